@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the host program need.
+# Quiet and quick when everything is already there.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake pkg-config ccache git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libboost-dev libglibmm-2.4-dev libbox2d-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
+  rapidjson-dev valgrind
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
