@@ -1,0 +1,7 @@
+#include "dslib/core/Manager.h"
+
+namespace dslib {
+
+Manager::~Manager() = default;
+
+} // namespace dslib
