@@ -130,6 +130,13 @@ TEST_F(PortFiles, WriteModeCreatesAMissingFileOnClose)
 
 TEST_F(PortFiles, WriteModeRefusesWhenOldContentsCannotBeRead)
 {
+    fs::create_directories(root + "folder");
+    DSLIBI_FileInfo folder;
+    ASSERT_EQ(DSLIBI_InitFileInfo("folder", &folder, 0), 1);
+    folder.flags |= DSLIBI_FILE_WRITE;
+    EXPECT_EQ(DSLIBI_OpenFile(&folder), 0);
+    EXPECT_TRUE(fs::is_directory(root + "folder"));
+
     put("locked.dat", "keep me");
     chmod((root + "locked.dat").c_str(), 0200); // writable, not readable
     DSLIBI_FileInfo info;
