@@ -1,0 +1,114 @@
+#pragma once
+// The per-frame queue of textured or coloured primitives. Producers (sprites,
+// billboard text, particles) take vertices and a command entry while the
+// scene is rendered; endCommandBuffer draws the whole queue in order at the
+// end of the frame.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dslib {
+
+// One vertex as the GL arrays read it (stride 24).
+struct CommandVertex {
+    float x;
+    float y;
+    float z;  // kept for producers; the draw pass reads x and y only
+    float u;
+    float v;
+    std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(CommandVertex) == 24, "GL arrays are given stride 24");
+
+// One queued primitive. Cleared to zero when handed out.
+struct CommandEntry {
+    CommandVertex* vertices;
+    std::uint16_t* indices;  // null: the static quad indices
+    std::uint32_t texture;
+    std::uint16_t indexCount;  // 0: skipped
+    std::uint16_t flags;
+};
+
+class CommandBufferGLES {
+public:
+    enum Flags : std::uint16_t {
+        FLAG_TEXTURED = 0x01,
+        FLAG_VERTEX_COLOURS = 0x02,
+        FLAG_BLEND_MASK = 0x0C,
+        FLAG_BLEND_OFF = 0x00,
+        FLAG_BLEND_ALPHA = 0x04,
+        FLAG_BLEND_PREMULTIPLIED = 0x08,
+        FLAG_BLEND_KEEP = 0x0C,
+        FLAG_PRIMITIVE_MASK = 0x30,
+        FLAG_TRIANGLES = 0x00,
+        FLAG_TRIANGLE_STRIP = 0x10,
+        FLAG_LINES = 0x20,
+        FLAG_TRIANGLES_ALT = 0x30,
+        FLAG_MERGEABLE = 0x40,
+    };
+
+    static constexpr unsigned COMMAND_POOL_SIZE = 256;
+    static constexpr unsigned VERTEX_POOL_SIZE = 1024;
+    static constexpr unsigned QUAD_INDEX_COUNT = 384;  // 64 quads
+    static constexpr unsigned MATRIX_POOL_SIZE = 64;
+
+    CommandBufferGLES();
+    ~CommandBufferGLES();
+    CommandBufferGLES(const CommandBufferGLES&) = delete;
+    CommandBufferGLES& operator=(const CommandBufferGLES&) = delete;
+
+    // Starts a frame: empties the queue and drops stale GL errors.
+    void beginCommandBuffer();
+    // The next entry, cleared. The pools never hand out a slot that a queued
+    // primitive of this frame still uses: when one fills, another block is
+    // added (and kept for later frames).
+    CommandEntry* allocCommandEntry();
+    // A run of n consecutive vertices, inside one block of the pool.
+    CommandVertex* allocVertices(unsigned n);
+    // A matrix of 16 elements from a ring of 64. The argument is not used.
+    std::int32_t* allocMatrix(const void* unused = nullptr);
+
+    const std::uint16_t* getStaticQuadIndices() const { return m_quadIndices; }
+    // Unit quad corners (x, y, z) in 20.12: (0,0), (1,0), (0,1), (1,1), z = 1.
+    static const std::int32_t (*getStaticQuadVertsFx32())[3];
+
+    void setGlobalModelviewTranslate(std::int32_t x, std::int32_t y, std::int32_t z);
+    const std::int32_t* getGlobalModelviewTranslate() const { return m_modelviewTranslate; }
+    void setGlobalTextureTranslate(std::int32_t x, std::int32_t y, std::int32_t z);
+    const std::int32_t* getGlobalTextureTranslate() const { return m_textureTranslate; }
+
+    // Draws every queued primitive in queue order (merged quad batches first
+    // at the position of their first quad).
+    void endCommandBuffer();
+
+    // Entries taken this frame.
+    std::uint32_t getCommandCount() const { return m_commandCount; }
+    // Vertices taken this frame, over all blocks.
+    std::uint32_t getVertexCount() const { return m_vertexTotal; }
+    CommandEntry* getCommandEntry(std::uint32_t index);
+
+private:
+    struct VertexBlock {
+        std::unique_ptr<CommandVertex[]> vertices;
+        unsigned size;
+    };
+
+    const VertexBlock* blockOf(const CommandVertex* v) const;
+    void drawEntry(CommandEntry& entry);
+
+    std::vector<std::unique_ptr<CommandEntry[]>> m_commandBlocks;
+    std::vector<VertexBlock> m_vertexBlocks;
+    std::uint16_t m_quadIndices[QUAD_INDEX_COUNT];
+    std::uint16_t m_batchIndices[QUAD_INDEX_COUNT];
+    std::int32_t m_matrices[MATRIX_POOL_SIZE][16];
+    std::int32_t m_modelviewTranslate[3];
+    std::int32_t m_textureTranslate[3];
+    std::uint32_t m_commandCount;
+    std::uint32_t m_vertexTotal;
+    unsigned m_vertexBlock;  // block in use
+    unsigned m_vertexCount;  // vertices used in that block
+    std::uint16_t m_matrixIndex;
+};
+
+}  // namespace dslib

@@ -1,0 +1,333 @@
+#include "GlCallLog.h"
+
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/GLStateCache.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+using dslib::CommandBufferGLES;
+using dslib::CommandEntry;
+using dslib::CommandVertex;
+using testsupport::GlContext;
+
+namespace {
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+};
+
+// Queues a quad (x0, y0)-(x1, y1) the way producers do: vertices first,
+// then the entry.
+CommandEntry* queueQuad(CommandBufferGLES& cb, float x0, float y0, float x1, float y1, Rgba c,
+                        std::uint16_t flags, std::uint32_t texture = 0) {
+    CommandVertex* v = cb.allocVertices(4);
+    CommandEntry* e = cb.allocCommandEntry();
+    e->flags = flags;
+    e->texture = texture;
+    e->vertices = v;
+    e->indexCount = 6;
+    const float xs[4] = {x0, x1, x0, x1};
+    const float ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {0, 1, 0, 1};
+    const float vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+        v[i] = CommandVertex{xs[i], ys[i], 0.0f, us[i], vs[i], c.r, c.g, c.b, c.a};
+    return e;
+}
+
+GLuint solidTexture(Rgba c) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    std::uint8_t px[8 * 8 * 4];
+    for (int i = 0; i < 64; ++i) {
+        px[i * 4] = c.r;
+        px[i * 4 + 1] = c.g;
+        px[i * 4 + 2] = c.b;
+        px[i * 4 + 3] = c.a;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    statecache_forgetTexture(name);
+    return name;
+}
+
+class CommandBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        gl.setPixelProjection();
+        gl.clear(0, 0, 0);
+        statecache_InitGLESCache();
+        cb.beginCommandBuffer();
+        gltest::log().reset();
+    }
+    GlContext gl{64, 48};
+    CommandBufferGLES cb;
+};
+
+constexpr std::uint16_t kColoured = CommandBufferGLES::FLAG_VERTEX_COLOURS;
+
+}  // namespace
+
+TEST_F(CommandBufferTest, ConstructionFillsIndexListsAndUnitQuad) {
+    const std::uint16_t* q = cb.getStaticQuadIndices();
+    const std::uint16_t expect[12] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(q[i], expect[i]) << i;
+    EXPECT_EQ(q[383], 63 * 4 + 2);
+    auto corners = CommandBufferGLES::getStaticQuadVertsFx32();
+    EXPECT_EQ(corners[1][0], 4096);
+    EXPECT_EQ(corners[2][1], 4096);
+    EXPECT_EQ(corners[3][2], 4096);
+    EXPECT_EQ(corners[0][0], 0);
+    cb.setGlobalModelviewTranslate(-5, 6, 7);
+    EXPECT_EQ(cb.getGlobalModelviewTranslate()[0], -5);
+    EXPECT_EQ(cb.getGlobalModelviewTranslate()[2], 7);
+    cb.setGlobalTextureTranslate(1, 2, 3);
+    EXPECT_EQ(cb.getGlobalTextureTranslate()[1], 2);
+    // The matrix ring wraps after 64.
+    std::int32_t* first = cb.allocMatrix();
+    for (int i = 1; i < 64; ++i)
+        cb.allocMatrix();
+    EXPECT_EQ(cb.allocMatrix(), first);
+}
+
+TEST_F(CommandBufferTest, EmptyFrameMakesNoDrawCall) {
+    cb.endCommandBuffer();
+    EXPECT_EQ(gltest::log().count("glDrawElements"), 0);
+    EXPECT_EQ(gl.pixel(10, 10), 0x000000FFu);
+}
+
+TEST_F(CommandBufferTest, QueuedQuadsAndLinesDrawInQueueOrder) {
+    GLuint tex = solidTexture({0, 0, 255, 255});
+    queueQuad(cb, 0, 0, 32, 24, {255, 0, 0, 255}, kColoured);                       // red, opaque
+    queueQuad(cb, 16, 12, 48, 36, {0, 255, 0, 255}, kColoured);                     // green over red
+    queueQuad(cb, 40, 30, 56, 46, {255, 255, 255, 255},
+              CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_VERTEX_COLOURS, tex);  // blue texture
+    queueQuad(cb, 0, 30, 16, 46, {255, 255, 255, 128},
+              kColoured | CommandBufferGLES::FLAG_BLEND_ALPHA);                    // half white
+    CommandEntry* skipped = queueQuad(cb, 0, 0, 64, 48, {9, 9, 9, 255}, kColoured);
+    skipped->indexCount = 0;
+    // A horizontal line with its own index list.
+    CommandVertex* lv = cb.allocVertices(2);
+    CommandEntry* line = cb.allocCommandEntry();
+    static std::uint16_t lineIndices[2] = {0, 1};
+    line->flags = kColoured | CommandBufferGLES::FLAG_LINES;
+    line->vertices = lv;
+    line->indices = lineIndices;
+    line->indexCount = 2;
+    lv[0] = CommandVertex{0.0f, 2.5f, 0, 0, 0, 255, 255, 0, 255};
+    lv[1] = CommandVertex{64.0f, 2.5f, 0, 0, 0, 255, 255, 0, 255};
+    cb.endCommandBuffer();
+
+    EXPECT_EQ(gltest::log().count("glDrawElements"), 5);
+    testsupport::Image img = gl.readPixels();
+    EXPECT_EQ(img.pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(img.pixel(20, 15), 0x00FF00FFu);
+    EXPECT_EQ(img.pixel(45, 40), 0x0000FFFFu);
+    EXPECT_EQ(img.pixel(60, 10), 0x000000FFu);
+    EXPECT_EQ(img.pixel(30, 2), 0xFFFF00FFu);
+    // 50% white over black, within one step of rounding.
+    const std::uint8_t* half = img.at(5, 40);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_NEAR(half[1], 128, 2);
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(CommandBufferTest, MergeableQuadsOfOneTextureDrawTogetherFirst) {
+    GLuint a = solidTexture({255, 0, 0, 255});
+    GLuint b = solidTexture({0, 255, 0, 255});
+    const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
+    queueQuad(cb, 0, 0, 20, 20, {255, 255, 255, 255}, merge, a);
+    queueQuad(cb, 10, 10, 30, 30, {255, 255, 255, 255}, merge, b);  // B, queued between the A quads
+    queueQuad(cb, 20, 0, 40, 20, {255, 255, 255, 255}, merge, a);
+    queueQuad(cb, 25, 25, 45, 45, {255, 255, 255, 255}, merge, a);
+    cb.endCommandBuffer();
+
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].texture, a);
+    EXPECT_EQ(draws[0].count, 18);
+    const std::vector<GLushort> batch = {0, 1, 2, 1, 3, 2, 8, 9, 10, 9, 11, 10, 12, 13, 14, 13, 15, 14};
+    EXPECT_EQ(draws[0].indices, batch);
+    EXPECT_EQ(draws[1].texture, b);
+    EXPECT_EQ(draws[1].count, 6);
+    // B was drawn last, so it covers A where they overlap.
+    EXPECT_EQ(gl.pixel(15, 15), 0x00FF00FFu);
+    EXPECT_EQ(gl.pixel(27, 27), 0x00FF00FFu);
+    EXPECT_EQ(gl.pixel(35, 35), 0xFF0000FFu);
+    GLuint both[2] = {a, b};
+    glDeleteTextures(2, both);
+}
+
+TEST_F(CommandBufferTest, MergeWithoutPartnerOrAcrossTexturesDrawsSeparately) {
+    const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
+    CommandEntry* lone = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, merge, 7);
+    lone->indexCount = 30;  // a mergeable entry draws its own quad whatever it was queued with
+    queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, merge, 8);
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 6);
+    EXPECT_EQ(draws[1].count, 6);
+}
+
+TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit) {
+    const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
+    for (int i = 0; i < 70; ++i)
+        queueQuad(cb, float(i % 60), 0, float(i % 60 + 1), 1, {255, 255, 255, 255}, merge, 3);
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 384);
+    EXPECT_EQ(draws[1].count, 36);
+    for (GLushort index : draws[0].indices)
+        EXPECT_LT(index, 64 * 4);
+}
+
+TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits) {
+    struct Case {
+        std::uint16_t first;
+        bool blend;
+        GLint src;
+    };
+    const Case cases[] = {
+        {CommandBufferGLES::FLAG_BLEND_ALPHA, true, GL_SRC_ALPHA},
+        {CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED, true, GL_ONE},
+        {CommandBufferGLES::FLAG_BLEND_OFF, false, GL_SRC_ALPHA},
+    };
+    for (const Case& c : cases) {
+        cb.beginCommandBuffer();
+        gltest::log().reset();
+        queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured | c.first);
+        queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured | CommandBufferGLES::FLAG_BLEND_KEEP);
+        cb.endCommandBuffer();
+        const auto& draws = gltest::log().draws;
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[1].blend, c.blend) << c.first;
+        if (c.blend) {
+            EXPECT_EQ(draws[1].blendSrc, c.src);
+            EXPECT_EQ(draws[1].blendDst, GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+}
+
+TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws) {
+    // 300 entries (more than one block of 256) and enough vertices to cross
+    // the 1,024-vertex block: every quad is drawn with its own vertices.
+    std::vector<CommandVertex*> runs;
+    for (int i = 0; i < 300; ++i) {
+        const float x = float(i % 64);
+        const float y = float(i / 64);
+        CommandEntry* e = queueQuad(cb, x, y, x + 1, y + 1, {255, std::uint8_t(i), 0, 255}, kColoured);
+        runs.push_back(e->vertices);
+    }
+    EXPECT_EQ(cb.getCommandCount(), 300u);
+    EXPECT_EQ(cb.getVertexCount(), 1200u);
+    // Runs never overlap.
+    for (int i = 1; i < 300; ++i)
+        EXPECT_TRUE(runs[i] >= runs[i - 1] + 4 || runs[i] + 4 <= runs[i - 1]) << i;
+    cb.endCommandBuffer();
+    EXPECT_EQ(gltest::log().count("glDrawElements"), 300);
+    testsupport::Image img = gl.readPixels();
+    EXPECT_EQ(img.pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(img.pixel(299 % 64, 299 / 64), (0xFF000000u | (std::uint32_t(299 & 0xFF) << 16) | 0xFFu));
+
+    // Four vertices when 1,020 are in use come from a fresh run.
+    cb.beginCommandBuffer();
+    CommandVertex* big = cb.allocVertices(1020);
+    CommandVertex* next = cb.allocVertices(4);
+    EXPECT_TRUE(next >= big + 1020 || next + 4 <= big);
+    // A new frame starts again at the first block.
+    cb.beginCommandBuffer();
+    EXPECT_EQ(cb.allocVertices(4), big);
+}
+
+TEST_F(CommandBufferTest, StaticIndicesAreBoundedByListAndVertices) {
+    // An entry near the end of the block asking for 12 indices (two quads)
+    // may only use the vertices left in the block.
+    cb.allocVertices(1016);
+    CommandEntry* near = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured);
+    cb.allocVertices(4);  // the next four
+    near->indexCount = 12;
+    CommandEntry* huge = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured);
+    huge->indexCount = 1000;
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 12);  // 1016 + 8 = 1024: both quads fit
+    EXPECT_LE(draws[1].count, 384);
+}
+
+TEST(StateCache, SkipsCallsThatChangeNothing) {
+    GlContext gl(8, 8);
+    ASSERT_TRUE(gl.ok());
+    statecache_InitGLESCache();
+    auto& log = gltest::log();
+    log.reset();
+
+    statecache_glDisable(GL_BLEND);
+    statecache_glDisable(GL_BLEND);
+    EXPECT_EQ(log.count("glDisable"), 1);
+    statecache_glEnable(GL_BLEND);
+    statecache_glEnable(GL_BLEND);
+    EXPECT_EQ(log.count("glEnable"), 1);
+    // Capabilities outside the cache go to GL every time.
+    statecache_glEnable(GL_SCISSOR_TEST);
+    statecache_glEnable(GL_SCISSOR_TEST);
+    EXPECT_EQ(log.count("glEnable"), 3);
+    statecache_glDisable(GL_SCISSOR_TEST);
+
+    // Arrays outside the cache are ignored.
+    statecache_glEnableClientState(GL_NORMAL_ARRAY);
+    statecache_glEnableClientState(GL_VERTEX_ARRAY);  // already on after init
+    EXPECT_EQ(log.count("glEnableClientState"), 0);
+    statecache_glDisableClientState(GL_COLOR_ARRAY);
+    statecache_glDisableClientState(GL_COLOR_ARRAY);
+    EXPECT_EQ(log.count("glDisableClientState"), 1);
+
+    statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(log.count("glBlendFunc"), 0);
+    statecache_glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    statecache_glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(log.count("glBlendFunc"), 1);
+
+    statecache_glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(log.count("glBindTexture"), 0);
+    statecache_glBindTexture(GL_TEXTURE_2D, 5);
+    statecache_glBindTexture(GL_TEXTURE_2D, 5);
+    EXPECT_EQ(log.count("glBindTexture"), 1);
+    // Forgetting a deleted name makes the next bind of it go to GL again.
+    statecache_forgetTexture(5);
+    statecache_glBindTexture(GL_TEXTURE_2D, 5);
+    EXPECT_EQ(log.count("glBindTexture"), 2);
+    // Each unit has its own binding.
+    statecache_glActiveTexture(GL_TEXTURE1);
+    statecache_glActiveTexture(GL_TEXTURE1);
+    EXPECT_EQ(log.count("glActiveTexture"), 1);
+    statecache_glBindTexture(GL_TEXTURE_2D, 5);
+    EXPECT_EQ(log.count("glBindTexture"), 3);
+    statecache_glActiveTexture(GL_TEXTURE0);
+    statecache_glClientActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(log.count("glClientActiveTexture"), 0);
+
+    statecache_glBindBuffer(GL_ARRAY_BUFFER, 0);
+    statecache_glBindBuffer(0x1234, 9);  // not a cached target: ignored
+    EXPECT_EQ(log.count("glBindBuffer"), 0);
+
+    // Init issues each of its calls.
+    log.reset();
+    statecache_InitGLESCache();
+    EXPECT_EQ(log.count("glBindBuffer"), 2);
+    EXPECT_EQ(log.count("glEnable"), 2);
+    EXPECT_EQ(log.count("glDisable"), 2);
+    EXPECT_EQ(log.count("glEnableClientState"), 3);
+    EXPECT_EQ(log.count("glBlendFunc"), 1);
+    EXPECT_EQ(log.count("glBindTexture"), 0);
+    statecache_glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(log.count("glBindTexture"), 0);
+}
