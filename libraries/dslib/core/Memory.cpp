@@ -222,6 +222,8 @@ Memory::FixedPoolAllocator::~FixedPoolAllocator()
     for (PoolChunk& c : m_chunks)
         if (c.owned)
             dslibFreeShared(c.memory);
+    for (void* block : m_blocks)
+        dslibFreeShared(block);
 }
 
 bool Memory::FixedPoolAllocator::addPool(uint32_t size, uint32_t count, void* memory)
@@ -242,10 +244,10 @@ int Memory::FixedPoolAllocator::addPools(const PoolSpec* specs, int n, void* mem
         size_t total = 0;
         for (int i = 0; i < n; ++i)
             total += span(specs[i]);
-        // Kept for the life of the program, as the pools may be in use.
         cursor = static_cast<unsigned char*>(dslibAllocShared(total));
         if (!cursor)
             return 0;
+        m_blocks.push_back(cursor);
     }
     int made = 0;
     for (int i = 0; i < n; ++i) {

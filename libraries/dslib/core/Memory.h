@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 typedef int tagDMHeapId;
 
@@ -50,6 +51,8 @@ public:
 
         FixedPoolAllocator();
         ~FixedPoolAllocator();
+        FixedPoolAllocator(const FixedPoolAllocator&) = delete;
+        FixedPoolAllocator& operator=(const FixedPoolAllocator&) = delete;
 
         void init() {}
         void printMemStats() {}
@@ -65,6 +68,7 @@ public:
 
     private:
         PoolChunk m_chunks[CHUNKS];
+        std::vector<void*> m_blocks; // blocks addPools allocated, released with the allocator
     };
 
     static void init(bool reset);
