@@ -1,0 +1,93 @@
+// A child process saves in a loop while the test kills it at random moments:
+// after every kill the file must load as the last save the child finished or
+// the one it was making, never as damaged or foreign.
+
+#include "SaveFixture.h"
+#include "SaveRecord.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+using namespace savetest;
+
+namespace {
+
+class SaveCrashTest : public SaveFolder {};
+
+[[noreturn]] void saveUntilKilled(int report)
+{
+    SaveRecord save;
+    std::uint32_t counter = 0;
+    if (!save.loadGame() || !save.holdsProgress(counter))
+        _exit(3);
+    // Ready: the loaded save's counter goes first.
+    if (::write(report, &counter, sizeof counter) != sizeof counter)
+        _exit(5);
+    for (;;) {
+        save.setProgress(++counter);
+        if (!save.saveGameNow())
+            _exit(4);
+        if (::write(report, &counter, sizeof counter) != sizeof counter)
+            _exit(5);
+    }
+}
+
+} // namespace
+
+TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
+{
+    {
+        SaveRecord first;
+        first.loadGame();
+        first.setProgress(0);
+        ASSERT_TRUE(first.saveGameNow());
+    }
+    std::mt19937 random(20261214);
+    std::uint32_t last = 0;
+    int rounds = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (; rounds < 60 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            saveUntilKilled(pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        std::uint32_t ready = 0;
+        ASSERT_EQ(::read(pipeFds[0], &ready, sizeof ready), ssize_t(sizeof ready)) << "the child did not start";
+        ASSERT_EQ(ready, last);
+        // A save takes a few to some tens of milliseconds (the sync to disk).
+        ::usleep(random() % 40000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself with " << WEXITSTATUS(status);
+
+        std::uint32_t finished = last, value = 0;
+        while (::read(pipeFds[0], &value, sizeof value) == sizeof value)
+            finished = value;
+        ::close(pipeFds[0]);
+
+        ::testing::internal::CaptureStdout();
+        SaveRecord check;
+        const bool loaded = check.loadGame();
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << "round " << rounds << ": " << printed;
+        ASSERT_EQ(check.defaultsCalls, 0) << "round " << rounds << ": " << printed;
+        std::uint32_t counter = 0;
+        ASSERT_TRUE(check.holdsProgress(counter)) << "round " << rounds;
+        ASSERT_TRUE(counter == finished || counter == finished + 1)
+            << "round " << rounds << ": the file holds save " << counter << ", the child had finished " << finished;
+        last = counter;
+    }
+    EXPECT_GE(rounds, 10);
+    EXPECT_GE(last, std::uint32_t(rounds) / 4) << "the children hardly saved";
+}
