@@ -41,20 +41,13 @@ class SaveCrashTest : public SaveFolder {};
 
 TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
 {
-    // How long a save takes here decides the window the kills fall in.
     std::uint32_t last = 0;
-    std::chrono::microseconds saveTime{};
     {
         SaveRecord first;
         first.loadGame();
-        const auto start = std::chrono::steady_clock::now();
-        for (; last < 4; ++last) {
-            first.setProgress(last + 1);
-            ASSERT_TRUE(first.saveGameNow());
-        }
-        saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 4;
+        first.setProgress(last);
+        ASSERT_TRUE(first.saveGameNow());
     }
-    const std::uint32_t window = static_cast<std::uint32_t>(std::clamp<long>(3 * saveTime.count(), 2000, 300000));
     std::mt19937 random(20261214);
     int rounds = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -72,13 +65,21 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
         std::uint32_t ready = 0;
         ASSERT_EQ(::read(pipeFds[0], &ready, sizeof ready), ssize_t(sizeof ready)) << "the child did not start";
         ASSERT_EQ(ready, last);
-        ::usleep(random() % window);
+        // The child's first save shows how long one takes; the kill falls
+        // anywhere within about two more.
+        const auto start = std::chrono::steady_clock::now();
+        std::uint32_t finished = 0;
+        ASSERT_EQ(::read(pipeFds[0], &finished, sizeof finished), ssize_t(sizeof finished)) << "the child did not save";
+        ASSERT_EQ(finished, last + 1);
+        const auto saveTime =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+        ::usleep(static_cast<useconds_t>(random() % std::max<long>(2 * saveTime, 1000)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself with " << WEXITSTATUS(status);
 
-        std::uint32_t finished = last, value = 0;
+        std::uint32_t value = 0;
         while (::read(pipeFds[0], &value, sizeof value) == sizeof value)
             finished = value;
         ::close(pipeFds[0]);
@@ -96,5 +97,4 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
         last = counter;
     }
     EXPECT_GE(rounds, 5);
-    EXPECT_GT(last, 4u) << "the children never saved";
 }
