@@ -11,6 +11,9 @@
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/DmaList.h"
+#include "dslib/render/OamManager.h"
+#include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/TextureVramManager.h"
 
 namespace {
@@ -176,11 +179,13 @@ void GlobalTable::create(Step step)
     case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
     case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
     case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
+    case StepDmaList: dmaList = new DmaList(); break;
+    case StepOamManager: oamManager = new OamManager(); break;
+    case StepOamPaletteManager: oamPaletteManager = new OamPaletteManager(); break;
     // First batch, still to be wired: FileResourceFactory ("File"),
-    // CorvaneSystemResourceFactory ("CorvaneSystemResource"), ResourceManager,
-    // DmaList.
+    // CorvaneSystemResourceFactory ("CorvaneSystemResource"), ResourceManager.
     // Second batch, still to be wired: Camera2D, TilesetManager, Background,
-    // BGManager, OamManager, OamPaletteManager, SpriteVramManager,
+    // BGManager, SpriteVramManager,
     // SpacePartition(128, 128),
     // VectorCollision, ObjectCollision, Wiper, Screens, LayerScroller,
     // CameraManager, JsonObjectFactory.
@@ -198,6 +203,9 @@ void GlobalTable::destroy(Step step, void* service)
     case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
     case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
     case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
+    case StepDmaList: deleteAs<DmaList>(service); break;
+    case StepOamManager: deleteAs<OamManager>(service); break;
+    case StepOamPaletteManager: deleteAs<OamPaletteManager>(service); break;
     case StepFileMan:
         if (dataServices::fileMan() == service) dataServices::setFileMan(nullptr);
         deleteAs<FileMan>(service);
