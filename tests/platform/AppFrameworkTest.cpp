@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "app/CGameStateHandler.h"
+#include "devices/CAudioKSV.h"
 #include "devices/CDebugKSV.h"
+#include "dslib/core/PlatformConstants.h"
 
 namespace {
+
+// The title's copies of the device codes and the platform's own agree, and
+// both may be included in one source file.
+static_assert(Corvane::Halvex::kAudioCompletedEvent == Corvane::Halvex::codes::kAudioCompletedEvent);
+static_assert(Corvane::Halvex::kTouchStateChanged == Corvane::Halvex::codes::kTouchStateChanged);
+static_assert(Corvane::Halvex::kAllButtonEvents == Corvane::Halvex::codes::kAllButtonEvents);
 
 class Recorder : public CGameStateBase {
 public:

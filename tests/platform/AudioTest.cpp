@@ -23,7 +23,7 @@ public:
     std::vector<CAudioEventMessage::tAudioMsgData> received;
 
 private:
-    static constexpr tEventType kTypes[] = {kAudioCompletedEvent};
+    static constexpr tEventType kTypes[] = {codes::kAudioCompletedEvent};
 };
 
 class Audio : public platformtest::PlatformTest {
