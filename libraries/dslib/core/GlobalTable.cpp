@@ -1,0 +1,2 @@
+#include "dslib/core/GlobalTable.h"
+dslib::GlobalTable* theDSLib = nullptr;
