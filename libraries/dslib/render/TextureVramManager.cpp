@@ -1,56 +1,187 @@
 #include "dslib/render/TextureVramManager.h"
 
 #include "dslib/render/GLStateCache.h"
+#include "port/Print.h"
 
 #include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <cstring>
 
 namespace dslib {
 
-TextureVramManager::~TextureVramManager()
-{
-    for (auto& s : m_slots)
-        glDeleteTextures(1, &s.second.name);
+namespace {
+
+const std::uint32_t sTEXBPP[8] = {0, 16, 16, 32, 2, 2, 4, 4};
+const std::uint32_t sTEXCONVFORMAT[8] = {0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE,
+                                         0, 0, 0, 0};
+
+// A fingerprint of the pixels, so that new pixels at a reused address are
+// uploaded again.
+std::uint64_t fingerprint(const void* data, std::uint32_t size) {
+    if (!data)
+        return 0;
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    std::uint64_t h = 1469598103934665603ull ^ size;
+    std::uint32_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
 }
 
-std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, std::uint32_t, const char*,
-                                          std::uint32_t glType, std::uint32_t width, std::uint32_t height, std::uint32_t)
-{
+}  // namespace
+
+TextureVramManager::TextureVramManager() { setInitialized(true); }
+
+TextureVramManager::~TextureVramManager() { purgeTexturesFromVRAM(); }
+
+std::uint32_t TextureVramManager::convertToNativeTextureFormat(std::uint32_t code) {
+    return code < 8 ? sTEXCONVFORMAT[code] : 0;
+}
+
+std::uint32_t TextureVramManager::bitsPerPixel(std::uint32_t code) { return code < 8 ? sTEXBPP[code] : 0; }
+
+std::uint32_t TextureVramManager::calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height) {
+    return width * height * bitsPerPixel(code) / 8;
+}
+
+void TextureVramManager::init(std::uint32_t) {}
+
+bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
+    statecache_glBindTexture(GL_TEXTURE_2D, slot.handle);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height), 0,
+                 GL_RGBA, slot.format, data);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        OSi_Printf("TextureVramManager: glTexImage2D (%s) failed, gl error 0x%04X (%u), w=%u h=%u fmt=%u "
+                   "pData=0x%08X key=0x%08X name=%s\n",
+                   isNew ? "new upload" : "data changed", error, error, slot.width, slot.height, slot.format,
+                   static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)), slot.handle,
+                   slot.name ? slot.name : "");
+        print();
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, std::uint32_t size, const char* name,
+                                          std::uint32_t glType, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t) {
     if (key == 0)
         return 0;
-    auto found = m_slots.find(key);
-    if (found != m_slots.end() && found->second.data == data)
-        return found->second.name;
-    GLuint name = 0;
-    if (found == m_slots.end()) {
-        glGenTextures(1, &name);
-        statecache_glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        name = found->second.name;
-        statecache_glBindTexture(GL_TEXTURE_2D, name);
+    int index = -1;
+    if (findBlock(key, index)) {
+        VramSlot& s = m_slots[index];
+        s.age = 0;
+        const std::uint64_t sum = fingerprint(data, size);
+        if (s.data == data && s.checksum == sum)
+            return s.handle;
+        s.data = data;
+        s.checksum = sum;
+        s.format = glType;
+        s.width = width;
+        s.height = height;
+        upload(s, data, false);
+        s.size = (size << 1) | (s.size & 1);
+        return s.handle;
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA, glType, data);
-    m_slots[key] = Slot{name, data};
-    return name;
+    if (index < 0) {
+        OSi_Printf("TextureVramManager: texture table full, key=0x%08X refused\n", key);
+        return 0;
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    statecache_forgetTexture(texture);
+    statecache_glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    VramSlot& s = m_slots[index];
+    std::memset(&s, 0, sizeof s);
+    s.key = key;
+    s.data = data;
+    s.handle = texture;
+    s.size = size << 1;
+    s.format = glType;
+    s.width = width;
+    s.height = height;
+    s.checksum = fingerprint(data, size);
+    if (name) {
+        s.name = new char[std::strlen(name) + 1];
+        std::strcpy(s.name, name);
+    }
+    ++m_usedSlots;
+    upload(s, data, true);
+    return texture;
 }
 
-std::uint32_t TextureVramManager::textureLoadedGLES(std::uint32_t key)
-{
-    auto found = m_slots.find(key);
-    return found == m_slots.end() ? 0 : found->second.name;
+std::uint32_t TextureVramManager::textureLoadedGLES(std::uint32_t key) {
+    if (key == 0)
+        return 0;
+    int index = -1;
+    if (!findBlock(key, index))
+        return 0;
+    m_slots[index].age = 0;
+    return m_slots[index].handle;
 }
 
-void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture)
-{
-    auto found = m_slots.find(key);
-    if (found == m_slots.end())
+void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {
+    if (key == 0)
         return;
-    if (deleteTexture)
-        glDeleteTextures(1, &found->second.name);
-    m_slots.erase(found);
+    int index = -1;
+    if (!findBlock(key, index))
+        return;
+    VramSlot& s = m_slots[index];
+    if (deleteTexture && s.handle != 0) {
+        GLuint texture = s.handle;
+        glDeleteTextures(1, &texture);
+        statecache_forgetTexture(texture);
+    }
+    s.handle = 0;
+    clearSlotAndRepair(index);
+    --m_usedSlots;
 }
 
-} // namespace dslib
+void TextureVramManager::preFrame() {
+    for (unsigned i = 0; i < SLOT_COUNT; ++i) {
+        // A removal can move a later entry into slot i; look at it again.
+        while (m_slots[i].key != 0 && m_slots[i].age > static_cast<std::uint32_t>(m_ageLimit))
+            removeGLES(m_slots[i].key, true);
+    }
+    VramManager::preFrame();
+}
+
+void TextureVramManager::purgeTexturesFromVRAM() {
+    for (VramSlot& s : m_slots) {
+        if (s.key == 0)
+            continue;
+        if (s.handle != 0) {
+            GLuint texture = s.handle;
+            glDeleteTextures(1, &texture);
+            statecache_forgetTexture(texture);
+        }
+        freeName(s);
+        std::memset(&s, 0, sizeof s);
+        --m_usedSlots;
+    }
+}
+
+void TextureVramManager::deinit() { purgeTexturesFromVRAM(); }
+
+void TexturePlttVramManager::init(std::uint32_t) {}
+
+void TexturePlttVramManager::deinit() {
+    if (isInitialized())
+        VramManager::deinit();
+}
+
+}  // namespace dslib

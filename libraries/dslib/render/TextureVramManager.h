@@ -1,25 +1,47 @@
 #pragma once
-// Placeholder until the texture manager lands; replaced by the real one.
+// Texture keys to GL textures: uploads on first use, re-uploads when a key
+// is given new pixels, hands out GL names, and deletes textures that nobody
+// asked for in 180 frames.
+
+#include "dslib/render/VramManager.h"
 
 #include <cstdint>
-#include <map>
 
 namespace dslib {
 
-class TextureVramManager {
+class TextureVramManager : public VramManager {
 public:
-    ~TextureVramManager();
+    TextureVramManager();
+    ~TextureVramManager() override;
+
+    static std::uint32_t convertToNativeTextureFormat(std::uint32_t code);
+    static std::uint32_t bitsPerPixel(std::uint32_t code);
+    static std::uint32_t calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height);
+
+    // Uploads data for the key when the key is new or its pixels changed;
+    // returns the GL texture name (0 for key 0 or a full table).
     std::uint32_t addGLES(std::uint32_t key, const void* data, std::uint32_t size, const char* name,
                           std::uint32_t glType, std::uint32_t width, std::uint32_t height, std::uint32_t flag = 0);
+    // The GL name of a key, resetting its age; 0 when absent.
     std::uint32_t textureLoadedGLES(std::uint32_t key);
     void removeGLES(std::uint32_t key, bool deleteTexture);
 
+    void init(std::uint32_t banks) override;
+    void deinit() override;
+    void preFrame() override;
+    void purgeTexturesFromVRAM();
+    void scheduleUploads() {}
+
 private:
-    struct Slot {
-        std::uint32_t name;
-        const void* data;
-    };
-    std::map<std::uint32_t, Slot> m_slots;
+    bool upload(VramSlot& slot, const void* data, bool isNew);
 };
 
-} // namespace dslib
+// Console texture palettes: nothing to do on this device.
+class TexturePlttVramManager : public VramManager {
+public:
+    void init(std::uint32_t banks) override;
+    void deinit() override;
+    void scheduleUploads() {}
+};
+
+}  // namespace dslib

@@ -1,0 +1,252 @@
+#include "port/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/fopenAtomic.h"
+
+namespace {
+char sBASEDIR[1024];
+
+bool isWriteMode(const DSLIBI_FileInfo* info) { return (info->flags & DSLIBI_FILE_WRITE) != 0; }
+
+// A path that came from data is joined below the root: it must not climb out
+// of it, name another root, or carry separators the device never used.
+bool isSafeRelativePath(const char* path)
+{
+    if (path[0] == '/')
+        return false;
+    if (std::strchr(path, '\\'))
+        return false;
+    const char* segment = path;
+    for (;;) {
+        const char* end = std::strchr(segment, '/');
+        const size_t len = end ? static_cast<size_t>(end - segment) : std::strlen(segment);
+        if (len == 2 && segment[0] == '.' && segment[1] == '.')
+            return false;
+        if (!end)
+            return true;
+        segment = end + 1;
+    }
+}
+
+// Reads the whole of a file that is open for reading into a new buffer.
+// Fails rather than hand back a partial copy.
+bool readAll(int fd, size_t length, unsigned char** out)
+{
+    *out = nullptr;
+    unsigned char* buffer = static_cast<unsigned char*>(std::calloc(length ? length : 1, 1));
+    if (!buffer)
+        return false;
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::read(fd, buffer + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::free(buffer);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    *out = buffer;
+    return true;
+}
+
+int openForWriting(DSLIBI_FileInfo* info)
+{
+    unsigned char* old = nullptr;
+    size_t oldLength = 0;
+    const int fd = ::open(info->path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= UINT32_MAX;
+        if (ok) {
+            oldLength = static_cast<size_t>(st.st_size);
+            ok = readAll(fd, oldLength, &old);
+        }
+        ::close(fd);
+        if (!ok) {
+            // Opening would replace the file with a partial copy on close.
+            info->valid = 0;
+            return 0;
+        }
+    } else if (errno != ENOENT) {
+        info->valid = 0;
+        return 0;
+    }
+
+    FILE* stream = fopenAtomic(info->path, "wb");
+    if (!stream) {
+        info->valid = 0;
+        std::free(old);
+        return 0;
+    }
+    if (old) {
+        const bool copied = std::fwrite(old, 1, oldLength, stream) == oldLength;
+        std::free(old);
+        if (!copied || std::fseek(stream, 0, SEEK_SET) != 0) {
+            // The stream is in error, so its close does not replace the file.
+            fcloseAtomic(stream);
+            info->valid = 0;
+            return 0;
+        }
+    }
+    info->stream = stream;
+    info->position = 0;
+    info->length = static_cast<uint32_t>(oldLength);
+    return 1;
+}
+} // namespace
+
+extern "C" {
+void DSLIBI_InitFS(const char* root)
+{
+    std::memset(sBASEDIR, 0, sizeof sBASEDIR);
+    if (root)
+        std::strncpy(sBASEDIR, root, sizeof sBASEDIR - 1);
+}
+
+int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
+{
+    info->flags = 0;
+    info->handle = -1;
+    info->stream = nullptr;
+    info->valid = 0;
+    info->path[0] = 0;
+    if (!path)
+        return 0;
+    const size_t pathLength = std::strlen(path);
+    if (raw) {
+        if (pathLength >= sizeof info->path)
+            return 0;
+        std::memcpy(info->path, path, pathLength + 1);
+    } else {
+        const size_t baseLength = std::strlen(sBASEDIR);
+        if (!isSafeRelativePath(path) || baseLength + pathLength >= sizeof info->path)
+            return 0;
+        std::memcpy(info->path, sBASEDIR, baseLength);
+        std::memcpy(info->path + baseLength, path, pathLength + 1);
+    }
+    struct stat st;
+    if (::stat(info->path, &st) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode))
+        info->flags = DSLIBI_FILE_DIRECTORY;
+    info->valid = 1;
+    return 1;
+}
+
+int DSLIBI_OpenFile(DSLIBI_FileInfo* info)
+{
+    if (!info->valid)
+        return 0;
+    if (isWriteMode(info))
+        return openForWriting(info);
+
+    const int fd = ::open(info->path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        info->valid = 0;
+        return 0;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_size) > UINT32_MAX) {
+        ::close(fd);
+        info->valid = 0;
+        return 0;
+    }
+    info->handle = fd;
+    info->length = static_cast<uint32_t>(st.st_size);
+    info->position = 0;
+    return 1;
+}
+
+int DSLIBI_ReadFile(DSLIBI_FileInfo* info, void* buffer, uint32_t count)
+{
+    if (!info->valid)
+        return 0;
+    int n;
+    if (isWriteMode(info)) {
+        if (!info->stream)
+            return 0;
+        n = static_cast<int>(std::fread(buffer, 1, count, info->stream));
+    } else {
+        n = static_cast<int>(::read(info->handle, buffer, count));
+    }
+    if (n > 0)
+        info->position += static_cast<uint32_t>(n);
+    return n;
+}
+
+int DSLIBI_WriteFile(DSLIBI_FileInfo* info, const void* data, uint32_t count)
+{
+    if (!info->valid)
+        return 0;
+    int n;
+    if (isWriteMode(info)) {
+        if (!info->stream)
+            return 0;
+        n = static_cast<int>(std::fwrite(data, 1, count, info->stream));
+    } else {
+        n = static_cast<int>(::write(info->handle, data, count));
+    }
+    if (n > 0)
+        info->position += static_cast<uint32_t>(n);
+    return n;
+}
+
+int DSLIBI_SetPosition(DSLIBI_FileInfo* info, int32_t offset, int origin)
+{
+    if (!info->valid)
+        return static_cast<int>(info->position);
+    if (isWriteMode(info)) {
+        if (!info->stream)
+            return static_cast<int>(info->position);
+        if (std::fseek(info->stream, offset, origin) != 0)
+            return -1;
+        const long at = std::ftell(info->stream);
+        if (at < 0)
+            return -1;
+        info->position = static_cast<uint32_t>(at);
+        return static_cast<int>(info->position);
+    }
+    const off_t at = ::lseek(info->handle, offset, origin);
+    if (at < 0)
+        return -1;
+    info->position = static_cast<uint32_t>(at);
+    return static_cast<int>(info->position);
+}
+
+uint32_t DSLIBI_GetPosition(const DSLIBI_FileInfo* info) { return info->valid ? info->position : 0; }
+
+uint32_t DSLIBI_GetFileLength(const DSLIBI_FileInfo* info) { return info->valid ? info->length : 0; }
+
+bool DSLIBI_IsFile(const DSLIBI_FileInfo* info) { return info->valid && !(info->flags & DSLIBI_FILE_DIRECTORY); }
+
+bool DSLIBI_IsDir(const DSLIBI_FileInfo* info) { return info->valid && (info->flags & DSLIBI_FILE_DIRECTORY); }
+
+void DSLIBI_FlushFile(DSLIBI_FileInfo*) {}
+
+int DSLIBI_CloseFile(DSLIBI_FileInfo* info)
+{
+    if (!info->valid)
+        return 0;
+    if (isWriteMode(info)) {
+        if (!info->stream)
+            return 0;
+        const int result = fcloseAtomic(info->stream);
+        info->stream = nullptr;
+        return result;
+    }
+    if (info->handle == -1)
+        return -1;
+    const int result = ::close(info->handle);
+    info->handle = -1;
+    return result;
+}
+}

@@ -1,0 +1,33 @@
+#pragma once
+// String helpers shared by the whole engine: the in-process key hash, byte and
+// wide string conversions, a UTF-8 decoder, a zero-padding number formatter
+// and two palette helpers.
+
+#include <cstdint>
+#include <string>
+
+namespace dslib {
+
+class BillboardSprite;
+
+// The hash of every key that stays inside the process. It starts at 5381 and
+// walks from the terminating NUL back to the second character (h = h * 33 + c,
+// A-Z lowered); the first character takes no part, so "ab" and "xb" collide.
+int generateHash(const std::string& s);
+int generateHash(const char* s);
+
+std::wstring stringToWstring(const std::string& s);
+std::wstring stringToWstring(const char* s);
+std::string wstringToString(const std::wstring& s);
+std::string wstringToString(const wchar_t* s);
+std::wstring utf8ToWstring(const std::string& s);
+std::string num2string(int value, int width);
+
+// In place, count 15-bit BGR colours become grey.
+void convertPaletteToGrayscale(uint16_t* colours, unsigned count);
+// There is no palette memory on this device: always null.
+void* calculatePaletteDest(BillboardSprite* sprite);
+
+inline int asciiToLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+} // namespace dslib

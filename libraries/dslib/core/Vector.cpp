@@ -1,0 +1,92 @@
+#include "dslib/core/Vector.h"
+
+#include <sstream>
+
+namespace dslib {
+
+const basic_sVector<int> VECTOR_ZERO = basic_sVector<int>::fromRaw(0, 0, 0);
+const basic_sVector<int> VECTOR_ONES = basic_sVector<int>::fromRaw(4096, 4096, 4096);
+const basic_sVector<int> VECTOR_UNIT_X = basic_sVector<int>::fromRaw(4096, 0, 0);
+const basic_sVector<int> VECTOR_UNIT_Y = basic_sVector<int>::fromRaw(0, 4096, 0);
+const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0, 0, 4096);
+
+namespace fixedmath {
+uint32_t isqrt64(uint64_t value)
+{
+    // Bit by bit, from the top result bit down.
+    uint64_t root = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        const uint64_t candidate = root | (uint64_t(1) << bit);
+        if (candidate * candidate <= value)
+            root = candidate;
+    }
+    return static_cast<uint32_t>(root);
+}
+
+int normalizedComponent(int c, uint32_t length)
+{
+    // A zero length would divide by zero: the component becomes 0.
+    if (length == 0)
+        return 0;
+    const int64_t q = (int64_t(c) * (int64_t(1) << 32)) / int64_t(length);
+    return static_cast<int>(q >> 20);
+}
+} // namespace fixedmath
+
+template <typename T>
+X<T, 12u> basic_Vector<T>::getLen() const
+{
+    const int64_t sx = x.raw(), sy = y.raw(), sz = z.raw();
+    const uint64_t sum = uint64_t(sx * sx) + uint64_t(sy * sy) + uint64_t(sz * sz);
+    return X<T, 12u>::fromRaw(static_cast<T>(fixedmath::isqrt64(sum)));
+}
+
+template <typename T>
+void basic_Vector<T>::normalize()
+{
+    const uint32_t len = static_cast<uint32_t>(getLen().raw());
+    x.setRaw(fixedmath::normalizedComponent(x.raw(), len));
+    y.setRaw(fixedmath::normalizedComponent(y.raw(), len));
+    z.setRaw(fixedmath::normalizedComponent(z.raw(), len));
+}
+
+template <typename T>
+void basic_Vector<T>::setLen(T length)
+{
+    const uint32_t len = static_cast<uint32_t>(getLen().raw());
+    const int64_t f = fixedmath::normalizedComponent(length, len);
+    x.setRaw(static_cast<int>((x.raw() * f + 2048) >> 12));
+    y.setRaw(static_cast<int>((y.raw() * f + 2048) >> 12));
+    z.setRaw(static_cast<int>((z.raw() * f + 2048) >> 12));
+}
+
+template <typename T>
+std::string basic_Vector<T>::toString() const
+{
+    std::ostringstream out;
+    out << "<" << x.raw() << "," << y.raw() << "," << z.raw() << ">";
+    return out.str();
+}
+
+template <typename T>
+std::string basic_sVector<T>::toString() const
+{
+    std::ostringstream out;
+    out << "<" << this->x.toInt() << "," << this->y.toInt() << "," << this->z.toInt() << ">";
+    return out.str();
+}
+
+template <typename T>
+std::string basic_uVector<T>::toString() const
+{
+    std::ostringstream out;
+    out << "<" << double(this->x.toFloat()) << "," << double(this->y.toFloat()) << "," << double(this->z.toFloat())
+        << ">";
+    return out.str();
+}
+
+template class basic_Vector<int>;
+template class basic_sVector<int>;
+template class basic_uVector<int>;
+
+} // namespace dslib

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
+#include "dslib/core/Ranged.h"
+#include "dslib/core/Vector.h"
+
+using namespace dslib;
+typedef X<int, 12u> Fx;
+
+TEST(FixedPoint, ProductsShiftTowardsMinusInfinity)
+{
+    const struct {
+        int a, b, product, rounded;
+    } cases[] = {
+        {4096, 4096, 4096, 4096},
+        {6144, 6144, 9216, 9216},      // 1.5 * 1.5
+        {1, 2048, 0, 1},               // half a unit: floor 0, rounded 1
+        {-1, 2048, -1, 0},             // negative half: floor -1, rounded 0
+        {-1, 1, -1, 0},                // tiny negative product floors to -1
+        {-6144, 6144, -9216, -9216},
+        {3, 4095, 2, 3},
+        {-3, 4095, -3, -3},            // -2.9993 rounds to -3
+        {-2, 3072, -2, -1},            // -1.5 rounds up to -1
+        {0x7FFFFFFF, 4096, 0x7FFFFFFF, 0x7FFFFFFF},
+        {1 << 20, 1 << 20, 1 << 28, 1 << 28},
+        {1 << 24, 1 << 24, 0, 0},      // 2^36 wraps to 0 in 32 bits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ((Fx::fromRaw(c.a) * Fx::fromRaw(c.b)).raw(), c.product) << c.a << "*" << c.b;
+        EXPECT_EQ(Fx::mulRawRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
+    }
+}
+
+TEST(FixedPoint, QuotientsTruncateTowardsZero)
+{
+    const struct {
+        int a, b, quotient;
+    } cases[] = {
+        {4096, 3 * 4096, 1365},
+        {-4096, 3 * 4096, -1365},      // truncation, not floor
+        {4096, -3 * 4096, -1365},
+        {-4096, -3 * 4096, 1365},
+        {10 * 4096, 4 * 4096, 10240},
+        {1, 8192, 0},
+        {-1, 8192, 0},
+        {4096, 0, 0},                  // division by zero gives 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ((Fx::fromRaw(c.a) / Fx::fromRaw(c.b)).raw(), c.quotient) << c.a << "/" << c.b;
+}
+
+TEST(FixedPoint, WholeNumbersAndWholeParts)
+{
+    EXPECT_EQ(Fx(3).raw(), 3 * 4096);
+    EXPECT_EQ(Fx(-2).raw(), -8192);
+    const struct {
+        int raw, whole;
+    } cases[] = {{2048, 0}, {-2048, -1}, {-1, -1}, {4096, 1}, {-4096, -1}, {-4097, -2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Fx::fromRaw(c.raw).toInt(), c.whole) << c.raw;
+    EXPECT_EQ((Fx(1) + Fx::fromRaw(5) - Fx(2)).raw(), -4091);
+    EXPECT_TRUE(Fx(1) < Fx(2));
+    X_Warning("ignored");
+}
+
+TEST(Vector, LengthNormaliseAndSetLength)
+{
+    const struct {
+        int x, y, z, len;
+    } lengths[] = {
+        {3 * 4096, 4 * 4096, 0, 5 * 4096},
+        {2, 2, 0, 2},                  // root of 8 rounds down to 2
+        {0, 0, 0, 0},
+        {-4096, 0, 0, 4096},
+        {1 << 30, 1 << 30, 1 << 30, 1859775393},
+    };
+    for (const auto& c : lengths)
+        EXPECT_EQ(basic_uVector<int>::fromRaw(c.x, c.y, c.z).getLen().raw(), c.len) << c.x;
+
+    basic_uVector<int> v = basic_uVector<int>::fromRaw(3 * 4096, 4 * 4096, 0);
+    v.normalize();
+    EXPECT_EQ(v, basic_uVector<int>::fromRaw(2457, 3276, 0)); // 0.6, 0.8 floored
+    basic_uVector<int> n = basic_uVector<int>::fromRaw(-3 * 4096, 0, 0);
+    n.normalize();
+    EXPECT_EQ(n, basic_uVector<int>::fromRaw(-4096, 0, 0));
+    basic_uVector<int> w = basic_uVector<int>::fromRaw(-3 * 4096, 4 * 4096, 0);
+    w.normalize();
+    EXPECT_EQ(w, basic_uVector<int>::fromRaw(-2458, 3276, 0)); // towards minus infinity
+
+    basic_uVector<int> s = basic_uVector<int>::fromRaw(3 * 4096, 4 * 4096, 0);
+    s.setLen(10 * 4096);
+    EXPECT_EQ(s, basic_uVector<int>::fromRaw(24576, 32768, 0));
+
+    basic_uVector<int> zero;
+    zero.normalize(); // a zero vector has no direction: it stays zero
+    zero.setLen(4096);
+    EXPECT_EQ(zero, basic_uVector<int>());
+}
+
+TEST(Vector, TextFormsAndConstants)
+{
+    const basic_Vector<int> plain = basic_Vector<int>::fromRaw(6144, -2048, 4096);
+    EXPECT_EQ(plain.toString(), "<6144,-2048,4096>");
+    EXPECT_EQ(basic_sVector<int>(plain).toString(), "<1,-1,1>");
+    EXPECT_EQ(basic_uVector<int>(plain).toString(), "<1.5,-0.5,1>");
+    EXPECT_EQ(basic_uVector<int>::fromRaw(1, 0, 0).toString(), "<0.000244141,0,0>");
+    EXPECT_EQ(VECTOR_ZERO, basic_sVector<int>::fromRaw(0, 0, 0));
+    EXPECT_EQ(VECTOR_ONES, basic_sVector<int>::fromRaw(4096, 4096, 4096));
+    EXPECT_EQ(VECTOR_UNIT_X, basic_sVector<int>::fromRaw(4096, 0, 0));
+    EXPECT_EQ(VECTOR_UNIT_Y, basic_sVector<int>::fromRaw(0, 4096, 0));
+    EXPECT_EQ(VECTOR_UNIT_Z, basic_sVector<int>::fromRaw(0, 0, 4096));
+}
+
+TEST(Box, ContainsComparesWholeUnitsInclusively)
+{
+    const basic_sBox<int> box(basic_sVector<int>(0, 0, 0), basic_sVector<int>(10, 10, 0));
+    const struct {
+        int x, y, z;
+        bool inside;
+    } cases[] = {
+        {0, 0, 0, true},
+        {10 * 4096, 10 * 4096, 0, true},
+        {10 * 4096 + 4095, 0, 0, true}, // 10.999 has whole part 10
+        {11 * 4096, 0, 0, false},
+        {-1, 0, 0, false},              // -0.0002 has whole part -1
+        {5 * 4096, 5 * 4096, 4095, true},
+        {5 * 4096, 5 * 4096, 4096, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(box.contains(basic_sVector<int>::fromRaw(c.x, c.y, c.z)), c.inside) << c.x << "," << c.y;
+}
+
+TEST(Ranged, ClampsIntoHalfOpenRange)
+{
+    typedef Ranged<int, 0, 3, 0> Choice;
+    const struct {
+        int in, out;
+    } cases[] = {{-5, 0}, {0, 0}, {2, 2}, {3, 2}, {99, 2}};
+    for (const auto& c : cases) {
+        Choice v;
+        v = c.in;
+        EXPECT_EQ(int(v), c.out) << c.in;
+    }
+}

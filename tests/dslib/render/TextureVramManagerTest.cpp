@@ -1,0 +1,202 @@
+#include "GlCallLog.h"
+
+#include "dslib/render/GLStateCache.h"
+#include "dslib/render/TextureVramManager.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+
+#include <memory>
+#include <vector>
+
+using dslib::TextureVramManager;
+
+namespace {
+
+class TextureVramManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        statecache_InitGLESCache();
+        gltest::log().reset();
+    }
+    std::uint32_t add(std::uint32_t key, const void* data = kPixels) {
+        return tex->addGLES(key, data, 8 * 8 * 4, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0);
+    }
+    testsupport::GlContext gl{16, 16};
+    std::unique_ptr<TextureVramManager> tex = std::make_unique<TextureVramManager>();
+    static std::uint8_t kPixels[8 * 8 * 4];
+};
+
+std::uint8_t TextureVramManagerTest::kPixels[8 * 8 * 4] = {};
+
+}  // namespace
+
+TEST(TextureFormats, SizesAndGlTypes) {
+    EXPECT_EQ(TextureVramManager::calcTexSize(1, 64, 32), 4096u);
+    EXPECT_EQ(TextureVramManager::calcTexSize(3, 64, 32), 8192u);
+    EXPECT_EQ(TextureVramManager::calcTexSize(6, 64, 32), 1024u);
+    EXPECT_EQ(TextureVramManager::calcTexSize(4, 64, 32), 512u);
+    EXPECT_EQ(TextureVramManager::calcTexSize(9, 64, 32), 0u);
+    EXPECT_EQ(TextureVramManager::convertToNativeTextureFormat(1), unsigned(GL_UNSIGNED_SHORT_5_5_5_1));
+    EXPECT_EQ(TextureVramManager::convertToNativeTextureFormat(2), unsigned(GL_UNSIGNED_SHORT_4_4_4_4));
+    EXPECT_EQ(TextureVramManager::convertToNativeTextureFormat(3), unsigned(GL_UNSIGNED_BYTE));
+    EXPECT_EQ(TextureVramManager::convertToNativeTextureFormat(5), 0u);
+}
+
+TEST_F(TextureVramManagerTest, KeysSharingAHomeSlotProbeAndRepairOnRemoval) {
+    const std::uint32_t a = 0x00010020, b = 0x00020020, c = 0x00030020;  // all home to slot 1
+    ASSERT_EQ(TextureVramManager::homeSlot(a), 1u);
+    const std::uint32_t na = add(a), nb = add(b), nc = add(c);
+    EXPECT_NE(na, 0u);
+    EXPECT_EQ(tex->slot(1).key, a);
+    EXPECT_EQ(tex->slot(2).key, b);
+    EXPECT_EQ(tex->slot(3).key, c);
+    EXPECT_EQ(tex->getUsedSlots(), 3);
+    tex->removeGLES(a, true);
+    EXPECT_EQ(tex->slot(1).key, b);
+    EXPECT_EQ(tex->slot(2).key, c);
+    EXPECT_EQ(tex->slot(3).key, 0u);
+    EXPECT_EQ(tex->textureLoadedGLES(a), 0u);
+    EXPECT_EQ(tex->textureLoadedGLES(b), nb);
+    EXPECT_EQ(tex->textureLoadedGLES(c), nc);
+    ASSERT_EQ(gltest::log().deleted.size(), 1u);
+    EXPECT_EQ(gltest::log().deleted[0], na);
+    // An entry whose home is the hole's own slot is moved, one that sits at
+    // its home is not.
+    const std::uint32_t d = 0x00000040;  // home slot 2, pushed to 3 by c
+    add(d);
+    EXPECT_EQ(tex->slot(3).key, d);
+    tex->removeGLES(b, false);
+    EXPECT_EQ(tex->slot(1).key, c);
+    EXPECT_EQ(tex->slot(2).key, d);
+    EXPECT_EQ(gltest::log().deleted.size(), 1u);  // not asked to delete b's texture
+    tex->removeGLES(0, true);
+    tex->removeGLES(0x12345678, true);
+    EXPECT_EQ(tex->getUsedSlots(), 2);
+}
+
+TEST_F(TextureVramManagerTest, ProbeWrapsAfterTheLastSlot) {
+    const std::uint32_t last = 2047u << 5;
+    const std::uint32_t wrapped = last | 0x10000;
+    add(last);
+    add(wrapped);
+    EXPECT_EQ(tex->slot(2047).key, last);
+    EXPECT_EQ(tex->slot(0).key, wrapped);
+    tex->removeGLES(last, true);
+    EXPECT_EQ(tex->slot(2047).key, wrapped);
+    EXPECT_NE(tex->textureLoadedGLES(wrapped), 0u);
+}
+
+TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrNewPixels) {
+    std::vector<std::uint8_t> pixels(8 * 8 * 4, 0x40);
+    const std::uint32_t name = add(0x100, pixels.data());
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
+    EXPECT_EQ(add(0x100, pixels.data()), name);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
+    std::vector<std::uint8_t> other(8 * 8 * 4, 0x40);
+    EXPECT_EQ(add(0x100, other.data()), name);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 2);
+    // New pixels written at the same address are noticed.
+    other[5] = 0x41;
+    EXPECT_EQ(add(0x100, other.data()), name);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 3);
+    EXPECT_EQ(gltest::log().count("glGenTextures"), 1);
+    EXPECT_EQ(add(0, pixels.data()), 0u);
+    EXPECT_EQ(tex->textureLoadedGLES(0), 0u);
+}
+
+TEST_F(TextureVramManagerTest, UnusedTexturesAreEvictedAfter181Frames) {
+    const std::uint32_t kept = 0x200, dropped = 0x220;
+    add(kept);
+    add(dropped);
+    // Frame order: pre-frame eviction, drawing, post-frame ageing.
+    for (int frame = 1; frame <= 180; ++frame) {
+        tex->preFrame();
+        if (frame == 100)
+            tex->textureLoadedGLES(kept);  // asking once resets the age
+        tex->postFrame();
+    }
+    tex->preFrame();
+    EXPECT_EQ(tex->slot(TextureVramManager::homeSlot(dropped)).age, 180u);
+    EXPECT_EQ(tex->slot(TextureVramManager::homeSlot(dropped)).key, dropped) << "age 180 is kept";
+    tex->postFrame();
+    tex->preFrame();  // dropped has age 181 now
+    int index = 0;
+    EXPECT_FALSE(tex->findBlock(dropped, index));
+    EXPECT_TRUE(tex->findBlock(kept, index));
+    EXPECT_EQ(gltest::log().deleted.size(), 1u);
+}
+
+TEST_F(TextureVramManagerTest, StateChangeEmptiesTheTable) {
+    add(0x300);
+    add(0x320);
+    tex->deinit();
+    EXPECT_EQ(tex->getUsedSlots(), 0);
+    EXPECT_EQ(tex->textureLoadedGLES(0x300), 0u);
+    EXPECT_EQ(gltest::log().deleted.size(), 2u);
+    EXPECT_TRUE(tex->isInitialized());  // still aged every frame
+    EXPECT_NE(add(0x300), 0u);          // uploaded again on its next use
+}
+
+TEST_F(TextureVramManagerTest, FullTableRefusesNewKeys) {
+    for (std::uint32_t i = 1; i <= TextureVramManager::SLOT_COUNT; ++i)
+        ASSERT_NE(tex->addGLES(i << 5, nullptr, 0, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0), 0u) << i;
+    EXPECT_EQ(tex->getUsedSlots(), TextureVramManager::SLOT_COUNT);
+    const int gens = gltest::log().count("glGenTextures");
+    EXPECT_EQ(tex->addGLES(0x7777777, nullptr, 0, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0), 0u);
+    EXPECT_EQ(gltest::log().count("glGenTextures"), gens);
+    int index = 0;
+    EXPECT_FALSE(tex->findBlock(0x7777777, index));
+    EXPECT_EQ(index, -1);
+    // Keys already present still work.
+    EXPECT_NE(tex->textureLoadedGLES(5u << 5), 0u);
+}
+
+TEST_F(TextureVramManagerTest, UploadedPixelsDraw) {
+    std::vector<std::uint8_t> pixels(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        pixels[i * 4] = 0x20;
+        pixels[i * 4 + 1] = 0x80;
+        pixels[i * 4 + 2] = 0xE0;
+        pixels[i * 4 + 3] = 0xFF;
+    }
+    const std::uint32_t name = add(0x400, pixels.data());
+    gl.setPixelProjection();
+    statecache_InitGLESCache();
+    statecache_glBindTexture(GL_TEXTURE_2D, name);
+    statecache_glDisableClientState(GL_COLOR_ARRAY);
+    const GLfloat verts[] = {0, 0, 16, 0, 0, 16, 16, 16};
+    const GLfloat uvs[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glVertexPointer(2, GL_FLOAT, 0, verts);
+    glTexCoordPointer(2, GL_FLOAT, 0, uvs);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(gl.pixel(8, 8), 0x2080E0FFu);
+}
+
+TEST(VramManagerConsole, FreeRangesBestFitAndMerge) {
+    dslib::VramManager vram;
+    EXPECT_EQ(vram.allocVram(16), 0u);  // no ranges on this device
+    EXPECT_EQ(vram.add(0x20, nullptr, 16, nullptr), 0u);
+    vram.postFrame();
+    EXPECT_EQ(vram.getFailingFrames(), 1);
+    vram.addFreeVram(0, 10);
+    vram.addFreeVram(20, 4);
+    vram.addFreeVram(30, 6);
+    EXPECT_EQ(vram.getFreeBytes(), 20u * 16);
+    // Best fit: 64 bytes = 4 blocks takes the exact range at 20.
+    EXPECT_EQ(vram.allocVram(64), (4u << 16) | (20u << 1));
+    // 5 blocks: smallest larger range is the one at 30.
+    EXPECT_EQ(vram.allocVram(80), (5u << 16) | (30u << 1));
+    // Give back 20..23: it joins nothing (10..19 is free up to 10, 35 remains).
+    vram.addFreeVram(20, 4);
+    vram.addFreeVram(10, 10);  // closes the gap 0..10 and 20..24
+    EXPECT_EQ(vram.allocVram(24 * 16), (24u << 16) | (0u << 1));
+    const std::uint32_t h = vram.add(0x40, nullptr, 16, "x");
+    EXPECT_EQ(h, (1u << 16) | (35u << 1));
+    EXPECT_EQ(vram.getPendingUploads(), 1);
+    vram.remove(0x40);
+    EXPECT_EQ(vram.getFreeBytes(), 16u);
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "port/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class PortFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/portfilesXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = std::string(pattern) + "/";
+        DSLIBI_InitFS(root.c_str());
+    }
+    void TearDown() override
+    {
+        chmod((root + "ro.bin").c_str(), 0600);
+        fs::remove_all(root);
+    }
+    void put(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(root + name, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& name)
+    {
+        std::ifstream in(root + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string root;
+};
+} // namespace
+
+TEST_F(PortFiles, ReadsLengthPositionAndSeeks)
+{
+    put("data/x.bin", "");
+    fs::create_directories(root + "data");
+    put("data/x.bin", "0123456789");
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo("data/x.bin", &info, 0), 1);
+    EXPECT_EQ(std::string(info.path), root + "data/x.bin");
+    EXPECT_TRUE(DSLIBI_IsFile(&info));
+    EXPECT_FALSE(DSLIBI_IsDir(&info));
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_GetFileLength(&info), 10u);
+    char buffer[8] = {};
+    EXPECT_EQ(DSLIBI_ReadFile(&info, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(DSLIBI_GetPosition(&info), 4u);
+
+    const struct {
+        int offset, origin, position;
+    } seeks[] = {{2, 0, 2}, {3, 1, 5}, {-1, 2, 9}, {0, 2, 10}, {-20, 0, -1}};
+    for (const auto& s : seeks)
+        EXPECT_EQ(DSLIBI_SetPosition(&info, s.offset, s.origin), s.position) << s.offset << "/" << s.origin;
+    EXPECT_EQ(DSLIBI_GetPosition(&info), 10u); // a refused seek keeps the position
+    EXPECT_EQ(DSLIBI_ReadFile(&info, buffer, 4), 0);
+    DSLIBI_FlushFile(&info);
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+    EXPECT_EQ(DSLIBI_CloseFile(&info), -1);
+    // A closed record can be opened again.
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+}
+
+TEST_F(PortFiles, ReadModeIsReadOnly)
+{
+    put("r.bin", "abc");
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo("r.bin", &info, 0), 1);
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_WriteFile(&info, "zz", 2), -1);
+    EXPECT_EQ(DSLIBI_GetPosition(&info), 0u);
+    DSLIBI_CloseFile(&info);
+    EXPECT_EQ(get("r.bin"), "abc");
+
+    put("ro.bin", "xyz");
+    chmod((root + "ro.bin").c_str(), 0400);
+    ASSERT_EQ(DSLIBI_InitFileInfo("ro.bin", &info, 0), 1);
+    EXPECT_EQ(DSLIBI_OpenFile(&info), 1);
+    DSLIBI_CloseFile(&info);
+}
+
+TEST_F(PortFiles, WriteModeStartsAsCopyAndReplacesOnClose)
+{
+    std::string old(100, 'o');
+    put("save.dat", old);
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo("save.dat", &info, 0), 1);
+    info.flags = DSLIBI_FILE_WRITE;
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_GetFileLength(&info), 100u);
+    EXPECT_EQ(DSLIBI_GetPosition(&info), 0u);
+    EXPECT_EQ(DSLIBI_WriteFile(&info, "NNNNNNNNNN", 10), 10);
+    // Nothing reaches the file before the close.
+    EXPECT_EQ(get("save.dat"), old);
+    EXPECT_EQ(DSLIBI_SetPosition(&info, 0, 2), 100);
+    EXPECT_EQ(DSLIBI_WriteFile(&info, "TAIL", 4), 4);
+    EXPECT_EQ(DSLIBI_GetFileLength(&info), 100u); // writes do not change it
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+    EXPECT_EQ(get("save.dat"), std::string(10, 'N') + std::string(90, 'o') + "TAIL");
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0); // no stream left
+}
+
+TEST_F(PortFiles, WriteModeCreatesAMissingFileOnClose)
+{
+    DSLIBI_FileInfo info;
+    // A missing path leaves the record invalid and unopenable ...
+    EXPECT_EQ(DSLIBI_InitFileInfo("new.dat", &info, 0), 0);
+    EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+    info.valid = 1; // ... unless its owner marks it found itself
+    info.flags = DSLIBI_FILE_WRITE;
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_GetFileLength(&info), 0u);
+    EXPECT_FALSE(fs::exists(root + "new.dat"));
+    EXPECT_EQ(DSLIBI_WriteFile(&info, "hello", 5), 5);
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+    EXPECT_EQ(get("new.dat"), "hello");
+}
+
+TEST_F(PortFiles, WriteModeRefusesWhenOldContentsCannotBeRead)
+{
+    fs::create_directories(root + "folder");
+    DSLIBI_FileInfo folder;
+    ASSERT_EQ(DSLIBI_InitFileInfo("folder", &folder, 0), 1);
+    folder.flags |= DSLIBI_FILE_WRITE;
+    EXPECT_EQ(DSLIBI_OpenFile(&folder), 0);
+    EXPECT_TRUE(fs::is_directory(root + "folder"));
+
+    put("locked.dat", "keep me");
+    chmod((root + "locked.dat").c_str(), 0200); // writable, not readable
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo("locked.dat", &info, 0), 1);
+    info.flags = DSLIBI_FILE_WRITE;
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+    EXPECT_EQ(info.valid, 0);
+    chmod((root + "locked.dat").c_str(), 0600);
+    EXPECT_EQ(get("locked.dat"), "keep me");
+}
+
+TEST_F(PortFiles, RawPathsDirectoriesAndMissingPaths)
+{
+    fs::create_directories(root + "dir");
+    put("abs.bin", "1");
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo((root + "abs.bin").c_str(), &info, 1), 1);
+    EXPECT_EQ(std::string(info.path), root + "abs.bin");
+
+    ASSERT_EQ(DSLIBI_InitFileInfo("dir", &info, 0), 1);
+    EXPECT_TRUE(DSLIBI_IsDir(&info));
+    EXPECT_FALSE(DSLIBI_IsFile(&info));
+
+    ASSERT_EQ(DSLIBI_InitFileInfo("missing", &info, 0), 0);
+    EXPECT_FALSE(DSLIBI_IsDir(&info));
+    EXPECT_FALSE(DSLIBI_IsFile(&info));
+    char b[4];
+    EXPECT_EQ(DSLIBI_ReadFile(&info, b, 4), 0);
+    EXPECT_EQ(DSLIBI_WriteFile(&info, b, 4), 0);
+    EXPECT_EQ(DSLIBI_GetFileLength(&info), 0u);
+    EXPECT_EQ(DSLIBI_GetPosition(&info), 0u);
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+}
+
+TEST_F(PortFiles, RefusesUnsafeOrOverlongRelativePaths)
+{
+    fs::create_directories(root + "sub");
+    put("sub/ok.bin", "1");
+    put("..dots", "1");
+    const struct {
+        std::string path;
+        int found;
+    } cases[] = {
+        {"sub/ok.bin", 1},
+        {"sub/./ok.bin", 1},
+        {"..dots", 1},                  // a name that merely starts with dots
+        {"../etc/passwd", 0},
+        {"sub/../sub/ok.bin", 0},
+        {"sub/..", 0},
+        {"/etc/passwd", 0},
+        {"sub\\ok.bin", 0},
+        {std::string(1100, 'a'), 0},
+        {std::string(1023 - 0, 'b'), 0}, // joined with the root it no longer fits
+    };
+    for (const auto& c : cases) {
+        DSLIBI_FileInfo info;
+        EXPECT_EQ(DSLIBI_InitFileInfo(c.path.c_str(), &info, 0), c.found) << c.path.substr(0, 40);
+        if (!c.found) {
+            EXPECT_EQ(info.valid, 0);
+        }
+    }
+    DSLIBI_FileInfo info;
+    EXPECT_EQ(DSLIBI_InitFileInfo(std::string(1024, '/').c_str(), &info, 1), 0);
+}
