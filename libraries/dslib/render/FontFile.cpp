@@ -1,6 +1,6 @@
 #include "dslib/render/FontFile.h"
 
-#include "dslib/render/TextBgLog.h"
+#include "port/Print.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +37,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     const char* name = what ? what : "font";
     const auto* p = static_cast<const std::uint8_t*>(data);
     if (!p || size < HEADER_SIZE) {
-        textBgLog("FontFile: %s is too short for a font header (%zu bytes)\n", name, size);
+        OSi_Printf("FontFile: %s is too short for a font header (%zu bytes)\n", name, size);
         return false;
     }
     FontHeader h{};
@@ -54,7 +54,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
 
     const std::uint64_t mapEnd = HEADER_SIZE + 4ull * h.codeCount;
     if (mapEnd > size) {
-        textBgLog("FontFile: %s: code map of %u entries runs past the end (%zu bytes)\n", name, h.codeCount, size);
+        OSi_Printf("FontFile: %s: code map of %u entries runs past the end (%zu bytes)\n", name, h.codeCount, size);
         return false;
     }
     unsigned highest = 0;
@@ -62,7 +62,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     for (unsigned i = 0; i < h.codeCount; ++i) {
         const unsigned code = readU16(p + HEADER_SIZE + 4 * i);
         if (i > 0 && code <= previous) {
-            textBgLog("FontFile: %s: code map is not in ascending order at entry %u\n", name, i);
+            OSi_Printf("FontFile: %s: code map is not in ascending order at entry %u\n", name, i);
             return false;
         }
         previous = code;
@@ -71,22 +71,22 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     // Record 0 stands for every missing code, so a font always has it.
     const unsigned glyphCount = highest + 1;
     if (!fits(mapEnd, 16ull * glyphCount, size)) {
-        textBgLog("FontFile: %s: %u glyph records run past the end (%zu bytes)\n", name, glyphCount, size);
+        OSi_Printf("FontFile: %s: %u glyph records run past the end (%zu bytes)\n", name, glyphCount, size);
         return false;
     }
     if (!fits(h.sheetOffset, h.sheetSize, size)) {
-        textBgLog("FontFile: %s: glyph sheet (offset %u, %u bytes) lies outside the file (%zu bytes)\n", name,
+        OSi_Printf("FontFile: %s: glyph sheet (offset %u, %u bytes) lies outside the file (%zu bytes)\n", name,
                   h.sheetOffset, h.sheetSize, size);
         return false;
     }
     if (h.kind == FONT_KIND_BILLBOARD) {
         if (h.sheetWidthExp > MAX_SHEET_EXP || h.sheetHeightExp > MAX_SHEET_EXP) {
-            textBgLog("FontFile: %s: sheet exponents %u x %u are too large\n", name, h.sheetWidthExp, h.sheetHeightExp);
+            OSi_Printf("FontFile: %s: sheet exponents %u x %u are too large\n", name, h.sheetWidthExp, h.sheetHeightExp);
             return false;
         }
         const std::uint64_t texels = std::uint64_t(8u << h.sheetWidthExp) * (8u << h.sheetHeightExp);
         if (h.sheetSize < texels * 2) {
-            textBgLog("FontFile: %s: sheet of %u bytes is smaller than its %llu texels\n", name, h.sheetSize,
+            OSi_Printf("FontFile: %s: sheet of %u bytes is smaller than its %llu texels\n", name, h.sheetSize,
                       static_cast<unsigned long long>(texels));
             return false;
         }
@@ -94,7 +94,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     if (h.kind == FONT_KIND_OAM_16 || h.kind == FONT_KIND_OAM_256) {
         const unsigned paletteBytes = h.kind == FONT_KIND_OAM_256 ? 512 : 32;
         if (!fits(h.paletteOffset, paletteBytes, size)) {
-            textBgLog("FontFile: %s: palette (offset %u) lies outside the file\n", name, h.paletteOffset);
+            OSi_Printf("FontFile: %s: palette (offset %u) lies outside the file\n", name, h.paletteOffset);
             return false;
         }
     }
@@ -114,7 +114,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
         g.tileSize = readU16(r + 10);
         g.tileOffset = readU32(r + 12);
         if ((h.kind == FONT_KIND_OAM_16 || h.kind == FONT_KIND_OAM_256) && !fits(g.tileOffset, g.tileSize, size)) {
-            textBgLog("FontFile: %s: tiles of glyph %u lie outside the file\n", name, i);
+            OSi_Printf("FontFile: %s: tiles of glyph %u lie outside the file\n", name, i);
             return false;
         }
     }

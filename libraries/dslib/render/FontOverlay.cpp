@@ -4,7 +4,7 @@
 #include "dslib/render/LcdPlaceholder.h"
 #include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/StreamingFontOverlay.h"
-#include "dslib/render/TextBgLog.h"
+#include "port/Print.h"
 
 #include <climits>
 #include <cstdio>
@@ -78,7 +78,7 @@ FontOverlay* FontOverlay::construct(FontRef font)
     case FONT_KIND_OAM_256:
         return new OamFontOverlay(font, true);
     default:
-        textBgLog("FontOverlay: font kind %u cannot be drawn\n", check.kind());
+        OSi_Printf("FontOverlay: font kind %u cannot be drawn\n", check.kind());
         return nullptr;
     }
 }
