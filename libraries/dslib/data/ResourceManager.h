@@ -2,6 +2,7 @@
 // Placeholder until the resource manager lands; replaced by the real one.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace dslib {
@@ -91,7 +92,13 @@ private:
 
 class ResourceManager {
 public:
-    ResourceRef<ResourceData, 0> getNonSafe(const std::string&) { return {}; }
+    ResourceRef<ResourceData, 0> getNonSafe(const std::string& name)
+    {
+        auto f = m_cache.find(name);
+        return f == m_cache.end() ? ResourceRef<ResourceData, 0>() : f->second;
+    }
+    void add(const std::string& name, const ResourceRef<ResourceData, 0>& ref) { m_cache[name] = ref; }
+    std::map<std::string, ResourceRef<ResourceData, 0>> m_cache;
 };
 
 } // namespace dslib

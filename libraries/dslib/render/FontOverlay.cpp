@@ -1,7 +1,7 @@
 #include "dslib/render/FontOverlay.h"
 
 #include "dslib/render/BillBoardFontOverlay.h"
-#include "dslib/render/LcdPlaceholder.h"
+#include "port/Display.h"
 #include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/StreamingFontOverlay.h"
 #include "port/Print.h"
