@@ -1,12 +1,49 @@
 #pragma once
-// Placeholder until the platform layer lands its debug channel.
-#include <cstdint>
-namespace Corvane { namespace Halvex {
+// A debug output channel. Text at a level at or below the channel's level
+// goes to standard error; the channel starts at level 0 (the host program's
+// --debug-level raises the starting level of every channel).
+
+#include <cstdarg>
+
+#include "devices/HalvexTypes.h"
+
+namespace Corvane {
+namespace Halvex {
+
 class CDebugKSV {
 public:
-    explicit CDebugKSV(uint32_t signature = 0) { (void)signature; }
-    void SetDebugLevel(int level) { (void)level; }
-    void DebugOut(int level, const char* text) { (void)level; (void)text; }
-    void DebugOutErr(int level, uint32_t code, const char* text) { (void)level; (void)code; (void)text; }
+    explicit CDebugKSV(tDebugSignature signature);
+
+    void SetDebugLevel(tDebugLevel level) { m_level = level; }
+    tDebugLevel GetDebugLevel() const { return m_level; }
+
+    // Text written as it is (a '%' in it is printed, not interpreted).
+    void DebugOut(tDebugLevel level, const char* text) const;
+    void DebugOutErr(tDebugLevel level, tErrType error, const char* text) const;
+    // printf-style text with at least one argument.
+    template <typename A, typename... Rest>
+    void DebugOut(tDebugLevel level, const char* format, A first, Rest... rest) const {
+        if (level <= m_level) Print(format, first, rest...);
+    }
+    template <typename A, typename... Rest>
+    void DebugOutErr(tDebugLevel level, tErrType error, const char* format, A first, Rest... rest) const {
+        if (level <= m_level) {
+            PrintErrorCode(error);
+            Print(format, first, rest...);
+        }
+    }
+    void VDebugOut(tDebugLevel level, const char* format, va_list args) const;
+
+    // Host side: the level new channels start at.
+    static void SetDefaultLevel(tDebugLevel level);
+
+private:
+    static void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void PrintErrorCode(tErrType error);
+
+    tDebugSignature m_signature;
+    tDebugLevel m_level;
 };
-}} // namespace Corvane::Halvex
+
+} // namespace Halvex
+} // namespace Corvane

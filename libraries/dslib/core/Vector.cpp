@@ -4,11 +4,11 @@
 
 namespace dslib {
 
-const basic_sVector<int> VECTOR_ZERO = basic_sVector<int>::fromRaw(0, 0, 0);
-const basic_sVector<int> VECTOR_ONES = basic_sVector<int>::fromRaw(4096, 4096, 4096);
-const basic_sVector<int> VECTOR_UNIT_X = basic_sVector<int>::fromRaw(4096, 0, 0);
-const basic_sVector<int> VECTOR_UNIT_Y = basic_sVector<int>::fromRaw(0, 4096, 0);
-const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0, 0, 4096);
+constinit const basic_sVector<int> VECTOR_ZERO = basic_sVector<int>::fromRaw(0, 0, 0);
+constinit const basic_sVector<int> VECTOR_ONES = basic_sVector<int>::fromRaw(4096, 4096, 4096);
+constinit const basic_sVector<int> VECTOR_UNIT_X = basic_sVector<int>::fromRaw(4096, 0, 0);
+constinit const basic_sVector<int> VECTOR_UNIT_Y = basic_sVector<int>::fromRaw(0, 4096, 0);
+constinit const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0, 0, 4096);
 
 namespace fixedmath {
 uint32_t isqrt64(uint64_t value)

@@ -1,25 +1,66 @@
 #pragma once
-// Placeholder until the file objects land; replaced by the real ones.
+
+// Every file the engine reads is a File: a disk file, a block of memory, a
+// window onto an archive member, or a compressed member unpacked on open. The
+// file manager hands them out unopened in counted handles; the caller opens,
+// reads and drops them.
+//
+// Reads and writes never go past a file's length: they move what is there and
+// return the number of bytes moved.
+
 #include <cstdint>
-#include <cstring>
+
 namespace dslib {
-class File {
+
+class File
+{
 public:
-    File(const void* data, std::uint32_t size) : m_data(static_cast<const std::uint8_t*>(data)), m_size(size) {}
-    virtual ~File() = default;
-    virtual bool open(const char*) { m_pos = 0; return true; }
-    virtual void close() {}
-    virtual std::uint32_t readRaw(void* buffer, std::uint32_t count)
+    enum Origin { kOriginStart = 0, kOriginCurrent = 1, kOriginEnd = 2 };
+
+    // Bits of the flags byte.
+    enum : std::uint8_t { kExists = 1, kOpen = 2, kRegular = 4, kDirectory = 8 };
+
+    // Bits of getTypeFlags().
+    enum : std::uint32_t { kTypeDisk = 1, kTypeRam = 2, kTypeWindow = 4, kTypeCompressed = 8 };
+
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    virtual ~File();
+
+    virtual std::uint32_t getTypeFlags() const;
+    // The name is ignored by every kind; callers pass "".
+    virtual bool open(const char* name) = 0;
+    virtual void close() = 0;
+    // In-memory bytes at the current position, or null.
+    virtual const void* getData() const;
+    virtual const void* getTempData() const;
+    virtual std::uint32_t readRaw(void* buffer, std::uint32_t count) = 0;
+    virtual std::uint32_t writeRaw(const void* buffer, std::uint32_t count) = 0;
+    virtual std::uint32_t readAsync(void* buffer, std::uint32_t count);
+    virtual std::uint32_t writeAsync(const void* buffer, std::uint32_t count);
+    virtual void flush();
+    virtual std::uint32_t getPosition() const = 0;
+    virtual void setPosition(int offset, Origin origin) = 0;
+    virtual std::uint32_t getLength() const = 0;
+    // A new, unopened file of the same kind over the same bytes; the caller owns it.
+    virtual File* clone() const = 0;
+
+    // Reads one value of T; true when all of its bytes were there.
+    template <typename T>
+    bool read(T& value)
     {
-        const std::uint32_t n = count < m_size - m_pos ? count : m_size - m_pos;
-        std::memcpy(buffer, m_data + m_pos, n);
-        m_pos += n;
-        return n;
+        return readRaw(&value, sizeof(T)) == sizeof(T);
     }
-    virtual std::uint32_t getLength() const { return m_size; }
-private:
-    const std::uint8_t* m_data;
-    std::uint32_t m_size;
-    std::uint32_t m_pos = 0;
+
+    std::uint8_t getFlags() const { return m_flags; }
+    bool exists() const { return (m_flags & kExists) != 0; }
+    bool isOpen() const { return (m_flags & kOpen) != 0; }
+    bool isFile() const { return (m_flags & kRegular) != 0; }
+    bool isDirectory() const { return (m_flags & kDirectory) != 0; }
+
+protected:
+    std::uint8_t m_flags = 0;
 };
+
 } // namespace dslib

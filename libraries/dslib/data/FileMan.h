@@ -1,40 +1,83 @@
 #pragma once
-// Placeholder until the file manager lands; replaced by the real one.
+
+// The engine's one way to find a file by name. A path is normalised ('/' plus
+// the path without its first '/', A-Z lowered), tried first in the current
+// language's folder and then plain, and each candidate is looked up in RAM
+// files, RAM-backed archives, disk-backed archives and the install folder, in
+// that order.
+//
+// Paths with a ".." segment, a second leading '/', a backslash or a NUL byte are
+// refused before any lookup, so no name from a data file reaches outside the
+// install folder.
+
 #include "dslib/core/Ref.h"
+#include "dslib/data/Archive.h"
 #include "dslib/data/File.h"
-#include <cctype>
+
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
 namespace dslib {
-class FileMan {
+
+// '/' followed by the path without its first '/', with A-Z lowered.
+std::string normalizePath(std::string_view path);
+
+// The candidates for a path: directory + language folder + file, then
+// directory + file. Empty for an empty path. The path ends at its first NUL;
+// length only sizes the work.
+std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t length);
+
+class FileMan
+{
 public:
-    Ref<File> get(std::string_view path) const
+    struct RamFileEntry
     {
-        auto f = m_files.find(norm(path));
-        return f == m_files.end() ? Ref<File>() : Ref<File>(new File(f->second.first, f->second.second));
-    }
-    bool has(std::string_view path) const { return m_files.count(norm(path)) != 0; }
-    bool getSize(std::string_view path, std::uint32_t& size) const
+        const void* data;
+        std::uint32_t size;
+    };
+
+    // While any instance lives, files found are handed back as compressed
+    // members read from their start.
+    class ScopedAutoUncompress
     {
-        auto f = m_files.find(norm(path));
-        if (f == m_files.end())
-            return false;
-        size = f->second.second;
-        return true;
-    }
-    bool registerRamFile(std::string_view path, const void* data, std::uint32_t size)
-    {
-        return m_files.emplace(norm(path), std::make_pair(data, size)).second;
-    }
+    public:
+        ScopedAutoUncompress() { ++ms_autoUncompress; }
+        ~ScopedAutoUncompress() { --ms_autoUncompress; }
+        ScopedAutoUncompress(const ScopedAutoUncompress&) = delete;
+        ScopedAutoUncompress& operator=(const ScopedAutoUncompress&) = delete;
+        static int ms_autoUncompress;
+    };
+
+    FileMan() = default;
+    FileMan(const FileMan&) = delete;
+    FileMan& operator=(const FileMan&) = delete;
+
+    Ref<File> get(std::string_view path) const;
+    bool has(std::string_view path) const;
+    bool getSize(std::string_view path, std::uint32_t& size) const;
+
+    Ref<File> getNormalized(std::string_view normalized) const;
+    bool hasNormalized(std::string_view normalized) const;
+    bool getSizeNormalized(std::string_view normalized, std::uint32_t& size) const;
+
+    bool registerArchive(std::string_view path, bool checkCRC);
+    bool unregisterArchive(std::string_view path);
+    // The bytes stay the caller's and must outlive the registration.
+    bool registerRamFile(std::string_view path, const void* data, std::uint32_t size);
+    bool unregisterRamFile(std::string_view path);
+
+    // False for a normalised path that could leave the install folder.
+    static bool isSafePath(std::string_view normalized);
+
 private:
-    static std::string norm(std::string_view p)
-    {
-        std::string s = "/";
-        for (char c : p.substr(p.size() && p[0] == '/' ? 1 : 0))
-            s += char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
-    std::map<std::string, std::pair<const void*, std::uint32_t>> m_files;
+    static std::vector<std::string> candidates(std::string_view path);
+
+    std::map<std::uint32_t, RamFileEntry> m_ramFiles;
+    std::map<std::string, Archive> m_ramArchives;
+    std::map<std::string, Archive> m_diskArchives;
 };
+
 } // namespace dslib

@@ -1,0 +1,600 @@
+#include "dslib/data/JsonValue.h"
+
+#include "dslib/core/StringUtils.h"
+
+#include <utility>
+
+namespace dslib {
+namespace Json {
+
+// Constant-initialised, so they are ready before any other static initialiser runs.
+constinit JsonValue JsonValue::emptyVal(emptyValue, SharedTag{});
+constinit JsonValue JsonValue::null(nullValue, SharedTag{});
+
+namespace {
+const JsonValue::Object s_noMembers;
+const JsonValue::Array s_noElements;
+} // namespace
+
+void JsonValue::constNullWarning(const JsonValue&) {}
+
+bool JsonValue::refuseWrite() const
+{
+    if (this != &emptyVal)
+        return false;
+    constNullWarning(*this);
+    return true;
+}
+
+JsonValue::JsonValue(JsonValueType type) : m_value{}, m_type(type)
+{
+    switch (type)
+    {
+    case stringValue:
+        m_value.string = new std::string;
+        break;
+    case arrayValue:
+        m_value.array = new Array;
+        break;
+    case objectValue:
+        m_value.object = new Object;
+        break;
+    case stringHashValue:
+        m_value.i = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue) { m_value.i = value; }
+JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue) { m_value.u = value; }
+JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue) { m_value.b = value; }
+JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue) { m_value.string = new std::string(value ? value : ""); }
+JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue) { m_value.string = new std::string(value); }
+
+JsonValue JsonValue::makeReal(std::uint64_t payload)
+{
+    JsonValue v(realValue);
+    v.m_value.real = payload;
+    return v;
+}
+
+JsonValue JsonValue::makeStringHash(std::int32_t hash)
+{
+    JsonValue v(stringHashValue);
+    v.m_value.i = hash;
+    return v;
+}
+
+JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(other.m_type)
+{
+    switch (m_type)
+    {
+    case stringValue:
+        m_value.string = new std::string(*other.m_value.string);
+        break;
+    case arrayValue:
+        m_value.array = new Array(*other.m_value.array);
+        break;
+    case objectValue:
+        m_value.object = new Object(*other.m_value.object);
+        break;
+    default:
+        break;
+    }
+}
+
+JsonValue::JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type)
+{
+    other.m_type = nullValue;
+    other.m_value = {};
+}
+
+JsonValue::~JsonValue()
+{
+    release();
+}
+
+void JsonValue::release()
+{
+    switch (m_type)
+    {
+    case stringValue:
+        delete m_value.string;
+        break;
+    case arrayValue:
+        delete m_value.array;
+        break;
+    case objectValue:
+        delete m_value.object;
+        break;
+    default:
+        break;
+    }
+    m_value = {};
+}
+
+JsonValue& JsonValue::operator=(const JsonValue& other)
+{
+    if (refuseWrite())
+        return *this;
+    JsonValue copy(other);
+    swap(copy);
+    return *this;
+}
+
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
+{
+    if (refuseWrite() || this == &other)
+        return *this;
+    JsonValue taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+void JsonValue::swap(JsonValue& other) noexcept
+{
+    if (refuseWrite() || other.refuseWrite())
+        return;
+    std::swap(m_value, other.m_value);
+    std::swap(m_type, other.m_type);
+}
+
+const JsonValue& JsonValue::getByHash(std::int32_t hash) const
+{
+    if (m_type != objectValue)
+        return emptyVal;
+    auto it = m_value.object->find(hash);
+    return it == m_value.object->end() ? emptyVal : it->second;
+}
+
+const JsonValue& JsonValue::findObject(std::int32_t hash) const
+{
+    if (m_type == objectValue)
+        return getByHash(hash);
+    if (m_type == arrayValue)
+    {
+        for (const JsonValue& element : *m_value.array)
+            if (element.m_type == objectValue)
+            {
+                auto it = element.m_value.object->find(hash);
+                if (it != element.m_value.object->end())
+                    return it->second;
+            }
+    }
+    return emptyVal;
+}
+
+const JsonValue& JsonValue::findObject(const std::string& name) const
+{
+    return findObject(generateHash(name));
+}
+
+const JsonValue& JsonValue::operator[](const std::string& name) const
+{
+    return getByHash(generateHash(name));
+}
+
+const JsonValue& JsonValue::operator[](unsigned index) const
+{
+    if (m_type == arrayValue && index < m_value.array->size())
+        return (*m_value.array)[index];
+    return emptyVal;
+}
+
+JsonValue& JsonValue::operator[](unsigned index)
+{
+    if (m_type == nullValue && !refuseWrite())
+        becomeEmptyArray();
+    if (m_type == arrayValue && index < m_value.array->size())
+        return (*m_value.array)[index];
+    return emptyVal;
+}
+
+bool JsonValue::isValidKey(std::int32_t hash) const
+{
+    return m_type == objectValue && m_value.object->count(hash) != 0;
+}
+
+bool JsonValue::isValidKey(const std::string& name) const
+{
+    return isValidKey(generateHash(name));
+}
+
+bool JsonValue::isValidIndex(unsigned index) const
+{
+    return m_type == arrayValue && index < m_value.array->size();
+}
+
+void JsonValue::getMemberNames(std::vector<std::int32_t>& hashes) const
+{
+    if (m_type != objectValue)
+        return;
+    for (const auto& member : *m_value.object)
+        hashes.push_back(member.first);
+}
+
+unsigned JsonValue::size() const
+{
+    switch (m_type)
+    {
+    case arrayValue:
+        return static_cast<unsigned>(m_value.array->size());
+    case objectValue:
+        return static_cast<unsigned>(m_value.object->size());
+    case stringValue:
+        return static_cast<unsigned>(m_value.string->size());
+    default:
+        return 0;
+    }
+}
+
+bool JsonValue::empty() const
+{
+    switch (m_type)
+    {
+    case arrayValue:
+    case objectValue:
+    case stringValue:
+        return size() == 0;
+    case stringHashValue:
+        return m_value.i == -1;
+    default:
+        return false;
+    }
+}
+
+std::int32_t JsonValue::asInt() const
+{
+    return static_cast<std::int32_t>(asUInt());
+}
+
+std::uint32_t JsonValue::asUInt() const
+{
+    switch (m_type)
+    {
+    case intValue:
+    case uintValue:
+        return m_value.u;
+    case realValue:
+        return static_cast<std::uint32_t>(m_value.real);
+    case booleanValue:
+        return m_value.b ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool JsonValue::asBool() const
+{
+    switch (m_type)
+    {
+    case intValue:
+    case uintValue:
+        return m_value.u != 0;
+    case realValue:
+        return m_value.real != 0;
+    case stringValue:
+    case arrayValue:
+    case objectValue:
+        return size() != 0;
+    case booleanValue:
+        return m_value.b;
+    default:
+        return false;
+    }
+}
+
+std::string JsonValue::asString() const
+{
+    if (m_type == stringValue)
+        return *m_value.string;
+    if (m_type == booleanValue)
+        return m_value.b ? "true" : "false";
+    return std::string();
+}
+
+std::int32_t JsonValue::asStringHash() const
+{
+    if (m_type == stringValue)
+        return generateHash(*m_value.string);
+    if (m_type == stringHashValue)
+        return m_value.i;
+    return -1;
+}
+
+std::int64_t JsonValue::asDouble() const
+{
+    switch (m_type)
+    {
+    case intValue:
+        return m_value.i;
+    case uintValue:
+        return m_value.u;
+    case realValue:
+        return static_cast<std::int64_t>(m_value.real);
+    case booleanValue:
+        return m_value.b ? 4096 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool JsonValue::isConvertibleTo(JsonValueType type) const
+{
+    switch (m_type)
+    {
+    case nullValue:
+        return true;
+    case intValue:
+        switch (type)
+        {
+        case nullValue:
+            return m_value.i == 0;
+        case uintValue:
+            return m_value.i >= 0;
+        case intValue:
+        case realValue:
+        case stringValue:
+        case booleanValue:
+            return true;
+        default:
+            return false;
+        }
+    case uintValue:
+        switch (type)
+        {
+        case nullValue:
+            return m_value.u == 0;
+        case intValue:
+            return m_value.u <= static_cast<std::uint32_t>(maxInt);
+        case uintValue:
+        case realValue:
+        case stringValue:
+        case booleanValue:
+            return true;
+        default:
+            return false;
+        }
+    case realValue:
+    {
+        const auto asSigned = static_cast<std::int64_t>(m_value.real);
+        switch (type)
+        {
+        case nullValue:
+            return m_value.real == 0;
+        case intValue:
+            return asSigned >= minInt && asSigned <= maxInt;
+        case uintValue:
+            return (m_value.real >> 32) == 0;
+        case realValue:
+        case stringValue:
+        case booleanValue:
+            return true;
+        default:
+            return false;
+        }
+    }
+    case stringValue:
+        return type == stringValue || type == nullValue || m_value.string->empty();
+    case booleanValue:
+        switch (type)
+        {
+        case nullValue:
+            return !m_value.b;
+        case intValue:
+        case uintValue:
+        case realValue:
+        case stringValue:
+        case booleanValue:
+            return true;
+        default:
+            return false;
+        }
+    case arrayValue:
+    case objectValue:
+        return type == m_type || type == nullValue || size() == 0;
+    case stringHashValue:
+        return type == stringHashValue || type == stringValue;
+    case emptyValue:
+    default:
+        return false;
+    }
+}
+
+bool JsonValue::operator==(const JsonValue& other) const
+{
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type)
+    {
+    case intValue:
+    case uintValue:
+    case stringHashValue:
+        return m_value.u == other.m_value.u;
+    case realValue:
+        return m_value.real == other.m_value.real;
+    case stringValue:
+        return *m_value.string == *other.m_value.string;
+    case booleanValue:
+        return m_value.b == other.m_value.b;
+    case arrayValue:
+        return *m_value.array == *other.m_value.array;
+    case objectValue:
+        return *m_value.object == *other.m_value.object;
+    default:
+        return true;
+    }
+}
+
+bool JsonValue::containsObject(const JsonValue& value) const
+{
+    if (m_type == objectValue)
+    {
+        for (const auto& member : *m_value.object)
+            if (member.second == value)
+                return true;
+    }
+    else if (m_type == arrayValue)
+    {
+        for (const JsonValue& element : *m_value.array)
+            if (element == value)
+                return true;
+    }
+    return false;
+}
+
+void JsonValue::getAllOfType(JsonValueType type, std::vector<JsonValue>& out) const
+{
+    if (m_type == objectValue)
+    {
+        for (const auto& member : *m_value.object)
+            if (member.second.m_type == type)
+                out.push_back(member.second);
+    }
+    else if (m_type == arrayValue)
+    {
+        for (const JsonValue& element : *m_value.array)
+            if (element.m_type == type)
+                out.push_back(element);
+    }
+}
+
+JsonValue JsonValue::get(const std::string& name, const JsonValue& defaultValue) const
+{
+    const JsonValue& found = (*this)[name];
+    return &found == &emptyVal ? defaultValue : found;
+}
+
+JsonValue JsonValue::get(unsigned index, const JsonValue& defaultValue) const
+{
+    return isValidIndex(index) ? (*this)[index] : defaultValue;
+}
+
+JsonValue& JsonValue::addMember(std::int32_t hash)
+{
+    if (m_type != objectValue)
+        return emptyVal;
+    return (*m_value.object)[hash];
+}
+
+JsonValue& JsonValue::addArrayElement(unsigned)
+{
+    if (m_type != arrayValue)
+        return emptyVal;
+    m_value.array->emplace_back();
+    return m_value.array->back();
+}
+
+JsonValue JsonValue::removeMember(std::int32_t hash)
+{
+    if (m_type != objectValue)
+        return JsonValue();
+    auto it = m_value.object->find(hash);
+    if (it == m_value.object->end())
+        return JsonValue();
+    JsonValue removed(std::move(it->second));
+    m_value.object->erase(it);
+    return removed;
+}
+
+void JsonValue::clear()
+{
+    switch (m_type)
+    {
+    case intValue:
+    case uintValue:
+        m_value.u = 0;
+        break;
+    case realValue:
+        m_value.real = 0;
+        break;
+    case stringValue:
+        m_value.string->clear();
+        break;
+    case booleanValue:
+        m_value.b = false;
+        break;
+    case arrayValue:
+        m_value.array->clear();
+        break;
+    case objectValue:
+        m_value.object->clear();
+        break;
+    case stringHashValue:
+        m_value.i = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+const JsonValue::Object& JsonValue::members() const
+{
+    return m_type == objectValue ? *m_value.object : s_noMembers;
+}
+
+const JsonValue::Array& JsonValue::elements() const
+{
+    return m_type == arrayValue ? *m_value.array : s_noElements;
+}
+
+void JsonValue::becomeEmptyArray()
+{
+    if (refuseWrite())
+        return;
+    if (m_type == arrayValue)
+    {
+        m_value.array->clear();
+        return;
+    }
+    release();
+    m_value.array = new Array;
+    m_type = arrayValue;
+}
+
+void JsonValue::becomeEmptyObject()
+{
+    if (refuseWrite())
+        return;
+    if (m_type == objectValue)
+    {
+        m_value.object->clear();
+        return;
+    }
+    release();
+    m_value.object = new Object;
+    m_type = objectValue;
+}
+
+void JsonValue::setString(const char* begin, const char* end)
+{
+    if (refuseWrite())
+        return;
+    if (m_type == stringValue)
+    {
+        m_value.string->assign(begin, end);
+        return;
+    }
+    release();
+    m_value.string = new std::string(begin, end);
+    m_type = stringValue;
+}
+
+void JsonValue::setString(std::string&& text)
+{
+    if (refuseWrite())
+        return;
+    if (m_type == stringValue)
+    {
+        *m_value.string = std::move(text);
+        return;
+    }
+    release();
+    m_value.string = new std::string(std::move(text));
+    m_type = stringValue;
+}
+
+} // namespace Json
+} // namespace dslib

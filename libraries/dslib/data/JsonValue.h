@@ -1,0 +1,148 @@
+#pragma once
+
+// A value of the engine's JSON dialect. Objects do not keep their member
+// names: a member is known by the dslib::generateHash of its name, and
+// members iterate in ascending order of those hashes. There is no floating
+// point: the reader turns every non-integer into a real of payload 0.
+//
+// Lookups that miss answer the shared value emptyVal (type empty), so chains
+// of lookups need no checks; writes into emptyVal are refused.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dslib {
+namespace Json {
+
+enum JsonValueType
+{
+    nullValue = 0,
+    emptyValue = 1,  // what a lookup that found nothing answers
+    intValue = 2,
+    uintValue = 3,
+    realValue = 4,
+    stringValue = 5,
+    booleanValue = 6,
+    arrayValue = 7,
+    objectValue = 8,
+    stringHashValue = 9,
+};
+
+class JsonValue
+{
+public:
+    using Array = std::vector<JsonValue>;
+    using Object = std::map<std::int32_t, JsonValue>;
+
+    static JsonValue emptyVal;
+    static JsonValue null;
+    static constexpr std::int32_t minInt = INT32_MIN;
+    static constexpr std::int32_t maxInt = INT32_MAX;
+    static constexpr std::uint32_t maxUInt = UINT32_MAX;
+
+    JsonValue(JsonValueType type = nullValue);
+    JsonValue(std::int32_t value);
+    JsonValue(std::uint32_t value);
+    JsonValue(bool value);
+    JsonValue(const char* value);
+    JsonValue(const std::string& value);
+    // A value of type real with the given 64-bit payload.
+    static JsonValue makeReal(std::uint64_t payload);
+    // A value of type string hash (-1 means unset).
+    static JsonValue makeStringHash(std::int32_t hash);
+
+    JsonValue(const JsonValue& other);
+    JsonValue(JsonValue&& other) noexcept;
+    ~JsonValue();
+    JsonValue& operator=(const JsonValue& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    void swap(JsonValue& other) noexcept;
+
+    JsonValueType type() const { return m_type; }
+    bool isNull() const { return m_type == nullValue; }
+    bool isEmptyValue() const { return m_type == emptyValue; }
+    bool isInt() const { return m_type == intValue; }
+    bool isUInt() const { return m_type == uintValue; }
+    bool isReal() const { return m_type == realValue; }
+    bool isString() const { return m_type == stringValue; }
+    bool isBool() const { return m_type == booleanValue; }
+    bool isArray() const { return m_type == arrayValue; }
+    bool isObject() const { return m_type == objectValue; }
+
+    // Lookups (emptyVal when absent).
+    const JsonValue& findObject(std::int32_t hash) const;
+    const JsonValue& findObject(const std::string& name) const;
+    const JsonValue& getByHash(std::int32_t hash) const;
+    const JsonValue& operator[](const std::string& name) const;
+    const JsonValue& operator[](unsigned index) const;
+    JsonValue& operator[](unsigned index);
+    bool isValidKey(std::int32_t hash) const;
+    bool isValidKey(const std::string& name) const;
+    bool isValidIndex(unsigned index) const;
+    void getMemberNames(std::vector<std::int32_t>& hashes) const;
+    unsigned size() const;
+    bool empty() const;
+
+    // Conversions.
+    std::int32_t asInt() const;
+    std::uint32_t asUInt() const;
+    bool asBool() const;
+    std::string asString() const;
+    std::int32_t asStringHash() const;
+    std::int64_t asDouble() const;
+    bool isConvertibleTo(JsonValueType type) const;
+
+    bool operator==(const JsonValue& other) const;
+    bool operator!=(const JsonValue& other) const { return !(*this == other); }
+    bool containsObject(const JsonValue& value) const;
+    void getAllOfType(JsonValueType type, std::vector<JsonValue>& out) const;
+    JsonValue get(const std::string& name, const JsonValue& defaultValue) const;
+    JsonValue get(unsigned index, const JsonValue& defaultValue) const;
+
+    // Changes.
+    JsonValue& addMember(std::int32_t hash);
+    JsonValue& addArrayElement(unsigned index);
+    JsonValue removeMember(std::int32_t hash);
+    void clear();
+
+    // Direct access for readers of whole trees (empty containers for other types).
+    const Object& members() const;
+    const Array& elements() const;
+    // The raw 64-bit payload of a real.
+    std::uint64_t realPayload() const { return m_type == realValue ? m_value.real : 0; }
+
+    // Called on every write into emptyVal; does nothing.
+    static void constNullWarning(const JsonValue& value);
+
+private:
+    struct SharedTag
+    {
+    };
+    constexpr JsonValue(JsonValueType type, SharedTag) : m_value{}, m_type(type) {}
+
+    friend class JsonReader;
+    bool refuseWrite() const;
+    void release();
+    // Turns this value into an empty container of the type, in place when it is one already.
+    void becomeEmptyArray();
+    void becomeEmptyObject();
+    void setString(const char* begin, const char* end);
+    void setString(std::string&& text);
+
+    union Payload
+    {
+        std::int32_t i;
+        std::uint32_t u;
+        std::uint64_t real;
+        bool b;
+        std::string* string;
+        Array* array;
+        Object* object;
+    } m_value;
+    JsonValueType m_type;
+};
+
+} // namespace Json
+} // namespace dslib

@@ -1,0 +1,64 @@
+#pragma once
+// The 2-D graphics service: owns the OpenGL ES 1.1 context the title draws
+// with, clears and presents its frames. Headless it renders into an EGL
+// pbuffer on a surfaceless display; with a window (when built with window
+// support and asked for) into an SDL2 window. The context is made current on
+// the thread that calls init, and the title draws with GL directly between
+// clearBuffer and swapBuffer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/PlatformTypes.h"
+
+class CGraphics2D {
+public:
+    static CGraphics2D* Instance();
+
+    // size is the frame size in 16.16 fixed point; colour the clear colour.
+    // The last two arguments are accepted and ignored. Answers false (and
+    // prints why) when no context could be made. A second init re-creates the
+    // context at the new size.
+    bool init(const tVect2& size, const tColor& colour, int arg3, int arg4);
+    // Clears colour and depth to the init colour.
+    void clearBuffer();
+    // Presents the frame and, when a capture is pending, writes it as PNG.
+    void swapBuffer();
+    // Releases the context and the surface (or window).
+    void cleanup();
+
+    // Host side.
+    bool IsReady() const;
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    // Use an SDL window instead of a pbuffer at the next init (only when
+    // built with window support; otherwise init stays headless).
+    void SetWindowed(bool windowed) { m_wantWindow = windowed; }
+    bool IsWindowed() const;
+    // The next swapBuffer writes its frame to this PNG file.
+    void RequestCapture(const std::string& pngPath) { m_capturePath = pngPath; }
+    bool IsCapturePending() const { return !m_capturePath.empty(); }
+    // Reads the current frame as tightly packed RGBA rows, top row first.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
+    // Frames presented since init.
+    std::uint64_t GetSwapCount() const { return m_swaps; }
+    // Makes the context current again on this thread.
+    bool MakeCurrent();
+
+    struct Impl;
+
+private:
+    CGraphics2D() = default;
+    Impl* m_impl = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    tColor m_colour{255, 255, 255, 255};
+    bool m_wantWindow = false;
+    std::string m_capturePath;
+    std::uint64_t m_swaps = 0;
+};
+
+// Writes tightly packed RGBA rows (top row first) as an 8-bit RGBA PNG file,
+// replacing the file only when the whole picture was written.
+bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba);

@@ -1,0 +1,92 @@
+#include "app/CSystemData.h"
+
+#include <string>
+#include <vector>
+
+#include "app/BaseUtils.h"
+#include "app/PlatformHost.h"
+#include "app/Profile.h"
+
+namespace {
+
+std::string folder(const std::string& path) {
+    if (path.empty()) return "/";
+    return path.back() == '/' ? path : path + "/";
+}
+
+std::string installDir() { return folder(platform::GetConfig().installDir); }
+std::string dataDir() { return folder(platform::GetConfig().dataDir); }
+
+// A name that climbs out of its search folder ("..") is not looked up.
+bool safeName(const std::string& name) {
+    if (name.empty()) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+Glib::ustring find(const Glib::ustring& name, const std::vector<std::string>& folders) {
+    if (!safeName(name.raw())) return Glib::ustring();
+    for (const std::string& f : folders) {
+        std::string path = platform::JoinPath(f, name.raw());
+        if (BaseUtils::FileExists(path)) return Glib::ustring(path);
+    }
+    return Glib::ustring();
+}
+
+} // namespace
+
+CSystemData* CSystemData::Instance() {
+    static CSystemData s_instance;
+    return &s_instance;
+}
+
+Glib::ustring CSystemData::GetCurrentTitlePath() { return installDir(); }
+
+Glib::ustring CSystemData::GetProgramFilesPath() {
+    const std::string& p = platform::GetConfig().programDir;
+    return p.empty() ? installDir() : folder(p);
+}
+
+Glib::ustring CSystemData::GetBasePath() { return dataDir(); }
+
+Glib::ustring CSystemData::GetRootPath() { return dataDir(); }
+
+Glib::ustring CSystemData::GetCartPath() { return installDir(); }
+
+Glib::ustring CSystemData::GetBaseTutorialPath() { return dataDir() + "tutorials/"; }
+
+tPlayerID CSystemData::GetCurrentPlayerID() { return platform::CurrentProfile().player; }
+
+tPackageID CSystemData::GetCurrentGamePackageID() { return platform::CurrentProfile().package; }
+
+Glib::ustring CSystemData::GetLocalDataPath(tPlayerID player, const tPackageID& package) {
+    const platform::Profile& p = platform::CurrentProfile();
+    std::string path = dataDir();
+    if (player != p.player || package.raw() != p.package) {
+        // Another player or package gets a folder of its own below the data
+        // folder; its name is made of safe characters only.
+        std::string safe;
+        for (char c : package.raw()) safe += (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+        path += "players/" + std::to_string(player) + "/" + (safe.empty() ? "_" : safe) + "/";
+    }
+    platform::MakeFolders(path);
+    return path;
+}
+
+Glib::ustring CSystemData::FindFont(const Glib::ustring& name) {
+    return find(name, {installDir() + "fonts/", installDir(), dataDir() + "system/fonts/"});
+}
+
+Glib::ustring CSystemData::FindAudio(const Glib::ustring& name) {
+    return find(name, {installDir() + "audio/", installDir(), dataDir() + "system/audio/"});
+}
+
+Glib::ustring CSystemData::FindArt(const Glib::ustring& name) {
+    return find(name, {installDir() + "art/", installDir(), dataDir() + "system/art/"});
+}

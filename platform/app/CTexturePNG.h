@@ -1,0 +1,50 @@
+#pragma once
+// A decoded PNG picture. Palette pictures are expanded to RGB (RGBA when they
+// carry transparency), 16-bit channels are cut to 8 bits; grey pictures stay
+// grey. Rows are tightly packed, top row first. A file that is missing or not
+// a whole, valid PNG gives an empty picture (IsValid false, no pixels).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glibmm/ustring.h>
+
+class CTexturePNG {
+public:
+    // Pixel layouts.
+    enum {
+        kFormatNone = 0,
+        kFormatGrey = 1,       // 1 byte per pixel
+        kFormatGreyAlpha = 2,  // 2 bytes per pixel
+        kFormatRGBA = 3,       // 4 bytes per pixel
+        kFormatRGB = 4,        // 3 bytes per pixel
+    };
+
+    // flipRows puts the bottom row first. The last two flags are accepted
+    // for the device's signature; pixels are always kept and expanded.
+    CTexturePNG(const Glib::ustring& path, bool flipRows, bool keepPixels, bool expand);
+    // Decodes a PNG held in memory.
+    CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRows = false);
+    ~CTexturePNG() = default;
+
+    bool IsValid() const { return !m_pixels.empty(); }
+    int GetFormat() const { return m_format; }
+    int GetBytesPerPixel() const;
+    std::uint32_t GetWidth() const { return m_width; }
+    std::uint32_t GetHeight() const { return m_height; }
+    // Null when the picture is empty.
+    const std::uint8_t* GetData() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    std::size_t GetDataSize() const { return m_pixels.size(); }
+    // Why the picture is empty (empty text when it decoded).
+    const std::string& GetError() const { return m_error; }
+
+private:
+    void decode(const std::uint8_t* data, std::size_t size, bool flipRows);
+
+    int m_format = kFormatNone;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    std::vector<std::uint8_t> m_pixels;
+    std::string m_error;
+};

@@ -1,0 +1,122 @@
+#include "app/PlatformHost.h"
+
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "app/CAppManager.h"
+#include "app/CGraphics2D.h"
+#include "app/CLogFile.h"
+#include "app/PlatformInternal.h"
+#include "app/Profile.h"
+#include "devices/CButtonKSV.h"
+#include "devices/CEventKSV.h"
+
+namespace platform {
+
+namespace {
+
+Config s_config;
+std::function<std::int64_t()> s_clock;
+std::int64_t s_startNs = 0;
+
+std::int64_t realNow() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    std::string out = folder;
+    std::size_t start = 0;
+    while (start < name.size() && name[start] == '/') ++start;
+    if (out.back() != '/') out += '/';
+    out.append(name, start, std::string::npos);
+    return out;
+}
+
+bool MakeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    std::string part;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!part.empty() && part != "/") {
+                if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            }
+        }
+        if (i < path.size()) part += path[i];
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Configure(const Config& config, std::string& error) {
+    Shutdown();
+    s_config = config;
+    s_startNs = NowNs();
+    if (s_config.screenWidth <= 0 || s_config.screenHeight <= 0) {
+        s_config.screenWidth = 320;
+        s_config.screenHeight = 240;
+    }
+    if (!s_config.dataDir.empty() && !MakeFolders(s_config.dataDir)) {
+        error = "cannot create the data folder " + s_config.dataDir;
+        return false;
+    }
+    std::string profile = s_config.profilePath;
+    if (profile.empty() && !s_config.dataDir.empty()) profile = JoinPath(s_config.dataDir, "profile.txt");
+    if (!LoadProfile(profile, error)) return false;
+
+    std::string usage = s_config.usageLogPath;
+    if (usage.empty() && !s_config.dataDir.empty()) usage = JoinPath(s_config.dataDir, "usage.log");
+    if (!usage.empty() && !CLogFile::Instance()->Open(usage)) {
+        error = "cannot open the usage log " + usage;
+        return false;
+    }
+    std::string audio = s_config.audioLogPath;
+    if (audio.empty() && !s_config.dataDir.empty()) audio = JoinPath(s_config.dataDir, "audio.log");
+    if (!internal::AudioOpenLog(audio, error)) return false;
+    internal::AudioSetOutput(s_config.windowed);
+    CGraphics2D::Instance()->SetWindowed(s_config.windowed);
+    return true;
+}
+
+const Config& GetConfig() { return s_config; }
+
+void Shutdown() {
+    internal::AudioShutdown();
+    CGraphics2D::Instance()->cleanup();
+    CLogFile::Instance()->Close();
+    CAppManager::Instance()->Reset();
+    Corvane::Halvex::CButtonKSV::Reset();
+}
+
+std::int64_t NowNs() { return s_clock ? s_clock() : realNow(); }
+
+void SetClock(std::function<std::int64_t()> clock) {
+    s_clock = std::move(clock);
+    s_startNs = NowNs();
+}
+
+double SecondsSinceStart() { return double(NowNs() - s_startNs) / 1e9; }
+
+void PumpEvents() {
+    internal::AudioPump();
+    internal::DeliverPending();
+}
+
+void PostTouch(bool down, int x, int y) {
+    auto clamp16 = [](int v) { return S16(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
+    Corvane::Halvex::tTouchData data{};
+    data.touchState = down ? 1 : 0;
+    data.x = clamp16(x);
+    data.y = clamp16(y);
+    data.time = U64(NowNs() / 1000);
+    Corvane::Halvex::CEventKSV::PostEvent(Corvane::Halvex::CTouchMessage(data));
+}
+
+void SetButtons(U32 state) { Corvane::Halvex::CButtonKSV::SetButtonState(state); }
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// The player's profile file: "key = value" lines (see platform/README.md).
+// List keys (badge, milestone, download, cyo_item) take one entry a line.
+
+#include <string>
+#include <vector>
+
+#include "app/PlatformTypes.h"
+
+namespace platform {
+
+struct CyoItemEntry {
+    std::string value;
+    S32 status = 0;
+};
+
+struct Profile {
+    tPlayerID player = 1;
+    std::string name = "Player";
+    std::string package = "glyphmill";
+    std::string locale = "en-us";
+    S32 grade = 1;
+    tGradeRange gradeRange{0, 2};
+    bool cheats = false;
+    std::vector<U32> badges;
+    std::vector<std::string> milestones;
+    std::vector<std::string> downloads;
+    bool hasCyo = false;
+    S32 cyoId = 0;
+    S32 cyoRepeat = 1;
+    std::vector<CyoItemEntry> cyoItems;
+
+    // Parses text; on failure error holds "<name>:<line>: <why>".
+    bool Parse(const std::string& text, const std::string& name, std::string& error);
+    // The profile as file text, which Parse reads back to the same profile.
+    std::string Format() const;
+};
+
+// The profile in use and the file it is kept in.
+Profile& CurrentProfile();
+// Reads path into the profile in use; an absent file gives the defaults.
+bool LoadProfile(const std::string& path, std::string& error);
+// Writes the profile in use back to its file (atomically); false on failure.
+bool SaveProfile();
+
+} // namespace platform

@@ -1,0 +1,144 @@
+#include "devices/AudioOutput.h"
+
+#ifdef GLYPHMILL_WINDOW
+
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+#include <sndfile.h>
+
+namespace Corvane {
+namespace Halvex {
+namespace AudioOutput {
+
+namespace {
+
+const int kRate = 48000;
+
+struct Voice {
+    std::vector<float> samples;  // stereo at kRate
+    std::size_t pos = 0;
+    float left = 1.0f;
+    float right = 1.0f;
+    U64 playsLeft = 1;  // 0: forever
+};
+
+SDL_AudioDeviceID s_device = 0;
+std::map<tAudioID, Voice> s_voices;
+
+void mix(void*, Uint8* stream, int len) {
+    float* out = reinterpret_cast<float*>(stream);
+    int frames = len / int(2 * sizeof(float));
+    for (int i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    for (auto it = s_voices.begin(); it != s_voices.end();) {
+        Voice& v = it->second;
+        bool done = false;
+        for (int f = 0; f < frames && !done; ++f) {
+            if (v.pos + 1 >= v.samples.size()) {
+                if (v.playsLeft == 1 || v.samples.empty()) {
+                    done = true;
+                    break;
+                }
+                if (v.playsLeft > 1) --v.playsLeft;
+                v.pos = 0;
+            }
+            out[2 * f] += v.samples[v.pos] * v.left;
+            out[2 * f + 1] += v.samples[v.pos + 1] * v.right;
+            v.pos += 2;
+        }
+        it = done ? s_voices.erase(it) : std::next(it);
+    }
+}
+
+// The whole file as stereo float samples at the device rate.
+bool decode(const std::string& path, std::vector<float>& out) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return false;
+    if (info.channels <= 0 || info.channels > 8 || info.frames <= 0 || info.frames > 48000LL * 600) {
+        sf_close(f);
+        return false;
+    }
+    std::vector<float> raw(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_count_t got = sf_readf_float(f, raw.data(), info.frames);
+    sf_close(f);
+    if (got <= 0) return false;
+    raw.resize(std::size_t(got) * std::size_t(info.channels));
+    SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
+    if (!s) return false;
+    SDL_AudioStreamPut(s, raw.data(), int(raw.size() * sizeof(float)));
+    SDL_AudioStreamFlush(s);
+    out.resize(std::size_t(SDL_AudioStreamAvailable(s)) / sizeof(float));
+    int n = SDL_AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
+    SDL_FreeAudioStream(s);
+    if (n < 0) return false;
+    out.resize(std::size_t(n) / sizeof(float));
+    return true;
+}
+
+} // namespace
+
+bool Open() {
+    if (s_device) return true;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = mix;
+    s_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!s_device) return false;
+    SDL_PauseAudioDevice(s_device, 0);
+    return true;
+}
+
+void Close() {
+    if (!s_device) return;
+    SDL_CloseAudioDevice(s_device);
+    s_device = 0;
+    s_voices.clear();
+}
+
+void Play(tAudioID id, const std::string& path, tAudioVolume volume, tAudioPan pan, U64 plays) {
+    if (!s_device) return;
+    Voice v;
+    if (!decode(path, v.samples)) return;
+    float gain = float(volume > 100 ? 100 : volume) / 100.0f;
+    float p = float(pan < -100 ? -100 : (pan > 100 ? 100 : pan)) / 100.0f;
+    v.left = gain * (p > 0 ? 1.0f - p : 1.0f);
+    v.right = gain * (p < 0 ? 1.0f + p : 1.0f);
+    v.playsLeft = plays;
+    SDL_LockAudioDevice(s_device);
+    s_voices[id] = std::move(v);
+    SDL_UnlockAudioDevice(s_device);
+}
+
+void Stop(tAudioID id) {
+    if (!s_device) return;
+    SDL_LockAudioDevice(s_device);
+    s_voices.erase(id);
+    SDL_UnlockAudioDevice(s_device);
+}
+
+} // namespace AudioOutput
+} // namespace Halvex
+} // namespace Corvane
+
+#else
+
+namespace Corvane {
+namespace Halvex {
+namespace AudioOutput {
+
+bool Open() { return false; }
+void Close() {}
+void Play(tAudioID, const std::string&, tAudioVolume, tAudioPan, U64) {}
+void Stop(tAudioID) {}
+
+} // namespace AudioOutput
+} // namespace Halvex
+} // namespace Corvane
+
+#endif

@@ -1,0 +1,214 @@
+#include "devices/CAudioKSV.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <sndfile.h>
+
+#include "app/JsonText.h"
+#include "app/PlatformHost.h"
+#include "app/PlatformInternal.h"
+#include "devices/AudioOutput.h"
+#include "devices/EventDelivery.h"
+
+namespace Corvane {
+namespace Halvex {
+
+namespace {
+
+struct Sound {
+    std::string path;
+    S64 startNs = 0;
+    S64 lengthNs = 0;     // one play
+    U64 plays = 1;        // 0: until stopped
+    IEventListener* listener = nullptr;
+    bool broadcast = false;
+    tAudioPayload payload = 0;
+};
+
+std::map<tAudioID, Sound> s_sounds;
+tAudioID s_nextId = 1;
+std::FILE* s_log = nullptr;
+bool s_output = false;
+
+void logLine(const std::string& fields) {
+    if (!s_log) return;
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", platform::SecondsSinceStart());
+    std::fprintf(s_log, "{\"time\":%s,%s}\n", t, fields.c_str());
+    std::fflush(s_log);
+}
+
+std::string idPath(tAudioID id, const std::string& path) {
+    return "\"id\":" + std::to_string(id) + ",\"path\":" + platform::JsonString(path);
+}
+
+// The length of one play in nanoseconds; false when the file is missing or
+// is no sound the decoder reads.
+bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        why = sf_strerror(nullptr);
+        return false;
+    }
+    bool ok = info.samplerate > 0 && info.channels > 0 && info.frames >= 0;
+    if (ok) {
+        // A stream whose first block does not decode is refused too.
+        float probe[64];
+        sf_count_t want = info.frames < 1 ? 0 : (64 / info.channels < 1 ? 1 : 64 / info.channels);
+        if (want > 0 && info.channels <= 64 && sf_readf_float(f, probe, want) <= 0) {
+            ok = false;
+            why = "no decodable samples";
+        }
+    } else {
+        why = "bad sound format";
+    }
+    if (ok) lengthNs = S64(double(info.frames) * 1e9 / double(info.samplerate));
+    sf_close(f);
+    return ok;
+}
+
+void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count) {
+    logLine(std::string("\"event\":\"") + event + "\"," + idPath(id, s.path));
+    if (s_output) AudioOutput::Stop(id);
+    if (!sendMessage) return;
+    auto message = std::make_unique<CAudioEventMessage>(kAudioCompletedEvent, id, s.payload, count);
+    if (s.listener) detail::QueueDelivery(s.listener, std::move(message));
+    else if (s.broadcast) detail::QueueBroadcast(std::move(message));
+}
+
+bool ended(const Sound& s, S64 now) {
+    if (s.plays == 0) return false;
+    return now - s.startNs >= S64(s.plays) * s.lengthNs;
+}
+
+} // namespace
+
+CAudioKSV::CAudioKSV(IEventListener* listener) : m_listener(listener) {}
+
+CAudioKSV::~CAudioKSV() {
+    // Sounds play on after the interface goes; they only lose this
+    // interface's listener.
+    for (auto& [id, s] : s_sounds)
+        if (s.listener == m_listener) s.listener = nullptr;
+}
+
+tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, tAudioPriority priority, tAudioPan pan,
+                               IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags) {
+    platform::internal::AudioPump();
+    S64 length = 0;
+    std::string why;
+    if (path.empty()) why = "no path";
+    if (path.empty() || !soundLength(path.raw(), length, why)) {
+        logLine("\"event\":\"refused\",\"path\":" + platform::JsonString(path.raw()) + ",\"why\":" +
+                platform::JsonString(why));
+        return kNoAudioID;
+    }
+    tAudioID id = s_nextId;
+    s_nextId = s_nextId == 0x7FFFFFFF ? 1 : s_nextId + 1;
+    Sound s;
+    s.path = path.raw();
+    s.startNs = platform::NowNs();
+    s.lengthNs = length;
+    bool looping = (flags & kAudioOptionsLooping) != 0 && payload != 0;
+    // A looping sound repeats payload more times; the usual payload is so
+    // large that it plays until stopped.
+    s.plays = looping ? (payload >= 0x10000 ? 0 : U64(payload) + 1) : 1;
+    s.listener = listener ? listener : m_listener;
+    s.broadcast = !s.listener && (flags & kAudioOptionsDoneMsg) != 0;
+    s.payload = payload;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, ",\"volume\":%u,\"priority\":%u,\"pan\":%d,\"loop\":%s,\"length\":%.3f",
+                  unsigned(volume), unsigned(priority), int(pan), looping ? "true" : "false", double(length) / 1e9);
+    logLine("\"event\":\"start\"," + idPath(id, s.path) + buf);
+    if (s_output) AudioOutput::Play(id, s.path, volume, pan, s.plays);
+    s_sounds[id] = s;
+    return id;
+}
+
+tErrType CAudioKSV::StopAudio(tAudioID id, bool suppressDoneMsg) {
+    platform::internal::AudioPump();
+    auto it = s_sounds.find(id);
+    if (it == s_sounds.end()) return kAudioInvalid;
+    Sound s = it->second;
+    s_sounds.erase(it);
+    finish(id, s, "stop", !suppressDoneMsg, 0);
+    return 0;
+}
+
+bool CAudioKSV::IsAudioPlaying(tAudioID id) {
+    platform::internal::AudioPump();
+    return s_sounds.count(id) != 0;
+}
+
+bool CAudioKSV::IsAudioPlaying() {
+    platform::internal::AudioPump();
+    return !s_sounds.empty();
+}
+
+void CAudioKSV::StopAllAudio() {
+    platform::internal::AudioPump();
+    std::map<tAudioID, Sound> all;
+    all.swap(s_sounds);
+    for (auto& [id, s] : all) finish(id, s, "stop", true, 0);
+}
+
+} // namespace Halvex
+} // namespace Corvane
+
+namespace platform {
+namespace internal {
+
+using namespace Corvane::Halvex;
+
+bool AudioOpenLog(const std::string& path, std::string& error) {
+    if (s_log) std::fclose(s_log);
+    s_log = nullptr;
+    if (path.empty()) return true;
+    s_log = std::fopen(path.c_str(), "a");
+    if (!s_log) {
+        error = "cannot open the audio log " + path;
+        return false;
+    }
+    return true;
+}
+
+void AudioPump() {
+    S64 now = NowNs();
+    for (auto it = s_sounds.begin(); it != s_sounds.end();) {
+        if (ended(it->second, now)) {
+            Sound s = it->second;
+            tAudioID id = it->first;
+            it = s_sounds.erase(it);
+            finish(id, s, "end", true, U8(s.plays > 255 ? 255 : s.plays));
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AudioShutdown() {
+    std::map<tAudioID, Sound> all;
+    all.swap(s_sounds);
+    for (auto& [id, s] : all) finish(id, s, "stop", false, 0);
+    if (s_output) AudioOutput::Close();
+    s_output = false;
+    if (s_log) std::fclose(s_log);
+    s_log = nullptr;
+    s_nextId = 1;
+}
+
+void AudioSetOutput(bool enabled) {
+    s_output = enabled && AudioOutput::Open();
+}
+
+void AudioForgetListener(const void* listener) {
+    for (auto& [id, s] : s_sounds)
+        if (s.listener == listener) s.listener = nullptr;
+}
+
+} // namespace internal
+} // namespace platform

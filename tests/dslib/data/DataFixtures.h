@@ -1,0 +1,93 @@
+#pragma once
+
+// Shared set-up for the data tests: a temporary install folder on disk and the
+// data services wired to fresh instances.
+
+#include "dslib/data/DataServices.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/Localization.h"
+#include "dslib/data/Strings.h"
+#include "lib/Bytes.h"
+#include "port/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace datatest {
+
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "glyphmill-data-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (!made)
+            throw std::runtime_error("mkdtemp failed");
+        m_path = made;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+    // Writes a file under the folder, creating its directories.
+    void write(const std::string& relative, const writer::Bytes& bytes) const
+    {
+        auto full = m_path / relative;
+        std::filesystem::create_directories(full.parent_path());
+        writer::writeFile(full.string(), bytes);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline writer::Bytes bytesOf(const std::string& s) { return writer::Bytes(s.begin(), s.end()); }
+
+// A temporary install folder with the file manager, localisation and string
+// service installed; language 0 cached once the strings service exists.
+class DataServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DSLIBI_InitFS((dir.path().string() + "/").c_str());
+        fileMan = std::make_unique<dslib::FileMan>();
+        dslib::dataServices::setFileMan(fileMan.get());
+        localization = std::make_unique<dslib::Localization>();
+        dslib::dataServices::setLocalization(localization.get());
+        strings = std::make_unique<dslib::Strings>(5);
+        dslib::dataServices::setStrings(strings.get());
+    }
+    void TearDown() override
+    {
+        dslib::dataServices::setStrings(nullptr);
+        dslib::dataServices::setLocalization(nullptr);
+        dslib::dataServices::setFileMan(nullptr);
+    }
+
+    // The first language change once the string service exists caches the
+    // language folder, as start-up does.
+    void cacheEnglish() { localization->setLanguage(0); }
+
+    TempDir dir;
+    std::unique_ptr<dslib::FileMan> fileMan;
+    std::unique_ptr<dslib::Localization> localization;
+    std::unique_ptr<dslib::Strings> strings;
+};
+
+// Reads the whole of an open file.
+inline writer::Bytes readAll(dslib::File& f)
+{
+    writer::Bytes out(f.getLength());
+    out.resize(f.readRaw(out.data(), static_cast<std::uint32_t>(out.size())));
+    return out;
+}
+
+} // namespace datatest

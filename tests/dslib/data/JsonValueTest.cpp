@@ -1,0 +1,156 @@
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace dslib::Json;
+
+namespace {
+
+JsonValue parse(const std::string& text)
+{
+    JsonReader reader;
+    JsonValue root;
+    EXPECT_TRUE(reader.parse(text, root)) << reader.getFormatedErrorMessages();
+    return root;
+}
+
+TEST(JsonValue, ConversionsByType)
+{
+    struct Case
+    {
+        const char* what;
+        JsonValue value;
+        std::int32_t asInt;
+        bool asBool;
+        std::string asString;
+        std::int64_t asDouble;
+        unsigned size;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"null", JsonValue(), 0, false, "", 0, 0, false},
+        {"empty", JsonValue(emptyValue), 0, false, "", 0, 0, false},
+        {"int -3", JsonValue(-3), -3, true, "", -3, 0, false},
+        {"uint max", JsonValue(4294967295u), -1, true, "", 4294967295, 0, false},
+        {"real", JsonValue::makeReal(0x100000005ull), 5, true, "", 0x100000005ll, 0, false},
+        {"true", JsonValue(true), 1, true, "true", 4096, 0, false},
+        {"false", JsonValue(false), 0, false, "false", 0, 0, false},
+        {"string", JsonValue("12"), 0, true, "12", 0, 2, false},
+        {"empty string", JsonValue(""), 0, false, "", 0, 0, true},
+        {"array", parse("[1,2]"), 0, true, "", 0, 2, false},
+        {"empty object", JsonValue(objectValue), 0, false, "", 0, 0, true},
+        {"unset hash", JsonValue(stringHashValue), 0, false, "", 0, 0, true},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.asInt, k.value.asInt());
+        EXPECT_EQ(k.asBool, k.value.asBool());
+        EXPECT_EQ(k.asString, k.value.asString());
+        EXPECT_EQ(k.asDouble, k.value.asDouble());
+        EXPECT_EQ(k.size, k.value.size());
+        EXPECT_EQ(k.empty, k.value.empty());
+    }
+    EXPECT_EQ(dslib::generateHash("name"), JsonValue("name").asStringHash());
+    EXPECT_EQ(77, JsonValue::makeStringHash(77).asStringHash());
+    EXPECT_EQ(-1, JsonValue(5).asStringHash());
+}
+
+TEST(JsonValue, MissesAnswerTheSharedEmptyValueWhichRefusesWrites)
+{
+    const JsonValue root = parse(R"({"menu":{"item":[{"one":1},{"two":2}]}})");
+    const JsonValue& miss = root.findObject("nothing");
+    EXPECT_EQ(&JsonValue::emptyVal, &miss);
+    EXPECT_EQ(emptyValue, miss.type());
+    EXPECT_EQ(0, miss.asInt());
+    EXPECT_EQ(&JsonValue::emptyVal, &root["menu"]["nothing"]["deeper"][3u]);
+
+    // Writes into the shared value change nothing.
+    JsonValue& shared = JsonValue::emptyVal;
+    shared = JsonValue(5);
+    shared.clear();
+    shared.addMember(1) = JsonValue("x");
+    JsonReader reader;
+    EXPECT_TRUE(reader.parse(R"({"a":[1,"s"]})", shared));
+    EXPECT_EQ(emptyValue, JsonValue::emptyVal.type());
+
+    // On an array, findObject looks into the first element object that has the member.
+    EXPECT_EQ(2, root["menu"]["item"].findObject("two").asInt());
+    EXPECT_EQ(&JsonValue::emptyVal, &root["menu"]["item"].getByHash(dslib::generateHash("two")));
+}
+
+TEST(JsonValue, DeepCopiesComparisonsAndChanges)
+{
+    JsonValue a = parse(R"({"list":[1,"two",{"three":3}],"flag":true})");
+    JsonValue b = a;
+    EXPECT_TRUE(a == b);
+    b.addMember(dslib::generateHash("list"))[2u].addMember(dslib::generateHash("three")) = JsonValue(4);
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(3, a["list"][2u]["three"].asInt());
+
+    EXPECT_TRUE(a["list"].containsObject(JsonValue("two")));
+    EXPECT_TRUE(a.containsObject(JsonValue(true)));
+    EXPECT_FALSE(JsonValue(1) == JsonValue(1u));  // types differ
+
+    std::vector<JsonValue> ints;
+    a["list"].getAllOfType(intValue, ints);
+    ASSERT_EQ(1u, ints.size());
+    EXPECT_EQ(1, ints[0].asInt());
+
+    EXPECT_EQ(9, a.get("missing", JsonValue(9)).asInt());
+    EXPECT_EQ("two", a["list"].get(1u, JsonValue()).asString());
+
+    JsonValue removed = a.removeMember(dslib::generateHash("flag"));
+    EXPECT_TRUE(removed.asBool());
+    EXPECT_FALSE(a.isValidKey("flag"));
+    EXPECT_TRUE(a.removeMember(12345).isNull());
+
+    JsonValue n;
+    EXPECT_EQ(&JsonValue::emptyVal, &n[0u]);  // null becomes an empty array, which does not grow
+    EXPECT_TRUE(n.isArray());
+    n.addArrayElement(0) = JsonValue(1);
+    EXPECT_TRUE(n.isValidIndex(0));
+    EXPECT_EQ(&JsonValue::emptyVal, &JsonValue(3).addArrayElement(0));
+    n.clear();
+    EXPECT_EQ(0u, n.size());
+}
+
+TEST(JsonValue, IsConvertibleTo)
+{
+    struct Case
+    {
+        const char* what;
+        JsonValue value;
+        JsonValueType to;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"null to object", JsonValue(), objectValue, true},
+        {"int 0 to null", JsonValue(0), nullValue, true},
+        {"int 1 to null", JsonValue(1), nullValue, false},
+        {"negative int to uint", JsonValue(-1), uintValue, false},
+        {"uint above maxInt to int", JsonValue(2147483648u), intValue, false},
+        {"uint maxInt to int", JsonValue(2147483647u), intValue, true},
+        {"real with high bits to uint", JsonValue::makeReal(1ull << 32), uintValue, false},
+        {"real -1 to int", JsonValue::makeReal(~0ull), intValue, true},
+        {"string to int", JsonValue("1"), intValue, false},
+        {"empty string to int", JsonValue(""), intValue, true},
+        {"false to null", JsonValue(false), nullValue, true},
+        {"array to object", parse("[1]"), objectValue, false},
+        {"empty array to object", JsonValue(arrayValue), objectValue, true},
+        {"hash to string", JsonValue::makeStringHash(3), stringValue, true},
+        {"hash to int", JsonValue::makeStringHash(3), intValue, false},
+        {"empty to null", JsonValue(emptyValue), nullValue, false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.expected, k.value.isConvertibleTo(k.to));
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "app/fopenAtomic.h"
+
+using platformtest::readFile;
+using platformtest::TempDir;
+using platformtest::writeFile;
+
+namespace {
+
+int filesIn(const std::string& dir) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++n;
+    return n;
+}
+
+TEST(AtomicFile, CloseReplacesTheFileAndLeavesNoTemporary) {
+    TempDir dir;
+    std::string path = dir / "SAVE.DAT";
+    writeFile(path, "old contents");
+    std::FILE* f = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    // Until the close the old file is what readers see.
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_EQ(fcloseAtomic(f), 0);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(filesIn(dir.path()), 1);
+}
+
+TEST(AtomicFile, CreatesAMissingFile) {
+    TempDir dir;
+    std::string path = dir / "gameData";
+    std::FILE* f = fopenAtomic(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(" level=1\n", f);
+    EXPECT_EQ(fcloseAtomic(f), 0);
+    EXPECT_EQ(readFile(path), " level=1\n");
+}
+
+TEST(AtomicFile, RefusesReadModesMissingFoldersAndFolders) {
+    TempDir dir;
+    std::string path = dir / "x";
+    EXPECT_EQ(fopenAtomic(path.c_str(), "rb"), nullptr);
+    EXPECT_EQ(fopenAtomic(path.c_str(), "a"), nullptr);
+    EXPECT_EQ(fopenAtomic((dir / "no/such/x").c_str(), "wb"), nullptr);
+    EXPECT_EQ(fopenAtomic(dir.path().c_str(), "wb"), nullptr);
+    EXPECT_EQ(fopenAtomic(nullptr, "wb"), nullptr);
+    EXPECT_EQ(filesIn(dir.path()), 0);
+}
+
+TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    std::string path = dir / "SAVE.DAT";
+    writeFile(path, "old contents");
+    std::FILE* f = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    // Make the writes fail: the file may not grow beyond 4 KiB.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::vector<char> block(64 * 1024, 'x');
+    std::fwrite(block.data(), 1, block.size(), f);
+    int rc = fcloseAtomic(f);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rc, EOF);
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_EQ(filesIn(dir.path()), 1) << "the temporary file is removed";
+}
+
+TEST(AtomicFile, AnAbandonedWriteKeepsTheOldFile) {
+    TempDir dir;
+    std::string path = dir / "SAVE.DAT";
+    writeFile(path, "old contents");
+    // A process that dies in the middle of its write.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* f = fopenAtomic(path.c_str(), "wb");
+        if (f) {
+            std::fputs("half", f);
+            std::fflush(f);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(readFile(path), "old contents");
+    // The next whole write still replaces it.
+    std::FILE* f = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("whole", f);
+    EXPECT_EQ(fcloseAtomic(f), 0);
+    EXPECT_EQ(readFile(path), "whole");
+}
+
+TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
+    TempDir dir;
+    std::string path = dir / "p";
+    writeFile(path, "a");
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    std::FILE* f = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fcloseAtomic(f), 0);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+}
+
+} // namespace

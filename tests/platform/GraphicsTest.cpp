@@ -1,0 +1,92 @@
+#include <GLES/gl.h>
+
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "app/CGraphics2D.h"
+#include "app/CTexturePNG.h"
+
+namespace {
+
+class Graphics : public platformtest::PlatformTest {};
+
+const tVect2 kSize{320 << 16, 240 << 16};
+const tColor kWhite{255, 255, 255, 255};
+
+std::vector<std::uint8_t> pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    auto p = rgba.begin() + (std::ptrdiff_t(y) * width + x) * 4;
+    return {p, p + 4};
+}
+
+void drawQuad(float x0, float y0, float x1, float y1, float r, float g, float b) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // y runs down the screen, as the title lays out its frame.
+    glOrthof(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat v[] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    glColor4f(r, g, b, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, v);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+TEST_F(Graphics, InitGivesAnOpenGLES11ContextOfTheAskedSize) {
+    CGraphics2D* g = CGraphics2D::Instance();
+    ASSERT_TRUE(g->init(kSize, kWhite, 2, 14));
+    EXPECT_EQ(g->GetWidth(), 320);
+    EXPECT_EQ(g->GetHeight(), 240);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(std::string(version).find("OpenGL ES-CM 1."), std::string::npos) << version;
+    g->cleanup();
+    EXPECT_FALSE(g->IsReady());
+}
+
+TEST_F(Graphics, ClearUsesTheInitColourAndDrawingShowsInTheReadBack) {
+    CGraphics2D* g = CGraphics2D::Instance();
+    ASSERT_TRUE(g->init(kSize, tColor{0, 0, 255, 255}, 2, 14));
+    g->clearBuffer();
+    drawQuad(10, 20, 30, 40, 1, 0, 0);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(g->ReadPixels(rgba));
+    ASSERT_EQ(rgba.size(), 320u * 240u * 4u);
+    // Rows come top first: the quad sits near the top-left corner.
+    EXPECT_EQ(pixelAt(rgba, 320, 20, 30), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(rgba, 320, 20, 200), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    g->cleanup();
+}
+
+TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce) {
+    CGraphics2D* g = CGraphics2D::Instance();
+    ASSERT_TRUE(g->init(kSize, kWhite, 2, 14));
+    g->clearBuffer();
+    drawQuad(0, 0, 160, 120, 0, 1, 0);
+    std::string shot = m_dir / "shot.png";
+    g->RequestCapture(shot);
+    g->swapBuffer();
+    EXPECT_FALSE(g->IsCapturePending());
+    EXPECT_EQ(g->GetSwapCount(), 1u);
+    CTexturePNG png(shot, false, true, true);
+    ASSERT_TRUE(png.IsValid()) << png.GetError();
+    ASSERT_EQ(png.GetFormat(), CTexturePNG::kFormatRGBA);
+    ASSERT_EQ(png.GetWidth(), 320u);
+    ASSERT_EQ(png.GetHeight(), 240u);
+    const std::uint8_t* p = png.GetData();
+    auto at = [&](int x, int y) { return std::vector<std::uint8_t>(p + (y * 320 + x) * 4, p + (y * 320 + x) * 4 + 4); };
+    EXPECT_EQ(at(10, 10), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(at(300, 200), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    g->cleanup();
+}
+
+TEST_F(Graphics, RefusesAnEmptyFrameSize) {
+    EXPECT_FALSE(CGraphics2D::Instance()->init(tVect2{0, 240 << 16}, kWhite, 2, 14));
+    EXPECT_FALSE(CGraphics2D::Instance()->IsReady());
+    // Calls without a context do nothing.
+    CGraphics2D::Instance()->clearBuffer();
+    CGraphics2D::Instance()->swapBuffer();
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun
+{
+    int status;
+    std::string output;
+};
+
+ToolRun runJsoncheck(const std::string& args)
+{
+    const std::string command = std::string(GLYPHMILL_BINARY_DIR) + "/tools/jsoncheck " + args + " 2>&1";
+    ToolRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        run.output += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
+{
+    const fs::path dir = fs::temp_directory_path() / ("jsoncheck-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "good.json") << R"({"topMenu":{"title":{"position":[1,2]}}})";
+    std::ofstream(dir / "bad.json") << "{\"a\":1,\n  \"b\" 2}";
+
+    const ToolRun good = runJsoncheck((dir / "good.json").string());
+    EXPECT_EQ(0, good.status);
+    EXPECT_EQ("", good.output);
+
+    const ToolRun bad = runJsoncheck((dir / "good.json").string() + " " + (dir / "bad.json").string());
+    EXPECT_EQ(1, bad.status);
+    EXPECT_EQ((dir / "bad.json").string() + ":\n* Line 2, Column 7\n  Missing ':' after object member name\n", bad.output);
+
+    const ToolRun missing = runJsoncheck((dir / "missing.json").string());
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(std::string::npos, missing.output.find("cannot read"));
+    fs::remove_all(dir);
+}
+
+} // namespace
