@@ -5,6 +5,7 @@
 #include "port/Display.h"
 
 #include <cstdio>
+#include <cstring>
 
 using dslib::basic_uVector;
 using dslib::Layer;
