@@ -32,43 +32,71 @@ EGLDisplay openDisplay() {
 
 }  // namespace
 
-GlContext::GlContext(int width, int height) : m_width(width), m_height(height) {
-    EGLDisplay display = openDisplay();
-    if (display == EGL_NO_DISPLAY) {
-        m_error = "no EGL display";
-        return;
-    }
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(display, &major, &minor)) {
-        m_error = "eglInitialize failed";
-        return;
-    }
-    m_display = display;
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                    EGL_NONE};
+namespace {
+
+// One display and one context serve the whole process: each GlContext only
+// brings its own pbuffer. Creating and destroying GL contexts over and over
+// starts and stops the driver's worker threads, which is slow and upsets the
+// leak checker.
+struct SharedGl {
+    EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
-        m_error = "no pbuffer RGBA8 ES1 config";
+    EGLContext context = EGL_NO_CONTEXT;
+    std::string error;
+};
+
+SharedGl& sharedGl() {
+    static SharedGl gl = [] {
+        SharedGl s;
+        EGLDisplay display = openDisplay();
+        if (display == EGL_NO_DISPLAY) {
+            s.error = "no EGL display";
+            return s;
+        }
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(display, &major, &minor)) {
+            s.error = "eglInitialize failed";
+            return s;
+        }
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
+                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                        EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, configAttribs, &s.config, 1, &count) || count < 1) {
+            s.error = "no pbuffer RGBA8 ES1 config";
+            return s;
+        }
+        const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
+        s.context = eglCreateContext(display, s.config, EGL_NO_CONTEXT, contextAttribs);
+        if (s.context == EGL_NO_CONTEXT) {
+            s.error = "eglCreateContext failed";
+            return s;
+        }
+        s.display = display;
+        return s;
+    }();
+    return gl;
+}
+
+}  // namespace
+
+GlContext::GlContext(int width, int height) : m_width(width), m_height(height) {
+    SharedGl& gl = sharedGl();
+    if (gl.context == EGL_NO_CONTEXT) {
+        m_error = gl.error;
         return;
     }
+    m_display = gl.display;
+    m_context = gl.context;
     const EGLint surfaceAttribs[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
+    EGLSurface surface = eglCreatePbufferSurface(gl.display, gl.config, surfaceAttribs);
     if (surface == EGL_NO_SURFACE) {
         m_error = "eglCreatePbufferSurface failed";
         return;
     }
     m_surface = surface;
-    const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-    if (context == EGL_NO_CONTEXT) {
-        m_error = "eglCreateContext failed";
-        return;
-    }
-    m_context = context;
-    if (!eglMakeCurrent(display, surface, surface, context)) {
+    if (!eglMakeCurrent(gl.display, surface, surface, gl.context)) {
         m_error = "eglMakeCurrent failed";
         return;
     }
@@ -78,16 +106,11 @@ GlContext::GlContext(int width, int height) : m_width(width), m_height(height) {
 }
 
 GlContext::~GlContext() {
-    if (!m_display)
+    if (!m_surface)
         return;
     EGLDisplay display = static_cast<EGLDisplay>(m_display);
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (m_context)
-        eglDestroyContext(display, static_cast<EGLContext>(m_context));
-    if (m_surface)
-        eglDestroySurface(display, static_cast<EGLSurface>(m_surface));
-    // The display is left initialised: other contexts of the process share
-    // it, and terminating it would pull their surfaces away.
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(m_context));
+    eglDestroySurface(display, static_cast<EGLSurface>(m_surface));
 }
 
 void GlContext::makeCurrent() {

@@ -26,9 +26,10 @@ struct Image {
 
 class GlContext {
 public:
-    // Creates the display, a pbuffer of width x height and an ES 1.1
-    // context, and makes them current. On failure ok() is false and
-    // error() says why.
+    // Makes a pbuffer of width x height current with the process's one
+    // ES 1.1 context (created on first use and kept: GL state and objects
+    // carry over from one GlContext to the next, so tests set the state they
+    // rely on). On failure ok() is false and error() says why.
     explicit GlContext(int width = 320, int height = 240);
     ~GlContext();
     GlContext(const GlContext&) = delete;
