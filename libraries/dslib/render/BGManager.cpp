@@ -1,6 +1,7 @@
 #include "dslib/render/BGManager.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/render/Background.h"
@@ -474,7 +475,7 @@ void BGManager::loadScreenData(unsigned index, void* block, std::uint32_t size, 
     const unsigned palette = m_entries[index].layer->getPaletteNumber();
     if (palette != 0 && (size - offset) % 2 == 0) {
         unsigned copySize = size - offset;
-        void* copy = std::aligned_alloc(32, ((copySize + 31) & ~31u) + 32);
+        void* copy = Memory::alloc(copySize ? copySize : 1, 32);
         const auto* from = static_cast<const std::uint8_t*>(block) + offset;
         auto* to = static_cast<std::uint8_t*>(copy);
         for (unsigned i = 0; i + 1 < copySize; i += 2) {
@@ -629,19 +630,23 @@ void* loadBgFile(const std::string& path, unsigned& size)
     if (!file || !file->open(""))
         return nullptr;
     const std::uint32_t length = file->getLength();
-    void* block = std::aligned_alloc(32, ((std::size_t(length) + 31) & ~std::size_t(31)) + 32);
+    void* block = Memory::alloc(length ? length : 1, 32);
     const std::uint32_t got = length ? file->readRaw(block, length) : 0;
     file->close();
     if (got != length) {
         OSi_Printf("loadBgFile: %s: read %u of %u bytes\n", path.c_str(), got, length);
-        std::free(block);
+        Memory::free(block);
         return nullptr;
     }
     size = length;
     return block;
 }
 
-void freeBgFile(void* block) { std::free(block); }
+void freeBgFile(void* block)
+{
+    if (block)
+        Memory::free(block);
+}
 
 namespace bg {
 void setAffineHelper(unsigned, const void*, int, int, int, int) {}

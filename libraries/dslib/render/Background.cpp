@@ -174,6 +174,7 @@ Background::~Background() { deinit(); }
 
 void Background::update()
 {
+    runEffects();
     if (m_callbackA)
         m_callbackA(m_argumentA);
     if (m_callbackB)
@@ -183,6 +184,7 @@ void Background::update()
 void Background::deinit()
 {
     setInitialized(false);
+    clearEffects(nullptr);
     for (Layer& layer : m_layers)
         layer.clear();
     m_callbackA = m_callbackB = nullptr;

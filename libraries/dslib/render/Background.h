@@ -4,6 +4,7 @@
 // queries it; on this device they draw nothing themselves.
 
 #include "dslib/core/Manager.h"
+#include "dslib/core/TemplateEffect.h"
 #include "dslib/core/Vector.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGSpec.h"
@@ -83,7 +84,7 @@ private:
     std::uint8_t m_flags = 0;
 };
 
-class Background : public Manager {
+class Background : public Manager, public TemplateEffectObject<Background> {
 public:
     using Callback = void (*)(std::uint32_t argument);
     static constexpr unsigned LAYER_COUNT = 8;

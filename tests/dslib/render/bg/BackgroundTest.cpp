@@ -150,8 +150,14 @@ TEST(Background, UpdateRunsTheCallbacksAndDeinitClearsEverything)
     bg.update(); // nothing set
     bg.setCallbackA([](std::uint32_t a) { calls.push_back(a); }, 1);
     bg.setCallbackB([](std::uint32_t a) { calls.push_back(a); }, 2);
+    bg.pushEffect(new dslib::TemplateEffect<dslib::Background>(0, dslib::TemplateEffect<dslib::Background>::NEVER_ENDS));
+    bg.pushEffect(new dslib::TemplateEffect<dslib::Background>(0, 5));
+    EXPECT_EQ(bg.getQueuedEffects().size(), 2u);
     bg.update();
     EXPECT_EQ(calls, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(bg.getRunningEffects().size(), 2u); // the effects run first
+    EXPECT_EQ(bg.getRunningEffects().front()->getTarget(), &bg);
+    bg.pushEffect(new dslib::TemplateEffect<dslib::Background>(0, 5));
 
     bg.init2dMain(0, 0);
     EXPECT_EQ(bg.getTileCountString(), "Tiles: ");
@@ -159,6 +165,8 @@ TEST(Background, UpdateRunsTheCallbacksAndDeinitClearsEverything)
     bg.getLayer(1).init(1, &r, true, pixels(0, 0));
     EXPECT_EQ(bg.getTileCountString(), "Tiles:    0/   0 ");
     bg.deinit();
+    EXPECT_TRUE(bg.getRunningEffects().empty());
+    EXPECT_TRUE(bg.getQueuedEffects().empty());
     EXPECT_EQ(bg.getTileCountString(), "");
     EXPECT_EQ(bg.getLayer(1).getRecord(), nullptr);
     EXPECT_EQ(bg.getLayer(1).getScreenMarker(), 0u);
