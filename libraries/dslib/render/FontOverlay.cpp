@@ -1,6 +1,7 @@
 #include "dslib/render/FontOverlay.h"
 
 #include "dslib/render/BillBoardFontOverlay.h"
+#include "dslib/render/FontByName.h"
 #include "port/Display.h"
 #include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/StreamingFontOverlay.h"
@@ -62,6 +63,12 @@ std::uint8_t expand5(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (
 } // namespace
 
 // ---------------------------------------------------------------- creation
+
+FontOverlay* FontOverlay::construct(const char* name)
+{
+    // A name nothing supplies gives no font, and so no overlay.
+    return construct(fontByName(name));
+}
 
 FontOverlay* FontOverlay::construct(FontRef font)
 {

@@ -173,4 +173,10 @@ TEST_F(BillBoardText, ConstructPicksTheKindAndRefusesBadFonts)
     bytes.resize(bytes.size() - 1); // the sheet is cut short
     EXPECT_EQ(FontOverlay::construct(testsupport::binaryResource(bytes)), nullptr);
     EXPECT_EQ(FontOverlay::construct(FontOverlay::FontRef()), nullptr);
+    EXPECT_EQ(FontOverlay::construct("fonts/none.fnt"), nullptr); // nothing supplies the name
+    dslib::BillBoardFontOverlay nameless("fonts/none.fnt");  // an overlay without a font draws nothing
+    nameless.setText("AB");
+    EXPECT_EQ(nameless.text, L"??");
+    nameless.renderFast(0, 0, 0);
+    EXPECT_EQ(buffer().getCommandCount(), 0u);
 }
