@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         if (!out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())))
             throw std::runtime_error(std::string(argv[2]) + ": cannot write");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "mkibit: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "mkibit: %s\n", e.what());
         return 1;
     }
     return 0;
