@@ -1,104 +1,74 @@
 #pragma once
-// Placeholder until the resource manager lands; replaced by the real one.
 
-#include <cstdint>
-#include <map>
+// The one resource manager: names are tried through their candidate paths,
+// answered from a 512-slot open-addressed cache when possible, and otherwise by
+// the first factory that supplies them. A request nobody can satisfy gets the
+// placeholder "tools/broken".
+
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceLoader.h"
+
+#include <array>
+#include <list>
 #include <string>
+#include <vector>
 
 namespace dslib {
 
-class ResourceData {
-public:
-    virtual ~ResourceData() = default;
-    std::int32_t type = 0;
-};
+class BinaryResourceData;
 
-class BinaryResourceData : public ResourceData {
+class ResourceManager
+{
 public:
-    BinaryResourceData(const std::uint8_t* p, std::uint32_t n) : payload(p), payloadSize(n) { type = 4; }
-    const std::uint8_t* getPayload() const { return payload; }
-    std::uint32_t getPayloadSize() const { return payloadSize; }
-    const std::uint8_t* payload;
-    std::uint32_t payloadSize;
-};
+    static constexpr int kSlots = 512;
+    static constexpr int kProbeStep = 89;
 
-class ResourceLoader {
-public:
-    virtual ~ResourceLoader() = default;
-    virtual ResourceData* loadData() const = 0;
-    void load()
-    {
-        if (loadCount++ == 0)
-            data = loadData();
-    }
-    void unload()
-    {
-        if (loadCount && --loadCount == 0) {
-            delete data;
-            data = nullptr;
-        }
-    }
-    ResourceData* data = nullptr;
-    std::uint16_t referenceCount = 0;
-    std::uint16_t loadCount = 0;
-};
+    ResourceManager() = default;
+    // Shut-down order: loaders cleared, permanent resources released, then the
+    // cache from its last slot to its first.
+    ~ResourceManager();
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
 
-template <class T, int N>
-class ResourceRef {
-public:
-    ResourceRef() = default;
-    explicit ResourceRef(ResourceLoader* l) { take(l); }
-    ResourceRef(const ResourceRef& o) { take(o.m_loader); }
-    template <class U, int M>
-    ResourceRef(const ResourceRef<U, M>& o) { take(o.getLoader()); }
-    ~ResourceRef() { release(); }
-    ResourceRef& operator=(const ResourceRef& o)
-    {
-        ResourceLoader* old = m_loader;
-        take(o.m_loader);
-        releaseLoader(old);
-        return *this;
-    }
-    ResourceLoader* getLoader() const { return m_loader; }
-    T* get() const { return m_loader ? static_cast<T*>(m_loader->data) : nullptr; }
-    explicit operator bool() const { return m_loader != nullptr; }
-    void release()
-    {
-        releaseLoader(m_loader);
-        m_loader = nullptr;
-    }
+    ResourceRef<ResourceData, 0> get(const std::string& name);
+    ResourceRef<ResourceData, 0> getNonSafe(const std::string& name);
+    ResourceRef<ResourceData, 0> getNonSafeNormalized(const std::string& name);
+    ResourceRef<ResourceData, 0> getBroken();
+
+    void add(const std::string& name, const ResourceRef<ResourceData, 0>& handle);
+    void add(int hash, const ResourceRef<ResourceData, 0>& handle);
+    int remove(const std::string& name, int hash);
+    void clean(int count, int steps);
+    void clear();
+    int findUsed(const std::string& name, int hash) const;
+    int findUnused(int start) const;
+    static int generateHash(const std::string& name);
+
+    void addPermaResource(const std::string& name);
+    void addRdtLoader(const std::string& path);
+    void removeRdtLoader(const std::string& path);
+    void removeLoader(ResourceFactory* factory);
+    // Takes ownership of the factory.
+    void appendLoader(ResourceFactory* factory) { m_factories.push_back(factory); }
+    void clearLoaders();
+    void getLoaderResources(std::vector<std::string>& list);
+    const std::list<ResourceFactory*>& getLoaders() const { return m_factories; }
+    void printResources() const {}
+
+    int getEntryCount() const { return m_entryCount; }
+    int getCleanCursor() const { return m_cleanCursor; }
+    const ResourceRef<ResourceData, 0>& getSlot(int slot) const { return m_table[slot]; }
 
 private:
-    void take(ResourceLoader* l)
-    {
-        if (l) {
-            ++l->referenceCount;
-            if (N == 1)
-                l->load();
-        }
-        m_loader = l;
-    }
-    static void releaseLoader(ResourceLoader* l)
-    {
-        if (!l)
-            return;
-        if (N == 1)
-            l->unload();
-        if (--l->referenceCount == 0)
-            delete l;
-    }
-    ResourceLoader* m_loader = nullptr;
-};
+    static int next(int slot) { return (slot - kProbeStep) & (kSlots - 1); }
+    // Puts a handle taken out of the table back on its probe path.
+    void reinsert(ResourceRef<ResourceData, 0>& handle);
 
-class ResourceManager {
-public:
-    ResourceRef<ResourceData, 0> getNonSafe(const std::string& name)
-    {
-        auto f = m_cache.find(name);
-        return f == m_cache.end() ? ResourceRef<ResourceData, 0>() : f->second;
-    }
-    void add(const std::string& name, const ResourceRef<ResourceData, 0>& ref) { m_cache[name] = ref; }
-    std::map<std::string, ResourceRef<ResourceData, 0>> m_cache;
+    int m_entryCount = 0;
+    int m_cleanCursor = 0;
+    std::list<ResourceFactory*> m_factories;
+    std::array<ResourceRef<ResourceData, 0>, kSlots> m_table;
+    std::list<ResourceRef<BinaryResourceData, 1>> m_permanent;
 };
 
 } // namespace dslib
