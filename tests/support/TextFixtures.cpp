@@ -2,7 +2,10 @@
 
 #include "lib/FontWriter.h"
 
+#include "dslib/data/RamFile.h"
+
 #include <cstring>
+#include <memory>
 
 namespace testsupport {
 
@@ -50,23 +53,23 @@ std::vector<std::uint8_t> makeTestFont(std::uint8_t kind, const std::vector<std:
 
 namespace {
 
-class MemoryLoader : public dslib::ResourceLoader {
+// A binary resource over bytes that the loader itself keeps.
+class MemoryLoader : public dslib::BinaryResourceLoader {
 public:
-    explicit MemoryLoader(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    dslib::ResourceData* loadData() const override
+    explicit MemoryLoader(std::shared_ptr<std::vector<std::uint8_t>> bytes)
+        : BinaryResourceLoader(Ref<dslib::File>(new dslib::RamFile(bytes->data(), static_cast<std::uint32_t>(bytes->size()))), 4, -1),
+          m_bytes(std::move(bytes))
     {
-        return new dslib::BinaryResourceData(m_bytes.data(), static_cast<std::uint32_t>(m_bytes.size()));
     }
-
 private:
-    std::vector<std::uint8_t> m_bytes;
+    std::shared_ptr<std::vector<std::uint8_t>> m_bytes;
 };
 
 } // namespace
 
 dslib::FontOverlay::FontRef binaryResource(const std::vector<std::uint8_t>& bytes)
 {
-    return dslib::FontOverlay::FontRef(new MemoryLoader(bytes));
+    return dslib::FontOverlay::FontRef(new MemoryLoader(std::make_shared<std::vector<std::uint8_t>>(bytes)));
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include "dslib/render/Background.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/ResourceManager.h"
 #include "dslib/data/Localization.h"
 #include "port/Display.h"
 #include "port/Print.h"

@@ -6,7 +6,7 @@
 #include "dslib/core/Manager.h"
 #include "dslib/core/TemplateEffect.h"
 #include "dslib/core/Vector.h"
-#include "dslib/data/ResourceManager.h"
+#include "dslib/data/BinaryResource.h"
 #include "dslib/render/BGSpec.h"
 
 #include <cstdint>

@@ -50,7 +50,7 @@ BillBoardFontOverlay::~BillBoardFontOverlay()
 {
     // The last overlay on this font takes its sheet texture away.
     const ResourceLoader* loader = m_fontRef.getLoader();
-    if (m_font.valid() && loader && loader->loadCount <= 1) {
+    if (m_font.valid() && loader && loader->getLoadCount() <= 1) {
         const auto& keys = sheetKeys();
         const auto found = keys.find(m_font.sheet());
         if (found != keys.end()) {

@@ -1,6 +1,7 @@
 #include "dslib/render/FontByName.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/ResourceManager.h"
 
 namespace dslib {
 

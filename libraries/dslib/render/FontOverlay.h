@@ -3,7 +3,7 @@
 // wrapping, alignment, pages and the typewriter reveal. The subclasses put the
 // laid-out glyphs on screen.
 
-#include "dslib/data/ResourceManager.h"
+#include "dslib/data/BinaryResource.h"
 #include "dslib/render/FontFile.h"
 
 #include <cstdarg>

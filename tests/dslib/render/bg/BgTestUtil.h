@@ -5,11 +5,14 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/data/ResourceLoader.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
 #include "support/TextFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include <list>
 #include <memory>
@@ -50,7 +53,11 @@ public:
     // A resource the resource manager hands out by name.
     void addResource(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        table.resourceManager->add(name, dslib::ResourceRef<dslib::ResourceData, 0>(testsupport::binaryResource(bytes)));
+        // Cached under its normalised name, as the resource manager looks names up.
+        std::string normalised = "/";
+        for (char c : name)
+            normalised += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        table.resourceManager->add(normalised, dslib::ResourceRef<dslib::ResourceData, 0>(testsupport::binaryResource(bytes)));
     }
 
     dslib::BGManager& manager() { return *table.bgManager; }
