@@ -5,6 +5,7 @@
 #include "TextTestUtil.h"
 
 #include "dslib/render/BillBoardFontOverlay.h"
+#include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/StreamingFontOverlay.h"
 
 #include <memory>
@@ -167,6 +168,16 @@ TEST_F(BillBoardText, ConstructPicksTheKindAndRefusesBadFonts)
         FontOverlay::construct(testsupport::binaryResource(testsupport::makeTestFont(0x5F))));
     EXPECT_TRUE(dynamic_cast<dslib::StreamingFontOverlay*>(streaming.get()));
     std::vector<std::uint8_t> bytes = testsupport::makeTestFont();
+    bytes[14] = 10; // console sprites: entries without a sprite table to take them here
+    std::unique_ptr<FontOverlay> sprites(FontOverlay::construct(testsupport::binaryResource(bytes)));
+    auto* oam = dynamic_cast<dslib::OamFontOverlay*>(sprites.get());
+    ASSERT_TRUE(oam);
+    EXPECT_TRUE(oam->isMainEngine());
+    sprites->setText("AB C");
+    sprites->renderFast(300, 5, 0);
+    EXPECT_EQ(oam->entryCount(), 3u);
+    EXPECT_EQ(oam->spriteTemplate().x, (300u + 2 * 6 + 4) & 0x1FF);
+    EXPECT_FALSE(oam->spriteTemplate().colours256);
     bytes[14] = 42; // no such kind
     EXPECT_EQ(FontOverlay::construct(testsupport::binaryResource(bytes)), nullptr);
     bytes = testsupport::makeTestFont();
