@@ -1,0 +1,499 @@
+#include "dslib/core/Object.h"
+
+#include "dslib/core/Input.h"
+#include "dslib/core/RootObject.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/JsonValue.h"
+#include "port/Print.h"
+
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+
+namespace dslib {
+
+Object::RenderTargets* Object::ms_pRenderTargets = nullptr;
+
+namespace {
+
+// JSON keys, hashed once when the library loads.
+const int s_keyInheritable = generateHash("inheritable");
+const int s_keyPositionRelative = generateHash("positionRelative");
+const int s_keyPosition = generateHash("position");
+const int s_keyOpacity = generateHash("opacity");
+const int s_keyPriority = generateHash("priority");
+const int s_keyVisible = generateHash("visible");
+const int s_keyTouchable = generateHash("touchable");
+
+const std::string s_noName;
+
+constexpr std::uint32_t TOUCH_STATE = Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
+                                      Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
+
+// 20.12 product rounded to nearest (ties up).
+int roundedProduct(int a, int b)
+{
+    return static_cast<int>((static_cast<std::int64_t>(a) * b + 2048) >> 12);
+}
+
+} // namespace
+
+Object::Object() = default;
+
+Object::~Object()
+{
+    m_flags &= ~FLAG_OWNED;
+    if (RootObject::ms_pDraggedObject == this)
+        RootObject::ms_pDraggedObject = nullptr;
+    if (m_parent)
+        m_parent->remove(this);
+    clear();
+    // Effects are ended while the object is still whole, so their deinit may use it.
+    clearEffects(nullptr);
+}
+
+bool Object::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID;
+}
+
+void Object::setPriority(int priority)
+{
+    m_priority = static_cast<std::int16_t>(priority);
+    if (!m_parent)
+        return;
+    // Re-sort among the siblings without being deleted on the way.
+    const std::uint32_t owned = m_flags & FLAG_OWNED;
+    m_flags &= ~FLAG_OWNED;
+    Object* parent = m_parent;
+    parent->remove(this);
+    parent->add(this);
+    m_flags |= owned;
+}
+
+void Object::updateTree()
+{
+    // Snapshot first: children may leave (remove pending) or join during the walk.
+    constexpr std::size_t inlineCount = 32;
+    Object* inlineSnapshot[inlineCount];
+    std::vector<Object*> heapSnapshot;
+    Object** snapshot = inlineSnapshot;
+    const std::size_t count = m_children.size();
+    if (count > inlineCount)
+    {
+        heapSnapshot.assign(m_children.begin(), m_children.end());
+        snapshot = heapSnapshot.data();
+    }
+    else
+        std::copy(m_children.begin(), m_children.end(), inlineSnapshot);
+
+    for (std::size_t i = count; i-- > 0;)
+    {
+        Object* child = snapshot[i];
+        if (child->m_flags & FLAG_ACTIVE)
+        {
+            child->update();
+            child->runEffects();
+            child->updateTree();
+        }
+        if (child->m_flags & FLAG_REMOVE_PENDING)
+            remove(child);
+    }
+}
+
+void Object::update() {}
+
+void Object::setActive(bool active)
+{
+    setFlag(FLAG_ACTIVE, active);
+}
+
+void Object::setEnabled(bool enabled)
+{
+    setFlag(FLAG_ENABLED, enabled);
+}
+
+void Object::add(Object* child)
+{
+    if (!child || child == this || child->m_parent)
+        return;
+    const int p = child->m_priority;
+    auto at = m_children.end();
+    if (p < 0)
+    {
+        // Negative priorities stand first, ascending; the newest of equals last.
+        at = m_children.begin();
+        while (at != m_children.end() && (*at)->m_priority <= p)
+            ++at;
+    }
+    else
+    {
+        // Then non-negative priorities, descending; the newest of equals first.
+        while (at != m_children.begin())
+        {
+            const int q = (*std::prev(at))->m_priority;
+            if (q < 0 || q > p)
+                break;
+            --at;
+        }
+    }
+    m_children.insert(at, child);
+    child->setParent(this);
+    child->invalidateWorldPosition();
+}
+
+void Object::remove(Object* child)
+{
+    if (!child || child->m_parent != this)
+        return;
+    m_children.remove(child);
+    child->setParent(nullptr);
+    if (child->m_flags & FLAG_OWNED)
+        delete child;
+}
+
+void Object::setParent(Object* parent)
+{
+    m_parent = parent;
+}
+
+void Object::setRenderType(unsigned type)
+{
+    m_renderType = static_cast<std::uint8_t>(type);
+}
+
+void Object::renderTree(unsigned pass, std::vector<Object*>& queue)
+{
+    for (Object* child : m_children)
+    {
+        if (!isChildVisible(child) || child->m_renderType != pass)
+            continue;
+        std::vector<Object*>* target = &queue;
+        const int index = child->getCameraIndex();
+        if (index >= 0 && ms_pRenderTargets)
+            if (std::vector<Object*>* cameraQueue = ms_pRenderTargets->getCameraQueue(index))
+                target = cameraQueue;
+        child->renderTree(pass, *target);
+        if (!(child->m_flags & FLAG_NOT_DRAWN))
+            target->push_back(child);
+    }
+}
+
+void Object::render()
+{
+    m_flags |= FLAG_NOT_DRAWN;
+}
+
+bool Object::isChildVisible(const Object* child) const
+{
+    return child->hasFlag(FLAG_VISIBLE);
+}
+
+void Object::setVisible(bool visible)
+{
+    setFlag(FLAG_VISIBLE, visible);
+}
+
+void Object::setPosition(const basic_sVector<int>& position)
+{
+    m_position = position;
+    m_flags &= ~FLAG_ABS_POSITION_DIRTY;  // so that the invalidation reaches the subtree
+    invalidateWorldPosition();
+}
+
+basic_sBox<int> Object::getAbsBoundingBox() const
+{
+    basic_sBox<int> box = getBoundingBox();
+    const basic_sVector<int> scale = getScale();
+    const basic_sVector<int>& at = getAbsPosition();
+    auto scaled = [](const basic_sVector<int>& v, const basic_sVector<int>& s, const basic_sVector<int>& offset) {
+        return basic_sVector<int>::fromRaw(roundedProduct(v.x.raw(), s.x.raw()) + offset.x.raw(),
+                                           roundedProduct(v.y.raw(), s.y.raw()) + offset.y.raw(),
+                                           roundedProduct(v.z.raw(), s.z.raw()) + offset.z.raw());
+    };
+    return basic_sBox<int>(scaled(box.min, scale, at), scaled(box.max, scale, at));
+}
+
+basic_sBox<int> Object::getBoundingBox() const
+{
+    return m_boundingBox;
+}
+
+basic_sBox<int> Object::getTouchBox() const
+{
+    return getAbsBoundingBox();
+}
+
+void Object::setBoundingBox(const basic_sBox<int>& box)
+{
+    m_boundingBox = box;
+}
+
+basic_sVector<int> Object::getScale() const
+{
+    return basic_sVector<int>::fromRaw(4096, 4096, 4096);
+}
+
+basic_sVector<int> Object::getRotation() const
+{
+    return basic_sVector<int>();
+}
+
+void Object::setScale(const basic_sVector<int>&) {}
+void Object::setRotation(const basic_sVector<int>&) {}
+
+void Object::setColor(unsigned short color)
+{
+    m_color = color;
+}
+
+void Object::setOpacity(int opacity)
+{
+    m_opacity = static_cast<std::int16_t>(opacity);
+}
+
+bool Object::touchPointInTouchBox(const InputEvent& event) const
+{
+    const basic_sBox<int> box = getTouchBox();
+    const int x = event.x;
+    const int y = event.y;
+    return box.min.x.toInt() <= x && x <= box.max.x.toInt() && box.min.y.toInt() <= y && y <= box.max.y.toInt() &&
+           box.min.z.toInt() <= 0 && box.max.z.raw() >= 0;
+}
+
+bool Object::checkTouching(const InputEvent& event, bool allowed) const
+{
+    if (!allowed || !event.touching)
+        return false;
+    if (!event.touchingLastFrame)
+        return touchPointInTouchBox(event);
+    // Touched at pen-down stays touching while the pen is held, wherever it goes.
+    return hasFlag(FLAG_TOUCHING);
+}
+
+bool Object::touchTree(const InputEvent& event, std::vector<Object*>& hits, bool allowed)
+{
+    bool result = false;
+    for (Object* child : m_children)
+    {
+        if (child->touchTree(event, hits, allowed && isChildTouchable(child)))
+        {
+            result = true;
+            allowed = false;
+        }
+    }
+    setFlag(FLAG_WAS_TOUCHING, hasFlag(FLAG_TOUCHING));
+    setFlag(FLAG_DRAGGING, hasFlag(FLAG_DRAG_CANDIDATE));
+    setFlag(FLAG_TOUCHING, checkTouching(event, allowed));
+    setFlag(FLAG_DRAG_CANDIDATE, checkDragging(event, allowed));
+    if (m_flags & TOUCH_STATE)
+    {
+        hits.push_back(this);
+        return true;
+    }
+    return result;
+}
+
+bool Object::touch(const InputEvent&)
+{
+    return false;
+}
+
+bool Object::checkDragging(const InputEvent& event, bool allowed) const
+{
+    if (!allowed || !hasFlag(FLAG_DRAGGABLE) || !event.touching)
+        return false;
+    if (hasFlag(FLAG_DRAGGING))
+        return true;
+    if (!hasFlag(FLAG_TOUCHING | FLAG_WAS_TOUCHING))
+        return false;
+    const basic_sVector<int> delta = event.getTouchDelta();
+    return std::abs(delta.x.toInt()) > m_dragThreshold || std::abs(delta.y.toInt()) > m_dragThreshold ||
+           event.framesTouched > m_holdThreshold;
+}
+
+Object* Object::dropTree(const InputEvent& event, Object* dragged)
+{
+    for (Object* child : m_children)
+        if (Object* target = child->dropTree(event, dragged))
+            return target;
+    if (this != dragged && hasFlag(FLAG_DROPPABLE) && touchPointInTouchBox(event))
+        return this;
+    return nullptr;
+}
+
+void Object::drag(const InputEvent& event)
+{
+    Object* target = getRoot()->dropTree(event, this);
+    if (!hasFlag(FLAG_DRAGGING))
+    {
+        startDragging(event);
+        m_flags |= FLAG_DRAGGING;
+    }
+    dragging(event, target);
+    const bool accepted = target && target->canDrop(event, this);
+    if (event.touching || !event.touchingLastFrame)
+        return;
+    if (accepted)
+        target->drop(event, this);
+    endDragging(event, target);
+    m_flags &= ~(FLAG_DRAG_CANDIDATE | FLAG_TOUCHING);
+    m_flags |= FLAG_WAS_TOUCHING;
+}
+
+bool Object::canDrop(const InputEvent&, Object*)
+{
+    return false;
+}
+
+void Object::startDragging(const InputEvent&) {}
+void Object::dragging(const InputEvent&, Object*) {}
+void Object::endDragging(const InputEvent&, Object*) {}
+void Object::drop(const InputEvent&, Object*) {}
+
+bool Object::isChildTouchable(const Object* child) const
+{
+    return child->hasFlag(FLAG_TOUCHABLE) && isChildVisible(child);
+}
+
+void Object::dump(unsigned indent) const
+{
+    const std::string blanks(indent * 2, ' ');
+    OSi_Printf("%s %s\n", blanks.c_str(), toString().c_str());
+}
+
+void Object::dumpTree(int depth, int maxDepth) const
+{
+    if (maxDepth > 0 && maxDepth < depth)
+        return;
+    dump(static_cast<unsigned>(depth));
+    for (const Object* child : m_children)
+        child->dumpTree(depth + 1, maxDepth);
+}
+
+std::string Object::toString() const
+{
+    std::ostringstream text;
+    text << "<Object: " << getObjectName() << " [ptr=" << static_cast<const void*>(this) << "]"
+         << " [pos=" << m_position.toString() << "]>";
+    return text.str();
+}
+
+const basic_sVector<int>& Object::getAbsPosition() const
+{
+    if (!(m_flags & FLAG_ABS_POSITION_DIRTY))
+        return m_absPosition;
+    basic_sVector<int> at = m_position;
+    if (m_flags & FLAG_HAS_OFFSET)
+        at += m_offset;
+    if ((m_flags & FLAG_RELATIVE_TO_PARENT) && m_parent)
+        at += m_parent->getAbsPosition();
+    m_absPosition = at;
+    m_flags &= ~FLAG_ABS_POSITION_DIRTY;
+    return m_absPosition;
+}
+
+void Object::invalidateWorldPosition()
+{
+    if (m_flags & FLAG_ABS_POSITION_DIRTY)
+        return;  // a dirty object has dirty descendants already
+    m_flags |= FLAG_ABS_POSITION_DIRTY;
+    for (Object* child : m_children)
+        child->invalidateWorldPosition();
+}
+
+Object* Object::getRoot()
+{
+    Object* top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    return top;
+}
+
+int Object::getCameraIndex() const
+{
+    const bool main = !ms_pRenderTargets || ms_pRenderTargets->isMainScreenShown();
+    return main ? m_cameraIndex : m_swappedCameraIndex;
+}
+
+void Object::clear()
+{
+    while (!m_children.empty())
+    {
+        Object* child = m_children.front();
+        m_children.pop_front();
+        child->setParent(nullptr);
+        if (child->m_flags & FLAG_OWNED)
+            delete child;
+    }
+}
+
+bool Object::allUp(std::uint32_t flag) const
+{
+    for (const Object* o = this; o; o = o->m_parent)
+        if (!(o->m_flags & flag))
+            return false;
+    return true;
+}
+
+const std::string& Object::getObjectName() const
+{
+    return s_noName;
+}
+
+void Object::setOffset(const basic_sVector<int>& offset)
+{
+    m_offset = offset;
+    setFlag(FLAG_HAS_OFFSET, offset.x.raw() != 0 || offset.y.raw() != 0 || offset.z.raw() != 0);
+    m_flags &= ~FLAG_ABS_POSITION_DIRTY;
+    invalidateWorldPosition();
+}
+
+int Object::getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValue& inherited) const
+{
+    if (!value || !value->isValidKey(s_keyInheritable))
+        return 1;
+    inherited = value->getByHash(s_keyInheritable);
+    return 2;
+}
+
+int Object::assignFromJsonData(const Json::JsonValue* value)
+{
+    if (!value)
+        return 0;
+    Json::JsonValue inherited;
+    if (getNumPassesForJsonData(value, inherited) == 2)
+        applyJsonPass(inherited);  // the object's own keys, read second, win
+    applyJsonPass(*value);
+    return 1;
+}
+
+void Object::applyJsonPass(const Json::JsonValue& value)
+{
+    auto present = [](const Json::JsonValue& v) { return v.type() != Json::emptyValue; };
+
+    if (const Json::JsonValue& v = value.getByHash(s_keyPositionRelative); present(v))
+        setFlag(FLAG_RELATIVE_TO_PARENT, v.asBool());
+    if (const Json::JsonValue& v = value.getByHash(s_keyPosition); present(v))
+        setPosition(basic_sVector<int>(v[0u].asInt(), v[1u].asInt(), 0));
+    if (const Json::JsonValue& v = value.getByHash(s_keyOpacity); present(v))
+    {
+        // 0..31 maps onto 0..4096; out-of-range values clamp to the ends.
+        int level = v.asInt();
+        level = level < 0 ? 0 : (level > 31 ? 31 : level);
+        setOpacity(level * 4096 / 31);
+    }
+    if (const Json::JsonValue& v = value.getByHash(s_keyPriority); present(v))
+        setPriority(v.asInt());
+    if (const Json::JsonValue& v = value.getByHash(s_keyVisible); present(v))
+        setVisible(v.asBool());
+    if (const Json::JsonValue& v = value.getByHash(s_keyTouchable); present(v))
+    {
+        if (v.asBool())
+            m_flags |= FLAG_TOUCHABLE;
+        else
+            m_flags &= ~(FLAG_TOUCHABLE | TOUCH_STATE);
+    }
+}
+
+} // namespace dslib
