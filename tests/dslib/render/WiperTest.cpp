@@ -161,7 +161,7 @@ TEST_F(WiperTest, WaitsForAFreeCallbackSlot) {
 
 TEST(WiperTables, HBlankLinesClampAndCircleSpans) {
     std::uint16_t table[192];
-    EXPECT_EQ(Wiper::createHBlankLine(table, 300, -5, 10), dslib::LCD_WIDTH - 1);
+    EXPECT_EQ(Wiper::createHBlankLine(table, 1000, -5, 10), dslib::LCD_WIDTH - 1);
     EXPECT_EQ(table[10], (dslib::LCD_WIDTH - 1) | (0 << 8));
     EXPECT_EQ(Wiper::createHBlankLine(table, 400, 3, 500), 400);  // off screen: untouched
     EXPECT_EQ(Wiper::createHBlankCircle(table, 100, 90, 0), 1);
