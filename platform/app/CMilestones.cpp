@@ -1,6 +1,7 @@
 #include "app/CMilestones.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/Profile.h"
 
@@ -23,7 +24,22 @@ std::vector<Glib::ustring> CMilestones::GetMatch(std::vector<Glib::ustring> code
     return out;
 }
 
+namespace {
+
+// The profile keeps one code a line with its ends trimmed; a code it could
+// not give back unchanged is not recorded.
+bool storable(const std::string& code) {
+    return !code.empty() && code.find_first_of("\r\n") == std::string::npos && code.front() != ' ' &&
+           code.front() != '\t' && code.back() != ' ' && code.back() != '\t';
+}
+
+} // namespace
+
 void CMilestones::Add(Glib::ustring code) {
+    if (!storable(code.raw())) {
+        std::fprintf(stderr, "milestones: refused the code \"%s\"\n", code.c_str());
+        return;
+    }
     std::vector<std::string>& have = platform::CurrentProfile().milestones;
     if (std::find(have.begin(), have.end(), code.raw()) != have.end()) return;
     have.push_back(code.raw());

@@ -75,7 +75,7 @@ void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count
     logLine(std::string("\"event\":\"") + event + "\"," + idPath(id, s.path));
     if (s_output) AudioOutput::Stop(id);
     if (!sendMessage) return;
-    auto message = std::make_unique<CAudioEventMessage>(kAudioCompletedEvent, id, s.payload, count);
+    auto message = std::make_unique<CAudioEventMessage>(codes::kAudioCompletedEvent, id, s.payload, count);
     if (s.listener) detail::QueueDelivery(s.listener, std::move(message));
     else if (s.broadcast) detail::QueueBroadcast(std::move(message));
 }
@@ -132,7 +132,7 @@ tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, t
 tErrType CAudioKSV::StopAudio(tAudioID id, bool suppressDoneMsg) {
     platform::internal::AudioPump();
     auto it = s_sounds.find(id);
-    if (it == s_sounds.end()) return kAudioInvalid;
+    if (it == s_sounds.end()) return codes::kAudioInvalid;
     Sound s = it->second;
     s_sounds.erase(it);
     finish(id, s, "stop", !suppressDoneMsg, 0);

@@ -78,7 +78,7 @@ void detail::ForgetListener(IEventListener* listener) {
 }
 
 tErrType CEventKSV::RegisterEventListener(IEventListener* listener, tEventType type) {
-    if (!listener) return kInvalidParamErr;
+    if (!listener) return codes::kInvalidParamErr;
     for (const Registration& r : s_eventListeners)
         if (r.listener == listener && r.type == type) return 0;
     s_eventListeners.push_back(Registration{listener, type});
@@ -88,7 +88,7 @@ tErrType CEventKSV::RegisterEventListener(IEventListener* listener, tEventType t
 tErrType CEventKSV::UnregisterEventListener(IEventListener* listener) {
     auto before = s_eventListeners.size();
     std::erase_if(s_eventListeners, [&](const Registration& r) { return r.listener == listener; });
-    return before == s_eventListeners.size() ? kEventListenerNotRegisteredErr : 0;
+    return before == s_eventListeners.size() ? codes::kEventListenerNotRegisteredErr : 0;
 }
 
 void CEventKSV::PostEvent(const IEventMessage& message) {
@@ -110,7 +110,7 @@ void CEventKSV::Reset() {
 }
 
 tErrType CButtonKSV::RegisterEventListener(IEventListener* listener) {
-    if (!listener) return kInvalidParamErr;
+    if (!listener) return codes::kInvalidParamErr;
     if (std::find(s_buttonListeners.begin(), s_buttonListeners.end(), listener) == s_buttonListeners.end())
         s_buttonListeners.push_back(listener);
     return 0;
@@ -119,11 +119,11 @@ tErrType CButtonKSV::RegisterEventListener(IEventListener* listener) {
 tErrType CButtonKSV::UnregisterEventListener(IEventListener* listener) {
     auto before = s_buttonListeners.size();
     std::erase(s_buttonListeners, listener);
-    return before == s_buttonListeners.size() ? kEventListenerNotRegisteredErr : 0;
+    return before == s_buttonListeners.size() ? codes::kEventListenerNotRegisteredErr : 0;
 }
 
 tErrType CButtonKSV::SetTouchRate(U32 rate) {
-    if (rate == 0) return kInvalidParamErr;
+    if (rate == 0) return codes::kInvalidParamErr;
     s_touchRate = rate;
     return 0;
 }
@@ -153,8 +153,8 @@ void CButtonKSV::Reset() {
 }
 
 namespace {
-const tEventType kButtonTypes[] = {kAllButtonEvents};
-const tEventType kTouchTypes[] = {kAllTouchEvents};
+const tEventType kButtonTypes[] = {codes::kAllButtonEvents};
+const tEventType kTouchTypes[] = {codes::kAllTouchEvents};
 } // namespace
 
 CButtonEventQueue::CButtonEventQueue() : IEventListener(kButtonTypes) {}

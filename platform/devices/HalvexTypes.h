@@ -26,8 +26,12 @@ typedef U32 tDisplayScreen;
 const tEventStatus kEventStatusOK = 0;
 const tAudioID kNoAudioID = -1;
 
-// Codes are 0x10000000 + group * 0x400 + index; a group's "all events" code
-// has index 0x3FF. Events and errors of a group share numbers.
+// Event and error codes: 0x10000000 + group * 0x400 + index; a group's "all
+// events" code has index 0x3FF. Events and errors of a group share numbers.
+// They live in their own namespace: the title carries its own copies of these
+// names directly in Corvane::Halvex, and both may meet in one source file.
+namespace codes {
+
 constexpr U32 halvexCode(U32 group, U32 index) { return 0x10000000u + group * 0x400u + index; }
 
 // Audio (group 1).
@@ -108,6 +112,8 @@ const tErrType kUSBDeviceFailure = halvexCode(16, 3);
 const tEventType kTouchStateChanged = halvexCode(18, 1);
 const tEventType kAllTouchEvents = halvexCode(18, 0x3FF);
 const tErrType kTouchEmulationConfigErr = halvexCode(18, 1);
+
+} // namespace codes
 
 // Button-state word bits.
 const tButtonState kButtonUp = 0x001;

@@ -38,13 +38,13 @@ public:
 
 class CButtonMessage : public IEventMessage {
 public:
-    explicit CButtonMessage(const tButtonData& data) : IEventMessage(kButtonStateChanged), buttonData(data) {}
+    explicit CButtonMessage(const tButtonData& data) : IEventMessage(codes::kButtonStateChanged), buttonData(data) {}
     tButtonData buttonData;
 };
 
 class CTouchMessage : public IEventMessage {
 public:
-    explicit CTouchMessage(const tTouchData& data) : IEventMessage(kTouchStateChanged), touchData(data) {}
+    explicit CTouchMessage(const tTouchData& data) : IEventMessage(codes::kTouchStateChanged), touchData(data) {}
     tTouchData touchData;
 };
 

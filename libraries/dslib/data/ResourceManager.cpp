@@ -1,0 +1,213 @@
+#include "dslib/data/ResourceManager.h"
+
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/BinaryResource.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/RdtResourceFactory.h"
+
+#include <algorithm>
+
+namespace dslib {
+
+ResourceManager::~ResourceManager()
+{
+    printResources();
+    clearLoaders();
+    for (auto& handle : m_permanent)
+        handle.reset();
+    m_permanent.clear();
+    for (int slot = kSlots - 1; slot >= 0; --slot)
+        m_table[slot].reset();
+}
+
+int ResourceManager::generateHash(const std::string& name) { return dslib::generateHash(name) & (kSlots - 1); }
+
+ResourceRef<ResourceData, 0> ResourceManager::get(const std::string& name)
+{
+    ResourceRef<ResourceData, 0> found = getNonSafe(name);
+    if (!found)
+        found = getBroken();
+    return found;
+}
+
+ResourceRef<ResourceData, 0> ResourceManager::getBroken() { return getNonSafe("tools/broken"); }
+
+ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name)
+{
+    if (name.find('\0') != std::string::npos)
+        return {};
+    for (const std::string& candidate : getNormalizedPaths(name.c_str(), static_cast<std::uint32_t>(name.size())))
+        if (ResourceRef<ResourceData, 0> found = getNonSafeNormalized(candidate))
+            return found;
+    return {};
+}
+
+ResourceRef<ResourceData, 0> ResourceManager::getNonSafeNormalized(const std::string& name)
+{
+    const int hash = generateHash(name);
+    const int slot = findUsed(name, hash);
+    if (slot >= 0)
+        return m_table[slot];
+    ResourceRef<ResourceData, 0> made;
+    for (ResourceFactory* factory : m_factories)
+        if ((made = factory->create(name)))
+            break;
+    if (!made)
+        return made;
+    made.getLoader()->setNameAndHash(name, hash);
+    add(hash, made);
+    return made;
+}
+
+void ResourceManager::add(const std::string& name, const ResourceRef<ResourceData, 0>& handle)
+{
+    if (!handle)
+        return;
+    const int hash = generateHash(name);
+    handle.getLoader()->setNameAndHash(name, hash);
+    add(hash, handle);
+}
+
+void ResourceManager::add(int hash, const ResourceRef<ResourceData, 0>& handle)
+{
+    int slot = findUnused(hash);
+    if (slot < 0)
+    {
+        clean(32, kSlots);
+        slot = findUnused(hash);
+        if (slot < 0)
+        {
+            printResources();
+            return;
+        }
+    }
+    m_table[slot] = handle;
+    ++m_entryCount;
+    if (m_entryCount > 64)
+        clean(8, kSlots);
+}
+
+int ResourceManager::findUsed(const std::string& name, int hash) const
+{
+    if (hash < 0)
+        hash = generateHash(name);
+    int slot = hash & (kSlots - 1);
+    for (int i = 0; i < kSlots; ++i, slot = next(slot))
+    {
+        const ResourceLoader* l = m_table[slot].getLoader();
+        if (!l)
+            return -1;
+        if (l->getHash() == hash && l->getName() == name)
+            return slot;
+    }
+    return -2;
+}
+
+int ResourceManager::findUnused(int start) const
+{
+    int slot = start & (kSlots - 1);
+    for (int i = 0; i < kSlots; ++i, slot = next(slot))
+        if (!m_table[slot])
+            return slot;
+    return -1;
+}
+
+void ResourceManager::reinsert(ResourceRef<ResourceData, 0>& handle)
+{
+    const int slot = findUnused(handle.getLoader()->getHash());
+    m_table[slot] = handle; // a slot is free: the handle was just taken out
+    ++m_entryCount;
+}
+
+int ResourceManager::remove(const std::string& name, int hash)
+{
+    if (hash < 0)
+        hash = generateHash(name);
+    const int found = findUsed(name, hash);
+    if (found < 0)
+        return found;
+    m_table[found].reset();
+    --m_entryCount;
+    // Every entry after the freed slot on the probe run may have passed over
+    // it: take each out and put it back, so that all stay reachable. Entries of
+    // the same hash thereby move up into the freed slot.
+    for (int slot = next(found), i = 1; i < kSlots && m_table[slot]; ++i, slot = next(slot))
+    {
+        ResourceRef<ResourceData, 0> moved = m_table[slot];
+        m_table[slot].reset();
+        --m_entryCount;
+        reinsert(moved);
+    }
+    return found;
+}
+
+void ResourceManager::clean(int count, int steps)
+{
+    while (steps > 0)
+    {
+        const ResourceLoader* l = m_table[m_cleanCursor].getLoader();
+        if (l && l->getRefCount() == 1)
+        {
+            const std::string name = l->getName();
+            remove(name, l->getHash());
+            if (--count == 0)
+                return;
+        }
+        m_cleanCursor = (m_cleanCursor + 1) & (kSlots - 1);
+        --steps;
+    }
+}
+
+void ResourceManager::clear()
+{
+    std::vector<ResourceRef<ResourceData, 0>> kept;
+    for (int slot = 0; slot < kSlots; ++slot)
+    {
+        ResourceRef<ResourceData, 0>& entry = m_table[slot];
+        if (!entry)
+            continue;
+        if (entry.getLoader()->getRefCount() > 1)
+            kept.push_back(entry);
+        entry.reset();
+        --m_entryCount;
+    }
+    // Entries that others still hold go back on their probe paths, so that a
+    // later request finds them instead of making a second loader.
+    for (auto& handle : kept)
+        reinsert(handle);
+    m_cleanCursor = 0;
+}
+
+void ResourceManager::addPermaResource(const std::string& name)
+{
+    m_permanent.emplace_back(getNonSafe(name));
+}
+
+void ResourceManager::addRdtLoader(const std::string& path) { m_factories.push_back(new RdtResourceFactory(path)); }
+
+void ResourceManager::removeRdtLoader(const std::string& path)
+{
+    auto it = std::find_if(m_factories.begin(), m_factories.end(),
+                           [&](ResourceFactory* f) { return f->getName() == path; });
+    if (it == m_factories.end())
+        return;
+    delete *it;
+    m_factories.erase(it);
+}
+
+void ResourceManager::removeLoader(ResourceFactory* factory) { m_factories.remove(factory); }
+
+void ResourceManager::clearLoaders()
+{
+    for (ResourceFactory* f : m_factories)
+        delete f;
+    m_factories.clear();
+}
+
+void ResourceManager::getLoaderResources(std::vector<std::string>& list)
+{
+    for (ResourceFactory* f : m_factories)
+        f->getResourceList(list);
+}
+
+} // namespace dslib

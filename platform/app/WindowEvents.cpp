@@ -1,0 +1,90 @@
+#include "app/WindowEvents.h"
+
+#include "app/PlatformHost.h"
+#include "devices/HalvexTypes.h"
+
+#ifdef GLYPHMILL_WINDOW
+#include <SDL.h>
+#endif
+
+namespace platform {
+
+#ifdef GLYPHMILL_WINDOW
+
+namespace {
+
+using namespace Corvane::Halvex;
+
+U32 s_buttons = 0;
+bool s_penDown = false;
+
+U32 buttonOf(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_UP: return kButtonUp;
+    case SDLK_DOWN: return kButtonDown;
+    case SDLK_RIGHT: return kButtonRight;
+    case SDLK_LEFT: return kButtonLeft;
+    case SDLK_z:
+    case SDLK_RETURN: return kButtonA;
+    case SDLK_x:
+    case SDLK_BACKSPACE: return kButtonB;
+    case SDLK_q: return kButtonLeftShoulder;
+    case SDLK_w: return kButtonRightShoulder;
+    case SDLK_ESCAPE:
+    case SDLK_h: return kButtonHome;
+    case SDLK_SLASH:
+    case SDLK_F1: return kButtonHint;
+    case SDLK_SPACE: return kButtonExtra;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+bool HasWindowSupport() { return true; }
+
+bool PumpWindowEvents() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    bool closed = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: closed = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                s_penDown = true;
+                PostTouch(true, e.button.x, e.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (s_penDown) PostTouch(true, e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && s_penDown) {
+                s_penDown = false;
+                PostTouch(false, e.button.x, e.button.y);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            U32 bit = buttonOf(e.key.keysym.sym);
+            if (!bit) break;
+            s_buttons = e.type == SDL_KEYDOWN ? (s_buttons | bit) : (s_buttons & ~bit);
+            SetButtons(s_buttons);
+            break;
+        }
+        default: break;
+        }
+    }
+    return closed;
+}
+
+#else
+
+bool HasWindowSupport() { return false; }
+bool PumpWindowEvents() { return false; }
+
+#endif
+
+} // namespace platform

@@ -1,0 +1,206 @@
+// apphost: the application manager. Loads a title library, creates the title
+// through its CreateApp, enters it, updates it once per display refresh at
+// 60 Hz, suspends and resumes it on request, and exits and releases it when
+// the window closes, the title pops itself, the input script quits or the
+// frame count is reached.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <thread>
+
+#include "app/CAppInterface.h"
+#include "app/CAppManager.h"
+#include "app/CGraphics2D.h"
+#include "app/InputScript.h"
+#include "app/PlatformHost.h"
+#include "app/WindowEvents.h"
+#include "devices/CDebugKSV.h"
+
+namespace {
+
+struct Options {
+    std::string title = GLYPHMILL_DEFAULT_TITLE;
+    std::string input;
+    std::string screenshotDir;
+    unsigned long long frames = 0;  // 0: until the title or the window ends
+    unsigned long long screenshotEvery = 0;
+    int windowChoice = 0;  // 1 window, -1 headless, 0 decide
+    int debugLevel = 0;
+    platform::Config config;
+};
+
+const char* kUsage =
+    "usage: apphost [--title LIB] [--install-dir DIR] [--data-dir DIR] [--profile FILE]\n"
+    "               [--frames N] [--headless | --window] [--input FILE]\n"
+    "               [--screenshot-every N] [--screenshot-dir DIR]\n"
+    "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n";
+
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/glyphmill";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/glyphmill";
+    return "glyphmill-data";
+}
+
+bool parseCount(const char* text, unsigned long long& out) {
+    if (!text || !*text || *text == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoull(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+// Answers -1 to go on, else the exit status.
+int parseOptions(int argc, char** argv, Options& o) {
+    o.config.installDir = GLYPHMILL_DEFAULT_INSTALL;
+    o.config.dataDir = defaultDataDir();
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        auto count = [&](unsigned long long& out) { return i + 1 < argc && parseCount(argv[++i], out); };
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--title") ok = value(o.title);
+        else if (a == "--install-dir") ok = value(o.config.installDir);
+        else if (a == "--data-dir") ok = value(o.config.dataDir);
+        else if (a == "--profile") ok = value(o.config.profilePath);
+        else if (a == "--usage-log") ok = value(o.config.usageLogPath);
+        else if (a == "--audio-log") ok = value(o.config.audioLogPath);
+        else if (a == "--input") ok = value(o.input);
+        else if (a == "--screenshot-dir") ok = value(o.screenshotDir);
+        else if (a == "--frames") ok = count(o.frames);
+        else if (a == "--screenshot-every") ok = count(o.screenshotEvery);
+        else if (a == "--headless") o.windowChoice = -1;
+        else if (a == "--window") o.windowChoice = 1;
+        else if (a == "--debug-level") {
+            unsigned long long n = 0;
+            ok = count(n) && n <= 9;
+            o.debugLevel = int(n);
+        } else {
+            std::fprintf(stderr, "apphost: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "apphost: %s needs a %s\n", a.c_str(),
+                         (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number" : "value");
+            return 2;
+        }
+    }
+    if (o.screenshotEvery > 0 && o.screenshotDir.empty()) o.screenshotDir = ".";
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (o.windowChoice == 1 && !platform::HasWindowSupport()) {
+        std::fprintf(stderr, "apphost: built without window support; running headless\n");
+    }
+    o.config.windowed =
+        platform::HasWindowSupport() && (o.windowChoice == 1 || (o.windowChoice == 0 && display));
+    std::string dir = o.title;
+    std::size_t slash = dir.rfind('/');
+    o.config.programDir = slash == std::string::npos ? "." : dir.substr(0, slash);
+    return -1;
+}
+
+std::string shotPath(const std::string& dir, unsigned long long frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%06llu.png", frame);
+    return platform::JoinPath(dir, name);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int status = parseOptions(argc, argv, o);
+    if (status >= 0) return status;
+    Corvane::Halvex::CDebugKSV::SetDefaultLevel(o.debugLevel);
+
+    std::string error;
+    if (!platform::Configure(o.config, error)) {
+        std::fprintf(stderr, "apphost: %s\n", error.c_str());
+        return 1;
+    }
+    platform::InputScript script;
+    if (!o.input.empty() && !script.Load(o.input, error)) {
+        std::fprintf(stderr, "apphost: %s\n", error.c_str());
+        platform::Shutdown();
+        return 1;
+    }
+    if (!o.screenshotDir.empty() && !platform::MakeFolders(o.screenshotDir)) {
+        std::fprintf(stderr, "apphost: cannot create the screenshot folder %s\n", o.screenshotDir.c_str());
+        platform::Shutdown();
+        return 1;
+    }
+
+    // The title library stays loaded until the process ends: destructors of
+    // its statics and the sanitizers' reports may still need its code.
+    void* library = dlopen(o.title.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "apphost: cannot load the title %s: %s\n", o.title.c_str(), dlerror());
+        platform::Shutdown();
+        return 1;
+    }
+    auto create = reinterpret_cast<CreateAppFunc>(dlsym(library, "CreateApp"));
+    if (!create) {
+        std::fprintf(stderr, "apphost: the title %s has no CreateApp\n", o.title.c_str());
+        platform::Shutdown();
+        return 1;
+    }
+
+    CAppInterfacePtr app = create(nullptr);
+    if (!app) {
+        std::fprintf(stderr, "apphost: the title's CreateApp made no application\n");
+        platform::Shutdown();
+        return 1;
+    }
+    app->Enter();
+
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(16666667);
+    auto next = Clock::now();
+    bool suspended = false;
+    for (unsigned long long frame = 1; o.frames == 0 || frame <= o.frames; ++frame) {
+        bool quit = false;
+        for (const platform::InputScript::Event& e : script.Apply(frame)) {
+            using Kind = platform::InputScript::Kind;
+            if (e.kind == Kind::Suspend && !suspended) {
+                app->Suspend();
+                suspended = true;
+            } else if (e.kind == Kind::Resume && suspended) {
+                app->Resume();
+                suspended = false;
+            } else if (e.kind == Kind::Quit) {
+                quit = true;
+            }
+        }
+        if (o.config.windowed && platform::PumpWindowEvents()) quit = true;
+        if (quit) break;
+        if (!suspended) {
+            if (o.screenshotEvery > 0 && frame % o.screenshotEvery == 0)
+                CGraphics2D::Instance()->RequestCapture(shotPath(o.screenshotDir, frame));
+            app->Update();
+        }
+        platform::PumpEvents();
+        if (CAppManager::Instance()->IsPopRequested()) break;
+
+        next += period;
+        auto now = Clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else if (now - next > 4 * period) next = now;  // far behind: do not race to catch up
+    }
+
+    app->Exit();
+    app.reset();
+    platform::Shutdown();
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "SoundFixture.h"
+#include "devices/CAudioKSV.h"
+#include "devices/CEventKSV.h"
+
+using namespace Corvane::Halvex;
+using platformtest::readLines;
+using platformtest::writeFile;
+
+namespace {
+
+class Completions : public IEventListener {
+public:
+    Completions() : IEventListener(kTypes) {}
+    tEventStatus Notify(const IEventMessage& message) override {
+        if (auto* m = dynamic_cast<const CAudioEventMessage*>(&message)) received.push_back(m->audioMsgData);
+        return kEventStatusOK;
+    }
+    std::vector<CAudioEventMessage::tAudioMsgData> received;
+
+private:
+    static constexpr tEventType kTypes[] = {codes::kAudioCompletedEvent};
+};
+
+class Audio : public platformtest::PlatformTest {
+protected:
+    std::string tone(const std::string& name, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+        std::string path = m_dir / name;
+        EXPECT_TRUE(platformtest::writeTone(path, seconds, format));
+        return path;
+    }
+    std::vector<std::string> audioLog() { return readLines(m_dir / "data/audio.log"); }
+};
+
+TEST_F(Audio, ASoundPlaysForItsLengthThenACompletionFollows) {
+    struct Case {
+        const char* name;
+        int format;
+    } cases[] = {{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16}, {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = tone(c.name, 0.5, c.format);
+        Completions listener;
+        CAudioKSV audio;
+        tAudioID id = audio.StartAudio(path, 80, 224, 0, &listener, 7, kAudioOptionsDoneMsg);
+        ASSERT_GE(id, 0);
+        advanceMs(490);
+        EXPECT_TRUE(audio.IsAudioPlaying(id));
+        platform::PumpEvents();
+        EXPECT_TRUE(listener.received.empty());
+        advanceMs(20);
+        EXPECT_FALSE(audio.IsAudioPlaying(id));
+        platform::PumpEvents();
+        ASSERT_EQ(listener.received.size(), 1u);
+        EXPECT_EQ(listener.received[0].audioID, id);
+        EXPECT_EQ(listener.received[0].payload, 7u);
+    }
+}
+
+TEST_F(Audio, EveryStartStopAndEndIsLoggedAsJson) {
+    std::string path = tone("b.wav", 1.0);
+    CAudioKSV audio;
+    tAudioID once = audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0);
+    tAudioID loop = audio.StartAudio(path, 60, 224, 0, nullptr, 0x40000000, kAudioOptionsLooping);
+    ASSERT_NE(once, loop);
+    advanceMs(5000);
+    EXPECT_FALSE(audio.IsAudioPlaying(once));
+    EXPECT_TRUE(audio.IsAudioPlaying(loop)) << "a looping sound plays until stopped";
+    EXPECT_EQ(audio.StopAudio(loop, false), 0u);
+    EXPECT_NE(audio.StopAudio(loop, false), 0u) << "a second stop finds nothing";
+    std::vector<std::string> log = audioLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "{\"time\":0.000,\"event\":\"start\",\"id\":" + std::to_string(once) + ",\"path\":\"" + path +
+                          "\",\"volume\":100,\"priority\":255,\"pan\":0,\"loop\":false,\"length\":1.000}");
+    EXPECT_NE(log[1].find("\"event\":\"start\",\"id\":" + std::to_string(loop)), std::string::npos);
+    EXPECT_NE(log[1].find("\"volume\":60,\"priority\":224,\"pan\":0,\"loop\":true"), std::string::npos) << log[1];
+    EXPECT_EQ(log[2], "{\"time\":5.000,\"event\":\"end\",\"id\":" + std::to_string(once) + ",\"path\":\"" + path + "\"}");
+    EXPECT_EQ(log[3], "{\"time\":5.000,\"event\":\"stop\",\"id\":" + std::to_string(loop) + ",\"path\":\"" + path + "\"}");
+}
+
+TEST_F(Audio, MissingOrUndecodableFilesAreRefusedWithMinusOne) {
+    writeFile(m_dir / "noise.wav", std::string(3000, '\x5a'));
+    writeFile(m_dir / "empty.ogg", "");
+    std::string good = tone("good.wav", 0.2);
+    std::string truncated = m_dir / "cut.wav";
+    writeFile(truncated, platformtest::readFile(good).substr(0, 20));
+    CAudioKSV audio;
+    for (std::string path : {std::string(""), m_dir / "missing.wav", m_dir / "noise.wav", m_dir / "empty.ogg",
+                             truncated, m_dir.path()}) {
+        EXPECT_EQ(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), kNoAudioID) << path;
+    }
+    std::vector<std::string> log = audioLog();
+    ASSERT_EQ(log.size(), 6u);
+    for (const std::string& l : log) EXPECT_NE(l.find("\"event\":\"refused\""), std::string::npos) << l;
+}
+
+TEST_F(Audio, StopAllEndsEverySoundWithItsCompletion) {
+    std::string path = tone("c.wav", 2.0);
+    Completions listener;
+    CAudioKSV audio(&listener);
+    tAudioID a = audio.StartAudio(path, 100, 255, 0, nullptr, 1, 0);
+    tAudioID b = audio.StartAudio(path, 100, 255, 0, nullptr, 2, 0);
+    tAudioID c = audio.StartAudio(path, 100, 255, 0, nullptr, 3, 0);
+    EXPECT_EQ(audio.StopAudio(a, true), 0u);
+    platform::PumpEvents();
+    EXPECT_TRUE(listener.received.empty()) << "the stop held its completion back";
+    audio.StopAllAudio();
+    EXPECT_FALSE(audio.IsAudioPlaying(b));
+    EXPECT_FALSE(audio.IsAudioPlaying(c));
+    EXPECT_FALSE(audio.IsAudioPlaying());
+    platform::PumpEvents();
+    ASSERT_EQ(listener.received.size(), 2u);
+    EXPECT_EQ(listener.received[0].payload, 2u);
+    EXPECT_EQ(listener.received[1].payload, 3u);
+}
+
+TEST_F(Audio, ACompletionForADestroyedListenerIsDropped) {
+    std::string path = tone("d.wav", 0.1);
+    CAudioKSV audio;
+    auto listener = std::make_unique<Completions>();
+    ASSERT_GE(audio.StartAudio(path, 100, 255, 0, listener.get(), 0, 0), 0);
+    advanceMs(200);
+    EXPECT_FALSE(audio.IsAudioPlaying());  // ends and queues the completion
+    listener.reset();
+    platform::PumpEvents();  // must not reach the destroyed listener
+}
+
+TEST_F(Audio, ACompletionWithoutListenerGoesToRegisteredListenersWhenAsked) {
+    std::string path = tone("e.wav", 0.1);
+    Completions registered;
+    CEventKSV().RegisterEventListener(&registered, 0);
+    CAudioKSV audio;
+    tAudioID quiet = audio.StartAudio(path, 100, 255, 0, nullptr, 1, 0);
+    tAudioID told = audio.StartAudio(path, 100, 255, 0, nullptr, 2, kAudioOptionsDoneMsg);
+    advanceMs(200);
+    platform::PumpEvents();
+    ASSERT_EQ(registered.received.size(), 1u);
+    EXPECT_EQ(registered.received[0].audioID, told);
+    EXPECT_NE(quiet, told);
+    CEventKSV().UnregisterEventListener(&registered);
+}
+
+} // namespace

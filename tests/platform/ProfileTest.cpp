@@ -1,0 +1,212 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "app/BaseUtils.h"
+#include "app/CMilestones.h"
+#include "app/CSystemData.h"
+#include "app/Profile.h"
+#include "devices/CDisplayKSV.h"
+#include "title/CCyo.h"
+#include "title/CMetaInfo.h"
+#include "title/CMicroDownloads.h"
+#include "title/CPlayerProfile.h"
+#include "title/CSystem.h"
+
+using platformtest::readFile;
+using platformtest::writeFile;
+
+namespace {
+
+class Profile : public platformtest::PlatformTest {
+protected:
+    void useProfile(const std::string& text) {
+        m_config.profilePath = m_dir / "profile.txt";
+        writeFile(m_config.profilePath, text);
+        configure();
+    }
+};
+
+TEST_F(Profile, AnAbsentFileGivesTheDefaults) {
+    PXM::CSystem system;
+    EXPECT_EQ(system.GetCurrentPlayerID(), 1);
+    EXPECT_EQ(system.GetLocale(), "en-us");
+    EXPECT_FALSE(system.AreCheatsEnabled());
+    PXM::CPlayerProfile profile(1);
+    EXPECT_EQ(profile.GetGrade(), 1);
+    EXPECT_EQ(profile.GetBadges(), 0u);
+    tGradeRange range{-9, -9};
+    CPlayerProfile2(1).GetGradeRange(range);
+    EXPECT_EQ(range.low, 0);
+    EXPECT_EQ(range.high, 2);
+    EXPECT_TRUE(PXM::CMicroDownloads().get(1).empty());
+    EXPECT_FALSE(PXM::CCyo(0).IsLoaded());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data/profile.txt")) << "reading writes nothing";
+}
+
+TEST_F(Profile, TheFileSetsPlayerLocaleGradeCheatsAndLists) {
+    useProfile("# test player\n"
+               "player = 3\nname = Ada\nlocale = en-gb\ngrade = 0\ngrade_range = -1 1\ncheats = on\n"
+               "badge = 9\nbadge = 12\nmilestone = K.RF.1\n"
+               "download = /packs/one\ndownload = packs/two\n");
+    PXM::CSystem system;
+    EXPECT_EQ(system.GetCurrentPlayerID(), 3);
+    EXPECT_EQ(CSystemData::Instance()->GetCurrentPlayerID(), 3);
+    EXPECT_EQ(system.GetLocale(), "en-gb");
+    EXPECT_TRUE(system.AreCheatsEnabled());
+    PXM::CPlayerProfile profile(3);
+    EXPECT_EQ(profile.GetName(), "Ada");
+    EXPECT_EQ(profile.GetGrade(), 0);
+    EXPECT_EQ(profile.GetBadgeList(), (std::vector<U32>{9, 12}));
+    tGradeRange range{};
+    CPlayerProfile2(3).GetGradeRange(range);
+    EXPECT_EQ(range.low, -1);
+    EXPECT_EQ(range.high, 1);
+    EXPECT_EQ(PXM::CMicroDownloads().get(3),
+              (std::vector<Glib::ustring>{"/packs/one", m_dir / "data/packs/two"}));
+    EXPECT_TRUE(PXM::CMicroDownloads().get(2).empty()) << "another player has none";
+    EXPECT_EQ(PXM::CPlayerProfile(2).GetBadges(), 0u);
+}
+
+TEST_F(Profile, BadgesAndMilestonesAreWrittenBackAndReadAgain) {
+    useProfile("player = 2\ngrade = 1\nmilestone = M1\n");
+    PXM::CPlayerProfile(2).AddBadge(10);
+    PXM::CPlayerProfile(2).AddBadge(10);  // once
+    PXM::CPlayerProfile(5).AddBadge(11);  // not the current player: ignored
+    CMilestones::Instance()->Add("M2");
+    CMilestones::Instance()->Add("M1");
+    CMilestones::Instance()->Remove("M1");
+    CMilestones::Instance()->Remove("unknown");
+    CMilestones::Instance()->Add("bad\ncode");
+    EXPECT_EQ(CMilestones::Instance()->GetMatch({"M1", "M2", "M3"}), (std::vector<Glib::ustring>{"M2"}));
+
+    configure();  // a fresh start reads the file back
+    EXPECT_EQ(PXM::CPlayerProfile(2).GetBadgeList(), (std::vector<U32>{10}));
+    EXPECT_EQ(CMilestones::Instance()->Get(), (std::vector<Glib::ustring>{"M2"}));
+    EXPECT_TRUE(CMilestones::Instance()->GetMatch({"M1"}).empty());
+    EXPECT_EQ(PXM::CSystem().GetCurrentPlayerID(), 2);
+}
+
+TEST_F(Profile, CreateYourOwnItemsKeepTheirStatus) {
+    useProfile("cyo_id = 77\ncyo_repeat = 2\ncyo_item = apple\ncyo_item = big cat 1\n");
+    PXM::CCyo cyo(0);
+    ASSERT_TRUE(cyo.IsLoaded());
+    EXPECT_EQ(cyo.GetID(), 77);
+    EXPECT_EQ(cyo.size(), 2u);
+    EXPECT_EQ(cyo.GetCompletionParameters(), 2);
+    EXPECT_EQ(cyo.GetStatus(1), 1);
+    std::unique_ptr<PXM::CCyoItem> item(cyo.GetItem(1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetValue(), "big cat");
+    EXPECT_EQ(cyo.GetItem(2), nullptr);
+    std::unique_ptr<PXM::CCyoItem>(cyo.GetItem(0))->SetStatus(1);
+    configure();
+    EXPECT_EQ(PXM::CCyo(0).GetStatus(0), 1);
+}
+
+TEST_F(Profile, AMalformedFileIsRefusedNamingFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"grade 2\n", ":1: expected \"key = value\""},
+        {"\nplayer = 0\n", ":2: player must be a number from 1"},
+        {"grade = two\n", ":1: grade must be"},
+        {"grade_range = 3 1\n", ":1: grade_range must be two grades"},
+        {"cheats = maybe\n", ":1: cheats must be on or off"},
+        {"colour = red\n", ":1: unknown key \"colour\""},
+        {"badge = -3\n", ":1: badge must be a number"},
+        {"milestone =\n", ":1: milestone must not be empty"},
+    };
+    for (const Case& c : cases) {
+        std::string path = m_dir / "bad.txt";
+        writeFile(path, c.text);
+        platform::Config config = m_config;
+        config.profilePath = path;
+        std::string error;
+        EXPECT_FALSE(platform::Configure(config, error)) << c.text;
+        EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+    }
+}
+
+TEST_F(Profile, FormatReadsBackToTheSameProfile) {
+    platform::Profile p;
+    std::string error;
+    ASSERT_TRUE(p.Parse("player = 4\nname = Bo\nbadge = 1\ncyo_item = x y 0\n", "p", error)) << error;
+    platform::Profile q;
+    ASSERT_TRUE(q.Parse(p.Format(), "q", error)) << error;
+    EXPECT_EQ(q.Format(), p.Format());
+    EXPECT_EQ(q.cyoItems.at(0).value, "x y");
+}
+
+class SystemData : public platformtest::PlatformTest {};
+
+TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders) {
+    CSystemData* sd = CSystemData::Instance();
+    EXPECT_EQ(sd->GetCurrentTitlePath(), m_dir / "install/");
+    Glib::ustring local = sd->GetLocalDataPath(sd->GetCurrentPlayerID(), sd->GetCurrentGamePackageID());
+    EXPECT_EQ(local, m_dir / "data/");
+    Glib::ustring other = sd->GetLocalDataPath(7, "../../etc");
+    EXPECT_EQ(other, m_dir / "data/players/7/______etc/");
+    EXPECT_TRUE(std::filesystem::is_directory(other.raw()));
+    for (Glib::ustring p : {sd->GetBasePath(), sd->GetRootPath(), sd->GetCartPath(), sd->GetProgramFilesPath(),
+                            sd->GetBaseTutorialPath()})
+        EXPECT_EQ(p.raw().back(), '/') << p;
+
+    std::filesystem::create_directories(m_dir / "install/audio");
+    std::filesystem::create_directories(m_dir / "install/art/ui");
+    std::filesystem::create_directories(m_dir / "data/system/fonts");
+    writeFile(m_dir / "install/audio/a.ogg", "x");
+    writeFile(m_dir / "install/b.ogg", "x");
+    writeFile(m_dir / "install/art/ui/home.png", "x");
+    writeFile(m_dir / "data/system/fonts/f.ttf", "x");
+    writeFile(m_dir / "secret.ogg", "x");
+    EXPECT_EQ(sd->FindAudio("a.ogg"), m_dir / "install/audio/a.ogg");
+    EXPECT_EQ(sd->FindAudio("b.ogg"), m_dir / "install/b.ogg");
+    EXPECT_EQ(sd->FindArt("/ui/home.png"), m_dir / "install/art/ui/home.png");
+    EXPECT_EQ(sd->FindFont("f.ttf"), m_dir / "data/system/fonts/f.ttf");
+    EXPECT_EQ(sd->FindAudio("missing.ogg"), "");
+    EXPECT_EQ(sd->FindAudio("../../secret.ogg"), "") << "names stay inside the search folders";
+    EXPECT_EQ(sd->FindAudio("audio"), "") << "a folder is not a file";
+    EXPECT_TRUE(BaseUtils::FileExists(m_dir / "install/b.ogg"));
+    EXPECT_FALSE(BaseUtils::FileExists(m_dir / "install"));
+    EXPECT_EQ(BaseUtils::itoa(-12), "-12");
+}
+
+TEST_F(SystemData, TheDisplayReportsTheScreenSize) {
+    const Corvane::Halvex::tDisplayScreenStats* stats = Corvane::Halvex::CDisplayKSV().GetScreenStats(0);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->height, 240);
+    EXPECT_EQ(stats->width, 320);
+    EXPECT_EQ(Corvane::Halvex::CDisplayKSV().GetScreenStats(1), nullptr);
+}
+
+TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder) {
+    struct Case {
+        const char* text;
+        bool valid;
+        U32 product;
+        const char* part;
+        int type;
+    } cases[] = {
+        {"product_id = 0x1234\npart_number = 555-1\npackage_version = 2.0\nmdl_type = 3\n", true, 0x1234, "555-1", 3},
+        {"# no product\npart_number = 1\n", false, 0, "", 0},
+        {"product_id = lots\n", false, 0, "", 0},
+        {"product_id 5\n", false, 0, "", 0},
+        {"", false, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        writeFile(m_dir / "install/meta.inf", c.text);
+        PXM::CMetaInfo meta(m_dir / "install");
+        EXPECT_EQ(meta.IsValid(), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(meta.GetProductId(), c.product);
+            EXPECT_EQ(meta.GetPartNumber(), c.part);
+            EXPECT_EQ(meta.GetMDLType(), c.type);
+        }
+    }
+    EXPECT_FALSE(PXM::CMetaInfo(m_dir / "nowhere").IsValid());
+}
+
+} // namespace

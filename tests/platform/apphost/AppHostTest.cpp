@@ -1,0 +1,189 @@
+// apphost driving the test title: frames, screenshots, input script, logs and
+// the clear failures of bad start-ups.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "SoundFixture.h"
+#include "app/CTexturePNG.h"
+
+using platformtest::readFile;
+using platformtest::readLines;
+using platformtest::TempDir;
+using platformtest::writeFile;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+RunResult runAppHost(const std::vector<std::string>& args) {
+    std::string command = quote(APPHOST_PATH);
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " 2>&1";
+    RunResult run;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.output.append(buf, n);
+    int raw = pclose(p);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+}
+
+std::vector<std::uint8_t> pixel(const CTexturePNG& png, int x, int y) {
+    const std::uint8_t* p = png.GetData() + (std::size_t(y) * png.GetWidth() + std::size_t(x)) * 4;
+    return {p, p + 4};
+}
+
+class AppHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_dir / "install/audio");
+        ASSERT_TRUE(platformtest::writeTone(m_dir / "install/audio/beep.wav", 0.25));
+        writeFile(m_dir / "install/meta.inf", "product_id = 4242\npart_number = 555-123456\npackage_version = 1.2.3.4\n");
+    }
+    std::vector<std::string> baseArgs() {
+        return {"--headless",  "--title",   TEST_TITLE_PATH,          "--install-dir",
+                m_dir / "install", "--data-dir", m_dir / "data",          "--usage-log",
+                m_dir / "usage.log", "--audio-log", m_dir / "audio.log"};
+    }
+    TempDir m_dir;
+};
+
+TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs) {
+    writeFile(m_dir / "input.txt",
+              "# touches, buttons, a suspension\n"
+              "5 down 100 50\n"
+              "6 move 110 60\n"
+              "8 up\n"
+              "10 buttons a+left\n"
+              "12 buttons none\n"
+              "20 suspend\n"
+              "25 resume\n");
+    std::vector<std::string> args = baseArgs();
+    for (const char* a : {"--frames", "120", "--screenshot-every", "60", "--screenshot-dir"}) args.push_back(a);
+    args.push_back(m_dir / "shots");
+    args.push_back("--input");
+    args.push_back(m_dir / "input.txt");
+    RunResult run = runAppHost(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The screenshots show what the title drew: a red quad on dark blue.
+    for (const char* name : {"shots/frame_000060.png", "shots/frame_000120.png"}) {
+        CTexturePNG png(m_dir / name, false, true, true);
+        ASSERT_TRUE(png.IsValid()) << name << ": " << png.GetError();
+        ASSERT_EQ(png.GetFormat(), CTexturePNG::kFormatRGBA);
+        ASSERT_EQ(png.GetWidth(), 320u);
+        EXPECT_EQ(pixel(png, 80, 120), (std::vector<std::uint8_t>{255, 0, 0, 255})) << name;
+        EXPECT_EQ(pixel(png, 200, 200), (std::vector<std::uint8_t>{0, 0, 128, 255})) << name;
+        EXPECT_EQ(pixel(png, 80, 30), (std::vector<std::uint8_t>{0, 0, 128, 255})) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "shots/frame_000059.png"));
+
+    std::vector<std::string> usage = readLines(m_dir / "usage.log");
+    ASSERT_GE(usage.size(), 2u);
+    EXPECT_NE(usage.front().find("\"record\":\"TitleStart\",\"productId\":4242,\"partNumber\":\"555-123456\","
+                                 "\"packageVersion\":\"1.2.3.4\",\"logDataVersion\":1}"),
+              std::string::npos)
+        << usage.front();
+    EXPECT_NE(usage.back().find("\"record\":\"TitleExit\",\"exitCode\":3}"), std::string::npos) << usage.back();
+
+    // Touches arrive in the frame the script names (the title counts its
+    // updates, which equal the frames before the suspension).
+    std::vector<std::string> touches = linesWith(usage, "CorrectAnswer");
+    ASSERT_EQ(touches.size(), 3u) << readFile(m_dir / "usage.log");
+    EXPECT_NE(touches[0].find("\"questionId\":5,\"question\":\"100,50\",\"answer\":\"down\""), std::string::npos);
+    EXPECT_NE(touches[1].find("\"questionId\":6,\"question\":\"110,60\",\"answer\":\"down\""), std::string::npos);
+    EXPECT_NE(touches[2].find("\"questionId\":8,\"question\":\"110,60\",\"answer\":\"up\""), std::string::npos);
+    std::vector<std::string> buttons = linesWith(usage, "LevelUp");
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_NE(buttons[0].find("\"level\":\"10:24\""), std::string::npos) << buttons[0];
+    EXPECT_NE(buttons[1].find("\"level\":\"12:0\""), std::string::npos) << buttons[1];
+    // Suspended for frames 20 to 24: no updates then.
+    ASSERT_EQ(linesWith(usage, "GameAreaExit").size(), 1u);
+    std::vector<std::string> resumed = linesWith(usage, "GameAreaStart");
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_NE(resumed[0].find("\"area\":\"19\""), std::string::npos) << resumed[0];
+
+    // The sound played for its length: it ended after about 15 frames.
+    std::vector<std::string> ended = linesWith(usage, "AchievementEarned");
+    ASSERT_EQ(ended.size(), 1u);
+    std::vector<std::string> audio = readLines(m_dir / "audio.log");
+    ASSERT_EQ(audio.size(), 2u) << readFile(m_dir / "audio.log");
+    EXPECT_NE(audio[0].find("\"event\":\"start\",\"id\":1,"), std::string::npos) << audio[0];
+    EXPECT_NE(audio[0].find("beep.wav\",\"volume\":100,\"priority\":255,\"pan\":0,\"loop\":false,\"length\":0.250"),
+              std::string::npos)
+        << audio[0];
+    EXPECT_NE(audio[1].find("\"event\":\"end\",\"id\":1,"), std::string::npos) << audio[1];
+}
+
+TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded) {
+    writeFile(m_dir / "input.txt", "3 buttons hint\n4 buttons none\n6 buttons home\n");
+    std::vector<std::string> args = baseArgs();
+    for (const char* a : {"--frames", "600", "--input"}) args.push_back(a);
+    args.push_back(m_dir / "input.txt");
+    RunResult run = runAppHost(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> usage = readLines(m_dir / "usage.log");
+    std::vector<std::string> push = linesWith(usage, "\"record\":\"PushApp\"");
+    ASSERT_EQ(push.size(), 1u);
+    EXPECT_NE(push[0].find("tutorials/TZV_Tutorials.swf\",\"query\":\"tutorialId=TZV.1.0&myLetter=b\""),
+              std::string::npos)
+        << push[0];
+    EXPECT_EQ(linesWith(usage, "\"record\":\"PopApp\"").size(), 1u);
+    // The title left at once (frame 6), long before the 600 frames.
+    EXPECT_NE(usage.back().find("\"record\":\"TitleExit\",\"exitCode\":1}"), std::string::npos) << usage.back();
+    EXPECT_EQ(linesWith(usage, "LevelUp").size(), 3u);
+}
+
+TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
+    writeFile(m_dir / "bad-input.txt", "1 down 5 5\n2 jump\n");
+    writeFile(m_dir / "bad-profile.txt", "grade = 2\nbadge = lots\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--title", m_dir / "missing.so"}, 1, "cannot load the title"},
+        {{"--title", PLATFORM_LIBRARY_PATH}, 1, "has no CreateApp"},
+        {{"--input", m_dir / "bad-input.txt"}, 1, "bad-input.txt:2: unknown action \"jump\""},
+        {{"--input", m_dir / "no-such-input.txt"}, 1, "no-such-input.txt:0: cannot open"},
+        {{"--profile", m_dir / "bad-profile.txt"}, 1, "bad-profile.txt:2: badge must be a number"},
+        {{"--frames", "many"}, 2, "--frames needs a number"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = baseArgs();
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("--frames");
+        args.push_back("5");
+        RunResult run = runAppHost(args);
+        EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+} // namespace
