@@ -3,6 +3,7 @@
 #include "app/CSystemData.h"
 #include "app/CTexturePNG.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/ParamsResource.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Print.h"
@@ -12,7 +13,6 @@
 namespace dslib {
 
 std::uint32_t CorvaneSystemResourceFactory::ms_lastTexKeyOffset = 0;
-CorvaneSystemSpriteResourceLoader::FakeParamsMaker CorvaneSystemSpriteResourceLoader::ms_makeFakeParams = nullptr;
 
 namespace {
 
@@ -114,8 +114,8 @@ ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const {
         tex->addGLES(f.textureKey, f.data, TextureVramManager::calcTexSize(3, W, H), nullptr,
                      TextureVramManager::convertToNativeTextureFormat(3), W, H);
 
-    if (ms_makeFakeParams)
-        sprite->setParams(ResourceRef<ResourceData, 0>(ms_makeFakeParams(m_width, m_height)));
+    sprite->setParams(ResourceRef<ParamsResourceData, 0>(
+        new CorvaneFakeParamsResourceLoader(std::int32_t(m_width), std::int32_t(m_height))));
     return sprite;
 }
 

@@ -37,10 +37,6 @@ public:
 
     std::uint32_t getTextureKey() const { return m_textureKey; }
 
-    // Makes the made-up parameter loader of a picture (centre and bounds).
-    using FakeParamsMaker = ResourceLoader* (*)(std::uint32_t width, std::uint32_t height);
-    static FakeParamsMaker ms_makeFakeParams;
-
 private:
     CorvaneSystemResourceFactory* m_factory;
     std::vector<std::uint8_t> m_pixels;

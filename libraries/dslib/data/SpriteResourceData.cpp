@@ -112,7 +112,7 @@ void SpriteResourceData::setFrames(std::vector<FrameInfo> frames) {
     m_frameCount = static_cast<std::uint16_t>(std::min<std::size_t>(m_frames.size(), 0xFFFF));
 }
 
-void SpriteResourceData::setParams(const ResourceRef<ResourceData, 0>& params) {
+void SpriteResourceData::setParams(const ResourceRef<ParamsResourceData, 0>& params) {
     if (params.getLoader())
         params.getLoader()->load();
     if (m_params.getLoader())
@@ -425,13 +425,12 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
         }
     }
 
-    if (paramCount == 1 && ms_makeParamsLoader)
-        sprite->setParams(ResourceRef<ResourceData, 0>(ms_makeParamsLoader(m_file, params[0])));
+    if (paramCount == 1)
+        sprite->setParams(ResourceRef<ParamsResourceData, 0>(new RdtParamsResourceLoader(nullptr, m_file, params[0])));
 
     file.close();
     return sprite;
 }
 
-RdtiPhoneSpriteResourceLoader::ParamsLoaderMaker RdtiPhoneSpriteResourceLoader::ms_makeParamsLoader = nullptr;
 
 }  // namespace dslib

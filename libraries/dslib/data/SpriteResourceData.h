@@ -5,6 +5,7 @@
 // a texture image only when they are uploaded.
 
 #include "dslib/core/Vector.h"
+#include "dslib/data/ParamsResource.h"
 #include "dslib/data/RdtResourceFactory.h"
 #include "dslib/data/ResourceLoader.h"
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace dslib {
-
-class ParamsResourceData;
 
 // zlib's allocation hooks.
 void* dsi_zmalloc(void* opaque, unsigned items, unsigned size);
@@ -71,11 +70,12 @@ public:
     void setOwnsFrameData(bool owns) { m_ownsFrameData = owns; }
 
     // The parameter set's loader; the sprite holds one load on it.
-    void setParams(const ResourceRef<ResourceData, 0>& params);
-    const ResourceRef<ResourceData, 0>& getParamsRef() const { return m_params; }
+    void setParams(const ResourceRef<ParamsResourceData, 0>& params);
+    const ResourceRef<ParamsResourceData, 0>& getParamsRef() const { return m_params; }
+    ParamsResourceData* getParams() const { return m_params.get(); }
 
 private:
-    ResourceRef<ResourceData, 0> m_params;
+    ResourceRef<ParamsResourceData, 0> m_params;
     RdtResourceFactory* m_factory = nullptr;
     std::vector<FrameInfo> m_frames;
     std::uint16_t m_frameCount = 0;
@@ -102,10 +102,6 @@ public:
 
     // Registers this loader with the archive factories.
     static void install();
-
-    // Makes the loader of a sprite's parameter record.
-    using ParamsLoaderMaker = ResourceLoader* (*)(const File* file, std::uint32_t offset);
-    static ParamsLoaderMaker ms_makeParamsLoader;
 };
 
 }  // namespace dslib

@@ -141,6 +141,7 @@ namespace {
 // A resource archive in memory, served through the file manager.
 struct ArchiveFixture {
     explicit ArchiveFixture(std::vector<writer::RdtSprite> sprites) {
+        dslib::RdtiPhoneSpriteResourceLoader::install();  // other tests may have swapped the maker
         writer::RdtWriter w;
         for (auto& s : sprites)
             w.addSprite(s);
@@ -207,6 +208,24 @@ TEST(SpriteLoading, FramesDurationsKeysAndLazyGeometry) {
     EXPECT_EQ(sprite->getSize(0).x.raw(), 20 * 4096);
     EXPECT_EQ(sprite->getSize(7).x.raw(), 0);  // no such frame
     EXPECT_GT(sprite->getTotalSize(), sizeof(SpriteResourceData));
+}
+
+TEST(SpriteLoading, OneParameterRecordGivesALoadedParameterSet) {
+    writer::RdtSprite one = spriteOf("one", 1, {frameOf(4, 4, 1, true)});
+    one.params.push_back(writer::rdtParamPoint("center", 3 * 4096, 5 * 4096, -1, -1));
+    writer::RdtSprite two = one;
+    two.name = "two";
+    two.paramRecords = 2;
+    ArchiveFixture fx({one, two});
+    auto a = fx.load("/one");
+    auto* sa = static_cast<SpriteResourceData*>(a.get());
+    ASSERT_NE(sa, nullptr);
+    ASSERT_NE(sa->getParams(), nullptr);
+    EXPECT_EQ(sa->getParamsRef().getLoader()->getLoadCount(), 1);
+    EXPECT_NE(sa->getParams()->find("Center", -1, -1), nullptr);
+    auto b = fx.load("/two");
+    ASSERT_NE(b.get(), nullptr);
+    EXPECT_EQ(static_cast<SpriteResourceData*>(b.get())->getParams(), nullptr);
 }
 
 TEST(SpriteLoading, SpritesSharingAFrameRecordShareOneCachedBlock) {

@@ -1,6 +1,7 @@
 #include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/CorvaneSystemResource.h"
+#include "dslib/data/ParamsResource.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -91,6 +93,15 @@ TEST_F(SystemArtTest, RgbPictureBecomesOpaqueRgbaFrameWithZeroPadding) {
     EXPECT_GE(f->textureKey, factory.getTexKeyBase());
     EXPECT_LT(f->textureKey, factory.getTexKeyBase() + CorvaneSystemResourceFactory::KEY_RANGE);
     EXPECT_NE(tex->textureLoadedGLES(f->textureKey), 0u);
+    // Made-up parameters: centre (0, 0) and bounds (0, 0, width, height).
+    ASSERT_NE(s->getParams(), nullptr);
+    const dslib::Param* bounds = s->getParams()->find("bounds", 0, 1);
+    ASSERT_NE(bounds, nullptr);
+    std::int32_t box[4];
+    std::memcpy(box, bounds->getValue(), sizeof box);
+    EXPECT_EQ(box[2], 100 * 4096);
+    EXPECT_EQ(box[3], 50 * 4096);
+    EXPECT_NE(s->getParams()->find("center", 0, 0), nullptr);
 }
 
 TEST_F(SystemArtTest, RgbaPictureKeepsItsAlphaInTheTopLeftCorner) {
