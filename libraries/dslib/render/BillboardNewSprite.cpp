@@ -64,12 +64,22 @@ void BillboardNewSprite::setFrame(int frame) {
         return;
     }
     const bool loaded = tex->textureLoadedGLES(f->textureKey) != 0;
+    // A packed frame not in GL is decoded once, for its sizes and its upload.
+    std::uint8_t* unpacked = nullptr;
+    if (!loaded && (f->flags & SpriteResourceData::FRAME_PACKED))
+        unpacked = data->getDecompressedData(unsigned(frame));
     const basic_sVector<int>& size = data->getDataSize(unsigned(frame));
     m_textureWidth = std::uint32_t(size.x.toInt());
     m_textureHeight = std::uint32_t(size.y.toInt());
     m_textureByteSize = TextureVramManager::calcTexSize(data->getFormat(), m_textureWidth, m_textureHeight);
-    if (!loaded)
-        upload();
+    if (!loaded) {
+        const void* pixels = (f->flags & SpriteResourceData::FRAME_PACKED) ? unpacked : f->data;
+        if (pixels && m_textureWidth && m_textureHeight)
+            tex->addGLES(f->textureKey, pixels, m_textureByteSize, nullptr,
+                         TextureVramManager::convertToNativeTextureFormat(data->getFormat()), m_textureWidth,
+                         m_textureHeight, 0);
+    }
+    delete[] unpacked;
 }
 
 void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
