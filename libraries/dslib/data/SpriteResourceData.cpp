@@ -5,7 +5,12 @@
 #include "dslib/render/TextureVramManager.h"
 #include "port/Print.h"
 
+#include "dslib/data/DataServices.h"
+#include "dslib/data/ResourceManager.h"
+
 #include <zlib.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <cstdlib>
@@ -336,6 +341,8 @@ RdtiPhoneSpriteResourceLoader::~RdtiPhoneSpriteResourceLoader() {
 }
 
 ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
+    if (m_spriteToClone)
+        return cloneData();
     SpriteResourceData* sprite = new SpriteResourceData();
     if (!m_file || !m_file->open(""))
         return sprite;
@@ -432,5 +439,203 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
     return sprite;
 }
 
+
+SimpleScopeTimer::SimpleScopeTimer(const char* name)
+    : m_name(name),
+      m_start(std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count())) {}
+
+SimpleScopeTimer::~SimpleScopeTimer() {
+    const std::uint64_t now = std::uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    OSi_Printf("Scope '%s' took %llu usec.\n", m_name, static_cast<unsigned long long>(now - m_start));
+}
+
+void RdtiPhoneSpriteResourceLoader::setSpriteToClone(const ResourceRef<SpriteResourceData, 0>& sprite) {
+    if (sprite.getLoader() != this)
+        m_spriteToClone = sprite;
+}
+
+void RdtiPhoneSpriteResourceLoader::setPaletteToApply(const ResourceRef<SpriteResourceData, 0>& palette) {
+    if (palette.getLoader() != this)
+        m_paletteToApply = palette;
+}
+
+ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneNonSafe(
+    const ResourceRef<SpriteResourceData, 0>& sprite) {
+    auto* source = dynamic_cast<RdtiPhoneSpriteResourceLoader*>(sprite.getLoader());
+    if (!source)
+        return {};
+    auto* loader = new RdtiPhoneSpriteResourceLoader(source->m_factory, source->m_file, source->m_offset);
+    ResourceRef<SpriteResourceData, 0> handle(loader);
+    loader->setSpriteToClone(sprite);
+    return handle;
+}
+
+ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::clone(const ResourceRef<SpriteResourceData, 0>& sprite) {
+    ResourceRef<SpriteResourceData, 0> made = cloneNonSafe(sprite);
+    if (!made)
+        if (ResourceManager* manager = dataServices::resourceManager())
+            made = manager->getNonSafe("tools/broken");
+    return made;
+}
+
+ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneWithPalette(
+    const ResourceRef<SpriteResourceData, 0>& sprite, const ResourceRef<SpriteResourceData, 0>& palette) {
+    ResourceRef<SpriteResourceData, 0> made = clone(sprite);
+    if (made && palette)
+        if (auto* loader = dynamic_cast<RdtiPhoneSpriteResourceLoader*>(made.getLoader()))
+            loader->setPaletteToApply(palette);
+    return made;
+}
+
+namespace {
+
+std::uint32_t pixelBytes(std::uint32_t format) { return format == 3 ? 4 : 2; }
+
+std::uint32_t readPixel(const std::uint8_t* p, std::uint32_t format) {
+    return format == 3 ? le32(p) : le16(p);
+}
+
+void writePixel(std::uint8_t* p, std::uint32_t format, std::uint32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    if (format == 3) {
+        p[2] = std::uint8_t(v >> 16);
+        p[3] = std::uint8_t(v >> 24);
+    }
+}
+
+// The colour without its alpha bits, or false for a pixel that is not opaque.
+bool colourOf(std::uint32_t pixel, std::uint32_t format, std::uint32_t& colour) {
+    switch (format) {
+    case 1: colour = pixel & ~1u & 0xFFFF; return (pixel & 1) != 0;
+    case 2: colour = pixel & ~0xFu & 0xFFFF; return (pixel & 0xF) != 0;
+    case 3: colour = pixel & 0xFFFFFF; return (pixel >> 24) != 0;
+    default: return false;
+    }
+}
+
+const PalMapEntry* findColour(const std::vector<PalMapEntry>& map, std::uint32_t colour) {
+    auto it = std::lower_bound(map.begin(), map.end(), colour,
+                               [](const PalMapEntry& e, std::uint32_t c) { return e.source < c; });
+    return it != map.end() && it->source == colour ? &*it : nullptr;
+}
+
+}  // namespace
+
+std::vector<PalMapEntry> RdtiPhoneSpriteResourceLoader::buildColourMap(const std::uint8_t* source,
+                                                                       const std::uint8_t* palette,
+                                                                       std::uint32_t pixels, std::uint32_t format) {
+    std::vector<PalMapEntry> map;
+    if (format < 1 || format > 3)
+        return map;
+    map.reserve(4097);
+    const std::uint32_t step = pixelBytes(format);
+    for (std::uint32_t i = 0; i < pixels; ++i) {
+        std::uint32_t colour = 0, replacement = 0;
+        if (!colourOf(readPixel(source + i * step, format), format, colour))
+            continue;
+        colourOf(readPixel(palette + i * step, format), format, replacement);
+        auto it = std::lower_bound(map.begin(), map.end(), colour,
+                                   [](const PalMapEntry& e, std::uint32_t c) { return e.source < c; });
+        if (it != map.end() && it->source == colour)
+            continue;
+        map.insert(it, {colour, replacement});
+        if (map.size() > 4096) {
+            map.clear();
+            break;
+        }
+    }
+    return map;
+}
+
+void RdtiPhoneSpriteResourceLoader::applyColourMap(const std::vector<PalMapEntry>& map, const std::uint8_t* source,
+                                                   std::uint8_t* dest, std::uint32_t bytes, std::uint32_t format) {
+    if (dest != source)
+        std::memcpy(dest, source, bytes);
+    if (map.empty() || format < 1 || format > 3)
+        return;
+    const std::uint32_t step = pixelBytes(format);
+    for (std::uint32_t at = 0; at + step <= bytes; at += step) {
+        const std::uint32_t pixel = readPixel(source + at, format);
+        std::uint32_t colour = 0;
+        if (!colourOf(pixel, format, colour))
+            continue;
+        const PalMapEntry* hit = findColour(map, colour);
+        if (!hit)
+            continue;
+        const std::uint32_t alpha = format == 1 ? (pixel & 1) : format == 2 ? (pixel & 0xF) : (pixel & 0xFF000000u);
+        writePixel(dest + at, format, hit->replacement | alpha);
+    }
+}
+
+ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
+    ScopedSkipAutoUpload skip;
+    SimpleScopeTimer whole("cloneData including source load");
+    ResourceLoader* sourceLoader = m_spriteToClone.getLoader();
+    sourceLoader->load();
+    SimpleScopeTimer afterLoad("cloneData after source sprite load");
+    SpriteResourceData* source = static_cast<SpriteResourceData*>(sourceLoader->getData());
+    if (!source) {
+        sourceLoader->unload();
+        return new SpriteResourceData();
+    }
+    RdtResourceFactory* factory = source->getFactory();
+    const std::uint32_t format = source->getFormat();
+    std::vector<SpriteResourceData::FrameInfo> frames;
+    std::vector<PalMapEntry> map;
+    for (unsigned i = 0; i < source->getFrameCount(); ++i) {
+        SpriteResourceData::FrameInfo* src = source->getFrame(i);
+        std::uint8_t* image = source->getDecompressedData(i);  // a fresh copy, packed or not
+        SpriteResourceData::FrameInfo f = *src;
+        const std::uint32_t length = TextureVramManager::calcTexSize(format, std::uint32_t(f.textureSize.x.toInt()),
+                                                                     std::uint32_t(f.textureSize.y.toInt()));
+        if (!image)
+            image = new std::uint8_t[length ? length : 1]();
+        if (i == 0 && m_paletteToApply) {
+            ResourceLoader* paletteLoader = m_paletteToApply.getLoader();
+            paletteLoader->load();
+            auto* palette = static_cast<SpriteResourceData*>(paletteLoader->getData());
+            if (palette && palette->getFrameCount() > 0 && palette->getFormat() == format) {
+                std::uint8_t* paletteImage = palette->getDecompressedData(0);
+                const SpriteResourceData::FrameInfo* pf = palette->getFrame(0);
+                const std::uint32_t paletteLength = TextureVramManager::calcTexSize(
+                    format, std::uint32_t(pf->textureSize.x.toInt()), std::uint32_t(pf->textureSize.y.toInt()));
+                if (paletteImage && format >= 1 && format <= 3)
+                    map = buildColourMap(image, paletteImage, std::min(length, paletteLength) / pixelBytes(format), format);
+                delete[] paletteImage;
+            }
+            paletteLoader->unload();
+        }
+        if (!map.empty()) {
+            SimpleScopeTimer timer("copyWithPaletteTransform");
+            applyColourMap(map, image, image, length, format);
+        }
+        // The copy's own key: the first above the source's that no cached block uses.
+        std::uint32_t key = src->textureKey + 1;
+        while (factory && factory->isCached(key))
+            ++key;
+        if (factory)
+            factory->addToCache(key, image);
+        f.textureKey = key;
+        f.data = image;
+        f.flags = static_cast<std::uint16_t>((f.flags | SpriteResourceData::FRAME_GEOMETRY) &
+                                             ~SpriteResourceData::FRAME_PACKED);
+        f.storedLength = length;
+        frames.push_back(f);
+    }
+    // A copy of the source sprite with frames of its own.
+    SpriteResourceData* copy = new SpriteResourceData();
+    copy->setFactory(factory);
+    copy->setFormat(format);
+    copy->setFrames(std::move(frames));
+    copy->setOwnsFrameData(factory == nullptr);
+    copy->setParams(source->getParamsRef());
+    sourceLoader->unload();
+    return copy;
+}
 
 }  // namespace dslib

@@ -93,6 +93,24 @@ public:
     static int ms_skipLevel;
 };
 
+// Prints how long a scope took, in microseconds, when it ends.
+class SimpleScopeTimer {
+public:
+    explicit SimpleScopeTimer(const char* name);
+    ~SimpleScopeTimer();
+    SimpleScopeTimer(const SimpleScopeTimer&) = delete;
+    SimpleScopeTimer& operator=(const SimpleScopeTimer&) = delete;
+
+private:
+    const char* m_name;
+    std::uint64_t m_start;
+};
+
+struct PalMapEntry {
+    std::uint32_t source;
+    std::uint32_t replacement;
+};
+
 // Loader of a sprite block of the resource archive.
 class RdtiPhoneSpriteResourceLoader : public RdtResourceLoader {
 public:
@@ -100,8 +118,32 @@ public:
     ~RdtiPhoneSpriteResourceLoader() override;
     ResourceData* loadData() const override;
 
+    // A loader that makes a copy of a sprite, with its own frames and keys.
+    // clone answers the "tools/broken" resource when no copy can be made.
+    static ResourceRef<SpriteResourceData, 0> clone(const ResourceRef<SpriteResourceData, 0>& sprite);
+    static ResourceRef<SpriteResourceData, 0> cloneNonSafe(const ResourceRef<SpriteResourceData, 0>& sprite);
+    // The copy's colours are replaced: each colour of the sprite's first
+    // frame takes the colour at the same place in the palette sprite's first frame.
+    static ResourceRef<SpriteResourceData, 0> cloneWithPalette(const ResourceRef<SpriteResourceData, 0>& sprite,
+                                                               const ResourceRef<SpriteResourceData, 0>& palette);
+    void setSpriteToClone(const ResourceRef<SpriteResourceData, 0>& sprite);
+    void setPaletteToApply(const ResourceRef<SpriteResourceData, 0>& palette);
+
+    // The colour map from two frame images of a format (empty when it grows
+    // past 4,096 colours).
+    static std::vector<PalMapEntry> buildColourMap(const std::uint8_t* source, const std::uint8_t* palette,
+                                                   std::uint32_t pixels, std::uint32_t format);
+    static void applyColourMap(const std::vector<PalMapEntry>& map, const std::uint8_t* source, std::uint8_t* dest,
+                               std::uint32_t bytes, std::uint32_t format);
+
     // Registers this loader with the archive factories.
     static void install();
+
+private:
+    ResourceData* cloneData() const;
+
+    ResourceRef<SpriteResourceData, 0> m_spriteToClone;
+    ResourceRef<SpriteResourceData, 0> m_paletteToApply;
 };
 
 }  // namespace dslib

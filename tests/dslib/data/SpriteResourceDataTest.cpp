@@ -294,3 +294,90 @@ TEST(SpriteLoading, RandomAndTruncatedBlocksNeverCrash) {
     }
     EXPECT_GT(loaded, 0);
 }
+
+namespace {
+
+RdtFrame twoColourFrame(std::uint32_t left, std::uint32_t right, std::uint32_t corner) {
+    // 4 x 2, format 3: left half one colour, right half another; the last
+    // pixel is the corner colour.
+    RdtFrame f;
+    f.width = 4;
+    f.height = 2;
+    for (int i = 0; i < 8; ++i)
+        writer::putU32(f.pixels, i == 7 ? corner : (i % 4 < 2 ? left : right));
+    return f;
+}
+
+std::uint32_t pixelAt(const SpriteResourceData::FrameInfo* f, int x, int y) {
+    const std::uint8_t* p = f->data + (std::size_t(y) * 8 + x) * 4;  // texture rows of 8 pixels
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+TEST(SpriteCloning, CopiesHaveFramesAndKeysOfTheirOwnAndTakeThePaletteColours) {
+    const std::uint32_t red = 0xFF0000FF, green = 0xFF00FF00, clear = 0x00123456;
+    const std::uint32_t blue = 0xFFFF0000, white = 0x80FFFFFF;
+    ArchiveFixture fx({spriteOf("hero", 3, {twoColourFrame(red, green, clear)}),
+                       spriteOf("palette", 3, {twoColourFrame(blue, white, 0xFF000000)})});
+    dslib::ResourceRef<SpriteResourceData, 0> hero(fx.factory->create("/hero").getLoader());
+    dslib::ResourceRef<SpriteResourceData, 0> palette(fx.factory->create("/palette").getLoader());
+    const std::uint32_t heroKey = [&] {
+        dslib::ResourceRef<SpriteResourceData, 1> loaded(hero);
+        return loaded->getFrame(0)->textureKey;
+    }();
+
+    dslib::ResourceRef<SpriteResourceData, 1> copy(dslib::RdtiPhoneSpriteResourceLoader::clone(hero));
+    ASSERT_NE(copy.get(), nullptr);
+    const auto* f = copy->getFrame(0);
+    EXPECT_EQ(f->textureKey, heroKey + 1);
+    EXPECT_FALSE(f->flags & SpriteResourceData::FRAME_PACKED);
+    EXPECT_TRUE(f->flags & SpriteResourceData::FRAME_GEOMETRY);
+    EXPECT_EQ(f->textureSize.x.raw(), 8 * 4096);
+    EXPECT_EQ(pixelAt(f, 0, 0), red);
+    EXPECT_EQ(pixelAt(f, 3, 0), green);
+    EXPECT_TRUE(fx.factory->isCached(heroKey + 1));
+
+    dslib::ResourceRef<SpriteResourceData, 1> tinted(dslib::RdtiPhoneSpriteResourceLoader::cloneWithPalette(hero, palette));
+    ASSERT_NE(tinted.get(), nullptr);
+    const auto* t = tinted->getFrame(0);
+    EXPECT_EQ(t->textureKey, heroKey + 2);  // +1 is held by the first copy
+    EXPECT_EQ(pixelAt(t, 0, 0), 0xFFFF0000u);  // red -> blue, alpha kept
+    EXPECT_EQ(pixelAt(t, 2, 1), 0xFFFFFFFFu);  // green -> white's colour with green's alpha
+    EXPECT_EQ(pixelAt(t, 3, 1), clear);        // not opaque: unchanged
+    EXPECT_EQ(pixelAt(t, 5, 0), 0u);           // padding
+
+    copy.reset();
+    EXPECT_FALSE(fx.factory->isCached(heroKey + 1));
+    EXPECT_FALSE(dslib::RdtiPhoneSpriteResourceLoader::cloneNonSafe({}));
+}
+
+TEST(SpriteCloning, ColourMapsForEachFormatAndTheirLimit) {
+    // Format 1: bit 0 is alpha; format 2: the low nibble.
+    const std::uint16_t src1[3] = {0x0021, 0x0020, 0x0041}, pal1[3] = {0x7C01, 0x1111, 0x03E1};
+    auto map1 = dslib::RdtiPhoneSpriteResourceLoader::buildColourMap(reinterpret_cast<const std::uint8_t*>(src1),
+                                                                     reinterpret_cast<const std::uint8_t*>(pal1), 3, 1);
+    ASSERT_EQ(map1.size(), 2u);
+    std::uint16_t out1[3];
+    dslib::RdtiPhoneSpriteResourceLoader::applyColourMap(map1, reinterpret_cast<const std::uint8_t*>(src1),
+                                                         reinterpret_cast<std::uint8_t*>(out1), 6, 1);
+    EXPECT_EQ(out1[0], 0x7C01);
+    EXPECT_EQ(out1[1], 0x0020);
+    EXPECT_EQ(out1[2], 0x03E1);
+    const std::uint16_t src2[2] = {0x1237, 0x4560}, pal2[2] = {0xABC0, 0xFFFF};
+    auto map2 = dslib::RdtiPhoneSpriteResourceLoader::buildColourMap(reinterpret_cast<const std::uint8_t*>(src2),
+                                                                     reinterpret_cast<const std::uint8_t*>(pal2), 2, 2);
+    std::uint16_t out2[2];
+    dslib::RdtiPhoneSpriteResourceLoader::applyColourMap(map2, reinterpret_cast<const std::uint8_t*>(src2),
+                                                         reinterpret_cast<std::uint8_t*>(out2), 4, 2);
+    EXPECT_EQ(out2[0], 0xABC7);
+    EXPECT_EQ(out2[1], 0x4560);
+    // More than 4,096 colours: no map, frames are copied unchanged.
+    std::vector<std::uint32_t> many(5000), pal(5000, 0xFF000000);
+    for (std::uint32_t i = 0; i < many.size(); ++i)
+        many[i] = 0xFF000000 | i;
+    EXPECT_TRUE(dslib::RdtiPhoneSpriteResourceLoader::buildColourMap(reinterpret_cast<const std::uint8_t*>(many.data()),
+                                                                     reinterpret_cast<const std::uint8_t*>(pal.data()),
+                                                                     5000, 3)
+                    .empty());
+}
