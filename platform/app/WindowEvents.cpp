@@ -43,13 +43,22 @@ U32 buttonOf(SDL_Keycode key) {
 
 bool HasWindowSupport() { return true; }
 
-bool PumpWindowEvents() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    bool closed = false;
+WindowRequests PumpWindowEvents() {
+    WindowRequests r;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return r;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: closed = true; break;
+        case SDL_QUIT: r.closed = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                r.suspend = true;
+                r.resume = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                r.resume = true;
+                r.suspend = false;
+            }
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 s_penDown = true;
@@ -77,13 +86,13 @@ bool PumpWindowEvents() {
         default: break;
         }
     }
-    return closed;
+    return r;
 }
 
 #else
 
 bool HasWindowSupport() { return false; }
-bool PumpWindowEvents() { return false; }
+WindowRequests PumpWindowEvents() { return WindowRequests(); }
 
 #endif
 

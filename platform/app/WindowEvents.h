@@ -6,7 +6,13 @@ namespace platform {
 
 // True when the platform was built with window support.
 bool HasWindowSupport();
-// Handles the window's pending events; true when the window was closed.
-bool PumpWindowEvents();
+struct WindowRequests {
+    bool closed = false;   // the window was closed
+    bool suspend = false;  // the window was minimised
+    bool resume = false;   // the window was restored
+};
+
+// Handles the window's pending events.
+WindowRequests PumpWindowEvents();
 
 } // namespace platform

@@ -23,7 +23,7 @@ public:
     // Host side: the buttons now held; posts a state-change event to the
     // button listeners when the word changes.
     static void SetButtonState(tButtonState state);
-    // Host side: forget the held buttons and every registration.
+    // Host side: no button held, the usual touch rate.
     static void Reset();
 };
 

@@ -147,9 +147,9 @@ void CButtonKSV::SetButtonState(tButtonState state) {
 }
 
 void CButtonKSV::Reset() {
+    // Registrations stay: listeners leave on their own when destroyed.
     s_buttons = 0;
     s_touchRate = 50;
-    s_buttonListeners.clear();
 }
 
 namespace {

@@ -183,7 +183,17 @@ int main(int argc, char** argv) {
                 quit = true;
             }
         }
-        if (o.config.windowed && platform::PumpWindowEvents()) quit = true;
+        if (o.config.windowed) {
+            platform::WindowRequests w = platform::PumpWindowEvents();
+            quit = quit || w.closed;
+            if (w.suspend && !suspended) {
+                app->Suspend();
+                suspended = true;
+            } else if (w.resume && suspended) {
+                app->Resume();
+                suspended = false;
+            }
+        }
         if (quit) break;
         if (!suspended) {
             if (o.screenshotEvery > 0 && frame % o.screenshotEvery == 0)

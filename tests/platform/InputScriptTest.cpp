@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "PlatformFixture.h"
@@ -109,6 +111,27 @@ TEST(InputScriptErrors, NameTheFileAndLine) {
         EXPECT_FALSE(script.Parse(c.text, "s.txt", error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
         EXPECT_TRUE(script.GetEvents().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputScriptErrors, RandomTextIsReadOrRefusedNeverCrashes) {
+    const std::string alphabet = "0123456789 -+x\n#downmoveupbuttonsahintsuspendresumequitnone\t\r\x01\xff";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 80, ' ');
+        for (char& c : text) c = alphabet[rng() % alphabet.size()];
+        InputScript script;
+        std::string error;
+        if (script.Parse(text, "r", error)) {
+            for (std::size_t i = 1; i < script.GetEvents().size(); ++i)
+                EXPECT_LE(script.GetEvents()[i - 1].frame, script.GetEvents()[i].frame);
+        } else {
+            EXPECT_EQ(error.rfind("r:", 0), 0u) << error;
+        }
     }
 }
 

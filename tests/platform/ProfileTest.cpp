@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,27 @@ TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder) {
         }
     }
     EXPECT_FALSE(PXM::CMetaInfo(m_dir / "nowhere").IsValid());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProfileText, RandomTextIsReadOrRefusedNeverCrashes) {
+    const std::string alphabet = "= \n#-0123456789playergradecheatsonbadgemilestonecyo_itemrange\t\r\x80";
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 100, ' ');
+        for (char& c : text) c = alphabet[rng() % alphabet.size()];
+        platform::Profile p;
+        std::string error;
+        if (p.Parse(text, "r", error)) {
+            platform::Profile again;
+            EXPECT_TRUE(again.Parse(p.Format(), "f", error)) << error;
+        } else {
+            EXPECT_EQ(error.rfind("r:", 0), 0u) << error;
+        }
+    }
 }
 
 } // namespace

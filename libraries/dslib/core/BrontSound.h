@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glibmm/ustring.h>
+
+namespace Corvane {
+namespace Halvex {
+class CAudioKSV;
+}
+} // namespace Corvane
+
+namespace dslib {
+
+// The sound service: effects, one music stream and voice-over with a queue,
+// all named by file name (with extension) and played by the platform's audio
+// module.
+class BrontSound {
+public:
+    static constexpr int32_t NO_ID = -1;
+
+    BrontSound();
+    ~BrontSound();
+    BrontSound(const BrontSound&) = delete;
+    BrontSound& operator=(const BrontSound&) = delete;
+
+    // Effects. Answers the platform's id, or -1 when it refused the sound.
+    int32_t playSFX(const char* name, uint8_t volume, bool important = false, bool loop = false);
+    void stopSFX(int32_t id);
+    bool isSFXPlaying(int32_t id);
+    void stopAllSFX();
+
+    // Music: one stream; the same name is not restarted while it is recorded.
+    void playMusic(const char* name, uint8_t volume, bool loop);
+    void stopMusic();
+    bool isMusicPlaying();
+
+    // Voice-over: one at a time; the rest wait in a queue.
+    void queueVO(const char* name, bool interrupt);
+    void stopVO();
+    bool isVOPlaying() const { return m_voId != NO_ID; }
+    // Whether the voice-over now playing is name + ".ogg".
+    bool isVOPlaying(const std::string& name) const;
+
+    void stopAll();
+    // Once per frame: notices ended sounds and starts the next voice-over.
+    void update();
+
+    int32_t getMusicId() const { return m_musicId; }
+    int32_t getVOId() const { return m_voId; }
+    const std::string& getVOName() const { return m_voName; }
+    const std::list<std::string>& getVOQueue() const { return m_voQueue; }
+    const std::list<int32_t>& getSFXIds() const { return m_sfxIds; }
+    // The name of the music started last, or null after stopMusic.
+    const char* getMusicName() const { return m_hasMusicName ? m_musicName.c_str() : nullptr; }
+
+    // Starts an effect or voice-over through the path cache; answers the id or -1.
+    int32_t playSoundInternal(const char* name, uint8_t volume, uint8_t priority, bool loop);
+
+private:
+    const Glib::ustring& findCached(const char* name);
+
+    int32_t m_musicId = NO_ID;
+    int32_t m_voId = NO_ID;
+    std::string m_voName;
+    std::list<std::string> m_voQueue;
+    std::list<int32_t> m_sfxIds;  // newest first
+    // The music name is kept as a copy, so callers may pass temporary text.
+    std::string m_musicName;
+    bool m_hasMusicName = false;
+
+    std::unique_ptr<Corvane::Halvex::CAudioKSV> m_audio;
+    // Paths found by the platform, keyed by the exact sound name (a name the
+    // platform could not find is cached with an empty path).
+    std::map<std::string, Glib::ustring> m_pathCache;
+};
+
+} // namespace dslib

@@ -1,0 +1,217 @@
+#include "dslib/core/GlobalTable.h"
+
+#include <iterator>
+
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Sound.h"
+#include "dslib/core/Timers.h"
+#include "dslib/data/DataServices.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/Localization.h"
+#include "dslib/data/Strings.h"
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/TextureVramManager.h"
+
+namespace {
+
+dslib::GlobalTable s_engineTable;
+
+using Step = dslib::GlobalTable::Step;
+using G = dslib::GlobalTable;
+
+// The first batch, in creation order.
+constexpr Step kCommonSteps[] = {
+    G::StepInput, G::StepInputUpdate, G::StepTimers, G::StepFileMan, G::StepFileResourceFactory,
+    G::StepBrontSound, G::StepSystemResourceFactory, G::StepCommandBuffer, G::StepResourceManager,
+    G::StepLocalization, G::StepStrings, G::StepDmaList,
+};
+
+// The second batch, in creation order.
+constexpr Step kGameSteps[] = {
+    G::StepCacheStrings, G::StepSound, G::StepCamera2D, G::StepTilesetManager, G::StepBackground,
+    G::StepBGManager, G::StepOamManager, G::StepOamPaletteManager, G::StepSpriteVramManager,
+    G::StepTextureVramManager, G::StepTexturePlttVramManager, G::StepSpacePartition,
+    G::StepVectorCollision, G::StepObjectCollision, G::StepWiper, G::StepScreens,
+    G::StepLayerScroller, G::StepCameraManager, G::StepJsonObjectFactory,
+};
+
+// Shut-down order. The two resource factories are emptied with the command
+// buffer and the resource manager respectively.
+constexpr Step kDeinitSteps[] = {
+    G::StepJsonObjectFactory, G::StepCameraManager, G::StepLayerScroller, G::StepScreens,
+    G::StepWiper, G::StepObjectCollision, G::StepVectorCollision, G::StepSpacePartition,
+    G::StepTexturePlttVramManager, G::StepTextureVramManager, G::StepSpriteVramManager,
+    G::StepOamPaletteManager, G::StepOamManager, G::StepBGManager, G::StepBackground,
+    G::StepTilesetManager, G::StepCamera2D, G::StepSound, G::StepDmaList, G::StepStrings,
+    G::StepLocalization, G::StepCommandBuffer, G::StepFileResourceFactory, G::StepBrontSound,
+    G::StepSystemResourceFactory, G::StepResourceManager, G::StepFileMan, G::StepTimers,
+    G::StepInput,
+};
+
+template <class T>
+void deleteAs(void* p)
+{
+    delete static_cast<T*>(p);
+}
+
+} // namespace
+
+dslib::GlobalTable* theDSLib = &s_engineTable;
+
+namespace dslib {
+
+const char* GlobalTable::stepName(Step step)
+{
+    static const char* const names[StepCount] = {
+        "Background", "BaseGame", "BGManager", "Camera2D", "CameraManager", "DmaList", "FileMan",
+        "FileResourceFactory", "BrontSound", "CorvaneSystemResourceFactory", "CommandBufferGLES",
+        "Input", "LayerScroller", "Localization", "MCS", "JsonObjectFactory", "OamManager",
+        "OamPaletteManager", "ObjectCollision", "Persistence", "ResourceManager", "Screens",
+        "SpacePartition", "SpriteVramManager", "Strings", "TexturePlttVramManager",
+        "TextureVramManager", "TilesetManager", "Timers", "VectorCollision", "Wiper", "Sound",
+        "Input::update", "Localization::cacheStrings",
+    };
+    return step >= 0 && step < StepCount ? names[step] : "?";
+}
+
+void** GlobalTable::slotOf(Step step)
+{
+    switch (step) {
+    case StepBackground: return reinterpret_cast<void**>(&background);
+    case StepBaseGame: return reinterpret_cast<void**>(&baseGame);
+    case StepBGManager: return reinterpret_cast<void**>(&bgManager);
+    case StepCamera2D: return reinterpret_cast<void**>(&camera2D);
+    case StepCameraManager: return reinterpret_cast<void**>(&cameraManager);
+    case StepDmaList: return reinterpret_cast<void**>(&dmaList);
+    case StepFileMan: return reinterpret_cast<void**>(&fileMan);
+    case StepFileResourceFactory: return reinterpret_cast<void**>(&fileResourceFactory);
+    case StepBrontSound: return reinterpret_cast<void**>(&brontSound);
+    case StepSystemResourceFactory: return reinterpret_cast<void**>(&systemResourceFactory);
+    case StepCommandBuffer: return reinterpret_cast<void**>(&commandBuffer);
+    case StepInput: return reinterpret_cast<void**>(&input);
+    case StepLayerScroller: return reinterpret_cast<void**>(&layerScroller);
+    case StepLocalization: return reinterpret_cast<void**>(&localization);
+    case StepMCS: return reinterpret_cast<void**>(&mcs);
+    case StepJsonObjectFactory: return reinterpret_cast<void**>(&jsonObjectFactory);
+    case StepOamManager: return reinterpret_cast<void**>(&oamManager);
+    case StepOamPaletteManager: return reinterpret_cast<void**>(&oamPaletteManager);
+    case StepObjectCollision: return reinterpret_cast<void**>(&objectCollision);
+    case StepPersistence: return reinterpret_cast<void**>(&persistence);
+    case StepResourceManager: return reinterpret_cast<void**>(&resourceManager);
+    case StepScreens: return reinterpret_cast<void**>(&screens);
+    case StepSpacePartition: return reinterpret_cast<void**>(&spacePartition);
+    case StepSpriteVramManager: return reinterpret_cast<void**>(&spriteVramManager);
+    case StepStrings: return reinterpret_cast<void**>(&strings);
+    case StepTexturePlttVramManager: return reinterpret_cast<void**>(&texturePlttVramManager);
+    case StepTextureVramManager: return reinterpret_cast<void**>(&textureVramManager);
+    case StepTilesetManager: return reinterpret_cast<void**>(&tilesetManager);
+    case StepTimers: return reinterpret_cast<void**>(&timers);
+    case StepVectorCollision: return reinterpret_cast<void**>(&vectorCollision);
+    case StepWiper: return reinterpret_cast<void**>(&wiper);
+    case StepSound: return reinterpret_cast<void**>(&sound);
+    default: return nullptr;
+    }
+}
+
+void GlobalTable::clearSlots()
+{
+    for (int s = 0; s < StepCount; ++s) {
+        if (void** slot = slotOf(static_cast<Step>(s))) *slot = nullptr;
+    }
+}
+
+void GlobalTable::postInitCommon()
+{
+    for (Step s : kCommonSteps) create(s);
+}
+
+void GlobalTable::preGame()
+{
+    for (Step s : kGameSteps) create(s);
+}
+
+void GlobalTable::deinit()
+{
+    for (Step s : kDeinitSteps) {
+        void** slot = slotOf(s);
+        void* service = *slot;
+        *slot = nullptr;
+        if (service) destroy(s, service);
+    }
+}
+
+// Services whose classes belong to other parts of the engine are created
+// here as those classes join the library; until then their slots stay null
+// (or hold what start-up code installs in them).
+void GlobalTable::create(Step step)
+{
+    if (step == StepInputUpdate) {
+        if (input) input->update();
+        return;
+    }
+    if (step == StepCacheStrings) {
+        if (localization) localization->cacheStrings();
+        return;
+    }
+    void** slot = slotOf(step);
+    if (!slot || *slot) return;
+    switch (step) {
+    case StepInput: input = new Input(); break;
+    case StepTimers: timers = new Timers(); break;
+    case StepBrontSound: brontSound = new BrontSound(); break;
+    case StepSound: sound = new Sound(); break;
+    case StepFileMan:
+        fileMan = new FileMan();
+        dataServices::setFileMan(fileMan);
+        break;
+    case StepLocalization:
+        localization = new Localization();
+        dataServices::setLocalization(localization);
+        break;
+    case StepStrings:
+        strings = new Strings(5);
+        dataServices::setStrings(strings);
+        break;
+    case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
+    case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
+    case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
+    // First batch, still to be wired: FileResourceFactory ("File"),
+    // CorvaneSystemResourceFactory ("CorvaneSystemResource"), ResourceManager,
+    // DmaList.
+    // Second batch, still to be wired: Camera2D, TilesetManager, Background,
+    // BGManager, OamManager, OamPaletteManager, SpriteVramManager,
+    // SpacePartition(128, 128),
+    // VectorCollision, ObjectCollision, Wiper, Screens, LayerScroller,
+    // CameraManager, JsonObjectFactory.
+    default: break;
+    }
+}
+
+void GlobalTable::destroy(Step step, void* service)
+{
+    switch (step) {
+    case StepInput: deleteAs<Input>(service); break;
+    case StepTimers: deleteAs<Timers>(service); break;
+    case StepBrontSound: deleteAs<BrontSound>(service); break;
+    case StepSound: deleteAs<Sound>(service); break;
+    case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
+    case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
+    case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
+    case StepFileMan:
+        if (dataServices::fileMan() == service) dataServices::setFileMan(nullptr);
+        deleteAs<FileMan>(service);
+        break;
+    case StepLocalization:
+        if (dataServices::localization() == service) dataServices::setLocalization(nullptr);
+        deleteAs<Localization>(service);
+        break;
+    case StepStrings:
+        if (dataServices::strings() == service) dataServices::setStrings(nullptr);
+        deleteAs<Strings>(service);
+        break;
+    default: break;
+    }
+}
+
+} // namespace dslib

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Timers.h"
+
+using dslib::GlobalTable;
+
+namespace {
+
+// Records every creation and destruction instead of making real services; a
+// service the test installs itself is left to the table's own handling.
+class RecordingTable : public GlobalTable {
+public:
+    std::vector<std::string> created;
+    std::vector<std::string> destroyed;
+    std::vector<void*> fakes;
+
+protected:
+    void create(Step step) override
+    {
+        void** slot = slotOf(step);
+        if (slot && *slot) return;
+        created.emplace_back(stepName(step));
+        if (!slot) {
+            // The two calls on services: made on real ones only.
+            if (step == StepInputUpdate && !isFake(input)) GlobalTable::create(step);
+            return;
+        }
+        static char tokens[StepCount];
+        *slot = &tokens[step];
+        fakes.push_back(*slot);
+    }
+
+    void destroy(Step step, void* service) override
+    {
+        destroyed.emplace_back(stepName(step));
+        if (!isFake(service)) GlobalTable::destroy(step, service);
+    }
+
+    bool isFake(const void* p) const
+    {
+        for (void* f : fakes) {
+            if (f == p) return true;
+        }
+        return false;
+    }
+};
+
+const std::vector<std::string> kCommonOrder = {
+    "Input", "Input::update", "Timers", "FileMan", "FileResourceFactory", "BrontSound",
+    "CorvaneSystemResourceFactory", "CommandBufferGLES", "ResourceManager", "Localization", "Strings", "DmaList",
+};
+
+const std::vector<std::string> kGameOrder = {
+    "Localization::cacheStrings", "Sound", "Camera2D", "TilesetManager", "Background", "BGManager",
+    "OamManager", "OamPaletteManager", "SpriteVramManager", "TextureVramManager", "TexturePlttVramManager",
+    "SpacePartition", "VectorCollision", "ObjectCollision", "Wiper", "Screens", "LayerScroller",
+    "CameraManager", "JsonObjectFactory",
+};
+
+const std::vector<std::string> kDeinitOrder = {
+    "JsonObjectFactory", "CameraManager", "LayerScroller", "Screens", "Wiper", "ObjectCollision",
+    "VectorCollision", "SpacePartition", "TexturePlttVramManager", "TextureVramManager", "SpriteVramManager",
+    "OamPaletteManager", "OamManager", "BGManager", "Background", "TilesetManager", "Camera2D", "Sound",
+    "DmaList", "Strings", "Localization", "CommandBufferGLES", "FileResourceFactory", "BrontSound",
+    "CorvaneSystemResourceFactory", "ResourceManager", "FileMan", "Timers", "Input",
+};
+
+TEST(GlobalTable, CreatesAndDestroysInTheFixedOrder)
+{
+    RecordingTable table;
+    table.postInitCommon();
+    EXPECT_EQ(table.created, kCommonOrder);
+    table.created.clear();
+    table.preGame();
+    EXPECT_EQ(table.created, kGameOrder);
+
+    table.deinit();
+    EXPECT_EQ(table.destroyed, kDeinitOrder);
+    for (int s = 0; s < GlobalTable::StepCount; ++s) {
+        const auto step = static_cast<GlobalTable::Step>(s);
+        if (step == GlobalTable::StepBaseGame || step == GlobalTable::StepPersistence || step == GlobalTable::StepMCS)
+            continue;
+        if (void** slot = table.slotOf(step)) {
+            EXPECT_EQ(*slot, nullptr) << GlobalTable::stepName(step);
+        }
+    }
+}
+
+struct CountingListener : dslib::Listener<dslib::InputEvent> {
+    int heard = 0;
+    void receive(const dslib::Event<dslib::InputEvent>&) override { ++heard; }
+};
+
+TEST(GlobalTable, BatchesKeepInstalledServicesAndRunTheHubUpdateEachTime)
+{
+    RecordingTable table;
+    auto* input = new dslib::Input();
+    auto* timers = new dslib::Timers();
+    CountingListener listener;
+    input->subscribe(&listener);
+    table.input = input;
+    table.timers = timers;
+
+    table.postInitCommon();
+    table.postInitCommon();
+    EXPECT_EQ(table.input, input);
+    EXPECT_EQ(table.timers, timers);
+    EXPECT_EQ(listener.heard, 2);
+    // The second run creates nothing new.
+    EXPECT_EQ(std::count(table.created.begin(), table.created.end(), "FileMan"), 1);
+
+    table.deinit();  // deletes the installed hub and timers once
+    EXPECT_EQ(table.input, nullptr);
+    EXPECT_EQ(table.timers, nullptr);
+    EXPECT_TRUE(listener.getSenders().empty());
+}
+
+TEST(GlobalTable, EngineTableOwnsTheRuntimeServices)
+{
+    GlobalTable table;
+    table.postInitCommon();
+    table.preGame();
+    EXPECT_NE(table.input, nullptr);
+    EXPECT_NE(table.timers, nullptr);
+    EXPECT_NE(table.brontSound, nullptr);
+    EXPECT_NE(table.sound, nullptr);
+    EXPECT_NE(table.fileMan, nullptr);
+    EXPECT_NE(table.localization, nullptr);
+    EXPECT_NE(table.strings, nullptr);
+    table.deinit();
+    EXPECT_EQ(table.fileMan, nullptr);
+    EXPECT_EQ(table.localization, nullptr);
+    EXPECT_EQ(table.strings, nullptr);
+    EXPECT_EQ(table.input, nullptr);
+    EXPECT_EQ(table.timers, nullptr);
+    EXPECT_EQ(table.brontSound, nullptr);
+    EXPECT_EQ(table.sound, nullptr);
+    table.deinit();  // nothing left to delete twice
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+#include "lib/RdtSource.h"
+
+#include "lib/PngImage.h"
+#include "lib/SourceText.h"
+
+#include <cmath>
+#include <climits>
+#include <map>
+#include <memory>
+
+namespace writer {
+
+namespace {
+
+unsigned formatCode(const std::string& word, const std::string& file, int line)
+{
+    static const std::map<std::string, unsigned> names = {
+        {"rgba5551", 1}, {"rgba4444", 2}, {"rgba8888", 3}, {"index2", 4},
+        {"index2b", 5},  {"index4", 6},   {"index4b", 7},
+    };
+    auto it = names.find(word);
+    if (it != names.end())
+        return it->second;
+    return static_cast<unsigned>(parseInteger(word, 1, 7, file, line));
+}
+
+std::int32_t fixed(const std::string& word, const std::string& file, int line)
+{
+    const double v = parseNumber(word, file, line) * 4096.0;
+    if (v < -2147483648.0 || v > 2147483647.0)
+        throw SourceError(file, line, "'" + word + "' is too large for 20.12 fixed point");
+    return static_cast<std::int32_t>(std::lround(v));
+}
+
+struct PendingFrame
+{
+    std::string picture;
+    int line;
+    RdtFrame frame;
+};
+
+struct PendingSprite
+{
+    RdtSprite sprite;
+    int line = 0;
+    bool formatSet = false;
+    std::vector<PendingFrame> frames;
+};
+
+void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::string& baseDir)
+{
+    for (PendingFrame& f : s.frames)
+    {
+        const std::string path = f.picture.size() && f.picture[0] == '/' ? f.picture : baseDir + "/" + f.picture;
+        PngImage image;
+        try
+        {
+            image = readPng(path);
+        }
+        catch (const std::exception& e)
+        {
+            throw SourceError(file, f.line, e.what());
+        }
+        f.frame.width = static_cast<std::uint16_t>(image.width);
+        f.frame.height = static_cast<std::uint16_t>(image.height);
+        try
+        {
+            if (s.sprite.format <= 3)
+                f.frame.pixels = rdtConvertRgba(image.rgba.data(), image.width, image.height, s.sprite.format);
+            else if (image.indices.empty())
+                throw SourceError(file, f.line, path + ": index formats need a palette picture");
+            else
+                f.frame.pixels = rdtPackIndices(image.indices.data(), image.width, image.height, s.sprite.format);
+            if (f.frame.trimX > image.width || f.frame.trimY > image.height)
+                throw SourceError(file, f.line, "trim larger than the picture");
+        }
+        catch (const SourceError&)
+        {
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            throw SourceError(file, f.line, path + ": " + e.what());
+        }
+        s.sprite.frames.push_back(std::move(f.frame));
+    }
+    try
+    {
+        w.addSprite(std::move(s.sprite));
+    }
+    catch (const std::exception& e)
+    {
+        throw SourceError(file, s.line, e.what());
+    }
+}
+
+} // namespace
+
+RdtSourceResult parseRdtSource(const std::string& text, const std::string& file, const std::string& baseDir)
+{
+    RdtSourceResult result;
+    std::unique_ptr<PendingSprite> current;
+    bool indexSet = false;
+    for (const SourceLine& line : readSourceLines(text, file))
+    {
+        const auto& w = line.words;
+        if (w.empty())
+            continue;
+        const int n = line.number;
+        auto need = [&](std::size_t count, const char* form) {
+            if (w.size() != count)
+                throw SourceError(file, n, std::string("expected '") + form + "'");
+        };
+        if (w[0] == "index")
+        {
+            need(2, "index tree|hash");
+            if (indexSet || current)
+                throw SourceError(file, n, "'index' comes once, before the first sprite");
+            if (w[1] == "tree")
+                result.form = RdtIndexForm::NameTree;
+            else if (w[1] == "hash")
+                result.form = RdtIndexForm::HashTable;
+            else
+                throw SourceError(file, n, "index form is 'tree' or 'hash'");
+            indexSet = true;
+            continue;
+        }
+        if (w[0] == "sprite")
+        {
+            need(2, "sprite NAME");
+            if (current)
+                finish(*current, result.writer, file, baseDir);
+            current = std::make_unique<PendingSprite>();
+            current->sprite.name = w[1];
+            current->line = n;
+            continue;
+        }
+        if (!current)
+            throw SourceError(file, n, "'" + w[0] + "' before the first 'sprite' line");
+        RdtSprite& s = current->sprite;
+        if (w[0] == "format")
+        {
+            need(2, "format NAME");
+            if (!current->frames.empty())
+                throw SourceError(file, n, "'format' comes before the frames");
+            s.format = static_cast<std::uint16_t>(formatCode(w[1], file, n));
+            current->formatSet = true;
+        }
+        else if (w[0] == "compress-tables")
+        {
+            need(1, "compress-tables");
+            s.compressTables = true;
+        }
+        else if (w[0] == "param-records")
+        {
+            need(2, "param-records N");
+            s.paramRecords = static_cast<std::uint16_t>(parseInteger(w[1], 0, 16, file, n));
+        }
+        else if (w[0] == "frame")
+        {
+            if (w.size() < 2)
+                throw SourceError(file, n, "expected 'frame PICTURE.png [options]'");
+            PendingFrame f{w[1], n, {}};
+            for (std::size_t i = 2; i < w.size(); ++i)
+            {
+                auto args = [&](std::size_t count) {
+                    if (i + count >= w.size())
+                        throw SourceError(file, n, "'" + w[i] + "' needs " + std::to_string(count) + " value(s)");
+                };
+                if (w[i] == "origin")
+                {
+                    args(2);
+                    f.frame.originX = static_cast<std::int16_t>(parseInteger(w[i + 1], -32768, 32767, file, n));
+                    f.frame.originY = static_cast<std::int16_t>(parseInteger(w[i + 2], -32768, 32767, file, n));
+                    i += 2;
+                }
+                else if (w[i] == "trim")
+                {
+                    args(2);
+                    f.frame.trimX = static_cast<std::uint8_t>(parseInteger(w[i + 1], 0, 3, file, n));
+                    f.frame.trimY = static_cast<std::uint8_t>(parseInteger(w[i + 2], 0, 3, file, n));
+                    i += 2;
+                }
+                else if (w[i] == "duration")
+                {
+                    args(1);
+                    const double d = parseNumber(w[i + 1], file, n) * 16.0;
+                    if (d < 0 || d > 65535)
+                        throw SourceError(file, n, "duration outside 0..4095 frames");
+                    f.frame.duration = static_cast<std::uint16_t>(std::lround(d));
+                    i += 1;
+                }
+                else if (w[i] == "stored")
+                    f.frame.compress = false;
+                else
+                    throw SourceError(file, n, "unknown frame option '" + w[i] + "'");
+            }
+            current->frames.push_back(std::move(f));
+        }
+        else if (w[0] == "param")
+        {
+            if (w.size() < 4)
+                throw SourceError(file, n, "expected 'param NAME TYPE VALUE...'");
+            std::vector<std::string> values(w.begin() + 3, w.end());
+            std::int16_t primary = 0, secondary = 0;
+            if (values.size() >= 3 && values[values.size() - 3] == "key")
+            {
+                primary = static_cast<std::int16_t>(parseInteger(values[values.size() - 2], -32768, 32767, file, n));
+                secondary = static_cast<std::int16_t>(parseInteger(values.back(), -32768, 32767, file, n));
+                values.resize(values.size() - 3);
+            }
+            const std::string& name = w[1];
+            const std::string& type = w[2];
+            auto count = [&](std::size_t c) {
+                if (values.size() != c)
+                    throw SourceError(file, n, "'" + type + "' takes " + std::to_string(c) + " value(s)");
+            };
+            RdtParam p;
+            if (type == "text" || type == "name")
+            {
+                count(1);
+                p = rdtParamText(name, values[0], primary, secondary);
+                if (type == "name")
+                    p.type = 6;
+            }
+            else if (type == "int")
+            {
+                count(1);
+                p = rdtParamInt(name, static_cast<std::int32_t>(parseInteger(values[0], INT32_MIN, UINT32_MAX, file, n)),
+                                primary, secondary);
+            }
+            else if (type == "byte")
+            {
+                count(1);
+                p = rdtParamByte(name, static_cast<std::uint8_t>(parseInteger(values[0], 0, 255, file, n)), primary,
+                                 secondary);
+            }
+            else if (type == "point")
+            {
+                count(2);
+                p = rdtParamPoint(name, fixed(values[0], file, n), fixed(values[1], file, n), primary, secondary);
+            }
+            else if (type == "box")
+            {
+                count(4);
+                p = rdtParamBox(name, fixed(values[0], file, n), fixed(values[1], file, n), fixed(values[2], file, n),
+                                fixed(values[3], file, n), primary, secondary);
+            }
+            else if (type == "raw")
+            {
+                count(2);
+                p.name = name;
+                p.type = static_cast<std::uint16_t>(parseInteger(values[0], 0, 65535, file, n));
+                p.primary = primary;
+                p.secondary = secondary;
+                const std::string& hex = values[1];
+                if (hex.size() % 2)
+                    throw SourceError(file, n, "raw value needs an even number of hexadecimal digits");
+                for (std::size_t i = 0; i < hex.size(); i += 2)
+                    p.value.push_back(static_cast<std::uint8_t>(parseInteger("0x" + hex.substr(i, 2), 0, 255, file, n)));
+                const bool textType = p.type == 1 || p.type == 6;
+                const std::size_t want = p.type == 3 ? 1 : p.type == 4 ? 8 : p.type == 5 ? 16 : 4;
+                if (!textType && p.value.size() != want)
+                    throw SourceError(file, n, "type " + std::to_string(p.type) + " takes " + std::to_string(want) +
+                                                   " bytes");
+            }
+            else
+                throw SourceError(file, n, "unknown parameter type '" + type + "'");
+            s.params.push_back(std::move(p));
+        }
+        else
+            throw SourceError(file, n, "unknown keyword '" + w[0] + "'");
+    }
+    if (current)
+        finish(*current, result.writer, file, baseDir);
+    return result;
+}
+
+} // namespace writer

@@ -1,0 +1,36 @@
+#pragma once
+
+// The readable source of a resource archive:
+//
+//   index tree                      # or: index hash
+//   sprite sprites/klomper/idle
+//   format rgba8888                 # rgba5551 rgba4444 rgba8888 index2 index2b index4 index4b (or 1-7)
+//   frame idle0.png origin -12 -30 duration 4
+//   frame idle1.png trim 1 0 stored
+//   param center point 12 30        # point/box values in pixels (20.12 in the file)
+//   param loop byte 1 key -1 -1
+//   param sound text "boing.wav"
+//
+// Frame options: origin X Y, trim X Y (0-3), duration FRAMES (sixtieths of a
+// second, fractions allowed), stored (no zlib). Parameter types: text, name,
+// int, byte, point, box, and "raw TYPE HEX" for any other type; "key P S"
+// gives the primary and secondary keys (default 0 0). Sprite options:
+// "compress-tables", "param-records N". Pictures are PNG files named relative
+// to the source; index formats take palette pictures.
+
+#include "lib/RdtWriter.h"
+
+#include <string>
+
+namespace writer {
+
+struct RdtSourceResult
+{
+    RdtWriter writer;
+    RdtIndexForm form = RdtIndexForm::NameTree;
+};
+
+// Throws SourceError naming the file and line.
+RdtSourceResult parseRdtSource(const std::string& text, const std::string& file, const std::string& baseDir);
+
+} // namespace writer
