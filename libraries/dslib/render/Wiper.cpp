@@ -1,6 +1,9 @@
 #include "dslib/render/Wiper.h"
 
 #include "dslib/core/Interrupts.h"
+#include "dslib/data/DataServices.h"
+#include "dslib/data/File.h"
+#include "dslib/data/FileMan.h"
 #include "port/Display.h"
 
 #include <cstdlib>
@@ -123,8 +126,20 @@ bool Wiper::queue(int effect, bool in, bool topScreen, const void* data, int spe
             s->current = static_cast<std::int16_t>(w->count - 1);
             s->target = 0;
         }
-        // The window table's contents are not read on this device; the step
-        // finishes at once.
+        // The window file is read whole; nothing on this device looks at it.
+        if (w->fileName)
+            if (FileMan* fileMan = dataServices::fileMan()) {
+                Ref<File> file = fileMan->get(w->fileName);
+                if (file && file->open("")) {
+                    const std::uint32_t length = file->getLength();
+                    s->buffer = std::malloc(length ? length : 1);
+                    if (s->buffer && file->readRaw(s->buffer, length) != length) {
+                        std::free(s->buffer);
+                        s->buffer = nullptr;
+                    }
+                    file->close();
+                }
+            }
     }
 
     q.entries[q.write] = {s, step};

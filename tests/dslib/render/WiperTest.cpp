@@ -1,4 +1,6 @@
 #include "dslib/core/Interrupts.h"
+#include "dslib/data/DataServices.h"
+#include "dslib/data/FileMan.h"
 #include "dslib/render/Wiper.h"
 #include "port/Display.h"
 
@@ -112,6 +114,11 @@ TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther) {
 }
 
 TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
+    dslib::FileMan fileMan;
+    dslib::FileMan* previous = dslib::dataServices::fileMan();
+    dslib::dataServices::setFileMan(&fileMan);
+    const std::uint8_t table[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_TRUE(fileMan.registerRamFile("/wipe.bin", table, sizeof table));
     const Wiper::WindowData window{5, 2, "wipe.bin"};
     for (int effect : {2, 3, 4, 5, 6, 7, 8}) {
         SCOPED_TRACE(effect);
@@ -124,6 +131,16 @@ TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
         EXPECT_EQ(g_screenBrightness, 3);
         EXPECT_TRUE(wiper.isEmpty());
     }
+    // The window file is read when the wipe is queued and freed when it ends.
+    ASSERT_TRUE(wiper.wipeIn(3, true, &window, 1, 0));
+    EXPECT_NE(wiper.state(0).buffer, nullptr);
+    EXPECT_EQ(wiper.state(0).current, 0);
+    EXPECT_EQ(wiper.state(0).target, 5);
+    EXPECT_EQ(wiper.state(0).extra, 2);
+    wiper.postFrame();
+    frame();
+    EXPECT_EQ(wiper.state(0).buffer, nullptr);
+    dslib::dataServices::setFileMan(previous);
 }
 
 TEST_F(WiperTest, RefusesWhatCouldNeverRunAndNeverOverwritesTheQueue) {
