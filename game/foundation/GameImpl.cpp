@@ -1,0 +1,32 @@
+#include "game/foundation/GameImpl.h"
+
+#include "dslib/core/BrontSound.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StartupState.h"
+#include "game/foundation/Globals.h"
+
+namespace game {
+
+dslib::GameStateID GameImpl::getStartupStateID()
+{
+    return StartupState::ID;
+}
+
+void GameImpl::preTransition()
+{
+    if (the.brontSound) the.brontSound->stopAll();
+}
+
+void GameImpl::prePostFrame()
+{
+    dslib::BaseGame* game = getBaseGame();
+    if (game && game->getCurrentGameStateID() == MainGameState::ID)
+        static_cast<MainGameState*>(game->getCurrentGameState())->postFrame();
+}
+
+void GameImpl::destroyGlobals()
+{
+    the.deinit();
+}
+
+} // namespace game
