@@ -58,6 +58,9 @@ private:
 };
 
 extern "C" {
+// The factory the application manager calls once after loading the title.
+__attribute__((visibility("default"))) CAppInterfacePtr CreateApp(void* userData);
+
 // The title's install path (root of the engine's file system).
 extern char g_APPBASE[1024];
 }
