@@ -1,7 +1,285 @@
-// Placeholder until the root object lands.
 #include "dslib/core/RootObject.h"
+
+#include <time.h>
+
+#include <sstream>
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Interrupts.h"
+#include "dslib/core/Sound.h"
+#include "dslib/data/Strings.h"
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/TextureVramManager.h"
+
 namespace dslib {
+
+bool gUseSingleFrame = true;
+
 uint32_t RootObject::ms_frameCount = 0;
 uint8_t RootObject::ms_frameTime = 1;
+int32_t RootObject::ms_vBlankCount = 0;
+bool RootObject::m_running = false;
 Object* RootObject::ms_pDraggedObject = nullptr;
+uint32_t RootObject::ms_maxReservedPolygonId = 0;
+uint32_t RootObject::ms_polygonId = 0;
+int32_t RootObject::ms_defaultViewport[4] = {0, 0, 255, 191};
+uint16_t RootObject::ms_lockId = 0;
+Delegate<void()> RootObject::ms_additionalDrawDebugInfoFunc;
+RootObject::Clock RootObject::ms_clock = &RootObject::monotonicClock;
+
+namespace {
+
+RootObject::ClockReading s_baseNow = RootObject::monotonicClock();
+
+constexpr uint32_t kTouchable = 0x10;
+constexpr uint32_t kDroppable = 0x40;
+constexpr uint32_t kTouching = 0x80;
+constexpr uint32_t kWasTouching = 0x100;
+constexpr uint32_t kDragCandidate = 0x200;
+constexpr uint32_t kDragging = 0x400;
+
+// The per-frame work of services that live outside the runtime core. Each is
+// a call on its service in the table when that service exists.
+void runVBlankSlots()
+{
+    Interrupts::vblankHandler();
+}
+
+bool screensOverflowed() { return false; }
+void clearScreensOverflow() {}
+void beginCommandBuffer()
+{
+    if (theDSLib->commandBuffer) theDSLib->commandBuffer->beginCommandBuffer();
+}
+
+// The one draw of everything queued during the frame.
+void endCommandBuffer()
+{
+    if (theDSLib->commandBuffer) theDSLib->commandBuffer->endCommandBuffer();
+}
+
+void clearDmaList() {}
+void dmaListInVBlank() {}
+void backgroundManagersPreFrame() {}
+void spriteManagersPreFrame() {}
+void screensUpdateTreeIfOn() {}
+void backgroundUpdate() {}
+void renderScreens() {}
+void objectCollisionUpdate() {}
+void segmentCollisionCopyPrevious() {}
+void tilesetPostFrame() {}
+// Texture video memory ages its entries, then the palette memory.
+void textureVramPostFrame()
+{
+    if (TextureVramManager* t = theDSLib->textureVramManager; t && t->isInitialized()) t->postFrame();
+    if (TexturePlttVramManager* p = theDSLib->texturePlttVramManager; p && p->isInitialized()) p->postFrame();
+}
+
+void textureVramScheduleUploads()
+{
+    if (TextureVramManager* t = theDSLib->textureVramManager; t && t->isInitialized()) t->scheduleUploads();
+    if (TexturePlttVramManager* p = theDSLib->texturePlttVramManager; p && p->isInitialized()) p->scheduleUploads();
+}
+
+void oamPostFrame() {}
+void screensSetupFrame() {}
+// Layer scroller, tilesets, background layers, screens, string tables and
+// the resource cache, in that order.
+void clearPerStateCaches()
+{
+    if (theDSLib->strings) theDSLib->strings->clear();
+}
+void clearActiveRadioButtons() {}
+void registerVBlankHandler(RootObject* root)
+{
+    Interrupts::addVBlankHandler(&RootObject::vblankHandler, root);
+}
+
+Sound* numberedSound()
+{
+    Sound* s = theDSLib->sound;
+    return s && s->isInitialized() ? s : nullptr;
+}
+
+} // namespace
+
+RootObject::ClockReading RootObject::monotonicClock()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return {static_cast<int64_t>(ts.tv_sec), static_cast<int64_t>(ts.tv_nsec)};
+}
+
+int32_t RootObject::periodsNow()
+{
+    const ClockReading now = ms_clock();
+    const int64_t seconds = now.seconds - s_baseNow.seconds;
+    // 3,906,250 is 10^9 / 256: the nanoseconds are scaled down first so the
+    // product stays small.
+    const int64_t q = ((now.nanoseconds - s_baseNow.nanoseconds) >> 8) * 60 / 3906250;
+    return static_cast<int32_t>(seconds * 60 + q);
+}
+
+RootObject::RootObject()
+{
+    s_baseNow = ms_clock();
+    ms_frameCount = 0;
+    ms_vBlankCount = periodsNow();
+    m_touched.reserve(4);
+    m_renderQueue.reserve(128);
+    ms_lockId = 0;
+    m_input = theDSLib->input;
+    if (m_input && !m_input->isSubscribed(this)) m_input->subscribe(this);
+}
+
+// Leaving the listener part unlinks it from the input hub. The slot runner
+// must not call a root object that is gone, so its slot is emptied too.
+RootObject::~RootObject()
+{
+    Interrupts::removeVBlankHandler(&RootObject::vblankHandler, this);
+    if (ms_pDraggedObject == this) ms_pDraggedObject = nullptr;
+}
+
+void RootObject::init()
+{
+    setBoundingBox(basic_sBox<int>(basic_sVector<int>(0, 0, 0), basic_sVector<int>(256, 192, 0)));
+    setFlags(getFlags() | kTouchable | kDroppable);
+    registerVBlankHandler(this);
+}
+
+void RootObject::run()
+{
+    m_running = true;
+    runVBlankSlots();
+    preFrame();
+    updateTree();
+    screensUpdateTreeIfOn();
+    backgroundUpdate();
+    renderScreens();
+    drawDebugInfo();
+    objectCollisionUpdate();
+    segmentCollisionCopyPrevious();
+    postFrame();
+    inVBlank();
+    ++ms_frameCount;
+}
+
+void RootObject::preFrame()
+{
+    m_inFrame = true;
+    beginCommandBuffer();
+
+    const int32_t n = periodsNow();
+    if (screensOverflowed()) {
+        ms_frameTime = 0;
+    } else {
+        ms_frameTime = static_cast<uint8_t>(n - ms_vBlankCount);
+        if (gUseSingleFrame && ms_frameTime > 8) ms_frameTime = 1;
+    }
+    ms_polygonId = ms_maxReservedPolygonId;
+    ms_vBlankCount = n;
+
+    clearDmaList();
+    backgroundManagersPreFrame();
+    spriteManagersPreFrame();
+    if (Sound* s = numberedSound()) s->preFrame();
+
+    if (theDSLib->input) theDSLib->input->update();
+    if (theDSLib->sound) theDSLib->sound->updateMixer();
+}
+
+void RootObject::postFrame()
+{
+    tilesetPostFrame();
+    textureVramPostFrame();
+    if (Sound* s = numberedSound()) s->postFrame();
+    textureVramScheduleUploads();
+    oamPostFrame();
+    endCommandBuffer();
+    handleFold(this);
+    m_inFrame = false;
+}
+
+void RootObject::inVBlank()
+{
+    clearScreensOverflow();
+    dmaListInVBlank();
+}
+
+bool RootObject::preSleep()
+{
+    if (theDSLib->sound) theDSLib->sound->sleep();
+    return true;
+}
+
+void RootObject::postSleep()
+{
+    if (theDSLib->sound) theDSLib->sound->wake();
+}
+
+void RootObject::failedSleep() {}
+
+bool RootObject::vblankHandler(void* root)
+{
+    auto* self = static_cast<RootObject*>(root);
+    if (self->m_frameReady && !self->m_inFrame) {
+        screensSetupFrame();
+        self->m_frameReady = false;
+    }
+    return true;
+}
+
+void RootObject::receive(const Event<InputEvent>& event)
+{
+    const InputEvent& e = event.getData();
+    if (ms_pDraggedObject && e.touching) {
+        ms_pDraggedObject->drag(e);
+        return;
+    }
+    ms_pDraggedObject = nullptr;
+    // A release still reaches the objects of the previous walk.
+    if (m_touched.empty() && !e.touching && e.keys == 0) return;
+
+    m_touched.clear();
+    touchTree(e, m_touched, true);
+    for (Object* o : m_touched) {
+        if (o->getFlags() & (kTouching | kWasTouching)) o->touch(e);
+        if (o->getFlags() & (kDragCandidate | kDragging)) {
+            ms_pDraggedObject = o;
+            o->drag(e);
+        }
+    }
+}
+
+void RootObject::onTransition()
+{
+    if (theDSLib->sound) theDSLib->sound->updateMixer();
+    clearPerStateCaches();
+    m_touched.clear();
+    ms_pDraggedObject = nullptr;
+    // The switch itself does not count as frame time.
+    ms_vBlankCount = periodsNow();
+    runVBlankSlots();
+    clearActiveRadioButtons();
+    if (theDSLib->sound) {
+        theDSLib->sound->stopAllSfx();
+        theDSLib->sound->onTransition();
+    }
+}
+
+std::string RootObject::toString() const
+{
+    return Object::toString() + "::<RootObject>";
+}
+
+void RootObject::renderQueue()
+{
+    m_renderQueue.clear();
+}
+
+void RootObject::drawDebugInfo()
+{
+    if (ms_additionalDrawDebugInfoFunc) ms_additionalDrawDebugInfoFunc();
+}
+
 } // namespace dslib

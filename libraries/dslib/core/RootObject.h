@@ -1,14 +1,104 @@
 #pragma once
-// Placeholder until the root object lands: the frame counters the scene tree
-// and the effects read.
+
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dslib/core/Delegate.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Object.h"
+#include "dslib/core/Sender.h"
+
 namespace dslib {
-class Object;
-class RootObject
-{
+
+// When set, a frame that comes more than 8 periods after the previous one
+// advances by one period instead of jumping.
+extern bool gUseSingleFrame;
+
+// Fixes what happens in one engine frame and in which order; routes touches
+// into the scene tree and clears the per-state caches on a state change.
+class RootObject : public Object, public Listener<InputEvent> {
 public:
+    // A monotonic clock reading: whole seconds and nanoseconds.
+    struct ClockReading {
+        int64_t seconds;
+        int64_t nanoseconds;
+    };
+    using Clock = ClockReading (*)();
+    static ClockReading monotonicClock();
+    // The clock the frame time is measured with.
+    static Clock ms_clock;
+
+    RootObject();
+    ~RootObject() override = 0;
+
+    virtual void init();
+    void receive(const Event<InputEvent>& event) override;
+    virtual void preFrame();
+    virtual void postFrame();
+    virtual void inVBlank();
+    virtual bool preSleep();
+    virtual void postSleep();
+    virtual void failedSleep();
+
+    // One engine frame.
+    void run();
+    // The clean-up at a game-state change.
+    void onTransition();
+    // Prepares the screens between frames; registered in the vertical-blank slots.
+    static bool vblankHandler(void* root);
+
+    std::string toString() const override;
+
+    void renderQueue();
+    void drawDebugInfo();
+
+    // Debug and profiling hooks that do nothing on this device.
+    void preStartup() {}
+    void preShutdown() {}
+    void postShutdown() {}
+    void showProfileBar() {}
+    void hideProfileBar() {}
+    void showFPS() {}
+    void hideFPS() {}
+    void setFPSEnabled(bool) {}
+    void showPolyCount() {}
+    void hidePolyCount() {}
+    void setPolyCountEnabled(bool) {}
+    void showTileCount() {}
+    void hideTileCount() {}
+    void setTileCountEnabled(bool) {}
+    void checkScreeensForChildren() {}
+    void profileMarkSectionEnd() {}
+    void setTimeStampInterval(unsigned) {}
+    static void handleFold(RootObject*) {}
+    static void setMaxReservedPolygonId(uint32_t id) { ms_maxReservedPolygonId = id; }
+    static uint32_t getMaxReservedPolygonId() { return ms_maxReservedPolygonId; }
+
+    bool isFrameReady() const { return m_frameReady; }
+    bool isInFrame() const { return m_inFrame; }
+    const std::vector<Object*>& getTouchedList() const { return m_touched; }
+
+    // Whole 60 Hz periods from the clock origin to now.
+    static int32_t periodsNow();
+
     static uint32_t ms_frameCount;
     static uint8_t ms_frameTime;
+    static int32_t ms_vBlankCount;
+    static bool m_running;
     static Object* ms_pDraggedObject;
+    static uint32_t ms_maxReservedPolygonId;
+    static uint32_t ms_polygonId;
+    static int32_t ms_defaultViewport[4];
+    static uint16_t ms_lockId;
+    static Delegate<void()> ms_additionalDrawDebugInfoFunc;
+
+protected:
+    std::vector<Object*> m_touched;
+    std::vector<Object*> m_renderQueue;
+    Input* m_input = nullptr;
+    bool m_frameReady = false;
+    bool m_inFrame = false;
 };
+
 } // namespace dslib

@@ -100,6 +100,17 @@ bool NcrFile::open(const char*)
     if (m_checkLength && m_length != m_expectedLength)
         return fail("header size differs from the index");
 
+    const std::uint32_t method = (m_header >> 4) & 0xF;
+    const std::uint32_t packed = m_storedSize - 4;
+    // Refuse sizes the stored bytes cannot hold before allocating for them
+    // (deflate never expands more than about 1032 to 1).
+    if (method == 0 && packed < m_length)
+        return fail("stored member shorter than its header says");
+    if (method == 1 && std::uint64_t(m_length) > std::uint64_t(packed) * 1032 + 64)
+        return fail("unpacked size impossible for the stored bytes");
+    if (method > 1)
+        return fail("unknown packing method");
+
     if (m_length < kStaticBufferSize && !sUsingStaticBuffer)
     {
         m_buffer = sStaticCompressedBuffer;
@@ -110,16 +121,12 @@ bool NcrFile::open(const char*)
     if (!m_buffer)
         return fail("out of memory");
 
-    const std::uint32_t method = (m_header >> 4) & 0xF;
-    const std::uint32_t packed = m_storedSize - 4;
     if (method == 0)
     {
-        if (packed < m_length)
-            return fail("stored member shorter than its header says");
         if (m_source->readRaw(m_buffer, m_length) != m_length)
             return fail("stored member cut short");
     }
-    else if (method == 1)
+    else
     {
         std::uint8_t* input = new (std::nothrow) std::uint8_t[packed ? packed : 1];
         if (!input)
@@ -150,8 +157,6 @@ bool NcrFile::open(const char*)
         if (result != Z_OK)
             return fail("zlib stream damaged or of the wrong size");
     }
-    else
-        return fail("unknown packing method");
     m_source->close();
     return true;
 }

@@ -105,9 +105,11 @@ void RdtResourceFactory::init()
     if (le32(word) == 0xFFFFFFFFu)
     {
         const std::uint32_t count = L >= 6 ? (L - 6) / 8 : 0;
-        std::vector<std::uint8_t> raw(std::size_t(count) * 8);
-        if (L < 6 || std::uint64_t(kIndexAt) + 4 + raw.size() > file.getLength() ||
-            !readAt(file, kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size())))
+        std::vector<std::uint8_t> raw;
+        const bool fits = L >= 6 && std::uint64_t(kIndexAt) + 4 + std::uint64_t(count) * 8 <= file.getLength();
+        if (fits)
+            raw.resize(std::size_t(count) * 8);
+        if (!fits || !readAt(file, kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size())))
         {
             DSLIB_DATA_LOG("RdtResourceFactory: %s: hash table of length %u does not fit\n", m_name.c_str(), L);
             file.close();

@@ -1,0 +1,247 @@
+// Every reader of outside data survives truncated, bit-flipped, word-patched
+// and random variants of a valid file: a failed load, never a crash, hang or
+// sanitizer report.
+
+#include "DataFixtures.h"
+
+#include "dslib/data/Archive.h"
+#include "dslib/data/BinaryResource.h"
+#include "dslib/data/NcrFile.h"
+#include "dslib/data/ParamsResource.h"
+#include "dslib/data/RamFile.h"
+#include "dslib/data/RdtResourceFactory.h"
+#include "lib/ArchiveWriter.h"
+#include "lib/RdtWriter.h"
+#include "lib/RelocWriter.h"
+#include "lib/St2Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+using namespace dslib;
+using writer::Bytes;
+
+namespace {
+
+// Calls check with variants of a valid file: every truncation point (sampled
+// for long files), random bit flips, 32-bit words replaced by extreme values,
+// and random bytes of random lengths.
+void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check, int rounds = 400)
+{
+    std::mt19937 rng(12345);
+    const std::size_t cuts = std::min<std::size_t>(valid.size(), 300);
+    for (std::size_t i = 0; i < cuts; ++i)
+    {
+        Bytes b(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(i * valid.size() / cuts));
+        check(b);
+    }
+    for (int i = 0; i < rounds; ++i)
+    {
+        Bytes b = valid;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k)
+            b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        check(b);
+    }
+    static const std::uint32_t extremes[] = {0, 1, 4, 6, 0x7F, 0xFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
+                                             0xFFFFFFF0u};
+    for (int i = 0; i < rounds; ++i)
+    {
+        Bytes b = valid;
+        if (b.size() < 4)
+            break;
+        std::uint32_t v = extremes[rng() % std::size(extremes)];
+        if (rng() % 3 == 0)
+            v = static_cast<std::uint32_t>(b.size() + (rng() % 64) - 32);
+        writer::setU32(b, rng() % (b.size() - 3), v);
+        check(b);
+    }
+    for (int i = 0; i < rounds / 2; ++i)
+    {
+        Bytes b(rng() % (2 * valid.size() + 1));
+        for (auto& v : b)
+            v = static_cast<std::uint8_t>(rng());
+        check(b);
+    }
+}
+
+std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
+
+void drain(File& f)
+{
+    std::uint8_t buffer[256];
+    while (f.readRaw(buffer, sizeof buffer) == sizeof buffer)
+    {
+    }
+    f.setPosition(-8, File::kOriginEnd);
+    f.readRaw(buffer, 16);
+}
+
+Bytes compressible(std::size_t n)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 7) % 13);
+    return b;
+}
+
+} // namespace
+
+TEST(RobustnessTest, PackedArchive)
+{
+    writer::ArchiveWriter w;
+    w.add("a", compressible(300), false);
+    w.add("b", compressible(900), true);
+    w.add("c/d", Bytes(5, 9), true);
+    const Bytes valid = w.build();
+    const std::uint32_t hashes[] = {Archive::getFileHash("/a"), Archive::getFileHash("/b"),
+                                    Archive::getFileHash("/c/d")};
+    forEachVariant(valid, [&](Bytes& b) {
+        RamFile file(b.empty() ? nullptr : b.data(), size32(b));
+        Archive archive(&file);
+        for (std::uint32_t h : hashes)
+            if (Ref<File> m = archive.get("", h); m && m->open(""))
+                drain(*m);
+        archive.checkCRC();
+    });
+    EXPECT_FALSE(NcrFile::isStaticBufferInUse());
+}
+
+TEST(RobustnessTest, CompressedMember)
+{
+    const Bytes valid = writer::packMember(compressible(2000), true);
+    forEachVariant(valid, [&](Bytes& b) {
+        RamFile file(b.empty() ? nullptr : b.data(), size32(b));
+        NcrFile member(&file, size32(b), 0, 2000);
+        member.setExpectedLength(2000);
+        if (member.open(""))
+            drain(member);
+        NcrFile unchecked(&file, NcrFile::kWhole, 0, 0);
+        if (unchecked.open(""))
+            drain(unchecked);
+    });
+    EXPECT_FALSE(NcrFile::isStaticBufferInUse());
+}
+
+namespace {
+
+struct NullLoader : RdtResourceLoader
+{
+    using RdtResourceLoader::RdtResourceLoader;
+    ResourceData* loadData() const override { return nullptr; }
+};
+
+} // namespace
+
+class RobustnessServicesTest : public datatest::DataServicesTest
+{
+};
+
+TEST_F(RobustnessServicesTest, ResourceArchiveAndParameterRecords)
+{
+    RdtResourceFactory::ms_makeSpriteLoader = [](RdtResourceFactory* f, const File* file,
+                                                 std::uint32_t offset) -> ResourceLoader* {
+        return new NullLoader(f, file, offset);
+    };
+    for (writer::RdtIndexForm form : {writer::RdtIndexForm::NameTree, writer::RdtIndexForm::HashTable})
+    {
+        writer::RdtWriter w;
+        for (const char* name : {"sprites/a", "sprites/ab", "sprites/b", "fx"})
+        {
+            writer::RdtSprite s;
+            s.name = name;
+            writer::RdtFrame f;
+            f.width = 2;
+            f.height = 2;
+            f.pixels = Bytes(16, 3);
+            s.frames.push_back(f);
+            s.params = {writer::rdtParamText("label", "hello"), writer::rdtParamBox("bounds", 1, 2, 3, 4)};
+            w.addSprite(s);
+        }
+        const Bytes valid = w.build(form);
+        forEachVariant(valid, [&](Bytes& b) {
+            fileMan->unregisterRamFile("/fuzz.rdt");
+            fileMan->registerRamFile("/fuzz.rdt", b.empty() ? nullptr : b.data(), size32(b));
+            RdtResourceFactory factory("/fuzz.rdt");
+            for (const std::string name : {"/sprites/a", "/sprites/ab", "/fx", "/sprites/zz"})
+            {
+                const std::uint32_t offset = factory.findResource(name.c_str(), size32(Bytes(name.begin(), name.end())));
+                ResourceRef<ResourceData, 0> r = factory.create(name);
+                if (!offset || b.size() < std::size_t(offset) + 16)
+                    continue;
+                // The sprite block's first parameter record offset.
+                ResourceRef<ParamsResourceData, 1> params(
+                    new RdtParamsResourceLoader(nullptr, factory.getFile().get(), writer::getU32(b, offset + 12)));
+                if (params.get())
+                    params->find("label", 0, 0);
+            }
+            factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
+            std::vector<std::string> all;
+            factory.getResourceList(all);
+        }, 250);
+    }
+    fileMan->unregisterRamFile("/fuzz.rdt");
+    RdtResourceFactory::ms_makeSpriteLoader = nullptr;
+}
+
+namespace {
+
+// Memory the loader cannot use in place: it reads a copy.
+struct CopiedFile : RamFile
+{
+    using RamFile::RamFile;
+    const void* getData() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST(RobustnessTest, RelocatableDataFile)
+{
+    Bytes payload(40, 0);
+    for (std::uint32_t at : {0u, 8u, 16u, 36u})
+        writer::setU32(payload, at, (at + 4) % 40);
+    const Bytes valid = writer::buildRelocatable(payload, {0, 8, 16, 36});
+    forEachVariant(valid, [&](Bytes& b) {
+        for (bool inPlace : {true, false})
+        {
+            Bytes copy = b;
+            File* f = inPlace ? static_cast<File*>(new RamFile(copy.empty() ? nullptr : copy.data(), size32(copy)))
+                              : static_cast<File*>(new CopiedFile(copy.empty() ? nullptr : copy.data(), size32(copy)));
+            ResourceRef<BinaryResourceData, 1> r(new BinaryResourceLoader(Ref<File>(f), 4, -1));
+            if (!r.get())
+                continue;
+            volatile std::uint8_t sink = 0;
+            for (std::uint32_t word : r->getRelocations())
+                if (const std::uint8_t* p = r->resolve(word))
+                    sink = static_cast<std::uint8_t>(sink + *p);
+            for (std::uint32_t i = 0; i < r->getPayloadSize(); ++i)
+                sink = static_cast<std::uint8_t>(sink + r->getPayload()[i]);
+        }
+    });
+}
+
+TEST_F(RobustnessServicesTest, StringTable)
+{
+    std::vector<writer::St2String> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(writer::St2String{"S" + std::to_string(i), std::u16string(i % 7, u'x')});
+    const Bytes valid = writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many},
+                                                           writer::St2Language{"french", many}}});
+    forEachVariant(valid, [&](Bytes& b) {
+        strings->clear();
+        fileMan->unregisterRamFile("/strings/fuzz.st2");
+        fileMan->registerRamFile("/strings/fuzz.st2", b.empty() ? nullptr : b.data(), size32(b));
+        for (int language : {0, 1})
+        {
+            for (const char* name : {"S0", "S5", "S39", "none"})
+                strings->get(name, "fuzz", language);
+            strings->getStatic("S6", "fuzz", language);
+            if (const ST2IndexRecord* r = strings->begin("fuzz", language))
+                for (const ST2IndexRecord* e = strings->end("fuzz", language); r != e; ++r)
+                    strings->get(Strings::deref(r), "fuzz", language);
+        }
+    }, 250);
+    fileMan->unregisterRamFile("/strings/fuzz.st2");
+}
