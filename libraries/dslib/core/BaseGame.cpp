@@ -17,6 +17,7 @@ BaseGame::~BaseGame()
 
 void BaseGame::init()
 {
+    RootObject::init();
     m_impl->initGameData();
     m_impl->init();
     setGameState(m_impl->getStartupStateID(), boost::shared_ptr<GameStateParameters>(), false);
@@ -45,23 +46,33 @@ void BaseGame::switchToPending()
     m_impl->postTransition();
 }
 
-void BaseGame::run()
+void BaseGame::preFrame()
 {
     m_impl->prePreFrame();
+    RootObject::preFrame();
     if (m_pending != GameState::INVALID_GAMESTATE_ID) switchToPending();
     m_impl->postPreFrame();
+}
+
+void BaseGame::updateTree()
+{
     m_impl->updateTreeAlways();
     if (m_current) {
         m_impl->updateTreeDuringState();
         m_current->update();
     }
+}
+
+void BaseGame::postFrame()
+{
+    RootObject::postFrame();
     m_impl->prePostFrame();
     m_impl->postPostFrame();
-    ++RootObject::ms_frameCount;
 }
 
 void BaseGame::exitGame()
 {
+    preShutdown();
     m_impl->destroyGlobals();
 }
 

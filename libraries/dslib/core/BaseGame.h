@@ -6,6 +6,7 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/core/GameStateParameters.h"
+#include "dslib/core/RootObject.h"
 
 namespace dslib {
 
@@ -38,13 +39,15 @@ private:
     BaseGame* m_baseGame = nullptr;
 };
 
-class BaseGame {
+class BaseGame : public RootObject {
 public:
     explicit BaseGame(BaseGameImpl* impl);
-    virtual ~BaseGame();
+    ~BaseGame() override;
 
-    virtual void init();
-    void run();
+    void init() override;
+    void preFrame() override;
+    void updateTree() override;
+    void postFrame() override;
     void exitGame();
 
     void setGameState(GameStateID id, boost::shared_ptr<GameStateParameters> params, bool wipe);
