@@ -1,0 +1,322 @@
+#include "dslib/data/Backup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/fopenAtomic.h"
+#include "dslib/data/BufferedForwardBackupStream.h"
+#include "port/Files.h"
+#include "port/Print.h"
+
+char g_DOCBASE[1024];
+
+namespace dslib {
+
+namespace {
+
+char configPath[1024];
+Backup::ErrorFunction s_errorCallback = nullptr;
+bool sInitOK = false;
+
+struct PendingWrite {
+    std::uint32_t offset;
+    std::vector<std::uint8_t> bytes;
+};
+
+bool s_batching = false;
+std::vector<PendingWrite> s_pending;
+
+// Largest file the device will build; far beyond any save, well inside the
+// port layer's signed 32-bit positions.
+const std::uint64_t kMaxFileSize = 0x10000000;
+
+// Reads the whole save file. False when it is missing or cannot be read in full.
+bool readWholeFile(std::vector<std::uint8_t>& contents)
+{
+    DSLIBI_FileInfo info;
+    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info))
+        return false;
+    if (!DSLIBI_OpenFile(&info))
+        return false;
+    const std::uint32_t length = DSLIBI_GetFileLength(&info);
+    contents.assign(length, 0);
+    std::uint32_t got = 0;
+    while (got < length) {
+        const int n = DSLIBI_ReadFile(&info, contents.data() + got, length - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::uint32_t>(n);
+    }
+    DSLIBI_CloseFile(&info);
+    return got == length;
+}
+
+// Writes a whole new file through a fresh atomic stream.
+bool writeNewFile(const char* path, const std::uint8_t* bytes, std::size_t size)
+{
+    std::FILE* stream = fopenAtomic(path, "wb");
+    if (!stream)
+        return false;
+    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
+    const int closed = fcloseAtomic(stream);
+    return written == size && closed == 0;
+}
+
+} // namespace
+
+bool Backup::init()
+{
+    sInitOK = false;
+    const int n = std::snprintf(configPath, sizeof configPath, "%sSAVE.DAT", g_DOCBASE);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof configPath) {
+        OSi_Printf("Backup: the save path is too long\n");
+        configPath[0] = '\0';
+        return false;
+    }
+
+    DSLIBI_FileInfo info;
+    if (DSLIBI_InitFileInfo(configPath, &info, 1)) {
+        if (DSLIBI_IsDir(&info)) {
+            OSi_Printf("Backup: %s is not a file\n", configPath);
+            return false;
+        }
+    } else {
+        static const std::uint8_t zeros[1024] = {};
+        if (!writeNewFile(configPath, zeros, sizeof zeros)) {
+            OSi_Printf("Backup: cannot create %s\n", configPath);
+            return false;
+        }
+    }
+
+    // A device that was (re)initialised holds nothing the page cache knows.
+    BufferedForwardBackupStream::forgetCRCs();
+    s_batching = false;
+    s_pending.clear();
+    sInitOK = true;
+    return sInitOK;
+}
+
+bool Backup::isInitialized() { return sInitOK; }
+
+void Backup::deinit() {}
+
+const char* Backup::getName() { return nullptr; }
+
+const char* Backup::getPath() { return configPath; }
+
+void Backup::setErrorCallback(ErrorFunction function) { s_errorCallback = function; }
+
+void Backup::errorCallback(std::uint32_t code, bool flag)
+{
+    if (s_errorCallback)
+        s_errorCallback(code, flag);
+}
+
+std::uint32_t Backup::fail(const char* what, std::uint32_t offset, std::uint32_t size)
+{
+    OSi_Printf("Backup: %s (%u bytes at %u) in %s\n", what, size, offset, configPath);
+    errorCallback(1, false);
+    return 1;
+}
+
+Backup::ReadResult Backup::readRange(std::uint32_t offset, void* buffer, std::uint32_t size)
+{
+    std::uint8_t* out = static_cast<std::uint8_t*>(buffer);
+    if (size && !out) {
+        fail("read into no buffer", offset, size);
+        return READ_FAILED;
+    }
+    // Whatever goes wrong below, the caller never sees stale bytes.
+    if (size)
+        std::memset(out, 0, size);
+
+    DSLIBI_FileInfo info;
+    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info)) {
+        fail("read failed: no save file", offset, size);
+        return READ_FAILED;
+    }
+    if (!DSLIBI_OpenFile(&info)) {
+        fail("read failed: cannot open", offset, size);
+        return READ_FAILED;
+    }
+    const std::uint32_t length = DSLIBI_GetFileLength(&info);
+    if (length < offset) {
+        DSLIBI_CloseFile(&info);
+        fail("read past the end of the file", offset, size);
+        return READ_PAST_END;
+    }
+    if (offset > 0x7FFFFFFFu || DSLIBI_SetPosition(&info, static_cast<std::int32_t>(offset), 0) != static_cast<int>(offset)) {
+        DSLIBI_CloseFile(&info);
+        fail("read failed: cannot seek", offset, size);
+        return READ_FAILED;
+    }
+    std::uint32_t got = 0;
+    bool error = false;
+    while (got < size) {
+        const int n = DSLIBI_ReadFile(&info, out + got, size - got);
+        if (n < 0) {
+            error = true;
+            break;
+        }
+        if (n == 0)
+            break; // the end of the file: the rest reads as zeros
+        got += static_cast<std::uint32_t>(n);
+    }
+    DSLIBI_CloseFile(&info);
+    if (error) {
+        std::memset(out, 0, size);
+        fail("read failed", offset, size);
+        return READ_FAILED;
+    }
+    return READ_OK;
+}
+
+std::uint32_t Backup::read(std::uint32_t offset, void* buffer, std::uint32_t size)
+{
+    return readRange(offset, buffer, size) == READ_OK ? 0 : 1;
+}
+
+std::uint32_t Backup::readAsync(std::uint32_t offset, void* buffer, std::uint32_t size)
+{
+    return read(offset, buffer, size);
+}
+
+namespace {
+
+// Applies the writes, in order, to the current contents and replaces the file
+// with the result in one atomic rewrite. Nothing reaches the file unless all
+// of it does.
+std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& failOffset, std::uint32_t& failSize, const char*& what)
+{
+    failOffset = writes.empty() ? 0 : writes.front().offset;
+    failSize = writes.empty() ? 0 : static_cast<std::uint32_t>(writes.front().bytes.size());
+
+    std::vector<std::uint8_t> image;
+    if (!readWholeFile(image)) {
+        what = "write failed: cannot read the save file";
+        return 1;
+    }
+    std::uint64_t size = image.size();
+    for (const PendingWrite& w : writes)
+        size = std::max<std::uint64_t>(size, std::uint64_t(w.offset) + w.bytes.size());
+    if (size > kMaxFileSize) {
+        what = "write refused: too far into the device";
+        return 1;
+    }
+    image.resize(static_cast<std::size_t>(size), 0);
+    for (const PendingWrite& w : writes)
+        if (!w.bytes.empty())
+            std::memcpy(image.data() + w.offset, w.bytes.data(), w.bytes.size());
+
+    DSLIBI_FileInfo info;
+    if (!DSLIBI_InitFileInfo(configPath, &info, 1)) {
+        what = "write failed: no save file";
+        return 1;
+    }
+    info.flags |= DSLIBI_FILE_WRITE;
+    if (!DSLIBI_OpenFile(&info)) {
+        what = "write failed: cannot open";
+        return 1;
+    }
+    // The record starts as a copy of the old file; the image covers all of it.
+    if (DSLIBI_SetPosition(&info, 0, 0) != 0) {
+        DSLIBI_CloseFile(&info);
+        what = "write failed: cannot seek";
+        return 1;
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(image.size());
+    const int written = length ? DSLIBI_WriteFile(&info, image.data(), length) : 0;
+    // A stream with a failed write is not committed by the close.
+    const int closed = DSLIBI_CloseFile(&info);
+    if (written != static_cast<int>(length)) {
+        what = "write failed";
+        return 1;
+    }
+    if (closed != 0) {
+        what = "write failed: the new file was not committed";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::uint32_t Backup::write(std::uint32_t offset, const void* bytes, std::uint32_t size)
+{
+    if (size && !bytes)
+        return fail("write from no buffer", offset, size);
+    PendingWrite w;
+    w.offset = offset;
+    if (size) {
+        const std::uint8_t* in = static_cast<const std::uint8_t*>(bytes);
+        w.bytes.assign(in, in + size);
+    }
+    if (s_batching) {
+        s_pending.push_back(std::move(w));
+        return 0;
+    }
+    std::vector<PendingWrite> one;
+    one.push_back(std::move(w));
+    std::uint32_t failOffset = 0, failSize = 0;
+    const char* what = nullptr;
+    if (rewrite(one, failOffset, failSize, what))
+        return fail(what, failOffset, failSize);
+    return 0;
+}
+
+std::uint32_t Backup::writeAsync(std::uint32_t offset, const void* bytes, std::uint32_t size)
+{
+    return write(offset, bytes, size);
+}
+
+void Backup::beginBatch()
+{
+    s_batching = true;
+}
+
+bool Backup::isBatching() { return s_batching; }
+
+std::uint32_t Backup::commitBatch()
+{
+    s_batching = false;
+    std::vector<PendingWrite> writes;
+    writes.swap(s_pending);
+    if (writes.empty())
+        return 0;
+    std::uint32_t failOffset = 0, failSize = 0;
+    const char* what = nullptr;
+    if (rewrite(writes, failOffset, failSize, what))
+        return fail(what, failOffset, failSize);
+    return 0;
+}
+
+bool Backup::keepAside()
+{
+    std::vector<std::uint8_t> contents;
+    if (!readWholeFile(contents)) {
+        OSi_Printf("Backup: cannot read %s to keep it aside\n", configPath);
+        return false;
+    }
+    if (std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; }))
+        return true;
+    const std::string aside = std::string(configPath) + ".bak";
+    if (!writeNewFile(aside.c_str(), contents.data(), contents.size())) {
+        OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
+        return false;
+    }
+    OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
+    return true;
+}
+
+bool Backup::handleResult(bool) { return false; }
+
+void Backup::printResult(std::uint32_t) {}
+
+bool Backup::isBusyReading() { return false; }
+
+bool Backup::isBusyWriting() { return false; }
+
+} // namespace dslib

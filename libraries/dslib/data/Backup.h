@@ -1,0 +1,70 @@
+#pragma once
+// The save device: the current player's "SAVE.DAT", read and written as byte
+// ranges at offsets. Every write replaces the whole file atomically, so the
+// file on disk is always one complete version of the save.
+
+#include <cstdint>
+
+// The current player's data folder for this package, ending in a separator.
+// The host fills it at start-up, before the save manager is created.
+extern char g_DOCBASE[1024];
+
+namespace dslib {
+
+class Backup {
+public:
+    typedef void (*ErrorFunction)(std::uint32_t code, bool);
+
+    // What a read found.
+    enum ReadResult {
+        READ_OK,       // the bytes were read (bytes past the end of the file read as zeros)
+        READ_PAST_END, // the range starts past the end of the file; the buffer is zeros
+        READ_FAILED    // the file could not be opened or read; the buffer is zeros
+    };
+
+    // Builds the path and creates a file of 1,024 zero bytes when none exists.
+    static bool init();
+    static bool isInitialized();
+    static void deinit();
+    static const char* getName();
+    // The full path of the save file ("" before init).
+    static const char* getPath();
+
+    static void setErrorCallback(ErrorFunction function);
+    static void errorCallback(std::uint32_t code, bool flag);
+
+    // 0 on success, 1 on failure. A failed read leaves the buffer zeroed.
+    static std::uint32_t read(std::uint32_t offset, void* buffer, std::uint32_t size);
+    static std::uint32_t readAsync(std::uint32_t offset, void* buffer, std::uint32_t size);
+    static ReadResult readRange(std::uint32_t offset, void* buffer, std::uint32_t size);
+
+    // 0 on success, 1 on failure. Outside a batch the file is rewritten at
+    // once; inside one the bytes are kept until commitBatch.
+    static std::uint32_t write(std::uint32_t offset, const void* bytes, std::uint32_t size);
+    static std::uint32_t writeAsync(std::uint32_t offset, const void* bytes, std::uint32_t size);
+
+    // Gathers the writes that follow so that commitBatch applies them all in
+    // one atomic rewrite: a save's data and the header describing it reach
+    // the disk together or not at all.
+    static void beginBatch();
+    static bool isBatching();
+    // 0 when every gathered write reached the file (or there was none), 1
+    // when none did; the file then keeps its previous contents.
+    static std::uint32_t commitBatch();
+
+    // Copies the file to "<path>.bak" before it is overwritten by something
+    // that does not come from it (a format, a repair). A file holding nothing
+    // but zeros has nothing to keep and is not copied. False when the file
+    // could not be read or the copy not written.
+    static bool keepAside();
+
+    static bool handleResult(bool wait);
+    static void printResult(std::uint32_t result);
+    static bool isBusyReading();
+    static bool isBusyWriting();
+
+private:
+    static std::uint32_t fail(const char* what, std::uint32_t offset, std::uint32_t size);
+};
+
+} // namespace dslib

@@ -1,0 +1,388 @@
+#include "dslib/data/Persistence.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dslib/data/Backup.h"
+#include "dslib/data/BufferedForwardBackupStream.h"
+#include "port/Print.h"
+#include <ctime>
+
+namespace dslib {
+
+namespace {
+
+// Ticks are microseconds.
+std::uint64_t OS_GetTick()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+}
+
+// How long a save message stays up at least.
+const std::uint64_t SAVE_MESSAGE_MIN_TIME = 2500u * 1000u;
+
+std::uint32_t roundUpToPowerOfTwo(std::uint32_t value)
+{
+    std::uint32_t result = 1;
+    while (result < value && result < 0x80000000u)
+        result <<= 1;
+    return result;
+}
+
+std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment)
+{
+    return static_cast<std::uint32_t>((value + alignment - 1) / alignment * alignment);
+}
+
+void enableInput()
+{
+    // The input hub is enabled again by the base game's transitions; a
+    // stepped save that ends hands input back through the service table.
+}
+
+} // namespace
+
+std::uint64_t Persistence::ms_saveStartTime = 0;
+const char* const Persistence::DEFAULT_COVER_SPRITE_LOC = "gui/coverPixel";
+// From the screen-half sizes the engine has when the program is loaded (128 by 96).
+const basic_sVector<int> Persistence::DEFAULT_LOADING_SPRITE_POS(128 / 2 + 30, 96 / 2 + 50, 0);
+
+Persistence::Persistence(std::uint32_t alignment, std::uint32_t maxAreas)
+    : m_maxAreas(maxAreas), m_headerLength((maxAreas + 2) * 4), m_header(maxAreas + 2, 0), m_areas(maxAreas),
+      m_cleared(maxAreas, 0), m_alignment(roundUpToPowerOfTwo(alignment))
+{
+    if (!Backup::init()) {
+        OSi_Printf("Persistence: no save device; progress will not be kept\n");
+        m_deviceFailed = true;
+    } else {
+        Backup::setErrorCallback(&Persistence::errorCallback);
+        if (m_alignment < 1024) {
+            m_alignment = 1024;
+            m_alignmentKept = false;
+        }
+    }
+    BufferedForwardBackupStream::initCRCArray();
+}
+
+Persistence::~Persistence()
+{
+    finishSteppedSave();
+    Backup::deinit();
+}
+
+std::uint32_t Persistence::registerMemAreaHelper(void* memory, std::uint32_t length, std::uint32_t offset, bool check)
+{
+    if (m_maxAreas == 0)
+        return 0;
+    std::uint32_t index = 0;
+    while (index < m_maxAreas && m_areas[index].length != 0)
+        ++index;
+    if (index == m_maxAreas)
+        return m_maxAreas;
+    if (offset == AUTOMATIC_OFFSET) {
+        if (index == 0) {
+            offset = alignUp(m_headerLength, m_alignment);
+        } else {
+            const Area& previous = m_areas[index - 1];
+            offset = alignUp(std::uint64_t(previous.offset) + previous.length, m_alignment);
+        }
+    }
+    Area& area = m_areas[index];
+    area.memory = memory;
+    area.length = length;
+    area.offset = offset;
+    area.check = check;
+    if (!check)
+        m_headerLength -= 4;
+    return index;
+}
+
+void Persistence::clearMemArea(std::uint32_t index)
+{
+    if (index >= m_maxAreas)
+        index = 0;
+    if (m_maxAreas == 0)
+        return;
+    Area& area = m_areas[index];
+    if (area.length == 0)
+        return;
+    std::memset(area.memory, 0, area.length);
+    m_cleared[index] = 1;
+}
+
+std::uint32_t Persistence::getAreaOffset(std::uint32_t index) const
+{
+    return index < m_maxAreas ? m_areas[index].offset : 0;
+}
+
+bool Persistence::isAreaCleared(std::uint32_t index) const
+{
+    return index < m_maxAreas && m_cleared[index] != 0;
+}
+
+std::uint32_t Persistence::checkWord(std::uint32_t index) const
+{
+    std::uint32_t word = 2;
+    for (std::uint32_t i = 0; i < index; ++i)
+        if (m_areas[i].length != 0 && m_areas[i].check)
+            ++word;
+    return word;
+}
+
+void Persistence::resetData()
+{
+    std::fill(m_header.begin(), m_header.end(), 0u);
+    m_header[0] = getMagicNumber();
+    m_header[1] = getBackupVersion();
+    for (std::uint32_t i = 0; i < m_maxAreas; ++i)
+        clearMemArea(i);
+    initializeDefaultsOfClearedSlots();
+}
+
+bool Persistence::giveUpOnFile(const char* why)
+{
+    OSi_Printf("Persistence: %s; the save file is left as it is and this run will not save\n", why);
+    m_writesBlocked = true;
+    resetData();
+    return false;
+}
+
+bool Persistence::loadGame()
+{
+    if (m_deviceFailed) {
+        OSi_Printf("Persistence: no save device; starting with defaults\n");
+        formatCard();
+        return true;
+    }
+    std::fill(m_cleared.begin(), m_cleared.end(), 0);
+    // Nothing may be written until this load knows what the file holds.
+    m_writesBlocked = true;
+
+    std::vector<std::uint8_t> bytes(m_headerLength, 0);
+    {
+        BufferedForwardBackupStreamRead stream(0, m_headerLength);
+        stream.serialize(bytes.data(), m_headerLength);
+        if (stream.hasFailed())
+            return giveUpOnFile("the save file could not be read");
+    }
+    std::fill(m_header.begin(), m_header.end(), 0u);
+    for (std::uint32_t i = 0; i < m_headerLength / 4; ++i)
+        m_header[i] = std::uint32_t(bytes[4 * i]) | std::uint32_t(bytes[4 * i + 1]) << 8 |
+                      std::uint32_t(bytes[4 * i + 2]) << 16 | std::uint32_t(bytes[4 * i + 3]) << 24;
+
+    if (m_header[0] == getMagicNumber() && m_header[1] == getBackupVersion()) {
+        bool anyCleared = false;
+        for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
+            const Area& area = m_areas[i];
+            if (area.length == 0)
+                continue;
+            BufferedForwardBackupStreamRead stream(area.offset, area.length);
+            stream.serialize(area.memory, area.length);
+            if (stream.hasFailed())
+                return giveUpOnFile("the save file could not be read");
+            if (area.check && stream.getCRC32() != m_header[checkWord(i)]) {
+                OSi_Printf("Persistence: save area %u is damaged; it gets its defaults\n", i);
+                clearMemArea(i);
+                anyCleared = true;
+            }
+        }
+        if (anyCleared) {
+            initializeDefaultsOfClearedSlots();
+            if (!Backup::keepAside()) {
+                OSi_Printf("Persistence: the damaged save could not be kept aside; this run will not save\n");
+                return true;
+            }
+            m_writesBlocked = false;
+            saveGame(true, SAVE_TYPE_REPAIR, false);
+            return true;
+        }
+        m_writesBlocked = false;
+        return true;
+    }
+
+    if (m_header[0] == getMagicNumber() && loadGameVersionMismatchHandler()) {
+        m_writesBlocked = false;
+        return true;
+    }
+
+    OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
+               m_header[1]);
+    if (!Backup::keepAside()) {
+        OSi_Printf("Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
+        resetData();
+        return false;
+    }
+    m_writesBlocked = false;
+    formatCard();
+    return false;
+}
+
+void Persistence::saveGame(bool, SaveType, bool)
+{
+    m_queueWrites = false;
+    m_saveCountdown = 0;
+    saveGameNow();
+}
+
+void Persistence::formatCard()
+{
+    resetData();
+    saveGame(true, SAVE_TYPE_FORMAT, false);
+}
+
+void Persistence::eraseCard()
+{
+    resetData();
+    saveGame(true, SAVE_TYPE_ERASE, false);
+}
+
+bool Persistence::loadGameVersionMismatchHandler()
+{
+    return false;
+}
+
+bool Persistence::saveGameNow()
+{
+    if (m_deviceFailed) {
+        m_queueWrites = false;
+        return false;
+    }
+    if (m_writesBlocked) {
+        m_queueWrites = false;
+        OSi_Printf("Persistence: saving is off for this run; the save file is left as it was\n");
+        return false;
+    }
+    // A save still being stepped is finished first, so saves never interleave.
+    finishSteppedSave();
+
+    ms_saveStartTime = OS_GetTick();
+    m_saveMessageEnd = ms_saveStartTime + SAVE_MESSAGE_MIN_TIME;
+    const bool queued = m_queueWrites;
+    bool failed = false;
+
+    Backup::beginBatch();
+    auto hand = [&](std::unique_ptr<BufferedForwardBackupStreamWrite> stream) {
+        if (queued) {
+            m_queue.push_back(std::move(stream));
+        } else {
+            stream->flush();
+            failed |= stream->hasFailed();
+        }
+    };
+    // The areas first, then the header that checks them.
+    for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
+        const Area& area = m_areas[i];
+        if (area.length == 0)
+            continue;
+        auto stream = std::make_unique<BufferedForwardBackupStreamWrite>(area.offset, area.length);
+        stream->serialize(area.memory, area.length);
+        if (area.check)
+            m_header[checkWord(i)] = stream->getCRC32();
+        hand(std::move(stream));
+    }
+    std::vector<std::uint8_t> bytes(m_header.size() * 4);
+    for (std::size_t i = 0; i < m_header.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<std::uint8_t>(m_header[i] >> (8 * b));
+    auto header = std::make_unique<BufferedForwardBackupStreamWrite>(0, m_headerLength);
+    header->serialize(bytes.data(), m_headerLength);
+    hand(std::move(header));
+    m_queueWrites = false;
+
+    if (queued) {
+        m_stepFailed = false;
+        return true;
+    }
+    if (Backup::commitBatch() != 0) {
+        BufferedForwardBackupStream::forgetCRCs();
+        failed = true;
+    }
+    if (failed)
+        OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    return !failed;
+}
+
+void Persistence::immediateSave()
+{
+    if (m_saving)
+        return;
+    m_queueWrites = false;
+    saveGameNow();
+}
+
+bool Persistence::commitSteppedSave()
+{
+    bool failed = m_stepFailed;
+    m_stepFailed = false;
+    if (Backup::isBatching() && Backup::commitBatch() != 0) {
+        BufferedForwardBackupStream::forgetCRCs();
+        failed = true;
+    }
+    if (failed)
+        OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    return !failed;
+}
+
+void Persistence::finishSteppedSave()
+{
+    if (m_queue.empty() && !Backup::isBatching())
+        return;
+    while (!m_queue.empty()) {
+        m_queue.front()->flush();
+        m_stepFailed |= m_queue.front()->hasFailed();
+        m_queue.pop_front();
+    }
+    commitSteppedSave();
+}
+
+void Persistence::preFrame()
+{
+    if (!m_saving)
+        return;
+    if (m_saveCountdown > 0) {
+        if (--m_saveCountdown == 0)
+            saveGameNow();
+        return;
+    }
+    if (m_queue.empty()) {
+        if (Backup::isBatching())
+            commitSteppedSave();
+        m_saving = false;
+        enableInput();
+        return;
+    }
+    for (int step = 0; step < 2; ++step) {
+        BufferedForwardBackupStreamWrite& stream = *m_queue.front();
+        if (!stream.update()) {
+            m_stepFailed |= stream.hasFailed();
+            m_queue.pop_front();
+            if (m_queue.empty()) {
+                commitSteppedSave();
+                return;
+            }
+        }
+    }
+}
+
+void Persistence::errorCallback(std::uint32_t code, bool)
+{
+    OSi_Printf("Persistence: save device error %u\n", code);
+}
+
+const char* Persistence::getSaveIndicatorSpriteLocation() const { return getLoadingSpriteLocation(); }
+
+const char* Persistence::getCoverSpriteLocation() const { return DEFAULT_COVER_SPRITE_LOC; }
+
+basic_sVector<int> Persistence::getLoadingSpritePosition() const { return DEFAULT_LOADING_SPRITE_POS; }
+
+basic_sVector<int> Persistence::getSaveIndicatorSpritePosition() const { return getLoadingSpritePosition(); }
+
+std::uint32_t Persistence::getSaveSpriteFlags() const { return 0; }
+
+bool Persistence::getDisplaySaveSpriteOnBottomScreen() const { return true; }
+
+bool Persistence::getDialogButtonOkPosition(basic_sVector<int>&) const { return false; }
+
+} // namespace dslib

@@ -1,0 +1,369 @@
+// The save manager over a real SAVE.DAT in a temporary folder, with a record
+// shaped like the title's (12-byte header, one checked 308-byte area at 1024).
+
+#include "SaveFixture.h"
+#include "SaveRecord.h"
+
+#include <memory>
+
+#include "dslib/core/Math.h"
+#include "port/Crc32.h"
+
+using namespace savetest;
+
+namespace {
+
+std::uint32_t crcOf(const std::uint8_t* bytes, std::uint32_t count)
+{
+    dslib::Math::initCRC32Table();
+    return MATH_CalcCRC32(dslib::Math::g_crc32Table, bytes, count);
+}
+
+Bytes defaultArea()
+{
+    Bytes bytes(kAreaSize);
+    SaveRecord::setDefaults(bytes.data());
+    return bytes;
+}
+
+// What a save file of this record holds for an area.
+Bytes saveImage(const Bytes& area, std::uint32_t version = kVersion, std::uint32_t magic = kMagic)
+{
+    Bytes file(1024 + kAreaSize, 0);
+    const std::uint32_t words[3] = {magic, version, crcOf(area.data(), kAreaSize)};
+    for (int w = 0; w < 3; ++w)
+        for (int b = 0; b < 4; ++b)
+            file[4 * w + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+    std::copy(area.begin(), area.end(), file.begin() + 1024);
+    return file;
+}
+
+Bytes areaOf(const SaveRecord& save) { return Bytes(save.area, save.area + kAreaSize); }
+
+// The file's header checks the file's area.
+void expectConsistent(const Bytes& file)
+{
+    ASSERT_GE(file.size(), 1024u + kAreaSize);
+    EXPECT_EQ(le32(file, 0), kMagic);
+    EXPECT_EQ(le32(file, 4), kVersion);
+    EXPECT_EQ(le32(file, 8), crcOf(file.data() + 1024, kAreaSize));
+}
+
+class PersistenceTest : public SaveFolder {};
+
+} // namespace
+
+TEST_F(PersistenceTest, AFreshFileIsFormattedWithTheDefaults)
+{
+    SaveRecord save;
+    EXPECT_FALSE(save.isDeviceFailed());
+    EXPECT_EQ(save.getAlignment(), 1024u);
+    EXPECT_FALSE(save.isAlignmentKept());
+    EXPECT_EQ(save.getHeaderLength(), 12u);
+    EXPECT_EQ(save.getAreaOffset(save.index), 1024u);
+    EXPECT_EQ(readFile(path()), Bytes(1024, 0));
+
+    EXPECT_FALSE(save.loadGame());
+    EXPECT_EQ(save.defaultsCalls, 1);
+    EXPECT_EQ(areaOf(save), defaultArea());
+    EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
+    EXPECT_FALSE(exists(aside())) << "a file of zeros holds nothing worth keeping";
+}
+
+TEST_F(PersistenceTest, ProgressSurvivesARestart)
+{
+    {
+        SaveRecord save;
+        save.loadGame();
+        save.setProgress(77);
+        EXPECT_TRUE(save.saveGameNow());
+    }
+    SaveRecord again;
+    EXPECT_TRUE(again.loadGame());
+    std::uint32_t counter = 0;
+    EXPECT_TRUE(again.holdsProgress(counter));
+    EXPECT_EQ(counter, 77u);
+    EXPECT_EQ(again.defaultsCalls, 0);
+}
+
+TEST_F(PersistenceTest, ADamagedFileIsKeptAsideAndRepaired)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(Bytes&);
+    };
+    const Case cases[] = {
+        {"a changed area byte", [](Bytes& f) { f[1024 + 100] ^= 0x40; }},
+        {"a changed check word", [](Bytes& f) { f[9] ^= 1; }},
+        {"cut inside the area", [](Bytes& f) { f.resize(1100); }},
+        {"cut after the header", [](Bytes& f) { f.resize(12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside());
+        SaveRecord writer;
+        writer.loadGame();
+        writer.setProgress(5);
+        ASSERT_TRUE(writer.saveGameNow());
+        Bytes damaged = readFile(path());
+        c.damage(damaged);
+        writeFile(path(), damaged);
+
+        SaveRecord save;
+        EXPECT_TRUE(save.loadGame());
+        EXPECT_TRUE(save.isAreaCleared(save.index));
+        EXPECT_EQ(save.defaultsCalls, 1);
+        EXPECT_EQ(areaOf(save), defaultArea());
+        EXPECT_EQ(readFile(aside()), damaged);
+        const Bytes repaired = readFile(path());
+        expectConsistent(repaired);
+        EXPECT_EQ(repaired, saveImage(defaultArea()));
+    }
+}
+
+TEST_F(PersistenceTest, AForeignFileIsKeptAsideAndFormatted)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"another version", saveImage(Bytes(kAreaSize, 7), 101)},
+        {"another magic", saveImage(Bytes(kAreaSize, 7), kVersion, 0x12345678)},
+        {"a few bytes", Bytes{1, 2, 3, 4, 5}},
+        {"a large foreign file", Bytes(5000, 0x33)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(), c.file);
+        SaveRecord save;
+        EXPECT_FALSE(save.loadGame());
+        EXPECT_EQ(areaOf(save), defaultArea());
+        EXPECT_EQ(readFile(aside()), c.file);
+        const Bytes formatted = readFile(path());
+        ASSERT_GE(formatted.size(), 1024u + kAreaSize);
+        EXPECT_EQ(le32(formatted, 0), kMagic);
+        EXPECT_EQ(le32(formatted, 4), kVersion);
+        EXPECT_EQ(le32(formatted, 8), crcOf(defaultArea().data(), kAreaSize));
+        EXPECT_TRUE(std::equal(formatted.begin() + 1024, formatted.begin() + 1024 + kAreaSize, defaultArea().begin()));
+
+        SaveRecord reload;
+        EXPECT_TRUE(reload.loadGame());
+        EXPECT_EQ(reload.defaultsCalls, 0);
+    }
+}
+
+TEST_F(PersistenceTest, AnUnchangedSecondSaveWritesNothing)
+{
+    SaveRecord save;
+    save.loadGame();
+    save.setProgress(1);
+    ASSERT_TRUE(save.saveGameNow());
+    const std::uint64_t written = inode(path());
+    ASSERT_TRUE(save.saveGameNow());
+    EXPECT_EQ(inode(path()), written);
+
+    save.setProgress(2);
+    ASSERT_TRUE(save.saveGameNow());
+    EXPECT_NE(inode(path()), written);
+    expectConsistent(readFile(path()));
+
+    // After a restart the loaded pages are known too.
+    SaveRecord again;
+    again.loadGame();
+    const std::uint64_t loaded = inode(path());
+    again.immediateSave();
+    EXPECT_EQ(inode(path()), loaded);
+}
+
+TEST_F(PersistenceTest, AFileThatCannotBeReadIsNeverFormatted)
+{
+    {
+        SaveRecord save;
+        save.loadGame();
+        save.setProgress(42);
+        ASSERT_TRUE(save.saveGameNow());
+    }
+    const Bytes progress = readFile(path());
+    SaveRecord save;
+    breakDevice();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(save.loadGame());
+    save.setProgress(43);
+    EXPECT_FALSE(save.saveGameNow());
+    save.formatCard();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    restoreDevice();
+    EXPECT_FALSE(save.isSavingAllowed());
+    EXPECT_EQ(readFile(path()), progress);
+    EXPECT_FALSE(exists(aside()));
+    EXPECT_NE(printed.find("could not be read"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("saving is off"), std::string::npos) << printed;
+}
+
+TEST_F(PersistenceTest, AFileThatCannotBeKeptAsideIsNotOverwritten)
+{
+    const Bytes foreign = saveImage(Bytes(kAreaSize, 1), 7);
+    writeFile(path(), foreign);
+    std::filesystem::create_directory(aside());
+    SaveRecord save;
+    EXPECT_FALSE(save.loadGame());
+    EXPECT_EQ(areaOf(save), defaultArea());
+    EXPECT_FALSE(save.isSavingAllowed());
+    EXPECT_FALSE(save.saveGameNow());
+    EXPECT_EQ(readFile(path()), foreign);
+}
+
+TEST_F(PersistenceTest, AFailedSaveIsReportedAndWrittenByTheNextOne)
+{
+    SaveRecord save;
+    save.loadGame();
+    save.setProgress(10);
+    breakDevice();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(save.saveGameNow());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    restoreDevice();
+    EXPECT_NE(printed.find("Backup: write failed"), std::string::npos) << printed;
+    EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
+
+    EXPECT_TRUE(save.saveGameNow());
+    Bytes expected(kAreaSize);
+    std::copy(save.area, save.area + kAreaSize, expected.begin());
+    EXPECT_EQ(readFile(path()), saveImage(expected));
+}
+
+TEST_F(PersistenceTest, WithoutADeviceTheGameRunsOnDefaults)
+{
+    useFolder(dir + "/missing");
+    SaveRecord save;
+    EXPECT_TRUE(save.isDeviceFailed());
+    EXPECT_EQ(save.getAlignment(), 256u);
+    EXPECT_TRUE(save.isAlignmentKept());
+    EXPECT_EQ(save.getAreaOffset(save.index), 256u);
+    EXPECT_TRUE(save.loadGame());
+    EXPECT_EQ(areaOf(save), defaultArea());
+    EXPECT_FALSE(save.saveGameNow());
+    EXPECT_FALSE(exists(dir + "/missing"));
+}
+
+namespace {
+
+struct Areas : dslib::Persistence {
+    explicit Areas(std::uint32_t maxAreas, std::uint32_t alignment = 1024) : dslib::Persistence(alignment, maxAreas) {}
+    void initializeDefaultsOfClearedSlots() override {}
+    std::uint32_t getBackupVersion() const override { return 1; }
+    std::uint32_t getMagicNumber() const override { return 0x5445; }
+    const char* getLoadingSpriteLocation() const override { return ""; }
+};
+
+} // namespace
+
+TEST_F(PersistenceTest, AreasArePlacedAlignedAfterTheHeader)
+{
+    std::uint8_t a[100], b[2000], c[10], d[4];
+    Areas areas(3, 300);
+    EXPECT_EQ(areas.getAlignment(), 1024u);
+    EXPECT_EQ(areas.registerMemAreaHelper(a, 100, Areas::AUTOMATIC_OFFSET, true), 0u);
+    EXPECT_EQ(areas.registerMemAreaHelper(b, 2000, Areas::AUTOMATIC_OFFSET, false), 1u);
+    EXPECT_EQ(areas.getHeaderLength(), 16u);
+    EXPECT_EQ(areas.registerMemAreaHelper(c, 10, 9000, true), 2u);
+    EXPECT_EQ(areas.registerMemAreaHelper(d, 4, Areas::AUTOMATIC_OFFSET, true), 3u) << "all taken";
+    EXPECT_EQ(areas.getAreaOffset(0), 1024u);
+    EXPECT_EQ(areas.getAreaOffset(1), 2048u);
+    EXPECT_EQ(areas.getAreaOffset(2), 9000u);
+
+    Areas none(0);
+    EXPECT_EQ(none.registerMemAreaHelper(a, 100, Areas::AUTOMATIC_OFFSET, true), 0u);
+}
+
+TEST_F(PersistenceTest, MixedCheckedAndUncheckedAreasRoundTrip)
+{
+    struct Pair : Areas {
+        Pair() : Areas(2)
+        {
+            registerMemAreaHelper(plain, sizeof plain, AUTOMATIC_OFFSET, false);
+            registerMemAreaHelper(checked, sizeof checked, AUTOMATIC_OFFSET, true);
+        }
+        std::uint8_t plain[50] = {};
+        std::uint8_t checked[60] = {};
+    };
+    {
+        Pair save;
+        save.loadGame();
+        std::memset(save.plain, 1, sizeof save.plain);
+        std::memset(save.checked, 2, sizeof save.checked);
+        ASSERT_TRUE(save.saveGameNow());
+    }
+    Pair save;
+    EXPECT_TRUE(save.loadGame());
+    EXPECT_FALSE(save.isAreaCleared(1)) << "the checked area's word lies inside the stored header";
+    EXPECT_EQ(Bytes(save.checked, save.checked + 60), Bytes(60, 2));
+    EXPECT_EQ(Bytes(save.plain, save.plain + 50), Bytes(50, 1));
+}
+
+TEST_F(PersistenceTest, ClearingAnAreaTouchesExactlyItsBytes)
+{
+    std::uint8_t block[16];
+    std::memset(block, 0xEE, sizeof block);
+    Areas areas(2);
+    areas.registerMemAreaHelper(block + 5, 6, Areas::AUTOMATIC_OFFSET, true);
+    areas.clearMemArea(7); // out of range: area 0
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(block[i], i >= 5 && i < 11 ? 0 : 0xEE) << "byte " << i;
+    EXPECT_TRUE(areas.isAreaCleared(0));
+    areas.clearMemArea(1); // a free entry stays alone
+    EXPECT_FALSE(areas.isAreaCleared(1));
+}
+
+TEST_F(PersistenceTest, ASteppedSaveCommitsWhenItsLastPageIsDone)
+{
+    SaveRecord save;
+    save.loadGame();
+    const Bytes before = readFile(path());
+    save.setProgress(3);
+    save.startSteppedSave(2);
+    save.preFrame();
+    save.preFrame(); // the countdown ends: the save starts
+    EXPECT_TRUE(save.isSaving());
+    EXPECT_EQ(readFile(path()), before) << "nothing reaches the file before the last page";
+    for (int frame = 0; frame < 4 && readFile(path()) == before; ++frame)
+        save.preFrame();
+    Bytes expected(save.area, save.area + kAreaSize);
+    EXPECT_EQ(readFile(path()), saveImage(expected));
+    save.preFrame();
+    EXPECT_FALSE(save.isSaving());
+}
+
+TEST_F(PersistenceTest, EraseWritesTheDefaults)
+{
+    SaveRecord save;
+    save.loadGame();
+    save.setProgress(9);
+    save.saveGameNow();
+    save.eraseCard();
+    EXPECT_EQ(areaOf(save), defaultArea());
+    EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
+}
+
+TEST_F(PersistenceTest, RandomFilesNeverCrashTheLoad)
+{
+    std::srand(1234);
+    for (int round = 0; round < 40; ++round) {
+        Bytes file(std::rand() % 1500);
+        for (auto& b : file)
+            b = static_cast<std::uint8_t>(std::rand());
+        if (round % 3 == 0 && file.size() >= 8) { // often this title's header over random data
+            const Bytes header = saveImage(Bytes(kAreaSize, 0));
+            std::copy(header.begin(), header.begin() + 8, file.begin());
+        }
+        writeFile(path(), file);
+        ::testing::internal::CaptureStdout();
+        SaveRecord save;
+        save.loadGame();
+        ::testing::internal::GetCapturedStdout();
+        expectConsistent(readFile(path()));
+        if (::testing::Test::HasFailure())
+            FAIL() << "round " << round;
+    }
+}
