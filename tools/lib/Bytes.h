@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,25 +16,32 @@ inline void putU8(Bytes& out, std::uint32_t v) { out.push_back(static_cast<std::
 
 inline void putU16(Bytes& out, std::uint32_t v)
 {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    const std::size_t at = out.size();
+    out.resize(at + 2);
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 inline void putU32(Bytes& out, std::uint32_t v)
 {
+    const std::size_t at = out.size();
+    out.resize(at + 4);
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 inline void putBytes(Bytes& out, const void* data, std::size_t size)
 {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out.insert(out.end(), p, p + size);
+    if (size == 0)
+        return;
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
-inline void putBytes(Bytes& out, const Bytes& data) { out.insert(out.end(), data.begin(), data.end()); }
+inline void putBytes(Bytes& out, const Bytes& data) { putBytes(out, data.data(), data.size()); }
 
-inline void putString(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
+inline void putString(Bytes& out, const std::string& s) { putBytes(out, s.data(), s.size()); }
 
 inline void setU32(Bytes& out, std::size_t at, std::uint32_t v)
 {

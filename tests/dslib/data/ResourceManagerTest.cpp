@@ -5,6 +5,7 @@
 
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/BinaryResource.h"
+#include "dslib/data/FileSystem.h"
 #include "dslib/data/RamFile.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/RomFile.h"
@@ -312,4 +313,26 @@ TEST(BinaryResourceTest, FilesThatAreNotRelocatableAreTheirOwnPayload)
     EXPECT_EQ(r->getRelocations(), std::vector<std::uint32_t>{0});
     EXPECT_EQ(r->resolve(0), r->getPayload() + 4);
     EXPECT_EQ(r->resolve(4), nullptr);
+}
+
+TEST_F(ResourceManagerTest, FileSystemCachesLoadsByName)
+{
+    ResourceManager rm;
+    rm.appendLoader(new FileResourceFactory());
+    dataServices::setResourceManager(&rm);
+    dir.write("blob.bin", bytesOf("blob!"));
+    FileSystem fs;
+    EXPECT_TRUE(fs.hasResource("Blob.bin"));
+    std::uint32_t size = 0;
+    const std::uint8_t* a = fs.loadResource("blob.bin", size);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a), size), "blob!");
+    EXPECT_EQ(fs.loadResource("blob.bin"), a) << "loaded once more, same bytes";
+    fs.freeResource("blob.bin");
+    EXPECT_EQ(fs.getCachedCount(), 1u);
+    fs.freeResourceSlow(a);
+    EXPECT_EQ(fs.getCachedCount(), 0u);
+    EXPECT_EQ(fs.loadResource("none.bin", size), nullptr);
+    EXPECT_EQ(size, 0u);
+    dataServices::setResourceManager(nullptr);
 }

@@ -1,0 +1,128 @@
+// Reading compressed archive members against plain zlib uncompress of the same
+// members, in one run. Prints the ratio of our rate to zlib's (goal: 0.8 or more).
+
+#include "dslib/data/Archive.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/RamFile.h"
+#include "lib/ArchiveWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Corpus
+{
+    writer::Bytes archive;
+    std::vector<std::uint32_t> hashes;
+    std::vector<writer::Bytes> streams; // the members' zlib streams
+    std::vector<std::size_t> sizes;
+    std::size_t total = 0;
+
+    Corpus()
+    {
+        std::mt19937 rng(7);
+        writer::ArchiveWriter w;
+        for (int i = 0; i < 48; ++i)
+        {
+            // Text-like data: words from a small vocabulary, sizes from 4 KB to 256 KB.
+            const std::size_t n = std::size_t(4096) << (i % 7);
+            writer::Bytes data;
+            static const char* words[] = {"letter ", "machine ", "workshop ", "glyph ", "sound ", "star ",
+                                          "meter ", "\n", "A", "b", "0x1F ", "klomper "};
+            while (data.size() < n)
+            {
+                const char* word = words[rng() % std::size(words)];
+                data.insert(data.end(), word, word + std::char_traits<char>::length(word));
+            }
+            data.resize(n);
+            const std::string path = "/bench/member" + std::to_string(i);
+            w.add(path, data, true);
+            hashes.push_back(dslib::Archive::getFileHash(path));
+            writer::Bytes packed = writer::packMember(data, true);
+            streams.emplace_back(packed.begin() + 4, packed.end());
+            sizes.push_back(n);
+            total += n;
+        }
+        archive = w.build();
+    }
+};
+
+const Corpus& corpus()
+{
+    static const Corpus c;
+    return c;
+}
+
+void ArchiveMemberReads(benchmark::State& state)
+{
+    const Corpus& c = corpus();
+    dslib::RamFile file(c.archive.data(), static_cast<std::uint32_t>(c.archive.size()));
+    dslib::Archive archive(&file);
+    std::vector<std::uint8_t> out(std::size_t(4096) << 6);
+    for (auto _ : state)
+    {
+        for (std::uint32_t h : c.hashes)
+        {
+            Ref<dslib::File> f = archive.get("", h);
+            f->open("");
+            benchmark::DoNotOptimize(f->readRaw(out.data(), f->getLength()));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.total));
+}
+
+void ZlibUncompress(benchmark::State& state)
+{
+    const Corpus& c = corpus();
+    std::vector<std::uint8_t> out(std::size_t(4096) << 6);
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < c.streams.size(); ++i)
+        {
+            uLongf length = static_cast<uLongf>(c.sizes[i]);
+            benchmark::DoNotOptimize(
+                uncompress(out.data(), &length, c.streams[i].data(), static_cast<uLong>(c.streams[i].size())));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.total));
+}
+
+BENCHMARK(ArchiveMemberReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ours = reporter.times.find("ArchiveMemberReads");
+    const auto zlib = reporter.times.find("ZlibUncompress");
+    if (ours != reporter.times.end() && zlib != reporter.times.end() && ours->second > 0)
+        std::printf("archive member reads run at %.2f of zlib uncompress's rate (goal: at least 0.80)\n",
+                    zlib->second / ours->second);
+    benchmark::Shutdown();
+    return 0;
+}
