@@ -1,6 +1,7 @@
 #include "game/foundation/GameImpl.h"
 
 #include "dslib/core/BrontSound.h"
+#include "dslib/core/Sound.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StartupState.h"
 #include "game/foundation/Globals.h"
@@ -10,6 +11,11 @@ namespace game {
 dslib::GameStateID GameImpl::getStartupStateID()
 {
     return StartupState::ID;
+}
+
+void GameImpl::initGameData()
+{
+    if (the.sound) the.sound->init("sound/sfx.bin", "sound/music.bin");
 }
 
 void GameImpl::preTransition()

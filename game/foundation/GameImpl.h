@@ -9,6 +9,7 @@ class GameImpl : public dslib::BaseGameImpl {
 public:
     dslib::GameStateID getStartupStateID() override;
     unsigned int getGameStateHistorySize() override { return 5; }
+    void initGameData() override;
     void preTransition() override;
     void prePostFrame() override;
     void destroyGlobals() override;
