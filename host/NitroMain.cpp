@@ -14,6 +14,10 @@
 #include "dslib/core/Math.h"
 #include "dslib/core/Memory.h"
 #include "dslib/core/Version.h"
+#if __has_include("dslib/data/CorvaneSystemResource.h")
+#include "dslib/data/CorvaneSystemResource.h"
+#define GLYPHMILL_HAVE_SYSTEM_ART 1
+#endif
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/ResourceFactory.h"
@@ -90,10 +94,10 @@ void NitroMain()
     std::puts("NitroMain4");
     if (table.resourceManager) {
         // Asked in list order: platform art first, then plain files.
-        if (table.systemResourceFactory)
-            table.resourceManager->appendLoader(reinterpret_cast<dslib::ResourceFactory*>(table.systemResourceFactory));
-        if (table.fileResourceFactory)
-            table.resourceManager->appendLoader(reinterpret_cast<dslib::ResourceFactory*>(table.fileResourceFactory));
+#ifdef GLYPHMILL_HAVE_SYSTEM_ART
+        if (table.systemResourceFactory) table.resourceManager->appendLoader(table.systemResourceFactory);
+#endif
+        if (table.fileResourceFactory) table.resourceManager->appendLoader(table.fileResourceFactory);
     }
     std::puts("NitroMain5");
     if (table.strings) {
