@@ -19,9 +19,8 @@ int main(int argc, char** argv)
     try
     {
         const std::string source = argv[1];
-        std::string base = std::filesystem::path(source).parent_path().string();
-        if (base.empty())
-            base = ".";
+        const std::string parent = std::filesystem::path(source).parent_path().string();
+        const std::string base = parent.empty() ? std::string(".") : parent;
         writer::RdtSourceResult r = writer::parseRdtSource(writer::readTextFile(source), source, base);
         writer::Bytes bytes;
         try

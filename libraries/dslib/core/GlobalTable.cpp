@@ -9,6 +9,8 @@
 #include "dslib/data/DataServices.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/TextureVramManager.h"
@@ -139,6 +141,9 @@ void GlobalTable::deinit()
         *slot = nullptr;
         if (service) destroy(s, service);
     }
+    // No resource manager took the factory over.
+    delete static_cast<FileResourceFactory*>(m_releasedFileFactory);
+    m_releasedFileFactory = nullptr;
 }
 
 // Services whose classes belong to other parts of the engine are created
@@ -176,9 +181,13 @@ void GlobalTable::create(Step step)
     case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
     case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
     case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
-    // First batch, still to be wired: FileResourceFactory ("File"),
-    // CorvaneSystemResourceFactory ("CorvaneSystemResource"), ResourceManager,
-    // DmaList.
+    case StepFileResourceFactory: fileResourceFactory = new FileResourceFactory(); break;
+    case StepResourceManager:
+        resourceManager = new ResourceManager();
+        dataServices::setResourceManager(resourceManager);
+        break;
+    // First batch, still to be wired: CorvaneSystemResourceFactory
+    // ("CorvaneSystemResource", key base raised by 0x400000), DmaList.
     // Second batch, still to be wired: Camera2D, TilesetManager, Background,
     // BGManager, OamManager, OamPaletteManager, SpriteVramManager,
     // SpacePartition(128, 128),
@@ -198,6 +207,23 @@ void GlobalTable::destroy(Step step, void* service)
     case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
     case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
     case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
+    case StepFileResourceFactory:
+        // Released with the resource manager, which may own it by then.
+        m_releasedFileFactory = service;
+        break;
+    case StepResourceManager: {
+        auto* manager = static_cast<ResourceManager*>(service);
+        if (dataServices::resourceManager() == manager) dataServices::setResourceManager(nullptr);
+        if (m_releasedFileFactory) {
+            auto* factory = static_cast<FileResourceFactory*>(m_releasedFileFactory);
+            bool owned = false;
+            for (ResourceFactory* f : manager->getLoaders()) owned = owned || f == factory;
+            if (!owned) delete factory;
+            m_releasedFileFactory = nullptr;
+        }
+        delete manager;
+        break;
+    }
     case StepFileMan:
         if (dataServices::fileMan() == service) dataServices::setFileMan(nullptr);
         deleteAs<FileMan>(service);

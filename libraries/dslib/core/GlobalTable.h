@@ -148,6 +148,11 @@ protected:
     virtual void create(Step step);
     // Destroys one service whose slot deinit has already emptied.
     virtual void destroy(Step step, void* service);
+
+private:
+    // The resource factories belong to the resource manager once start-up
+    // has appended them to it; deinit deletes the ones it never received.
+    void* m_releasedFileFactory = nullptr;
 };
 
 } // namespace dslib

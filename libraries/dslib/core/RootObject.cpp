@@ -7,6 +7,7 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/Sound.h"
+#include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/TextureVramManager.h"
@@ -88,6 +89,7 @@ void screensSetupFrame() {}
 void clearPerStateCaches()
 {
     if (theDSLib->strings) theDSLib->strings->clear();
+    if (theDSLib->resourceManager) theDSLib->resourceManager->clear();
 }
 void clearActiveRadioButtons() {}
 void registerVBlankHandler(RootObject* root)

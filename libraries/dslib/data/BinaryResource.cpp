@@ -1,5 +1,6 @@
 #include "dslib/data/BinaryResource.h"
 
+#include "dslib/core/Memory.h"
 #include "dslib/data/DataLog.h"
 
 #include <algorithm>
@@ -24,19 +25,9 @@ void setLe32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::uint8_t* allocAligned(std::uint32_t size, std::uint32_t alignment)
+std::uint8_t* allocImage(std::uint32_t size, std::uint32_t alignment, int heapId)
 {
-    if (size == 0)
-        size = 1;
-    void* p = nullptr;
-    if (alignment > sizeof(void*) && (alignment & (alignment - 1)) == 0)
-    {
-        if (posix_memalign(&p, alignment, size) != 0)
-            p = nullptr;
-    }
-    else
-        p = std::malloc(size);
-    return static_cast<std::uint8_t*>(p);
+    return static_cast<std::uint8_t*>(Memory::alloc(size, alignment, 0, heapId));
 }
 
 } // namespace
@@ -46,7 +37,7 @@ BinaryResourceData::BinaryResourceData() : ResourceData(kBinary) {}
 BinaryResourceData::~BinaryResourceData()
 {
     if (m_ownsBuffer)
-        std::free(m_buffer);
+        Memory::free(m_buffer, m_heapId);
 }
 
 std::uint8_t* BinaryResourceData::fixup(std::uint8_t* data, std::uint32_t size)
@@ -115,7 +106,7 @@ ResourceData* BinaryResourceData::clone() const
     copy->m_relocations = m_relocations;
     if (m_ownsBuffer && m_buffer)
     {
-        copy->m_buffer = allocAligned(m_bufferSize, 4);
+        copy->m_buffer = allocImage(m_bufferSize, 4, m_heapId);
         if (!copy->m_buffer)
         {
             copy->m_payloadSize = 0;
@@ -141,7 +132,7 @@ std::uint32_t BinaryResourceData::getTotalSize() const
 }
 
 BinaryResourceLoader::BinaryResourceLoader(Ref<File> file, std::uint32_t alignment, int heapId)
-    : m_file(std::move(file)), m_alignment(alignment), m_heapId(heapId == -1 ? 0 : heapId)
+    : m_file(std::move(file)), m_alignment(alignment), m_heapId(heapId == -1 ? Memory::getHeapIds()[0] : heapId)
 {
 }
 
@@ -166,7 +157,7 @@ ResourceData* BinaryResourceLoader::loadData() const
     const std::uint32_t length = file.getLength();
     const void* image = file.getData();
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(image);
-    if (image && (m_alignment == 0 || address % m_alignment == 0))
+    if (image && (m_alignment == 0 || address % m_alignment == 0) && Memory::isOnHeap(image, m_heapId))
     {
         // The bytes already lie in memory: use them where they are.
         data->m_file = m_file;
@@ -174,11 +165,11 @@ ResourceData* BinaryResourceLoader::loadData() const
         data->setImage(static_cast<std::uint8_t*>(const_cast<void*>(image)), length - file.getPosition());
         return data;
     }
-    std::uint8_t* buffer = allocAligned(length, m_alignment);
+    std::uint8_t* buffer = allocImage(length, m_alignment, m_heapId);
     if (!buffer || file.readRaw(buffer, length) != length)
     {
         DSLIB_DATA_LOG("BinaryResourceLoader: '%s' could not be read whole (%u bytes)\n", getName().c_str(), length);
-        std::free(buffer);
+        Memory::free(buffer, m_heapId);
         file.close();
         return data;
     }

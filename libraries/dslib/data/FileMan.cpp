@@ -120,13 +120,17 @@ Ref<File> FileMan::getNormalized(std::string_view normalized) const
             delete disk;
     }
     if (found && ScopedAutoUncompress::ms_autoUncompress > 0 && !(found->getTypeFlags() & File::kTypeCompressed))
-    {
-        found->open("");
-        const std::uint32_t position = found->getPosition();
-        const std::uint32_t length = found->getLength();
-        found = Ref<File>(new NcrFile(found.get(), length - position, NcrFile::kWhole, 0));
-    }
+        return wrapCompressed(*found);
     return found;
+}
+
+Ref<File> FileMan::wrapCompressed(File& file)
+{
+    // The member reads from the file's current position to its end.
+    file.open("");
+    const std::uint32_t position = file.getPosition();
+    const std::uint32_t length = file.getLength();
+    return Ref<File>(new NcrFile(&file, length - position, NcrFile::kWhole, 0));
 }
 
 bool FileMan::hasNormalized(std::string_view normalized) const

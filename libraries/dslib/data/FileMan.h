@@ -74,6 +74,7 @@ public:
 
 private:
     static std::vector<std::string> candidates(std::string_view path);
+    static Ref<File> wrapCompressed(File& file);
 
     std::map<std::uint32_t, RamFileEntry> m_ramFiles;
     std::map<std::string, Archive> m_ramArchives;

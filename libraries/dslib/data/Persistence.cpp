@@ -5,23 +5,17 @@
 
 #include "dslib/data/Backup.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
 #include "port/Print.h"
-#include <ctime>
+#include "port/Tick.h"
 
 namespace dslib {
 
 namespace {
 
-// Ticks are microseconds.
-std::uint64_t OS_GetTick()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
-}
-
 // How long a save message stays up at least.
-const std::uint64_t SAVE_MESSAGE_MIN_TIME = 2500u * 1000u;
+const std::uint64_t SAVE_MESSAGE_MIN_TIME = OS_MilliSecondsToTicks(2500);
 
 std::uint32_t roundUpToPowerOfTwo(std::uint32_t value)
 {
@@ -36,10 +30,11 @@ std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment)
     return static_cast<std::uint32_t>((value + alignment - 1) / alignment * alignment);
 }
 
+// A stepped save that ends hands input back, for every source and both kinds.
 void enableInput()
 {
-    // The input hub is enabled again by the base game's transitions; a
-    // stepped save that ends hands input back through the service table.
+    if (theDSLib && theDSLib->input)
+        theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
 }
 
 } // namespace

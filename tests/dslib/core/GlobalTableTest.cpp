@@ -7,6 +7,9 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Timers.h"
+#include "dslib/data/DataServices.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
 
 using dslib::GlobalTable;
 
@@ -142,6 +145,29 @@ TEST(GlobalTable, EngineTableOwnsTheRuntimeServices)
     EXPECT_EQ(table.brontSound, nullptr);
     EXPECT_EQ(table.sound, nullptr);
     table.deinit();  // nothing left to delete twice
+}
+
+// The file factory is deleted exactly once whether or not start-up handed it
+// to the resource manager (the sanitizer build reports a leak or a double
+// delete otherwise).
+TEST(GlobalTable, FileFactoryIsOwnedOnce)
+{
+    for (bool appended : {false, true}) {
+        GlobalTable table;
+        table.postInitCommon();
+        ASSERT_NE(table.fileResourceFactory, nullptr);
+        ASSERT_NE(table.resourceManager, nullptr);
+        if (appended) table.resourceManager->appendLoader(table.fileResourceFactory);
+        table.deinit();
+        EXPECT_EQ(table.fileResourceFactory, nullptr);
+        EXPECT_EQ(table.resourceManager, nullptr);
+    }
+    GlobalTable withoutManager;
+    withoutManager.postInitCommon();
+    delete withoutManager.resourceManager;
+    withoutManager.resourceManager = nullptr;
+    dslib::dataServices::setResourceManager(nullptr);
+    withoutManager.deinit();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // Shared set-up for the data tests: a temporary install folder on disk and the
 // data services wired to fresh instances.
 
+#include "dslib/core/Memory.h"
 #include "dslib/data/DataServices.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
@@ -48,6 +49,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// The engine's memory layer registers its one heap at start-up.
+inline void ensureMemory()
+{
+    if (dslib::Memory::getHeapCount() == 0)
+        dslib::Memory::init(false);
+}
+
 inline writer::Bytes bytesOf(const std::string& s) { return writer::Bytes(s.begin(), s.end()); }
 
 // A temporary install folder with the file manager, localisation and string
@@ -57,6 +65,7 @@ class DataServicesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ensureMemory();
         DSLIBI_InitFS((dir.path().string() + "/").c_str());
         fileMan = std::make_unique<dslib::FileMan>();
         dslib::dataServices::setFileMan(fileMan.get());

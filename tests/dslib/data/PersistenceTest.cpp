@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
 #include "dslib/core/Math.h"
 #include "port/Crc32.h"
 
@@ -316,8 +318,27 @@ TEST_F(PersistenceTest, ClearingAnAreaTouchesExactlyItsBytes)
     EXPECT_FALSE(areas.isAreaCleared(1));
 }
 
-TEST_F(PersistenceTest, ASteppedSaveCommitsWhenItsLastPageIsDone)
+namespace {
+
+struct CountingSource : dslib::InputSource {
+    const dslib::InputEvent* doGetInput() override { return &event; }
+    dslib::InputSourceType doGetType() const override { return dslib::INPUT_SOURCE_DEVICE; }
+    void doDisable(dslib::InputType) override {}
+    void doEnable(dslib::InputType type) override { enables.push_back(type); }
+    bool doIsEnabled(dslib::InputType) const override { return true; }
+    dslib::InputEvent event;
+    std::vector<dslib::InputType> enables;
+};
+
+} // namespace
+
+TEST_F(PersistenceTest, ASteppedSaveCommitsWhenItsLastPageIsDoneAndHandsInputBack)
 {
+    dslib::Input hub;
+    CountingSource* source = new CountingSource;
+    hub.registerInputSource(Ref<dslib::InputSource>(source));
+    dslib::Input* const oldHub = theDSLib->input;
+    theDSLib->input = &hub;
     SaveRecord save;
     save.loadGame();
     const Bytes before = readFile(path());
@@ -331,8 +352,11 @@ TEST_F(PersistenceTest, ASteppedSaveCommitsWhenItsLastPageIsDone)
         save.preFrame();
     Bytes expected(save.area, save.area + kAreaSize);
     EXPECT_EQ(readFile(path()), saveImage(expected));
+    EXPECT_TRUE(source->enables.empty());
     save.preFrame();
     EXPECT_FALSE(save.isSaving());
+    EXPECT_EQ(source->enables, std::vector<dslib::InputType>{dslib::INPUT_BOTH});
+    theDSLib->input = oldHub;
 }
 
 TEST_F(PersistenceTest, EraseWritesTheDefaults)

@@ -230,6 +230,7 @@ struct Loaded
 
 Loaded loadBytes(Bytes& bytes, bool inPlace)
 {
+    datatest::ensureMemory();
     File* f = inPlace ? static_cast<File*>(new RamFile(bytes.data(), static_cast<std::uint32_t>(bytes.size())))
                       : nullptr;
     if (!inPlace)

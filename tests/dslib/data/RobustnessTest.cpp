@@ -199,6 +199,7 @@ struct CopiedFile : RamFile
 
 TEST(RobustnessTest, RelocatableDataFile)
 {
+    datatest::ensureMemory();
     Bytes payload(40, 0);
     for (std::uint32_t at : {0u, 8u, 16u, 36u})
         writer::setU32(payload, at, (at + 4) % 40);
