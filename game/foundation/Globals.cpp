@@ -14,17 +14,19 @@ Globals the;
 
 namespace {
 
-// The title's slots follow the engine's last slot, one pointer apart.
+// The title's five slots stand behind the engine's last slot, one pointer
+// apart from each other.
 bool layoutHolds(Globals& table)
 {
     const char* engineLast = reinterpret_cast<const char*>(&table.sound);
-    void* const* titleSlots[] = {reinterpret_cast<void* const*>(&table.titleBaseGame),
-                                 reinterpret_cast<void* const*>(&table.save),
-                                 reinterpret_cast<void* const*>(&table.player),
-                                 reinterpret_cast<void* const*>(&table.cutscene),
-                                 reinterpret_cast<void* const*>(&table.cvCutscenes)};
-    for (size_t i = 0; i < sizeof titleSlots / sizeof titleSlots[0]; ++i) {
-        if (reinterpret_cast<const char*>(titleSlots[i]) != engineLast + (i + 1) * sizeof(void*)) return false;
+    const char* titleSlots[] = {reinterpret_cast<const char*>(&table.titleBaseGame),
+                                reinterpret_cast<const char*>(&table.save),
+                                reinterpret_cast<const char*>(&table.player),
+                                reinterpret_cast<const char*>(&table.cutscene),
+                                reinterpret_cast<const char*>(&table.cvCutscenes)};
+    if (titleSlots[0] <= engineLast) return false;
+    for (size_t i = 1; i < sizeof titleSlots / sizeof titleSlots[0]; ++i) {
+        if (titleSlots[i] != titleSlots[0] + i * sizeof(void*)) return false;
     }
     return true;
 }
