@@ -92,3 +92,14 @@ TEST(Drivers, DoNothingButKeepTheMusicVolume)
     EXPECT_FALSE(DSLIBI_MusicDriverIsPlaying());
     DSLIBI_MusicDriverSetVolume(32);
 }
+
+#include "dslib/core/RootObject.h"
+#include "port/FrameTime.h"
+
+TEST(FrameTime, IsTheRootObjectsFrameTime)
+{
+    const uint8_t saved = dslib::RootObject::ms_frameTime;
+    dslib::RootObject::ms_frameTime = 3;
+    EXPECT_EQ(NCT_getFrameTime(), 3);
+    dslib::RootObject::ms_frameTime = saved;
+}

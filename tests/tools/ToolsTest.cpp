@@ -217,3 +217,34 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.output.find("not a folder"), std::string::npos);
 }
+
+TEST(RdtPixelTest, ConvertsPicturesIntoEveryPixelFormat)
+{
+    const Bytes rgba = {0xFF, 0x80, 0x08, 0xFF, 0x00, 0x00, 0xFF, 0x10};
+    struct Case
+    {
+        unsigned format;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {1, {0x03, 0xFC, 0x3E, 0x00}}, // R5 G5 B5 A1, alpha bit 0
+        {2, {0x0F, 0xF8, 0xF1, 0x00}}, // R4 G4 B4 A4
+        {3, rgba},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(writer::rdtConvertRgba(rgba.data(), 2, 1, c.format), c.expected) << c.format;
+
+    // Index formats fill the whole power-of-two texture, low bits first.
+    const Bytes indices = {1, 2, 3, 0};
+    const Bytes two = writer::rdtPackIndices(indices.data(), 4, 1, writer::kIndex2);
+    ASSERT_EQ(two.size(), 8u * 8 * 2 / 8);
+    EXPECT_EQ(two[0], 1 | 2 << 2 | 3 << 4);
+    const Bytes four = writer::rdtPackIndices(indices.data(), 2, 2, writer::kIndex4b);
+    ASSERT_EQ(four.size(), 8u * 8 * 4 / 8);
+    EXPECT_EQ(four[0], 1 | 2 << 4);
+    EXPECT_EQ(four[4], 3) << "the second row starts 8 pixels on";
+    const Bytes big = {4};
+    EXPECT_THROW(writer::rdtPackIndices(big.data(), 1, 1, writer::kIndex2), std::runtime_error);
+    EXPECT_EQ(writer::rdtTextureSide(0), 8u);
+    EXPECT_EQ(writer::rdtTextureSide(20), 32u);
+}

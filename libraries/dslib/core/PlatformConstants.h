@@ -2,6 +2,7 @@
 // Event and error codes of the device module interfaces: 0x10000000 + group
 // * 0x400 + index. Members of a group count from index 1; index 0x3FF names
 // all events of the group. Events and errors of one group share numbers.
+// The platform keeps its own copies in Corvane::Halvex::codes.
 
 #include <cstdint>
 
