@@ -26,7 +26,7 @@ void GameImpl::preTransition()
 void GameImpl::prePostFrame()
 {
     dslib::BaseGame* game = getBaseGame();
-    if (game && game->getCurrentGameStateID() == MainGameState::ID)
+    if (game && game->getCurrentGameState() && game->getCurrentGameState()->getId() == MainGameState::ID)
         static_cast<MainGameState*>(game->getCurrentGameState())->postFrame();
 }
 

@@ -111,7 +111,8 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         app->Enter();
         ASSERT_NE(nullptr, game::the.player);
         ASSERT_NE(nullptr, game::the.baseGame);
-        EXPECT_EQ(game::StartupState::ID, game::the.baseGame->getCurrentGameStateID())
+        ASSERT_NE(nullptr, game::the.baseGame->getCurrentGameState());
+        EXPECT_EQ(game::StartupState::ID, game::the.baseGame->getCurrentGameState()->getId())
             << "the start state exists when start-up returns";
         EXPECT_EQ(16, g_screenBrightness) << "white until the start state fades in";
 
