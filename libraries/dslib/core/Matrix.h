@@ -38,8 +38,8 @@ struct Matrix44 {
     // Perspective projection from the sine and cosine of half the vertical
     // field of view.
     void _setPerspectiveW(int sin, int cos, int aspect, int nearZ, int farZ, int scale, int offset);
-    // Placeholders kept for the 3D code: the zero vector, and a box whose two
-    // corners are the translation row.
+    // Kept for the 3D code, which does not rely on them: the zero vector, and
+    // a box whose two corners are the translation row.
     basic_uVector<int> transform(const basic_uVector<int>& v) const;
     basic_uBox<int> transform(const basic_uBox<int>& box) const;
     std::string toString() const;
