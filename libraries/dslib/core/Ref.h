@@ -7,6 +7,13 @@
 #include <cstddef>
 #include <utility>
 
+// GCC's use-after-free analysis cannot see that a count still shared by
+// another handle is never freed, and warns on every copy at -O2.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 template <typename T>
 class Ref
 {
@@ -88,3 +95,7 @@ private:
     T* m_object = nullptr;
     int* m_count = nullptr;
 };
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif

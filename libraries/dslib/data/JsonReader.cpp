@@ -4,6 +4,8 @@
 #include "port/Print.h"
 
 #include <cstdio>
+#include <cstring>
+#include <deque>
 
 namespace dslib {
 namespace Json {
@@ -18,6 +20,35 @@ bool isDigit(char c)
 bool isNumberPart(char c)
 {
     return isDigit(c) || c == 'e' || c == 'E' || c == '.' || c == '+' || c == '-';
+}
+
+// The characters that end a plain run inside a string token.
+constexpr struct StringStops
+{
+    bool stop[256];
+    constexpr StringStops() : stop()
+    {
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+    constexpr bool operator[](unsigned char c) const { return stop[c]; }
+} s_stringStop;
+
+// dslib::generateHash over a byte range that is not NUL-terminated: from the
+// terminator back to the second character, A-Z folded to lower case.
+std::int32_t hashName(const char* first, const char* last)
+{
+    std::uint32_t h = 5381;
+    if (first == last)
+        return static_cast<std::int32_t>(h);
+    h = h * 33;  // the terminator
+    for (const char* p = last - 1; p > first; --p)
+    {
+        std::uint32_t c = static_cast<unsigned char>(*p);
+        c += (c - 'A' < 26u) ? 32u : 0u;
+        h = h * 33 + c;
+    }
+    return static_cast<std::int32_t>(h);
 }
 
 void appendCodePoint(std::string& out, unsigned cp)
@@ -46,6 +77,38 @@ void appendCodePoint(std::string& out, unsigned cp)
 
 } // namespace
 
+inline void JsonReader::skipSpaces()
+{
+    while (m_current != m_end)
+    {
+        const char c = *m_current;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            ++m_current;
+        else
+            break;
+    }
+}
+
+// Members and elements of the objects and arrays being read, one buffer per
+// nesting level (so a nested container never moves its parent's); each
+// container takes its own when it ends, at its final size. A parse runs to
+// its end without calling out, so one set per thread serves every reader and
+// keeps its capacity from one short-lived reader to the next. (Deques, so
+// that adding a deeper level never moves the shallower ones.)
+struct JsonReader::Scratch
+{
+    std::deque<std::vector<JsonValue::Member>> members;
+    std::deque<std::vector<JsonValue>> elements;
+};
+
+JsonReader::Scratch& JsonReader::threadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+JsonReader::JsonReader() : m_levels(threadScratch()) {}
+
 bool JsonReader::parse(const std::string& text, JsonValue& root)
 {
     m_document = text;
@@ -65,18 +128,6 @@ bool JsonReader::parse(const char* begin, const char* end, JsonValue& root)
     return ok && m_errors.empty();
 }
 
-void JsonReader::skipSpaces()
-{
-    while (m_current != m_end)
-    {
-        const char c = *m_current;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            ++m_current;
-        else
-            break;
-    }
-}
-
 bool JsonReader::match(const char* pattern, int length)
 {
     if (m_end - m_current < length)
@@ -90,19 +141,31 @@ bool JsonReader::match(const char* pattern, int length)
 
 bool JsonReader::readString()
 {
-    while (m_current != m_end)
+    // Runs to the first quote that no backslash takes with it.
+    m_stringHasEscape = false;
+    const char* p = m_current;
+    for (;;)
     {
-        const char c = *m_current++;
-        if (c == '\\')
+        while (p != m_end && !s_stringStop[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == m_end)
         {
-            if (m_current == m_end)
-                return false;
-            ++m_current;
+            m_current = m_end;
+            return false;
         }
-        else if (c == '"')
+        if (*p == '"')
+        {
+            m_current = p + 1;
             return true;
+        }
+        m_stringHasEscape = true;
+        if (++p == m_end)  // the backslash takes the next character with it
+        {
+            m_current = m_end;
+            return false;
+        }
+        ++p;
     }
-    return false;
 }
 
 bool JsonReader::readToken(Token& token)
@@ -181,7 +244,27 @@ bool JsonReader::readToken(Token& token)
 bool JsonReader::readValue()
 {
     Token token;
-    readToken(token);
+    // The common kinds of value are recognised from their first character
+    // directly; everything else goes through the general tokenizer.
+    skipSpaces();
+    token.start_ = m_current;
+    const char first = m_current != m_end ? *m_current : 0;
+    if (first == '"')
+    {
+        ++m_current;
+        token.type_ = readString() ? tokenString : tokenError;
+        token.end_ = m_current;
+    }
+    else if ((first >= '0' && first <= '9') || first == '-')
+    {
+        ++m_current;
+        while (m_current != m_end && isNumberPart(*m_current))
+            ++m_current;
+        token.type_ = tokenNumber;
+        token.end_ = m_current;
+    }
+    else
+        readToken(token);
     switch (token.type_)
     {
     case tokenObjectBegin:
@@ -193,29 +276,24 @@ bool JsonReader::readValue()
     case tokenString:
     {
         // Plain strings (no escapes) go straight from the text into the value.
-        const char* first = token.start_ + 1;
-        const char* last = token.end_ - 1;
-        const char* p = first;
-        while (p != last && *p != '\\')
-            ++p;
-        if (p == last)
+        if (!m_stringHasEscape)
         {
-            currentValue().setString(first, last);
+            currentValue().setString(token.start_ + 1, token.end_ - 1);
             return true;
         }
-        std::string decoded;
-        const bool ok = decodeString(token, decoded);
-        currentValue().setString(std::move(decoded));
+        m_scratch.clear();
+        const bool ok = decodeString(token, m_scratch);
+        currentValue().setString(m_scratch.data(), m_scratch.data() + m_scratch.size());
         return ok;
     }
     case tokenTrue:
-        currentValue() = JsonValue(true);
+        currentValue().setBool(true);
         return true;
     case tokenFalse:
-        currentValue() = JsonValue(false);
+        currentValue().setBool(false);
         return true;
     case tokenNull:
-        currentValue() = JsonValue();
+        currentValue().setNull();
         return true;
     default:
         return addError("Syntax error: value, object or array expected.", token);
@@ -228,10 +306,36 @@ bool JsonReader::readObject(const Token& tokenStart)
         return addError("Nesting too deep.", tokenStart);
     JsonValue& object = currentValue();
     object.becomeEmptyObject();
+    const std::size_t level = m_nodes.size();
+    if (m_levels.members.size() <= level)
+        m_levels.members.resize(level + 1);
+    std::vector<JsonValue::Member>& members = m_levels.members[level];
+    members.clear();
+    const bool ok = readMembers(members);
+    // What was read before an error stays in the tree.
+    if (object.isObject())
+        JsonValue::sortMembers(members.data(), members.data() + members.size(), *object.m_value.object);
+    members.clear();
+    return ok;
+}
+
+bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
+{
     bool lastNameEmpty = true;  // nothing read yet counts the same
     Token tokenName;
-    while (readToken(tokenName))
+    for (;;)
     {
+        skipSpaces();
+        if (m_current != m_end && *m_current == '"')
+        {
+            tokenName.start_ = m_current++;
+            tokenName.type_ = readString() ? tokenString : tokenError;
+            tokenName.end_ = m_current;
+            if (tokenName.type_ == tokenError)
+                break;
+        }
+        else if (!readToken(tokenName))
+            break;
         if (tokenName.type_ == tokenObjectEnd && lastNameEmpty)
             return true;
         if (tokenName.type_ != tokenString)
@@ -242,34 +346,52 @@ bool JsonReader::readObject(const Token& tokenStart)
             hash = -1;  // the empty name
         else
         {
-            m_scratch.clear();
-            if (!decodeString(tokenName, m_scratch))
-                return recoverFromError(tokenObjectEnd);
-            hash = generateHash(m_scratch);
+            if (!m_stringHasEscape)
+                hash = hashName(tokenName.start_ + 1, tokenName.end_ - 1);
+            else
+            {
+                m_scratch.clear();
+                if (!decodeString(tokenName, m_scratch))
+                    return recoverFromError(tokenObjectEnd);
+                hash = hashName(m_scratch.data(), m_scratch.data() + m_scratch.size());
+            }
         }
         lastNameEmpty = hash == -1;
 
-        Token colon;
-        if (!readToken(colon) || colon.type_ != tokenMemberSeparator)
+        skipSpaces();
+        if (m_current != m_end && *m_current == ':')
+            ++m_current;
+        else
         {
+            Token colon;
+            readToken(colon);
             addError("Missing ':' after object member name", colon);
             return recoverFromError(tokenObjectEnd);
         }
-        JsonValue& member = object.addMember(hash);
-        m_nodes.push_back(&member);
+        // Duplicates are settled when the object ends: the member read last wins.
+        members.emplace_back(hash, JsonValue());
+        m_nodes.push_back(&members.back().second);
         const bool ok = readValue();
         m_nodes.pop_back();
         if (!ok)
             return recoverFromError(tokenObjectEnd);
 
-        Token comma;
-        if (!readToken(comma) || (comma.type_ != tokenObjectEnd && comma.type_ != tokenArraySeparator))
+        skipSpaces();
+        const char next = m_current != m_end ? *m_current : 0;
+        if (next == '}')
         {
+            ++m_current;
+            return true;
+        }
+        if (next == ',')
+            ++m_current;
+        else
+        {
+            Token comma;
+            readToken(comma);
             addError("Missing ',' or '}' in object declaration", comma);
             return recoverFromError(tokenObjectEnd);
         }
-        if (comma.type_ == tokenObjectEnd)
-            return true;
     }
     addError("Missing '}' or object member name", tokenName);
     return recoverFromError(tokenObjectEnd);
@@ -281,27 +403,54 @@ bool JsonReader::readArray(const Token& tokenStart)
         return addError("Nesting too deep.", tokenStart);
     JsonValue& array = currentValue();
     array.becomeEmptyArray();
+    const std::size_t level = m_nodes.size();
+    if (m_levels.elements.size() <= level)
+        m_levels.elements.resize(level + 1);
+    std::vector<JsonValue>& elements = m_levels.elements[level];
+    elements.clear();
+    const bool ok = readElements(elements);
+    if (array.isArray())
+    {
+        JsonValue::Array& target = *array.m_value.array;
+        target.reserve(elements.size());
+        for (JsonValue& element : elements)
+            target.push_back(std::move(element));
+    }
+    elements.clear();
+    return ok;
+}
+
+bool JsonReader::readElements(std::vector<JsonValue>& elements)
+{
     skipSpaces();
     if (m_current != m_end && *m_current == ']')
     {
         ++m_current;
         return true;
     }
-    for (unsigned index = 0;; ++index)
+    for (;;)
     {
-        JsonValue& element = array.addArrayElement(index);
-        m_nodes.push_back(&element);
+        elements.emplace_back();
+        m_nodes.push_back(&elements.back());
         const bool ok = readValue();
         m_nodes.pop_back();
         if (!ok)
             return recoverFromError(tokenArrayEnd);
 
+        skipSpaces();
+        const char next = m_current != m_end ? *m_current : 0;
+        if (next == ',')
+        {
+            ++m_current;
+            continue;
+        }
+        if (next == ']')
+        {
+            ++m_current;
+            return true;
+        }
         Token token;
         readToken(token);
-        if (token.type_ == tokenArraySeparator)
-            continue;
-        if (token.type_ == tokenArrayEnd)
-            return true;
         addError("Missing ',' or ']' in array declaration", token);
         return recoverFromError(tokenArrayEnd);
     }
@@ -331,7 +480,12 @@ bool JsonReader::decodeNumber(const Token& token)
         {
             const char c = *p;
             if (!isDigit(c))
-                return addError("'" + std::string(token.start_, token.end_) + "' is not a number.", token);
+            {
+                std::string message(1, '\'');
+                message.append(token.start_, token.end_);
+                message += "' is not a number.";
+                return addError(message, token);
+            }
             if (value >= limit)
             {
                 isReal = true;
@@ -342,17 +496,17 @@ bool JsonReader::decodeNumber(const Token& token)
         if (!isReal)
         {
             if (negative)
-                currentValue() = JsonValue(static_cast<std::int32_t>(0u - value));
+                currentValue().setInt(static_cast<std::int32_t>(0u - value));
             else if (value > static_cast<std::uint32_t>(JsonValue::maxInt))
-                currentValue() = JsonValue(value);
+                currentValue().setUInt(value);
             else
-                currentValue() = JsonValue(static_cast<std::int32_t>(value));
+                currentValue().setInt(static_cast<std::int32_t>(value));
             return true;
         }
     }
     // No floating point in this engine: the value is kept as a real of 0.
     OSi_Printf("JsonReader::decodeDouble: not supported.\n");
-    currentValue() = JsonValue::makeReal(0);
+    currentValue().setReal(0);
     return true;
 }
 
@@ -383,12 +537,13 @@ bool JsonReader::decodeString(const Token& token, std::string& decoded)
     const char* end = token.end_ - 1;  // the closing quote
     while (current != end)
     {
-        const char c = *current++;
-        if (c != '\\')
-        {
-            decoded += c;
-            continue;
-        }
+        const char* run = current;
+        while (current != end && *current != '\\')
+            ++current;
+        decoded.append(run, current);
+        if (current == end)
+            break;
+        ++current;  // the backslash
         if (current == end)
             return addError("Empty escape sequence in string", token, current);
         const char escape = *current++;

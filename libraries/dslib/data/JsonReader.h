@@ -55,7 +55,9 @@ public:
     // cannot exhaust the stack.
     static constexpr unsigned maxNestingDepth = 512;
 
-    JsonReader() = default;
+    JsonReader();
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
 
     bool parse(const char* begin, const char* end, JsonValue& root);
     bool parse(const std::string& text, JsonValue& root);
@@ -72,6 +74,8 @@ private:
     bool match(const char* pattern, int length);
     bool readString();
     bool readObject(const Token& token);
+    bool readMembers(std::vector<JsonValue::Member>& members);
+    bool readElements(std::vector<JsonValue>& elements);
     bool readArray(const Token& token);
     bool decodeNumber(const Token& token);
     bool decodeString(const Token& token, std::string& decoded);
@@ -86,7 +90,11 @@ private:
     const char* m_end = nullptr;
     const char* m_current = nullptr;
     std::vector<JsonValue*> m_nodes;
-    std::string m_scratch;  // decoded member names
+    struct Scratch;
+    static Scratch& threadScratch();
+    Scratch& m_levels;
+    std::string m_scratch;         // decoded names and strings
+    bool m_stringHasEscape = false;  // of the string token read last
 };
 
 } // namespace Json

@@ -2,6 +2,8 @@
 
 #include "dslib/core/StringUtils.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace dslib {
@@ -31,7 +33,7 @@ JsonValue::JsonValue(JsonValueType type) : m_value{}, m_type(type)
     switch (type)
     {
     case stringValue:
-        m_value.string = new std::string;
+        m_value.string = makeString("", 0);
         break;
     case arrayValue:
         m_value.array = new Array;
@@ -50,8 +52,31 @@ JsonValue::JsonValue(JsonValueType type) : m_value{}, m_type(type)
 JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue) { m_value.i = value; }
 JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue) { m_value.u = value; }
 JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue) { m_value.b = value; }
-JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue) { m_value.string = new std::string(value ? value : ""); }
-JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue) { m_value.string = new std::string(value); }
+JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue)
+{
+    m_value.string = makeString(value ? value : "", value ? std::strlen(value) : 0);
+}
+JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue)
+{
+    m_value.string = makeString(value.data(), value.size());
+}
+
+char* JsonValue::makeString(const char* bytes, std::size_t length)
+{
+    const auto n = static_cast<std::uint32_t>(length);
+    char* block = static_cast<char*>(::operator new(sizeof n + n));
+    std::memcpy(block, &n, sizeof n);
+    if (n)
+        std::memcpy(block + sizeof n, bytes, n);
+    return block;
+}
+
+std::uint32_t JsonValue::stringLength(const char* block)
+{
+    std::uint32_t n;
+    std::memcpy(&n, block, sizeof n);
+    return n;
+}
 
 JsonValue JsonValue::makeReal(std::uint64_t payload)
 {
@@ -72,7 +97,7 @@ JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(ot
     switch (m_type)
     {
     case stringValue:
-        m_value.string = new std::string(*other.m_value.string);
+        m_value.string = makeString(stringBytes(other.m_value.string), stringLength(other.m_value.string));
         break;
     case arrayValue:
         m_value.array = new Array(*other.m_value.array);
@@ -91,17 +116,12 @@ JsonValue::JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_typ
     other.m_value = {};
 }
 
-JsonValue::~JsonValue()
-{
-    release();
-}
-
 void JsonValue::release()
 {
     switch (m_type)
     {
     case stringValue:
-        delete m_value.string;
+        ::operator delete(m_value.string);
         break;
     case arrayValue:
         delete m_value.array;
@@ -126,27 +146,45 @@ JsonValue& JsonValue::operator=(const JsonValue& other)
 
 JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
 {
-    if (refuseWrite() || this == &other)
+    if (this == &other || refuseWrite())
         return *this;
-    JsonValue taken(std::move(other));
-    swap(taken);
+    release();
+    m_value = other.m_value;
+    m_type = other.m_type;
+    other.m_value = {};
+    other.m_type = nullValue;
     return *this;
 }
 
 void JsonValue::swap(JsonValue& other) noexcept
 {
-    if (refuseWrite() || other.refuseWrite())
+    if (this == &emptyVal || &other == &emptyVal)
+    {
+        constNullWarning(emptyVal);
         return;
-    std::swap(m_value, other.m_value);
-    std::swap(m_type, other.m_type);
+    }
+    const Payload value = m_value;
+    const JsonValueType type = m_type;
+    m_value = other.m_value;
+    m_type = other.m_type;
+    other.m_value = value;
+    other.m_type = type;
+}
+
+JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
+{
+    if (m_type != objectValue)
+        return nullptr;
+    Object& members = *m_value.object;
+    auto it = std::lower_bound(members.begin(), members.end(), hash,
+                               [](const Member& m, std::int32_t h) { return m.first < h; });
+    return it != members.end() && it->first == hash ? &*it : nullptr;
 }
 
 const JsonValue& JsonValue::getByHash(std::int32_t hash) const
 {
-    if (m_type != objectValue)
-        return emptyVal;
-    auto it = m_value.object->find(hash);
-    return it == m_value.object->end() ? emptyVal : it->second;
+    const Member* member = findMember(hash);
+    return member ? member->second : emptyVal;
 }
 
 const JsonValue& JsonValue::findObject(std::int32_t hash) const
@@ -156,12 +194,8 @@ const JsonValue& JsonValue::findObject(std::int32_t hash) const
     if (m_type == arrayValue)
     {
         for (const JsonValue& element : *m_value.array)
-            if (element.m_type == objectValue)
-            {
-                auto it = element.m_value.object->find(hash);
-                if (it != element.m_value.object->end())
-                    return it->second;
-            }
+            if (const Member* member = element.findMember(hash))
+                return member->second;
     }
     return emptyVal;
 }
@@ -194,7 +228,7 @@ JsonValue& JsonValue::operator[](unsigned index)
 
 bool JsonValue::isValidKey(std::int32_t hash) const
 {
-    return m_type == objectValue && m_value.object->count(hash) != 0;
+    return findMember(hash) != nullptr;
 }
 
 bool JsonValue::isValidKey(const std::string& name) const
@@ -224,7 +258,7 @@ unsigned JsonValue::size() const
     case objectValue:
         return static_cast<unsigned>(m_value.object->size());
     case stringValue:
-        return static_cast<unsigned>(m_value.string->size());
+        return stringLength(m_value.string);
     default:
         return 0;
     }
@@ -289,7 +323,7 @@ bool JsonValue::asBool() const
 std::string JsonValue::asString() const
 {
     if (m_type == stringValue)
-        return *m_value.string;
+        return std::string(stringBytes(m_value.string), stringLength(m_value.string));
     if (m_type == booleanValue)
         return m_value.b ? "true" : "false";
     return std::string();
@@ -298,7 +332,7 @@ std::string JsonValue::asString() const
 std::int32_t JsonValue::asStringHash() const
 {
     if (m_type == stringValue)
-        return generateHash(*m_value.string);
+        return generateHash(asString());
     if (m_type == stringHashValue)
         return m_value.i;
     return -1;
@@ -377,7 +411,7 @@ bool JsonValue::isConvertibleTo(JsonValueType type) const
         }
     }
     case stringValue:
-        return type == stringValue || type == nullValue || m_value.string->empty();
+        return type == stringValue || type == nullValue || stringLength(m_value.string) == 0;
     case booleanValue:
         switch (type)
         {
@@ -416,7 +450,9 @@ bool JsonValue::operator==(const JsonValue& other) const
     case realValue:
         return m_value.real == other.m_value.real;
     case stringValue:
-        return *m_value.string == *other.m_value.string;
+        return stringLength(m_value.string) == stringLength(other.m_value.string) &&
+               std::memcmp(stringBytes(m_value.string), stringBytes(other.m_value.string),
+                           stringLength(m_value.string)) == 0;
     case booleanValue:
         return m_value.b == other.m_value.b;
     case arrayValue:
@@ -476,7 +512,34 @@ JsonValue& JsonValue::addMember(std::int32_t hash)
 {
     if (m_type != objectValue)
         return emptyVal;
-    return (*m_value.object)[hash];
+    Object& members = *m_value.object;
+    auto it = std::lower_bound(members.begin(), members.end(), hash,
+                               [](const Member& m, std::int32_t h) { return m.first < h; });
+    if (it == members.end() || it->first != hash)
+        it = members.emplace(it, hash, JsonValue());
+    return it->second;
+}
+
+void JsonValue::sortMembers(Member* first, Member* last, std::vector<Member>& out)
+{
+    auto byHash = [](const Member& a, const Member& b) { return a.first < b.first; };
+    // Stable, so that among equal hashes the member read last stands last and wins.
+    if (last - first <= 16)
+    {
+        for (Member* i = first + 1; i < last; ++i)
+            for (Member* j = i; j > first && j->first < (j - 1)->first; --j)
+                std::swap(*j, *(j - 1));
+    }
+    else
+        std::stable_sort(first, last, byHash);
+    out.clear();
+    out.reserve(static_cast<std::size_t>(last - first));
+    for (Member* i = first; i < last; ++i)
+    {
+        if (i + 1 < last && (i + 1)->first == i->first)
+            continue;  // a later member of the same hash replaces this one
+        out.emplace_back(i->first, std::move(i->second));
+    }
 }
 
 JsonValue& JsonValue::addArrayElement(unsigned)
@@ -491,11 +554,11 @@ JsonValue JsonValue::removeMember(std::int32_t hash)
 {
     if (m_type != objectValue)
         return JsonValue();
-    auto it = m_value.object->find(hash);
-    if (it == m_value.object->end())
+    Member* member = findMember(hash);
+    if (!member)
         return JsonValue();
-    JsonValue removed(std::move(it->second));
-    m_value.object->erase(it);
+    JsonValue removed(std::move(member->second));
+    m_value.object->erase(m_value.object->begin() + (member - m_value.object->data()));
     return removed;
 }
 
@@ -511,7 +574,8 @@ void JsonValue::clear()
         m_value.real = 0;
         break;
     case stringValue:
-        m_value.string->clear();
+        ::operator delete(m_value.string);
+        m_value.string = makeString("", 0);
         break;
     case booleanValue:
         m_value.b = false;
@@ -572,28 +636,54 @@ void JsonValue::setString(const char* begin, const char* end)
 {
     if (refuseWrite())
         return;
-    if (m_type == stringValue)
-    {
-        m_value.string->assign(begin, end);
-        return;
-    }
+    char* block = makeString(begin, static_cast<std::size_t>(end - begin));
     release();
-    m_value.string = new std::string(begin, end);
+    m_value.string = block;
     m_type = stringValue;
 }
 
-void JsonValue::setString(std::string&& text)
+void JsonValue::setInt(std::int32_t value)
 {
     if (refuseWrite())
         return;
-    if (m_type == stringValue)
-    {
-        *m_value.string = std::move(text);
-        return;
-    }
     release();
-    m_value.string = new std::string(std::move(text));
-    m_type = stringValue;
+    m_value.i = value;
+    m_type = intValue;
+}
+
+void JsonValue::setUInt(std::uint32_t value)
+{
+    if (refuseWrite())
+        return;
+    release();
+    m_value.u = value;
+    m_type = uintValue;
+}
+
+void JsonValue::setBool(bool value)
+{
+    if (refuseWrite())
+        return;
+    release();
+    m_value.b = value;
+    m_type = booleanValue;
+}
+
+void JsonValue::setNull()
+{
+    if (refuseWrite())
+        return;
+    release();
+    m_type = nullValue;
+}
+
+void JsonValue::setReal(std::uint64_t payload)
+{
+    if (refuseWrite())
+        return;
+    release();
+    m_value.real = payload;
+    m_type = realValue;
 }
 
 } // namespace Json

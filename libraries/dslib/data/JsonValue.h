@@ -9,8 +9,8 @@
 // of lookups need no checks; writes into emptyVal are refused.
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dslib {
@@ -34,7 +34,10 @@ class JsonValue
 {
 public:
     using Array = std::vector<JsonValue>;
-    using Object = std::map<std::int32_t, JsonValue>;
+    // Members sorted by ascending hash, one per hash. A reference to a member
+    // stays valid until a member is added to or removed from the same object.
+    using Member = std::pair<std::int32_t, JsonValue>;
+    using Object = std::vector<Member>;
 
     static JsonValue emptyVal;
     static JsonValue null;
@@ -55,10 +58,15 @@ public:
 
     JsonValue(const JsonValue& other);
     JsonValue(JsonValue&& other) noexcept;
-    ~JsonValue();
+    ~JsonValue()
+    {
+        if (m_type == stringValue || m_type == arrayValue || m_type == objectValue)
+            release();
+    }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
     void swap(JsonValue& other) noexcept;
+    friend void swap(JsonValue& a, JsonValue& b) noexcept { a.swap(b); }
 
     JsonValueType type() const { return m_type; }
     bool isNull() const { return m_type == nullValue; }
@@ -129,7 +137,19 @@ private:
     void becomeEmptyArray();
     void becomeEmptyObject();
     void setString(const char* begin, const char* end);
-    void setString(std::string&& text);
+    void setInt(std::int32_t value);
+    void setUInt(std::uint32_t value);
+    void setBool(bool value);
+    void setNull();
+    void setReal(std::uint64_t payload);
+    // Sorts members by hash (stable) and keeps the last of each hash.
+    static void sortMembers(Member* first, Member* last, std::vector<Member>& out);
+
+    // Strings are one block: a 32-bit length, then the bytes.
+    static char* makeString(const char* bytes, std::size_t length);
+    static std::uint32_t stringLength(const char* block);
+    static const char* stringBytes(const char* block) { return block + sizeof(std::uint32_t); }
+    Member* findMember(std::int32_t hash) const;
 
     union Payload
     {
@@ -137,7 +157,7 @@ private:
         std::uint32_t u;
         std::uint64_t real;
         bool b;
-        std::string* string;
+        char* string;
         Array* array;
         Object* object;
     } m_value;

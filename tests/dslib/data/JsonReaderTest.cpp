@@ -52,6 +52,27 @@ TEST(JsonReader, DuplicateAndCollidingNamesKeepTheLaterValue)
     EXPECT_EQ(2, obj["o"]["two"].asInt());
 }
 
+TEST(JsonReader, EveryMemberIsFoundByTheEngineHashOfItsName)
+{
+    std::mt19937 rng(99);
+    const std::string letters = "aZ_09Qx-. \xE9";
+    std::vector<std::string> names;
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i)
+    {
+        std::string name;
+        for (int n = static_cast<int>(rng() % 12); n >= 0; --n)
+            name += letters[rng() % letters.size()];
+        names.push_back(name);
+        text += (i ? "," : "") + std::string("\"") + name + "\":" + std::to_string(i);
+    }
+    text += ",\"\\u0041bc\":1}";  // an escaped name hashes by its decoded bytes
+    const JsonValue root = parseOk(text);
+    for (const std::string& name : names)
+        EXPECT_TRUE(root.isValidKey(dslib::generateHash(name))) << name;
+    EXPECT_TRUE(root.isValidKey("Abc"));
+}
+
 TEST(JsonReader, NumbersAtTheirLimits)
 {
     using dslib::Json::JsonValueType;

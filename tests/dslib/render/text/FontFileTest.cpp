@@ -1,0 +1,105 @@
+// The font reader checks every offset of a ".fnt" image before use.
+
+#include "dslib/render/FontFile.h"
+#include "support/TextFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using dslib::FontFile;
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& b, std::size_t at, unsigned v)
+{
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
+}
+void put32(std::vector<std::uint8_t>& b, std::size_t at, unsigned v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+TEST(FontFile, ReadsTheTestFont)
+{
+    const auto bytes = testsupport::makeTestFont();
+    FontFile f;
+    ASSERT_TRUE(f.open(bytes.data(), bytes.size()));
+    EXPECT_EQ(f.kind(), 0xBBu);
+    EXPECT_EQ(f.header().spaceWidth, 4);
+    EXPECT_EQ(f.header().lineHeight, 10);
+    EXPECT_EQ(f.sheetWidth(), 64u);
+    EXPECT_EQ(f.sheetHeight(), 64u);
+    EXPECT_EQ(f.codeCount(), testsupport::testFontCodes().size());
+    EXPECT_EQ(f.glyphCount(), f.codeCount() + 1);
+    EXPECT_EQ(f.glyph(f.mapping('A')).sheetX, 0);
+    EXPECT_EQ(f.glyph(f.mapping('B' | 0x10000)).sheetX, 6); // looked up by the low 16 bits
+    EXPECT_EQ(f.mapping(','), 1u);                           // the lowest code
+    EXPECT_EQ(f.mapping(0xE9), 0u);
+    EXPECT_EQ(f.mapping(' '), 0u);
+    EXPECT_EQ(f.glyph(f.mapping('C')).sheetX, 12);
+    EXPECT_EQ(f.glyph(9999).advance, f.glyph(0).advance); // out of range: record 0
+}
+
+TEST(FontFile, RejectsOffsetsOutsideTheImage)
+{
+    const auto good = testsupport::makeTestFont();
+    const unsigned n = unsigned(testsupport::testFontCodes().size());
+    struct Case {
+        const char* what;
+        void (*spoil)(std::vector<std::uint8_t>&, unsigned n);
+    } cases[] = {
+        {"short header", [](std::vector<std::uint8_t>& b, unsigned) { b.resize(19); }},
+        {"code map past the end", [](std::vector<std::uint8_t>& b, unsigned) { put16(b, 12, 0xFFFF); }},
+        {"glyph index past the records", [](std::vector<std::uint8_t>& b, unsigned) { put16(b, 20 + 2, 5000); }},
+        {"records cut off", [](std::vector<std::uint8_t>& b, unsigned k) { b.resize(20 + 4 * k + 16 * k); }},
+        {"sheet offset past the end", [](std::vector<std::uint8_t>& b, unsigned) { put32(b, 4, 0xFFFFFFF0u); }},
+        {"sheet size past the end", [](std::vector<std::uint8_t>& b, unsigned) { put32(b, 8, 0x7FFFFFFFu); }},
+        {"sheet smaller than its texels", [](std::vector<std::uint8_t>& b, unsigned) { b[17] = 4; }},
+        {"huge sheet exponent", [](std::vector<std::uint8_t>& b, unsigned) { b[18] = 30; }},
+        {"codes out of order", [](std::vector<std::uint8_t>& b, unsigned) { put16(b, 20, 'Z'); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = good;
+        c.spoil(bytes, n);
+        FontFile f;
+        EXPECT_FALSE(f.open(bytes.data(), bytes.size())) << c.what;
+        EXPECT_FALSE(f.valid()) << c.what;
+        EXPECT_EQ(f.mapping('A'), 0u) << c.what;
+    }
+}
+
+TEST(FontFile, RandomAndTruncatedImagesNeverCrash)
+{
+    const auto good = testsupport::makeTestFont();
+    std::srand(99);
+    unsigned accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> bytes;
+        if (round % 3 == 0) {
+            bytes.assign(good.begin(), good.begin() + std::rand() % good.size());
+        } else if (round % 3 == 1) {
+            bytes = good;
+            for (int k = 0; k < 4; ++k)
+                bytes[std::rand() % 600] = std::uint8_t(std::rand());
+        } else {
+            bytes.resize(std::rand() % 200);
+            for (auto& b : bytes)
+                b = std::uint8_t(std::rand());
+        }
+        FontFile f;
+        if (f.open(bytes.data(), bytes.size())) {
+            ++accepted;
+            for (std::uint32_t c = 0; c < 300; ++c) {
+                const auto& g = f.glyph(f.mapping(c));
+                (void)g;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 0u); // small changes to records keep a sound font
+}
