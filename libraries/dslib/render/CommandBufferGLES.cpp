@@ -209,6 +209,25 @@ void CommandBufferGLES::endCommandBuffer() {
                 k += 6;
             }
             entry.indexCount = static_cast<std::uint16_t>(k);
+        } else if (entry.indices == nullptr && entry.indexCount == 6 && block &&
+                   static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices) >= 8) {
+            // Runs of plain quads with the same state whose vertices follow
+            // one another go to GL in one call; the order of the triangles,
+            // and so the picture, is the same as drawing them one by one.
+            const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
+            unsigned quads = 1;
+            while (i + 1 < m_commandCount && quads < QUAD_INDEX_COUNT / 6 && (quads + 1) * 4 <= room) {
+                const CommandEntry& next = *getCommandEntry(i + 1);
+                if (next.indexCount != 6 || next.indices != nullptr || next.flags != entry.flags ||
+                    next.texture != entry.texture || next.vertices != entry.vertices + quads * 4)
+                    break;
+                ++quads;
+                ++i;
+            }
+            CommandEntry run = entry;
+            run.indexCount = static_cast<std::uint16_t>(quads * 6);
+            drawEntry(run);
+            continue;
         } else if (entry.indices == nullptr) {
             // The static list holds 64 quads; never index past it or past the
             // vertices the entry's block holds.

@@ -1,5 +1,6 @@
 #include "dslib/render/VramManager.h"
 
+#include "dslib/core/RootObject.h"
 #include "port/Print.h"
 
 #include <cstring>
@@ -38,7 +39,6 @@ void VramManager::deinit() {
 void VramManager::preFrame() { optimizeGaps(); }
 
 void VramManager::postFrame() {
-    ++m_frames;
     if (m_failedAllocs != 0) {
         ++m_failingFrames;
         m_failedAllocs = 0;
@@ -179,7 +179,7 @@ std::uint32_t VramManager::getUsedBytes() const {
 
 void VramManager::print() const {
     OSi_Printf("\nUsed VRAM, frame %u (%u blocks):\n-------------------------------------------\n",
-               static_cast<unsigned>(m_frames), static_cast<unsigned>(m_usedSlots));
+               static_cast<unsigned>(RootObject::ms_frameCount), static_cast<unsigned>(m_usedSlots));
     unsigned shown = 0;
     for (const VramSlot& s : m_slots) {
         if (s.key == 0)

@@ -98,7 +98,6 @@ protected:
     std::int8_t m_freeNodes[RANGE_NODES];
     int m_freeNodeCount = 0;
     std::int8_t m_rangeHead = -1;
-    std::uint32_t m_frames = 0;  // frames aged, shown in the dump
 };
 
 }  // namespace dslib

@@ -124,7 +124,8 @@ TEST_F(CommandBufferTest, QueuedQuadsAndLinesDrawInQueueOrder) {
     lv[1] = CommandVertex{64.0f, 2.5f, 0, 0, 0, 255, 255, 0, 255};
     cb.endCommandBuffer();
 
-    EXPECT_EQ(gltest::log().count("glDrawElements"), 5);
+    // Red and green share their state and follow one another: one call.
+    EXPECT_EQ(gltest::log().count("glDrawElements"), 4);
     testsupport::Image img = gl.readPixels();
     EXPECT_EQ(img.pixel(5, 5), 0xFF0000FFu);
     EXPECT_EQ(img.pixel(20, 15), 0x00FF00FFu);
@@ -189,6 +190,26 @@ TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit) {
         EXPECT_LT(index, 64 * 4);
 }
 
+TEST_F(CommandBufferTest, RunsOfEqualQuadsGoToGlInOneCallInQueueOrder) {
+    GLuint a = solidTexture({255, 0, 0, 255});
+    const std::uint16_t tex = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_ALPHA;
+    for (int i = 0; i < 70; ++i)  // one block: 64 quads per call at most
+        queueQuad(cb, float(i % 8) * 4, 0, float(i % 8) * 4 + 8, 8, {255, 255, 255, 255}, tex, a);
+    queueQuad(cb, 0, 20, 8, 28, {0, 255, 0, 255}, kColoured);  // other state: its own call
+    queueQuad(cb, 4, 20, 12, 28, {255, 255, 255, 255}, tex, a);
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].count, 64 * 6);
+    EXPECT_EQ(draws[1].count, 6 * 6);
+    EXPECT_EQ(draws[2].count, 6);
+    EXPECT_EQ(draws[3].count, 6);
+    EXPECT_EQ(draws[3].texture, a);
+    EXPECT_EQ(gl.pixel(2, 22), 0x00FF00FFu);
+    EXPECT_EQ(gl.pixel(6, 22), 0xFF0000FFu);  // the later quad covers the earlier
+    glDeleteTextures(1, &a);
+}
+
 TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits) {
     struct Case {
         std::uint16_t first;
@@ -232,8 +253,9 @@ TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws) {
     for (int i = 1; i < 300; ++i)
         EXPECT_TRUE(runs[i] >= runs[i - 1] + 4 || runs[i] + 4 <= runs[i - 1]) << i;
     cb.endCommandBuffer();
-    EXPECT_EQ(gltest::log().count("glDrawElements"), 300);
     testsupport::Image img = gl.readPixels();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(img.pixel(i % 64, i / 64), (0xFF000000u | (std::uint32_t(i & 0xFF) << 16) | 0xFFu)) << i;
     EXPECT_EQ(img.pixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(img.pixel(299 % 64, 299 / 64), (0xFF000000u | (std::uint32_t(299 & 0xFF) << 16) | 0xFFu));
 

@@ -1,0 +1,182 @@
+// Drawing N sprites a frame through the command buffer against a plain GL ES
+// loop that draws the same quads from one prepared array with one call.
+// Prints the ratio of CPU time per sprite for each N.
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/render/BillboardNewSprite.h"
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/GLStateCache.h"
+#include "dslib/render/TextureVramManager.h"
+#include "lib/RdtWriter.h"
+#include "support/GlContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 16;
+
+class BenchSpriteLoader : public dslib::ResourceLoader {
+public:
+    BenchSpriteLoader() {
+        std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0xC0);
+        writer::RdtFrame f;
+        f.width = f.height = kSide;
+        f.pixels = writer::rdtConvertRgba(rgba.data(), kSide, kSide, 3);
+        m_stored = writer::rdtEncodeFrame(f, 3);
+    }
+    ~BenchSpriteLoader() override {
+        if (getLoadCount() > 0) {
+            delete m_data;
+            dropData();
+        }
+    }
+    dslib::ResourceData* loadData() const override {
+        auto* s = new dslib::SpriteResourceData();
+        dslib::SpriteResourceData::FrameInfo f{};
+        f.data = new std::uint8_t[m_stored.size()];
+        std::copy(m_stored.begin(), m_stored.end(), f.data);
+        f.storedLength = std::uint32_t(m_stored.size());
+        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
+        f.textureKey = 0x123400;
+        s->setFormat(3);
+        s->setFrames({f});
+        s->setOwnsFrameData(true);
+        return s;
+    }
+
+private:
+    writer::Bytes m_stored;
+};
+
+struct Scene {
+    testsupport::GlContext gl{320, 240};
+    std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
+    std::unique_ptr<dslib::TextureVramManager> tex = std::make_unique<dslib::TextureVramManager>();
+    Scene() {
+        theDSLib->commandBuffer = cb.get();
+        theDSLib->textureVramManager = tex.get();
+        statecache_InitGLESCache();
+    }
+    ~Scene() {
+        theDSLib->commandBuffer = nullptr;
+        theDSLib->textureVramManager = nullptr;
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+dslib::basic_sVector<int> placeOf(int i) {
+    return dslib::basic_sVector<int>::fromRaw((i * 37 % 300) * 4096, (i * 53 % 220) * 4096, 0);
+}
+
+void runCommandBuffer(benchmark::State& state, bool batched) {
+    Scene& s = scene();
+    dslib::ResourceRef<dslib::SpriteResourceData, 1> res(new BenchSpriteLoader());
+    const int n = int(state.range(0));
+    std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
+    for (int i = 0; i < n; ++i) {
+        sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res));
+        sprites.back()->m_batched = batched ? 1 : 0;
+    }
+    for (auto _ : state) {
+        s.gl.setPixelProjection();
+        statecache_InitGLESCache();
+        s.cb->beginCommandBuffer();
+        for (int i = 0; i < n; ++i)
+            sprites[std::size_t(i)]->render(placeOf(i), 0);
+        s.cb->endCommandBuffer();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_CommandBuffer(benchmark::State& state) { runCommandBuffer(state, false); }
+void BM_CommandBufferBatched(benchmark::State& state) { runCommandBuffer(state, true); }
+
+void BM_PlainLoop(benchmark::State& state) {
+    Scene& s = scene();
+    const int n = int(state.range(0));
+    std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
+    std::vector<GLushort> indices;
+    for (int i = 0; i < n; ++i) {
+        const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
+        for (int c = 0; c < 4; ++c) {
+            const int cx = c & 1, cy = c >> 1;
+            verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
+                                                           255, 255, 255, 255};
+        }
+        for (GLushort k : {0, 1, 2, 1, 3, 2})
+            indices.push_back(GLushort(i * 4 + k));
+    }
+    std::vector<std::uint8_t> pixels(kSide * kSide * 4, 0xC0);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    statecache_forgetTexture(texture);
+    for (auto _ : state) {
+        s.gl.setPixelProjection();
+        statecache_InitGLESCache();
+        statecache_glBindTexture(GL_TEXTURE_2D, texture);
+        glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
+        // Index ranges above 65,535 vertices do not occur: N stays small.
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        glFinish();
+    }
+    glDeleteTextures(1, &texture);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+BENCHMARK(BM_CommandBuffer)->Arg(100)->Arg(1000);
+BENCHMARK(BM_CommandBufferBatched)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000);
+
+// Keeps each run's CPU time per iteration to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0)
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!scene().gl.ok()) {
+        std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* n : {"100", "1000"}) {
+        const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
+        const double ours = reporter.cpu[std::string("BM_CommandBuffer/") + n];
+        const double batched = reporter.cpu[std::string("BM_CommandBufferBatched/") + n];
+        if (plain > 0)
+            std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f); goal <= 2\n",
+                        n, ours / plain, batched / plain);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,202 @@
+#include "dslib/render/BillboardNewSprite.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/SinCosTable.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/TextureVramManager.h"
+#include "port/Display.h"
+
+namespace dslib {
+
+NewSprite::~NewSprite() = default;
+
+BillboardNewSprite::BillboardNewSprite() = default;
+
+BillboardNewSprite::BillboardNewSprite(const ResourceRef<SpriteResourceData, 0>& resource) { setResource(resource); }
+
+BillboardNewSprite::~BillboardNewSprite() = default;
+
+SpriteResourceData* BillboardNewSprite::sprite() const { return m_resource.get(); }
+
+void BillboardNewSprite::setResource(const ResourceRef<SpriteResourceData, 0>& resource) {
+    m_currentFrame = -1;
+    m_resource = resource;
+    recalcMaxTexSize();
+    if (m_resource)
+        setFrame(0);
+}
+
+std::uint32_t BillboardNewSprite::upload() {
+    TextureVramManager* tex = theDSLib->textureVramManager;
+    SpriteResourceData* data = sprite();
+    if (!tex || !data)
+        return 0;
+    SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
+    if (!f)
+        return 0;
+    std::uint8_t* unpacked = nullptr;
+    const void* pixels = f->data;
+    if (f->flags & SpriteResourceData::FRAME_PACKED) {
+        unpacked = data->getDecompressedData(unsigned(m_currentFrame));
+        pixels = unpacked;
+    }
+    std::uint32_t name = 0;
+    if (pixels && m_textureWidth && m_textureHeight)
+        name = tex->addGLES(f->textureKey, pixels, m_textureByteSize, nullptr,
+                            TextureVramManager::convertToNativeTextureFormat(data->getFormat()), m_textureWidth,
+                            m_textureHeight, 0);
+    delete[] unpacked;
+    return name;
+}
+
+void BillboardNewSprite::setFrame(int frame) {
+    if (frame == m_currentFrame)
+        return;
+    m_currentFrame = static_cast<std::int16_t>(frame);
+    SpriteResourceData* data = sprite();
+    TextureVramManager* tex = theDSLib->textureVramManager;
+    if (!data || !tex)
+        return;
+    SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(frame));
+    if (!f) {
+        m_textureWidth = m_textureHeight = m_textureByteSize = 0;
+        return;
+    }
+    const bool loaded = tex->textureLoadedGLES(f->textureKey) != 0;
+    // A packed frame not in GL is decoded once, for its sizes and its upload.
+    std::uint8_t* unpacked = nullptr;
+    if (!loaded && (f->flags & SpriteResourceData::FRAME_PACKED))
+        unpacked = data->getDecompressedData(unsigned(frame));
+    const basic_sVector<int>& size = data->getDataSize(unsigned(frame));
+    m_textureWidth = std::uint32_t(size.x.toInt());
+    m_textureHeight = std::uint32_t(size.y.toInt());
+    m_textureByteSize = TextureVramManager::calcTexSize(data->getFormat(), m_textureWidth, m_textureHeight);
+    if (!loaded) {
+        const void* pixels = (f->flags & SpriteResourceData::FRAME_PACKED) ? unpacked : f->data;
+        if (pixels && m_textureWidth && m_textureHeight)
+            tex->addGLES(f->textureKey, pixels, m_textureByteSize, nullptr,
+                         TextureVramManager::convertToNativeTextureFormat(data->getFormat()), m_textureWidth,
+                         m_textureHeight, 0);
+    }
+    delete[] unpacked;
+}
+
+void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
+    SpriteResourceData* data = sprite();
+    CommandBufferGLES* cb = theDSLib->commandBuffer;
+    TextureVramManager* tex = theDSLib->textureVramManager;
+    if (!data || !cb || !tex || m_opacity <= 132)
+        return;
+    SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
+    if (!f || m_textureWidth == 0 || m_textureHeight == 0)
+        return;
+
+    // Colour: 5-bit channels widened to bytes; alpha from the opacity.
+    auto widen = [](unsigned c) { return std::uint8_t((c << 3) | (c >> 2)); };
+    const std::uint8_t r = widen(m_colour & 0x1F), g = widen((m_colour >> 5) & 0x1F),
+                       b = widen((m_colour >> 10) & 0x1F);
+    const std::uint8_t a = std::uint8_t((m_opacity >> 4) - 1);
+
+    std::uint16_t flags;
+    const std::uint32_t format = data->getFormat();
+    if (m_opaque)
+        flags = 0x03;
+    else if (format == 2 || format == 3 || a <= 254)
+        flags = 0x07;
+    else
+        flags = 0x0B;
+    if (m_batched)
+        flags |= CommandBufferGLES::FLAG_MERGEABLE;
+
+    std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
+    if (texture == 0)
+        texture = upload();
+
+    const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / 4096.0f;
+
+    CommandVertex* v = cb->allocVertices(4);
+    CommandEntry* e = cb->allocCommandEntry();
+    e->flags = flags;
+    e->texture = texture;
+    e->vertices = v;
+    e->indexCount = 6;
+
+    // The frame rectangle in the sprite's own space, in 20.12.
+    const basic_sVector<int>& display = data->getSize(unsigned(m_currentFrame));
+    const basic_sVector<int>& offset = data->getDataOffset(unsigned(m_currentFrame));
+    const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
+    const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
+    const std::int64_t texW = std::int64_t(m_textureWidth) << 12, texH = std::int64_t(m_textureHeight) << 12;
+    const std::int64_t uLen = texW ? (w << 12) / texW : 0, vLen = texH ? (h << 12) / texH : 0;
+    std::int64_t startX, startY, u0, u1, v0, v1;
+    if (m_flags & FLIP_H) {
+        startX = std::int64_t(m_pivot.x.raw()) - offset.x.raw() - w;
+        u0 = uLen;
+        u1 = 0;
+    } else {
+        startX = std::int64_t(offset.x.raw()) - m_pivot.x.raw();
+        u0 = 0;
+        u1 = uLen;
+    }
+    if (m_flags & FLIP_V) {
+        startY = std::int64_t(m_pivot.y.raw()) - offset.y.raw() - h;
+        v0 = vLen;
+        v1 = 0;
+    } else {
+        startY = std::int64_t(offset.y.raw()) - m_pivot.y.raw();
+        v0 = 0;
+        v1 = vLen;
+    }
+
+    const std::int32_t* global = cb->getGlobalModelviewTranslate();
+    const std::int64_t tx = std::int64_t(position.x.raw()) + global[0];
+    const std::int64_t ty = std::int64_t(position.y.raw()) + global[1];
+
+    bool rotate = false;
+    std::int64_t sn = 0, cs = 4096;
+    if (m_flags & APPLY_ROTATION) {
+        const std::uint16_t angle = std::uint16_t(-(m_rotation.z.raw() >> 12));
+        if (angle != 0) {
+            rotate = true;
+            sn = SinCosTable16[2 * (angle >> 4)];
+            cs = SinCosTable16[2 * (angle >> 4) + 1];
+        }
+    }
+    const bool scale = (m_flags & APPLY_SCALE) != 0;
+
+    // Corners in the order (0, 1), (1, 1), (0, 0), (1, 0).
+    static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        const int cx = kCorners[i][0], cy = kCorners[i][1];
+        std::int64_t x = startX + cx * w;
+        std::int64_t y = startY + cy * h;
+        if (scale) {
+            x = (x * m_scale.x.raw()) >> 12;
+            y = (y * m_scale.y.raw()) >> 12;
+        }
+        if (rotate) {
+            const std::int64_t rx = (x * cs - y * sn) >> 12;
+            const std::int64_t ry = (x * sn + y * cs) >> 12;
+            x = rx;
+            y = ry;
+        }
+        x += tx;
+        y += ty;
+        v[i].x = float(x) / 4096.0f;
+        v[i].y = float(y) / 4096.0f;
+        v[i].z = z;
+        v[i].u = float(cx ? u1 : u0) / 4096.0f;
+        v[i].v = float(cy ? v1 : v0) / 4096.0f;
+        v[i].r = r;
+        v[i].g = g;
+        v[i].b = b;
+        v[i].a = a;
+    }
+}
+
+void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int) {}
+void BillboardNewSprite::setPalette(const void*, int, int) {}
+void BillboardNewSprite::resetPalette() {}
+
+}  // namespace dslib

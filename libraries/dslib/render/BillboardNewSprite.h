@@ -1,0 +1,83 @@
+#pragma once
+// The sprite that puts pictures on the screen: a sprite resource and the
+// drawing state its owner gives it; render queues one textured quad into the
+// command buffer, uploading the frame's texture when it is not in GL.
+
+#include "dslib/core/Vector.h"
+#include "dslib/data/ResourceLoader.h"
+
+#include <cstdint>
+
+namespace dslib {
+
+class SpriteResourceData;
+
+class NewSprite {
+public:
+    enum Flags : std::uint8_t {
+        FLIP_H = 0x02,
+        FLIP_V = 0x04,
+        APPLY_ROTATION = 0x08,
+        APPLY_SCALE = 0x10,
+    };
+
+    NewSprite() = default;
+    virtual ~NewSprite();
+    // position: 20.12 screen position before the camera offset; depth: the
+    // render depth the camera handed out.
+    virtual void render(const basic_sVector<int>& position, int depth) = 0;
+
+    basic_sVector<int> m_size;      // 0: the frame's own size
+    basic_sVector<int> m_rotation;  // z: integer part is a 16-bit angle
+    basic_sVector<int> m_pivot;
+    basic_sVector<int> m_scale{X<int, 12u>(1), X<int, 12u>(1), X<int, 12u>(1)};
+    std::uint16_t m_colour = 0x7FFF;  // BGR555 tint
+    std::int16_t m_opacity = 4096;
+    std::uint8_t m_unused = 0;
+    std::uint8_t m_flags = 0;
+};
+
+class BillboardNewSprite : public NewSprite {
+public:
+    BillboardNewSprite();
+    explicit BillboardNewSprite(const ResourceRef<SpriteResourceData, 0>& resource);
+    ~BillboardNewSprite() override;
+    BillboardNewSprite(const BillboardNewSprite&) = delete;
+    BillboardNewSprite& operator=(const BillboardNewSprite&) = delete;
+
+    void setResource(const ResourceRef<SpriteResourceData, 0>& resource);
+    const ResourceRef<SpriteResourceData, 0>& getResource() const { return m_resource; }
+    void setFrame(int frame);
+    int getFrame() const { return m_currentFrame; }
+    void render(const basic_sVector<int>& position, int depth) override;
+
+    // Palettes have no effect on this device.
+    void setPalette(const ResourceRef<ResourceData, 0>& palette, int count, int offset);
+    void setPalette(const void* palette, int count, int offset);
+    void resetPalette();
+    void useMaxTexSize(bool on) { m_useMaxTexSize = on; }
+    void recalcMaxTexSize() {}
+
+    std::uint8_t m_opaque = 0;
+    std::uint8_t m_batched = 0;
+
+    std::uint32_t getTextureWidth() const { return m_textureWidth; }
+    std::uint32_t getTextureHeight() const { return m_textureHeight; }
+    std::uint32_t getTextureByteSize() const { return m_textureByteSize; }
+
+private:
+    SpriteResourceData* sprite() const;
+    // Uploads the current frame's texture; returns its GL name (0 on failure).
+    std::uint32_t upload();
+
+    ResourceRef<SpriteResourceData, 0> m_resource;
+    std::uint32_t m_textureByteSize = 0;
+    std::int32_t m_paletteSlot = -1;
+    std::uint32_t m_textureWidth = 0;
+    std::uint32_t m_textureHeight = 0;
+    std::uint16_t m_paletteOffset = 0;
+    std::int16_t m_currentFrame = 0;
+    std::uint8_t m_useMaxTexSize = 0;
+};
+
+}  // namespace dslib

@@ -1,0 +1,113 @@
+#pragma once
+// A named camera. Of its projection machinery only the position is used when
+// drawing: an enabled camera's x and y become the command buffer's global
+// draw offset while the objects of its render queue draw.
+
+#include "dslib/core/Box.h"
+#include "dslib/core/Matrix.h"
+#include "dslib/core/Vector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dslib {
+
+class Object;
+
+extern const basic_uVector<int> DEFAULT_CAM_EYE;
+extern const basic_uVector<int> DEFAULT_CAM_LOOKAT;
+extern const basic_uVector<int> DEFAULT_CAM_UP;
+
+class Camera3D {
+public:
+    enum CameraMode { ORTHOGRAPHIC = 0, FRUSTUM = 1, PERSPECTIVE = 2 };
+    enum Dirty : std::uint8_t {
+        DIRTY_VIEW = 0x01,
+        DIRTY_PROJECTION = 0x02,
+        DIRTY_INV_PROJECTION = 0x04,
+        DIRTY_INV_VIEW = 0x08,
+        DIRTY_INV_VIEW_PROJECTION = 0x10,
+    };
+
+    Camera3D(CameraMode mode, const basic_sBox<int>& box, bool enabled);
+
+    void setOrtho(int top, int bottom, int left, int right);
+    void setFrustum(int top, int bottom, int left, int right);
+    // Half field-of-view angle in degrees (20.12).
+    void setFOV(int halfAngle);
+    void setClipPlanes(int nearPlane, int farPlane);
+    void positionCamera(const basic_uVector<int>& eye, const basic_uVector<int>& lookAt, const basic_uVector<int>& up);
+
+    // Sets the command buffer's offsets for this camera.
+    void render();
+    // Draws the render queue from the last queued object to the first.
+    void renderQueue(int depth);
+    void renderReset();
+    void renderCurrent();
+    void renderWithDepthBias(int bias);
+
+    const Matrix44& getProjectionMtx();
+    const Matrix44& getInvProjectionMtx();
+    const Matrix43& getCameraMtx();
+    const Matrix43& getInvCameraMtx();
+    const Matrix44& getInvCameraProjectionMtx();
+
+    void registerWithPropertyManager(const char*) {}
+    void print() const {}
+    void renderDefault2D() {}
+    void updateOrientation() {}
+
+    std::vector<Object*>& getRenderQueue() { return m_renderQueue; }
+    const basic_uVector<int>& getEye() const { return m_eye; }
+    const basic_uVector<int>& getLookAt() const { return m_lookAt; }
+    const basic_uVector<int>& getUp() const { return m_up; }
+    CameraMode getMode() const { return m_mode; }
+    bool isEnabled() const { return m_enabled != 0; }
+    void setEnabled(bool on) { m_enabled = on ? 1 : 0; }
+    void setWScale(int scale) { m_wScale = scale; }
+    int getWScale() const { return m_wScale; }
+    int getNear() const { return m_near; }
+    int getFar() const { return m_far; }
+    int getRenderDepth() const { return m_renderDepth; }
+    std::uint8_t getDirty() const { return m_dirty; }
+    void setDirty(std::uint8_t bits) { m_dirty |= bits; }
+    const int* getProjectionParams() const { return m_params; }
+    void setName(const std::string& name) { m_name = name; }
+
+    static Camera3D* ms_pCurrentCamera;
+    static Camera3D* ms_pTouchCamera;
+    static int ms_renderDepth;
+    static int ms_initialRenderDepth;
+    static int ms_renderDepthStep;
+    static int ms_defaultFarPlane;  // 20.12
+
+private:
+    void setTranslate();
+
+    int m_params[4] = {0, 0, 0, 0};  // top, bottom, left, right; or angle, sin, cos, aspect
+    Matrix44 m_projection{};
+    Matrix44 m_invProjection{};
+    Matrix43 m_view{};
+    Matrix43 m_invView{};
+    Matrix44 m_invViewProjection{};
+    std::vector<Object*> m_renderQueue;
+    std::string m_name;
+    basic_sBox<int> m_bounds;
+    basic_uVector<int> m_eye;
+    basic_uVector<int> m_lookAt;
+    basic_uVector<int> m_up;
+    basic_uVector<int> m_perspectiveOffset;
+    int m_perspectiveAngle = 0;
+    int m_wScale = 4096;
+    int m_near = 4096;
+    int m_far = 1000 * 4096;
+    int m_renderDepth = 0;
+    int m_invViewCount = 0;
+    std::uint8_t m_dirty = 0;
+    CameraMode m_mode = ORTHOGRAPHIC;
+    std::uint8_t m_enabled = 1;
+    std::uint8_t m_alwaysRecompute = 0;
+};
+
+}  // namespace dslib

@@ -1,0 +1,297 @@
+#include "GlCallLog.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/render/BillboardNewSprite.h"
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/GLStateCache.h"
+#include "dslib/render/ImmediateDraw.h"
+#include "dslib/render/TextureVramManager.h"
+#include "lib/RdtWriter.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using dslib::BillboardNewSprite;
+using dslib::ResourceRef;
+using dslib::SpriteResourceData;
+using Vec = dslib::basic_sVector<int>;
+
+namespace {
+
+Vec at(int x, int y) { return Vec::fromRaw(x * 4096, y * 4096, 0); }
+
+// A sprite of packed frames held by the sprite itself.
+class TestSpriteLoader : public dslib::ResourceLoader {
+public:
+    TestSpriteLoader(std::vector<writer::Bytes> frames, unsigned format, std::uint32_t keyBase)
+        : m_frames(std::move(frames)), m_format(format), m_keyBase(keyBase) {}
+    ~TestSpriteLoader() override {
+        if (getLoadCount() > 0) {
+            delete m_data;
+            dropData();
+        }
+    }
+    dslib::ResourceData* loadData() const override {
+        auto* s = new SpriteResourceData();
+        std::vector<SpriteResourceData::FrameInfo> frames;
+        for (std::size_t i = 0; i < m_frames.size(); ++i) {
+            SpriteResourceData::FrameInfo f{};
+            f.data = new std::uint8_t[m_frames[i].size()];
+            std::copy(m_frames[i].begin(), m_frames[i].end(), f.data);
+            f.storedLength = std::uint32_t(m_frames[i].size());
+            f.flags = SpriteResourceData::FRAME_PACKED;
+            f.textureKey = m_keyBase + std::uint32_t(i) * 0x20;
+            frames.push_back(f);
+        }
+        s->setFormat(m_format);
+        s->setFrames(std::move(frames));
+        s->setOwnsFrameData(true);
+        return s;
+    }
+
+private:
+    std::vector<writer::Bytes> m_frames;
+    unsigned m_format;
+    std::uint32_t m_keyBase;
+};
+
+// 32 x 32 RGBA picture in four quadrants: red, green / blue, white.
+writer::Bytes quadrants(unsigned format, int w = 32, int h = 32, std::uint8_t alpha = 255) {
+    std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t(y) * w + x) * 4];
+            const bool right = x >= w / 2, bottom = y >= h / 2;
+            p[0] = (!bottom && !right) || (bottom && right) ? 255 : 0;
+            p[1] = (!bottom && right) || (bottom && right) ? 255 : 0;
+            p[2] = bottom ? 255 : 0;
+            p[3] = alpha;
+        }
+    writer::RdtFrame f;
+    f.width = std::uint16_t(w);
+    f.height = std::uint16_t(h);
+    f.pixels = writer::rdtConvertRgba(rgba.data(), std::uint32_t(w), std::uint32_t(h), format);
+    return writer::rdtEncodeFrame(f, format);
+}
+
+class BillboardSpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        theDSLib->commandBuffer = cb.get();
+        theDSLib->textureVramManager = tex.get();
+        startFrame();
+    }
+    void TearDown() override {
+        theDSLib->commandBuffer = nullptr;
+        theDSLib->textureVramManager = nullptr;
+    }
+    void startFrame() {
+        gl.setPixelProjection();
+        gl.clear(0, 0, 0);
+        statecache_InitGLESCache();
+        cb->beginCommandBuffer();
+        gltest::log().reset();
+    }
+    ResourceRef<SpriteResourceData, 1> make(std::vector<writer::Bytes> frames, unsigned format) {
+        keyBase += 0x1000;
+        return ResourceRef<SpriteResourceData, 1>(new TestSpriteLoader(std::move(frames), format, keyBase));
+    }
+    testsupport::GlContext gl{128, 96};
+    std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
+    std::unique_ptr<dslib::TextureVramManager> tex = std::make_unique<dslib::TextureVramManager>();
+    std::uint32_t keyBase = 0x500000;
+};
+
+}  // namespace
+
+TEST_F(BillboardSpriteTest, PositionAndPivotPlaceTheFrame) {
+    auto res = make({quadrants(3)}, 3);
+    BillboardNewSprite s(res);
+    s.m_pivot = at(16, 16);
+    s.render(at(60, 40), 0);
+    cb->endCommandBuffer();
+    testsupport::Image img = gl.readPixels();
+    // Covers x 44..75, y 24..55.
+    EXPECT_EQ(img.pixel(44, 24), 0xFF0000FFu);
+    EXPECT_EQ(img.pixel(59, 39), 0xFF0000FFu);
+    EXPECT_EQ(img.pixel(60, 24), 0x00FF00FFu);
+    EXPECT_EQ(img.pixel(44, 40), 0x0000FFFFu);
+    EXPECT_EQ(img.pixel(75, 55), 0xFFFFFFFFu);
+    EXPECT_EQ(img.pixel(43, 30), 0x000000FFu);
+    EXPECT_EQ(img.pixel(76, 30), 0x000000FFu);
+    EXPECT_EQ(img.pixel(50, 23), 0x000000FFu);
+    EXPECT_EQ(img.pixel(50, 56), 0x000000FFu);
+
+    // The camera's offset (the global translate) shifts the picture.
+    startFrame();
+    cb->setGlobalModelviewTranslate(-20 * 4096, 8 * 4096, 0);
+    s.render(at(60, 40), 0);
+    cb->endCommandBuffer();
+    cb->setGlobalModelviewTranslate(0, 0, 0);
+    EXPECT_EQ(gl.pixel(24, 32), 0xFF0000FFu);
+    EXPECT_EQ(gl.pixel(55, 63), 0xFFFFFFFFu);
+    EXPECT_EQ(gl.pixel(56, 63), 0x000000FFu);
+}
+
+TEST_F(BillboardSpriteTest, FlipsMirrorAboutThePivot) {
+    auto res = make({quadrants(3)}, 3);
+    BillboardNewSprite s(res);
+    s.m_pivot = at(16, 16);
+    struct Case {
+        std::uint8_t flags;
+        std::uint32_t topLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {BillboardNewSprite::FLIP_H, 0x00FF00FF, 0x0000FFFF},
+        {BillboardNewSprite::FLIP_V, 0x0000FFFF, 0x00FF00FF},
+        {BillboardNewSprite::FLIP_H | BillboardNewSprite::FLIP_V, 0xFFFFFFFF, 0xFF0000FF},
+    };
+    for (const Case& c : cases) {
+        startFrame();
+        s.m_flags = c.flags;
+        s.render(at(60, 40), 0);
+        cb->endCommandBuffer();
+        EXPECT_EQ(gl.pixel(45, 25), c.topLeft) << int(c.flags);
+        EXPECT_EQ(gl.pixel(74, 54), c.bottomRight) << int(c.flags);
+        EXPECT_EQ(gl.pixel(43, 30), 0x000000FFu);  // same rectangle
+    }
+}
+
+TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags) {
+    auto argb = make({quadrants(3)}, 3);
+    auto a5551 = make({quadrants(1)}, 1);
+    auto a4444 = make({quadrants(2)}, 2);
+    struct Case {
+        ResourceRef<SpriteResourceData, 1>* res;
+        std::uint16_t colour;
+        std::int16_t opacity;
+        std::uint8_t opaque, batched;
+        bool drawn;
+        std::uint8_t r, g, b, a;
+        std::uint16_t flags;
+    };
+    const Case cases[] = {
+        {&argb, 0x7FFF, 4096, 0, 0, true, 255, 255, 255, 255, 0x07},
+        {&argb, 0x001F, 4096, 0, 0, true, 255, 0, 0, 255, 0x07},
+        {&argb, 0x0421, 4096, 0, 0, true, 8, 8, 8, 255, 0x07},
+        {&a5551, 0x7FFF, 4096, 0, 0, true, 255, 255, 255, 255, 0x0B},
+        {&a5551, 0x7FFF, 4000, 0, 0, true, 255, 255, 255, 249, 0x07},
+        {&a5551, 0x7FFF, 133, 0, 0, true, 255, 255, 255, 7, 0x07},
+        {&a5551, 0x7FFF, 132, 0, 0, false, 0, 0, 0, 0, 0},
+        {&a4444, 0x7FFF, 4096, 0, 0, true, 255, 255, 255, 255, 0x07},
+        {&a4444, 0x7FFF, 4096, 1, 0, true, 255, 255, 255, 255, 0x03},
+        {&a5551, 0x7FFF, 4096, 0, 1, true, 255, 255, 255, 255, 0x4B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.colour << " opacity " << c.opacity);
+        cb->beginCommandBuffer();
+        BillboardNewSprite s(*c.res);
+        s.m_colour = c.colour;
+        s.m_opacity = c.opacity;
+        s.m_opaque = c.opaque;
+        s.m_batched = c.batched;
+        s.render(at(10, 10), 0);
+        if (!c.drawn) {
+            EXPECT_EQ(cb->getCommandCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(cb->getCommandCount(), 1u);
+        const dslib::CommandEntry* e = cb->getCommandEntry(0);
+        EXPECT_EQ(e->flags, c.flags);
+        EXPECT_EQ(e->indexCount, 6);
+        EXPECT_NE(e->texture, 0u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(e->vertices[i].r, c.r);
+            EXPECT_EQ(e->vertices[i].g, c.g);
+            EXPECT_EQ(e->vertices[i].b, c.b);
+            EXPECT_EQ(e->vertices[i].a, c.a);
+        }
+    }
+}
+
+TEST_F(BillboardSpriteTest, RotationAndScaleNeedTheirFlags) {
+    auto res = make({quadrants(3, 20, 10)}, 3);  // 20 x 10 in a 32 x 16 texture
+    BillboardNewSprite s(res);
+    auto corners = [&](std::uint8_t flags, int angle, int scale) {
+        cb->beginCommandBuffer();
+        s.m_flags = flags;
+        s.m_rotation = Vec::fromRaw(0, 0, angle * 4096);
+        s.m_scale = Vec::fromRaw(scale, scale, 4096);
+        s.render(at(50, 50), 0);
+        return cb->getCommandEntry(0)->vertices;
+    };
+    // Order (0,1), (1,1), (0,0), (1,0); u runs to 20/32 and v to 10/16.
+    const dslib::CommandVertex* v = corners(0, 16384, 8192);
+    EXPECT_FLOAT_EQ(v[0].x, 50);
+    EXPECT_FLOAT_EQ(v[0].y, 60);
+    EXPECT_FLOAT_EQ(v[1].x, 70);
+    EXPECT_FLOAT_EQ(v[3].y, 50);
+    EXPECT_FLOAT_EQ(v[1].u, 0.625f);
+    EXPECT_FLOAT_EQ(v[0].v, 0.625f);
+    EXPECT_FLOAT_EQ(v[2].u, 0.0f);
+    v = corners(BillboardNewSprite::APPLY_ROTATION, 0, 4096);  // angle 0: unrotated
+    EXPECT_FLOAT_EQ(v[1].x, 70);
+    v = corners(BillboardNewSprite::APPLY_SCALE, 0, 8192);
+    EXPECT_FLOAT_EQ(v[1].x, 90);
+    EXPECT_FLOAT_EQ(v[0].y, 70);
+    // A quarter turn (16384 of 65536) about the pivot at the top-left corner.
+    v = corners(BillboardNewSprite::APPLY_ROTATION, 16384, 4096);
+    EXPECT_NEAR(v[3].x, 50, 0.01);  // corner (1, 0) lands on the vertical through the pivot
+    EXPECT_NEAR(std::abs(v[3].y - 50), 20, 0.01);
+    EXPECT_NEAR(std::abs(v[0].x - 50), 10, 0.01);
+}
+
+TEST_F(BillboardSpriteTest, TexturesUploadOnceAndAgainAfterEviction) {
+    auto res = make({quadrants(3), quadrants(1)}, 3);
+    BillboardNewSprite s(res);  // frame 0 uploaded now
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
+    s.setFrame(0);  // the current frame: nothing
+    s.render(at(20, 20), 0);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
+    // Not drawn for 181 frames: evicted, and uploaded again on the next render.
+    for (int i = 0; i < 181; ++i) {
+        tex->preFrame();
+        tex->postFrame();
+    }
+    tex->preFrame();
+    EXPECT_EQ(tex->getUsedSlots(), 0);
+    s.render(at(20, 20), 0);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 2);
+    cb->endCommandBuffer();
+    EXPECT_EQ(gl.pixel(21, 21), 0xFF0000FFu);
+    // Releasing the sprite resource does not touch textures it does not own.
+    BillboardNewSprite empty;
+    empty.render(at(0, 0), 0);  // no resource: nothing
+}
+
+TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden) {
+    auto res = make({quadrants(3)}, 3);
+    auto translucent = make({quadrants(2, 16, 16, 0x88)}, 2);
+    // Immediate shapes first: they end up under every queued sprite.
+    dslib::drawSolidQuad(0, 0, 128, 12, 0, 0x3DEF, 31, 0);
+    dslib::drawLine(0, 90, 127, 70, 0, 0x03FF, 31, 3);
+    dslib::drawLine(64, 0, 64, 95, 0, 0x7FFF, 31, 1);
+    BillboardNewSprite plain(res), rotated(res), scaled(res), tinted(res), faded(translucent);
+    plain.m_pivot = at(16, 16);
+    rotated.m_pivot = at(16, 16);
+    rotated.m_rotation = Vec::fromRaw(0, 0, 8192 * 4096);  // 45 degrees
+    rotated.m_flags = BillboardNewSprite::APPLY_ROTATION;
+    scaled.m_scale = Vec::fromRaw(2048, 6144, 4096);
+    scaled.m_flags = BillboardNewSprite::APPLY_SCALE | BillboardNewSprite::FLIP_H;
+    tinted.m_colour = 0x03E0;  // green tint
+    faded.m_opacity = 2048;
+    plain.render(at(20, 30), 0);
+    rotated.render(at(64, 48), 0);
+    scaled.render(at(96, 10), 0);
+    tinted.render(at(4, 60), 0);
+    faded.render(at(56, 4), 0);  // over the vertical line and the rotated sprite's corner
+    cb->endCommandBuffer();
+    // Linear filtering at rotated edges and blending round differently across
+    // drivers: allow small differences on a few pixels.
+    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(),
+                                           testsupport::sourcePath("dslib/render/golden/sprite_frame.png"), 6, 24));
+}
