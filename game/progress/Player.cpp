@@ -1,0 +1,35 @@
+#include "game/progress/Player.h"
+
+#include "app/CAppManager.h"
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/BrontSound.h"
+#include "game/foundation/Globals.h"
+#include "OdApp.h"
+
+namespace game {
+
+Player::Player()
+{
+    if (the.input && !the.input->isSubscribed(this)) the.input->subscribe(this);
+}
+
+Player::~Player() = default;
+
+void Player::receive(const dslib::Event<dslib::InputEvent>&) {}
+
+void Player::update()
+{
+    m_frameFlag = false;
+    const bool voPlaying = the.brontSound && the.brontSound->isVOPlaying();
+    const int step = the.baseGame ? the.baseGame->getTransitionStep() : 0;
+    if (!voPlaying && step == 0) ++m_idleFrames;
+    ++m_frameCount;
+}
+
+void Player::returnHome()
+{
+    OdApp::setExitType(0); // the exit record reads user exit
+    CAppManager::Instance()->PopApp();
+}
+
+} // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// The player object: the child's session, listening to the input hub.
+
+#include <cstdint>
+
+#include "dslib/core/Input.h"
+#include "dslib/core/Sender.h"
+
+namespace game {
+
+class Player : public dslib::Listener<dslib::InputEvent> {
+public:
+    Player();
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Once per engine frame, after the sound service.
+    void update();
+    // Leaves the title for the device's home screen (user exit).
+    void returnHome();
+
+    void receive(const dslib::Event<dslib::InputEvent>& event) override;
+
+    std::uint32_t getIdleFrames() const { return m_idleFrames; }
+    std::uint32_t getFrameCount() const { return m_frameCount; }
+    bool getFrameFlag() const { return m_frameFlag; }
+
+private:
+    bool m_frameFlag = false;
+    std::uint32_t m_idleFrames = 0;
+    std::uint32_t m_frameCount = 0;
+};
+
+} // namespace game

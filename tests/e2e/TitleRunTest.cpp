@@ -1,0 +1,160 @@
+// The title run by apphost headless: start-up, warm-up, the fade-in from
+// white to the start state's picture, the save file, the usage records, and a
+// clean exit under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CTexturePNG.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+HostRun runAppHost(const std::vector<std::string>& args)
+{
+    std::string command = quote(APPHOST_PATH);
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " 2>&1";
+    HostRun run;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
+    const int raw = pclose(p);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& l : lines) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// How far a picture is from all white: the largest channel difference.
+int distanceFromWhite(const CTexturePNG& png)
+{
+    int worst = 0;
+    const std::uint8_t* p = png.GetData();
+    for (std::size_t i = 0; i < png.GetDataSize(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, 255 - int(p[i]));
+    return worst;
+}
+
+class TitleRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("glyphmill-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
+{
+    const int frames = 300;
+    const int kEvery = 5; // a picture every fifth refresh keeps the run short
+    const HostRun run = runAppHost({"--headless", "--frames", std::to_string(frames), "--data-dir", m_dir / "data",
+                                "--usage-log", m_dir / "usage.log", "--screenshot-every", std::to_string(kEvery), "--screenshot-dir",
+                                m_dir / "shots"});
+    ASSERT_EQ(0, run.status) << run.output; // the sanitizers fail the run on a leak
+
+    // Start-up in order.
+    std::size_t at = 0;
+    for (int i = 1; i <= 9; ++i) {
+        const std::string mark = "NitroMain" + std::to_string(i) + "\n";
+        const std::size_t found = run.output.find(mark, at);
+        ASSERT_NE(std::string::npos, found) << mark << "missing or out of order:\n" << run.output;
+        at = found + mark.size();
+    }
+
+    // One start record, one exit record (the platform closed the title).
+    const std::vector<std::string> usage = readLines(m_dir / "usage.log");
+    EXPECT_EQ(1, count(usage, "\"record\":\"TitleStart\"")) << run.output;
+    EXPECT_EQ(1, count(usage, "\"record\":\"TitleExit\""));
+    ASSERT_FALSE(usage.empty());
+    EXPECT_NE(std::string::npos, usage.back().find("\"record\":\"TitleExit\",\"exitCode\":3")) << usage.back();
+    EXPECT_NE(std::string::npos, usage.front().find("\"partNumber\":\"152-11792\"")) << "the demo data's meta.inf";
+
+    // The save file in the player's data folder.
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "SAVE.DAT"));
+
+    // The pictures: the warm-up presents only cleared (white) frames, the
+    // engine keeps the screen white while the start state waits, then the
+    // brightness fades monotonically to the start state's picture. A refresh
+    // that falls inside the running 60 Hz period presents nothing, so its
+    // picture may be missing after the warm-up.
+    int firstFaded = 0;
+    int previousDistance = 0;
+    int pictures = 0;
+    fs::path lastPicture;
+    for (int frame = kEvery; frame <= frames; frame += kEvery) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+        const fs::path path = m_dir / "shots" / name;
+        if (frame > 29 && !fs::exists(path)) continue;
+        const CTexturePNG png(path.string(), false, true, true);
+        ASSERT_TRUE(png.IsValid()) << name << ": " << png.GetError();
+        ASSERT_EQ(320u, png.GetWidth());
+        ASSERT_EQ(240u, png.GetHeight());
+        ++pictures;
+        lastPicture = path;
+        const int distance = distanceFromWhite(png);
+        if (frame <= 29) {
+            EXPECT_EQ(0, distance) << name << " is a warm-up frame";
+        }
+        EXPECT_GE(distance, previousDistance) << name << ": the fade only goes one way";
+        if (distance > 0 && !firstFaded) firstFaded = frame;
+        previousDistance = distance;
+    }
+    EXPECT_GE(pictures, frames / kEvery / 2);
+    // The start state holds white for 90 engine frames, which begin after the
+    // 29 warm-up calls.
+    EXPECT_GT(firstFaded, 29 + 90) << "an engine frame ran during the warm-up";
+
+    const CTexturePNG last(lastPicture.string(), false, true, true);
+    ASSERT_TRUE(last.IsValid());
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = last.GetData() + (std::size_t(y) * 320 + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // The start picture: a letter block on the workshop's blue.
+    const std::vector<int> backdrop = pixel(10, 10), block = pixel(160, 120);
+    EXPECT_LT(backdrop[0], backdrop[2]) << "blue backdrop";
+    EXPECT_GT(block[0], 200) << "yellow block";
+    EXPECT_LT(block[2], 100) << "yellow block";
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// The engine's own start-up: the edition follows the device screen's width.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "NitroMain.h"
+#include "app/PlatformHost.h"
+
+namespace {
+
+TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
+{
+    const std::string root =
+        (std::filesystem::temp_directory_path() / ("glyphmill-kvadra-" + std::to_string(::getpid()))).string();
+    struct Case {
+        int width, height;
+        bool kvadra;
+    } cases[] = {{320, 240, false}, {480, 272, true}, {479, 272, false}, {800, 480, false}};
+    for (const Case& c : cases) {
+        platform::Config config;
+        config.installDir = root + "/install";
+        config.dataDir = root + "/data";
+        config.screenWidth = c.width;
+        config.screenHeight = c.height;
+        std::string error;
+        ASSERT_TRUE(platform::Configure(config, error)) << error;
+        g_isKvadra = false;
+        dslib::startup(0);
+        EXPECT_EQ(c.kvadra, g_isKvadra) << c.width << " pixels wide";
+        platform::Shutdown();
+    }
+    g_isKvadra = false;
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
