@@ -13,6 +13,9 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/DmaList.h"
+#include "dslib/render/OamManager.h"
+#include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/TextureVramManager.h"
 
 namespace {
@@ -181,15 +184,18 @@ void GlobalTable::create(Step step)
     case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
     case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
     case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
+    case StepDmaList: dmaList = new DmaList(); break;
+    case StepOamManager: oamManager = new OamManager(); break;
+    case StepOamPaletteManager: oamPaletteManager = new OamPaletteManager(); break;
     case StepFileResourceFactory: fileResourceFactory = new FileResourceFactory(); break;
     case StepResourceManager:
         resourceManager = new ResourceManager();
         dataServices::setResourceManager(resourceManager);
         break;
     // First batch, still to be wired: CorvaneSystemResourceFactory
-    // ("CorvaneSystemResource", key base raised by 0x400000), DmaList.
+    // ("CorvaneSystemResource", key base raised by 0x400000).
     // Second batch, still to be wired: Camera2D, TilesetManager, Background,
-    // BGManager, OamManager, OamPaletteManager, SpriteVramManager,
+    // BGManager, SpriteVramManager,
     // SpacePartition(128, 128),
     // VectorCollision, ObjectCollision, Wiper, Screens, LayerScroller,
     // CameraManager, JsonObjectFactory.
@@ -207,6 +213,9 @@ void GlobalTable::destroy(Step step, void* service)
     case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
     case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
     case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
+    case StepDmaList: deleteAs<DmaList>(service); break;
+    case StepOamManager: deleteAs<OamManager>(service); break;
+    case StepOamPaletteManager: deleteAs<OamPaletteManager>(service); break;
     case StepFileResourceFactory:
         // Released with the resource manager, which may own it by then.
         m_releasedFileFactory = service;
