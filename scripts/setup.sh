@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libboost-dev libglibmm-2.4-dev libbox2d-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
-  rapidjson-dev valgrind
+  rapidjson-dev valgrind fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

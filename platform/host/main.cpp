@@ -165,9 +165,13 @@ int main(int argc, char** argv) {
     }
     app->Enter();
 
+    // Each refresh begins at least one display period after the previous one
+    // began, as a real display's would. Pacing against fixed deadlines instead
+    // lets a late refresh be followed by an early one, which the title's own
+    // 60 Hz pacing rightly skips. The small margin absorbs the moment between
+    // the start of a refresh and the title's reading of the clock.
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::nanoseconds(16666667);
-    auto next = Clock::now();
+    const auto period = std::chrono::nanoseconds(16666667 + 20000);
     bool suspended = false;
     for (unsigned long long frame = 1; o.frames == 0 || frame <= o.frames; ++frame) {
         bool quit = false;
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
             }
         }
         if (quit) break;
+        const auto started = Clock::now();
         if (!suspended) {
             if (o.screenshotEvery > 0 && frame % o.screenshotEvery == 0)
                 CGraphics2D::Instance()->RequestCapture(shotPath(o.screenshotDir, frame));
@@ -203,10 +208,7 @@ int main(int argc, char** argv) {
         platform::PumpEvents();
         if (CAppManager::Instance()->IsPopRequested()) break;
 
-        next += period;
-        auto now = Clock::now();
-        if (next > now) std::this_thread::sleep_until(next);
-        else if (now - next > 4 * period) next = now;  // far behind: do not race to catch up
+        std::this_thread::sleep_until(started + period);
     }
 
     app->Exit();

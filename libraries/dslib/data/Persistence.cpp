@@ -202,8 +202,11 @@ bool Persistence::loadGame()
         return true;
     }
 
-    OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
-               m_header[1]);
+    if (m_header[0] == 0 && m_header[1] == 0)
+        OSi_Printf("Persistence: no save yet; starting a new one\n");
+    else
+        OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n",
+                   m_header[0], m_header[1]);
     if (!Backup::keepAside()) {
         OSi_Printf("Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
         resetData();
