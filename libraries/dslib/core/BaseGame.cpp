@@ -5,7 +5,10 @@
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/PhysicalInput.h"
 #include "dslib/core/Timers.h"
+#include "dslib/data/Persistence.h"
+#include "dslib/render/Screens.h"
 #include "dslib/render/TextureVramManager.h"
+#include "dslib/render/Wiper.h"
 #include "port/Display.h"
 #include "port/Print.h"
 
@@ -25,21 +28,101 @@ int screenBrightness()
     return g_screenBrightness;
 }
 
-bool screensReady() { return true; }
-void startWipeOut(int) {}
-void startWipeIn(int) {}
-void setBottomRootFlags(uint32_t set, uint32_t clear) { (void)set; (void)clear; }
-bool bottomRootTouchable() { return false; }
-bool bottomRootTouchTree(const InputEvent&, std::vector<Object*>&, bool) { return false; }
-void setScreensTreeUpdates(bool) {}
-bool persistenceSaving() { return false; }
-void persistencePreFrame() {}
+Screen* topRoot()
+{
+    return theDSLib->screens ? theDSLib->screens->getTopRoot() : nullptr;
+}
+
+// In the one-screen configuration the bottom root is the top one.
+bool oneScreen()
+{
+    return !theDSLib->screens || theDSLib->screens->getConfig() == SCREENS_ONE_FULL;
+}
+
+Screen* bottomRoot()
+{
+    if (!theDSLib->screens) return nullptr;
+    Screen* b = theDSLib->screens->getBottomRoot();
+    return oneScreen() || !b ? topRoot() : b;
+}
+
+bool screenOf(const Screen* root)
+{
+    return root->m_mainScreen != 0;
+}
+
+bool screensReady()
+{
+    Wiper* w = theDSLib->wiper;
+    if (!w) return true;
+    if (oneScreen()) return w->isReady(true);
+    Screen* a = topRoot();
+    Screen* b = bottomRoot();
+    return (!a || w->isReady(screenOf(a))) && (!b || w->isReady(screenOf(b)));
+}
+
+void startWipeOut(int effect)
+{
+    Wiper* w = theDSLib->wiper;
+    Screen* a = topRoot();
+    if (!w || !a) return;
+    if (w->isWipeOutReady(screenOf(a))) a->wipeOut(effect, nullptr);
+    Screen* b = bottomRoot();
+    if (!oneScreen() && b && w->isWipeOutReady(screenOf(b))) b->wipeOut(effect, nullptr);
+}
+
+void startWipeIn(int effect)
+{
+    Wiper* w = theDSLib->wiper;
+    Screen* a = topRoot();
+    if (!w || !a) return;
+    if (w->isWipeInReady(screenOf(a))) a->wipeIn(effect, nullptr);
+    Screen* b = bottomRoot();
+    if (!oneScreen() && b && w->isWipeInReady(screenOf(b))) b->wipeIn(effect, nullptr);
+}
+
+void setBottomRootFlags(uint32_t set, uint32_t clear)
+{
+    if (Screen* b = bottomRoot()) b->setFlags((b->getFlags() & ~clear) | set);
+}
+
+bool bottomRootTouchable()
+{
+    Screen* b = bottomRoot();
+    return b && (b->getFlags() & kTouchable);
+}
+
+bool bottomRootTouchTree(const InputEvent& event, std::vector<Object*>& touched, bool allowed)
+{
+    Screen* b = bottomRoot();
+    return b && b->touchTree(event, touched, allowed);
+}
+
+void setScreensTreeUpdates(bool on)
+{
+    if (theDSLib->screens) theDSLib->screens->m_treeUpdates = on ? 1 : 0;
+}
+
+bool persistenceSaving()
+{
+    return theDSLib->persistence && theDSLib->persistence->isSaving();
+}
+
+void persistencePreFrame()
+{
+    if (theDSLib->persistence) theDSLib->persistence->preFrame();
+}
+
 void textureVramPreFrame()
 {
     if (TextureVramManager* t = theDSLib->textureVramManager; t && t->isInitialized()) t->preFrame();
 }
 
-void wiperPostFrame() {}
+void wiperPostFrame()
+{
+    if (theDSLib->wiper) theDSLib->wiper->postFrame();
+}
+
 void runVBlankSlots()
 {
     Interrupts::vblankHandler();

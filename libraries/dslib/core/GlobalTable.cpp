@@ -6,17 +6,24 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/Sound.h"
 #include "dslib/core/Timers.h"
+#include "dslib/data/CorvaneSystemResource.h"
 #include "dslib/data/DataServices.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
+#include "dslib/render/BGManager.h"
+#include "dslib/render/Background.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/DmaList.h"
 #include "dslib/render/OamManager.h"
 #include "dslib/render/OamPaletteManager.h"
+#include "dslib/render/Screens.h"
+#include "dslib/render/SpriteVramManager.h"
 #include "dslib/render/TextureVramManager.h"
+#include "dslib/render/TilesetManager.h"
+#include "dslib/render/Wiper.h"
 
 namespace {
 
@@ -144,9 +151,11 @@ void GlobalTable::deinit()
         *slot = nullptr;
         if (service) destroy(s, service);
     }
-    // No resource manager took the factory over.
+    // No resource manager took the factories over.
     delete static_cast<FileResourceFactory*>(m_releasedFileFactory);
     m_releasedFileFactory = nullptr;
+    delete static_cast<CorvaneSystemResourceFactory*>(m_releasedSystemFactory);
+    m_releasedSystemFactory = nullptr;
 }
 
 // Services whose classes belong to other parts of the engine are created
@@ -183,6 +192,14 @@ void GlobalTable::create(Step step)
         break;
     case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
     case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
+    case StepSpriteVramManager: spriteVramManager = new SpriteVramManager(); break;
+    case StepTilesetManager: tilesetManager = new TilesetManager(); break;
+    case StepBackground: background = new Background(); break;
+    case StepBGManager: bgManager = new BGManager(); break;
+    case StepWiper: wiper = new Wiper(); break;
+    case StepScreens: screens = new Screens(); break;
+    // Its constructor moves the class's key base on by one range.
+    case StepSystemResourceFactory: systemResourceFactory = new CorvaneSystemResourceFactory(); break;
     case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
     case StepDmaList: dmaList = new DmaList(); break;
     case StepOamManager: oamManager = new OamManager(); break;
@@ -192,13 +209,9 @@ void GlobalTable::create(Step step)
         resourceManager = new ResourceManager();
         dataServices::setResourceManager(resourceManager);
         break;
-    // First batch, still to be wired: CorvaneSystemResourceFactory
-    // ("CorvaneSystemResource", key base raised by 0x400000).
-    // Second batch, still to be wired: Camera2D, TilesetManager, Background,
-    // BGManager, SpriteVramManager,
-    // SpacePartition(128, 128),
-    // VectorCollision, ObjectCollision, Wiper, Screens, LayerScroller,
-    // CameraManager, JsonObjectFactory.
+    // Camera2D, SpacePartition(128, 128), VectorCollision, ObjectCollision,
+    // LayerScroller, CameraManager and JsonObjectFactory join the second
+    // batch with their classes.
     default: break;
     }
 }
@@ -212,6 +225,16 @@ void GlobalTable::destroy(Step step, void* service)
     case StepSound: deleteAs<Sound>(service); break;
     case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
     case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
+    case StepSpriteVramManager: deleteAs<SpriteVramManager>(service); break;
+    case StepTilesetManager: deleteAs<TilesetManager>(service); break;
+    case StepBackground: deleteAs<Background>(service); break;
+    case StepBGManager: deleteAs<BGManager>(service); break;
+    case StepWiper: deleteAs<Wiper>(service); break;
+    case StepScreens: deleteAs<Screens>(service); break;
+    case StepSystemResourceFactory:
+        // Released with the resource manager, which may own it by then.
+        m_releasedSystemFactory = service;
+        break;
     case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
     case StepDmaList: deleteAs<DmaList>(service); break;
     case StepOamManager: deleteAs<OamManager>(service); break;
@@ -223,13 +246,17 @@ void GlobalTable::destroy(Step step, void* service)
     case StepResourceManager: {
         auto* manager = static_cast<ResourceManager*>(service);
         if (dataServices::resourceManager() == manager) dataServices::setResourceManager(nullptr);
-        if (m_releasedFileFactory) {
-            auto* factory = static_cast<FileResourceFactory*>(m_releasedFileFactory);
+        // A factory on the manager's list is deleted with the manager.
+        auto releaseUnowned = [manager](ResourceFactory* factory) {
+            if (!factory) return;
             bool owned = false;
             for (ResourceFactory* f : manager->getLoaders()) owned = owned || f == factory;
             if (!owned) delete factory;
-            m_releasedFileFactory = nullptr;
-        }
+        };
+        releaseUnowned(static_cast<FileResourceFactory*>(m_releasedFileFactory));
+        m_releasedFileFactory = nullptr;
+        releaseUnowned(static_cast<CorvaneSystemResourceFactory*>(m_releasedSystemFactory));
+        m_releasedSystemFactory = nullptr;
         delete manager;
         break;
     }

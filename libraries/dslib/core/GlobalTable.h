@@ -153,6 +153,7 @@ private:
     // The resource factories belong to the resource manager once start-up
     // has appended them to it; deinit deletes the ones it never received.
     void* m_releasedFileFactory = nullptr;
+    void* m_releasedSystemFactory = nullptr;
 };
 
 } // namespace dslib

@@ -9,8 +9,16 @@
 #include "dslib/core/Sound.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
+#include "dslib/render/BGManager.h"
+#include "dslib/render/Background.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/DmaList.h"
+#include "dslib/render/OamManager.h"
+#include "dslib/render/OamPaletteManager.h"
+#include "dslib/render/Screens.h"
+#include "dslib/render/SpriteVramManager.h"
 #include "dslib/render/TextureVramManager.h"
+#include "dslib/render/TilesetManager.h"
 
 namespace dslib {
 
@@ -46,8 +54,22 @@ void runVBlankSlots()
     Interrupts::vblankHandler();
 }
 
-bool screensOverflowed() { return false; }
-void clearScreensOverflow() {}
+bool screensOverflowed()
+{
+    return Screens::ms_overflow != 0;
+}
+
+void clearScreensOverflow()
+{
+    Screens::ms_overflow = 0;
+}
+
+Screens* readyScreens()
+{
+    Screens* s = theDSLib->screens;
+    return s && s->isInitialized() ? s : nullptr;
+}
+
 void beginCommandBuffer()
 {
     if (theDSLib->commandBuffer) theDSLib->commandBuffer->beginCommandBuffer();
@@ -59,16 +81,51 @@ void endCommandBuffer()
     if (theDSLib->commandBuffer) theDSLib->commandBuffer->endCommandBuffer();
 }
 
-void clearDmaList() {}
-void dmaListInVBlank() {}
-void backgroundManagersPreFrame() {}
-void spriteManagersPreFrame() {}
-void screensUpdateTreeIfOn() {}
-void backgroundUpdate() {}
-void renderScreens() {}
+void clearDmaList()
+{
+    if (theDSLib->dmaList) theDSLib->dmaList->clear();
+}
+
+void dmaListInVBlank()
+{
+    if (theDSLib->dmaList) theDSLib->dmaList->inVBlank();
+}
+
+// Blocks the layers read last frame are freed once their texels are uploaded.
+void backgroundManagersPreFrame()
+{
+    if (theDSLib->bgManager) theDSLib->bgManager->preFrame();
+    if (theDSLib->tilesetManager) theDSLib->tilesetManager->preFrame();
+}
+
+void spriteManagersPreFrame()
+{
+    if (SpriteVramManager* v = theDSLib->spriteVramManager; v && v->isInitialized()) v->clear();
+    if (OamPaletteManager* p = theDSLib->oamPaletteManager; p && p->isInitialized()) p->clear();
+}
+
+void screensUpdateTreeIfOn()
+{
+    if (Screens* s = readyScreens(); s && s->m_treeUpdates) s->updateTree();
+}
+
+void backgroundUpdate()
+{
+    if (Background* b = theDSLib->background; b && b->isInitialized()) b->update();
+}
+
+void renderScreens()
+{
+    if (Screens* s = readyScreens()) s->renderScreens(0);
+}
+
 void objectCollisionUpdate() {}
 void segmentCollisionCopyPrevious() {}
-void tilesetPostFrame() {}
+void tilesetPostFrame()
+{
+    if (theDSLib->tilesetManager) theDSLib->tilesetManager->postFrame();
+}
+
 // Texture video memory ages its entries, then the palette memory.
 void textureVramPostFrame()
 {
@@ -82,16 +139,30 @@ void textureVramScheduleUploads()
     if (TexturePlttVramManager* p = theDSLib->texturePlttVramManager; p && p->isInitialized()) p->scheduleUploads();
 }
 
-void oamPostFrame() {}
-void screensSetupFrame() {}
+void oamPostFrame()
+{
+    if (OamManager* o = theDSLib->oamManager; o && o->isInitialized()) o->postFrame();
+}
+
+void screensSetupFrame()
+{
+    if (theDSLib->screens) theDSLib->screens->setupFrame();
+}
+
 // Layer scroller, tilesets, background layers, screens, string tables and
 // the resource cache, in that order.
 void clearPerStateCaches()
 {
+    if (theDSLib->tilesetManager) theDSLib->tilesetManager->clear(true);
+    if (theDSLib->bgManager) theDSLib->bgManager->clear();
+    if (theDSLib->screens) theDSLib->screens->deinit();
     if (theDSLib->strings) theDSLib->strings->clear();
     if (theDSLib->resourceManager) theDSLib->resourceManager->clear();
 }
+
+// The radio buttons belong to the menu toolkit, which is not in the library yet.
 void clearActiveRadioButtons() {}
+
 void registerVBlankHandler(RootObject* root)
 {
     Interrupts::addVBlankHandler(&RootObject::vblankHandler, root);

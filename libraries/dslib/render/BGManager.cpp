@@ -7,6 +7,7 @@
 #include "dslib/render/Background.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/IbitFile.h"
+#include "dslib/render/Screens.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Display.h"
 #include "port/Print.h"
@@ -284,7 +285,11 @@ BGManager::~BGManager()
     preFrame();
 }
 
-unsigned BGManager::screensConfiguration() { return 3; }
+unsigned BGManager::screensConfiguration()
+{
+    const Screens* screens = theDSLib->screens;
+    return screens ? screens->getConfig() : SCREENS_ONE_FULL;
+}
 
 int BGManager::addSpec(const BGSpec& spec)
 {

@@ -1,6 +1,10 @@
 #include "dslib/render/Screens.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/render/BGManager.h"
+#include "dslib/render/Background.h"
+#include "dslib/render/OamManager.h"
+#include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/SpriteVramManager.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/Wiper.h"
@@ -117,8 +121,21 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
         m_tasks[k] = tasks[k];
     m_config = config;
 
+    if (OamManager* oam = theDSLib->oamManager) {
+        if (banksFor(m_tasks, VRAM_OAM_2DA) || banksFor(m_tasks, VRAM_OAM_2DB)) {
+            oam->initMain();
+            oam->initSub();
+        } else {
+            oam->deinitMain();
+            oam->deinitSub();
+        }
+    }
+    if (Background* background = theDSLib->background)
+        background->setActive(true);
     if (SpriteVramManager* sprites = theDSLib->spriteVramManager)
         sprites->init(banksFor(m_tasks, VRAM_OAM_2DA), banksFor(m_tasks, VRAM_OAM_2DB));
+    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager)
+        palettes->init(nullptr, nullptr);
     if (TextureVramManager* textures = theDSLib->textureVramManager)
         textures->init(banksFor(m_tasks, VRAM_TEXTURE));
     if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager)
@@ -179,6 +196,8 @@ void Screens::deinit() {
 void Screens::clear() {
     Camera3D::ms_pCurrentCamera = nullptr;
     Camera3D::ms_pTouchCamera = nullptr;
+    if (BGManager* layers = theDSLib->bgManager)
+        layers->clear();
     deleteRoots();
     if (m_config == SCREENS_ONE_FULL) {
         m_top = m_bottom = m_extra = new Screen();
@@ -191,8 +210,16 @@ void Screens::clear() {
     m_swapped = 0;
     for (std::uint32_t& task : m_tasks)
         task = VRAM_NONE;
+    if (OamManager* oam = theDSLib->oamManager) {
+        oam->deinitMain();
+        oam->deinitSub();
+    }
+    if (Background* background = theDSLib->background)
+        background->deinit();
     if (SpriteVramManager* sprites = theDSLib->spriteVramManager)
         sprites->deinit();
+    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager)
+        palettes->deinit();
     if (TextureVramManager* textures = theDSLib->textureVramManager)
         textures->deinit();
     if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager)
@@ -256,6 +283,11 @@ void Screens::renderScreens(unsigned renderType) {
     const int bottomCamera = m_bottom->getCameraIndex() >= 0 ? m_bottom->getCameraIndex() : 2;
     if (m_config == SCREENS_ONE_FULL) {
         DSLIBI_SetupGraphicsView();
+        // Bitmap layers go down first: every queued quad of the frame covers them.
+        if (BGManager* layers = theDSLib->bgManager)
+            layers->vblank();
+        if (Background* background = theDSLib->background; background && background->isInitialized())
+            background->updateHW();
         renderRoot(m_top, topCamera, renderType, true);
         return;
     }
