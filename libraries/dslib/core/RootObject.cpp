@@ -150,7 +150,8 @@ void screensSetupFrame()
 }
 
 // Layer scroller, tilesets, background layers, screens, string tables and
-// the resource cache, in that order.
+// the resource cache, in that order. The layer scroller comes with the
+// side-view world, which is not in the library yet.
 void clearPerStateCaches()
 {
     if (theDSLib->tilesetManager) theDSLib->tilesetManager->clear(true);
