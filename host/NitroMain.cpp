@@ -14,14 +14,12 @@
 #include "dslib/core/Math.h"
 #include "dslib/core/Memory.h"
 #include "dslib/core/Version.h"
-#if __has_include("dslib/data/CorvaneSystemResource.h")
 #include "dslib/data/CorvaneSystemResource.h"
-#define GLYPHMILL_HAVE_SYSTEM_ART 1
-#endif
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/tools/DebugStream.h"
@@ -94,9 +92,7 @@ void NitroMain()
     std::puts("NitroMain4");
     if (table.resourceManager) {
         // Asked in list order: platform art first, then plain files.
-#ifdef GLYPHMILL_HAVE_SYSTEM_ART
         if (table.systemResourceFactory) table.resourceManager->appendLoader(table.systemResourceFactory);
-#endif
         if (table.fileResourceFactory) table.resourceManager->appendLoader(table.fileResourceFactory);
     }
     std::puts("NitroMain5");
@@ -105,6 +101,9 @@ void NitroMain()
             table.strings->loadAndGetFile(name, -1);
     }
     std::puts("NitroMain6");
+    // The sprite loader registers itself from a static initialiser, which a
+    // static library drops when nothing names it; name it here.
+    dslib::RdtiPhoneSpriteResourceLoader::install();
     if (table.resourceManager) table.resourceManager->addRdtLoader("/Game.rdt");
     std::puts("NitroMain7");
     game::the.preGame();
