@@ -1,4 +1,5 @@
 #include "dslib/data/BackupStream.h"
+#include "dslib/data/SaveTextField.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,19 +219,7 @@ std::uint32_t BackupStream::getCRC32()
 
 void BackupStream::passText(std::string& text, std::uint32_t width)
 {
-    if (width == 0)
-        return;
-    if (isReading()) {
-        std::vector<char> field(std::size_t(width) + 1, '\0');
-        serialize(field.data(), width);
-        text.assign(field.data());
-    } else {
-        const std::uint32_t used = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), width));
-        std::vector<char> field(text.begin(), text.begin() + used);
-        if (used)
-            serialize(field.data(), used);
-        fill(0, width - used);
-    }
+    serializeTextField(*this, text, width);
 }
 
 } // namespace dslib
