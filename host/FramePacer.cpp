@@ -28,7 +28,7 @@ FramePacer::FramePacer()
 
 FramePacer::Step FramePacer::next()
 {
-    if (m_frameCount < 0x7fffffff) ++m_frameCount; // the count is only compared with 29
+    m_frameCount = countAfter(m_frameCount);
     if (m_frameCount <= kWarmUpCalls) return WarmUp;
 
     timespec now;

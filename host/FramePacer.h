@@ -34,6 +34,9 @@ public:
     void resume();
 
     int frameCount() const { return m_frameCount; }
+    // The call count after one more call; it stops at its maximum instead of
+    // wrapping (it is only compared with the warm-up length).
+    static int countAfter(int count) { return count < 0x7fffffff ? count + 1 : count; }
     const timespec& lastTime() const { return m_lastTime; }
 
     static void setClock(Clock clock);

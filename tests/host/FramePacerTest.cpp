@@ -47,6 +47,14 @@ TEST_F(FramePacerTest, FirstTwentyNineCallsAreWarmUpWhateverTheClock)
     EXPECT_EQ(FramePacer::WarmUp, pacer.next()) << "entering again restarts the warm-up";
 }
 
+TEST_F(FramePacerTest, CallCountStopsAtItsMaximumInsteadOfWrapping)
+{
+    EXPECT_EQ(1, FramePacer::countAfter(0));
+    EXPECT_EQ(30, FramePacer::countAfter(29));
+    EXPECT_EQ(0x7fffffff, FramePacer::countAfter(0x7ffffffe));
+    EXPECT_EQ(0x7fffffff, FramePacer::countAfter(0x7fffffff));
+}
+
 TEST_F(FramePacerTest, PacingTable)
 {
     struct Case {
