@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,16 +119,9 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // The fastest repetition of each: the least disturbed by other work on the machine.
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-            {
-                const std::string name = run.run_name.function_name;
-                const double t = run.GetAdjustedRealTime();
-                auto it = m_seconds.find(name);
-                if (it == m_seconds.end() || t < it->second)
-                    m_seconds[name] = t;
-            }
+                m_seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -136,29 +130,47 @@ public:
         ConsoleReporter::Finalize();
         const auto engine = m_seconds.find("BM_EngineReader");
         const auto reference = m_seconds.find("BM_ReferenceReader");
-        if (engine == m_seconds.end() || reference == m_seconds.end() || engine->second <= 0)
+        if (engine == m_seconds.end() || reference == m_seconds.end())
             return;
-        const double ratio = reference->second / engine->second;
-        std::printf("\nengine reader throughput / reference throughput: %.2f (goal: at least 0.50) -> %s\n", ratio,
-                    ratio >= 0.5 ? "met" : "NOT met");
+        // The fastest repetition of each is the least disturbed by other work on
+        // the machine; the median shows how the two compare as the load comes and goes.
+        const double best = fastest(reference->second) / fastest(engine->second);
+        const double typical = median(reference->second) / median(engine->second);
+        std::printf("\nengine reader throughput / reference throughput: %.2f fastest, %.2f median "
+                    "(goal: at least 0.50) -> %s\n",
+                    best, typical, best >= 0.5 && typical >= 0.5 ? "met" : "NOT met");
     }
 
 private:
-    std::map<std::string, double> m_seconds;
+    static double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+    static double median(std::vector<double> times)
+    {
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_seconds;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Several short repetitions by default; the ratio uses the fastest of each.
+    // By default many short repetitions of the two, interleaved, so that both
+    // meet the same changes of load on a shared machine.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given)
-        args.push_back(repetitions.data());
+    std::vector<std::string> defaults = {"--benchmark_repetitions=15", "--benchmark_min_time=0.1",
+                                         "--benchmark_enable_random_interleaving=true"};
+    for (std::string& option : defaults)
+    {
+        const std::string name = option.substr(0, option.find('='));
+        bool given = false;
+        for (int i = 1; i < argc; ++i)
+            given = given || std::string(argv[i]).rfind(name, 0) == 0;
+        if (!given)
+            args.push_back(option.data());
+    }
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dslib {
 namespace Json {
@@ -17,22 +22,57 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isNumberPart(char c)
+// Character classes of the tokenizer.
+enum : unsigned char
 {
-    return isDigit(c) || c == 'e' || c == 'E' || c == '.' || c == '+' || c == '-';
+    charStringStop = 1,  // ends a plain run inside a string token
+    charNumberPart = 2,  // continues a number token
+};
+
+constexpr struct CharClasses
+{
+    unsigned char bits[256];
+    constexpr CharClasses() : bits()
+    {
+        bits[static_cast<unsigned char>('"')] |= charStringStop;
+        bits[static_cast<unsigned char>('\\')] |= charStringStop;
+        for (char c = '0'; c <= '9'; ++c)
+            bits[static_cast<unsigned char>(c)] |= charNumberPart;
+        for (char c : {'e', 'E', '.', '+', '-'})
+            bits[static_cast<unsigned char>(c)] |= charNumberPart;
+    }
+} s_chars;
+
+bool isStringStop(char c)
+{
+    return s_chars.bits[static_cast<unsigned char>(c)] & charStringStop;
 }
 
-// The characters that end a plain run inside a string token.
-constexpr struct StringStops
+// The first quote or backslash in [p, end), or end.
+const char* findStringStop(const char* p, const char* end)
 {
-    bool stop[256];
-    constexpr StringStops() : stop()
+#if defined(__SSE2__)
+    // Sixteen characters at a time while they are all inside the text.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16)
     {
-        stop[static_cast<unsigned char>('"')] = true;
-        stop[static_cast<unsigned char>('\\')] = true;
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+        if (stops)
+            return p + __builtin_ctz(static_cast<unsigned>(stops));
+        p += 16;
     }
-    constexpr bool operator[](unsigned char c) const { return stop[c]; }
-} s_stringStop;
+#endif
+    while (p != end && !isStringStop(*p))
+        ++p;
+    return p;
+}
+
+bool isNumberPart(char c)
+{
+    return s_chars.bits[static_cast<unsigned char>(c)] & charNumberPart;
+}
 
 // dslib::generateHash over a byte range that is not NUL-terminated: from the
 // terminator back to the second character, A-Z folded to lower case.
@@ -82,7 +122,7 @@ inline void JsonReader::skipSpaces()
     while (m_current != m_end)
     {
         const char c = *m_current;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        if (static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
             ++m_current;
         else
             break;
@@ -122,9 +162,13 @@ bool JsonReader::parse(const char* begin, const char* end, JsonValue& root)
     m_current = begin;
     m_errors.clear();
     m_nodes.clear();
-    m_nodes.push_back(&root);
+    // The tree is built in a value of its own, so that every value the reader
+    // fills is a fresh null, and then replaces the root's contents.
+    JsonValue tree;
+    m_nodes.push_back(&tree);
     const bool ok = readValue();
     m_nodes.clear();
+    root = std::move(tree);
     return ok && m_errors.empty();
 }
 
@@ -146,8 +190,7 @@ bool JsonReader::readString()
     const char* p = m_current;
     for (;;)
     {
-        while (p != m_end && !s_stringStop[static_cast<unsigned char>(*p)])
-            ++p;
+        p = findStringStop(p, m_end);
         if (p == m_end)
         {
             m_current = m_end;
@@ -241,63 +284,97 @@ bool JsonReader::readToken(Token& token)
     return ok;
 }
 
+// Every value read is a fresh null (see parse), so it is set directly.
 bool JsonReader::readValue()
 {
-    Token token;
-    // The common kinds of value are recognised from their first character
-    // directly; everything else goes through the general tokenizer.
     skipSpaces();
-    token.start_ = m_current;
-    const char first = m_current != m_end ? *m_current : 0;
-    if (first == '"')
+    JsonValue& value = currentValue();
+    const char* start = m_current;
+    switch (m_current != m_end ? *m_current : 0)
+    {
+    case '{':
+        ++m_current;
+        return readObject(Token{tokenObjectBegin, start, m_current});
+    case '[':
+        ++m_current;
+        return readArray(Token{tokenArrayBegin, start, m_current});
+    case '"':
     {
         ++m_current;
-        token.type_ = readString() ? tokenString : tokenError;
-        token.end_ = m_current;
-    }
-    else if ((first >= '0' && first <= '9') || first == '-')
-    {
-        ++m_current;
-        while (m_current != m_end && isNumberPart(*m_current))
-            ++m_current;
-        token.type_ = tokenNumber;
-        token.end_ = m_current;
-    }
-    else
-        readToken(token);
-    switch (token.type_)
-    {
-    case tokenObjectBegin:
-        return readObject(token);
-    case tokenArrayBegin:
-        return readArray(token);
-    case tokenNumber:
-        return decodeNumber(token);
-    case tokenString:
-    {
+        if (!readString())
+            return addError("Syntax error: value, object or array expected.", Token{tokenError, start, m_current});
         // Plain strings (no escapes) go straight from the text into the value.
         if (!m_stringHasEscape)
         {
-            currentValue().setString(token.start_ + 1, token.end_ - 1);
+            value.m_value.string = JsonValue::makeString(start + 1, static_cast<std::size_t>(m_current - 1 - (start + 1)));
+            value.m_type = stringValue;
             return true;
         }
         m_scratch.clear();
-        const bool ok = decodeString(token, m_scratch);
-        currentValue().setString(m_scratch.data(), m_scratch.data() + m_scratch.size());
+        const bool ok = decodeString(Token{tokenString, start, m_current}, m_scratch);
+        value.m_value.string = JsonValue::makeString(m_scratch.data(), m_scratch.size());
+        value.m_type = stringValue;
         return ok;
     }
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return readNumber();
+    default:
+        break;
+    }
+    Token token;
+    readToken(token);
+    switch (token.type_)
+    {
     case tokenTrue:
-        currentValue().setBool(true);
+        value.m_value.b = true;
+        value.m_type = booleanValue;
         return true;
     case tokenFalse:
-        currentValue().setBool(false);
+        value.m_value.b = false;
+        value.m_type = booleanValue;
         return true;
     case tokenNull:
-        currentValue().setNull();
         return true;
     default:
         return addError("Syntax error: value, object or array expected.", token);
     }
+}
+
+bool JsonReader::readNumber()
+{
+    // Plain integers of up to nine digits cannot reach a limit: they are
+    // converted as they are scanned. Anything else takes the general way.
+    const char* start = m_current;
+    const char* p = start;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    const char* const digitsEnd = m_end - p > 9 ? p + 9 : m_end;
+    std::uint32_t magnitude = 0;
+    for (; p != digitsEnd && isDigit(*p); ++p)
+        magnitude = magnitude * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (p == m_end || !isNumberPart(*p))
+    {
+        m_current = p;
+        JsonValue& value = currentValue();
+        value.m_value.i = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+        value.m_type = intValue;
+        return true;
+    }
+    while (p != m_end && isNumberPart(*p))
+        ++p;
+    m_current = p;
+    return decodeNumber(Token{tokenNumber, start, p});
 }
 
 bool JsonReader::readObject(const Token& tokenStart)
@@ -305,7 +382,6 @@ bool JsonReader::readObject(const Token& tokenStart)
     if (m_nodes.size() > maxNestingDepth)
         return addError("Nesting too deep.", tokenStart);
     JsonValue& object = currentValue();
-    object.becomeEmptyObject();
     const std::size_t level = m_nodes.size();
     if (m_levels.members.size() <= level)
         m_levels.members.resize(level + 1);
@@ -313,8 +389,9 @@ bool JsonReader::readObject(const Token& tokenStart)
     members.clear();
     const bool ok = readMembers(members);
     // What was read before an error stays in the tree.
-    if (object.isObject())
-        JsonValue::sortMembers(members.data(), members.data() + members.size(), *object.m_value.object);
+    object.m_value.object = JsonValue::newObject();
+    object.m_type = objectValue;
+    JsonValue::sortMembers(members.data(), members.data() + members.size(), *object.m_value.object);
     members.clear();
     return ok;
 }
@@ -402,20 +479,15 @@ bool JsonReader::readArray(const Token& tokenStart)
     if (m_nodes.size() > maxNestingDepth)
         return addError("Nesting too deep.", tokenStart);
     JsonValue& array = currentValue();
-    array.becomeEmptyArray();
     const std::size_t level = m_nodes.size();
     if (m_levels.elements.size() <= level)
         m_levels.elements.resize(level + 1);
     std::vector<JsonValue>& elements = m_levels.elements[level];
     elements.clear();
     const bool ok = readElements(elements);
-    if (array.isArray())
-    {
-        JsonValue::Array& target = *array.m_value.array;
-        target.reserve(elements.size());
-        for (JsonValue& element : elements)
-            target.push_back(std::move(element));
-    }
+    array.m_value.array = JsonValue::newArray();
+    array.m_type = arrayValue;
+    array.m_value.array->assign(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     elements.clear();
     return ok;
 }

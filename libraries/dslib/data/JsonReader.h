@@ -69,6 +69,7 @@ public:
 
 private:
     bool readValue();
+    bool readNumber();
     bool readToken(Token& token);
     void skipSpaces();
     bool match(const char* pattern, int length);

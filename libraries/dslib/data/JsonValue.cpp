@@ -3,6 +3,8 @@
 #include "dslib/core/StringUtils.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <cstring>
 #include <utility>
 
@@ -28,18 +30,18 @@ bool JsonValue::refuseWrite() const
     return true;
 }
 
-JsonValue::JsonValue(JsonValueType type) : m_value{}, m_type(type)
+void JsonValue::initPayload()
 {
-    switch (type)
+    switch (m_type)
     {
     case stringValue:
         m_value.string = makeString("", 0);
         break;
     case arrayValue:
-        m_value.array = new Array;
+        m_value.array = newArray();
         break;
     case objectValue:
-        m_value.object = new Object;
+        m_value.object = newObject();
         break;
     case stringHashValue:
         m_value.i = -1;
@@ -64,11 +66,38 @@ JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue)
 char* JsonValue::makeString(const char* bytes, std::size_t length)
 {
     const auto n = static_cast<std::uint32_t>(length);
-    char* block = static_cast<char*>(::operator new(sizeof n + n));
+    char* block = static_cast<char*>(JsonPool::allocate(sizeof n + n));
     std::memcpy(block, &n, sizeof n);
     if (n)
         std::memcpy(block + sizeof n, bytes, n);
     return block;
+}
+
+void JsonValue::freeString(char* block)
+{
+    JsonPool::release(block, sizeof(std::uint32_t) + stringLength(block));
+}
+
+JsonValue::Array* JsonValue::newArray()
+{
+    return new (JsonPool::allocate(sizeof(Array))) Array;
+}
+
+JsonValue::Object* JsonValue::newObject()
+{
+    return new (JsonPool::allocate(sizeof(Object))) Object;
+}
+
+void JsonValue::deleteArray(Array* array)
+{
+    array->~Array();
+    JsonPool::release(array, sizeof(Array));
+}
+
+void JsonValue::deleteObject(Object* object)
+{
+    object->~Object();
+    JsonPool::release(object, sizeof(Object));
 }
 
 std::uint32_t JsonValue::stringLength(const char* block)
@@ -100,20 +129,14 @@ JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(ot
         m_value.string = makeString(stringBytes(other.m_value.string), stringLength(other.m_value.string));
         break;
     case arrayValue:
-        m_value.array = new Array(*other.m_value.array);
+        m_value.array = new (JsonPool::allocate(sizeof(Array))) Array(*other.m_value.array);
         break;
     case objectValue:
-        m_value.object = new Object(*other.m_value.object);
+        m_value.object = new (JsonPool::allocate(sizeof(Object))) Object(*other.m_value.object);
         break;
     default:
         break;
     }
-}
-
-JsonValue::JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type)
-{
-    other.m_type = nullValue;
-    other.m_value = {};
 }
 
 void JsonValue::release()
@@ -121,13 +144,13 @@ void JsonValue::release()
     switch (m_type)
     {
     case stringValue:
-        ::operator delete(m_value.string);
+        freeString(m_value.string);
         break;
     case arrayValue:
-        delete m_value.array;
+        deleteArray(m_value.array);
         break;
     case objectValue:
-        delete m_value.object;
+        deleteObject(m_value.object);
         break;
     default:
         break;
@@ -151,8 +174,11 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
     release();
     m_value = other.m_value;
     m_type = other.m_type;
-    other.m_value = {};
-    other.m_type = nullValue;
+    if (other.m_type != emptyValue)  // the shared empty value is never written
+    {
+        other.m_value = {};
+        other.m_type = nullValue;
+    }
     return *this;
 }
 
@@ -520,25 +546,48 @@ JsonValue& JsonValue::addMember(std::int32_t hash)
     return it->second;
 }
 
-void JsonValue::sortMembers(Member* first, Member* last, std::vector<Member>& out)
+void JsonValue::sortMembers(Member* first, Member* last, Object& out)
 {
-    auto byHash = [](const Member& a, const Member& b) { return a.first < b.first; };
-    // Stable, so that among equal hashes the member read last stands last and wins.
-    if (last - first <= 16)
+    out.clear();
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (count == 0)
+        return;
+    // Sorts keys of (hash, position) rather than the members themselves: each
+    // member then moves once, and among equal hashes the one read last stands
+    // last of its run, so it is the one kept.
+    std::uint64_t local[32];
+    std::vector<std::uint64_t> heap;
+    std::uint64_t* keys = local;
+    if (count > std::size(local))
     {
-        for (Member* i = first + 1; i < last; ++i)
-            for (Member* j = i; j > first && j->first < (j - 1)->first; --j)
-                std::swap(*j, *(j - 1));
+        heap.resize(count);
+        keys = heap.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first[i].first) ^ 0x80000000u) << 32) | i;
+    if (count <= std::size(local))
+    {
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            const std::uint64_t key = keys[i];
+            std::size_t j = i;
+            for (; j > 0 && keys[j - 1] > key; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
     }
     else
-        std::stable_sort(first, last, byHash);
-    out.clear();
-    out.reserve(static_cast<std::size_t>(last - first));
-    for (Member* i = first; i < last; ++i)
+        std::sort(keys, keys + count);
+    std::size_t distinct = 1;
+    for (std::size_t i = 1; i < count; ++i)
+        distinct += (keys[i] >> 32) != (keys[i - 1] >> 32);
+    out.reserve(distinct);
+    for (std::size_t i = 0; i < count; ++i)
     {
-        if (i + 1 < last && (i + 1)->first == i->first)
+        if (i + 1 < count && (keys[i + 1] >> 32) == (keys[i] >> 32))
             continue;  // a later member of the same hash replaces this one
-        out.emplace_back(i->first, std::move(i->second));
+        Member& member = first[keys[i] & 0xFFFFFFFFu];
+        out.emplace_back(member.first, std::move(member.second));
     }
 }
 
@@ -574,7 +623,7 @@ void JsonValue::clear()
         m_value.real = 0;
         break;
     case stringValue:
-        ::operator delete(m_value.string);
+        freeString(m_value.string);
         m_value.string = makeString("", 0);
         break;
     case booleanValue:
@@ -614,7 +663,7 @@ void JsonValue::becomeEmptyArray()
         return;
     }
     release();
-    m_value.array = new Array;
+    m_value.array = newArray();
     m_type = arrayValue;
 }
 
@@ -628,7 +677,7 @@ void JsonValue::becomeEmptyObject()
         return;
     }
     release();
-    m_value.object = new Object;
+    m_value.object = newObject();
     m_type = objectValue;
 }
 

@@ -8,6 +8,8 @@
 // Lookups that miss answer the shared value emptyVal (type empty), so chains
 // of lookups need no checks; writes into emptyVal are refused.
 
+#include "dslib/data/JsonPool.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,11 +35,11 @@ enum JsonValueType
 class JsonValue
 {
 public:
-    using Array = std::vector<JsonValue>;
+    using Array = std::vector<JsonValue, JsonAllocator<JsonValue>>;
     // Members sorted by ascending hash, one per hash. A reference to a member
     // stays valid until a member is added to or removed from the same object.
     using Member = std::pair<std::int32_t, JsonValue>;
-    using Object = std::vector<Member>;
+    using Object = std::vector<Member, JsonAllocator<Member>>;
 
     static JsonValue emptyVal;
     static JsonValue null;
@@ -45,7 +47,11 @@ public:
     static constexpr std::int32_t maxInt = INT32_MAX;
     static constexpr std::uint32_t maxUInt = UINT32_MAX;
 
-    JsonValue(JsonValueType type = nullValue);
+    JsonValue(JsonValueType type = nullValue) : m_value{}, m_type(type)
+    {
+        if (type == stringValue || type == arrayValue || type == objectValue || type == stringHashValue)
+            initPayload();
+    }
     JsonValue(std::int32_t value);
     JsonValue(std::uint32_t value);
     JsonValue(bool value);
@@ -57,7 +63,15 @@ public:
     static JsonValue makeStringHash(std::int32_t hash);
 
     JsonValue(const JsonValue& other);
-    JsonValue(JsonValue&& other) noexcept;
+    // Moving leaves the source null; the shared empty value is left as it is.
+    JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type)
+    {
+        if (other.m_type != emptyValue)
+        {
+            other.m_value = {};
+            other.m_type = nullValue;
+        }
+    }
     ~JsonValue()
     {
         if (m_type == stringValue || m_type == arrayValue || m_type == objectValue)
@@ -132,6 +146,7 @@ private:
 
     friend class JsonReader;
     bool refuseWrite() const;
+    void initPayload();
     void release();
     // Turns this value into an empty container of the type, in place when it is one already.
     void becomeEmptyArray();
@@ -142,11 +157,17 @@ private:
     void setBool(bool value);
     void setNull();
     void setReal(std::uint64_t payload);
-    // Sorts members by hash (stable) and keeps the last of each hash.
-    static void sortMembers(Member* first, Member* last, std::vector<Member>& out);
+    // Moves the members into out sorted by hash, keeping the one read last of each hash.
+    static void sortMembers(Member* first, Member* last, Object& out);
+    // Container storage, from the pool of JSON blocks.
+    static Array* newArray();
+    static Object* newObject();
+    static void deleteArray(Array* array);
+    static void deleteObject(Object* object);
 
     // Strings are one block: a 32-bit length, then the bytes.
     static char* makeString(const char* bytes, std::size_t length);
+    static void freeString(char* block);
     static std::uint32_t stringLength(const char* block);
     static const char* stringBytes(const char* block) { return block + sizeof(std::uint32_t); }
     Member* findMember(std::int32_t hash) const;
