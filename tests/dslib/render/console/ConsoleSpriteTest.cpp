@@ -52,26 +52,26 @@ void putBox(Bytes& b, std::size_t at, const Box& x)
         put32(b, at + 4 * i, static_cast<std::uint32_t>(v[i]));
 }
 
-struct FrameSpec {
+struct FrameDef {
     unsigned image, delay, trigger;
     std::vector<Box> attack, vulnerable;
 };
-struct AnimSpec {
+struct AnimDef {
     bool loop, absent;
     Box bounds;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameDef> frames;
 };
-struct ImageSpec {
+struct ImageDef {
     int x, y, w, h, cx, cy, mcx, mcy;
 };
 
 // The animation table: records, then every animation's frame records, then
 // the box lists, so that the last bytes are always in use.
-Bytes writeAnimations(const std::vector<AnimSpec>& anims)
+Bytes writeAnimations(const std::vector<AnimDef>& anims)
 {
     std::size_t frameCount = 0, boxCount = 0;
-    for (const AnimSpec& a : anims)
-        for (const FrameSpec& f : a.frames) {
+    for (const AnimDef& a : anims)
+        for (const FrameDef& f : a.frames) {
             ++frameCount;
             boxCount += f.attack.size() + f.vulnerable.size();
         }
@@ -88,14 +88,14 @@ Bytes writeAnimations(const std::vector<AnimSpec>& anims)
         return static_cast<std::uint32_t>(list.empty() ? 0 : at);
     };
     for (std::size_t i = 0; i < anims.size(); ++i) {
-        const AnimSpec& a = anims[i];
+        const AnimDef& a = anims[i];
         const std::size_t r = 4 + 36 * i;
         b[r] = a.loop;
         b[r + 1] = a.absent;
         putBox(b, r + 4, a.bounds);
         put16(b, r + 28, static_cast<unsigned>(a.frames.size()));
         put32(b, r + 32, static_cast<std::uint32_t>(frameAt));
-        for (const FrameSpec& f : a.frames) {
+        for (const FrameDef& f : a.frames) {
             put16(b, frameAt, f.image);
             b[frameAt + 2] = static_cast<std::uint8_t>(f.delay);
             b[frameAt + 3] = static_cast<std::uint8_t>(f.trigger);
@@ -109,12 +109,12 @@ Bytes writeAnimations(const std::vector<AnimSpec>& anims)
     return b;
 }
 
-Bytes writeImages(const std::vector<ImageSpec>& images)
+Bytes writeImages(const std::vector<ImageDef>& images)
 {
     Bytes b(4 + 16 * images.size());
     put32(b, 0, static_cast<std::uint32_t>(images.size()));
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const ImageSpec& m = images[i];
+        const ImageDef& m = images[i];
         const int v[8] = {m.x, m.y, m.w, m.h, m.cx, m.cy, m.mcx, m.mcy};
         for (int k = 0; k < 8; ++k)
             put16(b, 4 + 16 * i + 2 * k, static_cast<unsigned>(v[k]) & 0xFFFF);
@@ -129,7 +129,7 @@ const Box WALK_BOUNDS = box(-8, -16, 8, 0);
 
 // Animation 0 loops over three frames (delays 2, 3, 1); animation 1 is
 // absent; animation 2 plays two frames (delays 1, 2) once.
-std::vector<AnimSpec> walkAnimations()
+std::vector<AnimDef> walkAnimations()
 {
     return {
         {true, false, WALK_BOUNDS,
@@ -139,7 +139,7 @@ std::vector<AnimSpec> walkAnimations()
     };
 }
 
-std::vector<ImageSpec> walkImages()
+std::vector<ImageDef> walkImages()
 {
     return {{-4, -10, 8, 12, 3, 5, -3, 6}, {2, 1, 5, 6, 0, 0, 0, 0}};
 }
