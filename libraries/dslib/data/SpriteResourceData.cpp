@@ -144,6 +144,7 @@ ResourceData* SpriteResourceData::clone() const {
         copy->m_ownsFrameData = true;
     }
     copy->setParams(m_params);
+    copy->m_palette = m_palette;
     return copy;
 }
 

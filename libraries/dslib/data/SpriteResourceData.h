@@ -6,6 +6,7 @@
 
 #include "dslib/core/Vector.h"
 #include "dslib/data/ParamsResource.h"
+#include "dslib/data/PltResourceData.h"
 #include "dslib/data/RdtResourceFactory.h"
 #include "dslib/data/ResourceLoader.h"
 
@@ -74,8 +75,14 @@ public:
     const ResourceRef<ParamsResourceData, 0>& getParamsRef() const { return m_params; }
     ParamsResourceData* getParams() const { return m_params.get(); }
 
+    // The palette of a palette-indexed sprite; empty for direct-colour sprites.
+    void setPalette(const ResourceRef<PltResourceData, 0>& palette) { m_palette = palette; }
+    const ResourceRef<PltResourceData, 0>& getPaletteRef() const { return m_palette; }
+    PltResourceData* getPalette() const { return m_palette.get(); }
+
 private:
     ResourceRef<ParamsResourceData, 0> m_params;
+    ResourceRef<PltResourceData, 0> m_palette;
     RdtResourceFactory* m_factory = nullptr;
     std::vector<FrameInfo> m_frames;
     std::uint16_t m_frameCount = 0;
