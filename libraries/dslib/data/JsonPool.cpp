@@ -82,8 +82,10 @@ void* JsonPool::allocate(std::size_t bytes)
     {
         const std::size_t size = (sizeClass + 1) * granule;
         DSLIB_JSON_UNPOISON(block, size);
-        pool.heads[sizeClass] = block->next;
+        FreeBlock* const next = block->next;
+        pool.heads[sizeClass] = next;
         pool.cachedBytes -= size;
+        __builtin_prefetch(next);  // the next block of this size is likely wanted soon
         return block;
     }
     return ::operator new((sizeClass + 1) * granule);

@@ -22,6 +22,17 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Member names hash with A-Z folded to lower case.
+constexpr struct FoldedCase
+{
+    unsigned char byte[256];
+    constexpr FoldedCase() : byte()
+    {
+        for (int c = 0; c < 256; ++c)
+            byte[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+} s_folded;
+
 // Character classes of the tokenizer.
 enum : unsigned char
 {
@@ -58,7 +69,8 @@ const char* findStringStop(const char* p, const char* end)
     while (end - p >= 16)
     {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
+        const int stops = _mm_movemask_epi8(hits);
         if (stops)
             return p + __builtin_ctz(static_cast<unsigned>(stops));
         p += 16;
@@ -74,6 +86,11 @@ bool isNumberPart(char c)
     return s_chars.bits[static_cast<unsigned char>(c)] & charNumberPart;
 }
 
+std::uint32_t foldCase(char c)
+{
+    return s_folded.byte[static_cast<unsigned char>(c)];
+}
+
 // dslib::generateHash over a byte range that is not NUL-terminated: from the
 // terminator back to the second character, A-Z folded to lower case.
 std::int32_t hashName(const char* first, const char* last)
@@ -82,12 +99,17 @@ std::int32_t hashName(const char* first, const char* last)
     if (first == last)
         return static_cast<std::int32_t>(h);
     h = h * 33;  // the terminator
-    for (const char* p = last - 1; p > first; --p)
+    // Four characters per step: h*33^4 + a*33^3 + b*33^2 + c*33 + d is the
+    // same as four steps of h*33 + c, with a quarter of the dependent chain.
+    const char* p = last;
+    const char* const stop = first + 1;
+    while (p - stop >= 4)
     {
-        std::uint32_t c = static_cast<unsigned char>(*p);
-        c += (c - 'A' < 26u) ? 32u : 0u;
-        h = h * 33 + c;
+        h = h * 1185921u + foldCase(p[-1]) * 35937u + foldCase(p[-2]) * 1089u + foldCase(p[-3]) * 33u + foldCase(p[-4]);
+        p -= 4;
     }
+    while (p > stop)
+        h = h * 33 + foldCase(*--p);
     return static_cast<std::int32_t>(h);
 }
 
@@ -137,7 +159,16 @@ inline void JsonReader::skipSpaces()
 // that adding a deeper level never moves the shallower ones.)
 struct JsonReader::Scratch
 {
-    std::deque<std::vector<JsonValue::Member>> members;
+    struct ObjectLevel
+    {
+        std::vector<JsonValue::Member> members;
+        // The member hashes of the object read last at this level, and the
+        // order their members were taken in. Layouts repeat the same shape of
+        // object (the widgets of a menu), which then needs no sorting.
+        std::vector<std::int32_t> hashes;
+        std::vector<std::uint32_t> order;
+    };
+    std::deque<ObjectLevel> objects;
     std::deque<std::vector<JsonValue>> elements;
 };
 
@@ -306,7 +337,8 @@ bool JsonReader::readValue()
         // Plain strings (no escapes) go straight from the text into the value.
         if (!m_stringHasEscape)
         {
-            value.m_value.string = JsonValue::makeString(start + 1, static_cast<std::size_t>(m_current - 1 - (start + 1)));
+            const char* const bytes = start + 1;
+            value.m_value.string = JsonValue::makeString(bytes, static_cast<std::size_t>(m_current - 1 - bytes));
             value.m_type = stringValue;
             return true;
         }
@@ -328,6 +360,24 @@ bool JsonReader::readValue()
     case '8':
     case '9':
         return readNumber();
+    case 't':
+        if (m_end - m_current >= 4 && std::memcmp(m_current, "true", 4) == 0)
+        {
+            m_current += 4;
+            value.m_value.b = true;
+            value.m_type = booleanValue;
+            return true;
+        }
+        break;
+    case 'f':
+        if (m_end - m_current >= 5 && std::memcmp(m_current, "false", 5) == 0)
+        {
+            m_current += 5;
+            value.m_value.b = false;
+            value.m_type = booleanValue;
+            return true;
+        }
+        break;
     default:
         break;
     }
@@ -383,15 +433,27 @@ bool JsonReader::readObject(const Token& tokenStart)
         return addError("Nesting too deep.", tokenStart);
     JsonValue& object = currentValue();
     const std::size_t level = m_nodes.size();
-    if (m_levels.members.size() <= level)
-        m_levels.members.resize(level + 1);
-    std::vector<JsonValue::Member>& members = m_levels.members[level];
+    if (m_levels.objects.size() <= level)
+        m_levels.objects.resize(level + 1);
+    Scratch::ObjectLevel& scratch = m_levels.objects[level];
+    std::vector<JsonValue::Member>& members = scratch.members;
     members.clear();
     const bool ok = readMembers(members);
     // What was read before an error stays in the tree.
+    const std::size_t count = members.size();
+    bool sameShape = count == scratch.hashes.size();
+    for (std::size_t i = 0; sameShape && i < count; ++i)
+        sameShape = members[i].first == scratch.hashes[i];
+    if (!sameShape)
+    {
+        scratch.hashes.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            scratch.hashes[i] = members[i].first;
+        JsonValue::orderMembers(members.data(), count, scratch.order);
+    }
     object.m_value.object = JsonValue::newObject();
     object.m_type = objectValue;
-    JsonValue::sortMembers(members.data(), members.data() + members.size(), *object.m_value.object);
+    JsonValue::takeMembers(members.data(), scratch.order, *object.m_value.object);
     members.clear();
     return ok;
 }

@@ -546,15 +546,13 @@ JsonValue& JsonValue::addMember(std::int32_t hash)
     return it->second;
 }
 
-void JsonValue::sortMembers(Member* first, Member* last, Object& out)
+void JsonValue::orderMembers(const Member* members, std::size_t count, std::vector<std::uint32_t>& order)
 {
-    out.clear();
-    const std::size_t count = static_cast<std::size_t>(last - first);
+    order.clear();
     if (count == 0)
         return;
-    // Sorts keys of (hash, position) rather than the members themselves: each
-    // member then moves once, and among equal hashes the one read last stands
-    // last of its run, so it is the one kept.
+    // Sorts keys of (hash, position): among equal hashes the member read
+    // last stands last of its run, so it is the one kept.
     std::uint64_t local[32];
     std::vector<std::uint64_t> heap;
     std::uint64_t* keys = local;
@@ -564,7 +562,7 @@ void JsonValue::sortMembers(Member* first, Member* last, Object& out)
         keys = heap.data();
     }
     for (std::size_t i = 0; i < count; ++i)
-        keys[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first[i].first) ^ 0x80000000u) << 32) | i;
+        keys[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(members[i].first) ^ 0x80000000u) << 32) | i;
     if (count <= std::size(local))
     {
         for (std::size_t i = 1; i < count; ++i)
@@ -578,15 +576,22 @@ void JsonValue::sortMembers(Member* first, Member* last, Object& out)
     }
     else
         std::sort(keys, keys + count);
-    std::size_t distinct = 1;
-    for (std::size_t i = 1; i < count; ++i)
-        distinct += (keys[i] >> 32) != (keys[i - 1] >> 32);
-    out.reserve(distinct);
+    order.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         if (i + 1 < count && (keys[i + 1] >> 32) == (keys[i] >> 32))
             continue;  // a later member of the same hash replaces this one
-        Member& member = first[keys[i] & 0xFFFFFFFFu];
+        order.push_back(static_cast<std::uint32_t>(keys[i]));
+    }
+}
+
+void JsonValue::takeMembers(Member* members, const std::vector<std::uint32_t>& order, Object& out)
+{
+    out.clear();
+    out.reserve(order.size());
+    for (const std::uint32_t position : order)
+    {
+        Member& member = members[position];
         out.emplace_back(member.first, std::move(member.second));
     }
 }

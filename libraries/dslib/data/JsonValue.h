@@ -157,8 +157,11 @@ private:
     void setBool(bool value);
     void setNull();
     void setReal(std::uint64_t payload);
-    // Moves the members into out sorted by hash, keeping the one read last of each hash.
-    static void sortMembers(Member* first, Member* last, Object& out);
+    // The positions of the members to keep, in ascending order of hash: of
+    // each hash, the member read last.
+    static void orderMembers(const Member* members, std::size_t count, std::vector<std::uint32_t>& order);
+    // Moves the members at those positions into out, in that order.
+    static void takeMembers(Member* members, const std::vector<std::uint32_t>& order, Object& out);
     // Container storage, from the pool of JSON blocks.
     static Array* newArray();
     static Object* newObject();

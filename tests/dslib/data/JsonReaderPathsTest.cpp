@@ -163,6 +163,30 @@ TEST(JsonReaderPaths, MembersSortedAndDeduplicatedAtEverySize)
                 ++want;
             }
         }
+
+    // Objects of one shape after another, then shapes that differ in order, in a
+    // repeated name or in one name.
+    const JsonValue list = parseOk(R"([{"na":1,"nb":2,"nc":3}, {"na":4,"nb":5,"nc":6}, {"nc":7,"nb":8,"na":9},
+                                       {"na":10,"nb":11,"na":12}, {"na":13,"nb":14,"nd":15},
+                                       {"na":16,"nb":17,"nc":18}])");
+    // Per object, the values of na, nb, nc and nd (-1: absent).
+    const int expected[6][4] = {{1, 2, 3, -1},    {4, 5, 6, -1},    {9, 8, 7, -1},
+                                {12, 11, -1, -1}, {13, 14, -1, 15}, {16, 17, 18, -1}};
+    for (unsigned i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        const JsonValue& object = list[i];
+        unsigned size = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::string name = std::string("n") + static_cast<char>('a' + k);
+            EXPECT_EQ(expected[i][k], object.isValidKey(name) ? object[name].asInt() : -1) << name;
+            size += expected[i][k] >= 0;
+        }
+        EXPECT_EQ(size, object.size());
+        for (std::size_t m = 1; m < object.members().size(); ++m)
+            EXPECT_LT(object.members()[m - 1].first, object.members()[m].first);
+    }
 }
 
 TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
