@@ -194,12 +194,18 @@ bool JsonReader::parse(const char* begin, const char* end, JsonValue& root)
     m_errors.clear();
     m_nodes.clear();
     // The tree is built in a value of its own, so that every value the reader
-    // fills is a fresh null, and then replaces the root's contents.
+    // fills is a fresh null, and then replaces the root's contents. A root
+    // object or array that receives its own kind keeps its container.
     JsonValue tree;
     m_nodes.push_back(&tree);
     const bool ok = readValue();
     m_nodes.clear();
-    root = std::move(tree);
+    if (root.m_type == objectValue && tree.m_type == objectValue)
+        root.m_value.object->swap(*tree.m_value.object);
+    else if (root.m_type == arrayValue && tree.m_type == arrayValue)
+        root.m_value.array->swap(*tree.m_value.array);
+    else
+        root = std::move(tree);
     return ok && m_errors.empty();
 }
 

@@ -239,6 +239,26 @@ TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
     EXPECT_EQ(3, local["menu"]["items"][2u]["c"][2u].asInt());
 }
 
+TEST(JsonReaderPaths, ARootObjectOrArrayIsRefilledInPlace)
+{
+    JsonReader reader;
+    JsonValue root = parseOk(R"({"old":1})");
+    const JsonValue::Object* members = &root.members();
+    ASSERT_FALSE(reader.parse(R"({"new":2,"bad":})", root));
+    EXPECT_EQ(members, &root.members());
+    EXPECT_EQ(2u, members->size());  // what was read before the error
+    EXPECT_EQ(2, root["new"].asInt());
+    EXPECT_TRUE(root["bad"].isNull());
+
+    root = parseOk("[1,2]");
+    const JsonValue::Array* elements = &root.elements();
+    ASSERT_TRUE(reader.parse("[3]", root));
+    EXPECT_EQ(elements, &root.elements());
+    EXPECT_EQ(3, root[0u].asInt());
+    ASSERT_TRUE(reader.parse("{}", root));  // another kind replaces it
+    EXPECT_TRUE(root.isObject());
+}
+
 TEST(JsonReaderPaths, MovingOutOfTheSharedEmptyValueLeavesIt)
 {
     JsonValue array = parseOk("[1]");
