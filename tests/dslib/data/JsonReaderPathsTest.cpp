@@ -7,6 +7,8 @@
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonReader.h"
 
+#include "JsonParse.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,14 +22,6 @@ using dslib::Json::JsonValue;
 using dslib::Json::JsonValueType;
 
 namespace {
-
-JsonValue parseOk(const std::string& text)
-{
-    JsonReader reader;
-    JsonValue root;
-    EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
-    return root;
-}
 
 // The integer rule written out: exact from -2147483639 to 4294967289, real 0 beyond.
 void expectInteger(const std::string& digits, bool negative, const JsonValue& v)

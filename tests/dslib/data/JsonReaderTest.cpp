@@ -1,6 +1,8 @@
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonReader.h"
 
+#include "JsonParse.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,14 +14,6 @@ using dslib::Json::JsonReader;
 using dslib::Json::JsonValue;
 
 namespace {
-
-JsonValue parseOk(const std::string& text)
-{
-    JsonReader reader;
-    JsonValue root;
-    EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
-    return root;
-}
 
 TEST(JsonReader, MembersStandInHashOrderWhateverTheFileOrder)
 {
