@@ -19,3 +19,21 @@ set(CONTENT_RDT_SOURCES ${GLYPH_RDT_SOURCE})
 set(CONTENT_RDT_DEPENDS ${GLYPH_RDT_SOURCE} ${GLYPH_PNGS})
 include(${CMAKE_CURRENT_SOURCE_DIR}/audio/Audio.cmake)
 set(CONTENT_OUTPUTS ${AUDIO_FILES})
+
+# The content check: every name the title asks for (content/names.txt) that
+# the built data lacks, listed in content-missing.txt and counted; a missing
+# main-road name outside content/allowed-missing.txt fails the build. The
+# stamp is made only when the check passes, so a failing check runs again.
+set(CONTENT_REPORT ${CMAKE_CURRENT_BINARY_DIR}/content-missing.txt)
+set(CONTENT_STAMP ${CMAKE_CURRENT_BINARY_DIR}/content-check.stamp)
+add_custom_command(OUTPUT ${CONTENT_STAMP}
+  BYPRODUCTS ${CONTENT_REPORT}
+  COMMAND contentcheck ${CMAKE_CURRENT_SOURCE_DIR}/content/names.txt
+          ${CMAKE_CURRENT_SOURCE_DIR}/content/allowed-missing.txt ${DEMO_OUT} ${CONTENT_REPORT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CONTENT_STAMP}
+  DEPENDS contentcheck ${CMAKE_CURRENT_SOURCE_DIR}/content/names.txt
+          ${CMAKE_CURRENT_SOURCE_DIR}/content/allowed-missing.txt
+          ${DEMO_OUT}/game.rdt ${DEMO_OUT}/fs.arc ${DEMO_OUT}/meta.inf ${AUDIO_FILES}
+  COMMENT "Content check"
+  VERBATIM)
+list(APPEND CONTENT_OUTPUTS ${CONTENT_STAMP})
