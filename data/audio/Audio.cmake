@@ -39,16 +39,26 @@ function(_audio_table file prefix)
   set(${prefix} ${numbers} PARENT_SCOPE)
 endfunction()
 
+# The folders the sounds go into, made once (the stamp lives inside the
+# output folder, so a deleted folder is made again).
+set(AUDIO_FOLDERS ${AUDIO_OUT}/.folders)
+add_custom_command(OUTPUT ${AUDIO_FOLDERS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${AUDIO_OUT} ${AUDIO_WORK}/wav
+  COMMAND ${CMAKE_COMMAND} -E touch ${AUDIO_FOLDERS}
+  VERBATIM)
+
 # One sound file: the commands (COMMAND ... COMMAND ...) that make
-# ${AUDIO_OUT}/<name> from nothing but the recipe.
+# ${AUDIO_OUT}/<name> from nothing but the recipe (and MORE files made by
+# other rules, when given after MORE).
 function(_audio_file name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "MORE")
+  set(commands ${arg_UNPARSED_ARGUMENTS})
   set(recipe ${AUDIO_WORK}/recipes/${name}.txt)
-  string(REPLACE ";" " " text "${ARGN}")
+  string(REPLACE ";" " " text "${commands}")
   file(CONFIGURE OUTPUT ${recipe} CONTENT "${text}\n" @ONLY)
   add_custom_command(OUTPUT ${AUDIO_OUT}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${AUDIO_OUT} ${AUDIO_WORK}/wav
-    ${ARGN}
-    DEPENDS ${recipe}
+    ${commands}
+    DEPENDS ${recipe} ${AUDIO_FOLDERS} ${arg_MORE}
     VERBATIM)
   set(AUDIO_FILES ${AUDIO_FILES} ${AUDIO_OUT}/${name} PARENT_SCOPE)
 endfunction()
@@ -99,7 +109,7 @@ function(_audio_tune name tempo)
   _audio_file(${name}
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
-    COMMAND ${SOX} -G -m -v 0.9 ${work}.melody.wav -v 0.7 ${work}.bass.wav ${mix} reverb 25 norm -4)
+    COMMAND ${SOX} -G -m -v 0.55 ${work}.melody.wav -v 0.45 ${work}.bass.wav ${mix} reverb 25 norm -4)
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
 
@@ -158,25 +168,8 @@ foreach(n IN LISTS _tune)
   endif()
 endforeach()
 
-# The sung name: one step a note, each a little higher (SSML prosody), with a
-# rest between so the steps fall near the beat.
-function(_audio_song name letter voice)
-  set(steps 4)
-  if(letter IN_LIST _song_steps5)
-    set(steps 5)
-  endif()
-  list(GET _voice_${_song_singer} 2 pitch)
-  list(GET _voice_${_song_singer} 3 speed)
-  set(rises 0 26 50 26 100)
-  if(steps EQUAL 4)
-    set(rises 0 26 50 100)
-  endif()
-  math(EXPR rest "60000 / ${_song_tempo} - 450")
-  set(ssml "<speak>")
-  foreach(r IN LISTS rises)
-    string(APPEND ssml "<prosody pitch=\"+${r}%\">${letter}</prosody><break time=\"${rest}ms\"/>")
-  endforeach()
-  string(APPEND ssml "</speak>")
+# The two song tunes (four and five steps), shared by every song.
+foreach(steps 4 5)
   set(notes ${_song_notes_${steps}})
   list(FIND notes "|" bar)
   list(SUBLIST notes 0 ${bar} melody)
@@ -184,13 +177,39 @@ function(_audio_song name letter voice)
   list(SUBLIST notes ${after} -1 bass)
   _audio_notes(melody_parts ${_song_tempo} pluck ${melody})
   _audio_notes(bass_parts ${_song_tempo} pluck ${bass})
-  set(work ${AUDIO_WORK}/wav/${name})
-  _audio_file(${name}
-    COMMAND ${ESPEAK_NG} -m -v ${voice} -p ${pitch} -s ${speed} -w ${work}.voice.wav ${ssml}
+  set(work ${AUDIO_WORK}/wav/song${steps})
+  set(_song_tune_${steps} ${work}.tune.wav)
+  file(CONFIGURE OUTPUT ${work}.recipe.txt CONTENT "${melody_parts} | ${bass_parts}\n" @ONLY)
+  add_custom_command(OUTPUT ${work}.tune.wav
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
     COMMAND ${SOX} -G -m -v 0.5 ${work}.melody.wav -v 0.4 ${work}.bass.wav ${work}.tune.wav
-    COMMAND ${SOX} -G -m ${work}.tune.wav -v 1.0 ${work}.voice.wav -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} norm -2)
+    DEPENDS ${work}.recipe.txt ${AUDIO_FOLDERS}
+    VERBATIM)
+endforeach()
+
+# A letter song: the name sung one step a note, each a little higher (SSML
+# prosody), with a rest between so the steps fall near the beat, over the tune.
+function(_audio_song name letter voice)
+  set(steps 4)
+  set(rises 0 26 50 100)
+  if(letter IN_LIST _song_steps5)
+    set(steps 5)
+    set(rises 0 26 50 26 100)
+  endif()
+  list(GET _voice_${_song_singer} 2 pitch)
+  list(GET _voice_${_song_singer} 3 speed)
+  math(EXPR rest "60000 / ${_song_tempo} - 450")
+  set(ssml "<speak>")
+  foreach(r IN LISTS rises)
+    string(APPEND ssml "<prosody pitch=\"+${r}%\">${letter}</prosody><break time=\"${rest}ms\"/>")
+  endforeach()
+  string(APPEND ssml "</speak>")
+  set(voice_wav ${AUDIO_WORK}/wav/${name}.voice.wav)
+  _audio_file(${name}
+    COMMAND ${ESPEAK_NG} -m -v ${voice} -p ${pitch} -s ${speed} -w ${voice_wav} ${ssml}
+    COMMAND ${SOX} -G -m -v 0.45 ${_song_tune_${steps}} -v 0.55 ${voice_wav} -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} norm -2
+    MORE ${_song_tune_${steps}})
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
 
