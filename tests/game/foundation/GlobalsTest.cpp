@@ -87,6 +87,11 @@ TEST_F(GlobalsTest, TitleSlotsFollowTheEngineSlotsInOrder)
         EXPECT_EQ(slots[i] - base, std::ptrdiff_t(sizeof(dslib::GlobalTable) + i * sizeof(void*)));
     }
     EXPECT_EQ(sizeof(Globals), sizeof(dslib::GlobalTable) + 5 * sizeof(void*));
+    // Every engine slot lies before the title's first.
+#define EXPECT_ENGINE_SLOT_FIRST(step, type, slot, maker, args) \
+    EXPECT_LT(reinterpret_cast<const char*>(&game::the.slot), slots[0]) << #slot;
+    DSLIB_GLOBAL_SERVICES(EXPECT_ENGINE_SLOT_FIRST)
+#undef EXPECT_ENGINE_SLOT_FIRST
     // The engine's view of the table is the same object.
     EXPECT_EQ(static_cast<dslib::GlobalTable*>(&game::the), reinterpret_cast<dslib::GlobalTable*>(&game::the));
 }
