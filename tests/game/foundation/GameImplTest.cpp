@@ -16,32 +16,11 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/SoundNameTable.h"
 #include "platform/PlatformFixture.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
 using game::the;
-
-// A silent 16-bit mono PCM file of the given length at 8 kHz.
-void writeSilence(const std::string& path, int seconds)
-{
-    const std::uint32_t bytes = std::uint32_t(seconds) * 16000;
-    std::string b = "RIFF";
-    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i))); };
-    auto u16 = [&b](std::uint16_t v) { b.push_back(char(v)); b.push_back(char(v >> 8)); };
-    u32(36 + bytes);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(bytes);
-    b.append(bytes, '\0');
-    platformtest::writeFile(path, b);
-}
 
 struct SoundAtExit {
     bool music = false;
@@ -76,7 +55,7 @@ protected:
         ASSERT_TRUE(m_gl.ok()) << m_gl.error();
         std::filesystem::create_directories(m_dir / "install/audio");
         for (const char* name : {"theme.ogg", "tap.wav", "line.ogg"})
-            writeSilence(m_dir / (std::string("install/audio/") + name), 5);
+            testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 5000);
         m_engineTable = theDSLib;
         theDSLib = &the;
         the.brontSound = new dslib::BrontSound();
