@@ -90,4 +90,22 @@ std::uint32_t CurriculumLevels::entryOffset(std::uint32_t level, std::uint32_t s
     return entryOffsetAt(index);
 }
 
+void CurriculumLevels::checkEntries(CurriculumTableFile& file, std::uint32_t maxCount, std::uint32_t stringsAt,
+                                    const char* tooMany, const char* outside)
+{
+    for (std::uint32_t e = 0; e < m_entries; ++e) {
+        const std::uint32_t at = entryOffsetAt(e);
+        const std::uint32_t n = file.word(at);
+        const char* fault = n > maxCount ? tooMany : nullptr;
+        for (std::uint32_t i = 0; !fault && i < n; ++i)
+            if (!file.holdsString(file.word(at + stringsAt + 4 * i)))
+                fault = outside;
+        if (fault) {
+            file.refuse(fault);
+            m_levels = m_entries = 0;
+            return;
+        }
+    }
+}
+
 } // namespace game

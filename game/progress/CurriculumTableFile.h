@@ -59,8 +59,18 @@ public:
     // The offset of (level, sublevel)'s entry, or 0 when there is none.
     std::uint32_t entryOffset(std::uint32_t level, std::uint32_t sublevel) const;
     std::uint32_t entryOffsetAt(std::uint32_t index) const { return kHeaderSize + index * m_entrySize; }
-    // Forgets every level, after the reader refused an entry.
-    void clear() { m_levels = m_entries = 0; }
+    // Checks every entry: a count (its first word) of at most maxCount, and
+    // as many string offsets from `stringsAt` within the entry, each naming a
+    // string that ends inside the file. Refuses the file and forgets every
+    // level when one does not.
+    void checkEntries(CurriculumTableFile& file, std::uint32_t maxCount, std::uint32_t stringsAt,
+                      const char* tooMany, const char* outside);
+    // The entry's first byte inside the file; null when there is none.
+    const std::uint8_t* rawEntry(const CurriculumTableFile& file, std::uint32_t level, std::uint32_t sublevel) const
+    {
+        const std::uint32_t at = entryOffset(level, sublevel);
+        return at ? file.base() + at : nullptr;
+    }
 
 private:
     std::uint32_t m_entrySize;

@@ -36,37 +36,11 @@ constexpr std::uint32_t kDistractorsAt = 4 + 4 * LetterInfoTable::kMaxLetters;
 LetterInfoTable::LetterInfoTable(MinigamesEnum::Enum minigame)
     : m_tableID(minigame), m_file(locationOf(minigame)), m_levels(m_file, kEntrySize)
 {
-    check();
+    m_levels.checkEntries(m_file, kMaxLetters, kDistractorsAt, "more than 52 letters in a sublevel",
+                          "a distractor string outside the file");
 }
 
 LetterInfoTable::~LetterInfoTable() = default;
-
-void LetterInfoTable::check()
-{
-    for (std::uint32_t e = 0; e < m_levels.getNumEntries(); ++e)
-    {
-        const std::uint32_t at = m_levels.entryOffsetAt(e);
-        const std::uint32_t n = m_file.word(at);
-        const char* fault = nullptr;
-        if (n > kMaxLetters)
-            fault = "more than 52 letters in a sublevel";
-        for (std::uint32_t i = 0; !fault && i < n; ++i)
-            if (!m_file.holdsString(m_file.word(at + kDistractorsAt + 4 * i)))
-                fault = "a distractor string outside the file";
-        if (fault)
-        {
-            m_file.refuse(fault);
-            m_levels.clear();
-            return;
-        }
-    }
-}
-
-const std::uint8_t* LetterInfoTable::getRawEntry(std::uint32_t level, std::uint32_t sublevel) const
-{
-    const std::uint32_t at = m_levels.entryOffset(level, sublevel);
-    return at ? m_file.base() + at : nullptr;
-}
 
 std::uint32_t LetterInfoTable::getNumLetters(std::uint32_t level, std::uint32_t sublevel) const
 {

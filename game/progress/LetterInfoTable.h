@@ -39,7 +39,10 @@ public:
     std::uint32_t getNumLevels() const { return m_levels.getNumLevels(); }
     std::uint32_t getNumSubLevels(std::uint32_t level) const { return m_levels.getNumSubLevels(level); }
     // The entry's first byte inside the loaded table; null when there is none.
-    const std::uint8_t* getRawEntry(std::uint32_t level, std::uint32_t sublevel) const;
+    const std::uint8_t* getRawEntry(std::uint32_t level, std::uint32_t sublevel) const
+    {
+        return m_levels.rawEntry(m_file, level, sublevel);
+    }
     std::uint32_t getNumLetters(std::uint32_t level, std::uint32_t sublevel) const;
     // The letter code (not the index) of a slot.
     std::uint32_t getLetter(std::uint32_t level, std::uint32_t sublevel, std::uint32_t slot) const;
@@ -62,8 +65,6 @@ public:
 private:
     // The letter index of a code: the code up to 25, else the code minus 6.
     static std::uint32_t letterIndexOf(std::uint32_t code) { return code <= 25 ? code : code - 6; }
-    void check();
-
     std::uint32_t m_tableID;
     CurriculumTableFile m_file;
     CurriculumLevels m_levels;

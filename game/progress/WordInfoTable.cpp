@@ -17,37 +17,10 @@ const char* locationOf(std::uint32_t id) { return id < WordInfoTableID::COUNT ? 
 WordInfoTable::WordInfoTable(WordInfoTableID::Enum id)
     : m_tableID(id), m_file(locationOf(id)), m_levels(m_file, kEntrySize)
 {
-    check();
+    m_levels.checkEntries(m_file, kMaxWords, 4, "more than 22 words in a sublevel", "a word outside the file");
 }
 
 WordInfoTable::~WordInfoTable() = default;
-
-void WordInfoTable::check()
-{
-    for (std::uint32_t e = 0; e < m_levels.getNumEntries(); ++e)
-    {
-        const std::uint32_t at = m_levels.entryOffsetAt(e);
-        const std::uint32_t n = m_file.word(at);
-        const char* fault = nullptr;
-        if (n > kMaxWords)
-            fault = "more than 22 words in a sublevel";
-        for (std::uint32_t i = 0; !fault && i < n; ++i)
-            if (!m_file.holdsString(m_file.word(at + 4 + 4 * i)))
-                fault = "a word outside the file";
-        if (fault)
-        {
-            m_file.refuse(fault);
-            m_levels.clear();
-            return;
-        }
-    }
-}
-
-const std::uint8_t* WordInfoTable::getRawEntry(std::uint32_t level, std::uint32_t sublevel) const
-{
-    const std::uint32_t at = m_levels.entryOffset(level, sublevel);
-    return at ? m_file.base() + at : nullptr;
-}
 
 std::uint32_t WordInfoTable::getNumWords(std::uint32_t level, std::uint32_t sublevel) const
 {

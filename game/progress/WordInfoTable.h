@@ -37,7 +37,10 @@ public:
     std::uint32_t getNumLevels() const { return m_levels.getNumLevels(); }
     std::uint32_t getNumSubLevels(std::uint32_t level) const { return m_levels.getNumSubLevels(level); }
     // The entry's first byte inside the loaded table; null when there is none.
-    const std::uint8_t* getRawEntry(std::uint32_t level, std::uint32_t sublevel) const;
+    const std::uint8_t* getRawEntry(std::uint32_t level, std::uint32_t sublevel) const
+    {
+        return m_levels.rawEntry(m_file, level, sublevel);
+    }
     std::uint32_t getNumWords(std::uint32_t level, std::uint32_t sublevel) const;
     std::string getWord(std::uint32_t level, std::uint32_t sublevel, std::uint32_t index) const;
     // Sets `out` to bits 0 to n - 1 of the sublevel's n words; leaves it
@@ -53,8 +56,6 @@ public:
     static void printAllData(WordInfoTableID::Enum id);
 
 private:
-    void check();
-
     std::uint32_t m_tableID;
     CurriculumTableFile m_file;
     CurriculumLevels m_levels;
