@@ -40,7 +40,8 @@ void FontObject::renderAt(int dx, int dy)
     if (!m_overlay)
         return;
     const basic_sVector<int>& p = getAbsPosition();
-    m_overlay->render(p.x.toInt() + dx, p.y.toInt() + dy, Camera3D::ms_renderDepth);
+    // renderFast is the overlay kinds' own drawing (the base walks the glyphs).
+    m_overlay->renderFast(p.x.toInt() + dx, p.y.toInt() + dy, Camera3D::ms_renderDepth);
 }
 
 void FontObject::render() { renderAt(0, 0); }
