@@ -14,7 +14,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/scene/effects/MoveEffects.h"
-#include "support/SpriteFixtures.h"
+#include "support/SceneFixtures.h"
 
 #include <benchmark/benchmark.h>
 

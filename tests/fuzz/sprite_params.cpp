@@ -5,7 +5,7 @@
 
 #include "dslib/core/RootObject.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "support/SpriteFixtures.h"
+#include "support/SceneFixtures.h"
 
 #include <cstddef>
 #include <cstdint>

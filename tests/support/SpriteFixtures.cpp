@@ -1,168 +1,69 @@
 #include "support/SpriteFixtures.h"
 
-#include "dslib/core/GlobalTable.h"
-#include "dslib/data/DataServices.h"
-#include "dslib/data/FileMan.h"
-#include "dslib/data/ParamsResource.h"
-#include "dslib/data/SpriteResourceData.h"
-#include "dslib/render/GLStateCache.h"
-#include "support/TextFixtures.h"
+#include "lib/RdtWriter.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace testsupport {
 
-namespace {
+MemorySpriteLoader::MemorySpriteLoader(std::vector<std::vector<std::uint8_t>> storedFrames, unsigned format,
+                                       std::uint32_t keyBase)
+    : m_frames(std::move(storedFrames)), m_format(format), m_keyBase(keyBase)
+{
+}
 
-// Each sprite's frames get texture keys of their own.
-std::uint32_t s_nextKey = 0x7A0000;
-
-class MemoryParamsLoader : public dslib::ResourceLoader {
-public:
-    explicit MemoryParamsLoader(std::vector<writer::RdtParam> params) : m_params(std::move(params)) {}
-    ~MemoryParamsLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
+MemorySpriteLoader::~MemorySpriteLoader()
+{
+    if (getLoadCount() > 0) {
+        delete m_data;
+        dropData();
     }
-    dslib::ResourceData* loadData() const override {
-        auto* data = new dslib::ParamsResourceData();
-        for (const writer::RdtParam& p : m_params) {
-            const bool text = p.type == 1 || p.type == 6;
-            const std::uint32_t size = std::uint32_t(p.value.size()) + (text ? 1 : 0);
-            auto bytes = std::make_unique<std::uint8_t[]>(size ? size : 1);
-            std::copy(p.value.begin(), p.value.end(), bytes.get());
-            if (text)
-                bytes[size - 1] = 0;
-            data->add(p.name, p.primary, p.secondary, new dslib::Param(p.type, std::move(bytes), size));
-        }
-        data->sort();
-        return data;
+}
+
+dslib::ResourceData* MemorySpriteLoader::loadData() const
+{
+    auto* sprite = new dslib::SpriteResourceData();
+    std::vector<dslib::SpriteResourceData::FrameInfo> frames;
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        dslib::SpriteResourceData::FrameInfo f{};
+        f.data = new std::uint8_t[m_frames[i].size()];
+        std::copy(m_frames[i].begin(), m_frames[i].end(), f.data);
+        f.storedLength = static_cast<std::uint32_t>(m_frames[i].size());
+        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
+        f.textureKey = m_keyBase + static_cast<std::uint32_t>(i) * 0x20;
+        frames.push_back(f);
     }
+    sprite->setFormat(m_format);
+    sprite->setFrames(std::move(frames));
+    sprite->setOwnsFrameData(true);
+    return sprite;
+}
 
-private:
-    std::vector<writer::RdtParam> m_params;
-};
+std::vector<std::uint8_t> storedFrame(const std::vector<std::uint8_t>& rgba, int width, int height, unsigned format)
+{
+    writer::RdtFrame f;
+    f.width = static_cast<std::uint16_t>(width);
+    f.height = static_cast<std::uint16_t>(height);
+    f.pixels = writer::rdtConvertRgba(rgba.data(), static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height), format);
+    return writer::rdtEncodeFrame(f, format);
+}
 
-class MemorySpriteLoader : public dslib::ResourceLoader {
-public:
-    MemorySpriteLoader(const std::vector<SpriteFrameSpec>& frames, const std::vector<writer::RdtParam>& params)
-        : m_specs(frames), m_params(params), m_keyBase(s_nextKey) {
-        s_nextKey += 0x1000;
-        for (const SpriteFrameSpec& spec : frames) {
-            std::vector<std::uint8_t> rgba(std::size_t(spec.width) * spec.height * 4);
-            for (std::size_t i = 0; i < rgba.size(); i += 4) {
-                rgba[i] = std::uint8_t(spec.rgba >> 24);
-                rgba[i + 1] = std::uint8_t(spec.rgba >> 16);
-                rgba[i + 2] = std::uint8_t(spec.rgba >> 8);
-                rgba[i + 3] = std::uint8_t(spec.rgba);
-            }
-            writer::RdtFrame f;
-            f.width = std::uint16_t(spec.width);
-            f.height = std::uint16_t(spec.height);
-            f.originX = std::int16_t(spec.originX);
-            f.originY = std::int16_t(spec.originY);
-            f.pixels = writer::rdtConvertRgba(rgba.data(), std::uint32_t(spec.width), std::uint32_t(spec.height),
-                                              writer::kRgba8888);
-            m_stored.push_back(writer::rdtEncodeFrame(f, writer::kRgba8888));
-        }
+std::vector<std::uint8_t> solidFrame(std::uint8_t r, std::uint8_t g, std::uint8_t b, int side, unsigned format)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r;
+        rgba[i + 1] = g;
+        rgba[i + 2] = b;
+        rgba[i + 3] = 255;
     }
-    ~MemorySpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new dslib::SpriteResourceData();
-        std::vector<dslib::SpriteResourceData::FrameInfo> frames;
-        for (std::size_t i = 0; i < m_stored.size(); ++i) {
-            dslib::SpriteResourceData::FrameInfo f{};
-            f.data = new std::uint8_t[m_stored[i].size()];
-            std::copy(m_stored[i].begin(), m_stored[i].end(), f.data);
-            f.storedLength = std::uint32_t(m_stored[i].size());
-            f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-            f.textureKey = m_keyBase + std::uint32_t(i) * 0x20;
-            f.duration = m_specs[i].duration;
-            frames.push_back(f);
-        }
-        s->setFormat(writer::kRgba8888);
-        s->setFrames(std::move(frames));
-        s->setOwnsFrameData(true);
-        if (!m_params.empty())
-            s->setParams(dslib::ResourceRef<dslib::ParamsResourceData, 0>(new MemoryParamsLoader(m_params)));
-        return s;
-    }
-
-private:
-    std::vector<SpriteFrameSpec> m_specs;
-    std::vector<writer::RdtParam> m_params;
-    std::vector<writer::Bytes> m_stored;
-    std::uint32_t m_keyBase;
-};
-
-// The name as the manager looks it up without a language folder.
-std::string plainName(const std::string& name) {
-    return dslib::getNormalizedPaths(name.c_str(), std::uint32_t(name.size())).back();
+    return storedFrame(rgba, side, side, format);
 }
 
-} // namespace
-
-dslib::ResourceRef<dslib::ResourceData, 0> makeSprite(const std::vector<SpriteFrameSpec>& frames,
-                                                      const std::vector<writer::RdtParam>& params) {
-    return dslib::ResourceRef<dslib::ResourceData, 0>(new MemorySpriteLoader(frames, params));
-}
-
-SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManager>()) {
-    m_previous = theDSLib->resourceManager;
-    theDSLib->resourceManager = m_manager.get();
-    dslib::dataServices::setResourceManager(m_manager.get());
-    SpriteFrameSpec magenta;
-    magenta.width = magenta.height = 8;
-    magenta.rgba = 0xFF00FFFF;
-    add("tools/broken", {magenta});
-}
-
-SpriteLibrary::~SpriteLibrary() {
-    dslib::dataServices::setResourceManager(m_previous);
-    theDSLib->resourceManager = m_previous;
-}
-
-dslib::ResourceRef<dslib::ResourceData, 0> SpriteLibrary::add(const std::string& name,
-                                                              const std::vector<SpriteFrameSpec>& frames,
-                                                              const std::vector<writer::RdtParam>& params) {
-    m_manager->add(plainName(name), makeSprite(frames, params));
-    return m_manager->getNonSafe(name);
-}
-
-void SpriteLibrary::addFont(const std::string& name, const std::vector<std::uint8_t>& fontBytes) {
-    m_manager->add(plainName(name), dslib::ResourceRef<dslib::ResourceData, 0>(binaryResource(fontBytes)));
-}
-
-DrawingScene::DrawingScene(int width, int height)
-    : gl(width, height), commandBuffer(std::make_unique<dslib::CommandBufferGLES>()),
-      textures(std::make_unique<dslib::TextureVramManager>()) {
-    theDSLib->commandBuffer = commandBuffer.get();
-    theDSLib->textureVramManager = textures.get();
-}
-
-DrawingScene::~DrawingScene() {
-    theDSLib->commandBuffer = nullptr;
-    theDSLib->textureVramManager = nullptr;
-}
-
-void DrawingScene::begin(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    gl.setPixelProjection();
-    gl.clear(r, g, b);
-    statecache_InitGLESCache();
-    commandBuffer->beginCommandBuffer();
-}
-
-Image DrawingScene::end() {
-    commandBuffer->endCommandBuffer();
-    return gl.readPixels();
+SpriteRef solidSprite(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t key, int side)
+{
+    return SpriteRef(new MemorySpriteLoader({solidFrame(r, g, b, side)}, 3, key));
 }
 
 } // namespace testsupport

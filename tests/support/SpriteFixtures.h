@@ -1,81 +1,44 @@
 #pragma once
-// Sprite resources and a drawing scene for the tests of scene objects and
-// widgets: sprites made in memory from solid-colour frames (with parameter
-// entries in the stored form the data tools write), registered by name in a
-// real resource manager, and a GL context with the command buffer and texture
-// manager installed in the service table.
+// Sprites for the drawing tests and benches, served from memory: each frame
+// is stored in the resource archive's packed frame encoding (made by the
+// writer library mkrdt uses) and unpacked by the engine's sprite code on its
+// first draw, exactly like a sprite read from "/Game.rdt".
 
-#include "dslib/data/JsonReader.h"
 #include "dslib/data/ResourceLoader.h"
-#include "dslib/data/ResourceManager.h"
-#include "dslib/render/CommandBufferGLES.h"
-#include "dslib/render/TextureVramManager.h"
-#include "lib/RdtWriter.h"
-#include "support/GlContext.h"
+#include "dslib/data/SpriteResourceData.h"
 
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace testsupport {
 
-struct SpriteFrameSpec {
-    int width = 16;
-    int height = 16;
-    int originX = 0;
-    int originY = 0;
-    std::uint16_t duration = 1;      // 60 Hz ticks
-    std::uint32_t rgba = 0xFFFFFFFF; // 0xRRGGBBAA
-};
+using SpriteRef = dslib::ResourceRef<dslib::SpriteResourceData, 1>;
 
-// A sprite resource of solid frames with the given parameter entries (made
-// with writer::rdtParamPoint and the like); not yet loaded.
-dslib::ResourceRef<dslib::ResourceData, 0> makeSprite(const std::vector<SpriteFrameSpec>& frames,
-                                                      const std::vector<writer::RdtParam>& params = {});
-
-// A resource manager installed in the service table (and the data services),
-// holding "tools/broken" (one 8 x 8 magenta frame) and whatever the test adds.
-class SpriteLibrary {
+// Loads a sprite whose frames are the given stored frames; frame i gets the
+// texture key keyBase + i * 0x20. The loaded data (and its frames) is freed
+// with the loader.
+class MemorySpriteLoader : public dslib::ResourceLoader {
 public:
-    SpriteLibrary();
-    ~SpriteLibrary();
-    SpriteLibrary(const SpriteLibrary&) = delete;
-    SpriteLibrary& operator=(const SpriteLibrary&) = delete;
-
-    dslib::ResourceRef<dslib::ResourceData, 0> add(const std::string& name, const std::vector<SpriteFrameSpec>& frames,
-                                                   const std::vector<writer::RdtParam>& params = {});
-    // A font resource under a name (the test font of TextFixtures by default).
-    void addFont(const std::string& name, const std::vector<std::uint8_t>& fontBytes);
-    dslib::ResourceManager& manager() { return *m_manager; }
-    dslib::ResourceRef<dslib::ResourceData, 0> broken() { return m_manager->getNonSafe("tools/broken"); }
+    MemorySpriteLoader(std::vector<std::vector<std::uint8_t>> storedFrames, unsigned format, std::uint32_t keyBase);
+    ~MemorySpriteLoader() override;
+    dslib::ResourceData* loadData() const override;
 
 private:
-    std::unique_ptr<dslib::ResourceManager> m_manager;
-    dslib::ResourceManager* m_previous = nullptr;
+    std::vector<std::vector<std::uint8_t>> m_frames;
+    unsigned m_format;
+    std::uint32_t m_keyBase;
 };
 
-// A pbuffer with the command buffer and texture manager in the service
-// table; begin() starts a frame on a cleared surface, end() draws it.
-class DrawingScene {
-public:
-    explicit DrawingScene(int width = 128, int height = 96);
-    ~DrawingScene();
-    bool ok() const { return gl.ok(); }
-    void begin(std::uint8_t r = 0, std::uint8_t g = 0, std::uint8_t b = 0);
-    Image end();
+// A width x height RGBA picture (four bytes a pixel, rows top to bottom)
+// stored as one frame of the given format.
+std::vector<std::uint8_t> storedFrame(const std::vector<std::uint8_t>& rgba, int width, int height,
+                                      unsigned format = 3);
 
-    GlContext gl;
-    std::unique_ptr<dslib::CommandBufferGLES> commandBuffer;
-    std::unique_ptr<dslib::TextureVramManager> textures;
-};
+// A side x side frame of one opaque colour, stored in the given format.
+std::vector<std::uint8_t> solidFrame(std::uint8_t r, std::uint8_t g, std::uint8_t b, int side = 16,
+                                     unsigned format = 3);
 
-// A layout item from JSON text that must parse.
-inline dslib::Json::JsonValue parseJson(const std::string& text) {
-    dslib::Json::JsonReader reader;
-    dslib::Json::JsonValue root;
-    EXPECT_TRUE(reader.parse(text, root)) << text;
-    return root;
-}
+// A one-frame sprite of one opaque colour with the given texture key.
+SpriteRef solidSprite(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t key, int side = 16);
 
 } // namespace testsupport

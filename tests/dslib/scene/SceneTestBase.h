@@ -4,7 +4,7 @@
 
 #include "dslib/core/Object.h"
 #include "dslib/core/RootObject.h"
-#include "support/SpriteFixtures.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
