@@ -16,6 +16,8 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "support/SceneFixtures.h"
 
+#include "../RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -114,16 +116,6 @@ void BM_SpriteLoop(benchmark::State& state) {
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
 
 } // namespace
 
@@ -133,7 +125,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL context: %s\n", scene().drawing.gl.error().c_str());
         return 1;
     }
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double perObject[2] = {0, 0};
     int k = 0;

@@ -43,14 +43,20 @@ FadeEffect::FadeEffect(unsigned endFrame, int targetOpacity, unsigned startFrame
 {
 }
 
-void FadeEffect::init()
+std::int16_t takeStartOpacity(Object* target, std::int16_t start)
 {
-    // Replacing a negative start makes the second init of the first step harmless.
-    if (m_startOpacity < 0)
-        m_startOpacity = static_cast<std::int16_t>(m_target->getOpacity());
-    else
-        m_target->setOpacity(m_startOpacity);
+    if (start < 0)
+        return static_cast<std::int16_t>(target->getOpacity());
+    target->setOpacity(start);
+    return start;
 }
+
+int fadedOpacity(unsigned counter, unsigned startFrame, unsigned endFrame, int start, int target)
+{
+    return start + rounded(tweenFraction(counter, startFrame, endFrame), target - start);
+}
+
+void FadeEffect::init() { m_startOpacity = takeStartOpacity(m_target, m_startOpacity); }
 
 void FadeEffect::run()
 {
@@ -59,8 +65,7 @@ void FadeEffect::run()
         m_target->setOpacity(m_targetOpacity);
         return;
     }
-    const int t = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
-    m_target->setOpacity(m_startOpacity + rounded(t, m_targetOpacity - m_startOpacity));
+    m_target->setOpacity(fadedOpacity(m_frameCounter, m_startFrame, m_endFrame, m_startOpacity, m_targetOpacity));
 }
 
 FadePulseEffect::FadePulseEffect(unsigned speed, int amplitude, int baseOpacity)

@@ -14,6 +14,13 @@
 
 namespace dslib {
 
+// The start opacity a fade works from: a negative value becomes the object's
+// opacity (so a second init changes nothing); any other value is set on it.
+std::int16_t takeStartOpacity(Object* target, std::int16_t start);
+
+// start + rounded(t * (target - start)) for the tween fraction of the step.
+int fadedOpacity(unsigned counter, unsigned startFrame, unsigned endFrame, int start, int target);
+
 // Holds back every effect queued behind it for the given number of steps.
 class DelayEffect : public EffectObject
 {

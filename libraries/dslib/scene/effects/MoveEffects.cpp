@@ -115,37 +115,30 @@ void MoveSineEffect::doStop()
         place(m_startPos);
 }
 
-void MoveSineXEffect::run()
+void MoveSineEffect::bobAxis(int axis)
 {
+    const int s = step();
     basic_sVector<int> p = position();
-    p.x = X<int, 12u>::fromRaw(add(m_startPos.x.raw(), rounded(step(), target().x.raw())));
+    auto& out = axis == 0 ? p.x : p.y;
+    const int start = axis == 0 ? m_startPos.x.raw() : m_startPos.y.raw();
+    const int amplitude = axis == 0 ? target().x.raw() : target().y.raw();
+    out = X<int, 12u>::fromRaw(add(start, rounded(s, amplitude)));
     place(p);
 }
 
-void MoveSineXEffect::doStop()
+void MoveSineEffect::restoreAxis(int axis)
 {
     if (!m_target)
         return;
     basic_sVector<int> p = position();
-    p.x = m_startPos.x;
+    (axis == 0 ? p.x : p.y) = axis == 0 ? m_startPos.x : m_startPos.y;
     place(p);
 }
 
-void MoveSineYEffect::run()
-{
-    basic_sVector<int> p = position();
-    p.y = X<int, 12u>::fromRaw(add(m_startPos.y.raw(), rounded(step(), target().y.raw())));
-    place(p);
-}
-
-void MoveSineYEffect::doStop()
-{
-    if (!m_target)
-        return;
-    basic_sVector<int> p = position();
-    p.y = m_startPos.y;
-    place(p);
-}
+void MoveSineXEffect::run() { bobAxis(0); }
+void MoveSineXEffect::doStop() { restoreAxis(0); }
+void MoveSineYEffect::run() { bobAxis(1); }
+void MoveSineYEffect::doStop() { restoreAxis(1); }
 
 MoveLinearRampEffect::MoveLinearRampEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
                                            unsigned endFrame, int minStep, int maxStep, int rampFactor)

@@ -80,6 +80,10 @@ public:
 protected:
     // Advances the phase and answers the new sine.
     int step();
+    // One step of the bob on x (0) or y (1) alone; the other axes stay.
+    void bobAxis(int axis);
+    // Puts x (0) or y (1) back to the start position.
+    void restoreAxis(int axis);
 
     std::uint16_t m_speed;
     std::uint16_t m_phase;

@@ -2,6 +2,7 @@
 
 #include "dslib/core/Object.h"
 #include "dslib/scene/effects/EffectMath.h"
+#include "dslib/scene/effects/FadeEffects.h"
 
 namespace dslib {
 
@@ -53,18 +54,11 @@ FadeScaleEffect::FadeScaleEffect(unsigned startFrame, unsigned endFrame, const b
 {
 }
 
-void FadeScaleEffect::init()
-{
-    if (m_startOpacity < 0)
-        m_startOpacity = static_cast<std::int16_t>(m_target->getOpacity());
-    else
-        m_target->setOpacity(m_startOpacity);
-}
+void FadeScaleEffect::init() { m_startOpacity = takeStartOpacity(m_target, m_startOpacity); }
 
 void FadeScaleEffect::run()
 {
-    const int t = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
-    m_target->setOpacity(m_startOpacity + rounded(t, m_targetOpacity - m_startOpacity));
+    m_target->setOpacity(fadedOpacity(m_frameCounter, m_startFrame, m_endFrame, m_startOpacity, m_targetOpacity));
     m_target->setScale(currentScale());
 }
 
