@@ -53,18 +53,27 @@ basic_sVector<int> MoveEffect::linearPosition() const
 
 basic_sVector<int> MoveEffect::speedGoal() const { return target() + m_startPos; }
 
+bool MoveEffect::approachGoal(Approach& a)
+{
+    a.goal = speedGoal();
+    a.position = position();
+    a.distance = a.goal - a.position;
+    a.length = length(a.distance);
+    if (a.length >= ARRIVED)
+        return true;
+    place(a.goal);
+    finish();
+    return false;
+}
+
 void MoveEffect::stepTowardGoal(int speed)
 {
-    const basic_sVector<int> goal = speedGoal();
-    const basic_sVector<int> p = position();
-    const basic_sVector<int> d = goal - p;
-    const int dist = length(d);
-    if (dist < ARRIVED)
-    {
-        place(goal);
-        finish();
+    Approach a;
+    if (!approachGoal(a))
         return;
-    }
+    const basic_sVector<int>& p = a.position;
+    const basic_sVector<int>& d = a.distance;
+    const int dist = a.length;
     const std::int64_t k = quotient(std::min(speed, dist), dist);
     place(p + scaled(d, k));
 }
@@ -151,16 +160,13 @@ void MoveLinearRampEffect::init() { m_origin = position(); }
 
 void MoveLinearRampEffect::run()
 {
-    const basic_sVector<int> goal = speedGoal();
-    const basic_sVector<int> p = position();
-    const basic_sVector<int> d = goal - p;
-    const int dist = length(d);
-    if (dist < ARRIVED)
-    {
-        place(goal);
-        finish();
+    Approach a;
+    if (!approachGoal(a))
         return;
-    }
+    const basic_sVector<int>& goal = a.goal;
+    const basic_sVector<int>& p = a.position;
+    const basic_sVector<int>& d = a.distance;
+    const int dist = a.length;
     const int travelled = length(p - m_origin);
     int step = add(m_minStep, rounded(m_rampFactor, dist));
     step = std::min(step, m_maxStep);

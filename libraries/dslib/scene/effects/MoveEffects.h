@@ -34,6 +34,14 @@ protected:
     basic_sVector<int> linearPosition() const;
     // Where the speed-driven moves aim and land: target + start position.
     basic_sVector<int> speedGoal() const;
+    struct Approach
+    {
+        basic_sVector<int> goal, position, distance;
+        int length;
+    };
+    // Measures the way to the speed goal; within 1/100 pixel the object is
+    // put there, the effect finishes and the answer is false.
+    bool approachGoal(Approach& approach);
     // One step of at most `speed` toward the speed goal; on arrival (within
     // 1/100 pixel) the object is put there and the effect finishes.
     void stepTowardGoal(int speed);
