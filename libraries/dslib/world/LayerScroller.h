@@ -36,12 +36,12 @@ public:
     void initPos(bool place);
     void update();
 
+    // Where the camera puts an entry's layer, drift not included.
+    basic_uVector<int> parallaxPosition(const Entry& e) const;
     const std::vector<Entry>& getEntries() const { return m_entries; }
     void addEntry(std::uint32_t layerId, const BGLayerData* record) { m_entries.push_back(Entry{layerId, record, 0, 0, 0}); }
 
 private:
-    basic_uVector<int> parallaxPosition(const Entry& e) const;
-
     std::vector<Entry> m_entries;
 };
 
