@@ -130,6 +130,8 @@ TEST_F(BuiltSounds, EverySoundDecodesAndIsHeard) {
     CAudioKSV audio;
     for (const auto& entry : std::filesystem::directory_iterator(datatest::installDir() + "/audio")) {
         const std::string path = entry.path().string();
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".ogg" && ext != ".wav") continue;  // the build's folder stamp
         SCOPED_TRACE(path);
         const Decoded d = decode(path);
         ASSERT_TRUE(d.ok);
