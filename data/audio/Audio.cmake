@@ -20,25 +20,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 set(AUDIO_FILES)
 set(AUDIO_RATE 22050)
 
-# Reads a table: every line that is not blank or a comment, as a list of words
-# into <prefix>_<n> and the line numbers into <prefix>.
-function(_audio_table file prefix)
-  file(STRINGS ${file} lines ENCODING UTF-8)
-  set(numbers)
-  set(n 0)
-  foreach(line IN LISTS lines)
-    math(EXPR n "${n} + 1")
-    string(STRIP "${line}" line)
-    if(line STREQUAL "" OR line MATCHES "^#")
-      continue()
-    endif()
-    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
-    set(${prefix}_${n} "${words}" PARENT_SCOPE)
-    list(APPEND numbers ${n})
-  endforeach()
-  set(${prefix} ${numbers} PARENT_SCOPE)
-endfunction()
-
 # The folders the sounds go into, made once (the stamp lives inside the
 # output folder, so a deleted folder is made again).
 set(AUDIO_FOLDERS ${AUDIO_OUT}/.folders)
@@ -96,26 +77,34 @@ function(_audio_notes out tempo instrument)
   set(${out} ${parts} PARENT_SCOPE)
 endfunction()
 
-# A tune into <name>: melody and bass made apart, then mixed with some room.
-function(_audio_tune name tempo)
-  list(FIND ARGN "|" bar)
-  list(SUBLIST ARGN 0 ${bar} melody)
+# The commands that make a tune's melody and bass apart and mix them into
+# OUT (work files beside WORK): notes "melody | bass", the mix's volumes, then
+# the effects after the mix.
+function(_audio_tune_commands var work out tempo notes melody_volume bass_volume)
+  list(FIND notes "|" bar)
+  list(SUBLIST notes 0 ${bar} melody)
   math(EXPR after "${bar} + 1")
-  list(SUBLIST ARGN ${after} -1 bass)
+  list(SUBLIST notes ${after} -1 bass)
   _audio_notes(melody_parts ${tempo} pluck ${melody})
   _audio_notes(bass_parts ${tempo} pluck ${bass})
-  set(work ${AUDIO_WORK}/wav/${name})
-  set(mix ${AUDIO_OUT}/${name})
-  _audio_file(${name}
+  set(${var}
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
     COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
-    COMMAND ${SOX} -G -m -v 0.55 ${work}.melody.wav -v 0.45 ${work}.bass.wav ${mix} reverb 25 norm -4)
+    COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav ${out} ${ARGN}
+    PARENT_SCOPE)
+endfunction()
+
+# A tune into <name>, with some room.
+function(_audio_tune name tempo)
+  _audio_tune_commands(commands ${AUDIO_WORK}/wav/${name} ${AUDIO_OUT}/${name} ${tempo} "${ARGN}" 0.55 0.45
+                       reverb 25 norm -4)
+  _audio_file(${name} ${commands})
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
 
 # ---- letter voices -------------------------------------------------------------
-_audio_table(${AUDIO_SRC}/speakers.txt _speaker)
-_audio_table(${AUDIO_SRC}/letters.txt _letter)
+content_read_table(${AUDIO_SRC}/speakers.txt _speaker)
+content_read_table(${AUDIO_SRC}/letters.txt _letter)
 set(AUDIO_SOUND_SPEAKERS Bront Fennet QF)
 foreach(n IN LISTS _speaker)
   list(GET _speaker_${n} 1 who)
@@ -137,7 +126,7 @@ foreach(n IN LISTS _speaker)
 endforeach()
 
 # ---- sound effects ---------------------------------------------------------------
-_audio_table(${AUDIO_SRC}/effects.txt _effect)
+content_read_table(${AUDIO_SRC}/effects.txt _effect)
 foreach(n IN LISTS _effect)
   list(GET _effect_${n} 0 name)
   list(SUBLIST _effect_${n} 1 -1 effects)
@@ -145,7 +134,7 @@ foreach(n IN LISTS _effect)
 endforeach()
 
 # ---- tunes and letter songs --------------------------------------------------------
-_audio_table(${AUDIO_SRC}/tunes.txt _tune)
+content_read_table(${AUDIO_SRC}/tunes.txt _tune)
 set(_song_steps5)
 foreach(n IN LISTS _tune)
   list(GET _tune_${n} 0 kind)
@@ -170,20 +159,12 @@ endforeach()
 
 # The two song tunes (four and five steps), shared by every song.
 foreach(steps 4 5)
-  set(notes ${_song_notes_${steps}})
-  list(FIND notes "|" bar)
-  list(SUBLIST notes 0 ${bar} melody)
-  math(EXPR after "${bar} + 1")
-  list(SUBLIST notes ${after} -1 bass)
-  _audio_notes(melody_parts ${_song_tempo} pluck ${melody})
-  _audio_notes(bass_parts ${_song_tempo} pluck ${bass})
   set(work ${AUDIO_WORK}/wav/song${steps})
   set(_song_tune_${steps} ${work}.tune.wav)
-  file(CONFIGURE OUTPUT ${work}.recipe.txt CONTENT "${melody_parts} | ${bass_parts}\n" @ONLY)
-  add_custom_command(OUTPUT ${work}.tune.wav
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
-    COMMAND ${SOX} -G -m -v 0.5 ${work}.melody.wav -v 0.4 ${work}.bass.wav ${work}.tune.wav
+  _audio_tune_commands(commands ${work} ${work}.tune.wav ${_song_tempo} "${_song_notes_${steps}}" 0.5 0.4)
+  string(REPLACE ";" " " text "${commands}")
+  file(CONFIGURE OUTPUT ${work}.recipe.txt CONTENT "${text}\n" @ONLY)
+  add_custom_command(OUTPUT ${work}.tune.wav ${commands}
     DEPENDS ${work}.recipe.txt ${AUDIO_FOLDERS}
     VERBATIM)
 endforeach()
