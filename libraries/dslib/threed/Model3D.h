@@ -213,6 +213,7 @@ public:
     // As the model loader would supply them.
     void setBoneBoxTable(const BoneBoxTable* table) { m_boneBoxes = table; }
     void setLocalBoundingBox(const basic_uBox<int>& box) { m_localBox = box; }
+    const basic_uBox<int>& getLocalBoundingBox() const { return m_localBox; }
 
     // Renderer hooks: no 3D renderer on this device, so each does nothing and
     // answers zero.
