@@ -24,6 +24,7 @@
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
+#include "dslib/threed/camera/CameraManager.h"
 
 namespace {
 
