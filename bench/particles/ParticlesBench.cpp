@@ -11,8 +11,8 @@
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
-#include "lib/RdtWriter.h"
 #include "support/GlContext.h"
+#include "support/SpriteFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,40 +30,6 @@ using dslib::particle::Particle;
 using dslib::particle::Vec3;
 
 constexpr int kSide = 8; // the renderer's cell without a "bounds" parameter
-
-class BenchSpriteLoader : public dslib::ResourceLoader {
-public:
-    BenchSpriteLoader() {
-        std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0xC0);
-        writer::RdtFrame f;
-        f.width = f.height = kSide;
-        f.pixels = writer::rdtConvertRgba(rgba.data(), kSide, kSide, 3);
-        m_stored = writer::rdtEncodeFrame(f, 3);
-    }
-    ~BenchSpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new dslib::SpriteResourceData();
-        dslib::SpriteResourceData::FrameInfo f{};
-        f.data = new std::uint8_t[m_stored.size()];
-        std::copy(m_stored.begin(), m_stored.end(), f.data);
-        f.storedLength = std::uint32_t(m_stored.size());
-        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-        f.textureKey = 0x432100;
-        f.duration = 4;
-        s->setFormat(3);
-        s->setFrames({f});
-        s->setOwnsFrameData(true);
-        return s;
-    }
-
-private:
-    writer::Bytes m_stored;
-};
 
 struct Scene {
     testsupport::GlContext gl{320, 240};
@@ -103,7 +69,7 @@ std::vector<Particle> makeParticles(int n) {
 void BM_ParticleSystem(benchmark::State& state) {
     Scene& s = scene();
     const int n = int(state.range(0));
-    dslib::ResourceRef<dslib::SpriteResourceData, 1> sprite(new BenchSpriteLoader());
+    testsupport::SpriteRef sprite = testsupport::solidSprite(0xC0, 0xC0, 0xC0, 0x432100, kSide);
     dslib::particle::ParticleSystem system(
         unsigned(n), Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(sprite, 0)), 0);
     system.m_particles = makeParticles(n);
