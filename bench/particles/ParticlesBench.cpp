@@ -12,6 +12,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/PlainQuads.h"
 #include "support/SpriteFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +75,7 @@ void BM_ParticleSystem(benchmark::State& state) {
         unsigned(n), Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(sprite, 0)), 0);
     system.m_particles = makeParticles(n);
     system.m_actions.push_back(Ref<dslib::particle::Action>(new dslib::particle::Move()));
-    for (auto _ : state) {
+    auto frame = [&] {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
         s.cb->beginCommandBuffer();
@@ -82,7 +83,10 @@ void BM_ParticleSystem(benchmark::State& state) {
         system.render();
         s.cb->endCommandBuffer();
         glFinish();
-    }
+    };
+    frame(); // Mesa builds its pipeline for a new state on the first draw
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -91,18 +95,9 @@ void BM_PlainLoop(benchmark::State& state) {
     const int n = int(state.range(0));
     std::vector<Particle> ps = makeParticles(n);
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    std::vector<GLushort> indices;
-    for (int i = 0; i < n; ++i)
-        for (GLushort k : {0, 1, 2, 1, 3, 2})
-            indices.push_back(GLushort(i * 4 + k));
-    std::vector<std::uint8_t> pixels(kSide * kSide * 4, 0xC0);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    statecache_forgetTexture(texture);
-    for (auto _ : state) {
+    const std::vector<GLushort> indices = testsupport::quadIndices(n);
+    const testsupport::GreyTexture texture(kSide);
+    auto frame = [&] {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
         for (std::size_t i = 0; i < ps.size(); ++i) {
@@ -116,47 +111,30 @@ void BM_PlainLoop(benchmark::State& state) {
                                                  float(cy), 255, 255, 255, 255};
             }
         }
-        statecache_glEnable(GL_TEXTURE_2D);
-        statecache_glBindTexture(GL_TEXTURE_2D, texture);
-        statecache_glEnableClientState(GL_VERTEX_ARRAY);
-        statecache_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        statecache_glEnableClientState(GL_COLOR_ARRAY);
-        statecache_glEnable(GL_BLEND);
-        statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        testsupport::drawQuadArray(verts, indices, texture);
         glFinish();
-    }
-    glDeleteTextures(1, &texture);
+    };
+    frame();
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * n);
 }
 
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
 
-// Keeps each run's CPU time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Rasterise on this thread: the CPU time measured is then all the work of
+    // a frame, not a share of it that depends on how busy the machine is.
+    setenv("LP_NUM_THREADS", "0", 0);
     benchmark::Initialize(&argc, argv);
     if (!scene().gl.ok()) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
         return 1;
     }
-    RatioReporter reporter;
+    testsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"1000", "10000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];

@@ -14,6 +14,8 @@ namespace dslib::particle {
 
 namespace {
 
+constexpr unsigned kMaxFrames = 128;
+
 constexpr std::uint16_t kCommandFlags = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_VERTEX_COLOURS |
                                         CommandBufferGLES::FLAG_BLEND_ALPHA | CommandBufferGLES::FLAG_TRIANGLES;
 
@@ -63,7 +65,14 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
     cellHeight = cell[1] ? cell[1] : 0x8000;
     texelType = data->getFormat() == 1 ? 0x8034u : data->getFormat() == 2 ? 0x8033u : 0u;
 
-    const unsigned count = data->getFrameCount();
+    // Frame numbers are compared as signed bytes: 128 frames is the most an animation can play.
+    unsigned count = data->getFrameCount();
+    if (count > kMaxFrames)
+    {
+        OSi_Printf("AnimSpriteRenderer: sprite %s plays only its first %u of %u frames\n", loader->getName().c_str(),
+                   kMaxFrames, count);
+        count = kMaxFrames;
+    }
     frames.assign(count, FrameInfo{});
     if (count == 0)
     {

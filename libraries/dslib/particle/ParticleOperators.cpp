@@ -45,60 +45,6 @@ void swayX(Particle& p, std::int32_t offset)
     p.position.x = X<int, 12u>::fromRaw(std::int32_t(std::uint32_t(p.startPosition.x.raw()) + std::uint32_t(offset)));
 }
 
-// Pairwise force of magnitude strength / (softening + L^power), power 2 or 3;
-// sign +1 pulls the pair together, -1 pushes it apart.
-void pairForces(ParticleIterator first, ParticleIterator last, const Ref<Domain>& filter, bool inside,
-                std::int32_t strength, std::int32_t softening, std::int32_t range, int power, int sign)
-{
-    for (ParticleIterator i = first; i != last; ++i)
-    {
-        if (filter && filter->contains(i->position) != inside)
-            continue;
-        for (ParticleIterator j = i + 1; j != last; ++j)
-        {
-            const Vec3 d = minus(j->position, i->position);
-            const std::int32_t len = length(d);
-            if (len == 0 || len > range)
-                continue;
-            const Vec3 u = rscale(d, reciprocal(len));
-            std::int64_t lp = rmul(len, len);
-            if (power == 3)
-                lp = rmul(lp, len);
-            const std::int64_t denominator = softening + lp;
-            if (denominator == 0)
-                continue;
-            const Vec3 f = rscale(u, quotient(strength, denominator));
-            const Vec3 nf = vec(-f.x.raw(), -f.y.raw(), -f.z.raw());
-            i->velocity = plus(i->velocity, sign > 0 ? f : nf);
-            j->velocity = plus(j->velocity, sign > 0 ? nf : f);
-        }
-    }
-}
-
-// Force towards the nearest point of a base domain (sign +1) or away from it (-1).
-template <typename ForEach>
-int baseForces(ForEach forEachPassing, const Ref<Domain>& base, std::int32_t strength, std::int32_t softening, std::int32_t range,
-               unsigned exponent, int sign)
-{
-    if (!base)
-        return 0;
-    forEachPassing([&](Particle& p) {
-        const Vec3 d = minus(base->pointNearest(p.position), p.position);
-        const std::int32_t len = length(d);
-        if (len == 0 || len > range)
-            return;
-        std::int64_t power = 4096;
-        for (unsigned k = 0; k < exponent; ++k)
-            power = rmul(power, len);
-        const std::int64_t denominator = power + softening;
-        if (denominator == 0)
-            return;
-        const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(strength, denominator));
-        p.velocity = sign > 0 ? plus(p.velocity, f) : minus(p.velocity, f);
-    });
-    return 0;
-}
-
 } // namespace
 
 Age::Age(int amount, Ref<Domain> filter, bool inside) : Action(filter, inside), m_amount(amount) {}
@@ -257,43 +203,73 @@ int DestroySize::run(ParticleIterator first, ParticleIterator last)
     });
 }
 
-Attraction::Attraction(int strength, int softening, int range, Ref<Domain> filter, bool inside)
+template <bool Attract>
+PairForce<Attract>::PairForce(int strength, int softening, int range, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_strength(strength), m_softening(softening), m_range(range)
 {
 }
-int Attraction::run(ParticleIterator first, ParticleIterator last)
+
+template <bool Attract>
+int PairForce<Attract>::run(ParticleIterator first, ParticleIterator last)
 {
-    pairForces(first, last, m_domain, m_inside, m_strength, m_softening, m_range, 2, +1);
+    for (ParticleIterator i = first; i != last; ++i)
+    {
+        if (!passes(*i))
+            continue;
+        for (ParticleIterator j = i + 1; j != last; ++j)
+        {
+            const Vec3 d = minus(j->position, i->position);
+            const std::int32_t len = length(d);
+            if (len == 0 || len > m_range)
+                continue;
+            std::int64_t power = rmul(len, len);
+            if (!Attract)
+                power = rmul(power, len);
+            const std::int64_t denominator = m_softening + power;
+            if (denominator == 0)
+                continue;
+            const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
+            i->velocity = Attract ? plus(i->velocity, f) : minus(i->velocity, f);
+            j->velocity = Attract ? minus(j->velocity, f) : plus(j->velocity, f);
+        }
+    }
     return 0;
 }
 
-Repulsion::Repulsion(int strength, int softening, int range, Ref<Domain> filter, bool inside)
-    : Action(filter, inside), m_strength(strength), m_softening(softening), m_range(range)
+template class PairForce<true>;
+template class PairForce<false>;
+
+template <bool Attract>
+BaseForce<Attract>::BaseForce(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter,
+                              bool inside)
+    : Action(filter, inside), m_base(base), m_strength(strength), m_softening(softening), m_range(range)
 {
 }
-int Repulsion::run(ParticleIterator first, ParticleIterator last)
+
+template <bool Attract>
+int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsigned int exponent)
 {
-    pairForces(first, last, m_domain, m_inside, m_strength, m_softening, m_range, 3, -1);
+    if (!m_base)
+        return 0;
+    forEachPassing(first, last, [&](Particle& p) {
+        const Vec3 d = minus(m_base->pointNearest(p.position), p.position);
+        const std::int32_t len = length(d);
+        if (len == 0 || len > m_range)
+            return;
+        std::int64_t power = 4096;
+        for (unsigned k = 0; k < exponent; ++k)
+            power = rmul(power, len);
+        const std::int64_t denominator = power + m_softening;
+        if (denominator == 0)
+            return;
+        const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
+        p.velocity = Attract ? plus(p.velocity, f) : minus(p.velocity, f);
+    });
     return 0;
 }
 
-AttractBase::AttractBase(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter, bool inside)
-    : Action(filter, inside), m_base(base), m_strength(strength), m_softening(softening), m_range(range)
-{
-}
-int AttractBase::run(ParticleIterator first, ParticleIterator last, unsigned int exponent)
-{
-    return baseForces([&](auto f) { forEachPassing(first, last, f); }, m_base, m_strength, m_softening, m_range, exponent, +1);
-}
-
-RepelBase::RepelBase(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter, bool inside)
-    : Action(filter, inside), m_base(base), m_strength(strength), m_softening(softening), m_range(range)
-{
-}
-int RepelBase::run(ParticleIterator first, ParticleIterator last, unsigned int exponent)
-{
-    return baseForces([&](auto f) { forEachPassing(first, last, f); }, m_base, m_strength, m_softening, m_range, exponent, -1);
-}
+template class BaseForce<true>;
+template class BaseForce<false>;
 
 Stop::Stop(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
 int Stop::run(ParticleIterator first, ParticleIterator last)

@@ -146,48 +146,30 @@ public:
 };
 
 // Pairwise forces between the particles closer than range: strength /
-// (softening + distance^2) for attraction, distance^3 for repulsion. Only
+// (softening + distance^2) pulling each pair together (Attraction), or
+// strength / (softening + distance^3) pushing it apart (Repulsion). Only
 // particles that pass the filter start pairs.
-class Attraction : public Action
+template <bool Attract>
+class PairForce : public Action
 {
 public:
-    Attraction(int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
+    PairForce(int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
     std::int32_t m_strength;
     std::int32_t m_softening;
     std::int32_t m_range;
 };
+using Attraction = PairForce<true>;
+using Repulsion = PairForce<false>;
 
-class Repulsion : public Action
+// Forces towards (AttractBase) or away from (RepelBase) the nearest point of
+// a base domain: strength / (distance^exponent + softening). A subclass
+// chooses the exponent and calls the three-argument run from its own run.
+template <bool Attract>
+class BaseForce : public Action
 {
 public:
-    Repulsion(int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
-    int run(ParticleIterator first, ParticleIterator last) override;
-    std::int32_t m_strength;
-    std::int32_t m_softening;
-    std::int32_t m_range;
-};
-
-// Forces towards (or away from) the nearest point of a base domain:
-// strength / (distance^exponent + softening). A subclass chooses the
-// exponent and calls the three-argument run from its own run.
-class AttractBase : public Action
-{
-public:
-    AttractBase(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(),
-                bool inside = true);
-    int run(ParticleIterator first, ParticleIterator last, unsigned int exponent);
-    using Action::run;
-    Ref<Domain> m_base;
-    std::int32_t m_strength;
-    std::int32_t m_softening;
-    std::int32_t m_range;
-};
-
-class RepelBase : public Action
-{
-public:
-    RepelBase(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(),
+    BaseForce(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(),
               bool inside = true);
     int run(ParticleIterator first, ParticleIterator last, unsigned int exponent);
     using Action::run;
@@ -196,6 +178,8 @@ public:
     std::int32_t m_softening;
     std::int32_t m_range;
 };
+using AttractBase = BaseForce<true>;
+using RepelBase = BaseForce<false>;
 
 class Stop : public Action
 {
