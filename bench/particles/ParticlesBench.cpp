@@ -12,8 +12,10 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
-#include "support/PlainQuads.h"
 #include "support/SpriteFixtures.h"
+
+#include "../PlainQuads.h"
+#include "../RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,8 +97,8 @@ void BM_PlainLoop(benchmark::State& state) {
     const int n = int(state.range(0));
     std::vector<Particle> ps = makeParticles(n);
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    const std::vector<GLushort> indices = testsupport::quadIndices(n);
-    const testsupport::GreyTexture texture(kSide);
+    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
+    const benchsupport::GreyTexture texture(kSide);
     auto frame = [&] {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -111,7 +113,7 @@ void BM_PlainLoop(benchmark::State& state) {
                                                  float(cy), 255, 255, 255, 255};
             }
         }
-        testsupport::drawQuadArray(verts, indices, texture);
+        benchsupport::drawQuadArray(verts, indices, texture);
         glFinish();
     };
     frame();
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
         return 1;
     }
-    testsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"1000", "10000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];

@@ -10,7 +10,9 @@
 #include "dslib/render/TextureVramManager.h"
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
-#include "support/PlainQuads.h"
+
+#include "../PlainQuads.h"
+#include "../RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,7 +113,7 @@ void BM_PlainLoop(benchmark::State& state) {
     Scene& s = scene();
     const int n = int(state.range(0));
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    const std::vector<GLushort> indices = testsupport::quadIndices(n);
+    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
     for (int i = 0; i < n; ++i) {
         const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
         for (int c = 0; c < 4; ++c) {
@@ -120,11 +122,11 @@ void BM_PlainLoop(benchmark::State& state) {
                                                            255, 255, 255, 255};
         }
     }
-    const testsupport::GreyTexture texture(kSide);
+    const benchsupport::GreyTexture texture(kSide);
     for (auto _ : state) {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        testsupport::drawQuadArray(verts, indices, texture);
+        benchsupport::drawQuadArray(verts, indices, texture);
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * n);
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
         return 1;
     }
-    testsupport::RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"100", "1000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];

@@ -1,23 +1,16 @@
 #pragma once
 // The reference side of the drawing benches: quads laid out as the command
-// buffer lays out its vertices, drawn straight from one array with one GL
-// call, and a console reporter that keeps each run's CPU time so that a bench
-// can print its ratio against that reference. Header only: it needs Google
-// Benchmark, which only the bench programs link.
+// buffer lays out its vertices, drawn straight from one array with one GL call.
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
 
-#include <benchmark/benchmark.h>
-
 #include <GLES/gl.h>
 
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
-namespace testsupport {
+namespace benchsupport {
 
 // A side x side texture of one grey, deleted with the object.
 class GreyTexture {
@@ -67,16 +60,4 @@ inline std::vector<GLushort> quadIndices(int n) {
     return indices;
 }
 
-// Keeps each run's CPU time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
-} // namespace testsupport
+} // namespace benchsupport
