@@ -8,6 +8,8 @@
 #include "dslib/particle/Domains.h"
 #include "dslib/particle/ParticleActions.h"
 #include "dslib/particle/ParticleObject.h"
+#include "dslib/render/BillboardNewSprite.h"
+#include "dslib/scene/NewSpriteObject.h"
 
 namespace dslib::visual_effects {
 
@@ -73,6 +75,24 @@ void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a,
     object->add(sparkles);
 }
 
+// The negated centre of a sprite object: its pivot, zero without a sprite.
+basic_sVector<int> minusCentre(const NewSpriteObject& sprite)
+{
+    const BillboardNewSprite* billboard = sprite.getSprite();
+    return billboard ? -billboard->m_pivot : basic_sVector<int>();
+}
+
+void applyPreset(NewSpriteObject* sprite, int preset)
+{
+    switch (preset)
+    {
+    case 1: applySparklyEffect(sprite); break;
+    case 2: applySuperSparklyEffect(sprite); break;
+    case 3: applyBoundSparklyEffect(sprite); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 void basicSparkly(Object* object, const basic_sVector<int>& offset, int a, int b)
@@ -85,5 +105,21 @@ void boundSparkly(Object* object, int a, int b) { sparkly(object, Form::Bound, b
 void applySparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 60, 30); }
 void applySuperSparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 10, 5); }
 void applyBoundSparklyEffect(Object* object) { boundSparkly(object, 10, 5); }
+
+void applySparklyEffect(NewSpriteObject* sprite)
+{
+    if (sprite)
+        applySparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+}
+
+void applySuperSparklyEffect(NewSpriteObject* sprite)
+{
+    if (sprite)
+        applySuperSparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+}
+
+void applyBoundSparklyEffect(NewSpriteObject* sprite) { applyBoundSparklyEffect(static_cast<Object*>(sprite)); }
+
+void installSparklePresets() { NewSpriteObject::ms_pApplyVfxFunc = &applyPreset; }
 
 } // namespace dslib::visual_effects

@@ -16,6 +16,7 @@
 #include "dslib/core/Vector.h"
 
 namespace dslib {
+class NewSpriteObject;
 class Object;
 }
 
@@ -33,5 +34,15 @@ void boundSparkly(Object* object, int a, int b);
 void applySparklyEffect(Object* object, const basic_sVector<int>& offset);
 void applySuperSparklyEffect(Object* object, const basic_sVector<int>& offset);
 void applyBoundSparklyEffect(Object* object);
+
+// The sprite forms: the sparkle box is the sprite's own box less its centre
+// (its "center" parameter), so the sparkles sit on the picture.
+void applySparklyEffect(NewSpriteObject* sprite);
+void applySuperSparklyEffect(NewSpriteObject* sprite);
+void applyBoundSparklyEffect(NewSpriteObject* sprite);
+
+// Lets sprite objects read from a layout apply their "vfx" preset:
+// 1 sparkly, 2 super sparkly, 3 bound sparkly.
+void installSparklePresets();
 
 } // namespace dslib::visual_effects

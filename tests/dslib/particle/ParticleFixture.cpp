@@ -44,10 +44,6 @@ void ParticleSceneTest::SetUp() {
     DataServicesTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
     dslib::RdtiPhoneSpriteResourceLoader::install();
-    cb = std::make_unique<dslib::CommandBufferGLES>();
-    tex = std::make_unique<dslib::TextureVramManager>();
-    theDSLib->commandBuffer = cb.get();
-    theDSLib->textureVramManager = tex.get();
     writeArchive({sparkleSheet()});
     startFrame();
 }
@@ -55,10 +51,6 @@ void ParticleSceneTest::SetUp() {
 void ParticleSceneTest::TearDown() {
     theDSLib->resourceManager = nullptr;
     manager.reset();
-    theDSLib->commandBuffer = nullptr;
-    theDSLib->textureVramManager = nullptr;
-    tex.reset();
-    cb.reset();
     DataServicesTest::TearDown();
 }
 
@@ -75,16 +67,10 @@ void ParticleSceneTest::writeArchive(std::vector<writer::RdtSprite> sprites) {
 }
 
 void ParticleSceneTest::startFrame() {
-    gl.setPixelProjection();
-    gl.clear(0, 0, 0);
-    statecache_InitGLESCache();
-    cb->beginCommandBuffer();
+    scene.begin();
     cb->setGlobalModelviewTranslate(0, 0, 0);
 }
 
-testsupport::Image ParticleSceneTest::endFrame() {
-    cb->endCommandBuffer();
-    return gl.readPixels();
-}
+testsupport::Image ParticleSceneTest::endFrame() { return scene.end(); }
 
 } // namespace particletest

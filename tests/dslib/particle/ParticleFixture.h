@@ -10,10 +10,10 @@
 #include "dslib/particle/ParticleSystem.h"
 #include "dslib/particle/Random.h"
 #include "dslib/render/CommandBufferGLES.h"
-#include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +93,10 @@ protected:
     void startFrame();
     testsupport::Image endFrame();
 
-    testsupport::GlContext gl{160, 120};
-    std::unique_ptr<dslib::CommandBufferGLES> cb;
-    std::unique_ptr<dslib::TextureVramManager> tex;
+    testsupport::DrawingScene scene{160, 120};
+    testsupport::GlContext& gl = scene.gl;
+    dslib::CommandBufferGLES* cb = scene.commandBuffer.get();
+    dslib::TextureVramManager* tex = scene.textures.get();
     std::unique_ptr<dslib::ResourceManager> manager;
 };
 

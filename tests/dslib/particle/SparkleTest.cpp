@@ -9,6 +9,8 @@
 #include "dslib/particle/ParticleActions.h"
 #include "dslib/particle/ParticleObject.h"
 #include "dslib/particle/SparkleEffects.h"
+#include "dslib/scene/NewSpriteObject.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,8 @@ TEST_F(SparkleTest, PresetsBuildTheSameRecipeWithTheirOwnFollowFlags) {
     dslib::visual_effects::applySuperSparklyEffect(&object, SVec());
     dslib::visual_effects::applyBoundSparklyEffect(&object);
     dslib::visual_effects::applySparklyEffect(nullptr, SVec());
-    dslib::visual_effects::applyBoundSparklyEffect(nullptr);
+    dslib::visual_effects::applyBoundSparklyEffect(static_cast<dslib::Object*>(nullptr));
+    dslib::visual_effects::applySparklyEffect(static_cast<dslib::NewSpriteObject*>(nullptr));
     ASSERT_EQ(object.getChildren().size(), 2u);
     auto* basic = dynamic_cast<ParticleObject*>(object.getChildren().back());
     auto* bound = sparklesOf(object);
@@ -275,6 +278,83 @@ TEST_F(SparkleTest, ABurstLooksTheSameEveryRun) {
             EXPECT_TRUE(testsupport::matchesGolden(
                 img, testsupport::sourcePath("dslib/particle/golden/sparkle_burst_" + std::to_string(f) + ".png"), 3,
                 8));
+        }
+    }
+}
+
+namespace {
+
+// A 64 x 64 star sprite centred on (32, 32), next to the sparkle sheet.
+writer::RdtSprite star() {
+    writer::RdtSprite s;
+    s.name = "sprites/star";
+    s.format = writer::kRgba8888;
+    writer::RdtFrame f;
+    f.width = f.height = 64;
+    std::vector<std::uint8_t> rgba(64 * 64 * 4, 0xFF);
+    f.pixels = writer::rdtConvertRgba(rgba.data(), 64, 64, writer::kRgba8888);
+    s.frames.push_back(f);
+    s.params.push_back(writer::rdtParamPoint("center", 32, 32, -1, -1));
+    return s;
+}
+
+class SpriteSparkleTest : public SparkleTest {
+protected:
+    void SetUp() override {
+        SparkleTest::SetUp();
+        writeArchive({sparkleSheet(), star()});
+    }
+    void TearDown() override {
+        dslib::NewSpriteObject::ms_pApplyVfxFunc = nullptr;
+        SparkleTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SpriteSparkleTest, SparklesSitOnTheSpriteAboutItsCentre) {
+    SeededRandom seeded(8);
+    dslib::NewSpriteObject sprite(manager->get("sprites/star"), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+    sprite.setPosition(spx(80, 60));
+    dslib::visual_effects::applySuperSparklyEffect(&sprite);
+    ParticleObject& sparkles = *sparklesOf(sprite);
+    EXPECT_EQ(sparkles.m_particleSystem.m_capacity, 16u);
+    for (int i = 0; i < 60; ++i)
+        frame(sparkles);
+    ASSERT_FALSE(sparkles.m_particleSystem.m_particles.empty());
+    for (const Particle& p : sparkles.m_particleSystem.m_particles) {
+        EXPECT_GE(p.position.x.raw(), -32 * 4096);
+        EXPECT_LE(p.position.x.raw(), 32 * 4096);
+        EXPECT_GE(p.position.y.raw(), -32 * 4096);
+        EXPECT_LE(p.position.y.raw(), 32 * 4096);
+    }
+    EXPECT_EQ(sparkles.getPosition(), spx(80, 60)) << "drawn at the sprite's absolute position";
+}
+
+TEST_F(SpriteSparkleTest, LayoutVfxValuesApplyTheirPresets) {
+    dslib::visual_effects::installSparklePresets();
+    struct Case {
+        const char* json;
+        int children;
+        std::uint8_t follow;
+    };
+    const std::uint8_t basic =
+        ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE | ParticleObject::HIDE_WHEN_DISABLED;
+    const Case cases[] = {
+        {R"({"resource": "sprites/star", "loadParams": true, "vfx": 1})", 1, basic},
+        {R"({"resource": "sprites/star", "loadParams": true, "vfx": 2})", 1, basic},
+        {R"({"resource": "sprites/star", "vfx": 3})", 1, ParticleObject::MIRROR_VISIBLE},
+        {R"({"resource": "sprites/star", "vfx": 4})", 0, 0},
+        {R"({"resource": "sprites/star"})", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        dslib::NewSpriteObject sprite{dslib::ResourceRef<dslib::ResourceData, 0>()};
+        const dslib::Json::JsonValue v = testsupport::parseJson(c.json);
+        sprite.assignFromJsonData(&v);
+        ASSERT_EQ(int(sprite.getChildren().size()), c.children);
+        if (c.children) {
+            EXPECT_EQ(sparklesOf(sprite)->m_followFlags, c.follow);
         }
     }
 }
