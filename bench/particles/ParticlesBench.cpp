@@ -12,6 +12,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/SceneFixtures.h"
 #include "support/SpriteFixtures.h"
 
 #include "../PlainQuads.h"
@@ -34,23 +35,8 @@ using dslib::particle::Vec3;
 
 constexpr int kSide = 8; // the renderer's cell without a "bounds" parameter
 
-struct Scene {
-    testsupport::GlContext gl{320, 240};
-    std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
-    std::unique_ptr<dslib::TextureVramManager> tex = std::make_unique<dslib::TextureVramManager>();
-    Scene() {
-        theDSLib->commandBuffer = cb.get();
-        theDSLib->textureVramManager = tex.get();
-        statecache_InitGLESCache();
-    }
-    ~Scene() {
-        theDSLib->commandBuffer = nullptr;
-        theDSLib->textureVramManager = nullptr;
-    }
-};
-
-Scene& scene() {
-    static Scene s;
+testsupport::DrawingScene& scene() {
+    static testsupport::DrawingScene s(320, 240);
     return s;
 }
 
@@ -70,7 +56,7 @@ std::vector<Particle> makeParticles(int n) {
 }
 
 void BM_ParticleSystem(benchmark::State& state) {
-    Scene& s = scene();
+    testsupport::DrawingScene& s = scene();
     const int n = int(state.range(0));
     testsupport::SpriteRef sprite = testsupport::solidSprite(0xC0, 0xC0, 0xC0, 0x432100, kSide);
     dslib::particle::ParticleSystem system(
@@ -80,10 +66,10 @@ void BM_ParticleSystem(benchmark::State& state) {
     auto frame = [&] {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        s.cb->beginCommandBuffer();
+        s.commandBuffer->beginCommandBuffer();
         system.update();
         system.render();
-        s.cb->endCommandBuffer();
+        s.commandBuffer->endCommandBuffer();
         glFinish();
     };
     frame(); // Mesa builds its pipeline for a new state on the first draw
@@ -93,7 +79,7 @@ void BM_ParticleSystem(benchmark::State& state) {
 }
 
 void BM_PlainLoop(benchmark::State& state) {
-    Scene& s = scene();
+    testsupport::DrawingScene& s = scene();
     const int n = int(state.range(0));
     std::vector<Particle> ps = makeParticles(n);
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);

@@ -19,20 +19,6 @@ constexpr std::uint16_t kDebugGreen = 0x3E0;
 
 std::int32_t raw(const Vec3& v, int axis) { return axis == 0 ? v.x.raw() : axis == 1 ? v.y.raw() : v.z.raw(); }
 
-Vec3 add(const Vec3& a, const Vec3& b)
-{
-    return vec(std::int32_t(std::uint32_t(a.x.raw()) + std::uint32_t(b.x.raw())),
-               std::int32_t(std::uint32_t(a.y.raw()) + std::uint32_t(b.y.raw())),
-               std::int32_t(std::uint32_t(a.z.raw()) + std::uint32_t(b.z.raw())));
-}
-
-Vec3 sub(const Vec3& a, const Vec3& b)
-{
-    return vec(std::int32_t(std::uint32_t(a.x.raw()) - std::uint32_t(b.x.raw())),
-               std::int32_t(std::uint32_t(a.y.raw()) - std::uint32_t(b.y.raw())),
-               std::int32_t(std::uint32_t(a.z.raw()) - std::uint32_t(b.z.raw())));
-}
-
 // Box arithmetic shared by the box, the bound box and the bound object:
 // everything follows from a centre and half extents.
 struct BoxShape

@@ -27,6 +27,21 @@ inline std::int32_t rdot(const Vec3& a, const Vec3& b)
 
 inline Vec3 vec(std::int32_t x, std::int32_t y, std::int32_t z) { return Vec3::fromRaw(x, y, z); }
 
+// Per-component sums and differences, wrapping in 32 bits.
+inline Vec3 add(const Vec3& a, const Vec3& b)
+{
+    return vec(std::int32_t(std::uint32_t(a.x.raw()) + std::uint32_t(b.x.raw())),
+               std::int32_t(std::uint32_t(a.y.raw()) + std::uint32_t(b.y.raw())),
+               std::int32_t(std::uint32_t(a.z.raw()) + std::uint32_t(b.z.raw())));
+}
+
+inline Vec3 sub(const Vec3& a, const Vec3& b)
+{
+    return vec(std::int32_t(std::uint32_t(a.x.raw()) - std::uint32_t(b.x.raw())),
+               std::int32_t(std::uint32_t(a.y.raw()) - std::uint32_t(b.y.raw())),
+               std::int32_t(std::uint32_t(a.z.raw()) - std::uint32_t(b.z.raw())));
+}
+
 // Each component rounded-multiplied by s.
 inline Vec3 rscale(const Vec3& v, std::int32_t s)
 {

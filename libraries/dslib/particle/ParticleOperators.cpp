@@ -22,20 +22,6 @@ Vec3 towards(const Vec3& value, const Vec3& target, std::int32_t rate)
                towards(value.z.raw(), target.z.raw(), rate));
 }
 
-Vec3 plus(const Vec3& a, const Vec3& b)
-{
-    return vec(std::int32_t(std::uint32_t(a.x.raw()) + std::uint32_t(b.x.raw())),
-               std::int32_t(std::uint32_t(a.y.raw()) + std::uint32_t(b.y.raw())),
-               std::int32_t(std::uint32_t(a.z.raw()) + std::uint32_t(b.z.raw())));
-}
-
-Vec3 minus(const Vec3& a, const Vec3& b)
-{
-    return vec(std::int32_t(std::uint32_t(a.x.raw()) - std::uint32_t(b.x.raw())),
-               std::int32_t(std::uint32_t(a.y.raw()) - std::uint32_t(b.y.raw())),
-               std::int32_t(std::uint32_t(a.z.raw()) - std::uint32_t(b.z.raw())));
-}
-
 // The sine of the table at a 16-bit angle (65536 to the turn).
 std::int32_t sine16(std::uint32_t angle) { return SinCosTable16[2 * ((angle & 0xFFFF) >> 4)]; }
 
@@ -104,7 +90,7 @@ AddVelocity::AddVelocity(const Vec3& delta, Ref<Domain> filter, bool inside) : A
 }
 int AddVelocity::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [this](Particle& p) { p.velocity = plus(p.velocity, m_delta); });
+    forEachPassing(first, last, [this](Particle& p) { p.velocity = add(p.velocity, m_delta); });
     return 0;
 }
 
@@ -218,7 +204,7 @@ int PairForce<Attract>::run(ParticleIterator first, ParticleIterator last)
             continue;
         for (ParticleIterator j = i + 1; j != last; ++j)
         {
-            const Vec3 d = minus(j->position, i->position);
+            const Vec3 d = sub(j->position, i->position);
             const std::int32_t len = length(d);
             if (len == 0 || len > m_range)
                 continue;
@@ -229,8 +215,8 @@ int PairForce<Attract>::run(ParticleIterator first, ParticleIterator last)
             if (denominator == 0)
                 continue;
             const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
-            i->velocity = Attract ? plus(i->velocity, f) : minus(i->velocity, f);
-            j->velocity = Attract ? minus(j->velocity, f) : plus(j->velocity, f);
+            i->velocity = Attract ? add(i->velocity, f) : sub(i->velocity, f);
+            j->velocity = Attract ? sub(j->velocity, f) : add(j->velocity, f);
         }
     }
     return 0;
@@ -252,7 +238,7 @@ int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsig
     if (!m_base)
         return 0;
     forEachPassing(first, last, [&](Particle& p) {
-        const Vec3 d = minus(m_base->pointNearest(p.position), p.position);
+        const Vec3 d = sub(m_base->pointNearest(p.position), p.position);
         const std::int32_t len = length(d);
         if (len == 0 || len > m_range)
             return;
@@ -263,7 +249,7 @@ int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsig
         if (denominator == 0)
             return;
         const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
-        p.velocity = Attract ? plus(p.velocity, f) : minus(p.velocity, f);
+        p.velocity = Attract ? add(p.velocity, f) : sub(p.velocity, f);
     });
     return 0;
 }
@@ -281,7 +267,7 @@ int Stop::run(ParticleIterator first, ParticleIterator last)
 Move::Move(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
 int Move::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [](Particle& p) { p.position = plus(p.position, p.velocity); });
+    forEachPassing(first, last, [](Particle& p) { p.position = add(p.position, p.velocity); });
     return 0;
 }
 
@@ -301,7 +287,7 @@ int MoveSineX::run(ParticleIterator first, ParticleIterator last)
 Rotate::Rotate(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
 int Rotate::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [](Particle& p) { p.rotation = plus(p.rotation, p.rotationVelocity); });
+    forEachPassing(first, last, [](Particle& p) { p.rotation = add(p.rotation, p.rotationVelocity); });
     return 0;
 }
 

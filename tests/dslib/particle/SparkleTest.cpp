@@ -39,6 +39,16 @@ ParticleObject* owned(ParticleObject* o) {
     return o;
 }
 
+// Every live particle lies in [lo, hi] pixels on both axes.
+void expectAllWithin(ParticleObject& o, int lo, int hi) {
+    for (const Particle& p : o.m_particleSystem.m_particles) {
+        EXPECT_GE(p.position.x.raw(), lo * 4096);
+        EXPECT_LE(p.position.x.raw(), hi * 4096);
+        EXPECT_GE(p.position.y.raw(), lo * 4096);
+        EXPECT_LE(p.position.y.raw(), hi * 4096);
+    }
+}
+
 class SparkleTest : public ParticleSceneTest {
 protected:
     // One update and one render pass of the particle object, as the frame runs them.
@@ -140,12 +150,7 @@ TEST_F(SparkleTest, SparklesAreBornInTheShiftedBoxAndDrawnAtTheParent) {
     for (int i = 0; i < 60; ++i)
         frame(sparkles);
     ASSERT_FALSE(sparkles.m_particleSystem.m_particles.empty());
-    for (const Particle& p : sparkles.m_particleSystem.m_particles) {
-        EXPECT_GE(p.position.x.raw(), -32 * 4096);
-        EXPECT_LE(p.position.x.raw(), 32 * 4096);
-        EXPECT_GE(p.position.y.raw(), -32 * 4096);
-        EXPECT_LE(p.position.y.raw(), 32 * 4096);
-    }
+    expectAllWithin(sparkles, -32, 32);
     EXPECT_EQ(sparkles.getPosition(), spx(60, 50)) << "follows the parent";
     auto* renderer = static_cast<AnimSpriteRenderer*>(sparkles.m_particleSystem.m_renderer.get());
     for (unsigned a = 0; a < 3; ++a)
@@ -322,12 +327,7 @@ TEST_F(SpriteSparkleTest, SparklesSitOnTheSpriteAboutItsCentre) {
     for (int i = 0; i < 60; ++i)
         frame(sparkles);
     ASSERT_FALSE(sparkles.m_particleSystem.m_particles.empty());
-    for (const Particle& p : sparkles.m_particleSystem.m_particles) {
-        EXPECT_GE(p.position.x.raw(), -32 * 4096);
-        EXPECT_LE(p.position.x.raw(), 32 * 4096);
-        EXPECT_GE(p.position.y.raw(), -32 * 4096);
-        EXPECT_LE(p.position.y.raw(), 32 * 4096);
-    }
+    expectAllWithin(sparkles, -32, 32);
     EXPECT_EQ(sparkles.getPosition(), spx(80, 60)) << "drawn at the sprite's absolute position";
 }
 
