@@ -21,6 +21,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
+#include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
@@ -108,6 +109,8 @@ void NitroMain()
     // The sprite loader registers itself from a static initialiser, which a
     // static library drops when nothing names it; name it here.
     dslib::RdtiPhoneSpriteResourceLoader::install();
+    // Sprite objects read from layouts reach the sparkle presets through a hook.
+    dslib::visual_effects::installSparklePresets();
     if (table.resourceManager) table.resourceManager->addRdtLoader("/Game.rdt");
     std::puts("NitroMain7");
     game::the.preGame();
