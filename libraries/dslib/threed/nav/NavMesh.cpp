@@ -233,7 +233,8 @@ void NavMesh::buildSpatialIndex()
         const basic_uBox<int> box = faceToAABB(face);
         if (face->vertexIndices.empty())
             continue;
-        // Faces reaching outside the wall bounds are clamped into the grid.
+        // A face reaching outside the wall bounds is only tested against the
+        // cells at the grid's edge.
         const int x0 = clampCell(floorDiv(rx(box.min) - rx(b.min), m_cellWidth));
         const int x1 = clampCell(floorDiv(rx(box.max) - rx(b.min), m_cellWidth));
         const int z0 = clampCell(floorDiv(rz(box.min) - rz(b.min), m_cellDepth));

@@ -110,13 +110,13 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
     const NavMeshFace* fs = faceContainingPoint(start);
     const NavMeshFace* fg = faceContainingPoint(goal);
     paths = new std::list<NavPath*>();
+    jumps = nullptr;
     if (!fs)
         return PATH_NO_START_FACE;
     if (!fg)
         return PATH_NO_GOAL_FACE;
     if (fs->island == fg->island) {
         paths->push_back(findPathHelper(start, goal, radius));
-        jumps = nullptr;
         return PATH_FOUND;
     }
     if (m_jumpGraph.empty())

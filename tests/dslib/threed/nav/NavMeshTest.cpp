@@ -112,10 +112,15 @@ TEST(NavMeshLoadTest, TheGridFindsTheFaceUnderAPoint)
     EXPECT_TRUE(mesh->getGridCell(-1, 0).empty());
     EXPECT_TRUE(mesh->getGridCell(3, 10).empty());
 
-    // A mesh that is all one island of wall faces has no bounds beyond its
-    // margin but every face still lands in the grid.
+    // Wall faces only: every edge is a wall, and the faces are still found.
     const auto closed = meshOf(testsupport::gridObj({"###"}));
     EXPECT_EQ(closed->faceContainingPoint(at(2.5, 0.5)), closed->getFaces()[2]);
+    // A closed surface has no walls, so the bounds keep to the origin: its
+    // faces lie outside the grid, are looked for in its last cells only, and
+    // are not found.
+    const auto closedSurface = meshOf("v  10 0 10\nv  10 0 11\nv  11 0 10\nf 1 2 3\nf 3 2 1\n");
+    EXPECT_TRUE(closedSurface->getGridCell(9, 9).empty());
+    EXPECT_EQ(closedSurface->faceContainingPoint(at(10.2, 10.2)), nullptr);
     const auto empty = meshOf("");
     EXPECT_EQ(empty->faceContainingPoint(at(0, 0)), nullptr);
 }

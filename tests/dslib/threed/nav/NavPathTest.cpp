@@ -161,9 +161,14 @@ TEST(NavPathTest, AJumpCrossesAWallStripAndLandsAtTheFarFacesHeight)
     ASSERT_EQ(f[0]->jumpPoints.size(), 2u);
     EXPECT_NEAR(f[0]->jumpPoints.back().landing.z.raw(), -0.5 * 4096, 16);
     EXPECT_EQ(mesh->getJumpGraph().at(1).back().island, 1);
-    // Off the mesh, and a probe that leaves the face nowhere: nothing added.
+    // Off the mesh: nothing added.
     mesh->createJumpPoint(at(-2, 0.5), 0, JumpPoint::FORWARD, NavMeshFace::LAND, NavMeshFace::LAND);
     EXPECT_EQ(mesh->getJumpGraph().at(1).size(), 2u);
+    // Into a wall with nothing beyond it: no landing, no jump point.
+    const auto dead = meshOf(testsupport::gridObj({".#"}));
+    dead->createJumpPoint(at(0.5, 0.5), 90 * 4096, JumpPoint::FORWARD, NavMeshFace::LAND, NavMeshFace::LAND);
+    EXPECT_TRUE(dead->getFaces()[0]->jumpPoints.empty());
+    EXPECT_TRUE(dead->getJumpGraph().empty());
 
     Route r(*mesh, at(0.2, 0.5), at(2.8, 0.5));
     ASSERT_EQ(r.code, NavMesh::PATH_FOUND);
