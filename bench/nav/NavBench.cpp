@@ -102,7 +102,7 @@ public:
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime(); // CPU time: steadier on a shared machine
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ResourceServices.h"
+
 #include <cstdlib>
 
 using namespace dslib;
@@ -172,9 +174,16 @@ TEST(NavMeshLoadTest, FacesInFrontOfAPlane)
     EXPECT_EQ(mesh->getFaceInHalfSpace(at(1, 0), plusX, true), mesh->getFaces()[2]) << "a point on a vertex";
 }
 
-TEST(NavMeshLoadTest, MissingMeshFileGivesAnEmptyMesh)
+TEST(NavMeshLoadTest, MeshesLoadByNameThroughTheResourceManager)
 {
-    const NavMesh mesh(std::string("nowhere/none"));
-    EXPECT_TRUE(mesh.getFaces().empty());
-    EXPECT_EQ(mesh.faceContainingPoint(at(0, 0)), nullptr);
+    testsupport::ResourceServices services;
+    const writer::Bytes text = writer::readFile(testsupport::sourcePath("dslib/threed/nav/data/u_walk.obj"));
+    services.serve("nav/u_walk.obj", text);
+    const NavMesh mesh(std::string("nav/U_walk"));
+    EXPECT_EQ(mesh.getFaces().size(), 7u);
+    EXPECT_EQ(mesh.faceContainingPoint(at(2.5, 2.5)), mesh.getFaces()[6]);
+
+    const NavMesh missing(std::string("nowhere/none"));
+    EXPECT_TRUE(missing.getFaces().empty());
+    EXPECT_EQ(missing.faceContainingPoint(at(0, 0)), nullptr);
 }
