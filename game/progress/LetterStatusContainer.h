@@ -2,8 +2,11 @@
 // A set of the 52 letters in two words: word 0 holds the upper-case letters
 // (bit i = letter i, A-Z), word 1 the lower-case ones (bit i = letter 26 + i).
 // Bits 26-31 stay clear. Eight bytes, also its stored form in the save record.
+// Trivial so that the save record can be cleared as raw bytes: a value-
+// initialised container (`LetterStatusContainer{}`) is empty.
 
 #include <cstdint>
+#include <type_traits>
 
 class LetterStatusContainer {
 public:
@@ -20,7 +23,8 @@ public:
     void insert(std::uint32_t letter) { (*this)[letter] |= 1u << (letter % 26); }
 
 private:
-    std::uint32_t m_words[2] = {0, 0};
+    std::uint32_t m_words[2];
 };
 
 static_assert(sizeof(LetterStatusContainer) == 8);
+static_assert(std::is_trivial_v<LetterStatusContainer>);

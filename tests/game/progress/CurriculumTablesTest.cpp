@@ -50,7 +50,7 @@ std::uint32_t lettersOf(const LetterStatusContainer& set)
 
 LetterStatusContainer setOf(std::initializer_list<std::uint32_t> letters)
 {
-    LetterStatusContainer set;
+    LetterStatusContainer set{};
     for (std::uint32_t l : letters)
         set.insert(l);
     return set;
@@ -80,7 +80,7 @@ TEST_F(CurriculumTablesTest, LetterTableAnswersCountsCodesAndSets)
         EXPECT_EQ(table.getLetter(0, 0, 2), 25u);
         EXPECT_EQ(LetterInfoTable::convertLetterIDToChar(table.getLetter(0, 0, 1)), 'b');
 
-        LetterStatusContainer set;
+        LetterStatusContainer set{};
         EXPECT_FALSE(table.getAllLettersInSubLevel(0, 0, set));
         EXPECT_EQ(lettersOf(set), lettersOf(setOf({0, 25, 27})));
         EXPECT_FALSE(table.getAllLettersInSubLevel(1, 0, set));
@@ -117,7 +117,7 @@ TEST_F(CurriculumTablesTest, LetterCodeBeyondTheAlphabetFailsTheSetKeepingEarlie
     writer::setU32(bytes, 84 + 4 + 4 * 2, 60); // slot 2 of the first entry
     services.serve(LETTER_INFO_TABLE_LOCS[2], bytes);
     const LetterInfoTable table(minigame(2));
-    LetterStatusContainer set;
+    LetterStatusContainer set{};
     EXPECT_TRUE(table.getAllLettersInSubLevel(0, 0, set));
     EXPECT_EQ(lettersOf(set), lettersOf(setOf({0, 27})));
 }
@@ -249,7 +249,7 @@ TEST_F(CurriculumTablesTest, DamagedTablesAreRefusedWhole)
             const LetterInfoTable table(minigame(1));
             EXPECT_EQ(table.getNumLevels(), intact ? 2u : 0u);
             EXPECT_EQ(table.getNumLetters(0, 0), intact ? 4u : 0u);
-            LetterStatusContainer set;
+            LetterStatusContainer set{};
             EXPECT_EQ(table.getAllDistractorsInSubLevel(0, 0, set, 27), !intact);
             break;
         }
