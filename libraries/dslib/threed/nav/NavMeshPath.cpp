@@ -63,16 +63,21 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
     const std::int64_t sine = SinCosTable16[index * 2], cosine = SinCosTable16[index * 2 + 1];
     const Vec probe = vec(rx(position) + mulRound(sine, 409600), ry(position), rz(position) + mulRound(cosine, 409600));
 
-    std::uint8_t island = face->island;
-    const NavMeshEdge* crossed = nullptr;
-    Vec x;
-    for (const NavMeshEdge* e : face->edges) {
-        x = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
-        if (!isNone(x)) {
-            crossed = e;
-            break;
+    // The first edge of f, in edge order, that passes `accept` and that the
+    // probe crosses; x receives the crossing.
+    auto firstCrossed = [&](const NavMeshFace* f, auto accept, Vec& x) -> const NavMeshEdge* {
+        for (const NavMeshEdge* e : f->edges) {
+            if (!accept(e))
+                continue;
+            x = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
+            if (!isNone(x))
+                return e;
         }
-    }
+        return nullptr;
+    };
+    std::uint8_t island = face->island;
+    Vec x;
+    const NavMeshEdge* crossed = firstCrossed(face, [](const NavMeshEdge*) { return true; }, x);
     // The probe leaves the face nowhere within its length: no landing.
     if (!crossed)
         return;
@@ -81,23 +86,16 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
     if (n && n->terrain != NavMeshFace::VERTICAL) {
         island = n->island;
     } else if (n) {
-        const std::int64_t offsetX = rx(x) - rx(position), offsetZ = rz(x) - rz(position);
-        const NavMeshEdge* far = nullptr;
         Vec x2;
-        for (const NavMeshEdge* e : n->edges) {
+        const NavMeshEdge* far = firstCrossed(n, [face](const NavMeshEdge* e) {
             const NavMeshFace* m = e->neighbour;
-            if (!m || m == face || m->terrain == NavMeshFace::VERTICAL)
-                continue;
-            x2 = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
-            if (!isNone(x2)) {
-                far = e;
-                break;
-            }
-        }
+            return m && m != face && m->terrain != NavMeshFace::VERTICAL;
+        }, x2);
         // A wall whose far side the probe never reaches: no landing.
         if (!far)
             return;
-        landing = vec(rx(x2) + offsetX, getHeightOfFace(far->neighbour, failed), rz(x2) + offsetZ);
+        landing = vec(rx(x2) + rx(x) - rx(position), getHeightOfFace(far->neighbour, failed),
+                      rz(x2) + rz(x) - rz(position));
         island = far->neighbour->island;
     }
     face->jumpPoints.emplace_back(start, angle, direction, from, to, landing);
