@@ -6,6 +6,7 @@
 // findPath's cost relative to the search at each size.
 
 #include "dslib/threed/nav/NavMesh.h"
+#include "../RatioReporter.h"
 #include "support/NavMeshFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -96,30 +97,18 @@ void FaceSearch(benchmark::State& state)
 BENCHMARK(FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-class GrowthReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime(); // CPU time: steadier on a shared machine
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    GrowthReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int sizes[] = {100, 1000, 10000};
     for (int i = 0; i + 1 < 3; ++i) {
-        const auto a = reporter.times.find("FindPath/" + std::to_string(sizes[i]));
-        const auto b = reporter.times.find("FindPath/" + std::to_string(sizes[i + 1]));
-        if (a == reporter.times.end() || b == reporter.times.end() || a->second <= 0)
+        const auto a = reporter.cpu.find("FindPath/" + std::to_string(sizes[i]));
+        const auto b = reporter.cpu.find("FindPath/" + std::to_string(sizes[i + 1]));
+        if (a == reporter.cpu.end() || b == reporter.cpu.end() || a->second <= 0)
             continue;
         const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);
         const double nlogn = (n1 * std::log(n1)) / (n0 * std::log(n0));
@@ -127,9 +116,9 @@ int main(int argc, char** argv)
                     maze(sizes[i]).faces, maze(sizes[i + 1]).faces, b->second / a->second, n1 / n0, nlogn);
     }
     for (int n : sizes) {
-        const auto ours = reporter.times.find("FindPath/" + std::to_string(n));
-        const auto bfs = reporter.times.find("FaceSearch/" + std::to_string(n));
-        if (ours != reporter.times.end() && bfs != reporter.times.end() && bfs->second > 0)
+        const auto ours = reporter.cpu.find("FindPath/" + std::to_string(n));
+        const auto bfs = reporter.cpu.find("FaceSearch/" + std::to_string(n));
+        if (ours != reporter.cpu.end() && bfs != reporter.cpu.end() && bfs->second > 0)
             std::printf("findPath on %zu faces costs %.2f times a plain search over the faces\n", maze(n).faces,
                         ours->second / bfs->second);
     }
