@@ -22,6 +22,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/ui/NewBorderPanel.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/TitleConstants.h"
@@ -106,6 +107,8 @@ void NitroMain()
     dslib::RdtiPhoneSpriteResourceLoader::install();
     if (table.resourceManager) table.resourceManager->addRdtLoader("/Game.rdt");
     std::puts("NitroMain7");
+    // Border panels anchor their pieces at the art's corner and read its parameters.
+    dslib::NewBorderPanel::ms_useProperties = true;
     game::the.preGame();
     std::puts("NitroMain8");
     std::puts("NitroMain9");
