@@ -2,6 +2,7 @@
 
 #include "dslib/core/Input.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {
@@ -40,14 +41,10 @@ int Component::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Object::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& id = v.getByHash(idHash); !id.isEmptyValue())
             setId(static_cast<std::uint32_t>(id.asInt()));
-    }
+    });
     return 1;
 }
 

@@ -68,6 +68,27 @@ protected:
     bool isFirstTouch() const;
     bool isFirstRelease() const;
 
+    // Widgets that show one child's art (a sprite, a background) hand it
+    // their look; without the child, scale answers the unit vector.
+    static basic_sVector<int> scaleOf(const Object* child) { return child ? child->getScale() : VECTOR_ONES; }
+    static void scaleChild(Object* child, const basic_sVector<int>& scale)
+    {
+        if (child)
+            child->setScale(scale);
+    }
+    void colourWithChild(Object* child, unsigned short colour)
+    {
+        Object::setColor(colour);
+        if (child)
+            child->setColor(colour);
+    }
+    void opacityWithChild(Object* child, int opacity)
+    {
+        Object::setOpacity(opacity);
+        if (child)
+            child->setOpacity(opacity);
+    }
+
     std::list<Target> m_targets;
     std::uint32_t m_id;
 };

@@ -2,6 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"
@@ -188,11 +189,7 @@ int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Component::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         auto present = [](const Json::JsonValue& j) { return !j.isEmptyValue() && !j.isNull(); };
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); present(resource))
             setResource(resource.asString());
@@ -203,7 +200,7 @@ int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
                                            basic_sVector<int>(box[2u].asInt(), box[3u].asInt(), 0)));
         if (const Json::JsonValue& color = v.getByHash(colorHash); present(color))
             setColor(jsonColour(color));
-    }
+    });
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"
@@ -363,27 +364,10 @@ void NewButton::setBoundingBox(const basic_sBox<int>& box)
     Object::setBoundingBox(box);
 }
 
-basic_sVector<int> NewButton::getScale() const { return m_sprite ? m_sprite->getScale() : VECTOR_ONES; }
-
-void NewButton::setScale(const basic_sVector<int>& scale)
-{
-    if (m_sprite)
-        m_sprite->setScale(scale);
-}
-
-void NewButton::setColor(unsigned short color)
-{
-    Object::setColor(color);
-    if (m_sprite)
-        m_sprite->setColor(color);
-}
-
-void NewButton::setOpacity(int opacity)
-{
-    Object::setOpacity(opacity);
-    if (m_sprite)
-        m_sprite->setOpacity(opacity);
-}
+basic_sVector<int> NewButton::getScale() const { return scaleOf(m_sprite); }
+void NewButton::setScale(const basic_sVector<int>& scale) { scaleChild(m_sprite, scale); }
+void NewButton::setColor(unsigned short color) { colourWithChild(m_sprite, color); }
+void NewButton::setOpacity(int opacity) { opacityWithChild(m_sprite, opacity); }
 
 void NewButton::setId(std::uint32_t id)
 {
@@ -401,15 +385,13 @@ int NewButton::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Component::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    Json::JsonValue unused;
+    const bool twoPasses = getNumPassesForJsonData(value, unused) == 2;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); !resource.isEmptyValue())
         {
             const Json::JsonValue& load = v.getByHash(loadParamsHash);
-            if (!(passes == 2 && m_loadParams && load.isEmptyValue()))
+            if (!(twoPasses && m_loadParams && load.isEmptyValue()))
                 m_loadParams = load.asBool();
             setResourceName(resource.asString());
             setState(ButtonState::UP, false);
@@ -422,7 +404,7 @@ int NewButton::assignFromJsonData(const Json::JsonValue* value)
         }
         if (const Json::JsonValue& enabled = v.getByHash(enabledHash); !enabled.isEmptyValue())
             setEnabled(enabled.asBool());
-    }
+    });
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "dslib/ui/NewCheckbox.h"
 
 #include "dslib/core/StringUtils.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {
@@ -12,16 +13,6 @@ const int radioGroupIdHash = generateHash("radioGroupId");
 
 // The derived groups given out so far (never reused while the program runs).
 unsigned s_nextDerivedGroup = NewRadioButton::FIRST_DERIVED_GROUP;
-
-// Runs fn over the inheritable block (when there is one) and then the item.
-template <typename Fn>
-void forEachPass(const Object& object, const Json::JsonValue* value, Fn fn)
-{
-    Json::JsonValue inherited;
-    const int passes = object.getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-        fn((passes == 2 && pass == 0) ? inherited : *value);
-}
 
 } // namespace
 
@@ -88,7 +79,7 @@ int NewCheckbox::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!NewButton::assignFromJsonData(value))
         return 0;
-    forEachPass(*this, value, [this](const Json::JsonValue& v) {
+    forEachJsonPass(*this, value, [this](const Json::JsonValue& v) {
         if (const Json::JsonValue& checked = v.getByHash(isCheckedHash); !checked.isEmptyValue())
             setChecked(checked.asBool(), true);
     });
@@ -178,7 +169,7 @@ int NewRadioButton::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!NewCheckbox::assignFromJsonData(value))
         return 0;
-    forEachPass(*this, value, [this](const Json::JsonValue& v) {
+    forEachJsonPass(*this, value, [this](const Json::JsonValue& v) {
         if (const Json::JsonValue& group = v.getByHash(radioGroupIdHash); !group.isEmptyValue())
         {
             const bool checked = isChecked();

@@ -3,6 +3,7 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/Strings.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -283,12 +284,8 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!NewPanel::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
     bool wrap = false, clip = false;
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
         {
             const std::string hor = align[0u].asString(), ver = align[1u].asString();
@@ -348,7 +345,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             setLayoutBox(width <= 0 ? 1 : width, height <= 0 ? 1 : height);
             reposition();
         }
-    }
+    });
     if (FontOverlay* overlay = getOverlay())
     {
         if (wrap)

@@ -2,6 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -121,27 +122,10 @@ basic_sBox<int> NewPanel::getBoundingBox() const
     return m_background ? m_background->getBoundingBox() : m_boundingBox;
 }
 
-basic_sVector<int> NewPanel::getScale() const { return m_background ? m_background->getScale() : VECTOR_ONES; }
-
-void NewPanel::setScale(const basic_sVector<int>& scale)
-{
-    if (m_background)
-        m_background->setScale(scale);
-}
-
-void NewPanel::setColor(unsigned short color)
-{
-    Object::setColor(color);
-    if (m_background)
-        m_background->setColor(color);
-}
-
-void NewPanel::setOpacity(int opacity)
-{
-    Object::setOpacity(opacity);
-    if (m_background)
-        m_background->setOpacity(opacity);
-}
+basic_sVector<int> NewPanel::getScale() const { return scaleOf(m_background); }
+void NewPanel::setScale(const basic_sVector<int>& scale) { scaleChild(m_background, scale); }
+void NewPanel::setColor(unsigned short color) { colourWithChild(m_background, color); }
+void NewPanel::setOpacity(int opacity) { opacityWithChild(m_background, opacity); }
 
 std::string NewPanel::toString() const { return Component::toString() + "::<Panel>"; }
 
@@ -149,11 +133,7 @@ int NewPanel::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Component::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); !resource.isEmptyValue())
             setResourceName(resource.asString(), v.getByHash(loadParamsHash).asBool());
         if (const Json::JsonValue& color = v.getByHash(colorHash); !color.isEmptyValue())
@@ -172,7 +152,7 @@ int NewPanel::assignFromJsonData(const Json::JsonValue* value)
             if (m_autoFit)
                 setBoundingBox(getMaxBoundingBox());
         }
-    }
+    });
     return 1;
 }
 

@@ -34,25 +34,9 @@ basic_sVector<int> Panel::getScale() const
     return m_background && m_background->getSprite() ? m_background->getScale() : VECTOR_ONES;
 }
 
-void Panel::setScale(const basic_sVector<int>& scale)
-{
-    if (m_background)
-        m_background->setScale(scale);
-}
-
-void Panel::setColor(unsigned short color)
-{
-    Object::setColor(color);
-    if (m_background)
-        m_background->setColor(color);
-}
-
-void Panel::setOpacity(int opacity)
-{
-    Object::setOpacity(opacity);
-    if (m_background)
-        m_background->setOpacity(opacity);
-}
+void Panel::setScale(const basic_sVector<int>& scale) { scaleChild(m_background, scale); }
+void Panel::setColor(unsigned short color) { colourWithChild(m_background, color); }
+void Panel::setOpacity(int opacity) { opacityWithChild(m_background, opacity); }
 
 std::string Panel::toString() const { return Component::toString() + "::<Panel>"; }
 
