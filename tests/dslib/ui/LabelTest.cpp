@@ -4,6 +4,7 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
 #include "port/Display.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewLabel.h"
 #include "lib/St2Writer.h"
 #include "support/TextFixtures.h"
@@ -124,6 +125,24 @@ TEST_F(LabelTest, AlignmentWordsSizesAndOverflow) {
     l->setColor(0xFFFF);
     EXPECT_EQ(l->getOverlay()->colour, 0x7FFF);
     EXPECT_EQ(l->getColor(), 0xFFFF);
+}
+
+TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents) {
+    testsupport::SpriteFrameSpec f;
+    f.width = 30;
+    f.height = 14;
+    library.add("plate", {f});
+    NewLabel l("fonts/test", L"X", NewLabel::CENTER, NewLabel::CENTER, "plate", 2000, false);
+    EXPECT_EQ(l.getOverlay()->boxWidth, 30);
+    EXPECT_EQ(l.getOverlay()->boxHeight, 14);
+    EXPECT_EQ(l.getBackground()->getOpacity(), 2000);
+    EXPECT_FALSE(l.hasFlag(Object::FLAG_TOUCHABLE)) << "labels take no touches";
+    parent.add(&l);
+    const Json::JsonValue v = testsupport::parseJson(R"({"autoSize": true})");
+    l.assignFromJsonData(&v);
+    EXPECT_EQ(l.getOverlay()->boxWidth, 100);
+    EXPECT_EQ(l.getOverlay()->boxHeight, 50);
+    parent.remove(&l);
 }
 
 TEST_F(LabelTest, TextFromStringTablesAndMissingFonts) {
