@@ -60,19 +60,14 @@ void dropSmall(basic_uVector<int>& v, std::int32_t deadZone)
     v = uvec(x, y, rz(v));
 }
 
-// Every component times a 20.12 factor (rounded products).
-basic_uVector<int> scaled(const basic_uVector<int>& v, std::int32_t factor)
-{
-    return uvec(mulRounded(rx(v), factor), mulRounded(ry(v), factor), mulRounded(rz(v), factor));
-}
-
 // The 20.12 ratio ((numerator << 32) / length) >> 20, on 64 bits.
 std::int32_t ratio(std::int64_t numerator, std::int64_t length)
 {
     return static_cast<std::int32_t>(((numerator << 32) / length) >> 20);
 }
 
-// Cut to exactly `limit` (20.12) when the whole-pixel length exceeds it.
+// Cut to exactly `limit` (20.12) when the whole-pixel length exceeds it; the
+// scale is applied at full precision so the result has the limit's length.
 void capExactly(basic_uVector<int>& v, std::int64_t limit)
 {
     const std::int64_t length = length3(v);
@@ -123,10 +118,7 @@ void DragControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
 void DragControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x3000);
-    const std::int64_t length = length3(change);
-    if (std::int64_t(m_maxSpeed) >= (length >> 12))
-        return;
-    change = scaled(change, ratio(std::int64_t(m_maxSpeed) * ONE, length));
+    capExactly(change, std::int64_t(m_maxSpeed) * ONE);
 }
 
 void DragControlMethod::onNoTouch()
@@ -136,8 +128,11 @@ void DragControlMethod::onNoTouch()
     const std::int64_t speed = length3(m_velocity);
     if (speed == 0)
         return;
+    // Each component scaled by kept / speed at full precision, so the speed
+    // drops by exactly the friction and reaches 0 on time.
     const std::int64_t kept = speed - std::min<std::int64_t>(std::max(m_friction, 0), speed);
-    m_velocity = scaled(m_velocity, ratio(kept, speed));
+    auto slow = [&](std::int32_t c) { return static_cast<std::int32_t>(std::int64_t(c) * kept / speed); };
+    m_velocity = uvec(slow(rx(m_velocity)), slow(ry(m_velocity)), slow(rz(m_velocity)));
     MapLayerAccess& layers = MapLayerAccess::current();
     layers.scrollToPosition(m_layer, layers.getPosition(m_layer) + m_velocity);
 }
