@@ -56,6 +56,12 @@ public:
     using IdLists = std::vector<std::vector<std::int16_t>>;
 
     NewSpriteGameObject(const std::string& baseName, AutoStates, const std::string& initialState);
+    // The same for a literal state name (which would otherwise also fit the
+    // name-number-flag form).
+    NewSpriteGameObject(const std::string& baseName, AutoStates states, const char* initialState)
+        : NewSpriteGameObject(baseName, states, std::string(initialState))
+    {
+    }
     NewSpriteGameObject(const std::string& baseName, AutoStates);
     explicit NewSpriteGameObject(const Handle& resource);
     // An empty name shows the broken-art resource; any other name is kept as
