@@ -50,6 +50,24 @@ const Param* wholeSprite(const ParamsResourceData& params, const char* name)
     return nullptr;
 }
 
+enum Mirror { MIRROR_NONE, MIRROR_EXACT, MIRROR_WHOLE_PIXELS };
+
+// One axis of a sprite-local box placed in the world: made relative to the
+// centre, mirrored when asked (the whole-pixel form floors each bound before
+// negating it), scaled (rounded products) and moved to the origin.
+void placeAxis(std::int32_t lo, std::int32_t hi, std::int32_t centre, Mirror mirror, std::int32_t scale,
+               std::int32_t origin, std::int32_t& outLo, std::int32_t& outHi)
+{
+    std::int32_t a = sub(lo, centre), z = sub(hi, centre);
+    if (mirror != MIRROR_NONE) {
+        const std::int32_t low = a, high = z;
+        a = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(high)) : high);
+        z = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(low)) : low);
+    }
+    outLo = worldfx::add(mulRounded(a, scale), origin);
+    outHi = worldfx::add(mulRounded(z, scale), origin);
+}
+
 } // namespace
 
 // ---- Construction ----
@@ -639,20 +657,9 @@ basic_sBox<int> NewSpriteGameObject::getAbsBoundingBox() const
 {
     const basic_sBox<int> b = getBoundingBox();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
-    auto axis = [](std::int32_t lo, std::int32_t hi, std::int32_t centre, bool flip, std::int32_t scale,
-                   std::int32_t origin, std::int32_t& outLo, std::int32_t& outHi) {
-        std::int32_t a = sub(lo, centre), z = sub(hi, centre);
-        if (flip) {
-            const std::int32_t t = a;
-            a = neg(z);
-            z = neg(t);
-        }
-        outLo = worldfx::add(mulRounded(a, scale), origin);
-        outHi = worldfx::add(mulRounded(z, scale), origin);
-    };
     std::int32_t x1, x2, y1, y2;
-    axis(rx(b.min), rx(b.max), rx(c), getFlipX(), rx(s), rx(at), x1, x2);
-    axis(ry(b.min), ry(b.max), ry(c), getFlipY(), ry(s), ry(at), y1, y2);
+    placeAxis(rx(b.min), rx(b.max), rx(c), getFlipX() ? MIRROR_EXACT : MIRROR_NONE, rx(s), rx(at), x1, x2);
+    placeAxis(ry(b.min), ry(b.max), ry(c), getFlipY() ? MIRROR_EXACT : MIRROR_NONE, ry(s), ry(at), y1, y2);
     return basic_sBox<int>(vec(x1, y1, 0), vec(x2, y2, 0));
 }
 
@@ -677,59 +684,53 @@ basic_sBox<int> NewSpriteGameObject::worldBox(const BoxLists& lists, bool mirror
         return basic_sBox<int>();
     const basic_sBox<int>& b = boxes->front();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
-    auto axis = [](std::int32_t lo, std::int32_t hi, std::int32_t centre, bool flip, std::int32_t scale,
-                   std::int32_t origin, std::int32_t& outLo, std::int32_t& outHi) {
-        std::int32_t a = sub(lo, centre), z = sub(hi, centre);
-        if (flip) {
-            // Each bound floored to a whole pixel, then negated.
-            const std::int32_t t = a;
-            a = neg(fromWhole(whole(z)));
-            z = neg(fromWhole(whole(t)));
-        }
-        outLo = worldfx::add(mulRounded(a, scale), origin);
-        outHi = worldfx::add(mulRounded(z, scale), origin);
-    };
     std::int32_t x1, x2, y1, y2, z1, z2;
-    axis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX(), rx(s), rx(at), x1, x2);
-    axis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY(), ry(s), ry(at), y1, y2);
-    axis(rz(b.min), rz(b.max), rz(c), false, rz(s), rz(at), z1, z2);
+    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at), x1, x2);
+    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at), y1, y2);
+    placeAxis(rz(b.min), rz(b.max), rz(c), MIRROR_NONE, rz(s), rz(at), z1, z2);
     return basic_sBox<int>(vec(x1, y1, z1), vec(x2, y2, z2));
+}
+
+const basic_sBox<int>* NewSpriteGameObject::firstBox(const BoxLists& lists) const
+{
+    const auto* b = framesBoxes(lists);
+    return b ? b->data() : nullptr;
+}
+
+unsigned NewSpriteGameObject::boxCount(const BoxLists& lists) const
+{
+    const auto* b = framesBoxes(lists);
+    return b ? static_cast<unsigned>(b->size()) : 0;
 }
 
 const basic_sBox<int>* NewSpriteGameObject::getAttackBoxes() const
 {
-    const auto* b = framesBoxes(m_attackBoxes);
-    return b ? b->data() : nullptr;
+    return firstBox(m_attackBoxes);
 }
 
 unsigned NewSpriteGameObject::getAttackBoxCount() const
 {
-    const auto* b = framesBoxes(m_attackBoxes);
-    return b ? static_cast<unsigned>(b->size()) : 0;
+    return boxCount(m_attackBoxes);
 }
 
 const basic_sBox<int>* NewSpriteGameObject::getVulnerableBoxes() const
 {
-    const auto* b = framesBoxes(m_vulnerableBoxes);
-    return b ? b->data() : nullptr;
+    return firstBox(m_vulnerableBoxes);
 }
 
 unsigned NewSpriteGameObject::getVulnerableBoxCount() const
 {
-    const auto* b = framesBoxes(m_vulnerableBoxes);
-    return b ? static_cast<unsigned>(b->size()) : 0;
+    return boxCount(m_vulnerableBoxes);
 }
 
 const basic_sBox<int>* NewSpriteGameObject::getAttackSelBoxes() const
 {
-    const auto* b = framesBoxes(m_attackSelBoxes);
-    return b ? b->data() : nullptr;
+    return firstBox(m_attackSelBoxes);
 }
 
 unsigned NewSpriteGameObject::getAttackSelBoxCount() const
 {
-    const auto* b = framesBoxes(m_attackSelBoxes);
-    return b ? static_cast<unsigned>(b->size()) : 0;
+    return boxCount(m_attackSelBoxes);
 }
 
 int NewSpriteGameObject::getAttackBoxID(unsigned i) const

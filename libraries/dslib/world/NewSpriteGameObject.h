@@ -172,6 +172,8 @@ private:
     bool step();
     void readParams();
     const std::vector<basic_sBox<int>>* framesBoxes(const BoxLists& lists) const;
+    const basic_sBox<int>* firstBox(const BoxLists& lists) const;
+    unsigned boxCount(const BoxLists& lists) const;
     int frameId(const IdLists& ids, unsigned i) const;
     basic_sBox<int> worldBox(const BoxLists& lists, bool mirror) const;
 

@@ -13,14 +13,6 @@ using namespace worldtest;
 
 namespace {
 
-class PreciseLayers : public MapLayerAccess {
-public:
-    basic_uVector<int> getPosition(unsigned) const override { return position; }
-    void setPosition(unsigned, const basic_uVector<int>& p) override { position = p; }
-    void scrollToPosition(unsigned, const basic_uVector<int>& p) override { position = p; }
-    basic_uVector<int> position;
-};
-
 // A controller whose own objects claim the touch while `claim` is set.
 class Map : public BaseMapController {
 public:

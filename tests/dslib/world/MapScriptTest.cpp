@@ -10,22 +10,17 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
-#include "dslib/render/GLStateCache.h"
 #include "dslib/render/Screens.h"
 #include "dslib/world/KeyCombo.h"
 #include "dslib/world/MapController.h"
-#include "support/GlContext.h"
+#include "EngineLoop.h"
+#include "WorldFixture.h"
 
 using namespace dslib;
 
 namespace {
 
-constexpr int PX = 4096;
-std::int64_t g_nanos = 0;
-RootObject::ClockReading fakeClock()
-{
-    return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
-}
+using worldtest::PX;
 
 class ScriptSource : public InputSource {
 public:
@@ -56,14 +51,6 @@ private:
     InputEvent m_event;
 };
 
-class PreciseLayers : public MapLayerAccess {
-public:
-    basic_uVector<int> getPosition(unsigned) const override { return position; }
-    void setPosition(unsigned, const basic_uVector<int>& p) override { position = p; }
-    void scrollToPosition(unsigned, const basic_uVector<int>& p) override { position = p; }
-    basic_uVector<int> position;
-};
-
 class Map : public BaseMapController {
 public:
     Map() : BaseMapController(0, new DragControlMethod(0, 16, 2048), new DPadControlMethod(0, 4)) {}
@@ -92,58 +79,27 @@ struct MapState : GameState {
 };
 const GameStateID MapState::ID = GameState::initAndGetId<MapState>(false, "MapState");
 
-class Impl : public BaseGameImpl {
-public:
-    GameStateID getStartupStateID() override { return MapState::ID; }
-    void destroyGlobals() override { delete m_baseGame; }
-};
-
-class MapScript : public ::testing::Test {
+class MapScript : public worldtest::EngineLoop<MapState> {
 protected:
     void SetUp() override
     {
-        context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
-        statecache_InitGLESCache();
         MapLayerAccess::install(&layers);
-        g_nanos = 1'000'000'000;
-        RootObject::ms_clock = &fakeClock;
-        previous = theDSLib;
-        theDSLib = &table;
-        table.postInitCommon();
+        EngineLoop::SetUp();
+    }
+    void beforeGame() override
+    {
         source = new ScriptSource();
         table.input->registerInputSource(Ref<InputSource>(source));
-        table.preGame();
-        game = new BaseGame(new Impl());
-        table.baseGame = game;
-        game->init();
     }
     void TearDown() override
     {
+        EngineLoop::TearDown();
         MapLayerAccess::install(nullptr);
-        if (!previous)
-            return;
-        if (game)
-            game->exitGame();
-        table.baseGame = nullptr;
-        table.deinit();
-        theDSLib = previous;
-        RootObject::ms_clock = &RootObject::monotonicClock;
-    }
-    void frame()
-    {
-        g_nanos += 16'666'667;
-        game->run();
     }
     double layerX() const { return layers.position.x.raw() / double(PX); }
     double layerY() const { return layers.position.y.raw() / double(PX); }
 
-    std::unique_ptr<testsupport::GlContext> context;
-    PreciseLayers layers;
-    GlobalTable table;
-    GlobalTable* previous = nullptr;
-    BaseGame* game = nullptr;
+    worldtest::PreciseLayers layers;
     ScriptSource* source = nullptr;
 };
 
