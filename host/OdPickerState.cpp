@@ -11,6 +11,7 @@
 #include "samples/OdAudioListener.h"
 #include "samples/OdBadgeState.h"
 #include "samples/OdDpadState.h"
+#include "samples/OdMicroModState.h"
 #include "samples/SampleFrame.h"
 
 namespace {
@@ -82,10 +83,13 @@ void OdPickerState::buttonSelected(unsigned short index)
     CGameStateBase* next = nullptr;
     switch (index) {
     case 0:
-    case 1:
-        // The sample game and the add-on viewer are not part of this build.
+        // The sample game is not part of this build.
         m_debug.DebugOut(4, "[OdPickerState] sample %d is not available\n", int(index));
         return;
+    case 1:
+        if (!OdMicroModState::mState) OdMicroModState::mState = new OdMicroModState;
+        next = OdMicroModState::mState;
+        break;
     case 2:
         if (!OdBadgeState::mState) OdBadgeState::mState = new OdBadgeState;
         next = OdBadgeState::mState;
