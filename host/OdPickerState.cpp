@@ -11,6 +11,7 @@
 #include "samples/OdAudioListener.h"
 #include "samples/OdBadgeState.h"
 #include "samples/OdDpadState.h"
+#include "samples/OdGameState.h"
 #include "samples/OdMicroModState.h"
 #include "samples/SampleFrame.h"
 
@@ -83,9 +84,9 @@ void OdPickerState::buttonSelected(unsigned short index)
     CGameStateBase* next = nullptr;
     switch (index) {
     case 0:
-        // The sample game is not part of this build.
-        m_debug.DebugOut(4, "[OdPickerState] sample %d is not available\n", int(index));
-        return;
+        if (!OdGameState::mState) OdGameState::mState = new OdGameState;
+        next = OdGameState::mState;
+        break;
     case 1:
         if (!OdMicroModState::mState) OdMicroModState::mState = new OdMicroModState;
         next = OdMicroModState::mState;
