@@ -23,6 +23,7 @@
 #include "dslib/data/Strings.h"
 #include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/ui/NewBorderPanel.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
@@ -113,6 +114,8 @@ void NitroMain()
     dslib::visual_effects::installSparklePresets();
     if (table.resourceManager) table.resourceManager->addRdtLoader("/Game.rdt");
     std::puts("NitroMain7");
+    // Border panels anchor their pieces at the art's corner and read its parameters.
+    dslib::NewBorderPanel::ms_useProperties = true;
     game::the.preGame();
     std::puts("NitroMain8");
     std::puts("NitroMain9");
