@@ -17,6 +17,7 @@
 #include "lib/RelocWriter.h"
 #include "lib/St2Writer.h"
 #include "support/FlcWriter.h"
+#include "support/RawPng.h"
 #include "support/TextFixtures.h"
 
 #include <cstdio>
@@ -220,6 +221,28 @@ void pictures()
         rgba[i] = static_cast<std::uint8_t>(i * 21);
     writer::writePng(folder + "/p.png", 4, 3, rgba);
     put("png", "rgba-4x3", readFile(folder + "/p.png"));
+
+    using testsupport::RawPng;
+    RawPng grey16;
+    grey16.width = grey16.height = 5;
+    grey16.depth = 16;
+    grey16.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    grey16.interlaced = true;
+    grey16.gamma = 1.0;
+    grey16.rows.assign(5, Bytes(5 * 8, 0x9C));
+    put("png", "rgba16-interlaced-gamma", testsupport::writeRawPng(grey16));
+    RawPng palette;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.depth = 2;
+    palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    palette.paletteAlpha = {0, 128};
+    palette.rows.assign(3, {0, 1, 2, 1});
+    put("png", "palette-trns", testsupport::writeRawPng(palette));
+    RawPng grey;
+    grey.depth = 1;
+    grey.interlaced = true;
+    grey.rows.assign(3, {0, 1, 1, 0});
+    put("png", "grey1-interlaced", testsupport::writeRawPng(grey));
 }
 
 void saves()
