@@ -204,6 +204,9 @@ void CGraphics2D::swapBuffer() {
         return;
     }
 #endif
+    // Swapping a pbuffer does not flush: without this, the driver would keep
+    // every frame's drawing queued in one growing batch, undrawn.
+    glFinish();
     eglSwapBuffers(m_impl->display, m_impl->surface);
     ++m_swaps;
 }
