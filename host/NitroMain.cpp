@@ -68,14 +68,15 @@ void clearVRAM(bool) {}
 
 } // namespace dslib
 
-void NitroStartUp()
+bool NitroStartUp()
 {
     (void)s_milestoneCodes;
-    game::the.initialize();
+    if (!game::the.initialize()) return false;
     theDSLib->preStartup();
     dslib::startup(0);
     dslib::Memory::init(false);
     theDSLib->postStartup();
+    return true;
 }
 
 void NitroMain()

@@ -61,10 +61,35 @@ constexpr Step kDeinitSteps[] = {
     G::StepInput,
 };
 
+// The data services keep their own pointers to four of the slots.
 template <class T>
-void deleteAs(void* p)
+void adopted(T*)
 {
-    delete static_cast<T*>(p);
+}
+void adopted(dslib::FileMan* s) { dslib::dataServices::setFileMan(s); }
+void adopted(dslib::Localization* s) { dslib::dataServices::setLocalization(s); }
+void adopted(dslib::Strings* s) { dslib::dataServices::setStrings(s); }
+void adopted(dslib::ResourceManager* s) { dslib::dataServices::setResourceManager(s); }
+
+template <class T>
+void forgotten(T*)
+{
+}
+void forgotten(dslib::FileMan* s)
+{
+    if (dslib::dataServices::fileMan() == s) dslib::dataServices::setFileMan(nullptr);
+}
+void forgotten(dslib::Localization* s)
+{
+    if (dslib::dataServices::localization() == s) dslib::dataServices::setLocalization(nullptr);
+}
+void forgotten(dslib::Strings* s)
+{
+    if (dslib::dataServices::strings() == s) dslib::dataServices::setStrings(nullptr);
+}
+void forgotten(dslib::ResourceManager* s)
+{
+    if (dslib::dataServices::resourceManager() == s) dslib::dataServices::setResourceManager(nullptr);
 }
 
 } // namespace
@@ -76,61 +101,45 @@ namespace dslib {
 const char* GlobalTable::stepName(Step step)
 {
     static const char* const names[StepCount] = {
-        "Background", "BaseGame", "BGManager", "Camera2D", "CameraManager", "DmaList", "FileMan",
-        "FileResourceFactory", "BrontSound", "CorvaneSystemResourceFactory", "CommandBufferGLES",
-        "Input", "LayerScroller", "Localization", "MCS", "JsonObjectFactory", "OamManager",
-        "OamPaletteManager", "ObjectCollision", "Persistence", "ResourceManager", "Screens",
-        "SpacePartition", "SpriteVramManager", "Strings", "TexturePlttVramManager",
-        "TextureVramManager", "TilesetManager", "Timers", "VectorCollision", "Wiper", "Sound",
-        "Input::update", "Localization::cacheStrings",
+#define DSLIB_SERVICE_NAME(step, type, slot, maker, args) #type,
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_NAME)
+#undef DSLIB_SERVICE_NAME
+        "Input::update",
+        "Localization::cacheStrings",
     };
     return step >= 0 && step < StepCount ? names[step] : "?";
 }
 
-void** GlobalTable::slotOf(Step step)
+bool GlobalTable::hasSlot(Step step)
+{
+    return step >= 0 && step < StepInputUpdate;
+}
+
+void* GlobalTable::serviceAt(Step step) const
 {
     switch (step) {
-    case StepBackground: return reinterpret_cast<void**>(&background);
-    case StepBaseGame: return reinterpret_cast<void**>(&baseGame);
-    case StepBGManager: return reinterpret_cast<void**>(&bgManager);
-    case StepCamera2D: return reinterpret_cast<void**>(&camera2D);
-    case StepCameraManager: return reinterpret_cast<void**>(&cameraManager);
-    case StepDmaList: return reinterpret_cast<void**>(&dmaList);
-    case StepFileMan: return reinterpret_cast<void**>(&fileMan);
-    case StepFileResourceFactory: return reinterpret_cast<void**>(&fileResourceFactory);
-    case StepBrontSound: return reinterpret_cast<void**>(&brontSound);
-    case StepSystemResourceFactory: return reinterpret_cast<void**>(&systemResourceFactory);
-    case StepCommandBuffer: return reinterpret_cast<void**>(&commandBuffer);
-    case StepInput: return reinterpret_cast<void**>(&input);
-    case StepLayerScroller: return reinterpret_cast<void**>(&layerScroller);
-    case StepLocalization: return reinterpret_cast<void**>(&localization);
-    case StepMCS: return reinterpret_cast<void**>(&mcs);
-    case StepJsonObjectFactory: return reinterpret_cast<void**>(&jsonObjectFactory);
-    case StepOamManager: return reinterpret_cast<void**>(&oamManager);
-    case StepOamPaletteManager: return reinterpret_cast<void**>(&oamPaletteManager);
-    case StepObjectCollision: return reinterpret_cast<void**>(&objectCollision);
-    case StepPersistence: return reinterpret_cast<void**>(&persistence);
-    case StepResourceManager: return reinterpret_cast<void**>(&resourceManager);
-    case StepScreens: return reinterpret_cast<void**>(&screens);
-    case StepSpacePartition: return reinterpret_cast<void**>(&spacePartition);
-    case StepSpriteVramManager: return reinterpret_cast<void**>(&spriteVramManager);
-    case StepStrings: return reinterpret_cast<void**>(&strings);
-    case StepTexturePlttVramManager: return reinterpret_cast<void**>(&texturePlttVramManager);
-    case StepTextureVramManager: return reinterpret_cast<void**>(&textureVramManager);
-    case StepTilesetManager: return reinterpret_cast<void**>(&tilesetManager);
-    case StepTimers: return reinterpret_cast<void**>(&timers);
-    case StepVectorCollision: return reinterpret_cast<void**>(&vectorCollision);
-    case StepWiper: return reinterpret_cast<void**>(&wiper);
-    case StepSound: return reinterpret_cast<void**>(&sound);
+#define DSLIB_SERVICE_GET(step, type, slot, maker, args) \
+    case Step##step: return slot;
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_GET)
+#undef DSLIB_SERVICE_GET
     default: return nullptr;
+    }
+}
+
+bool GlobalTable::setServiceAt(Step step, void* service)
+{
+    switch (step) {
+#define DSLIB_SERVICE_SET(step, type, slot, maker, args) \
+    case Step##step: slot = static_cast<type*>(service); return true;
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_SET)
+#undef DSLIB_SERVICE_SET
+    default: return false;
     }
 }
 
 void GlobalTable::clearSlots()
 {
-    for (int s = 0; s < StepCount; ++s) {
-        if (void** slot = slotOf(static_cast<Step>(s))) *slot = nullptr;
-    }
+    for (int s = 0; s < StepCount; ++s) setServiceAt(static_cast<Step>(s), nullptr);
 }
 
 void GlobalTable::postInitCommon()
@@ -146,134 +155,91 @@ void GlobalTable::preGame()
 void GlobalTable::deinit()
 {
     for (Step s : kDeinitSteps) {
-        void** slot = slotOf(s);
-        void* service = *slot;
-        *slot = nullptr;
+        void* service = serviceAt(s);
+        setServiceAt(s, nullptr);
         if (service) destroy(s, service);
     }
     // No resource manager took the factories over.
-    delete static_cast<FileResourceFactory*>(m_releasedFileFactory);
+    delete m_releasedFileFactory;
     m_releasedFileFactory = nullptr;
-    delete static_cast<CorvaneSystemResourceFactory*>(m_releasedSystemFactory);
+    delete m_releasedSystemFactory;
     m_releasedSystemFactory = nullptr;
 }
 
-// Services whose classes belong to other parts of the engine are created
-// here as those classes join the library; until then their slots stay null
-// (or hold what start-up code installs in them).
+// An Engine service is constructed when its slot is empty; an Elsewhere
+// slot keeps whatever start-up code installed in it.
+#define DSLIB_CREATE_Engine(type, slot, args) \
+    if (!slot) {                              \
+        slot = new type args;                 \
+        adopted(slot);                        \
+    }
+#define DSLIB_CREATE_Elsewhere(type, slot, args)
+
 void GlobalTable::create(Step step)
 {
-    if (step == StepInputUpdate) {
-        if (input) input->update();
-        return;
-    }
-    if (step == StepCacheStrings) {
-        if (localization) localization->cacheStrings();
-        return;
-    }
-    void** slot = slotOf(step);
-    if (!slot || *slot) return;
     switch (step) {
-    case StepInput: input = new Input(); break;
-    case StepTimers: timers = new Timers(); break;
-    case StepBrontSound: brontSound = new BrontSound(); break;
-    case StepSound: sound = new Sound(); break;
-    case StepFileMan:
-        fileMan = new FileMan();
-        dataServices::setFileMan(fileMan);
+    case StepInputUpdate:
+        if (input) input->update();
         break;
-    case StepLocalization:
-        localization = new Localization();
-        dataServices::setLocalization(localization);
+    case StepCacheStrings:
+        if (localization) localization->cacheStrings();
         break;
-    case StepStrings:
-        strings = new Strings(5);
-        dataServices::setStrings(strings);
-        break;
-    case StepCommandBuffer: commandBuffer = new CommandBufferGLES(); break;
-    case StepTextureVramManager: textureVramManager = new TextureVramManager(); break;
-    case StepSpriteVramManager: spriteVramManager = new SpriteVramManager(); break;
-    case StepTilesetManager: tilesetManager = new TilesetManager(); break;
-    case StepBackground: background = new Background(); break;
-    case StepBGManager: bgManager = new BGManager(); break;
-    case StepWiper: wiper = new Wiper(); break;
-    case StepScreens: screens = new Screens(); break;
-    // Its constructor moves the class's key base on by one range.
-    case StepSystemResourceFactory: systemResourceFactory = new CorvaneSystemResourceFactory(); break;
-    case StepTexturePlttVramManager: texturePlttVramManager = new TexturePlttVramManager(); break;
-    case StepDmaList: dmaList = new DmaList(); break;
-    case StepOamManager: oamManager = new OamManager(); break;
-    case StepOamPaletteManager: oamPaletteManager = new OamPaletteManager(); break;
-    case StepFileResourceFactory: fileResourceFactory = new FileResourceFactory(); break;
-    case StepResourceManager:
-        resourceManager = new ResourceManager();
-        dataServices::setResourceManager(resourceManager);
-        break;
-    // Camera2D, SpacePartition(128, 128), VectorCollision, ObjectCollision,
-    // LayerScroller, CameraManager and JsonObjectFactory join the second
-    // batch with their classes.
+#define DSLIB_SERVICE_CREATE(step, type, slot, maker, args) \
+    case Step##step: DSLIB_CREATE_##maker(type, slot, args) break;
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_CREATE)
+#undef DSLIB_SERVICE_CREATE
     default: break;
     }
 }
+
+#define DSLIB_DESTROY_Engine(type, service) release(static_cast<type*>(service));
+#define DSLIB_DESTROY_Elsewhere(type, service)
 
 void GlobalTable::destroy(Step step, void* service)
 {
     switch (step) {
-    case StepInput: deleteAs<Input>(service); break;
-    case StepTimers: deleteAs<Timers>(service); break;
-    case StepBrontSound: deleteAs<BrontSound>(service); break;
-    case StepSound: deleteAs<Sound>(service); break;
-    case StepCommandBuffer: deleteAs<CommandBufferGLES>(service); break;
-    case StepTextureVramManager: deleteAs<TextureVramManager>(service); break;
-    case StepSpriteVramManager: deleteAs<SpriteVramManager>(service); break;
-    case StepTilesetManager: deleteAs<TilesetManager>(service); break;
-    case StepBackground: deleteAs<Background>(service); break;
-    case StepBGManager: deleteAs<BGManager>(service); break;
-    case StepWiper: deleteAs<Wiper>(service); break;
-    case StepScreens: deleteAs<Screens>(service); break;
-    case StepSystemResourceFactory:
-        // Released with the resource manager, which may own it by then.
-        m_releasedSystemFactory = service;
-        break;
-    case StepTexturePlttVramManager: deleteAs<TexturePlttVramManager>(service); break;
-    case StepDmaList: deleteAs<DmaList>(service); break;
-    case StepOamManager: deleteAs<OamManager>(service); break;
-    case StepOamPaletteManager: deleteAs<OamPaletteManager>(service); break;
-    case StepFileResourceFactory:
-        // Released with the resource manager, which may own it by then.
-        m_releasedFileFactory = service;
-        break;
-    case StepResourceManager: {
-        auto* manager = static_cast<ResourceManager*>(service);
-        if (dataServices::resourceManager() == manager) dataServices::setResourceManager(nullptr);
-        // A factory on the manager's list is deleted with the manager.
-        auto releaseUnowned = [manager](ResourceFactory* factory) {
-            if (!factory) return;
-            bool owned = false;
-            for (ResourceFactory* f : manager->getLoaders()) owned = owned || f == factory;
-            if (!owned) delete factory;
-        };
-        releaseUnowned(static_cast<FileResourceFactory*>(m_releasedFileFactory));
-        m_releasedFileFactory = nullptr;
-        releaseUnowned(static_cast<CorvaneSystemResourceFactory*>(m_releasedSystemFactory));
-        m_releasedSystemFactory = nullptr;
-        delete manager;
-        break;
-    }
-    case StepFileMan:
-        if (dataServices::fileMan() == service) dataServices::setFileMan(nullptr);
-        deleteAs<FileMan>(service);
-        break;
-    case StepLocalization:
-        if (dataServices::localization() == service) dataServices::setLocalization(nullptr);
-        deleteAs<Localization>(service);
-        break;
-    case StepStrings:
-        if (dataServices::strings() == service) dataServices::setStrings(nullptr);
-        deleteAs<Strings>(service);
-        break;
+#define DSLIB_SERVICE_DESTROY(step, type, slot, maker, args) \
+    case Step##step: DSLIB_DESTROY_##maker(type, service) break;
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_DESTROY)
+#undef DSLIB_SERVICE_DESTROY
     default: break;
     }
+}
+
+template <class T>
+void GlobalTable::release(T* service)
+{
+    forgotten(service);
+    delete service;
+}
+
+// Released with the resource manager, which may own it by then.
+void GlobalTable::release(FileResourceFactory* factory)
+{
+    m_releasedFileFactory = factory;
+}
+
+// Released with the resource manager, which may own it by then.
+void GlobalTable::release(CorvaneSystemResourceFactory* factory)
+{
+    m_releasedSystemFactory = factory;
+}
+
+void GlobalTable::release(ResourceManager* manager)
+{
+    forgotten(manager);
+    // A factory on the manager's list is deleted with the manager.
+    auto releaseUnowned = [manager](ResourceFactory* factory) {
+        if (!factory) return;
+        bool owned = false;
+        for (ResourceFactory* f : manager->getLoaders()) owned = owned || f == factory;
+        if (!owned) delete factory;
+    };
+    releaseUnowned(m_releasedFileFactory);
+    m_releasedFileFactory = nullptr;
+    releaseUnowned(m_releasedSystemFactory);
+    m_releasedSystemFactory = nullptr;
+    delete manager;
 }
 
 } // namespace dslib

@@ -1,39 +1,53 @@
 #pragma once
 
+// Every service of the table, one line each, in slot order:
+//   X(step, class, slot, maker, constructor arguments)
+// maker Engine: the batches construct `new class arguments` when the slot is
+//   empty, and deinit deletes what the slot holds.
+// maker Elsewhere: code outside the table fills the slot (the title, or a
+//   service whose class has not joined the engine yet); the table never
+//   constructs or deletes it.
+// The enum, the names, the slots, creation and destruction all come from this
+// list; the batch and shut-down orders live in GlobalTable.cpp.
+#define DSLIB_GLOBAL_SERVICES(X)                                                         \
+    X(Background, Background, background, Engine, ())                                    \
+    X(BaseGame, BaseGame, baseGame, Elsewhere, ())                                       \
+    X(BGManager, BGManager, bgManager, Engine, ())                                       \
+    X(Camera2D, Camera2D, camera2D, Elsewhere, ())                                       \
+    X(CameraManager, CameraManager, cameraManager, Elsewhere, ())                        \
+    X(DmaList, DmaList, dmaList, Engine, ())                                             \
+    X(FileMan, FileMan, fileMan, Engine, ())                                             \
+    X(FileResourceFactory, FileResourceFactory, fileResourceFactory, Engine, ())         \
+    X(BrontSound, BrontSound, brontSound, Engine, ())                                    \
+    X(SystemResourceFactory, CorvaneSystemResourceFactory, systemResourceFactory, Engine, ()) \
+    X(CommandBuffer, CommandBufferGLES, commandBuffer, Engine, ())                       \
+    X(Input, Input, input, Engine, ())                                                   \
+    X(LayerScroller, LayerScroller, layerScroller, Elsewhere, ())                        \
+    X(Localization, Localization, localization, Engine, ())                              \
+    X(MCS, MCS, mcs, Elsewhere, ())                                                      \
+    X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Elsewhere, ())            \
+    X(OamManager, OamManager, oamManager, Engine, ())                                    \
+    X(OamPaletteManager, OamPaletteManager, oamPaletteManager, Engine, ())               \
+    X(ObjectCollision, ObjectCollision, objectCollision, Elsewhere, ())                  \
+    X(Persistence, Persistence, persistence, Elsewhere, ())                              \
+    X(ResourceManager, ResourceManager, resourceManager, Engine, ())                     \
+    X(Screens, Screens, screens, Engine, ())                                             \
+    X(SpacePartition, SpacePartition, spacePartition, Elsewhere, ())                     \
+    X(SpriteVramManager, SpriteVramManager, spriteVramManager, Engine, ())               \
+    X(Strings, Strings, strings, Engine, (5))                                            \
+    X(TexturePlttVramManager, TexturePlttVramManager, texturePlttVramManager, Engine, ()) \
+    X(TextureVramManager, TextureVramManager, textureVramManager, Engine, ())            \
+    X(TilesetManager, TilesetManager, tilesetManager, Engine, ())                        \
+    X(Timers, Timers, timers, Engine, ())                                                \
+    X(VectorCollision, VectorCollision, vectorCollision, Elsewhere, ())                  \
+    X(Wiper, Wiper, wiper, Engine, ())                                                   \
+    X(Sound, Sound, sound, Engine, ())
+
 namespace dslib {
 
-class Background;
-class BaseGame;
-class BGManager;
-class Camera2D;
-class CameraManager;
-class DmaList;
-class FileMan;
-class FileResourceFactory;
-class BrontSound;
-class CorvaneSystemResourceFactory;
-class CommandBufferGLES;
-class Input;
-class LayerScroller;
-class Localization;
-class MCS;
-class JsonObjectFactory;
-class OamManager;
-class OamPaletteManager;
-class ObjectCollision;
-class Persistence;
-class ResourceManager;
-class Screens;
-class SpacePartition;
-class SpriteVramManager;
-class Strings;
-class TexturePlttVramManager;
-class TextureVramManager;
-class TilesetManager;
-class Timers;
-class VectorCollision;
-class Wiper;
-class Sound;
+#define DSLIB_DECLARE_SERVICE_CLASS(step, type, slot, maker, args) class type;
+DSLIB_GLOBAL_SERVICES(DSLIB_DECLARE_SERVICE_CLASS)
+#undef DSLIB_DECLARE_SERVICE_CLASS
 
 // The program-wide service table. It owns every service it holds from the
 // moment a batch creates it until deinit destroys it; every slot is public so
@@ -44,38 +58,9 @@ public:
     // service (plus the two steps that are calls on services that already
     // exist). The batches and deinit walk fixed lists of these.
     enum Step {
-        StepBackground,
-        StepBaseGame,
-        StepBGManager,
-        StepCamera2D,
-        StepCameraManager,
-        StepDmaList,
-        StepFileMan,
-        StepFileResourceFactory,
-        StepBrontSound,
-        StepSystemResourceFactory,
-        StepCommandBuffer,
-        StepInput,
-        StepLayerScroller,
-        StepLocalization,
-        StepMCS,
-        StepJsonObjectFactory,
-        StepOamManager,
-        StepOamPaletteManager,
-        StepObjectCollision,
-        StepPersistence,
-        StepResourceManager,
-        StepScreens,
-        StepSpacePartition,
-        StepSpriteVramManager,
-        StepStrings,
-        StepTexturePlttVramManager,
-        StepTextureVramManager,
-        StepTilesetManager,
-        StepTimers,
-        StepVectorCollision,
-        StepWiper,
-        StepSound,
+#define DSLIB_SERVICE_STEP(step, type, slot, maker, args) Step##step,
+        DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_STEP)
+#undef DSLIB_SERVICE_STEP
         // calls rather than services
         StepInputUpdate,        // the hub's first update, right after it exists
         StepCacheStrings,       // localisation caches its texts for the language
@@ -102,44 +87,21 @@ public:
     // Sets every slot of this table to null (start-up, before anything exists).
     void clearSlots();
 
-    // The address of a service slot, or null for the two call steps.
-    void** slotOf(Step step);
+    // Whether a step has a slot (every step but the two calls).
+    static bool hasSlot(Step step);
+    // What a step's slot holds; null for an empty slot and for the two call
+    // steps.
+    void* serviceAt(Step step) const;
+    // Puts a service of the step's class (given as void*) in its slot;
+    // false, changing nothing, for the two call steps.
+    bool setServiceAt(Step step, void* service);
 
     // The name of a step, for diagnostics.
     static const char* stepName(Step step);
 
-    Background* background = nullptr;
-    BaseGame* baseGame = nullptr;
-    BGManager* bgManager = nullptr;
-    Camera2D* camera2D = nullptr;
-    CameraManager* cameraManager = nullptr;
-    DmaList* dmaList = nullptr;
-    FileMan* fileMan = nullptr;
-    FileResourceFactory* fileResourceFactory = nullptr;
-    BrontSound* brontSound = nullptr;
-    CorvaneSystemResourceFactory* systemResourceFactory = nullptr;
-    CommandBufferGLES* commandBuffer = nullptr;
-    Input* input = nullptr;
-    LayerScroller* layerScroller = nullptr;
-    Localization* localization = nullptr;
-    MCS* mcs = nullptr;
-    JsonObjectFactory* jsonObjectFactory = nullptr;
-    OamManager* oamManager = nullptr;
-    OamPaletteManager* oamPaletteManager = nullptr;
-    ObjectCollision* objectCollision = nullptr;
-    Persistence* persistence = nullptr;
-    ResourceManager* resourceManager = nullptr;
-    Screens* screens = nullptr;
-    SpacePartition* spacePartition = nullptr;
-    SpriteVramManager* spriteVramManager = nullptr;
-    Strings* strings = nullptr;
-    TexturePlttVramManager* texturePlttVramManager = nullptr;
-    TextureVramManager* textureVramManager = nullptr;
-    TilesetManager* tilesetManager = nullptr;
-    Timers* timers = nullptr;
-    VectorCollision* vectorCollision = nullptr;
-    Wiper* wiper = nullptr;
-    Sound* sound = nullptr;
+#define DSLIB_SERVICE_SLOT(step, type, slot, maker, args) type* slot = nullptr;
+    DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_SLOT)
+#undef DSLIB_SERVICE_SLOT
 
 protected:
     // Runs one creation step: constructs the service when its slot is empty
@@ -150,10 +112,18 @@ protected:
     virtual void destroy(Step step, void* service);
 
 private:
+    // How deinit disposes of an engine-made service: delete it, except where
+    // an overload says otherwise.
+    template <class T>
+    void release(T* service);
+    void release(FileResourceFactory* factory);
+    void release(CorvaneSystemResourceFactory* factory);
+    void release(ResourceManager* manager);
+
     // The resource factories belong to the resource manager once start-up
     // has appended them to it; deinit deletes the ones it never received.
-    void* m_releasedFileFactory = nullptr;
-    void* m_releasedSystemFactory = nullptr;
+    FileResourceFactory* m_releasedFileFactory = nullptr;
+    CorvaneSystemResourceFactory* m_releasedSystemFactory = nullptr;
 };
 
 } // namespace dslib

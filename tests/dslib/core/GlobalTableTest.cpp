@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,16 @@ public:
 protected:
     void create(Step step) override
     {
-        void** slot = slotOf(step);
-        if (slot && *slot) return;
+        if (serviceAt(step)) return;
         created.emplace_back(stepName(step));
-        if (!slot) {
+        if (!hasSlot(step)) {
             // The two calls on services: made on real ones only.
             if (step == StepInputUpdate && !isFake(input)) GlobalTable::create(step);
             return;
         }
-        static char tokens[StepCount];
-        *slot = &tokens[step];
-        fakes.push_back(*slot);
+        static std::max_align_t tokens[StepCount];
+        setServiceAt(step, &tokens[step]);
+        fakes.push_back(&tokens[step]);
     }
 
     void destroy(Step step, void* service) override
@@ -89,9 +89,7 @@ TEST(GlobalTable, CreatesAndDestroysInTheFixedOrder)
         const auto step = static_cast<GlobalTable::Step>(s);
         if (step == GlobalTable::StepBaseGame || step == GlobalTable::StepPersistence || step == GlobalTable::StepMCS)
             continue;
-        if (void** slot = table.slotOf(step)) {
-            EXPECT_EQ(*slot, nullptr) << GlobalTable::stepName(step);
-        }
+        EXPECT_EQ(table.serviceAt(step), nullptr) << GlobalTable::stepName(step);
     }
 }
 

@@ -305,9 +305,8 @@ TEST(EngineServices, AreCreatedAndAllDestroyed)
 
         table.deinit();
         for (int s = 0; s < GlobalTable::StepCount; ++s) {
-            if (void** slot = table.slotOf(static_cast<GlobalTable::Step>(s))) {
-                EXPECT_EQ(*slot, nullptr) << GlobalTable::stepName(static_cast<GlobalTable::Step>(s));
-            }
+            const auto step = static_cast<GlobalTable::Step>(s);
+            EXPECT_EQ(table.serviceAt(step), nullptr) << GlobalTable::stepName(step);
         }
         EXPECT_EQ(Object::ms_pRenderTargets, nullptr);
         theDSLib = previous;
