@@ -7,6 +7,7 @@
 # undefined-behaviour sanitizers (build folder build-fuzz, or
 # $GLYPHMILL_FUZZ_BUILD), then runs each target (all by default) for SECONDS
 # (default 60) starting from its checked-in corpus in tests/fuzz/corpus/<name>/.
+# GLYPHMILL_JOBS limits the build's parallel jobs (default: every core).
 # Inputs that reach new code are kept in that corpus folder, which is then
 # minimised with libFuzzer's merge (named seed-*, demo-* and regress-* files
 # always stay); review and commit them. A crash, leak, timeout or huge
@@ -23,7 +24,7 @@ build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF -DGLYPHMILL_BENCH=OFF \
   -DGLYPHMILL_WINDOW=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_all
+cmake --build "$build" -j"${GLYPHMILL_JOBS:-$(nproc)}" --target fuzz_all
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     save::Save save;
     if (save.loadGame())
     {
-        save.getSlot(0).bytes[0] ^= 1;
+        save.getCurrentSlot()->meterPoints ^= 1;
         save.immediateSave();
         save::Save again;
         again.loadGame();

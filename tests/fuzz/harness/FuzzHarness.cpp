@@ -6,8 +6,8 @@
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "port/Files.h"
+#include "support/TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,28 +16,10 @@ namespace fuzz {
 
 namespace {
 
-// Removes the process's temporary folder at exit.
-struct ProcessFolder
+// The process's temporary folder, removed at exit.
+testsupport::TempDir& processFolder()
 {
-    ProcessFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glyphmill-fuzz-XXXXXX").string();
-        if (const char* made = mkdtemp(pattern.data()))
-            path = made;
-        else
-            std::abort();
-    }
-    ~ProcessFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-ProcessFolder& processFolder()
-{
-    static ProcessFolder folder;
+    static testsupport::TempDir folder("glyphmill-fuzz");
     return folder;
 }
 
@@ -100,7 +82,7 @@ std::vector<Bytes> splitParts(const std::uint8_t* data, std::size_t size, std::s
 std::string scratchFolder()
 {
     static unsigned next = 0;
-    const std::string path = processFolder().path + "/" + std::to_string(next++);
+    const std::string path = processFolder().str() + "/" + std::to_string(next++);
     std::filesystem::create_directories(path);
     return path;
 }

@@ -252,7 +252,7 @@ void saves()
     {
         save::Save save;
         save.loadGame();
-        save.getSlot(0).bytes[5] = 42;
+        save.getCurrentSlot()->meterPoints = 42;
         save.immediateSave();
     }
     put("save_file", "one-slot", readFile(folder + "/SAVE.DAT"));
