@@ -5,6 +5,8 @@
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
 
+#include "app/HeadlessEgl.h"
+
 #include <cstdio>
 
 int main()
@@ -16,13 +18,9 @@ int main()
                              : eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
         return 1;
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                    EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                    EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                                    EGL_DEPTH_SIZE,   16,              EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1)
+    if (!eglChooseConfig(display, platform::kHeadlessConfigAttribs, &config, 1, &count) || count < 1)
         return 1;
     const EGLint surfaceAttribs[] = {EGL_WIDTH, 320, EGL_HEIGHT, 240, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
