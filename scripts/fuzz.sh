@@ -7,7 +7,8 @@
 # undefined-behaviour sanitizers (build folder build-fuzz, or
 # $GLYPHMILL_FUZZ_BUILD), then runs each target (all by default) for SECONDS
 # (default 60) starting from its checked-in corpus in tests/fuzz/corpus/<name>/.
-# GLYPHMILL_JOBS limits the build's parallel jobs (default: every core).
+# GLYPHMILL_JOBS limits the build's parallel jobs (default: every core);
+# GLYPHMILL_FUZZ_PARALLEL how many targets run at once (default: half the cores).
 # Inputs that reach new code are kept in that corpus folder, which is then
 # minimised with libFuzzer's merge (named seed-*, demo-* and regress-* files
 # always stay); review and commit them. A crash, leak, timeout or huge
@@ -36,34 +37,56 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-failed=()
-for t in "${targets[@]}"; do
-  corpus="$root/tests/fuzz/corpus/$t"
-  findings="$build/findings/$t"
-  fresh="$build/fresh/$t"
+# One target: fuzz it, then keep a minimal corpus. Its result goes to
+# $build/result-<target> (0: no finding).
+fuzz_one() {
+  local t="$1"
+  local corpus="$root/tests/fuzz/corpus/$t"
+  local findings="$build/findings/$t"
+  local fresh="$build/fresh/$t"
+  local merged="$build/merged/$t"
+  local log="$build/fuzz-$t.log"
+  local result=0
   mkdir -p "$corpus" "$findings"
-  rm -rf "$fresh" && mkdir -p "$fresh"
-  echo "fuzz: $t for ${seconds}s"
+  rm -rf "$fresh" "$merged" && mkdir -p "$fresh" "$merged"
   # -rss_limit_mb and -malloc_limit_mb make a huge allocation a finding.
   if ! "$build/tests/fuzz/fuzz_$t" "$fresh" "$corpus" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=1024 -malloc_limit_mb=128 -max_len=16384 -print_final_stats=0 \
-      -artifact_prefix="$findings/" >"$build/fuzz-$t.log" 2>&1; then
-    echo "fuzz: $t FOUND A FAULT; see $build/fuzz-$t.log and $findings/"
-    failed+=("$t")
+      -artifact_prefix="$findings/" >"$log" 2>&1; then
+    echo "fuzz: $t FOUND A FAULT; see $log and $findings/"
+    result=1
   fi
-  # Keep a minimal corpus: the named entries (seed-*, demo-*, regress-*) and
-  # the fewest other inputs that reach all the code the corpus and the new
-  # inputs reach together.
-  merged="$build/merged/$t"
-  rm -rf "$merged" && mkdir -p "$merged"
+  # The named entries (seed-*, demo-*, regress-*) and the fewest other inputs
+  # that reach all the code the corpus and the new inputs reach together.
   find "$corpus" -maxdepth 1 -type f \( -name 'seed-*' -o -name 'demo-*' -o -name 'regress-*' \) \
     -exec cp {} "$merged/" \;
+  local before
   before=$(ls "$corpus" | wc -l)
-  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$fresh" >>"$build/fuzz-$t.log" 2>&1; then
+  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$fresh" >>"$log" 2>&1; then
     find "$corpus" -maxdepth 1 -type f -delete
     cp "$merged"/* "$corpus/"
   fi
-  echo "fuzz: $t corpus $before -> $(ls "$corpus" | wc -l) files"
+  echo "fuzz: $t done, corpus $before -> $(ls "$corpus" | wc -l) files"
+  echo "$result" >"$build/result-$t"
+}
+
+# Several targets at once (GLYPHMILL_FUZZ_PARALLEL, default half the cores).
+parallel="${GLYPHMILL_FUZZ_PARALLEL:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
+running=0
+for t in "${targets[@]}"; do
+  rm -f "$build/result-$t"
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+  [ "$(cat "$build/result-$t" 2>/dev/null || echo 1)" = 0 ] || failed+=("$t")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: findings in ${failed[*]}"

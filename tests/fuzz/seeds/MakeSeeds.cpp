@@ -258,6 +258,40 @@ void saves()
     put("save_file", "one-slot", readFile(folder + "/SAVE.DAT"));
 }
 
+// Animset sprites: the animation table (one looping animation of two frames,
+// the first with an attack box), "\n--\n", the frame-image table (two images).
+void animsets()
+{
+    Bytes anim(4 + 36 + 2 * 16 + 24, 0);
+    writer::setU32(anim, 0, 1);
+    anim[4] = 1;  // loops
+    for (int i = 0; i < 6; ++i)
+        writer::setU32(anim, 4 + 4 + 4 * std::size_t(i), std::uint32_t((i < 3 ? -8 : 8) * 4096));
+    writer::setU16(anim, 4 + 28, 2);
+    writer::setU32(anim, 4 + 32, 40);
+    for (std::size_t f = 0; f < 2; ++f)
+    {
+        const std::size_t at = 40 + 16 * f;
+        writer::setU16(anim, at, std::uint16_t(f));
+        anim[at + 2] = 2;      // delay
+        anim[at + 3] = 5;      // trigger
+        if (f == 0)
+        {
+            writer::setU16(anim, at + 4, 1);  // one attack box
+            writer::setU32(anim, at + 8, 72);
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        writer::setU32(anim, 72 + 4 * std::size_t(i), std::uint32_t((i < 3 ? 1 : 3) * 4096));
+    Bytes images(4 + 2 * 16, 0);
+    writer::setU32(images, 0, 2);
+    const int fields[2][8] = {{-4, -10, 8, 12, 3, 5, -3, 6}, {2, 1, 5, 6, 0, 0, 0, 0}};
+    for (std::size_t m = 0; m < 2; ++m)
+        for (std::size_t k = 0; k < 8; ++k)
+            writer::setU16(images, 4 + 16 * m + 2 * k, std::uint16_t(fields[m][k] & 0xFFFF));
+    put("animset", "walk", concat(anim, "\n--\n", images));
+}
+
 void texts()
 {
     put("profile", "full", "# a player\nplayer = 2\nname = Ada\npackage = glyphmill\nlocale = en-gb\ngrade = 3\n"
@@ -295,5 +329,6 @@ int main(int argc, char** argv)
     pictures();
     saves();
     texts();
+    animsets();
     return 0;
 }
