@@ -22,6 +22,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/TitleConstants.h"
@@ -89,6 +90,8 @@ void NitroMain()
     if (table.fileMan) table.fileMan->registerArchive("/fs.arc", false);
     std::puts("NitroMain2");
     std::puts("NitroMain3");
+    // Sprite world objects release their art while parked or hidden.
+    dslib::GameObject::ms_flags |= dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;
     std::srand(0);
     std::puts("NitroMain4");
     if (table.resourceManager) {

@@ -14,6 +14,8 @@
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
 
+#include "../RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -236,17 +238,6 @@ BENCHMARK(BM_PlainLoopTwoTexturesBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
 BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 
-// Keeps each run's CPU time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
 
 }  // namespace
 
@@ -256,7 +247,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
         return 1;
     }
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"100", "1000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
