@@ -14,6 +14,7 @@
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
 
+#include "../PlainQuads.h"
 #include "../RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -150,7 +151,7 @@ void runPlainLoop(benchmark::State& state, int textures, bool batched) {
     Scene& s = scene();
     const int n = int(state.range(0));
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    std::vector<GLushort> indices;
+    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
     for (int i = 0; i < n; ++i) {
         const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
         for (int c = 0; c < 4; ++c) {
@@ -158,8 +159,17 @@ void runPlainLoop(benchmark::State& state, int textures, bool batched) {
             verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
                                                            255, 255, 255, 255};
         }
-        for (GLushort k : {0, 1, 2, 1, 3, 2})
-            indices.push_back(GLushort(i * 4 + k));
+    }
+    if (textures == 1) {
+        const benchsupport::GreyTexture texture(kSide);
+        for (auto _ : state) {
+            s.gl.setPixelProjection();
+            statecache_InitGLESCache();
+            benchsupport::drawQuadArray(verts, indices, texture);
+            glFinish();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+        return;
     }
     GLuint texture[2] = {0, 0};
     glGenTextures(2, texture);
@@ -170,7 +180,7 @@ void runPlainLoop(benchmark::State& state, int textures, bool batched) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         statecache_forgetTexture(texture[t]);
     }
-    std::vector<Draw> draws = textures == 1 ? std::vector<Draw>{Draw{0, indices}} : engineChunks(n, batched);
+    const std::vector<Draw> draws = engineChunks(n, batched);
     for (auto _ : state) {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -237,7 +247,6 @@ BENCHMARK(BM_PlainLoopTwoTextures)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PlainLoopTwoTexturesBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
 BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
-
 
 }  // namespace
 
