@@ -75,7 +75,8 @@ bool unpackMember(const std::uint8_t* in, std::uint32_t inSize, std::vector<std:
     if (((header >> 4) & 0xF) == 0) {
         if (inSize - 4 < length)
             return false;
-        std::memcpy(out.data(), in + 4, length);
+        if (length)  // an empty member has no bytes to copy
+            std::memcpy(out.data(), in + 4, length);
         return true;
     }
     return length == 0 || inflateExact(in + 4, inSize - 4, out.data(), length);

@@ -168,7 +168,8 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     if (!readAt(*file, indexOffset, raw.data(), 512 * I))
         return bad("index cut short");
     table->records.resize(32 * I);
-    std::memcpy(table->records.data(), raw.data(), raw.size());
+    if (!raw.empty())  // an index of no blocks holds no records
+        std::memcpy(table->records.data(), raw.data(), raw.size());
     for (ST2IndexRecord& r : table->records)
     {
         const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&r);
