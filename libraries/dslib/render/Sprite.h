@@ -54,6 +54,7 @@ public:
 
     Type getType() const { return m_type; }
     std::uint8_t getFlags() const { return m_flags; }
+    void setFlag(std::uint8_t mask, bool on) { m_flags = static_cast<std::uint8_t>(on ? m_flags | mask : m_flags & ~mask); }
     std::uint8_t getPlayState() const { return m_playState; }
     unsigned getFrame() const { return m_frame; }
     int getFrameTimer() const { return m_frameTimer; }
