@@ -320,7 +320,10 @@ Bytes Assembler::run(const std::string& text)
         program.entries.push_back(command(tokens, at, false));
     }
     if (m_programs.empty())
+    {
+        m_line = 1;
         error("no program");
+    }
 
     // Resolve program names and jump labels.
     std::map<std::string, std::uint32_t> programIndex;

@@ -67,6 +67,18 @@ public:
     void setOpacity(std::uint16_t o) { m_opacity = o; }
     std::uint16_t getColor() const { return m_color; }
     void setColor(std::uint16_t c) { m_color = c; }
+    // The hardware kind's colour table (15-bit colours, not owned) and the
+    // byte offset of the palette start inside it (0 without a palette header).
+    void setColorTable(std::uint16_t* table, std::uint16_t paletteStartBytes)
+    {
+        m_colorTable = table;
+        m_paletteStart = paletteStartBytes;
+    }
+    // The address of colour 0 of the palette; null without a colour table.
+    std::uint8_t* getPaletteBytes() const
+    {
+        return m_colorTable ? reinterpret_cast<std::uint8_t*>(m_colorTable) + m_paletteStart : nullptr;
+    }
 
 protected:
     std::uint32_t m_reserved[3] = {};
@@ -80,6 +92,8 @@ protected:
     std::uint8_t m_playState = 0;
     std::uint8_t m_frame = 0;
     std::int8_t m_frameTimer = 0;
+    std::uint16_t* m_colorTable = nullptr;
+    std::uint16_t m_paletteStart = 0;
 };
 
 } // namespace dslib

@@ -50,6 +50,14 @@ ScriptLayout scriptLayout(std::uint32_t opcode)
     case OP_KEY_OR_TOUCH:
     case OP_TIMER_EXPIRED:
     case OP_DELETE_TIMER:
+    case OP_SET_X:
+    case OP_SET_Y:
+    case OP_SET_ANIMATION:
+    case OP_SET_FLIP_X:
+    case OP_SET_FLIP_Y:
+    case OP_SET_ROTATION_X:
+    case OP_SET_ROTATION_Y:
+    case OP_SET_ROTATION_Z:
         return {{A::Int, A::None, A::None}};
     case OP_END:
     case OP_ELSE:
@@ -64,6 +72,10 @@ ScriptLayout scriptLayout(std::uint32_t opcode)
     case OP_NEW_TOUCH:
         return {{A::None, A::None, A::None}};
     default:
+        // The object scripts' other commands take nothing; opcodes no player
+        // knows keep three plain words.
+        if (opcode >= OP_BASE_COUNT && opcode <= OP_SPRITE_LAST)
+            return {{A::None, A::None, A::None}};
         return {{A::Int, A::Int, A::Int}};
     }
 }
