@@ -51,8 +51,9 @@ struct ScriptLayout
     ScriptArg word[3];
 };
 
-// The argument layout of an opcode; opcodes no player knows take three
-// plain integers, which nothing reads.
+// The argument layout of an opcode. The object scripts' commands without a
+// value take nothing; opcodes no player knows take three plain integers,
+// which nothing reads.
 ScriptLayout scriptLayout(std::uint32_t opcode);
 
 // The opcodes every player understands. 33 and up belong to derived players.
