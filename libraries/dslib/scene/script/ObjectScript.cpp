@@ -14,6 +14,9 @@ using Fx = X<int, 12u>;
 int wholePixels(Fx value) { return value.raw() >> 12; }
 Fx pixels(int value) { return Fx::fromRaw(static_cast<int>(static_cast<std::uint32_t>(value) << 12)); }
 
+// One component of a vector: 0 is x, 1 is y, 2 is z.
+Fx& component(basic_sVector<int>& v, unsigned axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
 // The sprite keeps rotations at 256 times the script's units.
 constexpr int ROTATION_FACTOR = 256;
 
@@ -90,7 +93,6 @@ void SpriteObjectScript::evaluate(const ScriptCommand* command, Object* target)
     if (!sprite)
         return;
     basic_sVector<int> rotation = sprite->getRotation();
-    const int axis = static_cast<int>(command->opcode) - OP_SET_ROTATION_X;
     switch (command->opcode)
     {
     case OP_SET_ANIMATION:
@@ -118,19 +120,17 @@ void SpriteObjectScript::evaluate(const ScriptCommand* command, Object* target)
     case OP_SET_ROTATION_Y:
     case OP_SET_ROTATION_Z:
     {
-        const Fx stored = Fx::fromRaw(static_cast<int>(static_cast<std::uint32_t>(value) * ROTATION_FACTOR));
-        (axis == 0 ? rotation.x : axis == 1 ? rotation.y : rotation.z) = stored;
+        component(rotation, command->opcode - OP_SET_ROTATION_X) =
+            Fx::fromRaw(static_cast<int>(static_cast<std::uint32_t>(value) * ROTATION_FACTOR));
         sprite->setRotation(rotation);
         break;
     }
     case OP_GET_ROTATION_X:
     case OP_GET_ROTATION_Y:
     case OP_GET_ROTATION_Z:
-    {
-        const int a = static_cast<int>(command->opcode) - OP_GET_ROTATION_X;
-        setResult((a == 0 ? rotation.x : a == 1 ? rotation.y : rotation.z).raw() >> 8);
+        // Divided by 256 rounded down: an arithmetic shift, not a division.
+        setResult(component(rotation, command->opcode - OP_GET_ROTATION_X).raw() >> 8);
         break;
-    }
     default:
         break;  // 45, 46, 49, 50, 63, 64, 65 and the constant answers above
     }

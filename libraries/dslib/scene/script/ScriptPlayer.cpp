@@ -205,25 +205,26 @@ void ScriptPlayer::pushScriptCounter()
         frame->savedCounters.push_back(frame->counter);
 }
 
-void ScriptPlayer::popScriptCounter()
+StackFrame* ScriptPlayer::frameWithSavedCounter(const char* fault)
 {
     StackFrame* frame = top();
-    if (!frame)
-        return;
-    if (frame->savedCounters.empty())
-        fail("drop without a saved counter");
-    else
+    if (frame && frame->savedCounters.empty())
+    {
+        fail(fault);
+        return nullptr;
+    }
+    return frame;
+}
+
+void ScriptPlayer::popScriptCounter()
+{
+    if (StackFrame* frame = frameWithSavedCounter("drop without a saved counter"))
         frame->savedCounters.pop_back();
 }
 
 void ScriptPlayer::setTopScriptCounter()
 {
-    StackFrame* frame = top();
-    if (!frame)
-        return;
-    if (frame->savedCounters.empty())
-        fail("jump without a saved counter");
-    else
+    if (StackFrame* frame = frameWithSavedCounter("jump without a saved counter"))
         frame->counter = frame->savedCounters.back();
 }
 

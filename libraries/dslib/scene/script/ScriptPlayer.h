@@ -117,6 +117,9 @@ protected:
 
 private:
     StackFrame* top() { return m_callStack.empty() ? nullptr : &m_callStack.back(); }
+    // The running frame when it has a saved counter; otherwise the fault
+    // stops the player. Null either way when nothing runs.
+    StackFrame* frameWithSavedCounter(const char* fault);
     std::uint32_t nextRandom(std::uint32_t bound);
     void addTo(std::map<std::string, int>& vars, const char* name, int value);
 
