@@ -15,29 +15,24 @@ using Fx = Ribbon::Fx;
 using Vec = Ribbon::Vec;
 constexpr int ONE = 4096;
 
-std::int32_t wrap32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
-// Truncated and rounded 20.12 products.
+// Truncated and rounded 20.12 products (the fixed-point type's own rules).
 Fx mulT(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) * b.raw()) >> 12));
+    return a * b;
 }
 Fx mulR(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) * b.raw() + 2048) >> 12));
+    return Fx::fromRaw(Fx::mulRawRounded(a.raw(), b.raw()));
 }
 Vec mulR(const Vec& v, Fx k)
 {
     return Vec(mulR(v.x, k), mulR(v.y, k), mulR(v.z, k));
 }
 
-// (a << 12) / b, signed and truncated; b must not be 0.
+// (a << 12) / b, signed and truncated; callers keep b away from 0.
 Fx quotient(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) << 12) / b.raw()));
+    return a / b;
 }
 
 Fx lengthOf(const Vec& v)
@@ -235,7 +230,7 @@ Ribbon::RibbonSample Ribbon::interpolate(const RibbonSample& from, const RibbonS
 {
     const Fx u2 = mulT(u, u);
     const Fx u3 = mulT(u, u2);
-    auto times = [](int k, Fx v) { return Fx::fromRaw(wrap32(static_cast<std::int64_t>(k) * v.raw())); };
+    auto times = [](int k, Fx v) { return Fx::fromRaw(static_cast<std::int32_t>(static_cast<std::int64_t>(k) * v.raw())); };
     const Fx h1 = times(2, u3) - times(3, u2) + Fx::fromRaw(ONE);
     const Fx h2 = times(3, u2) - times(2, u3);
     const Fx h3 = u3 - times(2, u2) + u;

@@ -29,22 +29,19 @@ const Fx DEFAULT_TIME_STEP = Fx::fromRaw(2048);
 const Fx DEFAULT_MIN_LINEAR_TIME = Fx::fromRaw(20480);
 constexpr int ONE = 4096;
 
-std::int32_t wrap32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
+// Truncated and rounded 20.12 products, and (a << 12) / b: the fixed-point
+// type's own rules. Callers keep divisors away from 0.
 Fx mulT(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) * b.raw()) >> 12));
+    return a * b;
 }
 Fx mulR(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) * b.raw() + 2048) >> 12));
+    return Fx::fromRaw(Fx::mulRawRounded(a.raw(), b.raw()));
 }
-// (a << 12) / b, signed, truncated; b must not be 0.
 Fx quotient(Fx a, Fx b)
 {
-    return Fx::fromRaw(wrap32((static_cast<std::int64_t>(a.raw()) << 12) / b.raw()));
+    return a / b;
 }
 Fx absolute(Fx v)
 {
@@ -291,7 +288,7 @@ void ScrollingMenu::layOutAround(Fx centreTime)
 {
     const int count = static_cast<int>(m_items.size());
     for (int i = 0; i < count; ++i)
-        m_items[i]->time = clampTime(centreTime + Fx::fromRaw(wrap32(std::int64_t(i - m_centre) * m_spacing.raw())));
+        m_items[i]->time = clampTime(centreTime + Fx::fromRaw(static_cast<std::int32_t>(std::int64_t(i - m_centre) * m_spacing.raw())));
     placeAll();
 }
 
