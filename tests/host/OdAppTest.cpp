@@ -127,6 +127,8 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         app->Exit();
         app.reset();
         EXPECT_EQ(nullptr, game::the.player);
+        EXPECT_EQ(nullptr, game::the.baseGame) << "no slot keeps the deleted base game";
+        EXPECT_EQ(nullptr, game::the.persistence) << "no slot keeps the deleted save manager";
         const std::vector<std::string> lines = usage();
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::string::npos, lines.back().find(returnHome ? "\"exitCode\":1" : "\"exitCode\":3"))

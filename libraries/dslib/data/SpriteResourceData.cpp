@@ -5,7 +5,7 @@
 #include "dslib/render/TextureVramManager.h"
 #include "port/Print.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
 
 #include <zlib.h>
@@ -478,7 +478,7 @@ ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneNonSafe(
 ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::clone(const ResourceRef<SpriteResourceData, 0>& sprite) {
     ResourceRef<SpriteResourceData, 0> made = cloneNonSafe(sprite);
     if (!made)
-        if (ResourceManager* manager = dataServices::resourceManager())
+        if (ResourceManager* manager = theDSLib->resourceManager)
             made = manager->getNonSafe("tools/broken");
     return made;
 }

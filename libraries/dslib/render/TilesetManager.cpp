@@ -1,6 +1,6 @@
 #include "dslib/render/TilesetManager.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/File.h"
 #include "dslib/data/FileMan.h"
 
@@ -11,7 +11,7 @@ namespace dslib {
 TileVramManager::TileVramManager(const Config& config) : m_config(config) {
     if (config.data)
         m_fileName = config.data;
-    FileMan* fileMan = dataServices::fileMan();
+    FileMan* fileMan = theDSLib->fileMan;
     Ref<File> file = fileMan && config.data ? fileMan->get(config.data) : Ref<File>();
     if (file && file->open("")) {
         m_fileData.resize(file->getLength());

@@ -4,7 +4,7 @@
 // data services wired to fresh instances.
 
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
@@ -68,17 +68,17 @@ protected:
         ensureMemory();
         DSLIBI_InitFS((dir.path().string() + "/").c_str());
         fileMan = std::make_unique<dslib::FileMan>();
-        dslib::dataServices::setFileMan(fileMan.get());
+        theDSLib->fileMan = fileMan.get();
         localization = std::make_unique<dslib::Localization>();
-        dslib::dataServices::setLocalization(localization.get());
+        theDSLib->localization = localization.get();
         strings = std::make_unique<dslib::Strings>(5);
-        dslib::dataServices::setStrings(strings.get());
+        theDSLib->strings = strings.get();
     }
     void TearDown() override
     {
-        dslib::dataServices::setStrings(nullptr);
-        dslib::dataServices::setLocalization(nullptr);
-        dslib::dataServices::setFileMan(nullptr);
+        theDSLib->strings = nullptr;
+        theDSLib->localization = nullptr;
+        theDSLib->fileMan = nullptr;
     }
 
     // The first language change once the string service exists caches the

@@ -1,6 +1,6 @@
 #include "FlcTestUtil.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +38,9 @@ protected:
     void SetUp() override
     {
         ensureMemory();
-        dslib::dataServices::setFileMan(&files);
+        theDSLib->fileMan = &files;
     }
-    void TearDown() override { dslib::dataServices::setFileMan(nullptr); }
+    void TearDown() override { theDSLib->fileMan = nullptr; }
     dslib::FileMan files;
 };
 
