@@ -10,6 +10,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/BGManager.h"
+#include "dslib/render/Camera3D.h"
 #include "dslib/render/Background.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/DmaList.h"
@@ -19,6 +20,7 @@
 #include "dslib/render/SpriteVramManager.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
+#include "dslib/render/Wiper.h"
 
 namespace dslib {
 
@@ -348,7 +350,35 @@ std::string RootObject::toString() const
 
 void RootObject::renderQueue()
 {
+    if (m_renderQueue.empty())
+        return;
+    if (Screens* screens = theDSLib->screens; screens && screens->getCameraCount() > 0) {
+        // The copy sets the draw offsets of camera 0; it must not stay the
+        // current camera once it is gone.
+        Camera3D* const current = Camera3D::ms_pCurrentCamera;
+        Camera3D copy = *screens->getCamera(0);
+        copy.render();
+        Camera3D::ms_pCurrentCamera = current;
+    }
+    for (std::size_t i = m_renderQueue.size(); i-- > 0;) {
+        m_renderQueue[i]->render();
+        Camera3D::ms_renderDepth += Camera3D::ms_renderDepthStep;
+    }
     m_renderQueue.clear();
+}
+
+void RootObject::basicReInit(bool (*vblank)(void*), Allocator, Deallocator)
+{
+    init();
+    if (theDSLib->sound)
+        theDSLib->sound->init("sound/sfx.bin", "sound/music.bin");
+    Interrupts::init();
+    runVBlankSlots();
+    if (Wiper* wiper = theDSLib->wiper) {
+        wiper->wipeIn(1, true, nullptr, 1, 0);
+        wiper->wipeIn(1, false, nullptr, 1, 0);
+    }
+    Interrupts::addVBlankHandler(vblank, this);
 }
 
 void RootObject::drawDebugInfo()
