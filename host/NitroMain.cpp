@@ -21,6 +21,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
+#include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
@@ -28,6 +29,7 @@
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Tick.h"
+#include "SmallUIFont.h"
 
 bool g_isKvadra = false;
 
@@ -71,6 +73,7 @@ void clearVRAM(bool) {}
 void NitroStartUp()
 {
     (void)s_milestoneCodes;
+    dslib::FontOverlay::setStaticFontData(smallUI_begin);
     game::the.initialize();
     theDSLib->preStartup();
     dslib::startup(0);
@@ -81,12 +84,16 @@ void NitroStartUp()
 void NitroMain()
 {
     dslib::GlobalTable& table = *theDSLib;
+    // "NitroMain1" to "NitroMain9" mark the start-up's progress on standard
+    // output; the end-to-end test (tests/e2e/TitleRunTest.cpp) reads them in
+    // order, so keep their texts and places.
     std::puts("NitroMain1");
     dslib::initCommon();
     dslib::clearVRAM(false);
     if (table.localization) table.localization->setLanguage(0);
     if (table.fileMan) table.fileMan->registerArchive("/fs.arc", false);
     std::puts("NitroMain2");
+    dslib::FontOverlay::registerStaticFontData("/fonts/smallUI.fnt");
     std::puts("NitroMain3");
     std::srand(0);
     std::puts("NitroMain4");

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "NitroMain.h"
+#include "SmallUIFont.h"
+#include "dslib/render/FontFile.h"
+#include "dslib/render/FontOverlay.h"
 #include "app/PlatformHost.h"
 
 namespace {
@@ -32,6 +35,21 @@ TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
     }
     g_isKvadra = false;
     std::filesystem::remove_all(root);
+}
+
+// The font built into the title is a sound streaming font of the demo data's
+// TrueType font, and start-up hands it over before anything else.
+TEST(EngineStartup, BuiltInSmallFontIsAStreamingFontHandedOverFirst)
+{
+    ASSERT_GT(smallUI_size, 0u) << "the build made no built-in font";
+    dslib::FontFile font;
+    ASSERT_TRUE(font.open(smallUI_begin, smallUI_size, "smallUI"));
+    EXPECT_EQ(font.kind(), 0x5Fu);
+    EXPECT_GE(font.codeCount(), 177u);
+
+    dslib::FontOverlay::setStaticFontData(nullptr);
+    NitroStartUp();
+    EXPECT_EQ(dslib::FontOverlay::ms_pStaticFontData, static_cast<const void*>(smallUI_begin));
 }
 
 } // namespace
