@@ -40,6 +40,13 @@ TileVramManager::TileVramManager(const Config& config) : m_config(config) {
     }
 }
 
+std::size_t TileVramManager::getUsedSlotCount() const {
+    std::size_t used = 0;
+    for (std::uint64_t slot : m_slots)
+        used += slot != 0;
+    return used;
+}
+
 TilesetManager::~TilesetManager() { clear(true); }
 
 TileVramManager* TilesetManager::loadTilesetShared(const char* data, std::uint32_t, std::uint32_t bytes,
