@@ -23,6 +23,7 @@
 #include "dslib/data/Strings.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/TitleConstants.h"
@@ -70,15 +71,16 @@ void clearVRAM(bool) {}
 
 } // namespace dslib
 
-void NitroStartUp()
+bool NitroStartUp()
 {
     (void)s_milestoneCodes;
     dslib::FontOverlay::setStaticFontData(smallUI_begin);
-    game::the.initialize();
+    if (!game::the.initialize()) return false;
     theDSLib->preStartup();
     dslib::startup(0);
     dslib::Memory::init(false);
     theDSLib->postStartup();
+    return true;
 }
 
 void NitroMain()
@@ -95,6 +97,8 @@ void NitroMain()
     std::puts("NitroMain2");
     dslib::FontOverlay::registerStaticFontData("/fonts/smallUI.fnt");
     std::puts("NitroMain3");
+    // Sprite world objects release their art while parked or hidden.
+    dslib::GameObject::ms_flags |= dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;
     std::srand(0);
     std::puts("NitroMain4");
     if (table.resourceManager) {

@@ -3,8 +3,9 @@
 // that the host bridge drives.
 
 // Starts the engine: service table, tick counter, CRC table, edition,
-// memory and the default look of question dialogs.
-void NitroStartUp();
+// memory and the default look of question dialogs. False, with nothing
+// started, when the title's service table fails its checks.
+bool NitroStartUp();
 // Creates the engine services, reads the archive, string tables and resource
 // archive, and starts the title's base game (the start state exists after it).
 void NitroMain();

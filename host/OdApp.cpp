@@ -117,7 +117,13 @@ void OdApp::Enter()
 
     DSLIBI_InitCRC();
     DSLIBI_InitFS(g_APPBASE);
-    NitroStartUp();
+    if (!NitroStartUp()) {
+        // A service table that failed its checks holds nothing to start on:
+        // the title goes back to the device's home screen instead.
+        m_debug.DebugOut(1, "[OdApp] start-up stopped: the service table failed its checks\n");
+        CAppManager::Instance()->PopApp();
+        return;
+    }
     NitroMain();
     game::Micromod::initAvailableMicromods();
 }

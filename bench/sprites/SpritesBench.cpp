@@ -11,6 +11,8 @@
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
 
+#include "../RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -147,17 +149,6 @@ BENCHMARK(BM_CommandBuffer)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CommandBufferBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000);
 
-// Keeps each run's CPU time per iteration to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
 
 }  // namespace
 
@@ -167,7 +158,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
         return 1;
     }
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"100", "1000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];

@@ -5,8 +5,14 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/StartupState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/SoundNameTable.h"
 
 namespace game {
+
+int SFXTableLookup(const std::string& name)
+{
+    return findSoundName(soundNameTable, SOUND_NAME_COUNT, name);
+}
 
 dslib::GameStateID GameImpl::getStartupStateID()
 {
@@ -26,8 +32,12 @@ void GameImpl::preTransition()
 void GameImpl::prePostFrame()
 {
     dslib::BaseGame* game = getBaseGame();
-    if (game && game->getCurrentGameState() && game->getCurrentGameState()->getId() == MainGameState::ID)
-        static_cast<MainGameState*>(game->getCurrentGameState())->postFrame();
+    if (!game || !game->getCurrentGameState()) return;
+    if (game->getCurrentGameState()->getId() != MainGameState::ID) return;
+    if (auto* hub = dynamic_cast<MainGameState*>(game->getCurrentGameState()))
+        hub->postFrame();
+    else
+        game->failOnGetGameStateAsTypeInvalid();
 }
 
 void GameImpl::destroyGlobals()

@@ -14,73 +14,75 @@ Globals the;
 
 namespace {
 
-// The title's five slots stand behind the engine's last slot, one pointer
-// apart from each other.
-bool layoutHolds(Globals& table)
-{
-    const char* engineLast = reinterpret_cast<const char*>(&table.sound);
-    const char* titleSlots[] = {reinterpret_cast<const char*>(&table.titleBaseGame),
-                                reinterpret_cast<const char*>(&table.save),
-                                reinterpret_cast<const char*>(&table.player),
-                                reinterpret_cast<const char*>(&table.cutscene),
-                                reinterpret_cast<const char*>(&table.cvCutscenes)};
-    if (titleSlots[0] <= engineLast) return false;
-    for (size_t i = 1; i < sizeof titleSlots / sizeof titleSlots[0]; ++i) {
-        if (titleSlots[i] != titleSlots[0] + i * sizeof(void*)) return false;
-    }
-    return true;
-}
-
 template <class T>
-void deleteSlot(T*& slot)
+void destroySlot(T*& slot)
 {
     T* object = slot;
     slot = nullptr;
     delete object;
 }
 
+template <class T>
+void createIfEmpty(T*& slot)
+{
+    if (!slot) slot = new T();
+}
+
 } // namespace
+
+bool Globals::checkParents() const
+{
+    return this == &the && static_cast<const dslib::GlobalTable*>(this) == theDSLib;
+}
+
+bool Globals::checkSize() const
+{
+    return sizeof(*this) >= sizeof(Globals);
+}
 
 bool Globals::initialize()
 {
-    if (!layoutHolds(*this)) {
-        OSi_Printf("Globals sanity checks failed, please see Globals %s %s\n", "game/foundation/Globals.h",
-                   "game/foundation/Globals.cpp");
+    // Only the one table may become the engine's; any other object fails the
+    // parent check below and leaves the engine's table as it was.
+    if (this == &the) theDSLib = this;
+    if (!checkParents() || !checkSize()) {
+        OSi_Printf("Globals sanity checks failed, please see Globals.");
         return false;
     }
     clearSlots();
-    titleBaseGame = nullptr;
+    game = nullptr;
     save = nullptr;
     player = nullptr;
     cutscene = nullptr;
     cvCutscenes = nullptr;
-    theDSLib = this;
     return true;
 }
 
 void Globals::preGame()
 {
     dslib::GlobalTable::preGame();
-    if (!save) {
-        save = new save::Save();
-        persistence = save;
-    }
-    if (!player) player = new Player();
-    if (!cutscene) cutscene = new ics::Cutscene();
-    if (!cvCutscenes) cvCutscenes = new CVCutscenes();
-    dslib::BaseGame* game = new dslib::BaseGame(new GameImpl());
-    baseGame = game;
-    titleBaseGame = game;
-    game->init();
+    createIfEmpty(save);
+    persistence = save;
+    createIfEmpty(player);
+    createIfEmpty(cutscene);
+    createIfEmpty(cvCutscenes);
+    dslib::BaseGame* started = new dslib::BaseGame(new GameImpl());
+    baseGame = started;
+    game = started;
+    started->init();
 }
 
 void Globals::deinit()
 {
-    deleteSlot(titleBaseGame);
-    deleteSlot(cvCutscenes);
-    deleteSlot(cutscene);
-    deleteSlot(player);
-    deleteSlot(save);
+    // The engine's aliases are emptied with the objects they name, so
+    // nothing reaches a destroyed object through them.
+    destroySlot(game);
+    baseGame = nullptr;
+    destroySlot(cvCutscenes);
+    destroySlot(cutscene);
+    destroySlot(player);
+    persistence = nullptr;
+    destroySlot(save);
     dslib::GlobalTable::deinit();
 }
 

@@ -5,11 +5,13 @@
 #include "dslib/core/BrontSound.h"
 #include "game/foundation/Globals.h"
 #include "OdApp.h"
+#include "title/CSystem.h"
 
 namespace game {
 
 Player::Player()
 {
+    if (PXM::CSystem().GetLocale() == "en-gb") m_language = Language::UK;
     if (the.input && !the.input->isSubscribed(this)) the.input->subscribe(this);
 }
 

@@ -8,6 +8,11 @@
 
 namespace game {
 
+namespace Language {
+// The player's letter locale.
+enum Type : std::uint32_t { US = 0, UK = 1 };
+} // namespace Language
+
 class Player : public dslib::Listener<dslib::InputEvent> {
 public:
     Player();
@@ -25,6 +30,9 @@ public:
     std::uint32_t getIdleFrames() const { return m_idleFrames; }
     std::uint32_t getFrameCount() const { return m_frameCount; }
     bool getFrameFlag() const { return m_frameFlag; }
+
+    // UK for the platform locale "en-gb", US otherwise.
+    Language::Type m_language = Language::US;
 
 private:
     bool m_frameFlag = false;

@@ -5,13 +5,9 @@
 #include <cstdint>
 
 #include "dslib/data/SaveSlotManager.h"
+#include "game/progress/Slot.h"
 
 namespace save {
-
-// The per-player save record (308 bytes in the file).
-struct Slot {
-    std::uint8_t bytes[308];
-};
 
 // Settings shared by every slot; the title keeps none.
 struct CentralGameSettings {
@@ -25,6 +21,9 @@ public:
     std::uint32_t getBackupVersion() const override { return 102; }
     const char* getLoadingSpriteLocation() const override;
     bool getDialogButtonOkPosition(dslib::basic_sVector<int>& position) const override;
+
+    // The record in use (the one slot).
+    Slot* getCurrentSlot() { return &getSlot(0); }
 };
 
 } // namespace save

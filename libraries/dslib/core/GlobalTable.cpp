@@ -23,6 +23,11 @@
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
+#include "dslib/world/Camera2D.h"
+#include "dslib/world/LayerScroller.h"
+#include "dslib/world/ObjectCollision.h"
+#include "dslib/world/SpacePartition.h"
+#include "dslib/world/VectorCollision.h"
 
 namespace {
 

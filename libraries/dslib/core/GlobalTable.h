@@ -13,7 +13,7 @@
     X(Background, Background, background, Engine, ())                                    \
     X(BaseGame, BaseGame, baseGame, Elsewhere, ())                                       \
     X(BGManager, BGManager, bgManager, Engine, ())                                       \
-    X(Camera2D, Camera2D, camera2D, Elsewhere, ())                                       \
+    X(Camera2D, Camera2D, camera2D, Engine, ())                                          \
     X(CameraManager, CameraManager, cameraManager, Elsewhere, ())                        \
     X(DmaList, DmaList, dmaList, Engine, ())                                             \
     X(FileMan, FileMan, fileMan, Engine, ())                                             \
@@ -22,24 +22,24 @@
     X(SystemResourceFactory, CorvaneSystemResourceFactory, systemResourceFactory, Engine, ()) \
     X(CommandBuffer, CommandBufferGLES, commandBuffer, Engine, ())                       \
     X(Input, Input, input, Engine, ())                                                   \
-    X(LayerScroller, LayerScroller, layerScroller, Elsewhere, ())                        \
+    X(LayerScroller, LayerScroller, layerScroller, Engine, ())                           \
     X(Localization, Localization, localization, Engine, ())                              \
     X(MCS, MCS, mcs, Elsewhere, ())                                                      \
     X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Elsewhere, ())            \
     X(OamManager, OamManager, oamManager, Engine, ())                                    \
     X(OamPaletteManager, OamPaletteManager, oamPaletteManager, Engine, ())               \
-    X(ObjectCollision, ObjectCollision, objectCollision, Elsewhere, ())                  \
+    X(ObjectCollision, ObjectCollision, objectCollision, Engine, ())                     \
     X(Persistence, Persistence, persistence, Elsewhere, ())                              \
     X(ResourceManager, ResourceManager, resourceManager, Engine, ())                     \
     X(Screens, Screens, screens, Engine, ())                                             \
-    X(SpacePartition, SpacePartition, spacePartition, Elsewhere, ())                     \
+    X(SpacePartition, SpacePartition, spacePartition, Engine, (128, 128))               \
     X(SpriteVramManager, SpriteVramManager, spriteVramManager, Engine, ())               \
     X(Strings, Strings, strings, Engine, (5))                                            \
     X(TexturePlttVramManager, TexturePlttVramManager, texturePlttVramManager, Engine, ()) \
     X(TextureVramManager, TextureVramManager, textureVramManager, Engine, ())            \
     X(TilesetManager, TilesetManager, tilesetManager, Engine, ())                        \
     X(Timers, Timers, timers, Engine, ())                                                \
-    X(VectorCollision, VectorCollision, vectorCollision, Elsewhere, ())                  \
+    X(VectorCollision, VectorCollision, vectorCollision, Engine, ())                     \
     X(Wiper, Wiper, wiper, Engine, ())                                                   \
     X(Sound, Sound, sound, Engine, ())
 

@@ -21,6 +21,9 @@
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
+#include "dslib/world/LayerScroller.h"
+#include "dslib/world/ObjectCollision.h"
+#include "dslib/world/VectorCollision.h"
 
 namespace dslib {
 
@@ -121,8 +124,17 @@ void renderScreens()
     if (Screens* s = readyScreens()) s->renderScreens(0);
 }
 
-void objectCollisionUpdate() {}
-void segmentCollisionCopyPrevious() {}
+void objectCollisionUpdate()
+{
+    if (theDSLib->objectCollision) theDSLib->objectCollision->update();
+}
+
+// The solid edges published during the frame and the last collision result
+// live until here.
+void segmentCollisionEndFrame()
+{
+    if (theDSLib->vectorCollision) theDSLib->vectorCollision->endFrame();
+}
 void tilesetPostFrame()
 {
     if (theDSLib->tilesetManager) theDSLib->tilesetManager->postFrame();
@@ -152,10 +164,10 @@ void screensSetupFrame()
 }
 
 // Layer scroller, tilesets, background layers, screens, string tables and
-// the resource cache, in that order. The layer scroller comes with the
-// side-view world, which is not in the library yet.
+// the resource cache, in that order.
 void clearPerStateCaches()
 {
+    if (theDSLib->layerScroller) theDSLib->layerScroller->clear();
     if (theDSLib->tilesetManager) theDSLib->tilesetManager->clear(true);
     if (theDSLib->bgManager) theDSLib->bgManager->clear();
     if (theDSLib->screens) theDSLib->screens->deinit();
@@ -234,7 +246,7 @@ void RootObject::run()
     renderScreens();
     drawDebugInfo();
     objectCollisionUpdate();
-    segmentCollisionCopyPrevious();
+    segmentCollisionEndFrame();
     postFrame();
     inVBlank();
     ++ms_frameCount;

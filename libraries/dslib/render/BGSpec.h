@@ -22,6 +22,10 @@ struct BGLayerData {
     std::uint16_t mapWidth;  // in 8-pixel tiles
     std::uint16_t mapHeight;
     std::uint16_t tilesetValue;
+    std::uint16_t parallaxX;    // 20.12: 4096 moves with the camera
+    std::uint16_t parallaxY;
+    std::uint16_t autoScrollX;  // 20.12 pixels per 60 Hz frame; 0 = none
+    std::uint16_t autoScrollY;
     std::uint16_t tileCount;
     std::uint8_t priority;
     std::uint8_t wrap;

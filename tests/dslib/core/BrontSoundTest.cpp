@@ -7,34 +7,11 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"
 #include "platform/PlatformFixture.h"
+#include "support/SoundFiles.h"
 
 using dslib::BrontSound;
 
 namespace {
-
-// A silent 16-bit mono PCM file lasting ms milliseconds at 8 kHz.
-void writeSound(const std::string& path, int ms)
-{
-    const uint32_t frames = 8 * ms;
-    const uint32_t dataBytes = frames * 2;
-    std::string b;
-    auto u32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i))); };
-    auto u16 = [&b](uint16_t v) { b.push_back(char(v)); b.push_back(char(v >> 8)); };
-    b += "RIFF";
-    u32(36 + dataBytes);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(dataBytes);
-    b.append(dataBytes, '\0');
-    platformtest::writeFile(path, b);
-}
 
 struct Start {
     std::string path;
@@ -49,8 +26,8 @@ protected:
         PlatformTest::SetUp();
         std::filesystem::create_directories(m_dir / "install/audio");
         for (const char* name : {"a.ogg", "b.ogg", "c.ogg", "xtheme.ogg", "ytheme.ogg", "tap.ogg"})
-            writeSound(m_dir / (std::string("install/audio/") + name), 1000);
-        writeSound(m_dir / "install/audio/short.ogg", 100);
+            testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 1000);
+        testsupport::writeSilentWav(m_dir / "install/audio/short.ogg", 100);
         m_sound = std::make_unique<BrontSound>();
     }
     void TearDown() override
@@ -219,7 +196,7 @@ TEST_F(BrontSoundTest, EffectsAreTrackedUntilSeenFinished)
 TEST_F(BrontSoundTest, MissingNamesAreLookedUpOnce)
 {
     EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1);
-    writeSound(m_dir / "install/audio/late.ogg", 100);
+    testsupport::writeSilentWav(m_dir / "install/audio/late.ogg", 100);
     EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1);  // the empty answer stays cached
     BrontSound fresh;
     EXPECT_NE(fresh.playSFX("late.ogg", 80), -1);

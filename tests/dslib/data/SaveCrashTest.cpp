@@ -50,8 +50,9 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
     }
     std::mt19937 random(20261214);
     int rounds = 0;
+    // Three seconds of rounds, but at least five however slow a loaded machine is.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (; rounds < 60 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    for (; rounds < 60 && (rounds < 5 || std::chrono::steady_clock::now() < deadline); ++rounds) {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
         std::fflush(stdout);

@@ -1,0 +1,136 @@
+#include "game/foundation/Letters.h"
+
+#include "game/foundation/Globals.h"
+#include "game/progress/Player.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::uint32_t kCaseDistance = 26;
+constexpr std::uint32_t kLetterL = 37;
+constexpr std::uint32_t kLetterT = 45;
+
+// Indices outside the model read as A, the same answer a non-letter
+// character gets.
+std::uint32_t inModel(std::uint32_t index)
+{
+    return index < LETTER_COUNT ? index : 0;
+}
+
+std::string upperCaseName(std::uint32_t index, bool zed)
+{
+    std::string letter = getLetterIndexAsString(index, LETTER_UPPER);
+    if (zed && letter == "Z") letter += "ed";
+    return letter;
+}
+
+} // namespace
+
+bool isUkLetterLocale()
+{
+    return the.player && the.player->m_language != Language::US;
+}
+
+std::uint32_t convertLetterIndex(std::uint32_t index, std::uint32_t format)
+{
+    switch (format) {
+    case LETTER_UPPER: return index <= 25 ? index : index - kCaseDistance;
+    case LETTER_LOWER: return index > 25 ? index : index + kCaseDistance;
+    case LETTER_SWAP: return index <= 25 ? index + kCaseDistance : index - kCaseDistance;
+    default: return index;
+    }
+}
+
+std::uint32_t convertAsciiToAlphaNumIdx(char c)
+{
+    if (c >= 'A' && c <= 'Z') return std::uint32_t(c - 'A');
+    if (c >= 'a' && c <= 'z') return std::uint32_t(c - 'a') + kCaseDistance;
+    return 0;
+}
+
+bool isUpperCaseLetter(std::uint32_t index)
+{
+    return index <= 25;
+}
+
+bool isLowerCaseLetter(std::uint32_t index)
+{
+    return index >= 26 && index <= 51;
+}
+
+bool isVowelLetter(std::uint32_t index)
+{
+    if (index >= LETTER_COUNT) return false;
+    switch (index % kCaseDistance) {
+    case 0: case 4: case 8: case 14: case 20: return true;
+    default: return false;
+    }
+}
+
+std::string getLetterIndexAsString(std::uint32_t index, std::uint32_t format)
+{
+    return alphabetTable[convertLetterIndex(inModel(index), format)];
+}
+
+std::string convertAlphaNumIdxToAsciiLetter(std::uint32_t index, std::uint32_t format)
+{
+    std::string letter = "A";
+    if (index >= LETTER_COUNT) return letter;
+    const char upper = char('A' + index % kCaseDistance);
+    switch (format) {
+    case LETTER_UPPER: letter[0] = upper; break;
+    case LETTER_LOWER: letter[0] = char(upper - 'A' + 'a'); break;
+    case LETTER_AS_IS: letter[0] = alphabetTable[index][0]; break;
+    default: break;
+    }
+    return letter;
+}
+
+std::string getFullGlyphResourcePath(std::uint32_t index, std::uint32_t type)
+{
+    if (type < GlyphType::Count) {
+        const GlyphTypeData& row = glyphTypeData[type];
+        if (row.first <= index && index < row.count) {
+            std::string path = std::string(row.folder) + row.names[index];
+            const bool letterStyle = type >= GlyphType::CurryBlack && type <= GlyphType::CurrySmall;
+            if (letterStyle && (index == kLetterL || index == kLetterT) && isUkLetterLocale()) path += "_uk";
+            return path;
+        }
+    }
+    const GlyphTypeData& fallback = glyphTypeData[GlyphType::CurryBlack];
+    return std::string(fallback.folder) + fallback.names[0];
+}
+
+std::string getLetterSoundFileWithoutExtension(std::uint32_t index, std::uint32_t format, std::uint32_t speaker)
+{
+    if (format >= LTR_SOUND_FORMAT_COUNT) format = LTR_SOUND_NAME;
+    if (speaker >= CHARACTER_COUNT) speaker = CHARACTER_NARRATOR;
+
+    const std::string letter = upperCaseName(index, format == LTR_SOUND_NAME && isUkLetterLocale());
+    const bool ownKind = format == LTR_SOUND_NAME || format == LTR_SOUND_SOUND;
+    const std::string kind = std::string("_") + soundStrTable[ownKind ? format : std::uint32_t(LTR_SOUND_SOUND)];
+
+    std::string suffix;
+    if (!ownKind) {
+        suffix = std::string("_") + soundStrTable[format];
+    } else if (format == LTR_SOUND_SOUND) {
+        if (isVowelLetter(inModel(index)))
+            suffix = "_Short";
+        else if (letter == "G" || letter == "C")
+            suffix = "_Hard";
+    }
+    return std::string("Global_") + characterStrTable[speaker] + kind + "_" + letter + suffix;
+}
+
+std::string getLetterSoundFile(std::uint32_t index, std::uint32_t format, std::uint32_t speaker)
+{
+    return getLetterSoundFileWithoutExtension(index, format, speaker) + ".ogg";
+}
+
+std::string getLetterZORVA(std::uint32_t index)
+{
+    return "Music_ZORVA_" + upperCaseName(index, isUkLetterLocale()) + ".ogg";
+}
+
+} // namespace game

@@ -1,0 +1,51 @@
+#include "dslib/world/Accelerator.h"
+
+#include "dslib/world/WorldMath.h"
+
+namespace dslib {
+
+basic_sVector<int> Accelerator::ms_gravity = basic_sVector<int>::fromRaw(0, 4096, 0);
+basic_sVector<int> Accelerator::ms_terminal = basic_sVector<int>::fromRaw(0, 6 * 4096, 0);
+
+void Accelerator::setMove(const basic_sVector<int>& speed, const basic_sVector<int>& change,
+                          const basic_sVector<int>& final)
+{
+    m_speed = m_startSpeed = speed;
+    m_change = m_startChange = change;
+    m_final = m_startFinal = final;
+}
+
+void Accelerator::setMove(const MoveParameter& move)
+{
+    setMove(move.speed, move.change, move.final);
+}
+
+void Accelerator::setMove(const basic_sVector<int>& change, const basic_sVector<int>& final)
+{
+    setMove(basic_sVector<int>(m_speed), change, final);
+}
+
+void Accelerator::update()
+{
+    using worldfx::whole;
+    using worldfx::fromWhole;
+    auto step = [](std::int32_t speed, std::int32_t change, std::int32_t final) {
+        const std::int64_t s = whole(speed), c = whole(change), f = whole(final);
+        if (s < f)
+            return fromWhole(static_cast<std::int32_t>(std::min(s + c, f)));
+        if (s > f)
+            return fromWhole(static_cast<std::int32_t>(std::max(s - c, f)));
+        return speed;
+    };
+    m_speed = worldfx::vec(step(m_speed.x.raw(), m_change.x.raw(), m_final.x.raw()),
+                           step(m_speed.y.raw(), m_change.y.raw(), m_final.y.raw()), m_speed.z.raw());
+}
+
+void Accelerator::reset()
+{
+    m_speed = m_startSpeed;
+    m_change = m_startChange;
+    m_final = m_startFinal;
+}
+
+} // namespace dslib

@@ -1,0 +1,33 @@
+#pragma once
+// A service table whose resource manager serves the curriculum tables to
+// their readers: tables given as bytes are cached under their path, as the
+// readers ask for them; with files on, anything the file manager finds is
+// served too. The table is installed as the engine's for the fixture's life.
+
+#include "dslib/core/GlobalTable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class CurriculumServices {
+public:
+    explicit CurriculumServices(bool files = false);
+    ~CurriculumServices();
+    CurriculumServices(const CurriculumServices&) = delete;
+    CurriculumServices& operator=(const CurriculumServices&) = delete;
+
+    // Serves a copy of the bytes at `path` (e.g. "mgdata/Thumpwick.wordInfo").
+    void serve(const std::string& path, const std::vector<std::uint8_t>& bytes);
+    // Forgets every table served or loaded so far.
+    void reset();
+
+private:
+    dslib::GlobalTable m_table;
+    dslib::GlobalTable* m_previous = nullptr;
+    bool m_files;
+};
+
+} // namespace testsupport
