@@ -45,12 +45,6 @@ namespace {
 
 RootObject::ClockReading s_baseNow = RootObject::monotonicClock();
 
-constexpr uint32_t kTouchable = 0x10;
-constexpr uint32_t kDroppable = 0x40;
-constexpr uint32_t kTouching = 0x80;
-constexpr uint32_t kWasTouching = 0x100;
-constexpr uint32_t kDragCandidate = 0x200;
-constexpr uint32_t kDragging = 0x400;
 
 // The per-frame work of services that live outside the runtime core. Each is
 // a call on its service in the table when that service exists.
@@ -231,7 +225,7 @@ RootObject::~RootObject()
 void RootObject::init()
 {
     setBoundingBox(basic_sBox<int>(basic_sVector<int>(0, 0, 0), basic_sVector<int>(256, 192, 0)));
-    setFlags(getFlags() | kTouchable | kDroppable);
+    setFlags(getFlags() | Object::FLAG_TOUCHABLE | Object::FLAG_DROPPABLE);
     registerVBlankHandler(this);
 }
 
@@ -331,8 +325,8 @@ void RootObject::receive(const Event<InputEvent>& event)
     m_touched.clear();
     touchTree(e, m_touched, true);
     for (Object* o : m_touched) {
-        if (o->getFlags() & (kTouching | kWasTouching)) o->touch(e);
-        if (o->getFlags() & (kDragCandidate | kDragging)) {
+        if (o->getFlags() & (Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING)) o->touch(e);
+        if (o->getFlags() & (Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING)) {
             ms_pDraggedObject = o;
             o->drag(e);
         }
