@@ -8,8 +8,8 @@
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
-#include "lib/RdtWriter.h"
 #include "support/GlContext.h"
+#include "support/SpriteFixtures.h"
 
 #include "../RatioReporter.h"
 
@@ -27,38 +27,13 @@ namespace {
 
 constexpr int kSide = 16;
 
-class BenchSpriteLoader : public dslib::ResourceLoader {
-public:
-    BenchSpriteLoader() {
-        std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0xC0);
-        writer::RdtFrame f;
-        f.width = f.height = kSide;
-        f.pixels = writer::rdtConvertRgba(rgba.data(), kSide, kSide, 3);
-        m_stored = writer::rdtEncodeFrame(f, 3);
-    }
-    ~BenchSpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new dslib::SpriteResourceData();
-        dslib::SpriteResourceData::FrameInfo f{};
-        f.data = new std::uint8_t[m_stored.size()];
-        std::copy(m_stored.begin(), m_stored.end(), f.data);
-        f.storedLength = std::uint32_t(m_stored.size());
-        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-        f.textureKey = 0x123400;
-        s->setFormat(3);
-        s->setFrames({f});
-        s->setOwnsFrameData(true);
-        return s;
-    }
-
-private:
-    writer::Bytes m_stored;
-};
+// One 16 x 16 frame of grey at alpha 0xC0, made and held the way the tests
+// make their sprites.
+testsupport::SpriteRef greySprite() {
+    const std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0xC0);
+    return testsupport::SpriteRef(
+        new testsupport::MemorySpriteLoader({testsupport::storedFrame(rgba, kSide, kSide)}, 3, 0x123400));
+}
 
 struct Scene {
     testsupport::GlContext gl{320, 240};
@@ -86,7 +61,7 @@ dslib::basic_sVector<int> placeOf(int i) {
 
 void runCommandBuffer(benchmark::State& state, bool batched) {
     Scene& s = scene();
-    dslib::ResourceRef<dslib::SpriteResourceData, 1> res(new BenchSpriteLoader());
+    testsupport::SpriteRef res = greySprite();
     const int n = int(state.range(0));
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
     for (int i = 0; i < n; ++i) {

@@ -1,4 +1,5 @@
 // The engine's own start-up: the edition follows the device screen's width.
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +15,8 @@ namespace {
 
 TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
 {
-    const std::string root =
-        (std::filesystem::temp_directory_path() / ("glyphmill-kvadra-" + std::to_string(::getpid()))).string();
+    testsupport::TempDir folder("glyphmill-kvadra");
+    const std::string root = folder.str();
     struct Case {
         int width, height;
         bool kvadra;

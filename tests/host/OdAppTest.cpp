@@ -1,5 +1,6 @@
 // The application object in-process: start-up, the warm-up and paced frames,
 // the usage records and shut-down.
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,8 +39,7 @@ class OdAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() / ("glyphmill-odapp-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_root);
+        m_root = m_folder.path();
         std::filesystem::create_directories(m_root / "install");
         m_config.installDir = (m_root / "install").string();
         m_config.dataDir = (m_root / "data").string();
@@ -73,6 +73,7 @@ protected:
     }
     std::vector<std::string> usage() { return readLines(m_config.dataDir + "/usage.log"); }
 
+    testsupport::TempDir m_folder{"glyphmill-odapp"};
     std::filesystem::path m_root;
     platform::Config m_config;
 };

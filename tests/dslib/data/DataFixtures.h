@@ -10,6 +10,7 @@
 #include "dslib/data/Strings.h"
 #include "lib/Bytes.h"
 #include "port/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,8 @@
 
 namespace datatest {
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glyphmill-data-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (!made)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-    // Writes a file under the folder, creating its directories.
-    void write(const std::string& relative, const writer::Bytes& bytes) const
-    {
-        auto full = m_path / relative;
-        std::filesystem::create_directories(full.parent_path());
-        writer::writeFile(full.string(), bytes);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+// The shared temporary folder (tests/support/TempDir.h).
+using TempDir = testsupport::TempDir;
 
 // The engine's memory layer registers its one heap at start-up.
 inline void ensureMemory()
