@@ -49,12 +49,21 @@ protected:
 TEST_F(FLCRobustnessTest, TruncatedFilesNeverCrash)
 {
     const auto full = sample();
+    {
+        // The unchanged file opens and plays.
+        TestPlayer player;
+        ASSERT_TRUE(player.openFLC(full.data(), full.size(), 1));
+        EXPECT_TRUE(player.isAnimPlaying());
+        playOut(player);
+    }
     for (std::size_t n = 0; n < full.size(); n += 3) {
         std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         {
             TestPlayer player;
             if (player.openFLC(cut.data(), cut.size(), 1))
                 playOut(player);
+            else
+                EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
         }
         {
             const std::string path = "/cut" + std::to_string(n) + ".flc";
