@@ -21,8 +21,10 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
+#include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/ui/NewBorderPanel.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
@@ -115,8 +117,12 @@ void NitroMain()
     // The sprite loader registers itself from a static initialiser, which a
     // static library drops when nothing names it; name it here.
     dslib::RdtiPhoneSpriteResourceLoader::install();
+    // Sprite objects read from layouts reach the sparkle presets through a hook.
+    dslib::visual_effects::installSparklePresets();
     if (table.resourceManager) table.resourceManager->addRdtLoader("/Game.rdt");
     std::puts("NitroMain7");
+    // Border panels anchor their pieces at the art's corner and read its parameters.
+    dslib::NewBorderPanel::ms_useProperties = true;
     game::the.preGame();
     std::puts("NitroMain8");
     std::puts("NitroMain9");

@@ -11,6 +11,7 @@
 #include "support/GlContext.h"
 #include "support/SpriteFixtures.h"
 
+#include "../PlainQuads.h"
 #include "../RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -87,7 +88,7 @@ void BM_PlainLoop(benchmark::State& state) {
     Scene& s = scene();
     const int n = int(state.range(0));
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    std::vector<GLushort> indices;
+    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
     for (int i = 0; i < n; ++i) {
         const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
         for (int c = 0; c < 4; ++c) {
@@ -95,35 +96,20 @@ void BM_PlainLoop(benchmark::State& state) {
             verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
                                                            255, 255, 255, 255};
         }
-        for (GLushort k : {0, 1, 2, 1, 3, 2})
-            indices.push_back(GLushort(i * 4 + k));
     }
-    std::vector<std::uint8_t> pixels(kSide * kSide * 4, 0xC0);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    statecache_forgetTexture(texture);
+    const benchsupport::GreyTexture texture(kSide);
     for (auto _ : state) {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        statecache_glBindTexture(GL_TEXTURE_2D, texture);
-        glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
-        // Index ranges above 65,535 vertices do not occur: N stays small.
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        benchsupport::drawQuadArray(verts, indices, texture);
         glFinish();
     }
-    glDeleteTextures(1, &texture);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
 BENCHMARK(BM_CommandBuffer)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CommandBufferBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000);
-
 
 }  // namespace
 

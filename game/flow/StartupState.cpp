@@ -19,6 +19,7 @@ StartupState::StartupState()
 void StartupState::update()
 {
     ++m_frames;
+    if (m_frames == kGradeCheckFrame && the.save) the.save->checkAndUpdatePlayersGrade();
     if (m_frames > kWhiteFrames && g_screenBrightness > 0) DSLIBI_SetScreenBrightness(g_screenBrightness - 1);
     draw();
 }

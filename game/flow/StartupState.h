@@ -15,6 +15,8 @@ public:
 
     // Frames the screen stays white before it fades in, one level a frame.
     static const int kWhiteFrames = 90;
+    // The update on which the save record follows the player's grade.
+    static const int kGradeCheckFrame = 10;
 
     static const dslib::GameStateID ID;
 

@@ -82,6 +82,8 @@ void Globals::deinit()
     destroySlot(cutscene);
     destroySlot(player);
     persistence = nullptr;
+    // Changes made since the last save point are not lost at exit.
+    if (save) save->saveAtExit();
     destroySlot(save);
     dslib::GlobalTable::deinit();
 }

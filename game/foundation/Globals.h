@@ -37,7 +37,8 @@ public:
     // title's hooks (also the engine's base game), which is started at once.
     void preGame();
     // Empties and destroys game, cvCutscenes, cutscene, player and save in
-    // that order, then the engine services.
+    // that order (the save record is written first when it changed since its
+    // last save), then the engine services.
     void deinit();
 
     // The title's slots, in this order behind the engine's.

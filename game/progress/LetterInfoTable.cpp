@@ -18,7 +18,9 @@ namespace {
 
 const char* locationOf(std::uint32_t minigame) { return minigame < 4 ? LETTER_INFO_TABLE_LOCS[minigame] : nullptr; }
 
-// 'A'-'Z' give 0-25, 'a'-'z' 26-51, anything else 0.
+// 'A'-'Z' give 0-25, 'a'-'z' 26-51, anything else 0: the rule of
+// game::convertAsciiToAlphaNumIdx, kept here so that the table readers (and
+// their fuzz targets) do not link the letter functions' player and host bridge.
 std::uint32_t letterIndexOfChar(char c)
 {
     if (c >= 'A' && c <= 'Z')

@@ -11,12 +11,9 @@
 
 #include "game/progress/CurriculumTableFile.h"
 #include "game/progress/LetterStatusContainer.h"
+#include "game/progress/Slot.h"
 
 #include <cstdint>
-
-namespace MinigamesEnum {
-enum Enum : std::uint32_t;
-} // namespace MinigamesEnum
 
 namespace game {
 

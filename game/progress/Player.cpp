@@ -1,9 +1,11 @@
 #include "game/progress/Player.h"
 
 #include "app/CAppManager.h"
+#include "app/CMilestones.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/TitleConstants.h"
 #include "OdApp.h"
 #include "title/CSystem.h"
 
@@ -16,6 +18,17 @@ Player::Player()
 }
 
 Player::~Player() = default;
+
+std::string Player::milestoneIDToCode(std::uint32_t id)
+{
+    return id < std::size(milestoneCodes) ? milestoneCodes[id] : "";
+}
+
+bool Player::isMilestoneUnlocked(std::uint32_t id)
+{
+    const std::string code = milestoneIDToCode(id);
+    return !CMilestones::Instance()->GetMatch({Glib::ustring(code)}).empty();
+}
 
 void Player::receive(const dslib::Event<dslib::InputEvent>&) {}
 

@@ -2,6 +2,7 @@
 // The player object: the child's session, listening to the input hub.
 
 #include <cstdint>
+#include <string>
 
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
@@ -30,6 +31,11 @@ public:
     std::uint32_t getIdleFrames() const { return m_idleFrames; }
     std::uint32_t getFrameCount() const { return m_frameCount; }
     bool getFrameFlag() const { return m_frameFlag; }
+
+    // The platform's code of a milestone id (0-7; the empty code otherwise).
+    static std::string milestoneIDToCode(std::uint32_t id);
+    // Whether the platform has the milestone recorded for the current player.
+    static bool isMilestoneUnlocked(std::uint32_t id);
 
     // UK for the platform locale "en-gb", US otherwise.
     Language::Type m_language = Language::US;

@@ -65,13 +65,13 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
             if (value.empty()) return fail("locale must not be empty");
             p.locale = value;
         } else if (key == "grade") {
-            if (!parseInt(value, -1, 12, n)) return fail("grade must be a number from -1 to 12");
+            if (!parseInt(value, -2, 12, n)) return fail("grade must be a number from -2 to 12");
             p.grade = S32(n);
         } else if (key == "grade_range") {
             std::istringstream v(value);
             std::string a, b, extra;
             long lo = 0, hi = 0;
-            if (!(v >> a >> b) || (v >> extra) || !parseInt(a, -1, 12, lo) || !parseInt(b, -1, 12, hi) || lo > hi)
+            if (!(v >> a >> b) || (v >> extra) || !parseInt(a, -2, 12, lo) || !parseInt(b, -2, 12, hi) || lo > hi)
                 return fail("grade_range must be two grades, lowest first");
             p.gradeRange = tGradeRange{S32(lo), S32(hi)};
         } else if (key == "cheats") {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +156,45 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
     EXPECT_LT(backdrop[0], backdrop[2]) << "blue backdrop";
     EXPECT_GT(block[0], 200) << "yellow block";
     EXPECT_LT(block[2], 100) << "yellow block";
+}
+
+// A fresh record's starting levels follow the profile's grade and grade range.
+// The slot is read here from its documented byte offsets, not through the
+// title's own structure.
+TEST_F(TitleRun, AFreshRecordStartsAtTheLevelsOfTheProfilesGrade)
+{
+    struct Case {
+        const char* grade;
+        const char* range;
+        int freeplay, assembly, meter;
+    };
+    const Case cases[] = {
+        {"3", "0 5", 2, 1, 2},
+        {"1", "1 3", 0, 0, 2},
+        {"-1", "0 2", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("grade ") + c.grade);
+        const fs::path data = m_dir / (std::string("data") + c.grade);
+        fs::create_directories(data);
+        std::ofstream(data / "profile.txt") << "grade = " << c.grade << "\ngrade_range = " << c.range << "\n";
+        const HostRun run = runAppHost({"--headless", "--frames", "60", "--data-dir", data});
+        ASSERT_EQ(0, run.status) << run.output;
+
+        std::ifstream in(data / "SAVE.DAT", std::ios::binary);
+        const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(file.size(), 1332u);
+        const unsigned char* slot = file.data() + 1024;
+        auto u32 = [slot](int at) { return int(slot[at] | slot[at + 1] << 8 | slot[at + 2] << 16 | slot[at + 3] << 24); };
+        for (int m = 0; m < 4; ++m) {
+            EXPECT_EQ(slot[36 * m + 32], c.freeplay) << "level of minigame " << m;
+            EXPECT_EQ(u32(36 * m + 24), c.freeplay) << "starting level of minigame " << m;
+        }
+        EXPECT_EQ(slot[144], c.assembly);
+        EXPECT_EQ(slot[145], c.assembly);
+        EXPECT_EQ(u32(252), c.meter);
+        EXPECT_EQ(slot[304], std::uint8_t(std::atoi(c.grade)));
+    }
 }
 
 } // namespace

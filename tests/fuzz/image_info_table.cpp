@@ -3,7 +3,7 @@
 // name beyond the counts included.
 
 #include "game/progress/ImageInfoTable.h"
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static testsupport::CurriculumServices services;
+    static testsupport::ResourceServices services;
     services.reset();
     services.serve(game::IMAGE_INFO_TABLE_LOCS[0], std::vector<std::uint8_t>(data, data + size));
     const game::ImageInfoTable table(game::ImageInfoTableID::PINWHIRL);

@@ -3,14 +3,14 @@
 // one level, sublevel and slot beyond the counts included.
 
 #include "game/progress/LetterInfoTable.h"
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include <cstdlib>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static testsupport::CurriculumServices services;
+    static testsupport::ResourceServices services;
     services.reset();
     services.serve(game::LETTER_INFO_TABLE_LOCS[1], std::vector<std::uint8_t>(data, data + size));
     const game::LetterInfoTable table(static_cast<MinigamesEnum::Enum>(1));

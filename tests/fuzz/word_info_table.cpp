@@ -3,14 +3,14 @@
 // word beyond the counts included.
 
 #include "game/progress/WordInfoTable.h"
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include <cstdlib>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static testsupport::CurriculumServices services;
+    static testsupport::ResourceServices services;
     services.reset();
     services.serve(game::WORD_INFO_TABLE_LOCS[0], std::vector<std::uint8_t>(data, data + size));
     const game::WordInfoTable table(game::WordInfoTableID::THUMPWICK);

@@ -14,7 +14,7 @@
     X(BaseGame, BaseGame, baseGame, Elsewhere, ())                                       \
     X(BGManager, BGManager, bgManager, Engine, ())                                       \
     X(Camera2D, Camera2D, camera2D, Engine, ())                                          \
-    X(CameraManager, CameraManager, cameraManager, Elsewhere, ())                        \
+    X(CameraManager, CameraManager, cameraManager, Engine, ())                           \
     X(DmaList, DmaList, dmaList, Engine, ())                                             \
     X(FileMan, FileMan, fileMan, Engine, ())                                             \
     X(FileResourceFactory, FileResourceFactory, fileResourceFactory, Engine, ())         \

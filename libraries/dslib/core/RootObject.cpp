@@ -18,6 +18,7 @@
 #include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/Screens.h"
 #include "dslib/render/SpriteVramManager.h"
+#include "dslib/ui/NewCheckbox.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
@@ -169,8 +170,8 @@ void clearPerStateCaches()
     if (theDSLib->resourceManager) theDSLib->resourceManager->clear();
 }
 
-// The radio buttons belong to the menu toolkit, which is not in the library yet.
-void clearActiveRadioButtons() {}
+// The checked member of every radio group belongs to the old state's menus.
+void clearActiveRadioButtons() { NewRadioButton::clearActiveRadioButtons(); }
 
 void registerVBlankHandler(RootObject* root)
 {

@@ -7,6 +7,9 @@
 #include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
+#include "dslib/data/Localization.h"
+#include "dslib/data/Strings.h"
+#include "dslib/tools/PanicScreen.h"
 #include "port/Print.h"
 #include "port/Tick.h"
 
@@ -148,6 +151,10 @@ bool Persistence::loadGame()
 {
     if (m_deviceFailed) {
         OSi_Printf("Persistence: no save device; starting with defaults\n");
+        if (theDSLib && theDSLib->strings) {
+            const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
+            PanicScreen::showDirect(text.c_str(), true);  // reports and returns
+        }
         formatCard();
         return true;
     }
@@ -367,6 +374,9 @@ void Persistence::preFrame()
 void Persistence::errorCallback(std::uint32_t code, bool)
 {
     OSi_Printf("Persistence: save device error %u\n", code);
+    // The panic screen reports and returns; the stream goes on.
+    if (theDSLib && theDSLib->localization)
+        PanicScreen::showDirect(theDSLib->localization->getLoadErrorText().c_str(), true);
 }
 
 const char* Persistence::getSaveIndicatorSpriteLocation() const { return getLoadingSpriteLocation(); }

@@ -108,6 +108,8 @@ public:
     int getNear() const { return m_near; }
     int getFar() const { return m_far; }
     int getRenderDepth() const { return m_renderDepth; }
+    // How many times the inverse view matrix has been recomputed.
+    std::uint32_t getInvViewCount() const { return static_cast<std::uint32_t>(m_invViewCount); }
     std::uint8_t getDirty() const { return m_dirty; }
     void setDirty(std::uint8_t bits) { m_dirty |= bits; }
     const int* getProjectionParams() const { return m_params; }

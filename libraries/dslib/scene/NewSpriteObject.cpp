@@ -5,6 +5,7 @@
 #include "dslib/core/Sound.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/ResourceManager.h"
@@ -510,11 +511,7 @@ int NewSpriteObject::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Object::assignFromJsonData(value))
         return 0;
-    Json::JsonValue inherited;
-    const int passes = getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-    {
-        const Json::JsonValue& v = (passes == 2 && pass == 0) ? inherited : *value;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); present(resource))
             setResource(resource.asString(), v.getByHash(loadParamsHash).asBool());
         if (const Json::JsonValue& scale = v.getByHash(scaleHash); present(scale))
@@ -528,7 +525,7 @@ int NewSpriteObject::assignFromJsonData(const Json::JsonValue* value)
             if (preset >= 1 && preset <= 3 && ms_pApplyVfxFunc)
                 ms_pApplyVfxFunc(this, preset);
         }
-    }
+    });
     return 1;
 }
 

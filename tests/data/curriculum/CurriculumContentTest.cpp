@@ -9,7 +9,7 @@
 #include "game/progress/LetterInfoTable.h"
 #include "game/progress/WordInfoTable.h"
 #include "port/Files.h"
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ protected:
 
     std::unique_ptr<dslib::FileMan> fileMan;
     dslib::FileMan* m_previous = nullptr;
-    testsupport::CurriculumServices services{true};
+    testsupport::ResourceServices services{true};
 };
 
 MinigamesEnum::Enum minigame(std::uint32_t n) { return static_cast<MinigamesEnum::Enum>(n); }

@@ -7,7 +7,7 @@
 #include "game/progress/WordInfoTable.h"
 #include "lib/CurriculumSource.h"
 #include "lib/RelocWriter.h"
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ LetterStatusContainer setOf(std::initializer_list<std::uint32_t> letters)
 
 class CurriculumTablesTest : public ::testing::Test {
 protected:
-    testsupport::CurriculumServices services;
+    testsupport::ResourceServices services;
 };
 
 TEST_F(CurriculumTablesTest, LetterTableAnswersCountsCodesAndSets)

@@ -1,4 +1,4 @@
-#include "support/CurriculumFixture.h"
+#include "support/ResourceServices.h"
 
 #include "dslib/core/Memory.h"
 #include "dslib/data/ResourceFactory.h"
@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-CurriculumServices::CurriculumServices(bool files) : m_files(files)
+ResourceServices::ResourceServices(bool files) : m_files(files)
 {
     if (dslib::Memory::getHeapCount() == 0)
         dslib::Memory::init(false);
@@ -18,14 +18,14 @@ CurriculumServices::CurriculumServices(bool files) : m_files(files)
     reset();
 }
 
-CurriculumServices::~CurriculumServices()
+ResourceServices::~ResourceServices()
 {
     delete m_table.resourceManager;
     m_table.resourceManager = nullptr;
     theDSLib = m_previous;
 }
 
-void CurriculumServices::serve(const std::string& path, const std::vector<std::uint8_t>& bytes)
+void ResourceServices::serve(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     // Cached under the normalised name the resource manager looks up.
     std::string name = "/";
@@ -34,7 +34,7 @@ void CurriculumServices::serve(const std::string& path, const std::vector<std::u
     m_table.resourceManager->add(name, dslib::ResourceRef<dslib::ResourceData, 0>(binaryResource(bytes)));
 }
 
-void CurriculumServices::reset()
+void ResourceServices::reset()
 {
     delete m_table.resourceManager;
     m_table.resourceManager = new dslib::ResourceManager();

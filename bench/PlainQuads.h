@@ -1,0 +1,63 @@
+#pragma once
+// The reference side of the drawing benches: quads laid out as the command
+// buffer lays out its vertices, drawn straight from one array with one GL call.
+
+#include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/GLStateCache.h"
+
+#include <GLES/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace benchsupport {
+
+// A side x side texture of one grey, deleted with the object.
+class GreyTexture {
+public:
+    explicit GreyTexture(int side) {
+        std::vector<std::uint8_t> pixels(std::size_t(side) * side * 4, 0xC0);
+        glGenTextures(1, &m_name);
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        statecache_forgetTexture(m_name);
+    }
+    ~GreyTexture() { glDeleteTextures(1, &m_name); }
+    GreyTexture(const GreyTexture&) = delete;
+    GreyTexture& operator=(const GreyTexture&) = delete;
+    GLuint name() const { return m_name; }
+
+private:
+    GLuint m_name = 0;
+};
+
+// Draws the quads with one glDrawElements, textured, vertex-coloured and
+// blended like the command buffer's particle and sprite commands.
+inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
+                          const GreyTexture& texture) {
+    statecache_glEnable(GL_TEXTURE_2D);
+    statecache_glBindTexture(GL_TEXTURE_2D, texture.name());
+    statecache_glEnableClientState(GL_VERTEX_ARRAY);
+    statecache_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    statecache_glEnableClientState(GL_COLOR_ARRAY);
+    statecache_glEnable(GL_BLEND);
+    statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
+    // 16-bit indices: at most 16,384 quads.
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+}
+
+// The indices of n quads of four vertices each.
+inline std::vector<GLushort> quadIndices(int n) {
+    std::vector<GLushort> indices;
+    indices.reserve(std::size_t(n) * 6);
+    for (int i = 0; i < n; ++i)
+        for (GLushort k : {0, 1, 2, 1, 3, 2})
+            indices.push_back(GLushort(i * 4 + k));
+    return indices;
+}
+
+} // namespace benchsupport

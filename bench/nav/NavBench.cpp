@@ -1,0 +1,127 @@
+// findPath on generated serpentine meshes of about 100, 1,000 and 10,000
+// faces, from one corner to the far one (the walk winds through every
+// column), against a plain breadth-first search over the same faces' neighbour
+// links, which is the least a walk across the mesh can cost. Prints the
+// growth from each size to the next (goal: no step worse than n log n) and
+// findPath's cost relative to the search at each size.
+
+#include "dslib/threed/nav/NavMesh.h"
+#include "../RatioReporter.h"
+#include "support/NavMeshFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vec = dslib::basic_uVector<int>;
+
+struct Maze {
+    std::unique_ptr<dslib::NavMesh> mesh;
+    Vec start, goal;
+    std::size_t faces = 0;
+};
+
+// The serpentine grid whose face count is nearest the target.
+const Maze& maze(int target)
+{
+    static std::map<int, Maze> made;
+    Maze& m = made[target];
+    if (m.mesh)
+        return m;
+    int side = static_cast<int>(std::sqrt(target * 4.0 / 3.0)) | 1;
+    std::string text;
+    for (;; side += 2) {
+        text = testsupport::gridObj(testsupport::mazeRows(side, side));
+        m.mesh = std::make_unique<dslib::NavMesh>(text.data(), text.data() + text.size());
+        if (static_cast<int>(m.mesh->getFaces().size()) >= target * 95 / 100)
+            break;
+    }
+    m.faces = m.mesh->getFaces().size();
+    m.start = Vec::fromRaw(2048, 0, 2048);
+    m.goal = Vec::fromRaw((side - 1) * 4096 + 2048, 0, 2048);
+    return m;
+}
+
+void FindPath(benchmark::State& state)
+{
+    const Maze& m = maze(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::list<dslib::NavPath*>* paths = nullptr;
+        std::list<dslib::JumpPoint*>* jumps = nullptr;
+        const int code = m.mesh->findPath(m.start, m.goal, X<int, 12u>::fromRaw(1024), paths, jumps);
+        benchmark::DoNotOptimize(code);
+        if (code != dslib::NavMesh::PATH_FOUND || paths->front()->empty())
+            state.SkipWithError("no route");
+        for (dslib::NavPath* p : *paths)
+            delete p;
+        delete paths;
+        delete jumps;
+    }
+    state.counters["faces"] = static_cast<double>(m.faces);
+}
+
+// Breadth-first over neighbour links from the start face to the goal face.
+void FaceSearch(benchmark::State& state)
+{
+    const Maze& m = maze(static_cast<int>(state.range(0)));
+    const dslib::NavMeshFace* from = m.mesh->faceContainingPoint(m.start);
+    const dslib::NavMeshFace* to = m.mesh->faceContainingPoint(m.goal);
+    for (auto _ : state) {
+        for (dslib::NavMeshFace* f : m.mesh->getFaces())
+            f->visited = 0;
+        std::deque<const dslib::NavMeshFace*> queue{from};
+        bool reached = false;
+        while (!queue.empty() && !reached) {
+            const dslib::NavMeshFace* f = queue.front();
+            queue.pop_front();
+            reached = f == to;
+            for (const dslib::NavMeshEdge* e : f->edges)
+                if (e->neighbour && !e->neighbour->visited) {
+                    e->neighbour->visited = 1;
+                    queue.push_back(e->neighbour);
+                }
+        }
+        benchmark::DoNotOptimize(reached);
+    }
+    state.counters["faces"] = static_cast<double>(m.faces);
+}
+
+BENCHMARK(FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int sizes[] = {100, 1000, 10000};
+    for (int i = 0; i + 1 < 3; ++i) {
+        const auto a = reporter.cpu.find("FindPath/" + std::to_string(sizes[i]));
+        const auto b = reporter.cpu.find("FindPath/" + std::to_string(sizes[i + 1]));
+        if (a == reporter.cpu.end() || b == reporter.cpu.end() || a->second <= 0)
+            continue;
+        const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);
+        const double nlogn = (n1 * std::log(n1)) / (n0 * std::log(n0));
+        std::printf("findPath %zu -> %zu faces: time x%.2f (faces x%.2f, n log n x%.2f; goal: at most n log n)\n",
+                    maze(sizes[i]).faces, maze(sizes[i + 1]).faces, b->second / a->second, n1 / n0, nlogn);
+    }
+    for (int n : sizes) {
+        const auto ours = reporter.cpu.find("FindPath/" + std::to_string(n));
+        const auto bfs = reporter.cpu.find("FaceSearch/" + std::to_string(n));
+        if (ours != reporter.cpu.end() && bfs != reporter.cpu.end() && bfs->second > 0)
+            std::printf("findPath on %zu faces costs %.2f times a plain search over the faces\n", maze(n).faces,
+                        ours->second / bfs->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

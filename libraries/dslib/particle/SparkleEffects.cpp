@@ -1,0 +1,125 @@
+#include "dslib/particle/SparkleEffects.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Object.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/particle/AnimSpriteRenderer.h"
+#include "dslib/particle/Domains.h"
+#include "dslib/particle/ParticleActions.h"
+#include "dslib/particle/ParticleObject.h"
+#include "dslib/render/BillboardNewSprite.h"
+#include "dslib/scene/NewSpriteObject.h"
+
+namespace dslib::visual_effects {
+
+const char* g_pParticleAsset0 = "particles/sparkle";
+const char* g_pParticleAsset1 = "particles/sparkle";
+const char* g_pParticleAsset2 = "particles/sparkle";
+
+namespace {
+
+using namespace dslib::particle;
+
+enum class Form { Basic, Bound };
+
+constexpr std::uint8_t kSparkleRendererFlags = AnimSpriteRenderer::NO_EFFECT;
+constexpr int kFadeStep = 68;
+constexpr int kFadedAlpha = 128;
+
+ResourceRef<SpriteResourceData, 0> sprite(const char* name)
+{
+    ResourceManager* manager = theDSLib ? theDSLib->resourceManager : nullptr;
+    if (!manager || !name)
+        return ResourceRef<SpriteResourceData, 0>();
+    return ResourceRef<SpriteResourceData, 0>(manager->get(name));
+}
+
+void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a, int b)
+{
+    if (!object)
+        return;
+    Ref<Renderer> renderer(new AnimSpriteRenderer(kSparkleRendererFlags));
+    auto* anims = static_cast<AnimSpriteRenderer*>(renderer.get());
+    for (const char* name : {g_pParticleAsset0, g_pParticleAsset1, g_pParticleAsset2})
+        anims->addResource(sprite(name));
+
+    const basic_sBox<int> box = form == Form::Basic ? object->getBoundingBox() : object->getAbsBoundingBox();
+    // One sparkle per 256 square pixels; an inverted box holds none.
+    const std::int64_t area = (std::int64_t(box.max.x.raw() >> 12) - (box.min.x.raw() >> 12)) *
+                              (std::int64_t(box.max.y.raw() >> 12) - (box.min.y.raw() >> 12));
+    const unsigned capacity = area > 0 ? unsigned(std::min<std::int64_t>(area / 256, 0x7FFFFFFF)) : 0u;
+
+    auto* sparkles = new ParticleObject(capacity, renderer, 0,
+                                        form == Form::Basic ? ParticleObject::FOLLOW_PARENT |
+                                                                  ParticleObject::MIRROR_VISIBLE |
+                                                                  ParticleObject::HIDE_WHEN_DISABLED
+                                                            : ParticleObject::MIRROR_VISIBLE);
+    sparkles->setFlags(sparkles->getFlags() | Object::FLAG_ACTIVE | Object::FLAG_VISIBLE | Object::FLAG_OWNED);
+    ParticleSystem& system = sparkles->m_particleSystem;
+
+    Ref<Domain> where;
+    if (form == Form::Basic)
+        where = Ref<Domain>(new AABox(Box3(Vec3(box.min + offset), Vec3(box.max + offset))));
+    else
+        where = Ref<Domain>(new BoundObject(*object));
+    Source source(where, {}, {}, {}, {}, {}, {}, {}, {});
+    source.m_animation = Ref<Domain>(new LineSegment(0, 0x2FFF)); // animation 0, 1 or 2
+
+    // Pauses of 0 to a + b updates (the lower end is a - b raw units, below one update).
+    Ref<Domain> delay(new LineSegment(int(std::int64_t(a) - b), int((std::int64_t(a) + b + 1) * 4096 - 1)));
+    Ref<Domain> count(new LineSegment(1, 0x1FFF)); // 0 or 1 sparkle
+    system.m_actions.push_back(Ref<Action>(new RandomCreate(source, &system, delay, count)));
+    system.m_actions.push_back(Ref<Action>(new StepAlpha(0, kFadeStep)));
+    system.m_actions.push_back(Ref<Action>(new DestroyAlpha(kFadedAlpha, false)));
+    object->add(sparkles);
+}
+
+// The negated centre of a sprite object: its pivot, zero without a sprite.
+basic_sVector<int> minusCentre(const NewSpriteObject& sprite)
+{
+    const BillboardNewSprite* billboard = sprite.getSprite();
+    return billboard ? -billboard->m_pivot : basic_sVector<int>();
+}
+
+void applyPreset(NewSpriteObject* sprite, int preset)
+{
+    switch (preset)
+    {
+    case 1: applySparklyEffect(sprite); break;
+    case 2: applySuperSparklyEffect(sprite); break;
+    case 3: applyBoundSparklyEffect(sprite); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void basicSparkly(Object* object, const basic_sVector<int>& offset, int a, int b)
+{
+    sparkly(object, Form::Basic, offset, a, b);
+}
+
+void boundSparkly(Object* object, int a, int b) { sparkly(object, Form::Bound, basic_sVector<int>(), a, b); }
+
+void applySparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 60, 30); }
+void applySuperSparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 10, 5); }
+void applyBoundSparklyEffect(Object* object) { boundSparkly(object, 10, 5); }
+
+void applySparklyEffect(NewSpriteObject* sprite)
+{
+    if (sprite)
+        applySparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+}
+
+void applySuperSparklyEffect(NewSpriteObject* sprite)
+{
+    if (sprite)
+        applySuperSparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+}
+
+void applyBoundSparklyEffect(NewSpriteObject* sprite) { applyBoundSparklyEffect(static_cast<Object*>(sprite)); }
+
+void installSparklePresets() { NewSpriteObject::ms_pApplyVfxFunc = &applyPreset; }
+
+} // namespace dslib::visual_effects

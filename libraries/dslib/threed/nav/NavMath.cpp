@@ -1,0 +1,27 @@
+#include "dslib/threed/nav/NavMath.h"
+
+namespace dslib {
+namespace navmath {
+
+std::uint64_t squared(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    const unsigned __int128 sum = static_cast<unsigned __int128>(static_cast<__int128>(x) * x) +
+                                  static_cast<unsigned __int128>(static_cast<__int128>(y) * y) +
+                                  static_cast<unsigned __int128>(static_cast<__int128>(z) * z);
+    return sum > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(sum);
+}
+
+Vec normalised(const Vec& v)
+{
+    const std::uint32_t len = length(v);
+    return vec(normalComponent(rx(v), len), normalComponent(ry(v), len), normalComponent(rz(v), len));
+}
+
+Vec normalisedXZ(const Vec& v)
+{
+    const std::uint32_t len = lengthXZ(v);
+    return vec(normalComponent(rx(v), len), 0, normalComponent(rz(v), len));
+}
+
+} // namespace navmath
+} // namespace dslib

@@ -1,0 +1,421 @@
+#include "dslib/threed/nav/NavMesh.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/data/BinaryResource.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/threed/nav/NavMath.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+namespace dslib {
+
+using namespace navmath;
+
+namespace {
+
+constexpr std::size_t MAX_VERTICES = 65536; // vertex indices are 16-bit
+const std::list<NavMeshFace*> NO_FACES;
+
+// A decimal value scaled to 20.12, rounded half away from zero, held in range.
+int readCoordinate(const std::string& line, std::size_t at)
+{
+    if (at >= line.size())
+        return 0;
+    double value = std::strtod(line.c_str() + at, nullptr) * 4096.0;
+    if (!(value == value))
+        return 0;
+    value += value > 0 ? 0.5 : -0.5;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+NavMeshFace::TerrainType terrainOf(const std::string& name)
+{
+    if (name == "water")
+        return NavMeshFace::WATER;
+    if (name == "vert")
+        return NavMeshFace::VERTICAL;
+    return NavMeshFace::LAND;
+}
+
+std::uint32_t directedKey(std::uint16_t a, std::uint16_t b) { return std::uint32_t(a) << 16 | b; }
+
+// The signed 128-bit side value of p against the edge a -> b (negative: outside).
+__int128 side(const basic_uVector<int>& a, const basic_uVector<int>& b, const basic_uVector<int>& p)
+{
+    return static_cast<__int128>(rx(p) - rx(a)) * (rz(b) - rz(a)) + static_cast<__int128>(rx(a) - rx(b)) * (rz(p) - rz(a));
+}
+
+int clampCell(std::int64_t c) { return c < 0 ? 0 : c >= NavMesh::GRID_SIZE ? NavMesh::GRID_SIZE - 1 : static_cast<int>(c); }
+
+} // namespace
+
+NavMesh::NavMesh(const char* begin, const char* end) : m_quadTree(new QuadTree())
+{
+    loadMeshData(begin, end);
+}
+
+NavMesh::NavMesh(const std::string& name) : m_quadTree(new QuadTree()) { loadMesh(name); }
+
+NavMesh::~NavMesh() { clear(); delete m_quadTree; }
+
+void NavMesh::clear()
+{
+    for (NavMeshFace* f : m_faces)
+        delete f;
+    for (NavMeshEdge* e : m_edges)
+        delete e;
+    for (NavMeshCollisionCircle* c : m_circles)
+        delete c;
+    m_faces.clear();
+    m_edges.clear();
+    m_circles.clear();
+    m_vertices.clear();
+    m_jumpGraph.clear();
+    m_grid.clear();
+}
+
+void NavMesh::loadMesh(const std::string& name)
+{
+    if (!theDSLib || !theDSLib->resourceManager) {
+        loadMeshData(nullptr, nullptr);
+        return;
+    }
+    const ResourceRef<ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(name + ".obj");
+    ResourceRef<BinaryResourceData, 1> file(found);
+    const ResourceData* data = found ? found.getLoader()->getData() : nullptr;
+    if (!data || data->getType() != ResourceData::kBinary || !file->getPayload()) {
+        loadMeshData(nullptr, nullptr);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(file->getPayload());
+    loadMeshData(text, text + file->getPayloadSize());
+}
+
+void NavMesh::loadMeshData(const char* begin, const char* end)
+{
+    clear();
+    struct FaceLine {
+        std::vector<std::int64_t> numbers;
+        NavMeshFace::TerrainType terrain;
+    };
+    std::vector<FaceLine> faceLines;
+    NavMeshFace::TerrainType terrain = NavMeshFace::LAND;
+    std::string line;
+    line.reserve(256);
+    for (const char* p = begin; p && p < end;) {
+        const char* stop = p;
+        while (stop < end && *stop != '\n')
+            ++stop;
+        line.assign(p, stop);
+        p = stop < end ? stop + 1 : end;
+        if (line.empty())
+            continue;
+        // A NUL inside a line ends it, as the C string it is read as.
+        line.resize(std::char_traits<char>::length(line.c_str()));
+        if (line.empty())
+            continue;
+        if (line[0] == 'v') {
+            if (m_vertices.size() >= MAX_VERTICES)
+                continue;
+            const std::size_t y = line.find(' ', 3);
+            const std::size_t z = y == std::string::npos ? y : line.find(' ', y + 1);
+            m_vertices.push_back(Vec::fromRaw(readCoordinate(line, 3),
+                                              y == std::string::npos ? 0 : readCoordinate(line, y + 1),
+                                              z == std::string::npos ? 0 : readCoordinate(line, z + 1)));
+        } else if (line[0] == 'f') {
+            FaceLine face{{}, terrain};
+            for (std::size_t at = 2; at <= line.size();) {
+                std::size_t blank = line.find(' ', at);
+                if (blank == std::string::npos)
+                    blank = line.size();
+                face.numbers.push_back(std::strtoll(line.c_str() + at, nullptr, 10));
+                at = blank + 1;
+            }
+            if (!face.numbers.empty() && face.numbers.back() == 0)
+                face.numbers.pop_back();
+            faceLines.push_back(face);
+        } else if (line.compare(0, 6, "usemtl") == 0) {
+            terrain = terrainOf(line.size() > 7 ? line.substr(7) : std::string());
+        }
+    }
+
+    // Edges of earlier faces by their directed vertex pair, for neighbour linking.
+    std::unordered_map<std::uint32_t, std::vector<NavMeshEdge*>> older;
+    for (const FaceLine& fl : faceLines) {
+        bool usable = fl.numbers.size() >= 3;
+        for (std::int64_t n : fl.numbers)
+            usable = usable && n >= 1 && n <= static_cast<std::int64_t>(m_vertices.size());
+        if (!usable)
+            continue;
+        NavMeshFace* face = new NavMeshFace();
+        face->terrain = fl.terrain;
+        for (std::int64_t n : fl.numbers)
+            face->vertexIndices.push_back(static_cast<std::uint16_t>(n - 1));
+        m_faces.push_back(face);
+        const std::size_t count = face->vertexIndices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            NavMeshEdge* e = new NavMeshEdge();
+            e->firstVertex = face->vertexIndices[i];
+            e->secondVertex = face->vertexIndices[(i + 1) % count];
+            e->face = face;
+            face->edges.push_back(e);
+            m_edges.push_back(e);
+        }
+        for (NavMeshEdge* e : face->edges) {
+            const auto match = older.find(directedKey(e->secondVertex, e->firstVertex));
+            if (match == older.end())
+                continue;
+            for (NavMeshEdge* o : match->second) {
+                e->neighbour = o->face;
+                o->neighbour = face;
+            }
+        }
+        for (NavMeshEdge* e : face->edges)
+            older[directedKey(e->firstVertex, e->secondVertex)].push_back(e);
+    }
+    computeIslands();
+    buildQuadTree();
+    buildSpatialIndex();
+}
+
+void NavMesh::computeIslands()
+{
+    unsigned island = 1;
+    for (NavMeshFace* face : m_faces) {
+        if (face->island != 0 || face->terrain == NavMeshFace::VERTICAL)
+            continue;
+        // Island numbers are 8 bits and 0 means none: later islands get none.
+        if (island > 255)
+            break;
+        computeIslandsHelper(face, static_cast<std::uint8_t>(island++));
+    }
+}
+
+void NavMesh::computeIslandsHelper(NavMeshFace* face, std::uint8_t island)
+{
+    std::deque<NavMeshFace*> queue{face};
+    while (!queue.empty()) {
+        NavMeshFace* f = queue.front();
+        f->island = island;
+        for (const NavMeshEdge* e : f->edges)
+            if (e->neighbour && e->neighbour->island == 0 && e->neighbour->terrain == f->terrain)
+                queue.push_back(e->neighbour);
+        queue.pop_front();
+    }
+}
+
+void NavMesh::buildQuadTree()
+{
+    std::list<NavMeshEdge*> walls;
+    for (NavMeshEdge* e : m_edges)
+        if (!e->neighbour || e->neighbour->terrain == NavMeshFace::VERTICAL)
+            walls.push_back(e);
+    m_quadTree->buildTree(m_vertices, walls);
+}
+
+void NavMesh::buildSpatialIndex()
+{
+    m_grid.assign(GRID_SIZE, std::vector<std::list<NavMeshFace*>>(GRID_SIZE));
+    const basic_uBox<int>& b = getMeshBounds();
+    m_cellWidth = static_cast<int>(static_cast<std::uint32_t>(rx(b.max) - rx(b.min)) / GRID_SIZE);
+    m_cellDepth = static_cast<int>(static_cast<std::uint32_t>(rz(b.max) - rz(b.min)) / GRID_SIZE);
+    if (m_cellWidth <= 0 || m_cellDepth <= 0)
+        return;
+    for (NavMeshFace* face : m_faces) {
+        const basic_uBox<int> box = faceToAABB(face);
+        if (face->vertexIndices.empty())
+            continue;
+        // A face reaching outside the wall bounds is only tested against the
+        // cells at the grid's edge.
+        const int x0 = clampCell(floorDiv(rx(box.min) - rx(b.min), m_cellWidth));
+        const int x1 = clampCell(floorDiv(rx(box.max) - rx(b.min), m_cellWidth));
+        const int z0 = clampCell(floorDiv(rz(box.min) - rz(b.min), m_cellDepth));
+        const int z1 = clampCell(floorDiv(rz(box.max) - rz(b.min), m_cellDepth));
+        for (int cx = x0; cx <= x1; ++cx)
+            for (int cz = z0; cz <= z1; ++cz) {
+                const std::int64_t minX = rx(b.min) + std::int64_t(m_cellWidth) * cx;
+                const std::int64_t minZ = rz(b.min) + std::int64_t(m_cellDepth) * cz;
+                const basic_uBox<int> cell(vec(minX, std::numeric_limits<int>::min(), minZ),
+                                           vec(minX + m_cellWidth, std::numeric_limits<int>::max(), minZ + m_cellDepth));
+                bool add = false;
+                for (std::uint16_t v : face->vertexIndices) {
+                    const Vec& p = vertexOf(v);
+                    add = add || (rx(cell.min) <= rx(p) && rx(p) <= rx(cell.max) && rz(cell.min) <= rz(p) &&
+                                  rz(p) <= rz(cell.max));
+                }
+                add = add || doesFaceContainPoint(face, vec(rx(cell.min), 0, rz(cell.min))) ||
+                      doesFaceContainPoint(face, vec(rx(cell.max), 0, rz(cell.min)));
+                for (const NavMeshEdge* e : face->edges)
+                    add = add || QuadTree::intersectBoxSegment(cell, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
+                if (add)
+                    m_grid[cx][cz].push_back(face);
+            }
+    }
+}
+
+const std::list<NavMeshFace*>& NavMesh::getGridCell(int cx, int cz) const
+{
+    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE || m_grid.empty())
+        return NO_FACES;
+    return m_grid[cx][cz];
+}
+
+NavMeshFace* NavMesh::faceContainingPoint(const basic_uVector<int>& p) const
+{
+    if (m_cellWidth <= 0 || m_cellDepth <= 0)
+        return nullptr;
+    const basic_uBox<int>& b = getMeshBounds();
+    const std::int64_t cx = floorDiv(rx(p) - rx(b.min), m_cellWidth);
+    const std::int64_t cz = floorDiv(rz(p) - rz(b.min), m_cellDepth);
+    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE)
+        return nullptr;
+    for (NavMeshFace* face : m_grid[cx][cz])
+        if (doesFaceContainPoint(face, p))
+            return face;
+    return nullptr;
+}
+
+bool NavMesh::doesFaceContainPoint(const NavMeshFace* face, const basic_uVector<int>& p) const
+{
+    const std::vector<std::uint16_t>& v = face->vertexIndices;
+    if (v.empty())
+        return true;
+    if (side(vertexOf(v.back()), vertexOf(v.front()), p) < 0)
+        return false;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        if (side(vertexOf(v[i]), vertexOf(v[i + 1]), p) < 0)
+            return false;
+    return true;
+}
+
+bool NavMesh::checkFaceWinding(const NavMeshFace* face) const
+{
+    const std::size_t n = face->vertexIndices.size();
+    Vec centroid;
+    if (n > 0) {
+        const std::int64_t r = ((std::int64_t(1) << 44) / (std::int64_t(n) * 4096)) >> 20;
+        std::int64_t sx = 0, sy = 0, sz = 0;
+        for (std::uint16_t i : face->vertexIndices) {
+            sx += rx(vertexOf(i));
+            sy += ry(vertexOf(i));
+            sz += rz(vertexOf(i));
+        }
+        centroid = vec(mulRound(sx, r), mulRound(sy, r), mulRound(sz, r));
+    }
+    return doesFaceContainPoint(face, centroid);
+}
+
+int NavMesh::getHeightOfFace(const NavMeshFace* face, bool& failed) const
+{
+    failed = face == nullptr;
+    if (!face || face->vertexIndices.empty())
+        return 0;
+    return vertexOf(face->vertexIndices.front()).y.raw();
+}
+
+basic_uBox<int> NavMesh::faceToAABB(const NavMeshFace* face) const
+{
+    std::int64_t minX = 0x7FFFFFFF, minZ = 0x7FFFFFFF, maxX = INT32_MIN, maxZ = INT32_MIN;
+    for (std::uint16_t i : face->vertexIndices) {
+        minX = std::min(minX, rx(vertexOf(i)));
+        maxX = std::max(maxX, rx(vertexOf(i)));
+        minZ = std::min(minZ, rz(vertexOf(i)));
+        maxZ = std::max(maxZ, rz(vertexOf(i)));
+    }
+    return basic_uBox<int>(vec(minX, 0, minZ), vec(maxX, 0, maxZ));
+}
+
+NavMeshFace* NavMesh::randomFace(bool (*suits)(const NavMeshFace*, NavMeshFace::TerrainType),
+                                 NavMeshFace::TerrainType t) const
+{
+    bool any = false;
+    for (const NavMeshFace* f : m_faces)
+        any = any || suits(f, t);
+    if (!any)
+        return nullptr;
+    for (;;) {
+        NavMeshFace* f = m_faces[static_cast<std::size_t>(std::rand()) % m_faces.size()];
+        if (suits(f, t))
+            return f;
+    }
+}
+
+basic_uVector<int> NavMesh::getRandomPoint() const
+{
+    const NavMeshFace* f = randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType) {
+        return face->terrain != NavMeshFace::VERTICAL;
+    }, NavMeshFace::LAND);
+    return f ? randomPointInFace(f) : Vec();
+}
+
+basic_uVector<int> NavMesh::getRandomPointInTerrain(NavMeshFace::TerrainType t) const
+{
+    const NavMeshFace* f = randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType want) {
+        return face->terrain == want;
+    }, t);
+    return f ? randomPointInFace(f) : Vec();
+}
+
+basic_uVector<int> NavMesh::randomPointInFace(const NavMeshFace* face) const
+{
+    const std::size_t n = face->vertexIndices.size();
+    if (n == 0)
+        return Vec();
+    std::vector<std::int64_t> w(n);
+    std::int64_t s = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        w[i] = (std::int64_t(std::rand() % 0x7FFFFFFF) * 4096) / 0x7FFFFFFF;
+        s += w[i];
+    }
+    // All draws 0 (every weight below one step): the first vertex.
+    if (s == 0)
+        return vertexOf(face->vertexIndices.front());
+    std::int64_t x = 0, y = 0, z = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int64_t wi = (w[i] * 4096) / s;
+        const Vec& v = vertexOf(face->vertexIndices[i]);
+        x += mulRound(wi, rx(v));
+        y += mulRound(wi, ry(v));
+        z += mulRound(wi, rz(v));
+    }
+    return vec(x, y, z);
+}
+
+NavMeshFace* NavMesh::getFaceInHalfSpace(const basic_uVector<int>& point, const basic_uVector<int>& normal,
+                                         bool all) const
+{
+    for (NavMeshFace* face : m_faces) {
+        if (face->vertexIndices.empty())
+            continue;
+        std::uint8_t ahead = 0;
+        for (std::uint16_t i : face->vertexIndices) {
+            // A vertex on the point has no direction: it is not ahead.
+            const Vec u = normalised(vertexOf(i) - point);
+            if (dot(u, normal) > 0) {
+                if (!all)
+                    return face;
+                if (++ahead == static_cast<std::uint8_t>(face->vertexIndices.size()))
+                    return face;
+            } else if (all) {
+                break;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void NavMesh::resetVisitedFaces()
+{
+    for (NavMeshFace* f : m_faces)
+        f->visited = 0;
+}
+
+} // namespace dslib

@@ -1,0 +1,288 @@
+// Walks within an island, jump points between islands, and the route that
+// joins them.
+
+#include "dslib/threed/nav/NavMesh.h"
+
+#include "dslib/core/SinCosTable.h"
+#include "dslib/threed/nav/NavMath.h"
+
+#include <utility>
+
+namespace dslib {
+
+using namespace navmath;
+
+const basic_uVector<int> NO_INTERSECTION = basic_uVector<int>::fromRaw(4096, 4096, 4096);
+
+namespace {
+
+bool isNone(const basic_uVector<int>& v) { return v == NO_INTERSECTION; }
+
+} // namespace
+
+basic_uVector<int> NavMesh::perpXZ(const basic_uVector<int>& v) { return vec(-rz(v), 0, rx(v)); }
+
+basic_uVector<int> NavMesh::intersectSegments(basic_uVector<int> a0, basic_uVector<int> a1, basic_uVector<int> b0,
+                                              basic_uVector<int> b1)
+{
+    a0 = flatY(a0);
+    a1 = flatY(a1);
+    b0 = flatY(b0);
+    b1 = flatY(b1);
+    const Vec da = a1 - a0, db = b1 - b0;
+    const Vec u1 = normalised(da), u2 = normalised(db);
+    const Vec w = b0 - a0;
+    const Vec q = perpXZ(u2);
+    const std::int64_t denominator = dot(u1, q);
+    // Parallel or zero-length segments: no crossing (and nothing to divide by).
+    if (denominator == 0)
+        return NO_INTERSECTION;
+    const std::int64_t inv = (std::int64_t(1) << 24) / denominator;
+    const std::int64_t t = (dot(q, w) * inv) >> 12;
+    const std::int64_t s = (dot(perpXZ(u1), w) * inv) >> 12;
+    const std::int64_t len1 = length(da), len2 = length(db);
+    if (t <= len1 && s <= len2 && t > 0 && s > 0)
+        return vec(rx(a0) + mulRound(rx(u1), t), 0, rz(a0) + mulRound(rz(u1), t));
+    return NO_INTERSECTION;
+}
+
+void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, JumpPoint::Direction direction,
+                              NavMeshFace::TerrainType from, NavMeshFace::TerrainType to)
+{
+    NavMeshFace* face = faceContainingPoint(position);
+    if (!face)
+        return;
+    bool failed = false;
+    const Vec start = vec(rx(position), getHeightOfFace(face, failed), rz(position));
+    // Degrees (20.12) to the sine table's 4096 steps per turn, wrapping as the
+    // 64-bit product does.
+    const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::int64_t>(angle)) *
+                                      ((std::uint64_t(182) << 32) + 190887435u) +
+                                  (std::uint64_t(1) << 43);
+    const unsigned index = static_cast<unsigned>(product >> 48) & 0xFFF;
+    const std::int64_t sine = SinCosTable16[index * 2], cosine = SinCosTable16[index * 2 + 1];
+    const Vec probe = vec(rx(position) + mulRound(sine, 409600), ry(position), rz(position) + mulRound(cosine, 409600));
+
+    // The first edge of f, in edge order, that passes `accept` and that the
+    // probe crosses; x receives the crossing.
+    auto firstCrossed = [&](const NavMeshFace* f, auto accept, Vec& x) -> const NavMeshEdge* {
+        for (const NavMeshEdge* e : f->edges) {
+            if (!accept(e))
+                continue;
+            x = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
+            if (!isNone(x))
+                return e;
+        }
+        return nullptr;
+    };
+    std::uint8_t island = face->island;
+    Vec x;
+    const NavMeshEdge* crossed = firstCrossed(face, [](const NavMeshEdge*) { return true; }, x);
+    // The probe leaves the face nowhere within its length: no landing.
+    if (!crossed)
+        return;
+    Vec landing = vec(2 * rx(x) - rx(position), 2 * ry(x) - ry(position), 2 * rz(x) - rz(position));
+    const NavMeshFace* n = crossed->neighbour;
+    if (n && n->terrain != NavMeshFace::VERTICAL) {
+        island = n->island;
+    } else if (n) {
+        Vec x2;
+        const NavMeshEdge* far = firstCrossed(n, [face](const NavMeshEdge* e) {
+            const NavMeshFace* m = e->neighbour;
+            return m && m != face && m->terrain != NavMeshFace::VERTICAL;
+        }, x2);
+        // A wall whose far side the probe never reaches: no landing.
+        if (!far)
+            return;
+        landing = vec(rx(x2) + rx(x) - rx(position), getHeightOfFace(far->neighbour, failed),
+                      rz(x2) + rz(x) - rz(position));
+        island = far->neighbour->island;
+    }
+    face->jumpPoints.emplace_back(start, angle, direction, from, to, landing);
+    m_jumpGraph[face->island].emplace_back(&face->jumpPoints.back(), island);
+}
+
+int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>& goal, X<int, 12u> radius,
+                      std::list<NavPath*>*& paths, std::list<JumpPoint*>*& jumps)
+{
+    const NavMeshFace* fs = faceContainingPoint(start);
+    const NavMeshFace* fg = faceContainingPoint(goal);
+    paths = new std::list<NavPath*>();
+    jumps = nullptr;
+    if (!fs)
+        return PATH_NO_START_FACE;
+    if (!fg)
+        return PATH_NO_GOAL_FACE;
+    if (fs->island == fg->island) {
+        paths->push_back(findPathHelper(start, goal, radius));
+        return PATH_FOUND;
+    }
+    if (m_jumpGraph.empty())
+        return PATH_NO_JUMPS;
+    jumps = getJumpPointPath(goal, fs->island, fg->island);
+    if (jumps->empty())
+        return PATH_NO_JUMPS;
+    Vec from = start;
+    for (const JumpPoint* j : *jumps) {
+        paths->push_back(findPathHelper(from, j->position, radius));
+        from = j->landing;
+    }
+    paths->push_back(findPathHelper(from, goal, radius));
+    return PATH_FOUND;
+}
+
+NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uVector<int>& goal, X<int, 12u> radius)
+{
+    NavMeshFace* fs = faceContainingPoint(start);
+    NavMeshFace* fg = faceContainingPoint(goal);
+    NavPath* result = new NavPath();
+    if (!fs || !fg || fs->island != fg->island)
+        return result;
+    if (fs == fg) {
+        result->push_back(start);
+        result->push_back(goal);
+        return result;
+    }
+    struct Decision {
+        NavMeshFace* face;
+        std::size_t points;
+    };
+    std::vector<Decision> decisions;
+    resetVisitedFaces();
+    result->push_back(start);
+    NavMeshFace* current = fs;
+    auto open = [&](const NavMeshEdge* e, const NavMeshFace* f) {
+        return e->neighbour && !e->neighbour->visited && e->neighbour->terrain == f->terrain;
+    };
+    for (;;) {
+        current->visited = 1;
+        int openEdges = 0;
+        for (const NavMeshEdge* e : current->edges)
+            openEdges += open(e, current) ? 1 : 0;
+        if (openEdges >= 2)
+            decisions.push_back({current, result->size()});
+
+        // Straight toward the goal while the line stays on faces of this terrain.
+        const NavMeshEdge* straight = nullptr;
+        for (const NavMeshEdge* e : current->edges) {
+            if (e->neighbour && e->neighbour->visited)
+                continue;
+            if (!isNone(intersectSegments(result->back(), goal, vertexOf(e->firstVertex), vertexOf(e->secondVertex)))) {
+                straight = e;
+                break;
+            }
+        }
+        if (straight && straight->neighbour && straight->neighbour->terrain == current->terrain) {
+            current = straight->neighbour;
+        } else {
+            // Best edge: the open edge end, kept `radius` in from the corner,
+            // nearest the goal.
+            const NavMeshEdge* best = nullptr;
+            Vec bestPoint;
+            std::uint32_t bestScore = 0;
+            for (const NavMeshEdge* e : current->edges) {
+                if (!open(e, current))
+                    continue;
+                const Vec& v0 = vertexOf(e->firstVertex);
+                const Vec& v1 = vertexOf(e->secondVertex);
+                const Vec o = scaled(normalised(v1 - v0), radius.raw());
+                for (const Vec& candidate : {v0 + o, v1 - o}) {
+                    const std::uint32_t score = distance(candidate, goal);
+                    if (!best || score < bestScore) {
+                        best = e;
+                        bestPoint = candidate;
+                        bestScore = score;
+                    }
+                }
+            }
+            if (best) {
+                result->push_back(bestPoint);
+                current = best->neighbour;
+            } else if (!decisions.empty()) {
+                const Decision d = decisions.back();
+                decisions.pop_back();
+                result->resize(d.points);
+                current = d.face;
+            } else {
+                result->clear();
+                return result;
+            }
+        }
+        if (current == fg) {
+            result->push_back(goal);
+            return result;
+        }
+    }
+}
+
+std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point, std::uint8_t fromIsland,
+                                                 std::uint8_t toIsland)
+{
+    std::list<JumpPoint*>* result = new std::list<JumpPoint*>();
+    const auto fromList = m_jumpGraph.find(fromIsland);
+    if (fromIsland == 0 || toIsland == 0 || fromList == m_jumpGraph.end() || fromList->second.empty())
+        return result;
+    resetVisitedJumpPoints();
+
+    JumpPointLink* startLink = nullptr;
+    std::uint32_t nearest = 0;
+    for (JumpPointLink& link : fromList->second) {
+        const std::uint32_t d = distance(link.point->position, point);
+        if (!startLink || d < nearest) {
+            startLink = &link;
+            nearest = d;
+        }
+    }
+    std::vector<JumpPointLink*> openSet;
+    for (auto& entry : m_jumpGraph)
+        for (JumpPointLink& link : entry.second)
+            openSet.push_back(&link);
+    struct Reached {
+        std::int64_t cost = JumpPointLink::UNREACHED;
+        JumpPointLink* link = nullptr;
+    };
+    Reached islands[256];
+    startLink->cost = 0;
+
+    while (!openSet.empty()) {
+        std::size_t pick = 0;
+        for (std::size_t i = 1; i < openSet.size(); ++i)
+            if (openSet[i]->cost < openSet[pick]->cost)
+                pick = i;
+        JumpPointLink* link = openSet[pick];
+        if (link->cost == JumpPointLink::UNREACHED)
+            break;
+        openSet.erase(openSet.begin() + static_cast<std::ptrdiff_t>(pick));
+        const JumpPoint* j = link->point;
+        const std::int64_t total = std::int64_t(link->cost) + distance(j->position, j->landing);
+        if (total < islands[link->island].cost) {
+            islands[link->island].cost = total;
+            islands[link->island].link = link;
+        }
+        const auto landed = m_jumpGraph.find(link->island);
+        if (landed == m_jumpGraph.end())
+            continue;
+        for (JumpPointLink& next : landed->second) {
+            const std::int64_t cost = total + distance(j->landing, next.point->position);
+            if (cost < next.cost) {
+                next.cost = static_cast<int>(std::min<std::int64_t>(cost, JumpPointLink::UNREACHED - 1));
+                next.previous = link;
+            }
+        }
+    }
+    // Costs only fall along previous links, so the chain cannot loop.
+    for (const JumpPointLink* link = islands[toIsland].link; link; link = link->previous)
+        result->push_front(link->point);
+    return result;
+}
+
+void NavMesh::resetVisitedJumpPoints()
+{
+    for (auto& entry : m_jumpGraph)
+        for (JumpPointLink& link : entry.second) {
+            link.cost = JumpPointLink::UNREACHED;
+            link.previous = nullptr;
+        }
+}
+
+} // namespace dslib

@@ -1,0 +1,361 @@
+#include "dslib/ui/NewLabel.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/DataLog.h"
+#include "dslib/core/JsonPasses.h"
+#include "dslib/data/JsonValue.h"
+#include "dslib/data/Strings.h"
+#include "dslib/scene/NewSpriteObject.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace dslib {
+
+namespace {
+
+const int textAlignmentHash = generateHash("textAlignment");
+const int fontHash = generateHash("font");
+const int textHash = generateHash("text");
+const int stringTableHash = generateHash("stringTable");
+const int kerningHash = generateHash("kerning");
+const int spacingHash = generateHash("spacing");
+const int wrapOverflowHash = generateHash("wrapOverflow");
+const int clipOverflowHash = generateHash("clipOverflow");
+const int autoSizeHash = generateHash("autoSize");
+const int sizeHash = generateHash("size");
+
+int px(int v) { return v >> 12; }
+
+// Overlay alignment bits for start / centre / end on one axis.
+void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
+{
+    if (!overlay)
+        return;
+    const std::uint8_t mask = horizontal ? FontOverlay::FLAG_HALIGN_MASK : FontOverlay::FLAG_VALIGN_MASK;
+    const unsigned shift = horizontal ? FontOverlay::FLAG_HALIGN_SHIFT : FontOverlay::FLAG_VALIGN_SHIFT;
+    overlay->flags = static_cast<std::uint8_t>((overlay->flags & ~mask) | ((align << shift) & mask) |
+                                               FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED);
+}
+
+// Low 20 bits, sign-extended.
+int low20(int v) { return static_cast<int>(static_cast<std::uint32_t>(v) << 12) >> 12; }
+
+} // namespace
+
+const NewLabel::AlignWord NewLabel::s_LABEL_ALIGN_LOOKUP[8] = {
+    {"parent center", PARENT_CENTER},
+    {"parent left or top", PARENT_LEFT_OR_TOP},
+    {"parent right or bottom", PARENT_RIGHT_OR_BOTTOM},
+    {"inner parent left or top", INNER_PARENT_LEFT_OR_TOP},
+    {"inner parent right or bottom", INNER_PARENT_RIGHT_OR_BOTTOM},
+    {"center", CENTER},
+    {"left or top", LEFT_OR_TOP},
+    {"right or bottom", RIGHT_OR_BOTTOM},
+};
+
+NewLabel::NewLabel(const char* fontName, const std::wstring& text, HorAlign hor, VerAlign ver,
+                   const std::string& backgroundName, int backgroundOpacity, bool loadParams)
+    : NewPanel(0, backgroundName, loadParams), m_text(fontName), m_horAlign(hor), m_verAlign(ver)
+{
+    construct(text, backgroundName, backgroundOpacity);
+}
+
+NewLabel::NewLabel(const FontOverlay::FontRef& font, const std::wstring& text, HorAlign hor, VerAlign ver,
+                   const std::string& backgroundName, int backgroundOpacity, bool loadParams)
+    : NewPanel(0, backgroundName, loadParams), m_text(font), m_horAlign(hor), m_verAlign(ver)
+{
+    construct(text, backgroundName, backgroundOpacity);
+}
+
+void NewLabel::construct(const std::wstring& text, const std::string&, int backgroundOpacity)
+{
+    if (FontOverlay* overlay = getOverlay())
+    {
+        overlay->text = text;
+        overlay->setTextOffset(0);
+    }
+    reposition();
+    if (m_background)
+        m_background->setOpacity(backgroundOpacity);
+    Object::add(&m_text);
+    init();
+}
+
+NewLabel::~NewLabel()
+{
+    // The embedded text object leaves the child list before it is destroyed.
+    if (m_text.getParent() == this)
+        Object::remove(&m_text);
+}
+
+bool NewLabel::instanceOf(unsigned id) const { return id == CLASS_ID || NewPanel::instanceOf(id); }
+
+void NewLabel::setLayoutBox(int width, int height)
+{
+    FontOverlay* overlay = getOverlay();
+    if (!overlay)
+        return;
+    overlay->boxWidth = width;
+    overlay->boxHeight = height;
+    overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
+}
+
+void NewLabel::reposition()
+{
+    FontOverlay* overlay = getOverlay();
+    const Object* parent = getParent();
+    const basic_sBox<int> P = parent ? parent->getBoundingBox() : basic_sBox<int>();
+    if (m_autoSize && parent)
+        setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
+    const int W = overlay ? overlay->boxWidth : 0;
+    const basic_sBox<int> T = m_text.getBoundingBox();
+    const int textHeight = px(T.max.y.raw()) - px(T.min.y.raw());
+    const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
+
+    int x = 0;
+    switch (m_horAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        x = px(P.min.x.raw()) - W - 2;
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
+        x = px(P.max.x.raw()) + 2;
+        break;
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        x = px(P.max.x.raw()) - W;
+        break;
+    case PARENT_CENTER:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
+        x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        break;
+    default: break;
+    }
+
+    int y = 0;
+    switch (m_verAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        y = px(T.min.y.raw()) - px(T.max.y.raw());
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
+        y = parentHeight;
+        break;
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        y = parentHeight - textHeight;
+        break;
+    case PARENT_CENTER:
+        if (!parent)
+            break;
+        y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
+        break;
+    default: break;
+    }
+    m_text.setPosition(basic_sVector<int>(x, y, 0));
+}
+
+void NewLabel::init()
+{
+    m_flags &= ~TOUCH_FLAGS;
+    m_autoSize = false;
+    reposition();
+    if (m_background)
+    {
+        const basic_sBox<int> b = m_background->getBoundingBox();
+        setLayoutBox(px(b.max.x.raw()) - px(b.min.x.raw()), px(b.max.y.raw()) - px(b.min.y.raw()));
+        reposition();
+    }
+    m_text.setPriority(getPriority());
+    reposition();
+}
+
+void NewLabel::setAlignment(HorAlign hor, VerAlign ver)
+{
+    m_horAlign = hor;
+    m_verAlign = ver;
+    reposition();
+}
+
+void NewLabel::setText(const std::wstring& text)
+{
+    if (FontOverlay* overlay = getOverlay())
+    {
+        overlay->setText(text.c_str());
+        overlay->setTextOffset(0);
+    }
+    reposition();
+}
+
+void NewLabel::setText(const char* text) { setText(stringToWstring(text ? text : "")); }
+
+void NewLabel::setTextF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    m_text.setTextVF(format, args);
+    va_end(args);
+    reposition();
+}
+
+void NewLabel::setParent(Object* parent)
+{
+    Object::setParent(parent);
+    reposition();
+}
+
+void NewLabel::setResourceName(const std::string& name, bool loadParams)
+{
+    NewPanel::setResourceName(name, loadParams);
+    init();
+}
+
+void NewLabel::setColor(unsigned short color)
+{
+    Object::setColor(color);
+    m_text.setColor(color);
+}
+
+void NewLabel::setOpacity(int opacity)
+{
+    NewPanel::setOpacity(opacity);
+    m_text.setOpacity(opacity);
+}
+
+void NewLabel::setScale(const basic_sVector<int>& scale) { m_text.setScale(scale); }
+
+basic_sVector<int> NewLabel::getScale() const { return m_text.getScale(); }
+
+void NewLabel::setRotation(const basic_sVector<int>& rotation) { m_text.setRotation(rotation); }
+
+basic_sVector<int> NewLabel::getRotation() const { return m_text.getRotation(); }
+
+void NewLabel::setRenderType(unsigned type)
+{
+    m_text.setRenderType(type);
+    Object::setRenderType(type);
+}
+
+void NewLabel::setPriority(int priority)
+{
+    NewPanel::setPriority(priority);
+    m_text.setPriority(priority);
+}
+
+basic_sBox<int> NewLabel::getFontBoundingBox() const { return m_text.getBoundingBox(); }
+
+void NewLabel::setFontBoundingBox(const basic_sBox<int>& box) { m_text.Object::setBoundingBox(box); }
+
+std::string NewLabel::toString() const
+{
+    const FontOverlay* overlay = getOverlay();
+    return NewPanel::toString() + "::<NewLabel:" + " [text='" + (overlay ? wstringToString(overlay->text) : "") + "']>";
+}
+
+int NewLabel::assignFromJsonData(const Json::JsonValue* value)
+{
+    if (!NewPanel::assignFromJsonData(value))
+        return 0;
+    bool wrap = false, clip = false;
+    forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
+        if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
+        {
+            const std::string hor = align[0u].asString(), ver = align[1u].asString();
+            for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
+            {
+                if (hor == w.word)
+                {
+                    m_horAlign = w.value;
+                    reposition();
+                }
+                if (ver == w.word)
+                {
+                    m_verAlign = w.value;
+                    reposition();
+                }
+            }
+        }
+        if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue())
+        {
+            m_text.setFont(font.asString().c_str(), true);
+            m_text.setColor(getColor());
+        }
+        if (const Json::JsonValue& text = v.getByHash(textHash); !text.isEmptyValue())
+        {
+            const Json::JsonValue& tableValue = v.getByHash(stringTableHash);
+            const std::string table = tableValue.isEmptyValue() ? "GameStrings" : tableValue.asString();
+            Strings* strings = theDSLib ? theDSLib->strings : nullptr;
+            const std::wstring shown =
+                strings ? strings->getFromParsedFilename(text.asString(), table.c_str(), -1) : std::wstring();
+            if (FontOverlay* overlay = getOverlay())
+            {
+                overlay->setText(shown.c_str());
+                overlay->setTextOffset(0);
+            }
+            reposition();
+        }
+        FontOverlay* overlay = getOverlay();
+        if (const Json::JsonValue& kerning = v.getByHash(kerningHash); !kerning.isEmptyValue() && overlay)
+            overlay->kerning = static_cast<std::uint8_t>(kerning.asInt());
+        if (const Json::JsonValue& spacing = v.getByHash(spacingHash); !spacing.isEmptyValue() && overlay)
+            overlay->setSpacing(spacing.asInt());
+        if (const Json::JsonValue& w = v.getByHash(wrapOverflowHash); !w.isEmptyValue())
+            wrap = wrap || w.asBool();
+        if (const Json::JsonValue& c = v.getByHash(clipOverflowHash); !c.isEmptyValue())
+            clip = clip || c.asBool();
+        if (const Json::JsonValue& autoSize = v.getByHash(autoSizeHash); !autoSize.isEmptyValue())
+        {
+            m_autoSize = autoSize.asBool();
+            reposition();
+        }
+        if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize)
+        {
+            // A layout box of no size (or a negative one) is one pixel wide or high.
+            const int width = low20(size[0u].asInt()), height = low20(size[1u].asInt());
+            if (width < 0 || height < 0)
+                DSLIB_DATA_LOG("NewLabel: negative \"size\" %d x %d taken as 1\n", width, height);
+            setLayoutBox(width <= 0 ? 1 : width, height <= 0 ? 1 : height);
+            reposition();
+        }
+    });
+    if (FontOverlay* overlay = getOverlay())
+    {
+        if (wrap)
+            overlay->flags |= FontOverlay::FLAG_WRAP;
+        if (clip)
+            overlay->flags |= FontOverlay::FLAG_PAGE;
+        overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
+    }
+    reposition();
+    return 1;
+}
+
+} // namespace dslib

@@ -1,0 +1,189 @@
+// Loading navigation meshes: the OBJ subset, neighbours, islands, the face
+// grid, containment, winding and random points.
+
+#include "NavTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include "support/ResourceServices.h"
+
+#include <cstdlib>
+
+using namespace dslib;
+using navtest::at;
+using navtest::meshOf;
+using navtest::Vec;
+
+TEST(NavMeshLoadTest, TheObjSubsetLineByLine)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<Vec> vertices;
+        std::vector<std::vector<std::uint16_t>> faces;
+        std::vector<NavMeshFace::TerrainType> terrains;
+    };
+    const std::string three = "v  0 0 0\nv  0 0 1\nv  1 0 0\n";
+    const std::string six = three + "v  2 0 0\nv  2 0 1\nv  3 0 0\n";
+    const Case cases[] = {
+        {"two blanks after v", "v  1.5 -2 3\n", {Vec::fromRaw(6144, -8192, 12288)}, {}, {}},
+        {"one blank after v", "v 1.5 -2 3", {Vec::fromRaw(2048, -8192, 12288)}, {}, {}},
+        {"half away from zero", "v  -0.5 0.0001 0.00013\n", {Vec::fromRaw(-2048, 0, 1)}, {}, {}},
+        {"missing values", "v\nv  2\n", {Vec(), Vec::fromRaw(8192, 0, 0)}, {}, {}},
+        {"trailing blank", three + "f 1 2 3 \n", {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
+        {"v/t/n tokens", six + "f 4/1/1 5/2/2 6/3/3\n", {}, {{3, 4, 5}}, {NavMeshFace::LAND}},
+        {"CR line ends", three + "\r\nusemtl water\r\nf 1 2 3\r\n", {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
+        {"materials", three + "usemtl water\nf 1 2 3\nusemtl vert\nf 1 2 3\nusemtl ground\nf 1 2 3\nusemtl\nf 1 2 3\n",
+         {}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
+         {NavMeshFace::WATER, NavMeshFace::VERTICAL, NavMeshFace::LAND, NavMeshFace::LAND}},
+        {"blank lines and other kinds", "# c\n\n\no thing\ng g\ns off\nmtllib x\n" + three + "\n\nf 1 2 3", {},
+         {{0, 1, 2}}, {NavMeshFace::LAND}},
+        {"bad vertex numbers", three + "f 1 2 4\nf 0 1 2\nf 1 -1 2\nf 1 x 2\nf 1 2\nf\n", {}, {}, {}},
+        {"a later vertex", "f 1 2 3\n" + three, {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto mesh = meshOf(c.text);
+        if (!c.vertices.empty()) {
+            EXPECT_EQ(mesh->getVertices(), c.vertices);
+        }
+        ASSERT_EQ(mesh->getFaces().size(), c.faces.size());
+        for (std::size_t i = 0; i < c.faces.size(); ++i) {
+            EXPECT_EQ(mesh->getFaces()[i]->vertexIndices, c.faces[i]);
+            EXPECT_EQ(mesh->getFaces()[i]->terrain, c.terrains[i]);
+            EXPECT_EQ(mesh->getFaces()[i]->edges.size(), c.faces[i].size());
+        }
+    }
+}
+
+TEST(NavMeshLoadTest, OppositeEdgesMakeNeighboursAndSameDirectionOnesDoNot)
+{
+    const std::string quad = "v  0 0 0\nv  0 0 1\nv  1 0 1\nv  1 0 0\nv  2 0 1\nv  2 0 0\n";
+    const auto linked = meshOf(quad + "f 1 2 3 4\nf 4 3 5 6\n");
+    const NavMeshFace* a = linked->getFaces()[0];
+    const NavMeshFace* b = linked->getFaces()[1];
+    EXPECT_EQ(a->edges[2]->neighbour, b);
+    EXPECT_EQ(b->edges[0]->neighbour, a);
+    EXPECT_EQ(a->edges[0]->neighbour, nullptr);
+    const auto unlinked = meshOf(quad + "f 1 2 3 4\nf 3 4 6 5\n");
+    for (const NavMeshEdge* e : unlinked->getEdges())
+        EXPECT_EQ(e->neighbour, nullptr);
+}
+
+TEST(NavMeshLoadTest, IslandsAreConnectedFacesOfOneTerrain)
+{
+    // z 0: land land water land ; z 1: wall . . wall (x 1, 2 land)
+    const auto mesh = meshOf(testsupport::gridObj({"..~.", "#..#"}));
+    std::vector<int> islands;
+    for (const NavMeshFace* f : mesh->getFaces())
+        islands.push_back(f->island);
+    // File order: row 0 x 0-3, then row 1 x 0-3.
+    EXPECT_EQ(islands, (std::vector<int>{1, 1, 2, 3, 0, 1, 1, 0}));
+
+    // Land joined only through water: two islands and the water's own.
+    const auto split = meshOf(testsupport::gridObj({".~."}));
+    EXPECT_EQ(split->getFaces()[0]->island, 1);
+    EXPECT_EQ(split->getFaces()[1]->island, 2);
+    EXPECT_EQ(split->getFaces()[2]->island, 3);
+}
+
+TEST(NavMeshLoadTest, IslandsStopAt255)
+{
+    std::string row;
+    for (int i = 0; i < 300; ++i)
+        row += ". ";
+    const auto mesh = meshOf(testsupport::gridObj({row}));
+    ASSERT_EQ(mesh->getFaces().size(), 300u);
+    EXPECT_EQ(mesh->getFaces()[0]->island, 1);
+    EXPECT_EQ(mesh->getFaces()[254]->island, 255);
+    EXPECT_EQ(mesh->getFaces()[255]->island, 0);
+    EXPECT_EQ(mesh->getFaces()[299]->island, 0);
+}
+
+TEST(NavMeshLoadTest, TheGridFindsTheFaceUnderAPoint)
+{
+    const auto mesh = meshOf(testsupport::gridObj({"...", "..."}));
+    const auto& faces = mesh->getFaces();
+    EXPECT_EQ(mesh->faceContainingPoint(at(0.5, 0.5)), faces[0]);
+    EXPECT_EQ(mesh->faceContainingPoint(at(2.9, 1.9)), faces[5]);
+    EXPECT_EQ(mesh->faceContainingPoint(at(1, 0.5)), faces[0]) << "a shared border: the earlier face";
+    EXPECT_EQ(mesh->faceContainingPoint(at(1, 1)), faces[0]);
+    EXPECT_EQ(mesh->faceContainingPoint(at(3.5, 0.5)), nullptr) << "inside the grid, on no face";
+    for (const Vec& outside : {at(-2, 0.5), at(0.5, 50), at(-1e5, -1e5), at(1e5, 1e5)})
+        EXPECT_EQ(mesh->faceContainingPoint(outside), nullptr);
+    EXPECT_TRUE(mesh->getGridCell(-1, 0).empty());
+    EXPECT_TRUE(mesh->getGridCell(3, 10).empty());
+
+    // Wall faces only: every edge is a wall, and the faces are still found.
+    const auto closed = meshOf(testsupport::gridObj({"###"}));
+    EXPECT_EQ(closed->faceContainingPoint(at(2.5, 0.5)), closed->getFaces()[2]);
+    // A closed surface has no walls, so the bounds keep to the origin: its
+    // faces lie outside the grid, are looked for in its last cells only, and
+    // are not found.
+    const auto closedSurface = meshOf("v  10 0 10\nv  10 0 11\nv  11 0 10\nf 1 2 3\nf 3 2 1\n");
+    EXPECT_TRUE(closedSurface->getGridCell(9, 9).empty());
+    EXPECT_EQ(closedSurface->faceContainingPoint(at(10.2, 10.2)), nullptr);
+    const auto empty = meshOf("");
+    EXPECT_EQ(empty->faceContainingPoint(at(0, 0)), nullptr);
+}
+
+TEST(NavMeshLoadTest, WindingHeightsAndBoxes)
+{
+    const std::string quad = "v  0 2 0\nv  0 2 1\nv  1 2 1\nv  1 2 0\n";
+    const auto mesh = meshOf(quad + "f 1 2 3 4\nf 4 3 2 1\n");
+    EXPECT_TRUE(mesh->checkFaceWinding(mesh->getFaces()[0]));
+    EXPECT_FALSE(mesh->checkFaceWinding(mesh->getFaces()[1]));
+    bool failed = false;
+    EXPECT_EQ(mesh->getHeightOfFace(mesh->getFaces()[0], failed), 2 * 4096);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(mesh->getHeightOfFace(nullptr, failed), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(mesh->faceToAABB(mesh->getFaces()[0]), basic_uBox<int>(at(0, 0), at(1, 1)));
+    const NavMeshFace bare;
+    EXPECT_EQ(mesh->faceToAABB(&bare), basic_uBox<int>(Vec::fromRaw(0x7FFFFFFF, 0, 0x7FFFFFFF),
+                                                        Vec::fromRaw(INT32_MIN, 0, INT32_MIN)));
+    EXPECT_TRUE(mesh->doesFaceContainPoint(&bare, at(100, 100)));
+}
+
+TEST(NavMeshLoadTest, RandomPointsLieOnFacesOfTheirTerrain)
+{
+    std::srand(3);
+    const auto mesh = meshOf(testsupport::gridObj({".~#", "~.#"}));
+    for (int i = 0; i < 50; ++i) {
+        const NavMeshFace* f = mesh->faceContainingPoint(mesh->getRandomPoint());
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(f->terrain, NavMeshFace::VERTICAL);
+        const NavMeshFace* w = mesh->faceContainingPoint(mesh->getRandomPointInTerrain(NavMeshFace::WATER));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->terrain, NavMeshFace::WATER);
+    }
+    // No suitable face: the origin, at once.
+    const auto walls = meshOf(testsupport::gridObj({"##"}));
+    EXPECT_EQ(walls->getRandomPoint(), Vec());
+    EXPECT_EQ(walls->getRandomPointInTerrain(NavMeshFace::WATER), Vec());
+    EXPECT_EQ(meshOf("")->getRandomPoint(), Vec());
+}
+
+TEST(NavMeshLoadTest, FacesInFrontOfAPlane)
+{
+    const auto mesh = meshOf(testsupport::gridObj({"...."}));
+    const Vec plusX = Vec::fromRaw(4096, 0, 0);
+    EXPECT_EQ(mesh->getFaceInHalfSpace(at(1.5, 0.5), plusX, false), mesh->getFaces()[1]) << "one vertex ahead";
+    EXPECT_EQ(mesh->getFaceInHalfSpace(at(1.5, 0.5), plusX, true), mesh->getFaces()[2]) << "all vertices ahead";
+    EXPECT_EQ(mesh->getFaceInHalfSpace(at(9, 0.5), plusX, false), nullptr);
+    EXPECT_EQ(mesh->getFaceInHalfSpace(at(1, 0), plusX, true), mesh->getFaces()[2]) << "a point on a vertex";
+}
+
+TEST(NavMeshLoadTest, MeshesLoadByNameThroughTheResourceManager)
+{
+    testsupport::ResourceServices services;
+    const writer::Bytes text = writer::readFile(testsupport::sourcePath("dslib/threed/nav/data/u_walk.obj"));
+    services.serve("nav/u_walk.obj", text);
+    const NavMesh mesh(std::string("nav/U_walk"));
+    EXPECT_EQ(mesh.getFaces().size(), 7u);
+    EXPECT_EQ(mesh.faceContainingPoint(at(2.5, 2.5)), mesh.getFaces()[6]);
+
+    const NavMesh missing(std::string("nowhere/none"));
+    EXPECT_TRUE(missing.getFaces().empty());
+    EXPECT_EQ(missing.faceContainingPoint(at(0, 0)), nullptr);
+}

@@ -1,0 +1,107 @@
+// A touch script played through the engine's real frame: input hub, root
+// object, touch dispatch and tree update, then the draw walk.
+
+#include "UiTestBase.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Ref.h"
+
+#include <memory>
+
+using namespace dslib;
+using namespace uitest;
+
+namespace {
+
+std::int64_t g_nanos = 0;
+RootObject::ClockReading scriptClock() { return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000}; }
+
+// One pen position per frame (x < 0: pen up).
+class ScriptedPen : public InputSource {
+public:
+    const InputEvent* doGetInput() override {
+        const bool wasDown = m_event.touching;
+        m_event.touchingLastFrame = wasDown;
+        m_event.lastX = m_event.x;
+        m_event.lastY = m_event.y;
+        m_event.touching = next.first >= 0;
+        if (m_event.touching) {
+            m_event.x = std::uint16_t(next.first);
+            m_event.y = std::uint16_t(next.second);
+        }
+        m_event.framesTouched = m_event.touching ? std::uint16_t(m_event.framesTouched + 1) : 0;
+        m_event.framesUntouched = m_event.touching ? 0 : m_event.framesUntouched + 1;
+        return &m_event;
+    }
+    InputSourceType doGetType() const override { return INPUT_SOURCE_DEVICE; }
+    void doDisable(InputType) override {}
+    void doEnable(InputType) override {}
+    bool doIsEnabled(InputType) const override { return true; }
+    std::pair<int, int> next{-1, -1};
+
+private:
+    InputEvent m_event;
+};
+
+class ScriptRoot : public RootObject {
+public:
+    ~ScriptRoot() override = default;
+};
+
+class FrameLoopTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        g_nanos = 10'000'000'000;
+        RootObject::ms_clock = &scriptClock;
+        savedInput = theDSLib->input;
+        pen = new ScriptedPen();
+        hub.registerInputSource(Ref<InputSource>(pen));
+        theDSLib->input = &hub;
+    }
+    void TearDown() override {
+        theDSLib->input = savedInput;
+        RootObject::ms_clock = &RootObject::monotonicClock;
+    }
+    Input hub;
+    ScriptedPen* pen = nullptr;
+    Input* savedInput = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameLoopTest, APenScriptPressesAButton) {
+    art("play", {{"_up", 0x40E040FF}, {"_down", 0xE04040FF}, {"_go_down", 0x4040E0FF}, {"_go_up", 0xE0E040FF}});
+    ScriptRoot root;
+    auto* button = new NewButton(12, "play", false);
+    button->setFlags(button->getFlags() | Object::FLAG_OWNED);
+    button->setPosition(px(20, 20));
+    root.add(button);
+    EventLog log;
+    button->subscribe(&log);
+
+    const std::pair<int, int> script[] = {{-1, -1}, {25, 25}, {26, 27}, {30, 30}, {80, 80}, {-1, -1}, {-1, -1}, {-1, -1}};
+    std::vector<std::vector<Pair>> perFrame;
+    for (const auto& at : script) {
+        pen->next = at;
+        g_nanos += 16'666'667;
+        root.run();
+        drawTree(root);
+        perFrame.push_back(log.take());
+    }
+    const std::vector<std::vector<Pair>> expected = {
+        {},
+        {{State::GO_DOWN, State::UP}},
+        {{State::DOWN, State::GO_DOWN}},  // the press animation ended, the button drawn
+        {},
+        {},  // moving off the button does not cancel the touch
+        {{State::GO_UP, State::DOWN}},
+        {{State::UP, State::GO_UP}},
+        {},
+    };
+    EXPECT_EQ(perFrame, expected);
+    for (std::uint32_t id : log.ids)
+        EXPECT_EQ(id, 12u);
+    EXPECT_EQ(button->getState(), State::UP);
+}
