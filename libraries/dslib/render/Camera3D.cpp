@@ -28,40 +28,6 @@ namespace {
 
 constexpr int kOne = 4096;
 
-// Inverse of a 4 x 4 fixed-point matrix; the identity when it is singular.
-Matrix44 inverse44(const Matrix44& src) {
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 8; ++c)
-            a[r][c] = c < 4 ? double(src.m[r][c].raw()) / kOne : (c - 4 == r ? 1.0 : 0.0);
-    Matrix44 out{};
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (std::abs(a[r][col]) > std::abs(a[pivot][col]))
-                pivot = r;
-        if (std::abs(a[pivot][col]) < 1e-12) {
-            MTX_Identity44(&out);
-            return out;
-        }
-        for (int c = 0; c < 8; ++c)
-            std::swap(a[col][c], a[pivot][c]);
-        const double d = a[col][col];
-        for (int c = 0; c < 8; ++c)
-            a[col][c] /= d;
-        for (int r = 0; r < 4; ++r)
-            if (r != col) {
-                const double f = a[r][col];
-                for (int c = 0; c < 8; ++c)
-                    a[r][c] -= f * a[col][c];
-            }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = X<int, 12u>::fromRaw(int(a[r][c + 4] * kOne));
-    return out;
-}
-
 // Double-precision work for the picking: a row vector (x, y, z, w) times a
 // 4 x 4 matrix, and the matrices as doubles.
 struct V4 {
@@ -116,6 +82,21 @@ bool invert(const double in[4][4], double out[4][4]) {
         for (int c = 0; c < 4; ++c)
             out[r][c] = a[r][c + 4];
     return true;
+}
+
+// Inverse of a 4 x 4 fixed-point matrix; the identity when it is singular.
+Matrix44 inverse44(const Matrix44& src) {
+    double in[4][4], out[4][4];
+    toDoubles(src, in);
+    Matrix44 result{};
+    if (!invert(in, out)) {
+        MTX_Identity44(&result);
+        return result;
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            result.m[r][c] = X<int, 12u>::fromRaw(int(out[r][c] * kOne));
+    return result;
 }
 
 V4 point(const basic_Vector<int>& v) {
