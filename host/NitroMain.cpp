@@ -22,6 +22,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/particle/SparkleEffects.h"
+#include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/ui/NewBorderPanel.h"
 #include "dslib/world/GameObject.h"
@@ -31,6 +32,7 @@
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Tick.h"
+#include "SmallUIFont.h"
 
 bool g_isKvadra = false;
 
@@ -74,6 +76,7 @@ void clearVRAM(bool) {}
 bool NitroStartUp()
 {
     (void)s_milestoneCodes;
+    dslib::FontOverlay::setStaticFontData(smallUI_begin);
     if (!game::the.initialize()) return false;
     theDSLib->preStartup();
     dslib::startup(0);
@@ -85,12 +88,16 @@ bool NitroStartUp()
 void NitroMain()
 {
     dslib::GlobalTable& table = *theDSLib;
+    // "NitroMain1" to "NitroMain9" mark the start-up's progress on standard
+    // output; the end-to-end test (tests/e2e/TitleRunTest.cpp) reads them in
+    // order, so keep their texts and places.
     std::puts("NitroMain1");
     dslib::initCommon();
     dslib::clearVRAM(false);
     if (table.localization) table.localization->setLanguage(0);
     if (table.fileMan) table.fileMan->registerArchive("/fs.arc", false);
     std::puts("NitroMain2");
+    dslib::FontOverlay::registerStaticFontData("/fonts/smallUI.fnt");
     std::puts("NitroMain3");
     // Sprite world objects release their art while parked or hidden.
     dslib::GameObject::ms_flags |= dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;

@@ -75,6 +75,21 @@ struct PendingSprite
     std::vector<PendingFrame> frames;
 };
 
+// The palette of a palette-indexed sprite: 16 colours for the 4-bit formats,
+// else 256, as 15-bit colours (5 bits each of red, green, blue, low bits
+// first), each taken from a pixel that shows it.
+void addPaletteColours(const PngImage& image, RdtSprite& sprite)
+{
+    const bool nibbles = sprite.format == kIndex4 || sprite.format == kIndex4b;
+    sprite.palette.resize(nibbles ? 32 : 512, 0);
+    for (std::size_t i = 0; i < image.indices.size(); ++i)
+    {
+        const std::uint8_t* p = &image.rgba[4 * i];
+        const std::uint32_t colour = (p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10;
+        setU16(sprite.palette, 2 * std::size_t(image.indices[i]), colour);
+    }
+}
+
 void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::string& baseDir)
 {
     // Frames cut from one strip picture read it once.
@@ -103,6 +118,11 @@ void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::
                 f.frame.pixels = rdtConvertRgba(image.rgba.data(), image.width, image.height, s.sprite.format);
             else if (image.indices.empty())
                 throw SourceError(file, f.line, path + ": index formats need a palette picture");
+            else if (s.sprite.paletteIndexed)
+            {
+                f.frame.pixels = rdtIndexRows(image.indices.data(), image.width, image.height, s.sprite.format);
+                addPaletteColours(image, s.sprite);
+            }
             else
                 f.frame.pixels = rdtPackIndices(image.indices.data(), image.width, image.height, s.sprite.format);
             if (f.frame.trimX > image.width || f.frame.trimY > image.height)
@@ -192,6 +212,11 @@ void parseRdtSourceInto(RdtSourceResult& result, const std::string& text, const 
                 throw SourceError(file, n, "'format' comes before the frames");
             s.format = static_cast<std::uint16_t>(formatCode(w[1], file, n));
             current->formatSet = true;
+        }
+        else if (w[0] == "palette-indexed")
+        {
+            need(1, "palette-indexed");
+            s.paletteIndexed = true;
         }
         else if (w[0] == "compress-tables")
         {

@@ -16,8 +16,10 @@
 // picture), stored (no zlib). Parameter types: text, name,
 // int, byte, point, box, and "raw TYPE HEX" for any other type; "key P S"
 // gives the primary and secondary keys (default 0 0). Sprite options:
-// "compress-tables", "param-records N". Pictures are PNG files named relative
-// to the source; index formats take palette pictures.
+// "compress-tables", "param-records N", "palette-indexed" (an index format's
+// frames as rows of indices with the pictures' palette as its own record).
+// Pictures are PNG files named relative to the source; index formats take
+// palette pictures.
 
 #include "lib/RdtWriter.h"
 
