@@ -5,7 +5,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/RdtResourceFactory.h"
@@ -38,8 +38,8 @@ protected:
         if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
         dslib::RdtiPhoneSpriteResourceLoader::install();
         DSLIBI_InitFS((datatest::installDir() + "/").c_str());
-        previous = dslib::dataServices::fileMan();
-        dslib::dataServices::setFileMan(&fileMan);
+        previous = theDSLib->fileMan;
+        theDSLib->fileMan = &fileMan;
         factory = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
         ASSERT_TRUE(factory->hasIndex());
         theDSLib->commandBuffer = cb.get();
@@ -49,7 +49,7 @@ protected:
         theDSLib->commandBuffer = nullptr;
         theDSLib->textureVramManager = nullptr;
         factory.reset();
-        dslib::dataServices::setFileMan(previous);
+        theDSLib->fileMan = previous;
     }
     // Looked up as the resource manager does: by the normalised name.
     ResourceRef<SpriteResourceData, 1> sprite(const std::string& name) {

@@ -4,7 +4,7 @@
 #include "BuiltData.h"
 
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RdtResourceFactory.h"
 #include "game/foundation/Letters.h"
@@ -25,14 +25,14 @@ protected:
         ASSERT_TRUE(datatest::builtData());
         if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
         DSLIBI_InitFS((datatest::installDir() + "/").c_str());
-        previous = dslib::dataServices::fileMan();
-        dslib::dataServices::setFileMan(&fileMan);
+        previous = theDSLib->fileMan;
+        theDSLib->fileMan = &fileMan;
         archive = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
         ASSERT_TRUE(archive->hasIndex());
     }
     void TearDown() override {
         archive.reset();
-        dslib::dataServices::setFileMan(previous);
+        theDSLib->fileMan = previous;
     }
     bool hasSprite(const std::string& name) const {
         const std::string key = dslib::normalizePath(name);

@@ -8,7 +8,7 @@
 //   contentcheck NAMES.txt ALLOWED.txt INSTALL_DIR REPORT.txt
 
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RdtResourceFactory.h"
 #include "lib/ContentCheck.h"
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
             dslib::Memory::init(false);
         DSLIBI_InitFS((install.string() + "/").c_str());
         dslib::FileMan fileMan;
-        dslib::dataServices::setFileMan(&fileMan);
+        theDSLib->fileMan = &fileMan;
         if (fs::exists(install / "fs.arc") && !fileMan.registerArchive("/fs.arc", false))
             throw std::runtime_error((install / "fs.arc").string() + ": not a readable archive");
         auto sprites = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
             return isFile(install / "audio" / n.name) || isFile(install / n.name);
         });
         sprites.reset();
-        dslib::dataServices::setFileMan(nullptr);
+        theDSLib->fileMan = nullptr;
 
         std::ofstream out(argv[4]);
         out << "# Names the built data lacks: kind area reach name (from " << argv[1] << ")\n";

@@ -1,7 +1,7 @@
 #include "FuzzHarness.h"
 
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
@@ -41,9 +41,9 @@ const Services& services()
         static dslib::FileMan fileMan;
         static dslib::Localization localization;
         static dslib::Strings strings(5);
-        dslib::dataServices::setFileMan(&fileMan);
-        dslib::dataServices::setLocalization(&localization);
-        dslib::dataServices::setStrings(&strings);
+        theDSLib->fileMan = &fileMan;
+        theDSLib->localization = &localization;
+        theDSLib->strings = &strings;
         localization.setLanguage(0);
         return Services{&fileMan, &strings, install};
     }();
