@@ -30,9 +30,12 @@ public:
 
 TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible) {
     Object root;
-    auto* owner = new Counter();
-    auto* lock = new Lock(Lock::NONE);
-    auto* behind = new Behind();
+    Counter ownerObject;
+    Lock lockObject(Lock::NONE);
+    Behind behindObject;
+    Counter* owner = &ownerObject;
+    Lock* lock = &lockObject;
+    Behind* behind = &behindObject;
     root.setFlag(Object::FLAG_VISIBLE, true);
     owner->setFlag(Object::FLAG_VISIBLE | Object::FLAG_TOUCHABLE, true);
     owner->setPriority(1);  // the lock's owner stands in front of what is behind it
@@ -64,6 +67,9 @@ TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible) {
     Lock orphan(Lock::NONE);
     EXPECT_FALSE(orphan.checkTouching(InputEvent(), true));
     EXPECT_FALSE(orphan.touch(InputEvent()));
+    owner->remove(lock);
+    root.remove(owner);
+    root.remove(behind);
 }
 
 TEST(LockTest, GreyLockDimsTheWholeScreen) {
