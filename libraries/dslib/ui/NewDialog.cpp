@@ -46,7 +46,6 @@ void NewDialog::TitleButton::dragging(const InputEvent& event, Object*)
 
 NewDialog::NewDialog(unsigned id, const std::string& resource, bool draggable)
     : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE),
-      m_titleBarBox(basic_sVector<int>::fromRaw(0, 0, 0), basic_sVector<int>::fromRaw(-ONE, 20 * ONE, 0)),
       m_minMaxButton(MIN_MAX_ID, "", false), m_closeButton(CLOSE_ID, "", false)
 {
     m_clientArea.setFlag(FLAG_NOT_DRAWN, true);
@@ -56,7 +55,6 @@ NewDialog::NewDialog(unsigned id, const std::string& resource, bool draggable)
 NewDialog::NewDialog(unsigned id, const std::string& resource, const std::string& minMaxArt,
                      const std::string& closeArt, bool draggable)
     : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE),
-      m_titleBarBox(basic_sVector<int>::fromRaw(0, 0, 0), basic_sVector<int>::fromRaw(-ONE, 20 * ONE, 0)),
       m_minMaxButton(MIN_MAX_ID, minMaxArt, false), m_closeButton(CLOSE_ID, closeArt, false)
 {
     build(draggable);

@@ -113,7 +113,7 @@ private:
     Component m_clientArea;
     Lock m_lock;
     // (0, 0)-(-1, 20): a negative maximum stands for the dialog box's own.
-    basic_sBox<int> m_titleBarBox;
+    basic_sBox<int> m_titleBarBox{basic_sVector<int>::fromRaw(0, 0, 0), basic_sVector<int>::fromRaw(-4096, 20 * 4096, 0)};
     TitleButton m_titleButton;
     NewButton m_minMaxButton;
     NewButton m_closeButton;
