@@ -9,6 +9,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
   rapidjson-dev valgrind fonts-dejavu-core
+  librsvg2-bin espeak-ng sox libsox-fmt-base
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
