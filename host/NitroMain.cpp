@@ -25,6 +25,7 @@
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/ui/NewBorderPanel.h"
+#include "dslib/ui/QuestionDialog.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
@@ -123,6 +124,15 @@ void NitroMain()
     std::puts("NitroMain7");
     // Border panels anchor their pieces at the art's corner and read its parameters.
     dslib::NewBorderPanel::ms_useProperties = true;
+    // The title's look for message boxes.
+    dslib::QuestionDialog::ms_pDialogBackground = "ui/panels/pause";
+    dslib::QuestionDialog::ms_pTitleFont = "/fonts/foreverFriends14.fnt";
+    dslib::QuestionDialog::ms_pTextFont = "/fonts/smallUI.fnt";
+    dslib::QuestionDialog::ms_pOkImage = "ui/buttons/confirm";
+    dslib::QuestionDialog::ms_pCancelImage = "ui/buttons/cancel";
+    dslib::QuestionDialog::ms_pYesImage = "ui/buttons/confirm";
+    dslib::QuestionDialog::ms_pNoImage = "ui/buttons/cancel";
+    dslib::QuestionDialog::ms_textColor = 0;
     game::the.preGame();
     std::puts("NitroMain8");
     std::puts("NitroMain9");
