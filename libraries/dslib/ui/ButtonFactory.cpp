@@ -3,7 +3,7 @@
 #include "dslib/data/DataLog.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/SafeNuke.h"
-#include "dslib/data/ResourceManager.h"
+#include "dslib/render/FontByName.h"
 #include "dslib/data/Strings.h"
 
 namespace dslib {
@@ -63,10 +63,7 @@ bool ButtonFactory::addLabelToButton(std::uint32_t key, const std::wstring& text
         DSLIB_DATA_LOG("ButtonFactory: no button under key %u for a label", key);
         return false;
     }
-    FontOverlay::FontRef font;
-    if (theDSLib && theDSLib->resourceManager)
-        font = FontOverlay::FontRef(theDSLib->resourceManager->get(fontName));
-    auto* label = new NewLabel(font, text, hor, ver, "", 4096, false);
+    auto* label = new NewLabel(fontByName(fontName.c_str()), text, hor, ver, "", 4096, false);
     label->setPosition(position);
     label->setColor(0);
     label->setFlag(Object::FLAG_OWNED, true);

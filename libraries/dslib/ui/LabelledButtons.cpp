@@ -1,7 +1,6 @@
 #include "dslib/ui/LabelledButtons.h"
 
-#include "dslib/core/GlobalTable.h"
-#include "dslib/data/ResourceManager.h"
+#include "dslib/render/FontByName.h"
 #include "dslib/scene/effects/ScaleRotateEffects.h"
 
 namespace dslib {
@@ -9,14 +8,6 @@ namespace dslib {
 namespace {
 
 int px(int v) { return v >> 12; }
-
-// The font as the resource manager hands it out, placeholder included.
-FontOverlay::FontRef fontOrPlaceholder(const std::string& name)
-{
-    if (!theDSLib || !theDSLib->resourceManager)
-        return {};
-    return FontOverlay::FontRef(theDSLib->resourceManager->get(name));
-}
 
 basic_sBox<int> textBox(const FontOverlay* overlay)
 {
@@ -50,7 +41,7 @@ void ButtonTextColours::setDefaults(std::uint16_t colour)
 MenuButton::MenuButton(const std::wstring& text, std::uint32_t id, const std::string& resourceName, bool loadParams,
                        std::uint16_t textColour, const std::string& fontName)
     : NewButton(id, resourceName, loadParams),
-      m_label(fontOrPlaceholder(fontName), text, NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP, "", 4096, false)
+      m_label(fontByName(fontName.c_str()), text, NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP, "", 4096, false)
 {
     // Camera 0 whatever the screen arrangement, not the parent's.
     m_label.setCameraIndex(0);
