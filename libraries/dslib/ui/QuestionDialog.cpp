@@ -48,6 +48,12 @@ unsigned soundOrDefault(unsigned sound)
 
 } // namespace
 
+namespace {
+const char* const DEFAULT_FONT = "/fonts/bigUI.fnt";
+const char* const DEFAULT_FRAME = "UI/WarningDialog/warningDialog";
+const char* const WHITE_TITLE_FONT = "/fonts/hugestUI_white.fnt";
+} // namespace
+
 QuestionDialog::QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScreen, unsigned sound)
     : NewDialog(id, ms_pDialogBackground, false),
       m_title(ms_pTitleFont, L"", NewLabel::CENTER, NewLabel::CENTER, "", 0, false),
@@ -59,6 +65,16 @@ QuestionDialog::QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScree
     lockScreenOnMe(ms_greyoutOnLock, ms_greyoutColor, static_cast<unsigned>(ms_greyoutAlpha));
 }
 
+QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std::string& minMaxArt,
+                               const std::string& closeArt, bool removeOnAnswer, bool addToScreen, unsigned sound)
+    : NewDialog(id, frame, minMaxArt, closeArt, false),
+      m_title(DEFAULT_FONT, L"", NewLabel::CENTER, NewLabel::CENTER, "", 0, false),
+      m_text(DEFAULT_FONT, L"", NewLabel::CENTER, NewLabel::INNER_PARENT_LEFT_OR_TOP, "", 0, false),
+      m_sound(soundOrDefault(sound)), m_removeOnAnswer(removeOnAnswer ? 1 : 0), m_addToScreen(addToScreen ? 1 : 0)
+{
+    finishConstruction();
+}
+
 QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std::string& textFont,
                                const std::string& titleFont, bool removeOnAnswer, bool addToScreen, bool draggable,
                                unsigned sound)
@@ -66,6 +82,23 @@ QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std:
       m_title(titleFont.c_str(), L"", NewLabel::CENTER, NewLabel::CENTER, "", 0, false),
       m_text(textFont.c_str(), L"", NewLabel::CENTER, NewLabel::INNER_PARENT_LEFT_OR_TOP, "", 0, false),
       m_sound(soundOrDefault(sound)), m_removeOnAnswer(removeOnAnswer ? 1 : 0), m_addToScreen(addToScreen ? 1 : 0)
+{
+    finishConstruction();
+}
+
+QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, bool removeOnAnswer, bool addToScreen,
+                               bool draggable, unsigned sound)
+    : QuestionDialog(id, frame, DEFAULT_FONT, WHITE_TITLE_FONT, removeOnAnswer, addToScreen, draggable, sound)
+{
+}
+
+QuestionDialog::QuestionDialog(unsigned id, const std::string& titleFont, const std::string& textFont,
+                               bool removeOnAnswer, bool addToScreen, unsigned sound)
+    : QuestionDialog(id, DEFAULT_FRAME, textFont, titleFont, removeOnAnswer, addToScreen, false, sound)
+{
+}
+
+void QuestionDialog::finishConstruction()
 {
     init(ms_pOkImage, ms_pCancelImage, ms_pYesImage, ms_pNoImage);
     lockScreenOnMe(ms_greyoutOnLock, ms_greyoutColor, static_cast<unsigned>(ms_greyoutAlpha));
@@ -99,6 +132,13 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     setVertCentered();
     m_title.setColor(ms_titleColor);
     getTitleButton().Object::add(&m_title);
+    // Long messages wrap at the text box and fall into pages below it.
+    if (FontOverlay* overlay = m_text.getOverlay())
+    {
+        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
+                          FontOverlay::FLAG_CHANGED;
+        overlay->kerning = static_cast<std::uint8_t>(ms_textKerning);
+    }
     m_text.reposition();
     m_text.setColor(ms_textColor);
     getClientArea().setCameraIndex(0);
