@@ -41,6 +41,20 @@ basic_sVector<int> pixels(int x, int y, int z = 0) { return basic_sVector<int>::
 int widthOf(const basic_sBox<int>& b) { return b.max.x.toInt() - b.min.x.toInt(); }
 int heightOf(const basic_sBox<int>& b) { return b.max.y.toInt() - b.min.y.toInt(); }
 
+// The label's text is aligned, wrapped and paged inside this box, so the
+// overlay's layout box takes it as well as the text object.
+void setTextBox(NewLabel& label, int w, int h)
+{
+    label.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
+    if (FontOverlay* overlay = label.getOverlay())
+    {
+        overlay->boxWidth = std::max(w, 0);
+        overlay->boxHeight = std::max(h, 0);
+        overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
+    }
+    label.reposition();
+}
+
 unsigned soundOrDefault(unsigned sound)
 {
     return sound == QuestionDialog::NO_SOUND ? static_cast<unsigned>(QuestionDialog::ms_defaultSFX) : sound;
@@ -173,10 +187,8 @@ void QuestionDialog::setBoundingBox(const basic_sBox<int>& box)
     NewBorderPanel::setBoundingBox(box);
     reposition();
     const int w = widthOf(box), h = heightOf(box);
-    m_title.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, 30)));
-    m_title.reposition();
-    m_text.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w - 2 * ms_borderWidth, h - 40)));
-    m_text.reposition();
+    setTextBox(m_title, w, 30);
+    setTextBox(m_text, w - 2 * ms_borderWidth, h - 40);
     m_text.setPosition(pixels(ms_borderWidth, 5));
 }
 
