@@ -36,6 +36,13 @@ void ButtonTextColours::setDefaults(std::uint16_t colour)
     m_colours[ButtonState::DISABLED_UP] = m_colours[ButtonState::DISABLED_DOWN] = DISABLED_GREY;
 }
 
+void ButtonTextColours::set(ButtonState::Type state, std::uint16_t colour, ButtonState::Type current, Object& label)
+{
+    m_colours[state] = colour;
+    if (state == current)
+        label.setColor(colour);
+}
+
 // ---------------------------------------------------------------------------
 
 MenuButton::MenuButton(const std::wstring& text, std::uint32_t id, const std::string& resourceName, bool loadParams,
@@ -80,14 +87,12 @@ void MenuButton::update()
 void MenuButton::setState(ButtonState::Type state, bool send)
 {
     NewButton::setState(state, send);
-    m_label.setColor(m_colours[getState()]);
+    m_colours.apply(getState(), m_label);
 }
 
 void MenuButton::setStateColor(ButtonState::Type state, std::uint16_t colour)
 {
-    m_colours[state] = colour;
-    if (state == getState())
-        m_label.setColor(colour);
+    m_colours.set(state, colour, getState(), m_label);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,7 +141,7 @@ void TextButton::buildBare(std::uint16_t textColour)
     Object::add(&m_label);
     m_label.setPosition(basic_sVector<int>::fromRaw(0, 0, 0));
     m_colours.setDefaults(textColour);
-    m_label.setColor(m_colours[getState()]);
+    m_colours.apply(getState(), m_label);
 }
 
 void TextButton::buildWithArt(const std::wstring& text, Label::HorAlign hor, Label::VerAlign ver,
@@ -169,20 +174,18 @@ void TextButton::buildWithArt(const std::wstring& text, Label::HorAlign hor, Lab
     }
     m_label.reposition();
     m_colours.setDefaults(textColour);
-    m_label.setColor(m_colours[getState()]);
+    m_colours.apply(getState(), m_label);
 }
 
 void TextButton::setState(ButtonState::Type state, bool send)
 {
     NewButton::setState(state, send);
-    m_label.setColor(m_colours[getState()]);
+    m_colours.apply(getState(), m_label);
 }
 
 void TextButton::setStateColor(ButtonState::Type state, std::uint16_t colour)
 {
-    m_colours[state] = colour;
-    if (state == getState())
-        m_label.setColor(colour);
+    m_colours.set(state, colour, getState(), m_label);
 }
 
 void TextButton::setText(const std::wstring& text)

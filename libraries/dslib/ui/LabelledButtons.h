@@ -32,8 +32,12 @@ public:
 
     // The given colour for the four enabled states, grey for the disabled ones.
     void setDefaults(std::uint16_t colour);
-    std::uint16_t& operator[](ButtonState::Type state) { return m_colours[state]; }
     std::uint16_t operator[](ButtonState::Type state) const { return m_colours[state]; }
+    // Stores a state's colour; the label takes it at once if it is the
+    // button's current state.
+    void set(ButtonState::Type state, std::uint16_t colour, ButtonState::Type current, Object& label);
+    // The label takes the colour of the state the button is in.
+    void apply(ButtonState::Type current, Object& label) const { label.setColor(m_colours[current]); }
 
 private:
     std::array<std::uint16_t, ButtonState::COUNT> m_colours{};
