@@ -3,6 +3,7 @@
 
 #include "SaveFixture.h"
 #include "SaveRecord.h"
+#include "support/Mutations.h"
 
 #include <memory>
 
@@ -370,24 +371,31 @@ TEST_F(PersistenceTest, EraseWritesTheDefaults)
     EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
 }
 
-TEST_F(PersistenceTest, RandomFilesNeverCrashTheLoad)
+TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
 {
-    std::srand(1234);
-    for (int round = 0; round < 40; ++round) {
-        Bytes file(std::rand() % 1500);
-        for (auto& b : file)
-            b = static_cast<std::uint8_t>(std::rand());
-        if (round % 3 == 0 && file.size() >= 8) { // often this title's header over random data
-            const Bytes header = saveImage(Bytes(kAreaSize, 0));
-            std::copy(header.begin(), header.begin() + 8, file.begin());
-        }
+    {
+        SaveRecord writer;
+        writer.loadGame();
+        writer.setProgress(77);
+        ASSERT_TRUE(writer.saveGameNow());
+    }
+    const Bytes valid = readFile(path());
+    testsupport::checkVariants(valid, [&](Bytes& file, bool control) {
         writeFile(path(), file);
         ::testing::internal::CaptureStdout();
         SaveRecord save;
-        save.loadGame();
+        const bool loaded = save.loadGame();
         ::testing::internal::GetCapturedStdout();
+        // Whatever the file held, it now checks its area.
         expectConsistent(readFile(path()));
-        if (::testing::Test::HasFailure())
-            FAIL() << "round " << round;
-    }
+        std::uint32_t counter = 0;
+        if (save.holdsProgress(counter) && counter == 77) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(save.defaultsCalls, 0);
+            return true;
+        }
+        EXPECT_FALSE(control) << "the unchanged file lost its progress";
+        EXPECT_EQ(areaOf(save), defaultArea()) << "a refused file gives the defaults";
+        return false;
+    }, 16);
 }
