@@ -52,6 +52,15 @@ void expectConsistent(const Bytes& file)
     EXPECT_EQ(le32(file, 8), crcOf(file.data() + 1024, kAreaSize));
 }
 
+// Saves a record holding a progress counter, as a player's earlier run did.
+bool storeProgress(std::uint32_t counter)
+{
+    SaveRecord save;
+    save.loadGame();
+    save.setProgress(counter);
+    return save.saveGameNow();
+}
+
 class PersistenceTest : public SaveFolder {};
 
 } // namespace
@@ -181,12 +190,7 @@ TEST_F(PersistenceTest, AnUnchangedSecondSaveWritesNothing)
 
 TEST_F(PersistenceTest, AFileThatCannotBeReadIsNeverFormatted)
 {
-    {
-        SaveRecord save;
-        save.loadGame();
-        save.setProgress(42);
-        ASSERT_TRUE(save.saveGameNow());
-    }
+    ASSERT_TRUE(storeProgress(42));
     const Bytes progress = readFile(path());
     SaveRecord save;
     breakDevice();
@@ -373,12 +377,7 @@ TEST_F(PersistenceTest, EraseWritesTheDefaults)
 
 TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
 {
-    {
-        SaveRecord writer;
-        writer.loadGame();
-        writer.setProgress(77);
-        ASSERT_TRUE(writer.saveGameNow());
-    }
+    ASSERT_TRUE(storeProgress(77));
     const Bytes valid = readFile(path());
     testsupport::checkVariants(valid, [&](Bytes& file, bool control) {
         writeFile(path(), file);

@@ -77,6 +77,15 @@ protected:
         BufferedForwardBackupStreamRead stream(start, length);
         return manager.serialize(stream);
     }
+    // Progress a player made: level 2's statistics changed and it and
+    // unlockable 7 (with its first byte set) unlocked.
+    static void makeProgress(ProgressionManager& manager)
+    {
+        static_cast<std::uint32_t*>(manager.getLevelStats(2))[2] = 0xCAFE;
+        manager.unlockLevel(2);
+        manager.unlockUnlockable(7);
+        static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0] = 0x5A;
+    }
     static std::uint32_t stat(ProgressionManager& manager, std::uint32_t id, int word)
     {
         return static_cast<const std::uint32_t*>(manager.getLevelStats(id))[word];
@@ -160,10 +169,7 @@ TEST_F(ProgressionTest, ProgressRoundTripsAndUnsavedLevelsKeepTheirState)
 {
     ProgressionManager manager;
     manager.init(levels, unlockables);
-    static_cast<std::uint32_t*>(manager.getLevelStats(2))[2] = 0xCAFE;
-    manager.unlockLevel(2);
-    manager.unlockUnlockable(7);
-    static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0] = 0x5A;
+    makeProgress(manager);
     ASSERT_TRUE(write(manager, 1024));
 
     ProgressionManager other;
@@ -223,10 +229,7 @@ TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
 {
     ProgressionManager saved;
     saved.init(levels, unlockables);
-    static_cast<std::uint32_t*>(saved.getLevelStats(2))[2] = 0xCAFE;
-    saved.unlockLevel(2);
-    saved.unlockUnlockable(7);
-    static_cast<std::uint8_t*>(saved.getUnlockableUnlockEntry(7)->data)[0] = 0x5A;
+    makeProgress(saved);
     std::uint32_t formLength = 0;
     {
         BufferedForwardBackupStreamWrite stream(1024, 256);
