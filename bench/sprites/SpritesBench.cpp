@@ -35,9 +35,11 @@ constexpr std::uint32_t kTextureKeys[2] = {0x123400, 0x123420};
 
 // A one-frame sprite whose every byte (alpha too) is `grey`, as the plain
 // textures of the reference below.
-testsupport::SpriteRef greySprite(std::uint32_t key, std::uint8_t grey) {
+testsupport::SpriteRef greySprite(std::uint32_t key, std::uint8_t grey)
+{
     const std::vector<std::uint8_t> rgba(kSide * kSide * 4, grey);
-    return testsupport::SpriteRef(new testsupport::MemorySpriteLoader({testsupport::storedFrame(rgba, kSide, kSide)}, 3, key));
+    return testsupport::SpriteRef(
+        new testsupport::MemorySpriteLoader({testsupport::storedFrame(rgba, kSide, kSide)}, 3, key));
 }
 
 struct Scene {

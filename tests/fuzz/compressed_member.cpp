@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ensureMemory();
     fuzz::Bytes bytes(data, data + size);
     testsupport::readCompressedMember(bytes, 2000);
-    if (dslib::NcrFile::isStaticBufferInUse())
-        std::abort();
+    if (dslib::NcrFile::isStaticBufferInUse()) std::abort();
     return 0;
 }

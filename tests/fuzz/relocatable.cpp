@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Bytes bytes(data, data + size);
     const testsupport::RelocatableRead inPlace = testsupport::readRelocatable(bytes, true);
     const testsupport::RelocatableRead copied = testsupport::readRelocatable(bytes, false);
-    if (inPlace.payloadSize != copied.payloadSize || inPlace.relocations != copied.relocations)
-        std::abort();
+    if (inPlace.payloadSize != copied.payloadSize || inPlace.relocations != copied.relocations) std::abort();
     return 0;
 }

@@ -206,7 +206,8 @@ TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
     EXPECT_TRUE(png.IsValid()) << png.GetError();
 }
 
-TEST(TexturePNG, DamagedPicturesAreRefusedOrDecodedWhole) {
+TEST(TexturePNG, DamagedPicturesAreRefusedOrDecodedWhole)
+{
     const std::vector<std::uint8_t> good = makePNG(8, 8, PNG_FORMAT_RGB);
     testsupport::checkVariants(good, [](std::vector<std::uint8_t>& bad, bool control) {
         CTexturePNG png(bad.data(), bad.size());

@@ -11,21 +11,22 @@ using namespace dslib;
 namespace {
 
 // Memory the loader cannot use in place: it reads a copy.
-struct CopiedFile : RamFile
-{
+struct CopiedFile : RamFile {
     using RamFile::RamFile;
     const void* getData() const override { return nullptr; }
 };
 
-std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
+std::uint32_t size32(const Bytes& b)
+{
+    return static_cast<std::uint32_t>(b.size());
+}
 
 } // namespace
 
 void drain(File& f)
 {
     std::uint8_t buffer[256];
-    while (f.readRaw(buffer, sizeof buffer) == sizeof buffer)
-    {
+    while (f.readRaw(buffer, sizeof buffer) == sizeof buffer) {
     }
     f.setPosition(-8, File::kOriginEnd);
     f.readRaw(buffer, 16);
@@ -37,18 +38,15 @@ bool readCompressedMember(Bytes& bytes, std::uint32_t expected, Bytes* read)
     NcrFile member(&file, size32(bytes), 0, expected);
     member.setExpectedLength(expected);
     const bool opened = member.open("");
-    if (opened)
-    {
-        if (read)
-        {
+    if (opened) {
+        if (read) {
             read->resize(std::size_t(expected) + 1);
             read->resize(member.readRaw(read->data(), size32(*read)));
         }
         drain(member);
     }
     NcrFile unchecked(&file, NcrFile::kWhole, 0, 0);
-    if (unchecked.open(""))
-        drain(unchecked);
+    if (unchecked.open("")) drain(unchecked);
     return opened;
 }
 
@@ -59,14 +57,12 @@ RelocatableRead readRelocatable(Bytes bytes, bool inPlace)
                       : static_cast<File*>(new CopiedFile(at, size32(bytes)));
     ResourceRef<BinaryResourceData, 1> r(new BinaryResourceLoader(Ref<File>(f), 4, -1));
     RelocatableRead result;
-    if (!r.get())
-        return result;
+    if (!r.get()) return result;
     result.payloadSize = r->getPayloadSize();
     result.relocations = r->getRelocations().size();
     volatile std::uint8_t sink = 0;
     for (std::uint32_t word : r->getRelocations())
-        if (const std::uint8_t* p = r->resolve(word))
-            sink = static_cast<std::uint8_t>(sink + *p);
+        if (const std::uint8_t* p = r->resolve(word)) sink = static_cast<std::uint8_t>(sink + *p);
     for (std::uint32_t i = 0; i < r->getPayloadSize(); ++i)
         sink = static_cast<std::uint8_t>(sink + r->getPayload()[i]);
     return result;

@@ -379,22 +379,25 @@ TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
 {
     ASSERT_TRUE(storeProgress(77));
     const Bytes valid = readFile(path());
-    testsupport::checkVariants(valid, [&](Bytes& file, bool control) {
-        writeFile(path(), file);
-        ::testing::internal::CaptureStdout();
-        SaveRecord save;
-        const bool loaded = save.loadGame();
-        ::testing::internal::GetCapturedStdout();
-        // Whatever the file held, it now checks its area.
-        expectConsistent(readFile(path()));
-        std::uint32_t counter = 0;
-        if (save.holdsProgress(counter) && counter == 77) {
-            EXPECT_TRUE(loaded);
-            EXPECT_EQ(save.defaultsCalls, 0);
-            return true;
-        }
-        EXPECT_FALSE(control) << "the unchanged file lost its progress";
-        EXPECT_EQ(areaOf(save), defaultArea()) << "a refused file gives the defaults";
-        return false;
-    }, 16);
+    testsupport::checkVariants(
+        valid,
+        [&](Bytes& file, bool control) {
+            writeFile(path(), file);
+            ::testing::internal::CaptureStdout();
+            SaveRecord save;
+            const bool loaded = save.loadGame();
+            ::testing::internal::GetCapturedStdout();
+            // Whatever the file held, it now checks its area.
+            expectConsistent(readFile(path()));
+            std::uint32_t counter = 0;
+            if (save.holdsProgress(counter) && counter == 77) {
+                EXPECT_TRUE(loaded);
+                EXPECT_EQ(save.defaultsCalls, 0);
+                return true;
+            }
+            EXPECT_FALSE(control) << "the unchanged file lost its progress";
+            EXPECT_EQ(areaOf(save), defaultArea()) << "a refused file gives the defaults";
+            return false;
+        },
+        16);
 }

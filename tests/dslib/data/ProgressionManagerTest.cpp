@@ -266,8 +266,11 @@ TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
         EXPECT_EQ(static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0], 0x5A);
         EXPECT_TRUE(manager.isLevelUnlocked(3)) << "absent from the saved form, so untouched";
     }
-    testsupport::forEachVariant(form, [&](Bytes& bytes) {
-        ProgressionManager manager;
-        load(bytes, manager);
-    }, 100);
+    testsupport::forEachVariant(
+        form,
+        [&](Bytes& bytes) {
+            ProgressionManager manager;
+            load(bytes, manager);
+        },
+        100);
 }

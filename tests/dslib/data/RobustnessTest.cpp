@@ -134,45 +134,47 @@ TEST_F(RobustnessServicesTest, ResourceArchiveAndParameterRecords)
         }
         const Bytes valid = w.build(form);
         SCOPED_TRACE(form == writer::RdtIndexForm::NameTree ? "name tree" : "hash table");
-        checkVariants(valid, [&](Bytes& b, bool control) {
-            fileMan->unregisterRamFile("/fuzz.rdt");
-            fileMan->registerRamFile("/fuzz.rdt", b.empty() ? nullptr : b.data(), size32(b));
-            RdtResourceFactory factory("/fuzz.rdt");
-            const bool indexed = factory.hasIndex();
-            for (const std::string name : {"/sprites/a", "/sprites/ab", "/fx", "/sprites/zz"})
-            {
-                const std::uint32_t offset = factory.findResource(name.c_str(), size32(Bytes(name.begin(), name.end())));
-                ResourceRef<ResourceData, 0> r = factory.create(name);
-                // Without an index nothing is found.
+        checkVariants(
+            valid,
+            [&](Bytes& b, bool control) {
+                fileMan->unregisterRamFile("/fuzz.rdt");
+                fileMan->registerRamFile("/fuzz.rdt", b.empty() ? nullptr : b.data(), size32(b));
+                RdtResourceFactory factory("/fuzz.rdt");
+                const bool indexed = factory.hasIndex();
+                for (const std::string name : {"/sprites/a", "/sprites/ab", "/fx", "/sprites/zz"}) {
+                    const std::uint32_t offset =
+                        factory.findResource(name.c_str(), size32(Bytes(name.begin(), name.end())));
+                    ResourceRef<ResourceData, 0> r = factory.create(name);
+                    // Without an index nothing is found.
+                    if (!indexed) {
+                        EXPECT_EQ(offset, 0u) << name;
+                    }
+                    if (control) {
+                        EXPECT_EQ(offset, name == "/sprites/zz" ? 0u : w.blockOffset(name.substr(1))) << name;
+                    }
+                    if (!offset || b.size() < std::size_t(offset) + 16) continue;
+                    // The sprite block's first parameter record offset.
+                    ResourceRef<ParamsResourceData, 1> params(
+                        new RdtParamsResourceLoader(nullptr, factory.getFile().get(), writer::getU32(b, offset + 12)));
+                    const Param* label = params.get() ? params->find("label", 0, 0) : nullptr;
+                    if (control) {
+                        EXPECT_STREQ(label ? label->getText() : nullptr, "hello") << name;
+                    }
+                }
+                const unsigned visited = factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
+                std::vector<std::string> all;
+                factory.getResourceList(all);
                 if (!indexed) {
-                    EXPECT_EQ(offset, 0u) << name;
+                    EXPECT_EQ(visited, 0u);
+                    EXPECT_TRUE(all.empty());
                 }
-                if (control) {
-                    EXPECT_EQ(offset, name == "/sprites/zz" ? 0u : w.blockOffset(name.substr(1))) << name;
+                if (control && form == writer::RdtIndexForm::NameTree) {
+                    EXPECT_EQ(visited, 3u);
+                    EXPECT_EQ(all, (std::vector<std::string>{"fx", "sprites/a", "sprites/ab", "sprites/b"}));
                 }
-                if (!offset || b.size() < std::size_t(offset) + 16)
-                    continue;
-                // The sprite block's first parameter record offset.
-                ResourceRef<ParamsResourceData, 1> params(
-                    new RdtParamsResourceLoader(nullptr, factory.getFile().get(), writer::getU32(b, offset + 12)));
-                const Param* label = params.get() ? params->find("label", 0, 0) : nullptr;
-                if (control) {
-                    EXPECT_STREQ(label ? label->getText() : nullptr, "hello") << name;
-                }
-            }
-            const unsigned visited = factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
-            std::vector<std::string> all;
-            factory.getResourceList(all);
-            if (!indexed) {
-                EXPECT_EQ(visited, 0u);
-                EXPECT_TRUE(all.empty());
-            }
-            if (control && form == writer::RdtIndexForm::NameTree) {
-                EXPECT_EQ(visited, 3u);
-                EXPECT_EQ(all, (std::vector<std::string>{"fx", "sprites/a", "sprites/ab", "sprites/b"}));
-            }
-            return indexed;
-        }, 250);
+                return indexed;
+            },
+            250);
     }
     fileMan->unregisterRamFile("/fuzz.rdt");
     RdtResourceFactory::ms_makeSpriteLoader = nullptr;
@@ -211,38 +213,40 @@ TEST_F(RobustnessServicesTest, StringTable)
         many.push_back(writer::St2String{"S" + std::to_string(i), std::u16string(i % 7, u'x')});
     const Bytes valid = writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many},
                                                            writer::St2Language{"french", many}}});
-    checkVariants(valid, [&](Bytes& b, bool control) {
-        strings->clear();
-        fileMan->unregisterRamFile("/strings/fuzz.st2");
-        fileMan->registerRamFile("/strings/fuzz.st2", b.empty() ? nullptr : b.data(), size32(b));
-        bool loaded = true;
-        for (int language : {0, 1})
-        {
-            SCOPED_TRACE(language);
-            for (const char* name : {"S0", "S5", "S39", "none"})
-                strings->get(name, "fuzz", language);
-            const wchar_t* s6 = strings->getStatic("S6", "fuzz", language);
-            const ST2IndexRecord* r = strings->begin("fuzz", language);
-            if (!r) {
-                // A refused table answers every request with the missing text.
-                loaded = false;
-                EXPECT_EQ(strings->get("S5", "fuzz", language), L"Missing:S5");
-                EXPECT_STREQ(s6, L"Missing:StaticString");
-                EXPECT_EQ(strings->end("fuzz", language), nullptr);
-                continue;
+    checkVariants(
+        valid,
+        [&](Bytes& b, bool control) {
+            strings->clear();
+            fileMan->unregisterRamFile("/strings/fuzz.st2");
+            fileMan->registerRamFile("/strings/fuzz.st2", b.empty() ? nullptr : b.data(), size32(b));
+            bool loaded = true;
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(language);
+                for (const char* name : {"S0", "S5", "S39", "none"})
+                    strings->get(name, "fuzz", language);
+                const wchar_t* s6 = strings->getStatic("S6", "fuzz", language);
+                const ST2IndexRecord* r = strings->begin("fuzz", language);
+                if (!r) {
+                    // A refused table answers every request with the missing text.
+                    loaded = false;
+                    EXPECT_EQ(strings->get("S5", "fuzz", language), L"Missing:S5");
+                    EXPECT_STREQ(s6, L"Missing:StaticString");
+                    EXPECT_EQ(strings->end("fuzz", language), nullptr);
+                    continue;
+                }
+                const ST2IndexRecord* e = strings->end("fuzz", language);
+                if (control) {
+                    EXPECT_EQ(e - r, 40);
+                    EXPECT_EQ(strings->get("S5", "fuzz", language), L"xxxxx");
+                    EXPECT_EQ(strings->get("S0", "fuzz", language), L"");
+                    EXPECT_STREQ(s6, L"xxxxxx");
+                    EXPECT_EQ(strings->get("none", "fuzz", language), L"Missing:none");
+                }
+                for (; r != e; ++r)
+                    strings->get(Strings::deref(r), "fuzz", language);
             }
-            const ST2IndexRecord* e = strings->end("fuzz", language);
-            if (control) {
-                EXPECT_EQ(e - r, 40);
-                EXPECT_EQ(strings->get("S5", "fuzz", language), L"xxxxx");
-                EXPECT_EQ(strings->get("S0", "fuzz", language), L"");
-                EXPECT_STREQ(s6, L"xxxxxx");
-                EXPECT_EQ(strings->get("none", "fuzz", language), L"Missing:none");
-            }
-            for (; r != e; ++r)
-                strings->get(Strings::deref(r), "fuzz", language);
-        }
-        return loaded;
-    }, 250);
+            return loaded;
+        },
+        250);
     fileMan->unregisterRamFile("/strings/fuzz.st2");
 }

@@ -77,22 +77,23 @@ TEST(FontFile, RejectsOffsetsOutsideTheImage)
 TEST(FontFile, DamagedImagesAreRefusedOrStayInsideTheImage)
 {
     const auto good = testsupport::makeTestFont();
-    const testsupport::VariantTally tally = testsupport::checkVariants(good, [](testsupport::Bytes& bytes, bool control) {
-        FontFile f;
-        if (!f.open(bytes.data(), bytes.size())) {
-            EXPECT_FALSE(f.valid());
-            EXPECT_EQ(f.mapping('A'), 0u);
-            return false;
-        }
-        if (control) {
-            EXPECT_EQ(f.glyph(f.mapping('C')).sheetX, 12);
-        }
-        // Whatever an accepted image holds, its sheet lies inside it and every
-        // code maps to one of its records.
-        EXPECT_LE(std::size_t(f.header().sheetOffset) + f.header().sheetSize, bytes.size());
-        for (std::uint32_t c = 0; c < 300; ++c)
-            EXPECT_LT(f.mapping(c), f.glyphCount()) << c;
-        return true;
-    });
+    const testsupport::VariantTally tally =
+        testsupport::checkVariants(good, [](testsupport::Bytes& bytes, bool control) {
+            FontFile f;
+            if (!f.open(bytes.data(), bytes.size())) {
+                EXPECT_FALSE(f.valid());
+                EXPECT_EQ(f.mapping('A'), 0u);
+                return false;
+            }
+            if (control) {
+                EXPECT_EQ(f.glyph(f.mapping('C')).sheetX, 12);
+            }
+            // Whatever an accepted image holds, its sheet lies inside it and every
+            // code maps to one of its records.
+            EXPECT_LE(std::size_t(f.header().sheetOffset) + f.header().sheetSize, bytes.size());
+            for (std::uint32_t c = 0; c < 300; ++c)
+                EXPECT_LT(f.mapping(c), f.glyphCount()) << c;
+            return true;
+        });
     EXPECT_GT(tally.accepted, 0); // small changes to records keep a sound font
 }
