@@ -256,6 +256,10 @@ TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
         for (std::uint32_t id : {0u, 4u, 255u})
             EXPECT_EQ(manager.getLevelUnlockEntry(id), nullptr) << id;
         EXPECT_EQ(manager.getUnlockableUnlockEntry(7)->dataSize, 3u);
+        // The level kept out of the save keeps its state whatever the form names.
+        EXPECT_TRUE(manager.isLevelUnlocked(3));
+        EXPECT_EQ(stat(manager, 3, 1), 0x55555555u);
+        EXPECT_EQ(stat(manager, 3, 2), 0x66666666u);
     };
     {
         ProgressionManager manager;
@@ -265,6 +269,14 @@ TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
         EXPECT_TRUE(manager.isUnlockableUnlocked(7));
         EXPECT_EQ(static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0], 0x5A);
         EXPECT_TRUE(manager.isLevelUnlocked(3)) << "absent from the saved form, so untouched";
+    }
+    {
+        // A form naming the unsaved level in place of level 2, which is locked there.
+        Bytes renamed = form;
+        ASSERT_EQ(renamed[12], 2u);
+        renamed[12] = 3;
+        ProgressionManager manager;
+        load(renamed, manager);
     }
     testsupport::forEachVariant(
         form,
