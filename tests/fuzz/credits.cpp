@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::services();
     std::vector<CreditsRecord> records;
-    if (!CreditsFile::read(data, size, records))
-        return 0;
+    if (!CreditsFile::read(data, size, records)) return 0;
     CreditsDataBuilder builder("/fonts/none.fnt", 0x7FFF, "/fonts/none.fnt", 0x7FFF, 10, 20, 0, 0);
     const std::unique_ptr<CreditsData> credits(
         builder.createFromCSVStructs(records.data(), static_cast<unsigned>(records.size()), "fuzz"));

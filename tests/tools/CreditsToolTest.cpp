@@ -44,8 +44,7 @@ TEST(CreditsSourceTest, BadSourcesNameTheirFileAndLine)
 TEST(CreditsSourceTest, WrittenFileReadsBackInOrder)
 {
     const auto bytes = writer::writeCredits(
-        writer::parseCreditsSource("# roll\nheader TEAM_H\nentry NAMES  # who\nheader END_HEADER\n", "c.txt"),
-        "c.txt");
+        writer::parseCreditsSource("# roll\nheader TEAM_H\nentry NAMES  # who\nheader END_HEADER\n", "c.txt"), "c.txt");
     EXPECT_EQ(bytes.size(), 4u + 3 * 4 + 7 + 6 + 11);
     std::vector<dslib::CreditsRecord> records;
     ASSERT_TRUE(dslib::CreditsFile::read(bytes.data(), bytes.size(), records));

@@ -7,10 +7,8 @@ namespace writer {
 std::vector<CreditsLine> parseCreditsSource(const std::string& text, const std::string& file)
 {
     std::vector<CreditsLine> out;
-    for (const SourceLine& line : readSourceLines(text, file))
-    {
-        if (line.words.size() != 2)
-            throw SourceError(file, line.number, "expected \"header ID\" or \"entry ID\"");
+    for (const SourceLine& line : readSourceLines(text, file)) {
+        if (line.words.size() != 2) throw SourceError(file, line.number, "expected \"header ID\" or \"entry ID\"");
         const std::string& kind = line.words[0];
         if (kind != "header" && kind != "entry")
             throw SourceError(file, line.number, "unknown line kind \"" + kind + "\" (header or entry)");
@@ -20,8 +18,7 @@ std::vector<CreditsLine> parseCreditsSource(const std::string& text, const std::
                 throw SourceError(file, line.number, "an id is one word of printable characters");
         out.push_back(CreditsLine{id, kind == "header", line.number});
     }
-    if (out.empty())
-        throw SourceError(file, 1, "no credits lines");
+    if (out.empty()) throw SourceError(file, 1, "no credits lines");
     return out;
 }
 
@@ -33,8 +30,7 @@ std::vector<std::uint8_t> writeCredits(const std::vector<CreditsLine>& lines, co
     out[1] = static_cast<std::uint8_t>(count >> 8);
     out[2] = static_cast<std::uint8_t>(count >> 16);
     out[3] = static_cast<std::uint8_t>(count >> 24);
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t record = 4 + 4 * i;
         const std::size_t offset = out.size() - record;
         if (offset > 0xFFFF)

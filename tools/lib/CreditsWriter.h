@@ -13,8 +13,7 @@
 
 namespace writer {
 
-struct CreditsLine
-{
+struct CreditsLine {
     std::string id;
     bool header = false;
     int line = 0; // source line, for errors

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dslib/data/Backup.h"
-#include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Object.h"
+#include "dslib/data/Backup.h"
+#include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "dslib/tools/PanicScreen.h"
@@ -146,7 +146,7 @@ void Persistence::showLoadError()
 {
     if (theDSLib && theDSLib->strings) {
         const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
-        PanicScreen::showDirect(text.c_str(), true);  // reports and returns
+        PanicScreen::showDirect(text.c_str(), true); // reports and returns
     }
 }
 

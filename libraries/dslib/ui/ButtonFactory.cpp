@@ -1,10 +1,10 @@
 #include "dslib/ui/ButtonFactory.h"
 
-#include "dslib/data/DataLog.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/SafeNuke.h"
-#include "dslib/render/FontByName.h"
+#include "dslib/data/DataLog.h"
 #include "dslib/data/Strings.h"
+#include "dslib/render/FontByName.h"
 
 namespace dslib {
 
@@ -24,8 +24,7 @@ NewButton* ButtonFactory::createButton(std::uint32_t key, std::uint32_t id, cons
     button->setSwappedCameraIndex(0);
     button->setPosition(position);
     button->setPriority(static_cast<int>(priority));
-    if (listener)
-        button->Sender<ButtonEvent>::subscribe(listener);
+    if (listener) button->Sender<ButtonEvent>::subscribe(listener);
     NewButton*& slot = m_buttons[key];
     safeNuke(slot);
     slot = button;
@@ -48,8 +47,7 @@ NewButton* ButtonFactory::getFactoryButton(std::uint32_t key) const
 void ButtonFactory::removeButton(std::uint32_t key)
 {
     const auto it = m_buttons.find(key);
-    if (it == m_buttons.end())
-        return;
+    if (it == m_buttons.end()) return;
     safeNuke(it->second);
     m_buttons.erase(it);
 }
@@ -58,8 +56,7 @@ bool ButtonFactory::addLabelToButton(std::uint32_t key, const std::wstring& text
                                      const std::string& fontName, NewLabel::HorAlign hor, NewLabel::VerAlign ver)
 {
     NewButton* button = getFactoryButton(key);
-    if (!button)
-    {
+    if (!button) {
         DSLIB_DATA_LOG("ButtonFactory: no button under key %u for a label", key);
         return false;
     }
@@ -75,8 +72,7 @@ bool ButtonFactory::addLabelToButton(std::uint32_t key, const char* stringId, co
                                      const std::string& fontName, NewLabel::HorAlign hor, NewLabel::VerAlign ver)
 {
     std::wstring text;
-    if (theDSLib && theDSLib->strings && stringId)
-        text = theDSLib->strings->get(stringId, "GameStrings", -1);
+    if (theDSLib && theDSLib->strings && stringId) text = theDSLib->strings->get(stringId, "GameStrings", -1);
     return addLabelToButton(key, text, position, fontName, hor, ver);
 }
 

@@ -16,8 +16,7 @@
 
 namespace dslib {
 
-class ButtonFactory
-{
+class ButtonFactory {
 public:
     ButtonFactory() = default;
     ButtonFactory(const ButtonFactory&) = delete;

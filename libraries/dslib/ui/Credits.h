@@ -27,14 +27,12 @@ namespace dslib {
 class FontObject;
 
 // One checked record of the credits data file.
-struct CreditsRecord
-{
+struct CreditsRecord {
     std::string id;
     bool header = false;
 };
 
-class CreditsFile
-{
+class CreditsFile {
 public:
     static constexpr std::size_t RECORD_SIZE = 4;
 
@@ -44,8 +42,7 @@ public:
     static bool load(const std::string& name, std::vector<CreditsRecord>& records);
 };
 
-struct CreditsItem
-{
+struct CreditsItem {
     CreditsItem() = default;
     CreditsItem(const CreditsItem&) = delete;
     CreditsItem& operator=(const CreditsItem&) = delete;
@@ -59,8 +56,7 @@ struct CreditsItem
     std::wstring text;
 };
 
-class CreditsData
-{
+class CreditsData {
 public:
     CreditsData() = default;
     CreditsData(const CreditsData&) = delete;
@@ -91,8 +87,7 @@ private:
     std::vector<CreditsItem*> m_items;
 };
 
-class CreditsDataBuilder
-{
+class CreditsDataBuilder {
 public:
     // s1 is the gap under a header and a blank line; s2 is added under the
     // last line of every id, and twice more between two headers.
@@ -133,34 +128,31 @@ extern const int SCREENS_HEIGHT;
 
 // Not a scene object: its owner calls update once per frame and asks
 // shouldLeaveCredits.
-class CreditsView
-{
+class CreditsView {
 public:
-    enum ScreenSetup
-    {
+    enum ScreenSetup {
         BOTH_SCREENS = 0,
         BOTTOM_SCREEN = 1,
         TOP_SCREEN = 2,
     };
-    enum MusicSetup
-    {
+    enum MusicSetup {
         MUSIC_SONG = 0,
         MUSIC_LOOPED_SOUND = 1,
     };
-    struct CreditsFontSettings
-    {
+    struct CreditsFontSettings {
         std::int32_t priority = 0;
         std::uint16_t colour = 0x7FFF; // 0x7fff keeps the data's colours
     };
 
-    static int ms_scrollSpeed;  // 20.12 pixels per 60 Hz tick
-    static int ms_endTimer;     // 20.12 seconds after the last item has left
+    static int ms_scrollSpeed; // 20.12 pixels per 60 Hz tick
+    static int ms_endTimer;    // 20.12 seconds after the last item has left
     static int ms_musicVolume;
     // The clock of the end wait (microsecond ticks).
     static std::uint64_t (*ms_tickSource)();
 
     // Takes ownership of data (may be null: the view leaves at once).
-    CreditsView(CreditsData* data, unsigned music, CreditsFontSettings font, ScreenSetup screens, MusicSetup musicSetup);
+    CreditsView(CreditsData* data, unsigned music, CreditsFontSettings font, ScreenSetup screens,
+                MusicSetup musicSetup);
     CreditsView(const CreditsView&) = delete;
     CreditsView& operator=(const CreditsView&) = delete;
     virtual ~CreditsView();

@@ -8,15 +8,18 @@ namespace dslib {
 
 namespace {
 
-int px(int v) { return v >> 12; }
+int px(int v)
+{
+    return v >> 12;
+}
 
 void setOverlayHorAlign(FontOverlay* overlay, unsigned align)
 {
-    if (!overlay)
-        return;
-    overlay->flags = static_cast<std::uint8_t>((overlay->flags & ~FontOverlay::FLAG_HALIGN_MASK) |
-                                               ((align << FontOverlay::FLAG_HALIGN_SHIFT) & FontOverlay::FLAG_HALIGN_MASK) |
-                                               FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED);
+    if (!overlay) return;
+    overlay->flags =
+        static_cast<std::uint8_t>((overlay->flags & ~FontOverlay::FLAG_HALIGN_MASK) |
+                                  ((align << FontOverlay::FLAG_HALIGN_SHIFT) & FontOverlay::FLAG_HALIGN_MASK) |
+                                  FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED);
 }
 
 } // namespace
@@ -28,11 +31,9 @@ Label::Label(const char* fontName, const std::wstring& text, HorAlign hor, VerAl
     construct(text);
 }
 
-Label::Label(const char* fontName, const std::string& text, HorAlign hor, VerAlign ver,
-             const SpriteAnimset* background)
+Label::Label(const char* fontName, const std::string& text, HorAlign hor, VerAlign ver, const SpriteAnimset* background)
     : Label(fontName, stringToWstring(text), hor, ver, background)
-{
-}
+{}
 
 Label::Label(const FontOverlay::FontRef& font, const std::wstring& text, HorAlign hor, VerAlign ver,
              const SpriteAnimset* background)
@@ -44,13 +45,11 @@ Label::Label(const FontOverlay::FontRef& font, const std::wstring& text, HorAlig
 Label::Label(const FontOverlay::FontRef& font, const std::string& text, HorAlign hor, VerAlign ver,
              const SpriteAnimset* background)
     : Label(font, stringToWstring(text), hor, ver, background)
-{
-}
+{}
 
 void Label::construct(const std::wstring& text)
 {
-    if (FontOverlay* overlay = getOverlay())
-    {
+    if (FontOverlay* overlay = getOverlay()) {
         overlay->setText(text.c_str());
         overlay->setTextOffset(0);
     }
@@ -60,8 +59,7 @@ void Label::construct(const std::wstring& text)
 Label::~Label()
 {
     // The embedded text object leaves the child list before it is destroyed.
-    if (m_text.getParent() == this)
-        Object::remove(&m_text);
+    if (m_text.getParent() == this) Object::remove(&m_text);
 }
 
 void Label::init()
@@ -71,7 +69,10 @@ void Label::init()
     Object::add(&m_text);
 }
 
-bool Label::instanceOf(unsigned id) const { return id == CLASS_ID || Panel::instanceOf(id); }
+bool Label::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Panel::instanceOf(id);
+}
 
 void Label::setParent(Object* parent)
 {
@@ -90,33 +91,28 @@ void Label::reposition()
     const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
 
     int x = 0;
-    switch (m_horAlign)
-    {
+    switch (m_horAlign) {
     case LEFT:
     case INNER_PARENT_LEFT: setOverlayHorAlign(overlay, FontOverlay::ALIGN_START); break;
     case RIGHT: setOverlayHorAlign(overlay, FontOverlay::ALIGN_END); break;
     case CENTER: setOverlayHorAlign(overlay, FontOverlay::ALIGN_CENTRE); break;
     case BESIDE_PARENT_LEFT:
-        if (!parent)
-            break;
+        if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_END);
         x = px(P.min.x.raw()) - W - 2;
         break;
     case BESIDE_PARENT_RIGHT:
-        if (!parent)
-            break;
+        if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_START);
         x = px(P.max.x.raw()) + 2;
         break;
     case INNER_PARENT_RIGHT:
-        if (!parent)
-            break;
+        if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_END);
         x = px(P.max.x.raw()) - W;
         break;
     case PARENT_CENTER:
-        if (!parent)
-            break;
+        if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_CENTRE);
         x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
         break;
@@ -124,10 +120,8 @@ void Label::reposition()
 
     // The overlay's vertical alignment is the owner's business.
     int y = 0;
-    if (parent)
-    {
-        switch (m_verAlign)
-        {
+    if (parent) {
+        switch (m_verAlign) {
         case ABOVE_PARENT: y = -textHeight; break;
         case BELOW_PARENT: y = parentHeight; break;
         case INNER_PARENT_BOTTOM: y = parentHeight - textHeight; break;
@@ -153,9 +147,15 @@ void Label::setRenderType(unsigned type)
     m_text.setRenderType(type);
 }
 
-basic_sBox<int> Label::getBoundingBox() const { return m_text.getBoundingBox(); }
+basic_sBox<int> Label::getBoundingBox() const
+{
+    return m_text.getBoundingBox();
+}
 
-void Label::setBoundingBox(const basic_sBox<int>& box) { m_text.Object::setBoundingBox(box); }
+void Label::setBoundingBox(const basic_sBox<int>& box)
+{
+    m_text.Object::setBoundingBox(box);
+}
 
 basic_sVector<int> Label::getScale() const
 {
@@ -167,16 +167,21 @@ basic_sVector<int> Label::getScale() const
 void Label::setScale(const basic_sVector<int>& scale)
 {
     FontOverlay* overlay = getOverlay();
-    if (!overlay)
-        return;
+    if (!overlay) return;
     overlay->scale.x = scale.x.raw();
     overlay->scale.y = scale.y.raw();
     overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
 }
 
-basic_sVector<int> Label::getRotation() const { return m_text.getRotation(); }
+basic_sVector<int> Label::getRotation() const
+{
+    return m_text.getRotation();
+}
 
-void Label::setRotation(const basic_sVector<int>& rotation) { m_text.setRotation(rotation); }
+void Label::setRotation(const basic_sVector<int>& rotation)
+{
+    m_text.setRotation(rotation);
+}
 
 void Label::setColor(unsigned short color)
 {
@@ -190,6 +195,9 @@ void Label::setOpacity(int opacity)
     m_text.setOpacity(opacity);
 }
 
-std::string Label::toString() const { return Panel::toString() + "::<Label:"; }
+std::string Label::toString() const
+{
+    return Panel::toString() + "::<Label:";
+}
 
 } // namespace dslib

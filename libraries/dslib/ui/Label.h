@@ -16,15 +16,13 @@
 
 namespace dslib {
 
-class Label : public Panel
-{
+class Label : public Panel {
 public:
     static constexpr unsigned CLASS_ID = 21;
 
     // Values 0, 1, 2 and 5 need no parent; the others place the text
     // relative to the parent's box.
-    enum HorAlign : std::uint8_t
-    {
+    enum HorAlign : std::uint8_t {
         LEFT = 0,
         RIGHT = 1,
         CENTER = 2,
@@ -35,8 +33,7 @@ public:
         PARENT_CENTER = 7,
     };
     // 0 and the values without a name (3, 6, 7) keep the text at the top.
-    enum VerAlign : std::uint8_t
-    {
+    enum VerAlign : std::uint8_t {
         TOP = 0,
         ABOVE_PARENT = 1,
         BELOW_PARENT = 2,

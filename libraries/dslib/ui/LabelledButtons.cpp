@@ -7,21 +7,22 @@ namespace dslib {
 
 namespace {
 
-int px(int v) { return v >> 12; }
+int px(int v)
+{
+    return v >> 12;
+}
 
 basic_sBox<int> textBox(const FontOverlay* overlay)
 {
-    if (!overlay)
-        return {};
-    return basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
-                           basic_sVector<int>::fromRaw(overlay->getTextWidth() * 4096,
-                                                       overlay->getTextHeight(0, nullptr) * 4096, 0));
+    if (!overlay) return {};
+    return basic_sBox<int>(
+        basic_sVector<int>::fromRaw(0, 0, 0),
+        basic_sVector<int>::fromRaw(overlay->getTextWidth() * 4096, overlay->getTextHeight(0, nullptr) * 4096, 0));
 }
 
 void setLayoutBox(FontOverlay* overlay, int width, int height)
 {
-    if (!overlay)
-        return;
+    if (!overlay) return;
     overlay->boxWidth = width;
     overlay->boxHeight = height;
     overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
@@ -39,8 +40,7 @@ void ButtonTextColours::setDefaults(std::uint16_t colour)
 void ButtonTextColours::set(ButtonState::Type state, std::uint16_t colour, ButtonState::Type current, Object& label)
 {
     m_colours[state] = colour;
-    if (state == current)
-        label.setColor(colour);
+    if (state == current) label.setColor(colour);
 }
 
 // ---------------------------------------------------------------------------
@@ -64,8 +64,7 @@ MenuButton::MenuButton(const std::wstring& text, std::uint32_t id, const std::st
 
 MenuButton::~MenuButton()
 {
-    if (m_label.getParent() == this)
-        Object::remove(&m_label);
+    if (m_label.getParent() == this) Object::remove(&m_label);
 }
 
 bool MenuButton::instanceOf(unsigned id) const
@@ -76,8 +75,7 @@ bool MenuButton::instanceOf(unsigned id) const
 void MenuButton::update()
 {
     // Another effect on the button postpones the next beat until it is gone.
-    if (!m_pulse || !getRunningEffects().empty() || !getQueuedEffects().empty())
-        return;
+    if (!m_pulse || !getRunningEffects().empty() || !getQueuedEffects().empty()) return;
     const basic_uVector<int> one = basic_uVector<int>::fromRaw(4096, 4096, 4096);
     const basic_uVector<int> big = basic_uVector<int>::fromRaw(PULSE_SCALE, PULSE_SCALE, PULSE_SCALE);
     pushEffect(new ScaleEffect(PULSE_REST, PULSE_REST + PULSE_STEP, one, big));
@@ -131,8 +129,7 @@ TextButton::TextButton(std::uint32_t id, const std::string& resourceName, const 
 
 TextButton::~TextButton()
 {
-    if (m_label.getParent() == this)
-        Object::remove(&m_label);
+    if (m_label.getParent() == this) Object::remove(&m_label);
 }
 
 void TextButton::buildBare(std::uint16_t textColour)
@@ -148,8 +145,7 @@ void TextButton::buildWithArt(const std::wstring& text, Label::HorAlign hor, Lab
                               std::uint16_t textColour)
 {
     FontOverlay* overlay = m_label.getOverlay();
-    if (overlay)
-    {
+    if (overlay) {
         overlay->setText(text.c_str());
         overlay->setTextOffset(0);
     }
@@ -160,14 +156,11 @@ void TextButton::buildWithArt(const std::wstring& text, Label::HorAlign hor, Lab
     m_label.reposition();
     m_label.setPriority(2);
     Object::add(&m_label);
-    if (m_autoSize)
-    {
+    if (m_autoSize) {
         NewButton::setBoundingBox(m_label.getBoundingBox());
         const basic_sBox<int> t = textBox(overlay);
         setLayoutBox(overlay, px(t.max.x.raw()), px(t.max.y.raw()));
-    }
-    else
-    {
+    } else {
         const basic_sBox<int> b = getBoundingBox();
         m_label.setPosition(b.min);
         setLayoutBox(overlay, px(b.max.x.raw() - b.min.x.raw()), px(b.max.y.raw() - b.min.y.raw()));
@@ -190,14 +183,12 @@ void TextButton::setStateColor(ButtonState::Type state, std::uint16_t colour)
 
 void TextButton::setText(const std::wstring& text)
 {
-    if (FontOverlay* overlay = m_label.getOverlay())
-    {
+    if (FontOverlay* overlay = m_label.getOverlay()) {
         overlay->setText(text.c_str());
         overlay->setTextOffset(0);
     }
     m_label.reposition();
-    if (m_autoSize)
-        setBoundingBox(m_label.getBoundingBox());
+    if (m_autoSize) setBoundingBox(m_label.getBoundingBox());
 }
 
 } // namespace dslib

@@ -25,8 +25,7 @@
 namespace dslib {
 
 // Text colour per button state.
-class ButtonTextColours
-{
+class ButtonTextColours {
 public:
     static constexpr std::uint16_t DISABLED_GREY = 0x5294;
 
@@ -43,8 +42,7 @@ private:
     std::array<std::uint16_t, ButtonState::COUNT> m_colours{};
 };
 
-class MenuButton : public NewButton
-{
+class MenuButton : public NewButton {
 public:
     static constexpr unsigned CLASS_ID = 18;
     static constexpr unsigned PULSE_REST = 300;
@@ -69,8 +67,7 @@ private:
     bool m_pulse = true;
 };
 
-class TextButton : public NewButton
-{
+class TextButton : public NewButton {
 public:
     using FontRef = FontOverlay::FontRef;
 
@@ -80,12 +77,10 @@ public:
     TextButton(std::uint32_t id, const FontRef& font, const std::wstring& text, Label::HorAlign hor,
                Label::VerAlign ver, std::uint16_t textColour);
     // With art.
-    TextButton(std::uint32_t id, const std::string& resourceName, const char* fontName, bool autoSize,
-               bool loadParams, const std::wstring& text, Label::HorAlign hor, Label::VerAlign ver,
-               std::uint16_t textColour);
-    TextButton(std::uint32_t id, const std::string& resourceName, const FontRef& font, bool autoSize,
-               bool loadParams, const std::wstring& text, Label::HorAlign hor, Label::VerAlign ver,
-               std::uint16_t textColour);
+    TextButton(std::uint32_t id, const std::string& resourceName, const char* fontName, bool autoSize, bool loadParams,
+               const std::wstring& text, Label::HorAlign hor, Label::VerAlign ver, std::uint16_t textColour);
+    TextButton(std::uint32_t id, const std::string& resourceName, const FontRef& font, bool autoSize, bool loadParams,
+               const std::wstring& text, Label::HorAlign hor, Label::VerAlign ver, std::uint16_t textColour);
     ~TextButton() override;
 
     void setState(ButtonState::Type state, bool send) override;

@@ -36,7 +36,10 @@ namespace {
 
 // One 5-bit channel as 8 bits, as the immediate quad scales it: 0 stays 0,
 // c becomes (c + 1) / 32.
-std::uint8_t channel8(unsigned c) { return c == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (c + 1) * 8)); }
+std::uint8_t channel8(unsigned c)
+{
+    return c == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (c + 1) * 8));
+}
 
 } // namespace
 
@@ -45,8 +48,7 @@ void Lock::greyOut(unsigned short colour, unsigned alpha)
     // The screens here are never set up turned, so width and height keep
     // their places.
     CommandBufferGLES* cb = theDSLib ? theDSLib->commandBuffer : nullptr;
-    if (!cb)
-    {
+    if (!cb) {
         drawSolidQuad(0, 0, LCD_WIDTH, LCD_HEIGHT, Camera3D::ms_renderDepth, colour, static_cast<int>(alpha), 0);
         return;
     }
@@ -61,10 +63,15 @@ void Lock::greyOut(unsigned short colour, unsigned alpha)
                (alpha >= 31 ? CommandBufferGLES::FLAG_BLEND_OFF : CommandBufferGLES::FLAG_BLEND_ALPHA);
     const std::uint8_t a = alpha == 0 ? 0 : alpha >= 31 ? 255 : static_cast<std::uint8_t>((alpha + 1) * 8);
     static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    for (int i = 0; i < 4; ++i)
-    {
-        v[i] = CommandVertex{float(kCorners[i][0] * LCD_WIDTH), float(kCorners[i][1] * LCD_HEIGHT), 0.0f, 0.0f, 0.0f,
-                             channel8(colour & 0x1F), channel8((colour >> 5) & 0x1F), channel8((colour >> 10) & 0x1F),
+    for (int i = 0; i < 4; ++i) {
+        v[i] = CommandVertex{float(kCorners[i][0] * LCD_WIDTH),
+                             float(kCorners[i][1] * LCD_HEIGHT),
+                             0.0f,
+                             0.0f,
+                             0.0f,
+                             channel8(colour & 0x1F),
+                             channel8((colour >> 5) & 0x1F),
+                             channel8((colour >> 10) & 0x1F),
                              a};
     }
 }

@@ -56,8 +56,7 @@ public:
 
     // The invisible title bar: dragging it drags the dialog. A legacy button
     // without art, so its box is the one the dialog gives it.
-    class TitleButton : public Button
-    {
+    class TitleButton : public Button {
     public:
         TitleButton();
         void dragging(const InputEvent& event, Object* target) override;

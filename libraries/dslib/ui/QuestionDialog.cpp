@@ -46,8 +46,7 @@ int heightOf(const basic_sBox<int>& b) { return b.max.y.toInt() - b.min.y.toInt(
 void setTextBox(NewLabel& label, int w, int h)
 {
     label.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
-    if (FontOverlay* overlay = label.getOverlay())
-    {
+    if (FontOverlay* overlay = label.getOverlay()) {
         overlay->boxWidth = std::max(w, 0);
         overlay->boxHeight = std::max(h, 0);
         overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
@@ -103,14 +102,12 @@ QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std:
 QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, bool removeOnAnswer, bool addToScreen,
                                bool draggable, unsigned sound)
     : QuestionDialog(id, frame, DEFAULT_FONT, WHITE_TITLE_FONT, removeOnAnswer, addToScreen, draggable, sound)
-{
-}
+{}
 
 QuestionDialog::QuestionDialog(unsigned id, const std::string& titleFont, const std::string& textFont,
                                bool removeOnAnswer, bool addToScreen, unsigned sound)
     : QuestionDialog(id, DEFAULT_FRAME, textFont, titleFont, removeOnAnswer, addToScreen, false, sound)
-{
-}
+{}
 
 void QuestionDialog::finishConstruction()
 {
@@ -147,10 +144,9 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     m_title.setColor(ms_titleColor);
     getTitleButton().Object::add(&m_title);
     // Long messages wrap at the text box and fall into pages below it.
-    if (FontOverlay* overlay = m_text.getOverlay())
-    {
-        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
-                          FontOverlay::FLAG_CHANGED;
+    if (FontOverlay* overlay = m_text.getOverlay()) {
+        overlay->flags |=
+            FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
         overlay->kerning = static_cast<std::uint8_t>(ms_textKerning);
     }
     m_text.reposition();

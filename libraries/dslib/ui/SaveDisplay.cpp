@@ -25,8 +25,7 @@ constexpr std::uint32_t INDICATOR_ON_COVER = 0x2;
 
 const char* messageOf(std::uint32_t saveType)
 {
-    switch (saveType)
-    {
+    switch (saveType) {
     case Persistence::SAVE_TYPE_FORMAT: return "CARD_FORMATTING_TEXT";
     case Persistence::SAVE_TYPE_ERASE:
     case Persistence::SAVE_TYPE_REPAIR: return "CARD_DELETING_TEXT";
@@ -35,7 +34,10 @@ const char* messageOf(std::uint32_t saveType)
 }
 
 // A whole-pixel box size, at least one pixel so that scaling never divides by 0.
-int side(int minRaw, int maxRaw) { return std::max(1, (maxRaw - minRaw) >> 12); }
+int side(int minRaw, int maxRaw)
+{
+    return std::max(1, (maxRaw - minRaw) >> 12);
+}
 
 } // namespace
 
@@ -43,18 +45,15 @@ NewSpriteObject* Persistence::createSaveAnimSprite(const char* name)
 {
     ResourceManager* manager = theDSLib ? theDSLib->resourceManager : nullptr;
     ResourceRef<ResourceData, 0> art;
-    if (manager && name)
-        art = manager->getNonSafe(name);
-    if (!art && manager)
-        art = manager->get("tools/broken");
+    if (manager && name) art = manager->getNonSafe(name);
+    if (!art && manager) art = manager->get("tools/broken");
     return new NewSpriteObject(art);
 }
 
 void Persistence::showSaveGUI()
 {
     const std::uint32_t flags = getSaveSpriteFlags();
-    if (m_saveType == SAVE_TYPE_SAVE && (flags & SHOW_INDICATOR))
-    {
+    if (m_saveType == SAVE_TYPE_SAVE && (flags & SHOW_INDICATOR)) {
         deleteSaveGUI();
         NewSpriteObject* indicator = createSaveAnimSprite(getSaveIndicatorSpriteLocation());
         indicator->setPosition(getSaveIndicatorSpritePosition());
@@ -62,8 +61,7 @@ void Persistence::showSaveGUI()
         indicator->setCameraIndex(0);
         indicator->playAnim(true, false);
         m_display = indicator;
-        if (flags & INDICATOR_ON_COVER)
-        {
+        if (flags & INDICATOR_ON_COVER) {
             NewSpriteObject* cover = createSaveAnimSprite(getCoverSpriteLocation());
             cover->setPosition(basic_sVector<int>::fromRaw(0, 0, 0));
             cover->setColor(0);
@@ -79,20 +77,17 @@ void Persistence::showSaveGUI()
             m_display = cover;
         }
         Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-        Object* root = !screens ? nullptr
+        Object* root = !screens                               ? nullptr
                        : getDisplaySaveSpriteOnBottomScreen() ? screens->getBottomRoot()
-                                                               : screens->getTopRoot();
-        if (root)
-            root->add(m_display);
+                                                              : screens->getTopRoot();
+        if (root) root->add(m_display);
         return;
     }
 
     std::wstring text;
-    if (theDSLib && theDSLib->strings)
-        text = theDSLib->strings->get(messageOf(m_saveType), "savegamestrings", -1);
+    if (theDSLib && theDSLib->strings) text = theDSLib->strings->get(messageOf(m_saveType), "savegamestrings", -1);
     showDialog(text, false);
-    if (m_queueWrites)
-    {
+    if (m_queueWrites) {
         NewSpriteObject* loading = createSaveAnimSprite(getLoadingSpriteLocation());
         loading->setPosition(getLoadingSpritePosition());
         loading->setPriority(m_dialog->getPriority() + 1);
@@ -106,38 +101,33 @@ void Persistence::showDialog(const std::wstring& text, bool withOk)
 {
     deleteSaveGUI();
     m_dialog = new QuestionDialog(SAVE_DIALOG_ID, false, true, QuestionDialog::NO_SOUND);
-    m_dialog->setBoundingBox(basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
-                                             basic_sVector<int>(QuestionDialog::ms_width, QuestionDialog::ms_height, 0)));
+    m_dialog->setBoundingBox(
+        basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
+                        basic_sVector<int>(QuestionDialog::ms_width, QuestionDialog::ms_height, 0)));
     m_dialog->setPosition(basic_sVector<int>(QuestionDialog::ms_posX, QuestionDialog::ms_posY, 0));
     m_dialog->setPriority(TOP_PRIORITY);
     m_dialog->setHorCentered();
     m_dialog->setVertCentered();
     NewLabel& label = m_dialog->getTextLabel();
-    if (FontOverlay* overlay = label.getOverlay())
-    {
+    if (FontOverlay* overlay = label.getOverlay()) {
         overlay->setText(text.c_str());
         overlay->setTextOffset(0);
     }
     label.reposition();
-    if (withOk)
-    {
-        if (theDSLib && theDSLib->input)
-            theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
+    if (withOk) {
+        if (theDSLib && theDSLib->input) theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
         m_dialog->setVisibleButtons(QuestionDialog::OK_BIT);
         basic_sVector<int> okPosition;
         if (getDialogButtonOkPosition(okPosition))
-            if (NewButton* ok = m_dialog->getButton(QuestionDialog::OK))
-                ok->setPosition(okPosition);
-        if (!m_dialog->Sender<QuestionEvent>::isSubscribed(this))
-            m_dialog->Sender<QuestionEvent>::subscribe(this);
+            if (NewButton* ok = m_dialog->getButton(QuestionDialog::OK)) ok->setPosition(okPosition);
+        if (!m_dialog->Sender<QuestionEvent>::isSubscribed(this)) m_dialog->Sender<QuestionEvent>::subscribe(this);
     }
     m_dialog->setVisible(true);
 }
 
 void Persistence::deleteSaveGUI()
 {
-    if (m_dialog)
-        m_dialog->Sender<QuestionEvent>::unsubscribe(this);
+    if (m_dialog) m_dialog->Sender<QuestionEvent>::unsubscribe(this);
     safeNuke(m_dialog);
     safeNuke(m_display);
 }
@@ -147,8 +137,7 @@ void Persistence::receive(const Event<QuestionEvent>&)
     m_dialogAnswered = true;
     // The answer arrives from inside the dialog's own button handling: a
     // dialog in no tree is hidden now and deleted at the next frame.
-    if (m_dialog && !m_dialog->getParent())
-    {
+    if (m_dialog && !m_dialog->getParent()) {
         m_dialog->Sender<QuestionEvent>::unsubscribe(this);
         m_dialog->setVisible(false);
         delete m_retired;

@@ -20,8 +20,10 @@ constexpr int S1 = 10, S2 = 20;
 class MapBuilder : public CreditsDataBuilder {
 public:
     explicit MapBuilder(std::map<std::string, std::wstring> texts)
-        : CreditsDataBuilder("fonts/test", 0x7C00, "fonts/test", 0x03E0, S1, S2, 0, 0), m_texts(std::move(texts)) {}
-    std::wstring retrieveStringFromId(const std::string& id) override {
+        : CreditsDataBuilder("fonts/test", 0x7C00, "fonts/test", 0x03E0, S1, S2, 0, 0), m_texts(std::move(texts))
+    {}
+    std::wstring retrieveStringFromId(const std::string& id) override
+    {
         const auto it = m_texts.find(id);
         return it == m_texts.end() ? L"Missing:" + std::wstring(id.begin(), id.end()) : it->second;
     }
@@ -30,7 +32,8 @@ private:
     std::map<std::string, std::wstring> m_texts;
 };
 
-std::vector<std::uint8_t> creditsFile(const std::string& source) {
+std::vector<std::uint8_t> creditsFile(const std::string& source)
+{
     return writer::writeCredits(writer::parseCreditsSource(source, "c.txt"), "c.txt");
 }
 
@@ -40,11 +43,13 @@ struct Line {
     bool header;
     bool operator==(const Line&) const = default;
 };
-void PrintTo(const Line& l, std::ostream* os) {
+void PrintTo(const Line& l, std::ostream* os)
+{
     *os << '"' << std::string(l.text.begin(), l.text.end()) << "\" gap " << l.gap << (l.header ? " header" : "");
 }
 
-std::vector<Line> linesOf(const CreditsData& data) {
+std::vector<Line> linesOf(const CreditsData& data)
+{
     std::vector<Line> out;
     for (int i = 0; i < data.getItemCount(); ++i)
         out.push_back({data.getItem(i)->text, data.getItem(i)->gap, data.getItem(i)->isHeader != 0});
@@ -53,18 +58,21 @@ std::vector<Line> linesOf(const CreditsData& data) {
 
 class CreditsTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         library.addFont("fonts/test", testsupport::makeTestFont());
         CreditsView::scrollRemainder() = 0;
         CreditsView::ms_tickSource = [] { return s_now; };
         s_now = 1000;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         CreditsView::ms_tickSource = savedTicks;
         RootObject::ms_frameTime = 1;
     }
-    std::unique_ptr<CreditsData> build(const std::string& source, std::map<std::string, std::wstring> texts) {
+    std::unique_ptr<CreditsData> build(const std::string& source, std::map<std::string, std::wstring> texts)
+    {
         const auto bytes = creditsFile(source);
         std::vector<CreditsRecord> records;
         EXPECT_TRUE(CreditsFile::read(bytes.data(), bytes.size(), records));
@@ -78,7 +86,8 @@ protected:
 
 } // namespace
 
-TEST_F(CreditsTest, DamagedFilesAreRefusedWhole) {
+TEST_F(CreditsTest, DamagedFilesAreRefusedWhole)
+{
     const std::vector<std::uint8_t> good = creditsFile("header A_H\nentry B\n");
     // Record 0: offset 8 (its id starts at byte 12), record 1: offset 8 (byte 16).
     struct Case {
@@ -117,7 +126,8 @@ TEST_F(CreditsTest, DamagedFilesAreRefusedWhole) {
     EXPECT_GT(tally.refused, 0);
 }
 
-TEST_F(CreditsTest, LinesAndGaps) {
+TEST_F(CreditsTest, LinesAndGaps)
+{
     struct Case {
         const char* name;
         std::string source;
@@ -125,17 +135,26 @@ TEST_F(CreditsTest, LinesAndGaps) {
         std::vector<Line> lines;
     };
     const Case cases[] = {
-        {"header then entry", "header T\nentry E\n", {{"T", L"Team"}, {"E", L"Ann"}},
+        {"header then entry",
+         "header T\nentry E\n",
+         {{"T", L"Team"}, {"E", L"Ann"}},
          {{L"Team", S1, true}, {L"Ann", S2, false}}},
-        {"two headers in a row", "header T\nheader U\nentry E\n", {{"T", L"T"}, {"U", L"U"}, {"E", L"E"}},
+        {"two headers in a row",
+         "header T\nheader U\nentry E\n",
+         {{"T", L"T"}, {"U", L"U"}, {"E", L"E"}},
          {{L"T", S1 + 2 * S2, true}, {L"U", S1, true}, {L"E", S2, false}}},
-        {"the last header has no next", "entry E\nheader T\n", {{"T", L"T"}, {"E", L"E"}},
+        {"the last header has no next",
+         "entry E\nheader T\n",
+         {{"T", L"T"}, {"E", L"E"}},
          {{L"E", S2, false}, {L"T", S1, true}}},
-        {"a blank line between two", "entry E\n", {{"E", L"Ann\n\nBob"}},
+        {"a blank line between two",
+         "entry E\n",
+         {{"E", L"Ann\n\nBob"}},
          {{L"Ann", 0, false}, {L"\n", S1, false}, {L"Bob", S2, false}}},
-        {"a trailing newline stays", "entry E\n", {{"E", L"Ann\nBob\n"}},
-         {{L"Ann", 0, false}, {L"Bob\n", S2, false}}},
-        {"a lone newline adds to the line before", "entry E\nentry F\n", {{"E", L"Ann"}, {"F", L"\n"}},
+        {"a trailing newline stays", "entry E\n", {{"E", L"Ann\nBob\n"}}, {{L"Ann", 0, false}, {L"Bob\n", S2, false}}},
+        {"a lone newline adds to the line before",
+         "entry E\nentry F\n",
+         {{"E", L"Ann"}, {"F", L"\n"}},
          {{L"Ann", 2 * S2, false}}},
         {"a missing id", "entry NOPE\n", {}, {{L"Missing:NOPE", S2, false}}},
     };
@@ -145,14 +164,15 @@ TEST_F(CreditsTest, LinesAndGaps) {
     }
 }
 
-TEST_F(CreditsTest, IdArraysNameTheirHeadersByEnding) {
+TEST_F(CreditsTest, IdArraysNameTheirHeadersByEnding)
+{
     struct Case {
         const char* id;
         bool header;
     };
     const Case cases[] = {
-        {"TEAM_HEADER", true}, {"A_H", true},        {"_H", true},          {"X_HEADER_2", false},
-        {"_HEADER", true},     {"ABCDEF", false},    {"H", false},          {"", false},
+        {"TEAM_HEADER", true}, {"A_H", true},     {"_H", true}, {"X_HEADER_2", false},
+        {"_HEADER", true},     {"ABCDEF", false}, {"H", false}, {"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -169,7 +189,8 @@ TEST_F(CreditsTest, IdArraysNameTheirHeadersByEnding) {
     EXPECT_EQ(linesOf(*data), expected);
 }
 
-TEST_F(CreditsTest, RollScrollsFivePixelsEveryEightTicksAndLeavesAfterTwoSeconds) {
+TEST_F(CreditsTest, RollScrollsFivePixelsEveryEightTicksAndLeavesAfterTwoSeconds)
+{
     // Two one-line items with gap 10 + 20 between them, then the end.
     auto* data = build("header T\nentry E\n", {{"T", L"Team"}, {"E", L"Ann"}}).release();
     CreditsView view(data, 0, CreditsView::CreditsFontSettings{40, 0x380A}, CreditsView::TOP_SCREEN,
@@ -209,7 +230,8 @@ TEST_F(CreditsTest, RollScrollsFivePixelsEveryEightTicksAndLeavesAfterTwoSeconds
     EXPECT_TRUE(view.shouldLeaveCredits());
 }
 
-TEST_F(CreditsTest, LongFramesMoveFurtherAndEmptyRollsEndAtOnce) {
+TEST_F(CreditsTest, LongFramesMoveFurtherAndEmptyRollsEndAtOnce)
+{
     auto* data = build("entry E\n", {{"E", L"Ann"}}).release();
     CreditsView view(data, 0, {}, CreditsView::TOP_SCREEN, CreditsView::MUSIC_SONG);
     view.update();

@@ -21,25 +21,27 @@ constexpr int W = 160, H = 120;
 
 class DialogDrawingTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
-        if (!scene.ok())
-            GTEST_SKIP() << scene.gl.error();
+        if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
         saved = {LCD_WIDTH, LCD_HEIGHT};
         savedHalves = {LCD_WIDTH_HALF, LCD_HEIGHT_HALF};
-        LCD_WIDTH = W;  // the lock greys the whole screen; dialogs centre on it
+        LCD_WIDTH = W; // the lock greys the whole screen; dialogs centre on it
         LCD_HEIGHT = H;
         LCD_WIDTH_HALF = W / 2;
         LCD_HEIGHT_HALF = H / 2;
         library.addFont("fonts/test", testsupport::makeTestFont());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         LCD_WIDTH = saved.first;
         LCD_HEIGHT = saved.second;
         LCD_WIDTH_HALF = savedHalves.first;
         LCD_HEIGHT_HALF = savedHalves.second;
     }
-    void piece(const std::string& name, int w, int h, std::uint32_t colour, int ox = 0, int oy = 0) {
+    void piece(const std::string& name, int w, int h, std::uint32_t colour, int ox = 0, int oy = 0)
+    {
         testsupport::SpriteFrameSpec f;
         f.width = w;
         f.height = h;
@@ -49,7 +51,8 @@ protected:
         library.add(name, {f});
     }
     // The camera's walk: last queued first, each one a depth step nearer.
-    testsupport::Image draw(Object& root) {
+    testsupport::Image draw(Object& root)
+    {
         scene.begin(40, 40, 56);
         std::vector<Object*> queue;
         root.renderTree(0, queue);
@@ -60,7 +63,8 @@ protected:
         }
         return scene.end();
     }
-    static std::string golden(const char* name) {
+    static std::string golden(const char* name)
+    {
         return testsupport::sourcePath(std::string("dslib/ui/golden/") + name);
     }
     testsupport::DrawingScene scene{W, H};
@@ -69,7 +73,8 @@ protected:
 
 } // namespace
 
-TEST_F(DialogDrawingTest, QuestionWithThreeAnswersOverTheGreyLock) {
+TEST_F(DialogDrawingTest, QuestionWithThreeAnswersOverTheGreyLock)
+{
     // Something bright behind the dialog, so that the grey-out shows.
     piece("behind", 8, 8, 0xF0D020FF);
     piece("frame", 8, 8, 0xFFF4D6FF);
@@ -92,14 +97,14 @@ TEST_F(DialogDrawingTest, QuestionWithThreeAnswersOverTheGreyLock) {
         stripe->setPosition(px(i * 40, 0));
         root.add(stripe);
     }
-    const char* savedArt[] = {Q::ms_pDialogBackground, Q::ms_pTitleFont, Q::ms_pTextFont, Q::ms_pOkImage,
-                              Q::ms_pYesImage, Q::ms_pNoImage};
+    const char* savedArt[] = {Q::ms_pDialogBackground, Q::ms_pTitleFont, Q::ms_pTextFont,
+                              Q::ms_pOkImage,          Q::ms_pYesImage,  Q::ms_pNoImage};
     Q::ms_pDialogBackground = "frame";
     Q::ms_pTitleFont = Q::ms_pTextFont = "fonts/test";
     Q::ms_pOkImage = "ok";
     Q::ms_pYesImage = "yes";
     Q::ms_pNoImage = "no";
-    Q::ms_titleColor = 0x5000;  // dark blue
+    Q::ms_titleColor = 0x5000; // dark blue
     Q::ms_textColor = 0x0000;
     auto* dialog = new Q(1, false, false, Q::NO_SOUND);
     dialog->setFlag(Object::FLAG_OWNED, true);
@@ -128,13 +133,16 @@ TEST_F(DialogDrawingTest, QuestionWithThreeAnswersOverTheGreyLock) {
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("question_dialog.png"), 8));
 }
 
-TEST_F(DialogDrawingTest, OneFrameOfTheCredits) {
+TEST_F(DialogDrawingTest, OneFrameOfTheCredits)
+{
     // The roll's lines go into this test's tree instead of a screen.
     class TreeView : public CreditsView {
     public:
         TreeView(CreditsData* data, Object& root)
-            : CreditsView(data, 0, CreditsFontSettings{40, 0x7FFF}, TOP_SCREEN, MUSIC_SONG), m_root(root) {}
-        void addItemToScreens(CreditsItem* item) override {
+            : CreditsView(data, 0, CreditsFontSettings{40, 0x7FFF}, TOP_SCREEN, MUSIC_SONG), m_root(root)
+        {}
+        void addItemToScreens(CreditsItem* item) override
+        {
             CreditsView::addItemToScreens(item);
             m_root.add(item->textObject);
         }
@@ -146,7 +154,8 @@ TEST_F(DialogDrawingTest, OneFrameOfTheCredits) {
     class Texts : public CreditsDataBuilder {
     public:
         Texts() : CreditsDataBuilder("fonts/test", 0x03FF, "fonts/test", 0x7FFF, 10, 20, 0, 0) {}
-        std::wstring retrieveStringFromId(const std::string& id) override {
+        std::wstring retrieveStringFromId(const std::string& id) override
+        {
             if (id == "TEAM_H") return L"TEAM";
             if (id == "ART_H") return L"ART";
             return std::wstring(id.begin(), id.end());

@@ -20,13 +20,15 @@ constexpr std::uint16_t INK = 0x001F;
 
 class LabelledButtonsTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         library.addFont("fonts/test", testsupport::makeTestFont());
         art("bubble", {{"_up", 0x00FF00FF}, {"_down", 0xFF0000FF}}, 32);
     }
     // Scale x of the button's sprite after each of n frames of a tree walk.
-    static std::vector<int> scalesOver(Object& root, const NewButton& b, int n) {
+    static std::vector<int> scalesOver(Object& root, const NewButton& b, int n)
+    {
         std::vector<int> out;
         for (int i = 0; i < n; ++i) {
             root.updateTree();
@@ -38,7 +40,8 @@ protected:
 
 } // namespace
 
-TEST_F(LabelledButtonsTest, TextColourFollowsTheButtonState) {
+TEST_F(LabelledButtonsTest, TextColourFollowsTheButtonState)
+{
     // The colour the text shows in the state the button ends in.
     const std::uint16_t expected[State::COUNT] = {INK, INK, INK, INK, GREY, GREY, 0, 0};
     MenuButton menu(L"Go", 1, "bubble", false, INK, "fonts/test");
@@ -76,7 +79,8 @@ TEST_F(LabelledButtonsTest, TextColourFollowsTheButtonState) {
     EXPECT_FALSE(text.instanceOf(MenuButton::CLASS_ID));
 }
 
-TEST_F(LabelledButtonsTest, MenuButtonPulsesWhileNothingElseAnimatesIt) {
+TEST_F(LabelledButtonsTest, MenuButtonPulsesWhileNothingElseAnimatesIt)
+{
     Object root;
     auto* b = new MenuButton(L"Go", 1, "bubble", false, INK, "fonts/test");
     b->setFlag(Object::FLAG_OWNED, true);
@@ -108,7 +112,8 @@ TEST_F(LabelledButtonsTest, MenuButtonPulsesWhileNothingElseAnimatesIt) {
     EXPECT_GT(firstGrowth, 700 - 10);
 }
 
-TEST_F(LabelledButtonsTest, TextButtonBoxFollowsItsTextWhenAsked) {
+TEST_F(LabelledButtonsTest, TextButtonBoxFollowsItsTextWhenAsked)
+{
     // The test font: 6 pixels a character, lines of 10.
     TextButton bare(1, "fonts/test", L"ABCD", Label::LEFT, Label::TOP, INK);
     const FontOverlay& o = *bare.getLabel().getOverlay();
@@ -131,7 +136,8 @@ TEST_F(LabelledButtonsTest, TextButtonBoxFollowsItsTextWhenAsked) {
     EXPECT_EQ(grown.max.y.toInt() - grown.min.y.toInt(), 30);
 }
 
-TEST_F(LabelledButtonsTest, FactoryOwnsReplacesAndReleasesItsButtons) {
+TEST_F(LabelledButtonsTest, FactoryOwnsReplacesAndReleasesItsButtons)
+{
     EventLog log;
     Object menu;
     {
@@ -173,22 +179,22 @@ TEST_F(LabelledButtonsTest, FactoryOwnsReplacesAndReleasesItsButtons) {
     EXPECT_TRUE(menu.getChildren().empty());
 }
 
-TEST_F(LabelledButtonsTest, FactoryLabelsAreBlackAndOwnedByTheirButton) {
+TEST_F(LabelledButtonsTest, FactoryLabelsAreBlackAndOwnedByTheirButton)
+{
     ButtonFactory factory;
     NewButton* b = factory.createButton(1, "bubble", px(0, 0), nullptr, 0);
-    ASSERT_TRUE(factory.addLabelToButton(1, L"Hi", px(4, 5), "fonts/test", NewLabel::LEFT_OR_TOP,
-                                         NewLabel::LEFT_OR_TOP));
+    ASSERT_TRUE(
+        factory.addLabelToButton(1, L"Hi", px(4, 5), "fonts/test", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP));
     const NewLabel* label = nullptr;
     for (const Object* child : b->getChildren())
-        if (const auto* l = dynamic_cast<const NewLabel*>(child))
-            label = l;
+        if (const auto* l = dynamic_cast<const NewLabel*>(child)) label = l;
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->hasFlag(Object::FLAG_OWNED));
     EXPECT_EQ(label->getPosition(), px(4, 5));
     EXPECT_EQ(label->getColor(), 0);
     const std::size_t children = b->getChildren().size();
-    EXPECT_FALSE(factory.addLabelToButton(2, L"Hi", px(0, 0), "fonts/test", NewLabel::LEFT_OR_TOP,
-                                          NewLabel::LEFT_OR_TOP));
+    EXPECT_FALSE(
+        factory.addLabelToButton(2, L"Hi", px(0, 0), "fonts/test", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP));
     EXPECT_EQ(b->getChildren().size(), children);
     // A string id without a string service shows an empty text; the label is still made.
     EXPECT_TRUE(factory.addLabelToButton(1, "NO_SUCH_ID", px(0, 0), "fonts/none", NewLabel::LEFT_OR_TOP,

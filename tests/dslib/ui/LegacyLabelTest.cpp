@@ -13,13 +13,15 @@ constexpr std::uint8_t H_LEFT = 0x00, H_CENTRE = 0x10, H_RIGHT = 0x20;
 
 class LegacyLabelTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         library.addFont("fonts/test", testsupport::makeTestFont());
         parent.setBoundingBox(pxBox(10, 20, 110, 70));
     }
     // Text "AB" of the test font is 10 pixels high; the layout box is 40 wide.
-    static std::unique_ptr<Label> label(Label::HorAlign hor, Label::VerAlign ver, const char* text = "AB") {
+    static std::unique_ptr<Label> label(Label::HorAlign hor, Label::VerAlign ver, const char* text = "AB")
+    {
         auto l = std::make_unique<Label>("fonts/test", std::string(text), hor, ver, nullptr);
         l->getOverlay()->boxWidth = 40;
         return l;
@@ -30,7 +32,8 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyLabelTest, PlacesTheTextBesideInsideOrCentredOnTheParent) {
+TEST_F(LegacyLabelTest, PlacesTheTextBesideInsideOrCentredOnTheParent)
+{
     // Parent box (10,20)-(110,70): 100 x 50 pixels.
     struct Case {
         unsigned value;
@@ -40,13 +43,13 @@ TEST_F(LegacyLabelTest, PlacesTheTextBesideInsideOrCentredOnTheParent) {
     };
     const Case cases[] = {
         {0, 0, H_LEFT, 0},
-        {1, 0, H_RIGHT, -10},          // vertical: above the parent's origin
-        {2, 0, H_CENTRE, 50},          // vertical: below the parent
-        {3, 10 - 40 - 2, H_RIGHT, 0},  // horizontal: beside on the left
-        {4, 112, H_LEFT, 50 - 10},     // beside on the right; inside at the bottom
-        {5, 0, H_LEFT, 20 + 20},       // vertical: centred on the parent
-        {6, 110 - 40, H_RIGHT, 0},     // inside at the right edge
-        {7, 10 + 30, H_CENTRE, 0},     // centred on the parent
+        {1, 0, H_RIGHT, -10},         // vertical: above the parent's origin
+        {2, 0, H_CENTRE, 50},         // vertical: below the parent
+        {3, 10 - 40 - 2, H_RIGHT, 0}, // horizontal: beside on the left
+        {4, 112, H_LEFT, 50 - 10},    // beside on the right; inside at the bottom
+        {5, 0, H_LEFT, 20 + 20},      // vertical: centred on the parent
+        {6, 110 - 40, H_RIGHT, 0},    // inside at the right edge
+        {7, 10 + 30, H_CENTRE, 0},    // centred on the parent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -59,7 +62,8 @@ TEST_F(LegacyLabelTest, PlacesTheTextBesideInsideOrCentredOnTheParent) {
     }
 }
 
-TEST_F(LegacyLabelTest, ParentFormsWaitForAParent) {
+TEST_F(LegacyLabelTest, ParentFormsWaitForAParent)
+{
     auto l = label(Label::PARENT_CENTER, Label::INNER_PARENT_BOTTOM);
     l->getOverlay()->flags |= H_RIGHT;
     l->reposition();
@@ -74,7 +78,8 @@ TEST_F(LegacyLabelTest, ParentFormsWaitForAParent) {
     parent.remove(l.get());
 }
 
-TEST_F(LegacyLabelTest, LookReachesTheTextAndTouchesNever) {
+TEST_F(LegacyLabelTest, LookReachesTheTextAndTouchesNever)
+{
     auto l = label(Label::LEFT, Label::TOP);
     EXPECT_FALSE(l->hasFlag(Object::FLAG_TOUCHABLE));
     EXPECT_TRUE(l->instanceOf(Label::CLASS_ID));
@@ -95,7 +100,8 @@ TEST_F(LegacyLabelTest, LookReachesTheTextAndTouchesNever) {
     EXPECT_NE(l->toString().find("::<Label:"), std::string::npos);
 }
 
-TEST_F(LegacyLabelTest, AFontThatDoesNotResolveShowsNothing) {
+TEST_F(LegacyLabelTest, AFontThatDoesNotResolveShowsNothing)
+{
     Label l("fonts/none", std::wstring(L"AB"), Label::PARENT_CENTER, Label::PARENT_MIDDLE, nullptr);
     EXPECT_EQ(l.getOverlay(), nullptr);
     parent.add(&l);

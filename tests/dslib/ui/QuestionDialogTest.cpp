@@ -143,13 +143,14 @@ TEST_F(QuestionDialogTest, PartsStandOneAboveTheDialog) {
     EXPECT_EQ(d->getLock().getPriority(), 0);
 }
 
-TEST_F(QuestionDialogTest, EachFormTakesItsFrameFontsAndDrag) {
+TEST_F(QuestionDialogTest, EachFormTakesItsFrameFontsAndDrag)
+{
     using S = std::string;
     struct Case {
         const char* name;
         std::function<Q*()> make;
         const char* frame;
-        const char* titleFont;  // the one font that resolves must land on this label
+        const char* titleFont; // the one font that resolves must land on this label
         bool titleResolves;
         bool draggable;
     };

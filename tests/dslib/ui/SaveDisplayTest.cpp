@@ -26,13 +26,15 @@ namespace {
 // A record that shows its display the way a title with stepped saves would.
 class DisplayedSave : public savetest::SaveRecord {
 public:
-    void startDisplayedSave(SaveType type) {
+    void startDisplayedSave(SaveType type)
+    {
         m_saveType = type;
         startSteppedSave(1);
         showSaveGUI();
     }
     std::uint32_t getSaveSpriteFlags() const override { return flags; }
-    bool getDialogButtonOkPosition(basic_sVector<int>& p) const override {
+    bool getDialogButtonOkPosition(basic_sVector<int>& p) const override
+    {
         p = okAt;
         return moveOk;
     }
@@ -43,7 +45,8 @@ public:
 
 class SaveDisplayTest : public savetest::SaveFolder {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SaveFolder::SetUp();
         datatest::ensureMemory();
         RootObject::ms_frameTime = 1;
@@ -55,14 +58,13 @@ protected:
         screens.init(3, 0);
         theDSLib->screens = &screens;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDSLib->strings = saved.first;
         theDSLib->screens = saved.second;
         SaveFolder::TearDown();
     }
-    static std::wstring textOf(const Q& d) {
-        return const_cast<Q&>(d).getTextLabel().getOverlay()->text;
-    }
+    static std::wstring textOf(const Q& d) { return const_cast<Q&>(d).getTextLabel().getOverlay()->text; }
     Object& bottom() { return *screens.getBottomRoot(); }
 
     testsupport::SpriteLibrary library;
@@ -73,7 +75,8 @@ protected:
 
 } // namespace
 
-TEST_F(SaveDisplayTest, TheMessageShowsWhileASteppedSaveRunsAndGoesAfterIt) {
+TEST_F(SaveDisplayTest, TheMessageShowsWhileASteppedSaveRunsAndGoesAfterIt)
+{
     library.add("gui/loading", {testsupport::SpriteFrameSpec{}});
     DisplayedSave save;
     save.loadGame();
@@ -112,7 +115,8 @@ TEST_F(SaveDisplayTest, TheMessageShowsWhileASteppedSaveRunsAndGoesAfterIt) {
     EXPECT_EQ(counter, 7u);
 }
 
-TEST_F(SaveDisplayTest, MessageFollowsTheSaveType) {
+TEST_F(SaveDisplayTest, MessageFollowsTheSaveType)
+{
     struct Case {
         Persistence::SaveType type;
         const wchar_t* text;
@@ -137,7 +141,8 @@ TEST_F(SaveDisplayTest, MessageFollowsTheSaveType) {
     EXPECT_TRUE(bottom().getChildren().empty());
 }
 
-TEST_F(SaveDisplayTest, AnOkDialogTakesItsAnswerAndGoes) {
+TEST_F(SaveDisplayTest, AnOkDialogTakesItsAnswerAndGoes)
+{
     struct Case {
         const char* name;
         bool inTree;
@@ -173,7 +178,8 @@ TEST_F(SaveDisplayTest, AnOkDialogTakesItsAnswerAndGoes) {
     }
 }
 
-TEST_F(SaveDisplayTest, TheIndicatorCanStandOnADimmingCover) {
+TEST_F(SaveDisplayTest, TheIndicatorCanStandOnADimmingCover)
+{
     library.add("gui/loading", {testsupport::SpriteFrameSpec{}});
     testsupport::SpriteFrameSpec pixel;
     pixel.width = pixel.height = 2;
@@ -201,7 +207,8 @@ TEST_F(SaveDisplayTest, TheIndicatorCanStandOnADimmingCover) {
     EXPECT_TRUE(bottom().getChildren().empty());
 }
 
-TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen) {
+TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen)
+{
     {
         DisplayedSave first;
         first.loadGame();
