@@ -7,6 +7,7 @@
 #include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
+#include "dslib/core/Object.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "dslib/tools/PanicScreen.h"
@@ -66,6 +67,8 @@ Persistence::Persistence(std::uint32_t alignment, std::uint32_t maxAreas)
 
 Persistence::~Persistence()
 {
+    delete m_retired;
+    deleteSaveGUI();
     finishSteppedSave();
     Backup::deinit();
 }
@@ -139,9 +142,18 @@ void Persistence::resetData()
     initializeDefaultsOfClearedSlots();
 }
 
+void Persistence::showLoadError()
+{
+    if (theDSLib && theDSLib->strings) {
+        const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
+        PanicScreen::showDirect(text.c_str(), true);  // reports and returns
+    }
+}
+
 bool Persistence::giveUpOnFile(const char* why)
 {
     OSi_Printf("Persistence: %s; the save file is left as it is and this run will not save\n", why);
+    showLoadError();
     m_writesBlocked = true;
     resetData();
     return false;
@@ -151,10 +163,7 @@ bool Persistence::loadGame()
 {
     if (m_deviceFailed) {
         OSi_Printf("Persistence: no save device; starting with defaults\n");
-        if (theDSLib && theDSLib->strings) {
-            const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
-            PanicScreen::showDirect(text.c_str(), true);  // reports and returns
-        }
+        showLoadError();
         formatCard();
         return true;
     }
@@ -252,6 +261,7 @@ bool Persistence::saveGameNow()
 {
     if (m_deviceFailed) {
         m_queueWrites = false;
+        deleteSaveGUI();
         return false;
     }
     if (m_writesBlocked) {
@@ -344,6 +354,8 @@ void Persistence::finishSteppedSave()
 
 void Persistence::preFrame()
 {
+    delete m_retired;
+    m_retired = nullptr;
     if (!m_saving)
         return;
     if (m_saveCountdown > 0) {
@@ -356,6 +368,7 @@ void Persistence::preFrame()
             commitSteppedSave();
         m_saving = false;
         enableInput();
+        deleteSaveGUI();
         return;
     }
     for (int step = 0; step < 2; ++step) {

@@ -12,15 +12,25 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 
 namespace dslib {
 
 class BufferedForwardBackupStreamWrite;
+class NewSpriteObject;
+class Object;
+class QuestionDialog;
+struct QuestionEvent;
 
-class Persistence {
+// The save display (a question dialog with the save message, an animated
+// indicator, a dimming cover) is built by the UI floor; a stepped save that
+// ends, a save without a device, an answer to the dialog and destruction all
+// take it down.
+class Persistence : public Listener<QuestionEvent> {
 public:
     enum SaveType : std::uint32_t {
         SAVE_TYPE_SAVE = 0,
@@ -70,7 +80,23 @@ public:
 
     static void errorCallback(std::uint32_t code, bool flag);
 
-    bool showingSaveGUI() const { return false; }
+    // Removes the display when the dialog is answered.
+    void receive(const Event<QuestionEvent>& event) override;
+
+    bool showingSaveGUI() const { return m_dialog || m_display; }
+    // The message of the current save type in the dialog (or, for plain
+    // saves of a title that asks for it, the indicator and its cover).
+    void showSaveGUI();
+    // Replaces any display by a question dialog showing text; withOk adds
+    // the OK button and turns input on so that it can be pressed.
+    void showDialog(const std::wstring& text, bool withOk);
+    void deleteSaveGUI();
+    // A sprite object over the named art, or over the placeholder art when
+    // nothing supplies the name. The caller owns it.
+    NewSpriteObject* createSaveAnimSprite(const char* name);
+    QuestionDialog* getSaveDialog() const { return m_dialog; }
+    Object* getSaveDisplay() const { return m_display; }
+    bool isDialogAnswered() const { return m_dialogAnswered; }
     void printSaveTime() {}
     void printMemMap() {}
 
@@ -104,6 +130,8 @@ protected:
     void resetData();
     // Nothing could be read: the run goes on with defaults, the file untouched.
     bool giveUpOnFile(const char* why);
+    // The load-error text on the panic screen (which reports and returns).
+    static void showLoadError();
     void finishSteppedSave();
     bool commitSteppedSave();
 
@@ -113,6 +141,9 @@ protected:
     std::vector<std::uint32_t> m_header;
     std::vector<Area> m_areas;
     std::vector<std::uint8_t> m_cleared;
+    QuestionDialog* m_dialog = nullptr;
+    Object* m_display = nullptr;
+    Object* m_retired = nullptr; // an answered dialog, deleted at the next frame
     std::uint64_t m_saveMessageEnd = 0;
     std::uint32_t m_saveType = SAVE_TYPE_NONE;
     std::int32_t m_saveCountdown = 0;

@@ -31,7 +31,7 @@ const char* DialogState::name(unsigned type)
     return type < 6 ? names[type] : "UNKNOWN";
 }
 
-NewDialog::TitleButton::TitleButton() : Component(TITLE_ID) { setFlag(FLAG_NOT_DRAWN, true); }
+NewDialog::TitleButton::TitleButton() : Button(TITLE_ID, nullptr, false) { setFlag(FLAG_NOT_DRAWN, true); }
 
 void NewDialog::TitleButton::dragging(const InputEvent& event, Object*)
 {

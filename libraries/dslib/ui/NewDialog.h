@@ -12,6 +12,7 @@
 
 #include "dslib/core/Box.h"
 #include "dslib/core/Sender.h"
+#include "dslib/ui/Button.h"
 #include "dslib/ui/Component.h"
 #include "dslib/ui/Lock.h"
 #include "dslib/ui/NewBorderPanel.h"
@@ -53,17 +54,13 @@ public:
     static constexpr std::uint32_t CLOSE_ID = 5013;
     static constexpr std::uint32_t MIN_MAX_ID = 5014;
 
-    // The invisible title bar: dragging it drags the dialog.
-    class TitleButton : public Component
+    // The invisible title bar: dragging it drags the dialog. A legacy button
+    // without art, so its box is the one the dialog gives it.
+    class TitleButton : public Button
     {
     public:
         TitleButton();
-        basic_sBox<int> getBoundingBox() const override { return m_box; }
-        void setBoundingBox(const basic_sBox<int>& box) override { m_box = box; }
         void dragging(const InputEvent& event, Object* target) override;
-
-    private:
-        basic_sBox<int> m_box;
     };
 
     NewDialog(unsigned id, const std::string& resource, bool draggable);

@@ -41,11 +41,31 @@ basic_sVector<int> pixels(int x, int y, int z = 0) { return basic_sVector<int>::
 int widthOf(const basic_sBox<int>& b) { return b.max.x.toInt() - b.min.x.toInt(); }
 int heightOf(const basic_sBox<int>& b) { return b.max.y.toInt() - b.min.y.toInt(); }
 
+// The label's text is aligned, wrapped and paged inside this box, so the
+// overlay's layout box takes it as well as the text object.
+void setTextBox(NewLabel& label, int w, int h)
+{
+    label.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
+    if (FontOverlay* overlay = label.getOverlay())
+    {
+        overlay->boxWidth = std::max(w, 0);
+        overlay->boxHeight = std::max(h, 0);
+        overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
+    }
+    label.reposition();
+}
+
 unsigned soundOrDefault(unsigned sound)
 {
     return sound == QuestionDialog::NO_SOUND ? static_cast<unsigned>(QuestionDialog::ms_defaultSFX) : sound;
 }
 
+} // namespace
+
+namespace {
+const char* const DEFAULT_FONT = "/fonts/bigUI.fnt";
+const char* const DEFAULT_FRAME = "UI/WarningDialog/warningDialog";
+const char* const WHITE_TITLE_FONT = "/fonts/hugestUI_white.fnt";
 } // namespace
 
 QuestionDialog::QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScreen, unsigned sound)
@@ -59,6 +79,16 @@ QuestionDialog::QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScree
     lockScreenOnMe(ms_greyoutOnLock, ms_greyoutColor, static_cast<unsigned>(ms_greyoutAlpha));
 }
 
+QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std::string& minMaxArt,
+                               const std::string& closeArt, bool removeOnAnswer, bool addToScreen, unsigned sound)
+    : NewDialog(id, frame, minMaxArt, closeArt, false),
+      m_title(DEFAULT_FONT, L"", NewLabel::CENTER, NewLabel::CENTER, "", 0, false),
+      m_text(DEFAULT_FONT, L"", NewLabel::CENTER, NewLabel::INNER_PARENT_LEFT_OR_TOP, "", 0, false),
+      m_sound(soundOrDefault(sound)), m_removeOnAnswer(removeOnAnswer ? 1 : 0), m_addToScreen(addToScreen ? 1 : 0)
+{
+    finishConstruction();
+}
+
 QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std::string& textFont,
                                const std::string& titleFont, bool removeOnAnswer, bool addToScreen, bool draggable,
                                unsigned sound)
@@ -66,6 +96,23 @@ QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, const std:
       m_title(titleFont.c_str(), L"", NewLabel::CENTER, NewLabel::CENTER, "", 0, false),
       m_text(textFont.c_str(), L"", NewLabel::CENTER, NewLabel::INNER_PARENT_LEFT_OR_TOP, "", 0, false),
       m_sound(soundOrDefault(sound)), m_removeOnAnswer(removeOnAnswer ? 1 : 0), m_addToScreen(addToScreen ? 1 : 0)
+{
+    finishConstruction();
+}
+
+QuestionDialog::QuestionDialog(unsigned id, const std::string& frame, bool removeOnAnswer, bool addToScreen,
+                               bool draggable, unsigned sound)
+    : QuestionDialog(id, frame, DEFAULT_FONT, WHITE_TITLE_FONT, removeOnAnswer, addToScreen, draggable, sound)
+{
+}
+
+QuestionDialog::QuestionDialog(unsigned id, const std::string& titleFont, const std::string& textFont,
+                               bool removeOnAnswer, bool addToScreen, unsigned sound)
+    : QuestionDialog(id, DEFAULT_FRAME, textFont, titleFont, removeOnAnswer, addToScreen, false, sound)
+{
+}
+
+void QuestionDialog::finishConstruction()
 {
     init(ms_pOkImage, ms_pCancelImage, ms_pYesImage, ms_pNoImage);
     lockScreenOnMe(ms_greyoutOnLock, ms_greyoutColor, static_cast<unsigned>(ms_greyoutAlpha));
@@ -99,6 +146,13 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     setVertCentered();
     m_title.setColor(ms_titleColor);
     getTitleButton().Object::add(&m_title);
+    // Long messages wrap at the text box and fall into pages below it.
+    if (FontOverlay* overlay = m_text.getOverlay())
+    {
+        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
+                          FontOverlay::FLAG_CHANGED;
+        overlay->kerning = static_cast<std::uint8_t>(ms_textKerning);
+    }
     m_text.reposition();
     m_text.setColor(ms_textColor);
     getClientArea().setCameraIndex(0);
@@ -133,10 +187,8 @@ void QuestionDialog::setBoundingBox(const basic_sBox<int>& box)
     NewBorderPanel::setBoundingBox(box);
     reposition();
     const int w = widthOf(box), h = heightOf(box);
-    m_title.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, 30)));
-    m_title.reposition();
-    m_text.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w - 2 * ms_borderWidth, h - 40)));
-    m_text.reposition();
+    setTextBox(m_title, w, 30);
+    setTextBox(m_text, w - 2 * ms_borderWidth, h - 40);
     m_text.setPosition(pixels(ms_borderWidth, 5));
 }
 

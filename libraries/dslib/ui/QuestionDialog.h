@@ -73,10 +73,22 @@ public:
     static std::int32_t ms_posY;
     static int ms_dialogsOnScreen;
 
-    // A sound of NO_SOUND (-1) stands for ms_defaultSFX.
+    // A sound of NO_SOUND (-1) stands for ms_defaultSFX. Pass names as
+    // std::string: a bare string literal converts to bool before it converts
+    // to a string, and would pick another form.
+    //
+    // The look set at start-up: ms_pDialogBackground and the static fonts.
     QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScreen, unsigned sound);
+    // A frame with art for the dialog's own minimise/maximise and close buttons.
+    QuestionDialog(unsigned id, const std::string& frame, const std::string& minMaxArt, const std::string& closeArt,
+                   bool removeOnAnswer, bool addToScreen, unsigned sound);
     QuestionDialog(unsigned id, const std::string& frame, const std::string& textFont, const std::string& titleFont,
                    bool removeOnAnswer, bool addToScreen, bool draggable, unsigned sound);
+    QuestionDialog(unsigned id, const std::string& frame, bool removeOnAnswer, bool addToScreen, bool draggable,
+                   unsigned sound);
+    // The default frame "UI/WarningDialog/warningDialog".
+    QuestionDialog(unsigned id, const std::string& titleFont, const std::string& textFont, bool removeOnAnswer,
+                   bool addToScreen, unsigned sound);
     ~QuestionDialog() override;
 
     void setPriority(int priority) override;
@@ -100,6 +112,8 @@ public:
 
 private:
     void init(const char* okArt, const char* cancelArt, const char* yesArt, const char* noArt);
+    // Every form ends here: init, then the lock with the static grey-out.
+    void finishConstruction();
     void addButtonToVisVec(QuestionButton* slot);
     void clearButtonFromVisVec(QuestionButton* slot);
 

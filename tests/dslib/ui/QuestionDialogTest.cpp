@@ -1,7 +1,9 @@
 #include "UiTestBase.h"
 
 #include "dslib/ui/QuestionDialog.h"
+#include "support/TextFixtures.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,4 +141,50 @@ TEST_F(QuestionDialogTest, PartsStandOneAboveTheDialog) {
         EXPECT_EQ(part->getParent(), d.get());
     }
     EXPECT_EQ(d->getLock().getPriority(), 0);
+}
+
+TEST_F(QuestionDialogTest, EachFormTakesItsFrameFontsAndDrag) {
+    using S = std::string;
+    struct Case {
+        const char* name;
+        std::function<Q*()> make;
+        const char* frame;
+        const char* titleFont;  // the one font that resolves must land on this label
+        bool titleResolves;
+        bool draggable;
+    };
+    const Case cases[] = {
+        {"start-up look", [] { return new Q(1, false, false, Q::NO_SOUND); }, "UI/WarningDialog/warningDialog",
+         "/fonts/bigUI.fnt", true, false},
+        {"with button art", [] { return new Q(1, S("frame"), S("minmax"), S("close"), false, false, 0); }, "frame",
+         "/fonts/bigUI.fnt", true, false},
+        {"fonts named", [] { return new Q(1, S("frame"), S("text.fnt"), S("title.fnt"), false, false, true, 0); },
+         "frame", "title.fnt", true, true},
+        {"fonts named, text one resolves",
+         [] { return new Q(1, S("frame"), S("title.fnt"), S("other.fnt"), false, false, false, 0); }, "frame",
+         "title.fnt", false, false},
+        {"white title", [] { return new Q(1, S("frame"), false, false, true, 0); }, "frame",
+         "/fonts/hugestUI_white.fnt", true, true},
+        {"default frame", [] { return new Q(1, S("title.fnt"), S("text.fnt"), false, false, 0); },
+         "UI/WarningDialog/warningDialog", "title.fnt", true, false},
+    };
+    Q::ms_textKerning = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SpriteLibrary fonts;
+        fonts.addFont(c.titleFont, testsupport::makeTestFont());
+        std::unique_ptr<Q> d(c.make());
+        EXPECT_EQ(d->getResource(), c.frame);
+        const bool bothDefault = std::string(c.titleFont) == "/fonts/bigUI.fnt";
+        EXPECT_EQ(d->getTitleLabel().getOverlay() != nullptr, c.titleResolves);
+        EXPECT_EQ(d->getTextLabel().getOverlay() != nullptr, !c.titleResolves || bothDefault);
+        EXPECT_EQ(d->getTitleButton().hasFlag(Object::FLAG_DRAGGABLE), c.draggable);
+        EXPECT_TRUE(d->isLockOn());
+        if (const FontOverlay* text = d->getTextLabel().getOverlay()) {
+            EXPECT_TRUE(text->flags & FontOverlay::FLAG_WRAP);
+            EXPECT_TRUE(text->flags & FontOverlay::FLAG_PAGE);
+            EXPECT_EQ(text->kerning, 2);
+        }
+    }
+    Q::ms_textKerning = 0;
 }
