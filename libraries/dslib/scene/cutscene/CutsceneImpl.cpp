@@ -5,14 +5,17 @@
 #include "dslib/core/Object.h"
 #include "dslib/core/Sound.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
+#include "dslib/render/BillboardNewSprite.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/Screens.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/scene/effects/BackgroundEffects.h"
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/ui/NewBorderPanel.h"
+#include "dslib/ui/LabelledButtons.h"
 #include "dslib/ui/NewLabel.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
@@ -34,6 +37,14 @@ Screen* rootOf(ScreenChoice screen)
 }
 
 unsigned layerOf(ScreenChoice screen) { return screen == SCREEN_CHOICE_1 ? 0u : 1u; }
+
+// Long texts wrap at the box and fall into pages that a tap turns.
+void pageText(FontOverlay* overlay)
+{
+    if (overlay)
+        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
+                          FontOverlay::FLAG_CHANGED;
+}
 
 bool knownKind(int kind) { return kind >= CutsceneImpl::TAP_TO_CONTINUE && kind <= CutsceneImpl::NO_DELAY; }
 
@@ -170,6 +181,11 @@ void CutsceneImpl::receive(const Event<InputEvent>& event)
 
 FontOverlay* CutsceneImpl::pagedOverlay(Object* object)
 {
+    if (object->instanceOf(MenuButton::CLASS_ID))
+    {
+        auto* button = dynamic_cast<MenuButton*>(object);
+        return button ? button->getLabel().getOverlay() : nullptr;
+    }
     if (object->instanceOf(NewLabel::CLASS_ID))
         if (auto* label = dynamic_cast<NewLabel*>(object))
             return label->getOverlay();
@@ -267,10 +283,7 @@ ObjectWrapper<NewLabel> CutsceneImpl::addNew<NewLabel>(const std::string& name, 
                                                        const basic_sVector<int>& pos, ScreenChoice screen)
 {
     auto* label = new NewLabel(fontResource.c_str(), L"", NewLabel::CENTER, NewLabel::LEFT_OR_TOP, "", 4096, false);
-    // Long texts wrap at the box and fall into pages that a tap turns.
-    if (FontOverlay* overlay = label->getOverlay())
-        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
-                          FontOverlay::FLAG_CHANGED;
+    pageText(label->getOverlay());
     place(name, label, pos, screen, OBJECT_PRIORITY);
     return ObjectWrapper<NewLabel>(label);
 }
@@ -305,6 +318,65 @@ ObjectWrapper<NewButton> CutsceneImpl::addNew<NewButton>(const std::string& name
     m_buttonIds[name] = s_buttonId;
     place(name, button, pos, screen, OBJECT_PRIORITY);
     return ObjectWrapper<NewButton>(button);
+}
+
+MenuButton* CutsceneImpl::makeMenuButton(const std::string& name, const std::string& resource,
+                                         const basic_sVector<int>& pos, ScreenChoice screen, const std::string& font)
+{
+    findArt(name, resource + NewButton::ms_defaultSuffixes[ButtonState::UP]);
+    auto* button = new MenuButton(L"", 0, resource, true, 0, font);
+    NewSpriteObject* sprite = button->getSprite();
+    if (sprite)
+        sprite->playAnim(true, false);
+    button->setOpacity(MENU_BUTTON_OPACITY);
+
+    // The label's origin lies on the button's centre: the art's pivot, or the
+    // middle of the box when there is no art.
+    NewLabel& label = button->getLabel();
+    const basic_sBox<int> box = button->getBoundingBox();
+    basic_sVector<int> centre;
+    if (sprite && sprite->getSprite())
+        centre = sprite->getSprite()->m_pivot;
+    else
+        centre = basic_sVector<int>::fromRaw((box.min.x.raw() + box.max.x.raw()) / 2,
+                                             (box.min.y.raw() + box.max.y.raw()) / 2,
+                                             (box.min.z.raw() + box.max.z.raw()) / 2);
+    label.setOffset(basic_sVector<int>::fromRaw(-centre.x.raw(), -centre.y.raw(), -centre.z.raw()));
+    label.setPriority(OBJECT_PRIORITY);
+    label.setAlignment(NewLabel::PARENT_CENTER, label.getVerAlign());
+    label.setAlignment(NewLabel::PARENT_CENTER, NewLabel::PARENT_CENTER);
+
+    // The text wraps and pages inside the art.
+    if (FontOverlay* overlay = label.getOverlay())
+    {
+        pageText(overlay);
+        overlay->boxWidth = (box.max.x.raw() - box.min.x.raw()) >> 12;
+        overlay->boxHeight = (box.max.y.raw() - box.min.y.raw()) >> 12;
+    }
+    label.reposition();
+    place(name, button, pos, screen, MENU_BUTTON_PRIORITY);
+    return button;
+}
+
+template <>
+ObjectWrapper<MenuButton> CutsceneImpl::addNew<MenuButton>(const std::string& name, const std::string& resource,
+                                                           const basic_sVector<int>& pos, ScreenChoice screen)
+{
+    std::string font;
+    if (const FileMan* files = theDSLib ? theDSLib->fileMan : nullptr)
+        for (const char* candidate : {"/fonts/smallUI.fnt", "/font/smallUI.fnt", "/Fonts/smallUI.fnt"})
+            if (files->has(candidate))
+            {
+                font = candidate;
+                break;
+            }
+    return ObjectWrapper<MenuButton>(makeMenuButton(name, resource, pos, screen, font));
+}
+
+MenuButton* CutsceneImpl::addBubble(const std::string& name, const std::string& resource,
+                                    const basic_sVector<int>& pos, const std::string& font, ScreenChoice screen)
+{
+    return makeMenuButton(name, resource, pos, screen, font);
 }
 
 NewButton* CutsceneImpl::addButton(const std::string& name, const std::string& resource,

@@ -39,6 +39,7 @@ class Object;
 class NewSpriteObject;
 class NewLabel;
 class NewBorderPanel;
+class MenuButton;
 class FontOverlay;
 
 // What addNew returns: the new object, used as the object itself.
@@ -85,6 +86,7 @@ public:
     static constexpr int OBJECT_PRIORITY = 10000;
     static constexpr int MENU_BUTTON_PRIORITY = 10100;
     static constexpr int PROMPT_PRIORITY = 10101;
+    static constexpr int MENU_BUTTON_OPACITY = 3809;
     // Animation delays count in the low 12 bits; an entry fires when they are 0.
     static constexpr unsigned ANIM_DELAY_MASK = 0xFFF;
 
@@ -120,6 +122,11 @@ public:
                             ScreenChoice screen);
     ObjectWrapper<NewLabel> addText(const std::string& name, const std::string& fontResource,
                                     const basic_sVector<int>& pos, ScreenChoice screen);
+    // A speech bubble: a menu button of the bubble art whose label, in the
+    // given font, wraps and pages inside the art's box. The cutscene writes
+    // its text through the button's label.
+    MenuButton* addBubble(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
+                          const std::string& font, ScreenChoice screen);
     // Null, making nothing, when the handler is null.
     NewButton* addButton(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
                          ButtonHandler handler, ScreenChoice screen, ButtonDelayBehavior behavior);
@@ -178,12 +185,15 @@ public:
 private:
     void place(const std::string& name, Object* object, const basic_sVector<int>& pos, ScreenChoice screen,
                int priority);
+    MenuButton* makeMenuButton(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
+                               ScreenChoice screen, const std::string& font);
     NewSpriteObject* makeSprite(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
                                 ScreenChoice screen, int priority);
     // The art under the resource name; the placeholder (with one debug line)
     // when there is none.
     static ResourceRef<ResourceData, 0> findArt(const std::string& name, const std::string& resource);
     static void release(Object* object);
+    // The text of a label or of a menu button's label; null for anything else.
     static FontOverlay* pagedOverlay(Object* object);
 
     std::map<std::string, Object*> m_objects;
@@ -214,6 +224,9 @@ ObjectWrapper<NewBorderPanel> CutsceneImpl::addNew<NewBorderPanel>(const std::st
                                                                    const std::string& resource,
                                                                    const basic_sVector<int>& pos,
                                                                    ScreenChoice screen);
+template <>
+ObjectWrapper<MenuButton> CutsceneImpl::addNew<MenuButton>(const std::string& name, const std::string& resource,
+                                                           const basic_sVector<int>& pos, ScreenChoice screen);
 template <>
 ObjectWrapper<NewButton> CutsceneImpl::addNew<NewButton>(const std::string& name, const std::string& resource,
                                                          const basic_sVector<int>& pos, ScreenChoice screen);

@@ -10,7 +10,10 @@
 #include "dslib/render/Screens.h"
 #include "dslib/render/SpriteObject.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/ui/LabelledButtons.h"
 #include "dslib/ui/NewLabel.h"
+#include "support/TextFixtures.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
 
@@ -435,6 +438,7 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
                     cover = child;
             if (f == 1) {
                 ASSERT_NE(cover, nullptr);
+                EXPECT_EQ(cs.hasEffects(coverName), c.coverStays) << "a standing cover is fading";
                 EXPECT_EQ(cover->getColor(), 0x001F);
                 EXPECT_EQ(cover->getScale(), px(LCD_WIDTH, LCD_HEIGHT));
                 EXPECT_EQ(cs.hasObj(coverName), c.coverStays);
@@ -458,6 +462,7 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
         }
         if (c.coverStays) {
             EXPECT_EQ(opacity.back(), 4096);
+            EXPECT_FALSE(cs.hasEffects(coverName)) << "its fade is over";
         } else {
             ASSERT_GT(firstAt(-1), firstAt(4096)) << "the cover fades out and goes";
             EXPECT_EQ(opacity[std::size_t(firstAt(-1) - 2)], 0);
@@ -493,4 +498,71 @@ TEST_F(CutsceneTest, MissingArtAndFontsGiveOneMessageEach) {
     EXPECT_EQ(cs.getNSO("s")->getResourceLoader(), library->broken().getLoader()) << "the placeholder stands in";
     for (int f = 0; f < 3; ++f)
         frame();  // drawn without a fault
+}
+
+TEST_F(CutsceneTest, ABubblePagesItsTextInsideItsArtAndHasNoSpriteToHold) {
+    testsupport::SpriteFrameSpec f;
+    f.width = 64;
+    f.height = 32;
+    library->add("bubble_up", {f, f}, {writer::rdtParamPoint("center", 32, 16, -1, -1)});
+    MenuButton* bubble = nullptr;
+    ScriptedCutscene& cs = start({[&bubble](ScriptedCutscene& s) {
+        bubble = s.addBubble("speech", "bubble", px(100, 60), "fonts/test", SCREEN_CHOICE_1);
+        // Four words a line and three lines of 10 pixels in the art: three pages.
+        bubble->getLabel().setText(L"AA BB CC DD EE FF GG HH II JJ KK LL MM NN OO PP QQ RR SS TT UU VV WW XX YY ZZ");
+        s.delayAnim("speech", 5);
+        s.advance(0, CutsceneImpl::TAP_TO_CONTINUE);
+    }});
+    frame();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->getPriority(), CutsceneImpl::MENU_BUTTON_PRIORITY);
+    EXPECT_EQ(bubble->getOpacity(), CutsceneImpl::MENU_BUTTON_OPACITY);
+    EXPECT_EQ(cs.getNSO("speech"), nullptr);
+    EXPECT_TRUE(bubble->getSprite()->isActive()) << "an animation delay does not reach a bubble";
+    EXPECT_TRUE(bubble->getSprite()->getAnimFlags() & NewSpriteObject::ANIM_LOOPING);
+    NewLabel& label = bubble->getLabel();
+    EXPECT_EQ(label.getOffset(), px(-32, -16)) << "the label's origin on the art's pivot";
+    EXPECT_TRUE(label.hasFlag(Object::FLAG_HAS_OFFSET));
+    const FontOverlay* overlay = label.getOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->boxWidth, 64);
+    EXPECT_EQ(overlay->boxHeight, 32);
+    std::vector<unsigned> offsets;
+    for (int f = 2; f <= 12 && cs.ranAt(1) < 0; ++f) {
+        const bool touch = f % 2 == 0;
+        frame(touch ? 10 : -1, touch ? 10 : -1);
+        if (touch)
+            offsets.push_back(overlay->textOffset);
+    }
+    EXPECT_EQ(offsets, (std::vector<unsigned>{36, 72, 72})) << "two page turns, then the end";
+}
+
+TEST_F(CutsceneTest, AMenuButtonTakesTheFirstSmallUIFontThereIs) {
+    const std::vector<std::uint8_t> font = testsupport::makeTestFont();
+    struct Case {
+        std::vector<const char*> files;
+        bool hasFont;
+    };
+    const Case cases[] = {
+        {{"/font/smallUI.fnt"}, true},
+        {{"/Fonts/smallUI.fnt"}, true},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.empty() ? "none" : c.files[0]);
+        for (const char* path : c.files) {
+            ASSERT_TRUE(table.fileMan->registerRamFile(path, font.data(), std::uint32_t(font.size())));
+            library->addFont(path, font);
+        }
+        ScriptedCutscene& cs = start({});
+        testing::internal::CaptureStdout();
+        MenuButton* button = cs.addNew<MenuButton>("m", "bubble", px(0, 0), SCREEN_CHOICE_1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const FontOverlay* overlay = button->getLabel().getOverlay();
+        EXPECT_EQ(overlay && overlay->hasFont(), c.hasFont);
+        EXPECT_EQ(countLines(out, "font"), c.hasFont ? 0 : 1) << out;
+        EXPECT_EQ(cs.getNSO("m"), nullptr);
+        for (const char* path : c.files)
+            table.fileMan->unregisterRamFile(path);
+    }
 }

@@ -12,6 +12,7 @@
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Screens.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "dslib/ui/LabelledButtons.h"
 #include "dslib/ui/NewLabel.h"
 #include "lib/IbitWriter.h"
 #include "port/Display.h"
@@ -30,7 +31,7 @@ using namespace cutscenetest;
 namespace {
 
 // The demo: a white cover lifts off a sky, a hero holds still while a
-// caption pages through two taps, a button waits for a press, the screen
+// speech bubble pages through two taps, a button waits for a press, the screen
 // wipes out and back in, and the scene ends.
 class DemoCutscene : public CutsceneImpl {
 public:
@@ -49,16 +50,13 @@ public:
             advance(20, WAIT_FRAMES);
             break;
         case 1: {
-            NewLabel* caption = addText("caption", "fonts/test", px(40, 30), SCREEN_CHOICE_1);
-            FontOverlay* overlay = caption->getOverlay();
-            overlay->boxWidth = 120;
-            overlay->boxHeight = 20;  // two lines a page
-            caption->setText(L"ONCE UPON A TIME THERE WAS A LETTER THAT LOVED TO DANCE ALL DAY LONG IN THE SUN");
+            MenuButton* bubble = addBubble("speech", "demo/bubble", px(150, 50), "fonts/test", SCREEN_CHOICE_1);
+            bubble->getLabel().setText(L"ONCE UPON A TIME THERE WAS A LETTER THAT LOVED TO DANCE ALL DAY LONG IN THE SUN");
             advance(0, TAP_TO_CONTINUE);
             break;
         }
         case 2:
-            delObj("caption");
+            delObj("speech");
             addButton("ok", "demo/ok", px(200, 150), &onOk, SCREEN_CHOICE_1, DROP_DURING_DELAY);
             advance(30, WAIT_FOR_EVENT);
             break;
@@ -154,6 +152,11 @@ protected:
         testsupport::SpriteFrameSpec g = f;
         g.rgba = 0xC04010FF;
         library->add("demo/hero", {f, g});
+        f.width = 112;  // 18 letters a line
+        f.height = 24;  // two lines a page
+        f.rgba = 0xF8F4E8FF;
+        f.duration = 1;
+        library->add("demo/bubble_up", {f}, {writer::rdtParamPoint("center", 56, 12, -1, -1)});
         f.width = 40;
         f.height = 20;
         f.rgba = 0x30C050FF;
@@ -199,7 +202,7 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
 
     // The touch script: frame number -> pen position for that frame.
     std::map<int, std::pair<int, int>> script;
-    for (int f : {10, 30, 34, 38})  // too early, then three taps on the caption
+    for (int f : {10, 30, 34, 38})  // too early, then three taps through the bubble
         script[f] = {150, 100};
     for (int f : {45, 46, 75, 76, 77})  // the button during its guard time, then a press
         script[f] = {215, 160};
@@ -214,7 +217,7 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
         if (f == 25) {
             EXPECT_FALSE(hero->isActive()) << "the hero holds still for 40 frames";
             EXPECT_TRUE(testsupport::matchesGolden(context->readPixels(),
-                                                   testsupport::sourcePath("dslib/scene/cutscene/golden/demo_caption.png"), 8));
+                                                   testsupport::sourcePath("dslib/scene/cutscene/golden/demo_bubble.png"), 8));
         }
         if (f == 45) {
             EXPECT_TRUE(hero->isAnimPlaying());
