@@ -14,6 +14,7 @@
 #include "dslib/core/Ref.h"
 #include "dslib/scene/cutscene/CutsceneImpl.h"
 #include "support/SceneFixtures.h"
+#include "support/ScriptedPen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,7 @@ namespace cutscenetest {
 using Vec = dslib::basic_sVector<int>;
 inline Vec px(int x, int y) { return Vec::fromRaw(x * 4096, y * 4096, 0); }
 
-// One pen position per frame; x < 0 is pen up.
-class ScriptedPen : public dslib::InputSource {
-public:
-    const dslib::InputEvent* doGetInput() override;
-    dslib::InputSourceType doGetType() const override { return dslib::INPUT_SOURCE_DEVICE; }
-    void doDisable(dslib::InputType) override {}
-    void doEnable(dslib::InputType) override {}
-    bool doIsEnabled(dslib::InputType) const override { return true; }
-    std::pair<int, int> next{-1, -1};
-
-private:
-    dslib::InputEvent m_event;
-};
+using testsupport::ScriptedPen;
 
 class ScriptedCutscene : public dslib::CutsceneImpl {
 public:

@@ -137,6 +137,8 @@ protected:
         ASSERT_TRUE(table.fileMan->registerRamFile("bg/sky.ibit", picture.data(), std::uint32_t(picture.size())));
     }
     void SetUp() override {
+        // A screen left faded out by an earlier test would skip the wipes.
+        DSLIBI_SetScreenBrightness(0);
         EngineLoop::SetUp();
         if (!previous)
             return;
@@ -174,6 +176,7 @@ protected:
         }
         library.reset();
         EngineLoop::TearDown();
+        DSLIBI_SetScreenBrightness(0);
     }
     // A frame with the pen at (x, y), or up.
     void step(int x = -1, int y = -1) {
