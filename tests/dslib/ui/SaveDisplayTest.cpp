@@ -14,6 +14,7 @@
 #include "port/Display.h"
 #include "support/TextFixtures.h"
 
+#include <functional>
 #include <memory>
 
 using namespace dslib;
@@ -198,4 +199,37 @@ TEST_F(SaveDisplayTest, TheIndicatorCanStandOnADimmingCover) {
         save.preFrame();
     bottom().updateTree();
     EXPECT_TRUE(bottom().getChildren().empty());
+}
+
+TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen) {
+    {
+        DisplayedSave first;
+        first.loadGame();
+        ASSERT_TRUE(first.saveGameNow());
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt, mendIt;
+    };
+    const Case cases[] = {
+        {"no save device", [this] { useFolder(dir + "/missing"); }, [this] { useFolder(dir); }},
+        {"a file that cannot be read", [this] { breakDevice(); }, [this] { restoreDevice(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        ::testing::internal::CaptureStdout();
+        {
+            DisplayedSave save;
+            save.loadGame();
+        }
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        c.mendIt();
+        // The string service names the id it lacks.
+        EXPECT_NE(printed.find("LOAD_ERROR_TEXT"), std::string::npos) << printed;
+    }
+    ::testing::internal::CaptureStdout();
+    DisplayedSave fine;
+    fine.loadGame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("LOAD_ERROR_TEXT"), std::string::npos);
 }
