@@ -8,9 +8,10 @@
 // to wait before the next one: a tap of the touch screen (with the prompt and
 // paging of long texts), a number of frames, an event that a button handler
 // ends, or the end of the screen wipes. The runtime keeps the scene's objects
-// by name on the top or bottom screen root, routes button presses to handler
-// functions, fades backgrounds through a full-screen cover and can hold back
-// a sprite's animation for a number of frames.
+// (sprites, text labels, speech bubbles, border panels, buttons) by name on
+// the top or bottom screen root, routes button presses to handler functions,
+// fades backgrounds through a full-screen cover and can hold back a sprite's
+// animation for a number of frames.
 //
 // The runtime is not a scene object: its owner (a game state) calls update()
 // once per frame, after the input service has sent that frame's input.
