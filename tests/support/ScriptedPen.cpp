@@ -2,7 +2,8 @@
 
 namespace testsupport {
 
-const dslib::InputEvent* ScriptedPen::doGetInput() {
+const dslib::InputEvent* ScriptedPen::doGetInput()
+{
     m_event.touchingLastFrame = m_event.touching;
     m_event.lastX = m_event.x;
     m_event.lastY = m_event.y;

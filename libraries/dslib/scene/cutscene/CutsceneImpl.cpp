@@ -14,8 +14,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/scene/effects/BackgroundEffects.h"
 #include "dslib/scene/effects/FadeEffects.h"
-#include "dslib/ui/NewBorderPanel.h"
 #include "dslib/ui/LabelledButtons.h"
+#include "dslib/ui/NewBorderPanel.h"
 #include "dslib/ui/NewLabel.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
@@ -26,34 +26,40 @@ unsigned CutsceneImpl::s_buttonId = 0;
 
 namespace {
 
-basic_sVector<int> pixels(int x, int y) { return basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0); }
+basic_sVector<int> pixels(int x, int y)
+{
+    return basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
+}
 
 Screen* rootOf(ScreenChoice screen)
 {
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-    if (!screens)
-        return nullptr;
+    if (!screens) return nullptr;
     return screen == SCREEN_CHOICE_1 ? screens->getTopRoot() : screens->getBottomRoot();
 }
 
-unsigned layerOf(ScreenChoice screen) { return screen == SCREEN_CHOICE_1 ? 0u : 1u; }
+unsigned layerOf(ScreenChoice screen)
+{
+    return screen == SCREEN_CHOICE_1 ? 0u : 1u;
+}
 
 // Long texts wrap at the box and fall into pages that a tap turns.
 void pageText(FontOverlay* overlay)
 {
     if (overlay)
-        overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
-                          FontOverlay::FLAG_CHANGED;
+        overlay->flags |=
+            FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
 }
 
-bool knownKind(int kind) { return kind >= CutsceneImpl::TAP_TO_CONTINUE && kind <= CutsceneImpl::NO_DELAY; }
+bool knownKind(int kind)
+{
+    return kind >= CutsceneImpl::TAP_TO_CONTINUE && kind <= CutsceneImpl::NO_DELAY;
+}
 
 } // namespace
 
 CutsceneImpl::CutsceneImpl(int id, const std::string& promptResource, int tapSound)
-    : m_promptResource(promptResource),
-      m_promptPosition(pixels(LCD_WIDTH_HALF, LCD_HEIGHT - 12)),
-      m_id(id),
+    : m_promptResource(promptResource), m_promptPosition(pixels(LCD_WIDTH_HALF, LCD_HEIGHT - 12)), m_id(id),
       m_tapSound(tapSound)
 {
     Input* input = theDSLib ? theDSLib->input : nullptr;
@@ -62,35 +68,27 @@ CutsceneImpl::CutsceneImpl(int id, const std::string& promptResource, int tapSou
 }
 
 // The listener bases unlink from the input service and from every button.
-CutsceneImpl::~CutsceneImpl() { clearObjs(); }
+CutsceneImpl::~CutsceneImpl()
+{
+    clearObjs();
+}
 
 // ---- stepping ------------------------------------------------------------------
 
 bool CutsceneImpl::preUpdate()
 {
     // While the game driver wipes out towards another state, nothing counts.
-    if (const BaseGame* game = theDSLib ? theDSLib->baseGame : nullptr)
-    {
+    if (const BaseGame* game = theDSLib ? theDSLib->baseGame : nullptr) {
         const int step = game->getTransitionStep();
-        if (step == BaseGame::STEP_START_WIPE_OUT || step == BaseGame::STEP_WAIT_AND_SWITCH)
-            return false;
+        if (step == BaseGame::STEP_START_WIPE_OUT || step == BaseGame::STEP_WAIT_AND_SWITCH) return false;
     }
-    if (!m_animDelays.empty())
-        updateAnimDelayCounters();
-    switch (m_delayKind)
-    {
-    case TAP_TO_CONTINUE:
-        tapToContinue();
-        return false;
-    case WAIT_FRAMES:
-        waitToContinue();
-        return false;
-    case WAIT_FOR_EVENT:
-        waitForEvent();
-        return false;
+    if (!m_animDelays.empty()) updateAnimDelayCounters();
+    switch (m_delayKind) {
+    case TAP_TO_CONTINUE: tapToContinue(); return false;
+    case WAIT_FRAMES: waitToContinue(); return false;
+    case WAIT_FOR_EVENT: waitForEvent(); return false;
     case WAIT_FOR_WIPE:
-        if (m_delayCount > 0)
-        {
+        if (m_delayCount > 0) {
             --m_delayCount;
             return false;
         }
@@ -98,8 +96,7 @@ bool CutsceneImpl::preUpdate()
             const Wiper* wiper = theDSLib ? theDSLib->wiper : nullptr;
             return !wiper || (wiper->isReady(true) && wiper->isReady(false));
         }
-    case NO_DELAY:
-        break;
+    case NO_DELAY: break;
     }
     return true;
 }
@@ -111,8 +108,7 @@ void CutsceneImpl::advance(unsigned count, delayType kind)
 
 void CutsceneImpl::jumpToSegment(unsigned segment, unsigned count, delayType kind)
 {
-    if (!knownKind(kind))
-    {
+    if (!knownKind(kind)) {
         DSLIB_DATA_LOG("CutsceneImpl: unknown delay kind %u before segment %u; it runs at once\n",
                        static_cast<unsigned>(kind), segment);
         kind = NO_DELAY;
@@ -124,8 +120,7 @@ void CutsceneImpl::jumpToSegment(unsigned segment, unsigned count, delayType kin
 
 void CutsceneImpl::waitToContinue()
 {
-    if (--m_delayCount <= 0)
-    {
+    if (--m_delayCount <= 0) {
         m_delayKind = NO_DELAY;
         m_delayCount = 0;
     }
@@ -133,31 +128,24 @@ void CutsceneImpl::waitToContinue()
 
 void CutsceneImpl::waitForEvent()
 {
-    if (m_delayCount > 0)
-        --m_delayCount;
+    if (m_delayCount > 0) --m_delayCount;
 }
 
 void CutsceneImpl::tapToContinue()
 {
-    if (--m_delayCount > 0)
-        return;
+    if (--m_delayCount > 0) return;
     m_delayCount = 0;
     Object* prompt = getObj(PROMPT_NAME);
-    if (m_promptEnabled)
-    {
+    if (m_promptEnabled) {
         if (prompt)
             prompt->setVisible(true);
         else
             prompt = makeSprite(PROMPT_NAME, m_promptResource, m_promptPosition, SCREEN_CHOICE_0, PROMPT_PRIORITY);
-    }
-    else if (prompt)
-    {
+    } else if (prompt) {
         prompt->setVisible(false);
     }
-    if (m_tapArmed && donePaging())
-    {
-        if (prompt)
-            prompt->setVisible(false);
+    if (m_tapArmed && donePaging()) {
+        if (prompt) prompt->setVisible(false);
         m_delayKind = NO_DELAY;
     }
     m_tapArmed = false;
@@ -165,41 +153,32 @@ void CutsceneImpl::tapToContinue()
 
 void CutsceneImpl::receive(const Event<InputEvent>& event)
 {
-    if (QuestionDialog::ms_dialogsOnScreen != 0)
-        return;
-    if (!event.getData().isNewPress())
-        return;
-    if (m_delayKind == TAP_TO_CONTINUE && m_delayCount <= 0)
-        m_tapArmed = true;
-    if (m_tapSound == -1 || !m_promptEnabled)
-        return;
+    if (QuestionDialog::ms_dialogsOnScreen != 0) return;
+    if (!event.getData().isNewPress()) return;
+    if (m_delayKind == TAP_TO_CONTINUE && m_delayCount <= 0) m_tapArmed = true;
+    if (m_tapSound == -1 || !m_promptEnabled) return;
     const Object* prompt = getObj(PROMPT_NAME);
     Sound* sound = theDSLib ? theDSLib->sound : nullptr;
-    if (prompt && prompt->isVisible() && sound)
-        sound->playSound(m_tapSound, 127, 128, 0, 0);
+    if (prompt && prompt->isVisible() && sound) sound->playSound(m_tapSound, 127, 128, 0, 0);
 }
 
 FontOverlay* CutsceneImpl::pagedOverlay(Object* object)
 {
-    if (object->instanceOf(MenuButton::CLASS_ID))
-    {
+    if (object->instanceOf(MenuButton::CLASS_ID)) {
         auto* button = dynamic_cast<MenuButton*>(object);
         return button ? button->getLabel().getOverlay() : nullptr;
     }
     if (object->instanceOf(NewLabel::CLASS_ID))
-        if (auto* label = dynamic_cast<NewLabel*>(object))
-            return label->getOverlay();
+        if (auto* label = dynamic_cast<NewLabel*>(object)) return label->getOverlay();
     return nullptr;
 }
 
 bool CutsceneImpl::donePaging()
 {
     bool done = true;
-    for (auto& entry : m_objects)
-    {
+    for (auto& entry : m_objects) {
         FontOverlay* overlay = pagedOverlay(entry.second);
-        if (overlay && overlay->pageEnd < overlay->text.size())
-        {
+        if (overlay && overlay->pageEnd < overlay->text.size()) {
             overlay->nextPage();
             done = false;
         }
@@ -210,25 +189,22 @@ bool CutsceneImpl::donePaging()
 void CutsceneImpl::receive(const Event<ButtonEvent>& event)
 {
     const auto it = m_buttonHandlers.find(event.getData().id);
-    if (it == m_buttonHandlers.end())
-        return;
-    if (m_delayCount != 0 && it->second.behavior != RUN_DURING_DELAY)
-        return;
+    if (it == m_buttonHandlers.end()) return;
+    if (m_delayCount != 0 && it->second.behavior != RUN_DURING_DELAY) return;
     it->second.handler(event.getData().state, this);
 }
 
 // ---- named objects -----------------------------------------------------------
 
-void CutsceneImpl::addObj(const std::string& name, Object* object, const basic_sVector<int>& pos,
-                          ScreenChoice screen, int priority)
+void CutsceneImpl::addObj(const std::string& name, Object* object, const basic_sVector<int>& pos, ScreenChoice screen,
+                          int priority)
 {
-    if (!object)
-        return;
+    if (!object) return;
     place(name, object, pos, screen, priority);
 }
 
-void CutsceneImpl::place(const std::string& name, Object* object, const basic_sVector<int>& pos,
-                         ScreenChoice screen, int priority)
+void CutsceneImpl::place(const std::string& name, Object* object, const basic_sVector<int>& pos, ScreenChoice screen,
+                         int priority)
 {
     object->setFlag(Object::FLAG_OWNED, false);
     object->setPriority(priority);
@@ -237,21 +213,17 @@ void CutsceneImpl::place(const std::string& name, Object* object, const basic_sV
     object->setSwappedCameraIndex(0);
     const auto it = m_objects.find(name);
     // Registering the same object again must not free it.
-    if (it != m_objects.end() && it->second != object)
-        delObj(name);
+    if (it != m_objects.end() && it->second != object) delObj(name);
     m_objects[name] = object;
-    if (Screen* root = rootOf(screen))
-        root->add(object);
+    if (Screen* root = rootOf(screen)) root->add(object);
 }
 
 ResourceRef<ResourceData, 0> CutsceneImpl::findArt(const std::string& name, const std::string& resource)
 {
     ResourceManager* resources = theDSLib ? theDSLib->resourceManager : nullptr;
-    if (!resources)
-        return {};
+    if (!resources) return {};
     ResourceRef<ResourceData, 0> art = resources->getNonSafe(resource);
-    if (!art)
-    {
+    if (!art) {
         DSLIB_DATA_LOG("CutsceneImpl: no art \"%s\" for \"%s\"; the placeholder stands in\n", resource.c_str(),
                        name.c_str());
         art = resources->getBroken();
@@ -272,8 +244,7 @@ NewSpriteObject* CutsceneImpl::makeSprite(const std::string& name, const std::st
 template <>
 ObjectWrapper<NewSpriteObject> CutsceneImpl::addNew<NewSpriteObject>(const std::string& name,
                                                                      const std::string& resource,
-                                                                     const basic_sVector<int>& pos,
-                                                                     ScreenChoice screen)
+                                                                     const basic_sVector<int>& pos, ScreenChoice screen)
 {
     return ObjectWrapper<NewSpriteObject>(makeSprite(name, resource, pos, screen, OBJECT_PRIORITY));
 }
@@ -295,10 +266,8 @@ ObjectWrapper<NewLabel> CutsceneImpl::addText(const std::string& name, const std
 }
 
 template <>
-ObjectWrapper<NewBorderPanel> CutsceneImpl::addNew<NewBorderPanel>(const std::string& name,
-                                                                   const std::string& resource,
-                                                                   const basic_sVector<int>& pos,
-                                                                   ScreenChoice screen)
+ObjectWrapper<NewBorderPanel> CutsceneImpl::addNew<NewBorderPanel>(const std::string& name, const std::string& resource,
+                                                                   const basic_sVector<int>& pos, ScreenChoice screen)
 {
     auto* panel = new NewBorderPanel(0, resource);
     place(name, panel, pos, screen, OBJECT_PRIORITY);
@@ -313,8 +282,7 @@ ObjectWrapper<NewButton> CutsceneImpl::addNew<NewButton>(const std::string& name
     findArt(name, resource + NewButton::ms_defaultSuffixes[ButtonState::UP]);
     auto* button = new NewButton(++s_buttonId, resource, true);
     auto* listener = static_cast<Listener<ButtonEvent>*>(this);
-    if (!button->isSubscribed(listener))
-        button->subscribe(listener);
+    if (!button->isSubscribed(listener)) button->subscribe(listener);
     m_buttonIds[name] = s_buttonId;
     place(name, button, pos, screen, OBJECT_PRIORITY);
     return ObjectWrapper<NewButton>(button);
@@ -326,8 +294,7 @@ MenuButton* CutsceneImpl::makeMenuButton(const std::string& name, const std::str
     findArt(name, resource + NewButton::ms_defaultSuffixes[ButtonState::UP]);
     auto* button = new MenuButton(L"", 0, resource, true, 0, font);
     NewSpriteObject* sprite = button->getSprite();
-    if (sprite)
-        sprite->playAnim(true, false);
+    if (sprite) sprite->playAnim(true, false);
     button->setOpacity(MENU_BUTTON_OPACITY);
 
     // The label's origin lies on the button's centre: the art's pivot, or the
@@ -347,8 +314,7 @@ MenuButton* CutsceneImpl::makeMenuButton(const std::string& name, const std::str
     label.setAlignment(NewLabel::PARENT_CENTER, NewLabel::PARENT_CENTER);
 
     // The text wraps and pages inside the art.
-    if (FontOverlay* overlay = label.getOverlay())
-    {
+    if (FontOverlay* overlay = label.getOverlay()) {
         pageText(overlay);
         overlay->boxWidth = (box.max.x.raw() - box.min.x.raw()) >> 12;
         overlay->boxHeight = (box.max.y.raw() - box.min.y.raw()) >> 12;
@@ -365,32 +331,32 @@ ObjectWrapper<MenuButton> CutsceneImpl::addNew<MenuButton>(const std::string& na
     std::string font;
     if (const FileMan* files = theDSLib ? theDSLib->fileMan : nullptr)
         for (const char* candidate : {"/fonts/smallUI.fnt", "/font/smallUI.fnt", "/Fonts/smallUI.fnt"})
-            if (files->has(candidate))
-            {
+            if (files->has(candidate)) {
                 font = candidate;
                 break;
             }
     return ObjectWrapper<MenuButton>(makeMenuButton(name, resource, pos, screen, font));
 }
 
-MenuButton* CutsceneImpl::addBubble(const std::string& name, const std::string& resource,
-                                    const basic_sVector<int>& pos, const std::string& font, ScreenChoice screen)
+MenuButton* CutsceneImpl::addBubble(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
+                                    const std::string& font, ScreenChoice screen)
 {
     return makeMenuButton(name, resource, pos, screen, font);
 }
 
-NewButton* CutsceneImpl::addButton(const std::string& name, const std::string& resource,
-                                   const basic_sVector<int>& pos, ButtonHandler handler, ScreenChoice screen,
-                                   ButtonDelayBehavior behavior)
+NewButton* CutsceneImpl::addButton(const std::string& name, const std::string& resource, const basic_sVector<int>& pos,
+                                   ButtonHandler handler, ScreenChoice screen, ButtonDelayBehavior behavior)
 {
-    if (!handler)
-        return nullptr;
+    if (!handler) return nullptr;
     NewButton* button = addNew<NewButton>(name, resource, pos, screen);
     m_buttonHandlers[m_buttonIds[name]] = ButtonHandlerData{handler, behavior};
     return button;
 }
 
-bool CutsceneImpl::hasObj(const std::string& name) const { return m_objects.count(name) != 0; }
+bool CutsceneImpl::hasObj(const std::string& name) const
+{
+    return m_objects.count(name) != 0;
+}
 
 Object* CutsceneImpl::getObj(const std::string& name)
 {
@@ -407,8 +373,7 @@ const Object* CutsceneImpl::getObj(const std::string& name) const
 bool CutsceneImpl::getButtonId(const std::string& name, unsigned& id) const
 {
     const auto it = m_buttonIds.find(name);
-    if (it == m_buttonIds.end())
-        return false;
+    if (it == m_buttonIds.end()) return false;
     id = it->second;
     return true;
 }
@@ -416,10 +381,8 @@ bool CutsceneImpl::getButtonId(const std::string& name, unsigned& id) const
 NewSpriteObject* CutsceneImpl::getNSO(const std::string& name)
 {
     Object* object = getObj(name);
-    if (!object)
-        return nullptr;
-    if (object->instanceOf(NewButton::CLASS_ID))
-    {
+    if (!object) return nullptr;
+    if (object->instanceOf(NewButton::CLASS_ID)) {
         // Only plain buttons made here count; menu buttons and bubbles do not.
         auto* button = m_buttonIds.count(name) ? dynamic_cast<NewButton*>(object) : nullptr;
         return button ? button->getSprite() : nullptr;
@@ -457,8 +420,7 @@ void CutsceneImpl::release(Object* object)
 void CutsceneImpl::delObj(const std::string& name)
 {
     const auto it = m_objects.find(name);
-    if (it == m_objects.end())
-        return;
+    if (it == m_objects.end()) return;
     release(it->second);
     m_objects.erase(it);
 }
@@ -482,24 +444,20 @@ void CutsceneImpl::clearObjs()
 void CutsceneImpl::delayAnim(const std::string& name, unsigned frames)
 {
     NewSpriteObject* sprite = getNSO(name);
-    if (!sprite)
-        return;
+    if (!sprite) return;
     sprite->setActive(false);
     m_animDelays.emplace(name, frames);
 }
 
 void CutsceneImpl::updateAnimDelayCounters()
 {
-    for (auto it = m_animDelays.begin(); it != m_animDelays.end();)
-    {
-        if ((it->second & ANIM_DELAY_MASK) != 0)
-        {
+    for (auto it = m_animDelays.begin(); it != m_animDelays.end();) {
+        if ((it->second & ANIM_DELAY_MASK) != 0) {
             --it->second;
             ++it;
             continue;
         }
-        if (NewSpriteObject* sprite = getNSO(it->first))
-        {
+        if (NewSpriteObject* sprite = getNSO(it->first)) {
             // Starting the animation must not change how the sprite shows.
             const int opacity = sprite->getOpacity();
             sprite->setActive(true);
@@ -533,39 +491,31 @@ int planeBit(ScreenChoice screen)
 
 void CutsceneImpl::showBg(ScreenChoice screen)
 {
-    if (Screen* root = rootOf(screen))
-        root->setVisiblePlane(root->getVisiblePlane(true) | planeBit(screen), true);
+    if (Screen* root = rootOf(screen)) root->setVisiblePlane(root->getVisiblePlane(true) | planeBit(screen), true);
 }
 
 void CutsceneImpl::hideBg(ScreenChoice screen)
 {
-    if (Screen* root = rootOf(screen))
-        root->setVisiblePlane(root->getVisiblePlane(true) & ~planeBit(screen), true);
+    if (Screen* root = rootOf(screen)) root->setVisiblePlane(root->getVisiblePlane(true) & ~planeBit(screen), true);
 }
 
-void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverResource, ScreenChoice screen,
-                          bool fadeIn, bool fadeOut, unsigned delay, unsigned duration, unsigned short colour,
-                          int priority)
+void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverResource, ScreenChoice screen, bool fadeIn,
+                          bool fadeOut, unsigned delay, unsigned duration, unsigned short colour, int priority)
 {
     const std::string coverName = screen == SCREEN_CHOICE_1 ? COVER_NAME_TOP : COVER_NAME_BOTTOM;
     Object* cover = getObj(coverName);
-    if (!cover)
-        cover = makeSprite(coverName, coverResource, VECTOR_ZERO, screen, priority);
+    if (!cover) cover = makeSprite(coverName, coverResource, VECTOR_ZERO, screen, priority);
     cover->setColor(colour);
     const Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     const bool fullScreen = screens && screens->getConfig() == SCREENS_ONE_FULL;
     cover->setScale(fullScreen ? pixels(LCD_WIDTH, LCD_HEIGHT) : pixels(256, 192));
     cover->setOpacity(0);
     const unsigned end = delay + duration;
-    if (fadeIn)
-    {
+    if (fadeIn) {
         FadeEffect* in;
-        if (bgName.empty())
-        {
+        if (bgName.empty()) {
             in = new FadeEffect(end, 4096, delay, -1);
-        }
-        else
-        {
+        } else {
             auto* bgFade = new BGFadeEffect(end, 4096, delay, -1);
             bgFade->setBackgroundName(bgName);
             bgFade->setScreenChoice(screen);
@@ -573,17 +523,12 @@ void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverRes
         }
         in->setBlocking(true);
         cover->pushEffect(in);
-    }
-    else
-    {
-        if (fadeOut)
-            cover->setOpacity(4096);
+    } else {
+        if (fadeOut) cover->setOpacity(4096);
         // An empty name has no background to load.
-        if (!bgName.empty())
-            setBg(bgName, screen);
+        if (!bgName.empty()) setBg(bgName, screen);
     }
-    if (fadeOut)
-    {
+    if (fadeOut) {
         auto* out = new FadeEffect(end, 0, delay, -1);
         out->setBlocking(true);
         cover->pushEffect(out);
@@ -593,8 +538,7 @@ void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverRes
         cover->setFlag(Object::FLAG_OWNED, true);
         abandonObj(coverName);
         // With no screen to stand on, nothing would ever run its effects.
-        if (!cover->getParent())
-            delete cover;
+        if (!cover->getParent()) delete cover;
     }
 }
 
@@ -602,16 +546,14 @@ void CutsceneImpl::wipeInScreen(ScreenChoice screen, Wiper::Effect effect)
 {
     Wiper* wiper = theDSLib ? theDSLib->wiper : nullptr;
     const Screen* root = rootOf(screen);
-    if (wiper && root)
-        wiper->wipeIn(effect, root->m_mainScreen != 0, nullptr, 1, 0);
+    if (wiper && root) wiper->wipeIn(effect, root->m_mainScreen != 0, nullptr, 1, 0);
 }
 
 void CutsceneImpl::wipeOutScreen(ScreenChoice screen, Wiper::Effect effect)
 {
     Wiper* wiper = theDSLib ? theDSLib->wiper : nullptr;
     const Screen* root = rootOf(screen);
-    if (wiper && root)
-        wiper->wipeOut(effect, root->m_mainScreen != 0, nullptr, 1, 0);
+    if (wiper && root) wiper->wipeOut(effect, root->m_mainScreen != 0, nullptr, 1, 0);
 }
 
 } // namespace dslib

@@ -45,8 +45,7 @@ class FontOverlay;
 
 // What addNew returns: the new object, used as the object itself.
 template <class T>
-class ObjectWrapper
-{
+class ObjectWrapper {
 public:
     explicit ObjectWrapper(T* object = nullptr) : m_object(object) {}
     T* get() const { return m_object; }
@@ -58,25 +57,21 @@ private:
     T* m_object;
 };
 
-class CutsceneImpl : public Listener<ButtonEvent>, public Listener<InputEvent>
-{
+class CutsceneImpl : public Listener<ButtonEvent>, public Listener<InputEvent> {
 public:
-    enum delayType : int
-    {
+    enum delayType : int {
         TAP_TO_CONTINUE = 0,
         WAIT_FRAMES = 1,
         WAIT_FOR_EVENT = 2,
         WAIT_FOR_WIPE = 3,
         NO_DELAY = 4,
     };
-    enum ButtonDelayBehavior : int
-    {
+    enum ButtonDelayBehavior : int {
         DROP_DURING_DELAY = 0,
         RUN_DURING_DELAY = 1,
     };
     using ButtonHandler = void (*)(ButtonState::Type newState, CutsceneImpl* cutscene);
-    struct ButtonHandlerData
-    {
+    struct ButtonHandlerData {
         ButtonHandler handler;
         ButtonDelayBehavior behavior;
     };
@@ -213,18 +208,15 @@ private:
 };
 
 template <>
-ObjectWrapper<NewSpriteObject> CutsceneImpl::addNew<NewSpriteObject>(const std::string& name,
-                                                                     const std::string& resource,
-                                                                     const basic_sVector<int>& pos,
-                                                                     ScreenChoice screen);
+ObjectWrapper<NewSpriteObject>
+CutsceneImpl::addNew<NewSpriteObject>(const std::string& name, const std::string& resource,
+                                      const basic_sVector<int>& pos, ScreenChoice screen);
 template <>
 ObjectWrapper<NewLabel> CutsceneImpl::addNew<NewLabel>(const std::string& name, const std::string& fontResource,
                                                        const basic_sVector<int>& pos, ScreenChoice screen);
 template <>
-ObjectWrapper<NewBorderPanel> CutsceneImpl::addNew<NewBorderPanel>(const std::string& name,
-                                                                   const std::string& resource,
-                                                                   const basic_sVector<int>& pos,
-                                                                   ScreenChoice screen);
+ObjectWrapper<NewBorderPanel> CutsceneImpl::addNew<NewBorderPanel>(const std::string& name, const std::string& resource,
+                                                                   const basic_sVector<int>& pos, ScreenChoice screen);
 template <>
 ObjectWrapper<MenuButton> CutsceneImpl::addNew<MenuButton>(const std::string& name, const std::string& resource,
                                                            const basic_sVector<int>& pos, ScreenChoice screen);

@@ -17,24 +17,24 @@ namespace cutscenetest {
 
 using namespace dslib;
 
-void ScriptedCutscene::update() {
+void ScriptedCutscene::update()
+{
     ++frame;
-    if (!preUpdate())
-        return;
+    if (!preUpdate()) return;
     ran.emplace_back(segment(), frame);
-    if (segment() < m_segments.size())
-        m_segments[segment()](*this);
+    if (segment() < m_segments.size()) m_segments[segment()](*this);
     postUpdate();
 }
 
-int ScriptedCutscene::ranAt(unsigned s) const {
+int ScriptedCutscene::ranAt(unsigned s) const
+{
     for (const auto& r : ran)
-        if (r.first == s)
-            return r.second;
+        if (r.first == s) return r.second;
     return -1;
 }
 
-void CutsceneTest::SetUp() {
+void CutsceneTest::SetUp()
+{
     RootObject::ms_frameTime = 1;
     Interrupts::removeAllVBlankHandlers();
     QuestionDialog::ms_dialogsOnScreen = 0;
@@ -65,11 +65,11 @@ void CutsceneTest::SetUp() {
     prompt.rgba = 0x20A0F0FF;
     library->add("prompt", {prompt});
     scene = std::make_unique<testsupport::DrawingScene>(256, 192);
-    if (!scene->ok())
-        GTEST_SKIP() << scene->gl.error();
+    if (!scene->ok()) GTEST_SKIP() << scene->gl.error();
 }
 
-void CutsceneTest::TearDown() {
+void CutsceneTest::TearDown()
+{
     cutscene.reset();
     scene.reset();
     library.reset();
@@ -87,18 +87,22 @@ void CutsceneTest::TearDown() {
     Interrupts::removeAllVBlankHandlers();
 }
 
-ScriptedCutscene& CutsceneTest::start(std::vector<ScriptedCutscene::Segment> segments, int tapSound) {
+ScriptedCutscene& CutsceneTest::start(std::vector<ScriptedCutscene::Segment> segments, int tapSound)
+{
     cutscene = std::make_unique<ScriptedCutscene>(std::move(segments), tapSound);
     return *cutscene;
 }
 
-Object& CutsceneTest::root() { return *table.screens->getTopRoot(); }
+Object& CutsceneTest::root()
+{
+    return *table.screens->getTopRoot();
+}
 
-void CutsceneTest::frame(int x, int y) {
+void CutsceneTest::frame(int x, int y)
+{
     pen->next = {x, y};
     table.input->update();
-    if (cutscene)
-        cutscene->update();
+    if (cutscene) cutscene->update();
     root().updateTree();
     table.wiper->postFrame();
     Interrupts::vblankHandler();
@@ -110,20 +114,23 @@ void CutsceneTest::frame(int x, int y) {
     scene->commandBuffer->endCommandBuffer();
 }
 
-void CutsceneTest::runUntil(unsigned segment, int limit) {
+void CutsceneTest::runUntil(unsigned segment, int limit)
+{
     for (int i = 0; i < limit && cutscene->ranAt(segment) < 0; ++i)
         frame();
     ASSERT_GE(cutscene->ranAt(segment), 0) << "segment " << segment << " never ran";
 }
 
-void CutsceneTest::addBackground(const std::string& name, unsigned width) {
+void CutsceneTest::addBackground(const std::string& name, unsigned width)
+{
     writer::RgbaImage picture(width, 32);
     files.push_back(writer::buildIbit(picture));
-    ASSERT_TRUE(table.fileMan->registerRamFile(name + ".ibit", files.back().data(),
-                                               std::uint32_t(files.back().size())));
+    ASSERT_TRUE(
+        table.fileMan->registerRamFile(name + ".ibit", files.back().data(), std::uint32_t(files.back().size())));
 }
 
-unsigned CutsceneTest::backgroundWidth(unsigned layer) {
+unsigned CutsceneTest::backgroundWidth(unsigned layer)
+{
     const BGLayer* l = table.bgManager->getLayer(layer);
     return l ? l->getImageWidth() : 0;
 }

@@ -27,7 +27,10 @@
 namespace cutscenetest {
 
 using Vec = dslib::basic_sVector<int>;
-inline Vec px(int x, int y) { return Vec::fromRaw(x * 4096, y * 4096, 0); }
+inline Vec px(int x, int y)
+{
+    return Vec::fromRaw(x * 4096, y * 4096, 0);
+}
 
 using testsupport::ScriptedPen;
 
@@ -35,7 +38,8 @@ class ScriptedCutscene : public dslib::CutsceneImpl {
 public:
     using Segment = std::function<void(ScriptedCutscene&)>;
     explicit ScriptedCutscene(std::vector<Segment> segments, int tapSound = -1)
-        : CutsceneImpl(1, "prompt", tapSound), m_segments(std::move(segments)) {}
+        : CutsceneImpl(1, "prompt", tapSound), m_segments(std::move(segments))
+    {}
     void update() override;
 
     int frame = 0;

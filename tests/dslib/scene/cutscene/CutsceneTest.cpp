@@ -5,17 +5,17 @@
 #include "CutsceneFixture.h"
 
 #include "dslib/core/Sound.h"
+#include "dslib/data/FileMan.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/Screens.h"
 #include "dslib/render/SpriteObject.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "dslib/data/FileMan.h"
 #include "dslib/ui/LabelledButtons.h"
 #include "dslib/ui/NewLabel.h"
-#include "support/TextFixtures.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
+#include "support/TextFixtures.h"
 
 #include <string>
 #include <vector>
@@ -39,13 +39,14 @@ private:
 
 std::vector<std::pair<ButtonState::Type, int>> g_presses;
 // Ends an event wait on a press (every state it hears is recorded with the segment).
-void recordPress(ButtonState::Type state, CutsceneImpl* c) {
+void recordPress(ButtonState::Type state, CutsceneImpl* c)
+{
     g_presses.emplace_back(state, int(c->segment()));
-    if (state == ButtonState::GO_DOWN)
-        c->advance(0, CutsceneImpl::NO_DELAY);
+    if (state == ButtonState::GO_DOWN) c->advance(0, CutsceneImpl::NO_DELAY);
 }
 
-int countLines(const std::string& text, const std::string& needle) {
+int countLines(const std::string& text, const std::string& needle)
+{
     int n = 0;
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
         ++n;
@@ -54,20 +55,25 @@ int countLines(const std::string& text, const std::string& needle) {
 
 } // namespace
 
-TEST_F(CutsceneTest, EachDelayKindHoldsTheNextSegmentBackForItsTime) {
+TEST_F(CutsceneTest, EachDelayKindHoldsTheNextSegmentBackForItsTime)
+{
     struct Case {
         const char* name;
         std::function<void(ScriptedCutscene&)> segment0;
-        int segment1At;  // -1: not within 130 frames
+        int segment1At; // -1: not within 130 frames
         const char* message;
     };
     const Case cases[] = {
-        {"120 frames: on the 121st frame after", [](ScriptedCutscene& c) { c.advance(120, CutsceneImpl::WAIT_FRAMES); }, 122, nullptr},
+        {"120 frames: on the 121st frame after", [](ScriptedCutscene& c) { c.advance(120, CutsceneImpl::WAIT_FRAMES); },
+         122, nullptr},
         {"0 frames still wait one", [](ScriptedCutscene& c) { c.advance(0, CutsceneImpl::WAIT_FRAMES); }, 3, nullptr},
-        {"a wipe wait ignores its count", [](ScriptedCutscene& c) { c.advance(5, CutsceneImpl::WAIT_FOR_WIPE); }, 3, nullptr},
-        {"a jump to a wipe wait counts first", [](ScriptedCutscene& c) { c.jumpToSegment(1, 5, CutsceneImpl::WAIT_FOR_WIPE); }, 7, nullptr},
+        {"a wipe wait ignores its count", [](ScriptedCutscene& c) { c.advance(5, CutsceneImpl::WAIT_FOR_WIPE); }, 3,
+         nullptr},
+        {"a jump to a wipe wait counts first",
+         [](ScriptedCutscene& c) { c.jumpToSegment(1, 5, CutsceneImpl::WAIT_FOR_WIPE); }, 7, nullptr},
         {"no delay", [](ScriptedCutscene& c) { c.advance(9, CutsceneImpl::NO_DELAY); }, 2, nullptr},
-        {"an event wait only ends by a handler", [](ScriptedCutscene& c) { c.advance(10, CutsceneImpl::WAIT_FOR_EVENT); }, -1, nullptr},
+        {"an event wait only ends by a handler",
+         [](ScriptedCutscene& c) { c.advance(10, CutsceneImpl::WAIT_FOR_EVENT); }, -1, nullptr},
         {"an unknown kind runs at once, with a message", [](ScriptedCutscene& c) { c.advance(3, Kind(9)); }, 2,
          "unknown delay kind 9 before segment 1"},
     };
@@ -87,7 +93,8 @@ TEST_F(CutsceneTest, EachDelayKindHoldsTheNextSegmentBackForItsTime) {
     }
 }
 
-TEST_F(CutsceneTest, AWipeWaitLastsUntilTheWipeIsOver) {
+TEST_F(CutsceneTest, AWipeWaitLastsUntilTheWipeIsOver)
+{
     start({[](ScriptedCutscene& c) {
                c.wipeOutScreen(SCREEN_CHOICE_1, Wiper::FADE_BLACK);
                c.advance(0, CutsceneImpl::WAIT_FOR_WIPE);
@@ -96,7 +103,7 @@ TEST_F(CutsceneTest, AWipeWaitLastsUntilTheWipeIsOver) {
                c.wipeInScreen(SCREEN_CHOICE_1, Wiper::FADE_BLACK);
                c.advance(0, CutsceneImpl::WAIT_FOR_WIPE);
            }});
-    std::vector<bool> busy{false};  // busy[f]: a wipe still ran after frame f
+    std::vector<bool> busy{false}; // busy[f]: a wipe still ran after frame f
     for (int f = 1; f <= 200; ++f) {
         frame();
         busy.push_back(!table.wiper->isReady(true));
@@ -111,7 +118,8 @@ TEST_F(CutsceneTest, AWipeWaitLastsUntilTheWipeIsOver) {
     EXPECT_FALSE(busy[std::size_t(inEnds - 1)]);
 }
 
-TEST_F(CutsceneTest, TapToContinueArmsOnANewTouchAfterTheCountDown) {
+TEST_F(CutsceneTest, TapToContinueArmsOnANewTouchAfterTheCountDown)
+{
     struct Case {
         const char* name;
         unsigned count;
@@ -161,7 +169,8 @@ TEST_F(CutsceneTest, TapToContinueArmsOnANewTouchAfterTheCountDown) {
     }
 }
 
-TEST_F(CutsceneTest, ThePromptStandsOnTheBottomScreenAboveTheScene) {
+TEST_F(CutsceneTest, ThePromptStandsOnTheBottomScreenAboveTheScene)
+{
     ScriptedCutscene& cs = start({[](ScriptedCutscene& s) {
         s.addNew<NewSpriteObject>("a", "prompt", px(0, 0), SCREEN_CHOICE_1);
         s.advance(0, CutsceneImpl::TAP_TO_CONTINUE);
@@ -176,7 +185,8 @@ TEST_F(CutsceneTest, ThePromptStandsOnTheBottomScreenAboveTheScene) {
     EXPECT_EQ(root().getChildren().front(), prompt) << "drawn over every other object";
 }
 
-TEST_F(CutsceneTest, TapsTurnThePagesOfEveryTextBeforeTheyEndTheWait) {
+TEST_F(CutsceneTest, TapsTurnThePagesOfEveryTextBeforeTheyEndTheWait)
+{
     std::vector<NewLabel*> labels;
     ScriptedCutscene& cs = start({[&labels](ScriptedCutscene& s) {
         for (const auto& [name, text] : {std::pair{"a", L"AAAA BBBB CCCC"}, std::pair{"b", L"DD"}}) {
@@ -189,24 +199,24 @@ TEST_F(CutsceneTest, TapsTurnThePagesOfEveryTextBeforeTheyEndTheWait) {
         }
         s.advance(0, CutsceneImpl::TAP_TO_CONTINUE);
     }});
-    std::vector<std::pair<unsigned, unsigned>> offsets;  // (a, b) after each tap
+    std::vector<std::pair<unsigned, unsigned>> offsets; // (a, b) after each tap
     for (int f = 1; f <= 10; ++f) {
         const bool touch = f == 3 || f == 5 || f == 7;
         frame(touch ? 50 : -1, touch ? 50 : -1);
-        if (touch)
-            offsets.emplace_back(labels[0]->getOverlay()->textOffset, labels[1]->getOverlay()->textOffset);
+        if (touch) offsets.emplace_back(labels[0]->getOverlay()->textOffset, labels[1]->getOverlay()->textOffset);
     }
     const std::vector<std::pair<unsigned, unsigned>> expected = {{5, 0}, {10, 0}, {10, 0}};
     EXPECT_EQ(offsets, expected);
     EXPECT_EQ(cs.ranAt(1), 8) << "the third tap ends the wait";
 }
 
-TEST_F(CutsceneTest, ButtonHandlersRespectTheGuardTime) {
+TEST_F(CutsceneTest, ButtonHandlersRespectTheGuardTime)
+{
     testsupport::SpriteFrameSpec f;
     library->add("btn_up", {f});
     struct Case {
         CutsceneImpl::ButtonDelayBehavior behavior;
-        int pressAfter;  // frame
+        int pressAfter; // frame
         bool handled;
     };
     // Segment 1 waits for an event with a guard of 30 frames (0 from frame 31
@@ -228,26 +238,29 @@ TEST_F(CutsceneTest, ButtonHandlersRespectTheGuardTime) {
         }});
         for (int f = 1; f <= 40; ++f) {
             frame();
-            if (f == c.pressAfter)
-                button->setState(ButtonState::GO_DOWN, true);
+            if (f == c.pressAfter) button->setState(ButtonState::GO_DOWN, true);
         }
         const std::vector<std::pair<ButtonState::Type, int>> expected =
-            c.handled ? std::vector<std::pair<ButtonState::Type, int>>{{ButtonState::GO_DOWN, 1}, {ButtonState::DOWN, 2}}
-                      : std::vector<std::pair<ButtonState::Type, int>>{};
+            c.handled
+                ? std::vector<std::pair<ButtonState::Type, int>>{{ButtonState::GO_DOWN, 1}, {ButtonState::DOWN, 2}}
+                : std::vector<std::pair<ButtonState::Type, int>>{};
         EXPECT_EQ(g_presses, expected);
         EXPECT_EQ(cs.ranAt(2), c.handled ? c.pressAfter + 1 : -1);
     }
 }
 
-TEST_F(CutsceneTest, AButtonNameMadeTwiceMapsToTheNewButtonAndKeepsTheOldHandler) {
+TEST_F(CutsceneTest, AButtonNameMadeTwiceMapsToTheNewButtonAndKeepsTheOldHandler)
+{
     testsupport::SpriteFrameSpec f;
     library->add("btn_up", {f});
     g_presses.clear();
     ScriptedCutscene& cs = start({});
-    NewButton* first = cs.addButton("b", "btn", px(0, 0), &recordPress, SCREEN_CHOICE_1, CutsceneImpl::RUN_DURING_DELAY);
+    NewButton* first =
+        cs.addButton("b", "btn", px(0, 0), &recordPress, SCREEN_CHOICE_1, CutsceneImpl::RUN_DURING_DELAY);
     unsigned firstId = 0;
     ASSERT_TRUE(cs.getButtonId("b", firstId));
-    NewButton* second = cs.addButton("b", "btn", px(0, 0), &recordPress, SCREEN_CHOICE_1, CutsceneImpl::RUN_DURING_DELAY);
+    NewButton* second =
+        cs.addButton("b", "btn", px(0, 0), &recordPress, SCREEN_CHOICE_1, CutsceneImpl::RUN_DURING_DELAY);
     unsigned secondId = 0;
     ASSERT_TRUE(cs.getButtonId("b", secondId));
     EXPECT_EQ(secondId, firstId + 1);
@@ -256,12 +269,13 @@ TEST_F(CutsceneTest, AButtonNameMadeTwiceMapsToTheNewButtonAndKeepsTheOldHandler
     first->setState(ButtonState::GO_DOWN, true);
     ASSERT_FALSE(g_presses.empty()) << "the first id keeps its handler";
     EXPECT_EQ(g_presses.front().first, ButtonState::GO_DOWN);
-    root().updateTree();  // the parent deletes the first button
+    root().updateTree(); // the parent deletes the first button
     EXPECT_EQ(cs.addButton("c", "btn", px(0, 0), nullptr, SCREEN_CHOICE_1, CutsceneImpl::RUN_DURING_DELAY), nullptr);
     EXPECT_FALSE(cs.hasObj("c"));
 }
 
-TEST_F(CutsceneTest, TheSpriteBehindAName) {
+TEST_F(CutsceneTest, TheSpriteBehindAName)
+{
     testsupport::SpriteFrameSpec f;
     library->add("btn_up", {f});
     library->add("pic", {f});
@@ -276,12 +290,10 @@ TEST_F(CutsceneTest, TheSpriteBehindAName) {
         NewSpriteObject* expected;
     };
     const Case cases[] = {
-        {"sprite", sprite},
-        {"button", button->getSprite()},
-        {"foreign button", nullptr},  // a button not made by addNew<NewButton> has no id here
-        {"old sprite", nullptr},       // the older sprite object class is no NewSpriteObject
-        {"label", nullptr},
-        {"nobody", nullptr},
+        {"sprite", sprite},          {"button", button->getSprite()},
+        {"foreign button", nullptr}, // a button not made by addNew<NewButton> has no id here
+        {"old sprite", nullptr},     // the older sprite object class is no NewSpriteObject
+        {"label", nullptr},          {"nobody", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +302,8 @@ TEST_F(CutsceneTest, TheSpriteBehindAName) {
     ASSERT_NE(button->getSprite(), nullptr);
 }
 
-TEST_F(CutsceneTest, NamedObjectsArePlacedReplacedAndReleased) {
+TEST_F(CutsceneTest, NamedObjectsArePlacedReplacedAndReleased)
+{
     ScriptedCutscene& cs = start({});
     bool deleted[4] = {};
     auto* a = new Tracked(deleted[0]);
@@ -303,12 +316,12 @@ TEST_F(CutsceneTest, NamedObjectsArePlacedReplacedAndReleased) {
     EXPECT_EQ(a->getCameraIndex(), 0);
     EXPECT_EQ(cs.getPosition("a"), px(3, 4));
 
-    cs.addObj("a", a, px(5, 5), SCREEN_CHOICE_1, 77);  // the same object again
+    cs.addObj("a", a, px(5, 5), SCREEN_CHOICE_1, 77); // the same object again
     root().updateTree();
     EXPECT_FALSE(deleted[0]);
     EXPECT_EQ(cs.getObj("a"), a);
 
-    cs.addObj("a", new Tracked(deleted[1]), px(0, 0), SCREEN_CHOICE_1, 1);  // a clash
+    cs.addObj("a", new Tracked(deleted[1]), px(0, 0), SCREEN_CHOICE_1, 1); // a clash
     EXPECT_TRUE(a->hasFlag(Object::FLAG_REMOVE_PENDING | Object::FLAG_OWNED));
     root().updateTree();
     EXPECT_TRUE(deleted[0]) << "its parent deleted the older object";
@@ -337,7 +350,7 @@ TEST_F(CutsceneTest, NamedObjectsArePlacedReplacedAndReleased) {
         cs.delObj(unknown);
         cs.abandonObj(unknown);
     }
-    cutscene.reset();  // the runtime releases what it still names
+    cutscene.reset(); // the runtime releases what it still names
     root().updateTree();
     EXPECT_TRUE(deleted[1]);
     EXPECT_FALSE(deleted[3]);
@@ -346,13 +359,14 @@ TEST_F(CutsceneTest, NamedObjectsArePlacedReplacedAndReleased) {
     delete kept;
 }
 
-TEST_F(CutsceneTest, AHeldBackAnimationStartsOnceFromItsFirstFrame) {
+TEST_F(CutsceneTest, AHeldBackAnimationStartsOnceFromItsFirstFrame)
+{
     testsupport::SpriteFrameSpec f;
     f.duration = 4;
     library->add("anim", {f, f, f});
     struct Case {
         unsigned frames;
-        int startsAt;  // the frame on which the sprite is active again
+        int startsAt; // the frame on which the sprite is active again
     };
     // The delay is set in frame 1 and stepped from frame 2 on.
     const Case cases[] = {{3, 5}, {0, 2}, {4096, 2}, {4097, 3}};
@@ -363,14 +377,13 @@ TEST_F(CutsceneTest, AHeldBackAnimationStartsOnceFromItsFirstFrame) {
             NewSpriteObject* sprite = s.addNew<NewSpriteObject>("s", "anim", px(0, 0), SCREEN_CHOICE_1);
             sprite->setOpacity(1234);
             s.delayAnim("s", frames);
-            s.delayAnim("s", 100);  // ignored: the name waits already
+            s.delayAnim("s", 100); // ignored: the name waits already
             s.advance(1000, CutsceneImpl::WAIT_FRAMES);
         }});
         int activeFrom = -1;
         for (int frame_ = 1; frame_ <= 8; ++frame_) {
             frame();
-            if (activeFrom < 0 && cs.getNSO("s")->isActive())
-                activeFrom = frame_;
+            if (activeFrom < 0 && cs.getNSO("s")->isActive()) activeFrom = frame_;
         }
         EXPECT_EQ(activeFrom, c.startsAt);
         const NewSpriteObject* sprite = cs.getNSO("s");
@@ -380,7 +393,8 @@ TEST_F(CutsceneTest, AHeldBackAnimationStartsOnceFromItsFirstFrame) {
     }
 }
 
-TEST_F(CutsceneTest, AnimationDelaysOfButtonsAndAbandonedNames) {
+TEST_F(CutsceneTest, AnimationDelaysOfButtonsAndAbandonedNames)
+{
     testsupport::SpriteFrameSpec f;
     library->add("btn_up", {f, f});
     ScriptedCutscene& cs = start({});
@@ -388,16 +402,17 @@ TEST_F(CutsceneTest, AnimationDelaysOfButtonsAndAbandonedNames) {
     cs.delayAnim("b", 2);
     EXPECT_FALSE(button->getSprite()->isActive()) << "a button's sprite is held";
     EXPECT_TRUE(button->isActive());
-    cs.abandonObj("b");  // also forgets the delay
+    cs.abandonObj("b"); // also forgets the delay
     for (int i = 0; i < 5; ++i)
         cs.updateAnimDelayCounters();
     EXPECT_FALSE(button->getSprite()->isActive());
-    cs.delayAnim("nobody", 1);  // nothing to hold
-    root().remove(button);  // abandoned: the test owns it now
+    cs.delayAnim("nobody", 1); // nothing to hold
+    root().remove(button);     // abandoned: the test owns it now
     delete button;
 }
 
-TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
+TEST_F(CutsceneTest, BackgroundFadesThroughACover)
+{
     addBackground("bg/day", 64);
     struct Case {
         const char* name;
@@ -434,8 +449,7 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
             frame();
             const Object* cover = nullptr;
             for (const Object* child : root().getChildren())
-                if (child->getPriority() == 30000)
-                    cover = child;
+                if (child->getPriority() == 30000) cover = child;
             if (f == 1) {
                 ASSERT_NE(cover, nullptr);
                 EXPECT_EQ(cs.hasEffects(coverName), c.coverStays) << "a standing cover is fading";
@@ -444,8 +458,7 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
                 EXPECT_EQ(cs.hasObj(coverName), c.coverStays);
             }
             opacity.push_back(cover ? cover->getOpacity() : -1);
-            if (backgroundAt < 0 && backgroundWidth(layer) == 64)
-                backgroundAt = f;
+            if (backgroundAt < 0 && backgroundWidth(layer) == 64) backgroundAt = f;
         }
         EXPECT_EQ(backgroundWidth(1 - layer), 0u) << "the other screen's layer is untouched";
         const auto firstAt = [&](int value) {
@@ -472,7 +485,8 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover) {
     }
 }
 
-TEST_F(CutsceneTest, MissingArtAndFontsGiveOneMessageEach) {
+TEST_F(CutsceneTest, MissingArtAndFontsGiveOneMessageEach)
+{
     ScriptedCutscene& cs = start({});
     struct Case {
         const char* name;
@@ -485,7 +499,8 @@ TEST_F(CutsceneTest, MissingArtAndFontsGiveOneMessageEach) {
         {"cover", [&cs] { cs.fadeBg("", "no/cover", SCREEN_CHOICE_1, true, false, 0, 4, 0, 1); },
          "no art \"no/cover\" for \"coverPixelTop\""},
         {"label", [&cs] { cs.addText("t", "fonts/none", px(0, 0), SCREEN_CHOICE_1); }, "no font \"fonts/none\""},
-        {"button", [&cs] { cs.addNew<NewButton>("b", "no/button", px(0, 0), SCREEN_CHOICE_1); }, "no art \"no/button_up\" for \"b\""},
+        {"button", [&cs] { cs.addNew<NewButton>("b", "no/button", px(0, 0), SCREEN_CHOICE_1); },
+         "no art \"no/button_up\" for \"b\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,10 +512,11 @@ TEST_F(CutsceneTest, MissingArtAndFontsGiveOneMessageEach) {
     }
     EXPECT_EQ(cs.getNSO("s")->getResourceLoader(), library->broken().getLoader()) << "the placeholder stands in";
     for (int f = 0; f < 3; ++f)
-        frame();  // drawn without a fault
+        frame(); // drawn without a fault
 }
 
-TEST_F(CutsceneTest, ABubblePagesItsTextInsideItsArtAndHasNoSpriteToHold) {
+TEST_F(CutsceneTest, ABubblePagesItsTextInsideItsArtAndHasNoSpriteToHold)
+{
     testsupport::SpriteFrameSpec f;
     f.width = 64;
     f.height = 32;
@@ -531,13 +547,13 @@ TEST_F(CutsceneTest, ABubblePagesItsTextInsideItsArtAndHasNoSpriteToHold) {
     for (int f = 2; f <= 12 && cs.ranAt(1) < 0; ++f) {
         const bool touch = f % 2 == 0;
         frame(touch ? 10 : -1, touch ? 10 : -1);
-        if (touch)
-            offsets.push_back(overlay->textOffset);
+        if (touch) offsets.push_back(overlay->textOffset);
     }
     EXPECT_EQ(offsets, (std::vector<unsigned>{36, 72, 72})) << "two page turns, then the end";
 }
 
-TEST_F(CutsceneTest, AMenuButtonTakesTheFirstSmallUIFontThereIs) {
+TEST_F(CutsceneTest, AMenuButtonTakesTheFirstSmallUIFontThereIs)
+{
     const std::vector<std::uint8_t> font = testsupport::makeTestFont();
     struct Case {
         std::vector<const char*> files;

@@ -6,6 +6,7 @@
 
 #include "CutsceneFixture.h"
 
+#include "../../world/EngineLoop.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/Sound.h"
 #include "dslib/data/FileMan.h"
@@ -17,7 +18,6 @@
 #include "lib/IbitWriter.h"
 #include "port/Display.h"
 #include "support/TextFixtures.h"
-#include "../../world/EngineLoop.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -37,10 +37,10 @@ class DemoCutscene : public CutsceneImpl {
 public:
     DemoCutscene() : CutsceneImpl(1, "demo/prompt", 3) {}
 
-    void update() override {
+    void update() override
+    {
         ++frame;
-        if (!preUpdate())
-            return;
+        if (!preUpdate()) return;
         ranAt.emplace(segment(), frame);
         switch (segment()) {
         case 0:
@@ -51,7 +51,8 @@ public:
             break;
         case 1: {
             MenuButton* bubble = addBubble("speech", "demo/bubble", px(150, 50), "fonts/test", SCREEN_CHOICE_1);
-            bubble->getLabel().setText(L"ONCE UPON A TIME THERE WAS A LETTER THAT LOVED TO DANCE ALL DAY LONG IN THE SUN");
+            bubble->getLabel().setText(
+                L"ONCE UPON A TIME THERE WAS A LETTER THAT LOVED TO DANCE ALL DAY LONG IN THE SUN");
             advance(0, TAP_TO_CONTINUE);
             break;
         }
@@ -69,30 +70,28 @@ public:
             wipeInScreen(SCREEN_CHOICE_1, Wiper::FADE_BLACK);
             advance(0, WAIT_FOR_WIPE);
             break;
-        case 5:
-            advance(0, NO_DELAY);
-            break;
-        default:
-            break;  // the end: nothing more to run
+        case 5: advance(0, NO_DELAY); break;
+        default: break; // the end: nothing more to run
         }
         postUpdate();
     }
 
     // A press runs the waiting segment 10 frames later.
-    static void onOk(ButtonState::Type state, CutsceneImpl* cutscene) {
-        if (state == ButtonState::GO_DOWN)
-            cutscene->jumpToSegment(cutscene->segment(), 10, WAIT_FRAMES);
+    static void onOk(ButtonState::Type state, CutsceneImpl* cutscene)
+    {
+        if (state == ButtonState::GO_DOWN) cutscene->jumpToSegment(cutscene->segment(), 10, WAIT_FRAMES);
     }
 
     int frame = 0;
-    std::map<unsigned, int> ranAt;  // first run of each segment
+    std::map<unsigned, int> ranAt; // first run of each segment
 };
 
 DemoCutscene* g_demo = nullptr;
 
 struct DemoState : GameState {
     static const GameStateID ID;
-    DemoState() {
+    DemoState()
+    {
         theDSLib->screens->init(SCREENS_ONE_FULL, 0);
         theDSLib->bgManager->init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED),
                                   BGSpec(SCREEN_CHOICE_0, BGSpec::PRESET_TILED));
@@ -115,7 +114,8 @@ struct AfterState : GameState {
 };
 const GameStateID AfterState::ID = GameState::initAndGetId<AfterState>(false, "AfterCutsceneState");
 
-writer::RgbaImage sky() {
+writer::RgbaImage sky()
+{
     writer::RgbaImage p(320, 240);
     for (unsigned y = 0; y < 240; ++y)
         for (unsigned x = 0; x < 320; ++x) {
@@ -130,18 +130,19 @@ writer::RgbaImage sky() {
 
 class DemoCutsceneLoop : public worldtest::EngineLoop<DemoState> {
 protected:
-    void beforeGame() override {
+    void beforeGame() override
+    {
         pen = new ScriptedPen();
         table.input->registerInputSource(Ref<InputSource>(pen));
         picture = writer::buildIbit(sky());
         ASSERT_TRUE(table.fileMan->registerRamFile("bg/sky.ibit", picture.data(), std::uint32_t(picture.size())));
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         // A screen left faded out by an earlier test would skip the wipes.
         DSLIBI_SetScreenBrightness(0);
         EngineLoop::SetUp();
-        if (!previous)
-            return;
+        if (!previous) return;
         library = std::make_unique<testsupport::SpriteLibrary>();
         library->addFont("fonts/test", testsupport::makeTestFont());
         testsupport::SpriteFrameSpec f;
@@ -154,8 +155,8 @@ protected:
         testsupport::SpriteFrameSpec g = f;
         g.rgba = 0xC04010FF;
         library->add("demo/hero", {f, g});
-        f.width = 112;  // 18 letters a line
-        f.height = 24;  // two lines a page
+        f.width = 112; // 18 letters a line
+        f.height = 24; // two lines a page
         f.rgba = 0xF8F4E8FF;
         f.duration = 1;
         library->add("demo/bubble_up", {f}, {writer::rdtParamPoint("center", 56, 12, -1, -1)});
@@ -169,7 +170,8 @@ protected:
         f.rgba = 0xFFFFFFFF;
         library->add("demo/prompt", {f});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (game) {
             game->exitGame();
             game = nullptr;
@@ -179,12 +181,14 @@ protected:
         DSLIBI_SetScreenBrightness(0);
     }
     // A frame with the pen at (x, y), or up.
-    void step(int x = -1, int y = -1) {
+    void step(int x = -1, int y = -1)
+    {
         pen->next = {x, y};
         frame();
     }
     // A tap: one frame down, one up.
-    void tap(int x, int y) {
+    void tap(int x, int y)
+    {
         step(x, y);
         step();
     }
@@ -196,7 +200,8 @@ protected:
 
 } // namespace
 
-TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
+TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd)
+{
     step();
     ASSERT_NE(g_demo, nullptr);
     DemoCutscene& demo = *g_demo;
@@ -205,9 +210,9 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
 
     // The touch script: frame number -> pen position for that frame.
     std::map<int, std::pair<int, int>> script;
-    for (int f : {10, 30, 34, 38})  // too early, then three taps through the bubble
+    for (int f : {10, 30, 34, 38}) // too early, then three taps through the bubble
         script[f] = {150, 100};
-    for (int f : {45, 46, 75, 76, 77})  // the button during its guard time, then a press
+    for (int f : {45, 46, 75, 76, 77}) // the button during its guard time, then a press
         script[f] = {215, 160};
     NewSpriteObject* hero = demo.getNSO("hero");
     ASSERT_NE(hero, nullptr);
@@ -219,8 +224,8 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
             step(it->second.first, it->second.second);
         if (f == 25) {
             EXPECT_FALSE(hero->isActive()) << "the hero holds still for 40 frames";
-            EXPECT_TRUE(testsupport::matchesGolden(context->readPixels(),
-                                                   testsupport::sourcePath("dslib/scene/cutscene/golden/demo_bubble.png"), 8));
+            EXPECT_TRUE(testsupport::matchesGolden(
+                context->readPixels(), testsupport::sourcePath("dslib/scene/cutscene/golden/demo_bubble.png"), 8));
         }
         if (f == 45) {
             EXPECT_TRUE(hero->isAnimPlaying());
@@ -235,7 +240,8 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd) {
     EXPECT_TRUE(table.wiper->isReady(true));
 }
 
-TEST_F(DemoCutsceneLoop, ALeavingStateFreezesEveryDelay) {
+TEST_F(DemoCutsceneLoop, ALeavingStateFreezesEveryDelay)
+{
     step();
     ASSERT_NE(g_demo, nullptr);
     for (int f = 0; f < 4; ++f)
@@ -245,8 +251,7 @@ TEST_F(DemoCutsceneLoop, ALeavingStateFreezesEveryDelay) {
     int frozenFrames = 0;
     while (g_demo && frozenFrames < 200) {
         step();
-        if (!g_demo)
-            break;
+        if (!g_demo) break;
         ASSERT_TRUE(game->getTransitionStep() == BaseGame::STEP_START_WIPE_OUT ||
                     game->getTransitionStep() == BaseGame::STEP_WAIT_AND_SWITCH);
         EXPECT_EQ(g_demo->delayCount(), count);
