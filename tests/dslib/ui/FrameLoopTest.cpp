@@ -6,43 +6,18 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Ref.h"
+#include "support/ScriptedPen.h"
 
 #include <memory>
 
 using namespace dslib;
 using namespace uitest;
+using testsupport::ScriptedPen;
 
 namespace {
 
 std::int64_t g_nanos = 0;
 RootObject::ClockReading scriptClock() { return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000}; }
-
-// One pen position per frame (x < 0: pen up).
-class ScriptedPen : public InputSource {
-public:
-    const InputEvent* doGetInput() override {
-        const bool wasDown = m_event.touching;
-        m_event.touchingLastFrame = wasDown;
-        m_event.lastX = m_event.x;
-        m_event.lastY = m_event.y;
-        m_event.touching = next.first >= 0;
-        if (m_event.touching) {
-            m_event.x = std::uint16_t(next.first);
-            m_event.y = std::uint16_t(next.second);
-        }
-        m_event.framesTouched = m_event.touching ? std::uint16_t(m_event.framesTouched + 1) : 0;
-        m_event.framesUntouched = m_event.touching ? 0 : m_event.framesUntouched + 1;
-        return &m_event;
-    }
-    InputSourceType doGetType() const override { return INPUT_SOURCE_DEVICE; }
-    void doDisable(InputType) override {}
-    void doEnable(InputType) override {}
-    bool doIsEnabled(InputType) const override { return true; }
-    std::pair<int, int> next{-1, -1};
-
-private:
-    InputEvent m_event;
-};
 
 class ScriptRoot : public RootObject {
 public:
