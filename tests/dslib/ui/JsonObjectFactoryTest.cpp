@@ -3,6 +3,10 @@
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonReader.h"
 #include "dslib/ui/json/JsonObjectFactory.h"
+#include "dslib/ui/json/JsonMenuPlugIn.h"
+#include "dslib/core/Object.h"
+
+#include <memory>
 #include "support/ResourceServices.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +146,72 @@ TEST(JsonBaseMakerDirectory, RegistersOncePerNameAndListsKeysInSignedOrder)
     makers.getRegisteredMakerKeys(keys);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_LT(keys[0], keys[1]);
+}
+
+TEST_F(JsonObjectFactoryTest, MenuMakersRefuseButtonsThatCannotBeDispatched)
+{
+    using Dir = Json::JsonMenuMakerDirectory;
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        const char* item;
+        bool made;
+    } const cases[] = {
+        {"button", "button", R"({"name": "go", "record": true, "id": 3})", true},
+        {"button not recorded", "button", R"({"name": "go", "id": 3})", false},
+        {"button with empty name", "button", R"({"name": "", "record": true})", false},
+        {"button with id -1", "button", R"({"name": "go", "record": true, "id": -1})", false},
+        {"checkbox without record", "checkbox", R"({"name": "c"})", false},
+        {"checkbox", "checkbox", R"({"name": "c", "record": true})", true},
+        {"radio button", "radioButton", R"({"name": "r", "record": true, "radioGroupId": 2})", true},
+        {"radio button in group -1", "radioButton", R"({"name": "r", "record": true, "radioGroupId": -1})", false},
+        {"panel", "panel", "{}", true},
+        {"border panel", "borderPanel", "{}", true},
+        {"label", "label", "{}", true},
+        {"sprite object", "spriteObject", "{}", true},
+    };
+    Dir makers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::JsonValue item;
+        Json::JsonReader reader;
+        ASSERT_TRUE(reader.parse(std::string(c.item), item));
+        const Json::MakerFunc maker = makers.getMakerFunc(generateHash(c.type));
+        ASSERT_NE(maker, nullptr);
+        std::unique_ptr<Object> made(maker(item));
+        EXPECT_EQ(made != nullptr, c.made);
+        const std::string type = c.type;
+        if (made && type.find("utton") != std::string::npos) {
+            EXPECT_TRUE(made->instanceOf(17));
+        }
+        if (made && (type == "panel" || type == "label")) {
+            EXPECT_TRUE(made->getFlags() & Object::FLAG_NOT_DRAWN);
+        }
+    }
+    EXPECT_STREQ(Dir::m_pDefaultLabelFont, "/fonts/smallUI.fnt");
+    // The seven keys in ascending signed order of their hashes.
+    std::vector<int> keys;
+    makers.getRegisteredMakerKeys(keys);
+    std::vector<int> expected;
+    for (const char* type : {"checkbox", "spriteObject", "label", "panel", "button", "radioButton", "borderPanel"})
+        expected.push_back(generateHash(type));
+    EXPECT_EQ(keys, expected);
+}
+
+TEST(JsonMenuPlugIn, ContainersDoNotNest)
+{
+    JsonClient menu(0);
+    Json::JsonMenuPlugIn plugIn("m", &menu);
+    const auto h = [](const char* s) { return generateHash(s); };
+    EXPECT_TRUE(plugIn.mayContain(h("panel"), h("button")));
+    EXPECT_TRUE(plugIn.mayContain(h("borderPanel"), h("radioButton")));
+    EXPECT_TRUE(plugIn.mayContain(h("button"), h("label")));
+    EXPECT_FALSE(plugIn.mayContain(h("panel"), h("panel")));
+    EXPECT_FALSE(plugIn.mayContain(h("panel"), h("borderPanel")));
+    EXPECT_FALSE(plugIn.mayContain(h("button"), h("button")));
+    EXPECT_FALSE(plugIn.mayContain(h("label"), h("spriteObject")));
+    EXPECT_FALSE(plugIn.mayContain(h("panel"), h("nothing")));
 }
 
 } // namespace
