@@ -22,8 +22,10 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/particle/SparkleEffects.h"
+#include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/ui/NewBorderPanel.h"
+#include "dslib/ui/QuestionDialog.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
@@ -31,6 +33,7 @@
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Tick.h"
+#include "SmallUIFont.h"
 
 bool g_isKvadra = false;
 
@@ -74,6 +77,7 @@ void clearVRAM(bool) {}
 bool NitroStartUp()
 {
     (void)s_milestoneCodes;
+    dslib::FontOverlay::setStaticFontData(smallUI_begin);
     if (!game::the.initialize()) return false;
     theDSLib->preStartup();
     dslib::startup(0);
@@ -85,12 +89,16 @@ bool NitroStartUp()
 void NitroMain()
 {
     dslib::GlobalTable& table = *theDSLib;
+    // "NitroMain1" to "NitroMain9" mark the start-up's progress on standard
+    // output; the end-to-end test (tests/e2e/TitleRunTest.cpp) reads them in
+    // order, so keep their texts and places.
     std::puts("NitroMain1");
     dslib::initCommon();
     dslib::clearVRAM(false);
     if (table.localization) table.localization->setLanguage(0);
     if (table.fileMan) table.fileMan->registerArchive("/fs.arc", false);
     std::puts("NitroMain2");
+    dslib::FontOverlay::registerStaticFontData("/fonts/smallUI.fnt");
     std::puts("NitroMain3");
     // Sprite world objects release their art while parked or hidden.
     dslib::GameObject::ms_flags |= dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;
@@ -116,6 +124,15 @@ void NitroMain()
     std::puts("NitroMain7");
     // Border panels anchor their pieces at the art's corner and read its parameters.
     dslib::NewBorderPanel::ms_useProperties = true;
+    // The title's look for message boxes.
+    dslib::QuestionDialog::ms_pDialogBackground = "ui/panels/pause";
+    dslib::QuestionDialog::ms_pTitleFont = "/fonts/foreverFriends14.fnt";
+    dslib::QuestionDialog::ms_pTextFont = "/fonts/smallUI.fnt";
+    dslib::QuestionDialog::ms_pOkImage = "ui/buttons/confirm";
+    dslib::QuestionDialog::ms_pCancelImage = "ui/buttons/cancel";
+    dslib::QuestionDialog::ms_pYesImage = "ui/buttons/confirm";
+    dslib::QuestionDialog::ms_pNoImage = "ui/buttons/cancel";
+    dslib::QuestionDialog::ms_textColor = 0;
     game::the.preGame();
     std::puts("NitroMain8");
     std::puts("NitroMain9");

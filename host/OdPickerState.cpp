@@ -1,9 +1,19 @@
 #include "OdPickerState.h"
 
+#include "app/CAppManager.h"
+#include "app/CDrawManager.h"
+#include "devices/CAudioKSV.h"
 #include "devices/CButtonKSV.h"
 #include "devices/CEventKSV.h"
 #include "port/Display.h"
 #include "port/TouchStack.h"
+#include "OdApp.h"
+#include "samples/OdAudioListener.h"
+#include "samples/OdBadgeState.h"
+#include "samples/OdDpadState.h"
+#include "samples/OdGameState.h"
+#include "samples/OdMicroModState.h"
+#include "samples/SampleFrame.h"
 
 namespace {
 
@@ -27,6 +37,7 @@ OdPickerState::OdPickerState() : m_debug(1024) {}
 
 OdPickerState::~OdPickerState()
 {
+    delete m_listener;
     if (m_registered) {
         Corvane::Halvex::CEventKSV().UnregisterEventListener(&m_touchQueue);
         Corvane::Halvex::CButtonKSV().UnregisterEventListener(&m_buttonQueue);
@@ -39,9 +50,62 @@ void OdPickerState::Enter(void*)
     s_touchPoints[TOUCH_PHASE] = PHASE_UP;
     m_debug.SetDebugLevel(4);
     m_debug.DebugOut(4, "[OdPickerState] PICKER STARTED\n\n");
+    buildSampleMenu();
+    delete m_listener;
+    m_listener = new OdAudioListener(this);
+    m_audioId = Corvane::Halvex::kNoAudioID;
     Corvane::Halvex::CEventKSV().RegisterEventListener(&m_touchQueue, 0);
     Corvane::Halvex::CButtonKSV().RegisterEventListener(&m_buttonQueue);
     m_registered = true;
+}
+
+void OdPickerState::buildSampleMenu()
+{
+    static const char* const CAPTIONS[SAMPLE_BUTTONS] = {"Sample Game", "View MicroMods", "View Badges",
+                                                         "DPAD Demo", "HOME"};
+    static const std::uint16_t BOTTOMS[SAMPLE_BUTTONS] = {195, 170, 145, 120, 95};
+    const Glib::ustring font = samples::prepareInput();
+    samples::TitleBar bar = samples::makeTitleBar("Ondrix Sample Project", font);
+    m_titleBar = bar.bar;
+    m_caption = bar.title;
+    m_version = bar.version;
+    const Glib::ustring normal = samples::titleFile("images/button.png");
+    const Glib::ustring high = samples::titleFile("images/buttonHigh.png");
+    for (int i = 0; i < SAMPLE_BUTTONS; ++i) {
+        m_captions[i] = CAPTIONS[i];
+        // The menu has no disabled look: every entry is always enabled.
+        m_buttons[i].createButton(normal, high, normal, m_captions[i], 0, BOTTOMS[i], 320, 20, 1);
+    }
+    m_background = samples::addPicture("images/bg.png", 0, 0, 0);
+}
+
+void OdPickerState::buttonSelected(unsigned short index)
+{
+    CGameStateBase* next = nullptr;
+    switch (index) {
+    case 0:
+        if (!OdGameState::mState) OdGameState::mState = new OdGameState;
+        next = OdGameState::mState;
+        break;
+    case 1:
+        if (!OdMicroModState::mState) OdMicroModState::mState = new OdMicroModState;
+        next = OdMicroModState::mState;
+        break;
+    case 2:
+        if (!OdBadgeState::mState) OdBadgeState::mState = new OdBadgeState;
+        next = OdBadgeState::mState;
+        break;
+    case 3:
+        if (!OdDpadState::mState) OdDpadState::mState = new OdDpadState;
+        next = OdDpadState::mState;
+        break;
+    case 4:
+        CAppManager::Instance()->PopApp();
+        return;
+    default:
+        return;
+    }
+    OdApp::RequestNewState(next);
 }
 
 int OdPickerState::DoTouchEventLoop()
@@ -106,5 +170,16 @@ void OdPickerState::Resume()
 void OdPickerState::Exit()
 {
     m_debug.DebugOut(4, "[OdPickerState] Exiting\n");
+    if (m_audioId != Corvane::Halvex::kNoAudioID) {
+        Corvane::Halvex::CAudioKSV().StopAudio(m_audioId, true);
+        m_audioId = Corvane::Halvex::kNoAudioID;
+    }
+    delete m_listener;
+    m_listener = nullptr;
+    CDrawManager* manager = CDrawManager::Instance();
+    for (OdButton& button : m_buttons) button.removePictures();
+    manager->remove(m_titleBar);
+    manager->remove(m_background);
+    manager->deleteAll();
     dropPendingEvents();
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the host program need.
+# Installs the Debian packages the build, the tests, the host program and
+# scripts/fuzz.sh (clang with its libFuzzer run-time) need.
 # Quiet and quick when everything is already there.
 set -euo pipefail
 PACKAGES=(
@@ -9,6 +10,8 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
   rapidjson-dev valgrind fonts-dejavu-core
+  librsvg2-bin espeak-ng sox libsox-fmt-base
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -7,6 +7,8 @@
 #include "lib/ArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <zlib.h>
 
 #include <cstdio>
@@ -94,10 +96,13 @@ void ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.total));
 }
 
-BENCHMARK(ArchiveMemberReads)->Unit(benchmark::kMillisecond);
-BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond);
+// Repeated, so that the ratio printed at the end is the median of one ratio
+// per repetition rather than whatever one noisy run gave.
+constexpr int kRepetitions = 9;
+BENCHMARK(ArchiveMemberReads)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// Keeps each benchmark's time per iteration to print the ratio at the end.
+// Keeps each repetition's time per iteration to print the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -105,10 +110,10 @@ public:
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
 };
 
 } // namespace
@@ -118,11 +123,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.times.find("ArchiveMemberReads");
-    const auto zlib = reporter.times.find("ZlibUncompress");
-    if (ours != reporter.times.end() && zlib != reporter.times.end() && ours->second > 0)
-        std::printf("archive member reads run at %.2f of zlib uncompress's rate (goal: at least 0.80)\n",
-                    zlib->second / ours->second);
+    const std::vector<double>& ours = reporter.times["ArchiveMemberReads"];
+    const std::vector<double>& zlib = reporter.times["ZlibUncompress"];
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < zlib.size(); ++i)
+        if (ours[i] > 0)
+            ratios.push_back(zlib[i] / ours[i]);
+    if (!ratios.empty())
+    {
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t n = ratios.size();
+        const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        std::printf("archive member reads run at %.2f of zlib uncompress's rate (median of %zu repetitions, "
+                    "from %.2f to %.2f; goal: at least 0.80)\n",
+                    median, n, ratios.front(), ratios.back());
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
 // Drawing N sprites a frame through the command buffer against a plain GL ES
-// loop that draws the same quads from one prepared array with one call.
-// Prints the ratio of CPU time per sprite for each N.
+// loop that draws the same quads from one prepared array with one call; and
+// N sprites alternating between two textures against a plain loop that
+// issues the same draws, chunked as the engine chunks them. Also the texture
+// manager's per-frame steps with N textures in use against a plain loop over
+// N ages. Prints the ratio of CPU time per sprite (per texture) for each N.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/SpriteResourceData.h"
@@ -28,10 +31,12 @@ namespace {
 
 constexpr int kSide = 16;
 
+constexpr std::uint32_t kTextureKeys[2] = {0x123400, 0x123420};
+
 class BenchSpriteLoader : public dslib::ResourceLoader {
 public:
-    BenchSpriteLoader() {
-        std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0xC0);
+    explicit BenchSpriteLoader(std::uint32_t key = kTextureKeys[0], std::uint8_t grey = 0xC0) : m_key(key) {
+        std::vector<std::uint8_t> rgba(kSide * kSide * 4, grey);
         writer::RdtFrame f;
         f.width = f.height = kSide;
         f.pixels = writer::rdtConvertRgba(rgba.data(), kSide, kSide, 3);
@@ -50,7 +55,7 @@ public:
         std::copy(m_stored.begin(), m_stored.end(), f.data);
         f.storedLength = std::uint32_t(m_stored.size());
         f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-        f.textureKey = 0x123400;
+        f.textureKey = m_key;
         s->setFormat(3);
         s->setFrames({f});
         s->setOwnsFrameData(true);
@@ -58,6 +63,7 @@ public:
     }
 
 private:
+    std::uint32_t m_key;
     writer::Bytes m_stored;
 };
 
@@ -85,13 +91,16 @@ dslib::basic_sVector<int> placeOf(int i) {
     return dslib::basic_sVector<int>::fromRaw((i * 37 % 300) * 4096, (i * 53 % 220) * 4096, 0);
 }
 
-void runCommandBuffer(benchmark::State& state, bool batched) {
+// textures 2: the sprites alternate between two textures.
+void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
     Scene& s = scene();
-    dslib::ResourceRef<dslib::SpriteResourceData, 1> res(new BenchSpriteLoader());
+    dslib::ResourceRef<dslib::SpriteResourceData, 1> res[2] = {
+        dslib::ResourceRef<dslib::SpriteResourceData, 1>(new BenchSpriteLoader(kTextureKeys[0], 0xC0)),
+        dslib::ResourceRef<dslib::SpriteResourceData, 1>(new BenchSpriteLoader(kTextureKeys[1], 0x60))};
     const int n = int(state.range(0));
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
     for (int i = 0; i < n; ++i) {
-        sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res));
+        sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res[i % textures]));
         sprites.back()->m_batched = batched ? 1 : 0;
     }
     for (auto _ : state) {
@@ -108,8 +117,37 @@ void runCommandBuffer(benchmark::State& state, bool batched) {
 
 void BM_CommandBuffer(benchmark::State& state) { runCommandBuffer(state, false); }
 void BM_CommandBufferBatched(benchmark::State& state) { runCommandBuffer(state, true); }
+void BM_CommandBufferTwoTextures(benchmark::State& state) { runCommandBuffer(state, false, 2); }
+void BM_CommandBufferTwoTexturesBatched(benchmark::State& state) { runCommandBuffer(state, true, 2); }
 
-void BM_PlainLoop(benchmark::State& state) {
+// One draw of the plain loop: a texture and the quads it covers.
+struct Draw {
+    int texture;
+    std::vector<GLushort> indices;
+};
+
+// The draws the engine issues for n quads alternating between two textures:
+// unbatched, one per quad (no two neighbours share a texture); batched, each
+// quad not yet drawn gathers the later quads of its texture, 64 at most.
+std::vector<Draw> engineChunks(int n, bool batched) {
+    std::vector<Draw> draws;
+    std::vector<bool> drawn(std::size_t(n), false);
+    const int most = batched ? 64 : 1;
+    for (int i = 0; i < n; ++i) {
+        if (drawn[std::size_t(i)])
+            continue;
+        Draw d{i % 2, {}};
+        for (int j = i, quads = 0; j < n && quads < most; j += 2, ++quads) {
+            drawn[std::size_t(j)] = true;
+            for (GLushort k : {0, 1, 2, 1, 3, 2})
+                d.indices.push_back(GLushort(j * 4 + k));
+        }
+        draws.push_back(std::move(d));
+    }
+    return draws;
+}
+
+void runPlainLoop(benchmark::State& state, int textures, bool batched) {
     Scene& s = scene();
     const int n = int(state.range(0));
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
@@ -122,12 +160,80 @@ void BM_PlainLoop(benchmark::State& state) {
                                                            255, 255, 255, 255};
         }
     }
-    const benchsupport::GreyTexture texture(kSide);
+    if (textures == 1) {
+        const benchsupport::GreyTexture texture(kSide);
+        for (auto _ : state) {
+            s.gl.setPixelProjection();
+            statecache_InitGLESCache();
+            benchsupport::drawQuadArray(verts, indices, texture);
+            glFinish();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+        return;
+    }
+    GLuint texture[2] = {0, 0};
+    glGenTextures(2, texture);
+    for (int t = 0; t < 2; ++t) {
+        std::vector<std::uint8_t> pixels(kSide * kSide * 4, t ? 0x60 : 0xC0);
+        glBindTexture(GL_TEXTURE_2D, texture[t]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        statecache_forgetTexture(texture[t]);
+    }
+    const std::vector<Draw> draws = engineChunks(n, batched);
     for (auto _ : state) {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        benchsupport::drawQuadArray(verts, indices, texture);
+        glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
+        // Index ranges above 65,535 vertices do not occur: N stays small.
+        for (const Draw& d : draws) {
+            statecache_glBindTexture(GL_TEXTURE_2D, texture[d.texture]);
+            glDrawElements(GL_TRIANGLES, GLsizei(d.indices.size()), GL_UNSIGNED_SHORT, d.indices.data());
+        }
         glFinish();
+    }
+    glDeleteTextures(2, texture);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_PlainLoop(benchmark::State& state) { runPlainLoop(state, 1, false); }
+void BM_PlainLoopTwoTextures(benchmark::State& state) { runPlainLoop(state, 2, false); }
+void BM_PlainLoopTwoTexturesBatched(benchmark::State& state) { runPlainLoop(state, 2, true); }
+
+// The texture manager's own work in a frame with N textures in use: the
+// pre-frame eviction check, a look-up of each texture as drawing does, and
+// the post-frame ageing.
+void BM_TextureManagerFrame(benchmark::State& state) {
+    scene();
+    dslib::TextureVramManager manager;
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+        manager.addGLES(std::uint32_t(0x1000 + i * 0x20), nullptr, 0, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0);
+    for (auto _ : state) {
+        manager.preFrame();
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(manager.textureLoadedGLES(std::uint32_t(0x1000 + i * 0x20)));
+        manager.postFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The floor: the same checks, look-ups and ageing over a plain array of N ages.
+void BM_TextureAgesPlainLoop(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<std::uint32_t> ages(std::size_t(n), 0);
+    for (auto _ : state) {
+        for (std::uint32_t a : ages)
+            benchmark::DoNotOptimize(a > dslib::TextureVramManager::AGE_LIMIT);
+        for (std::uint32_t& a : ages) {
+            a = 0;
+            benchmark::DoNotOptimize(a);
+        }
+        for (std::uint32_t& a : ages)
+            ++a;
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -135,6 +241,12 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_CommandBuffer)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CommandBufferBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000);
+BENCHMARK(BM_CommandBufferTwoTextures)->Arg(100)->Arg(1000);
+BENCHMARK(BM_CommandBufferTwoTexturesBatched)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PlainLoopTwoTextures)->Arg(100)->Arg(1000);
+BENCHMARK(BM_PlainLoopTwoTexturesBatched)->Arg(100)->Arg(1000);
+BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
+BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 
 }  // namespace
 
@@ -153,6 +265,21 @@ int main(int argc, char** argv) {
         if (plain > 0)
             std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f); goal <= 2\n",
                         n, ours / plain, batched / plain);
+        const double plain2 = reporter.cpu[std::string("BM_PlainLoopTwoTextures/") + n];
+        const double plain2Batched = reporter.cpu[std::string("BM_PlainLoopTwoTexturesBatched/") + n];
+        const double ours2 = reporter.cpu[std::string("BM_CommandBufferTwoTextures/") + n];
+        const double ours2Batched = reporter.cpu[std::string("BM_CommandBufferTwoTexturesBatched/") + n];
+        if (plain2 > 0 && plain2Batched > 0)
+            std::printf("N=%s, two alternating textures: command buffer / the same draws in a plain loop = %.2f "
+                        "(batched sprites %.2f)\n",
+                        n, ours2 / plain2, ours2Batched / plain2Batched);
+    }
+    for (const char* n : {"8", "256"}) {
+        const double plain = reporter.cpu[std::string("BM_TextureAgesPlainLoop/") + n];
+        const double ours = reporter.cpu[std::string("BM_TextureManagerFrame/") + n];
+        if (plain > 0)
+            std::printf("%s textures: texture manager frame / plain loop over their ages = %.1f (%.0f ns a frame)\n", n,
+                        ours / plain, ours);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,16 +1,23 @@
-// Start-up and the engine frame, measured on the title library as apphost
-// loads it.
+// Start-up and the engine frame.
 //
-//   bench_startup            start-up time from CreateApp to the first engine
-//                            frame, against the platform's bare graphics
-//                            start-up (the floor), and then the instruction
-//                            count of one engine frame over the start state,
-//                            measured by running this program under callgrind
-//   bench_startup --frames N (used under callgrind) starts the title and runs
-//                            N engine frames
-#include <benchmark/benchmark.h>
-
+//   bench_startup            launches fresh apphost processes (headless, on the
+//                            built demo data) and times what a person waits
+//                            for: from launch to the first presented frame and
+//                            to the first engine frame, against a bare EGL
+//                            program's first frame launched in the same rounds;
+//                            then the instruction count of one engine frame
+//                            over the start state, measured by running this
+//                            program under callgrind
+//   bench_startup --frames N (used under callgrind) starts the title in this
+//                            process and runs N engine frames
+//
+// Everything it writes goes to one temporary folder, removed at the end.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,7 +26,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/CAppInterface.h"
 #include "app/CGraphics2D.h"
@@ -77,40 +86,6 @@ void startToFirstFrame(CAppInterfacePtr& app)
     while (CGraphics2D::Instance()->GetSwapCount() == before) app->Update();
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state)
-{
-    for (auto _ : state) {
-        configurePlatform();
-        CAppInterfacePtr app;
-        startToFirstFrame(app);
-        state.PauseTiming();
-        app->Exit();
-        app.reset();
-        platform::Shutdown();
-        fs::remove_all(s_dataDir);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
-
-// The floor: the platform's own graphics start-up, which the title's start-up
-// includes.
-void BM_GraphicsInitOnly(benchmark::State& state)
-{
-    for (auto _ : state) {
-        configurePlatform();
-        CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 2, 14);
-        CGraphics2D::Instance()->clearBuffer();
-        CGraphics2D::Instance()->swapBuffer();
-        state.PauseTiming();
-        CGraphics2D::Instance()->cleanup();
-        platform::Shutdown();
-        fs::remove_all(s_dataDir);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_GraphicsInitOnly)->Unit(benchmark::kMillisecond);
-
 // Under callgrind: start, then run `frames` engine frames.
 int runFrames(int frames)
 {
@@ -131,77 +106,130 @@ int runFrames(int frames)
 
 // Runs this program under callgrind, collecting only inside the engine frame,
 // and answers instructions per frame (0 when callgrind is not available).
-double instructionsPerFrame(const char* self, int frames)
+double instructionsPerFrame(const char* self, int frames, const std::string& folder)
 {
-    const std::string out = s_dataDir + "-callgrind.out";
+    const std::string out = folder + "/callgrind.out";
     const std::string command = "valgrind --tool=callgrind --toggle-collect='NCT_RunFrame()' --callgrind-out-file=" +
-                                out + " '" + self + "' --frames " + std::to_string(frames) + " >/dev/null 2>&1";
+                                out + " '" + self + "' --frames " + std::to_string(frames) + " '" + folder +
+                                "/callgrind-data' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return 0;
     std::ifstream in(out);
     double total = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
     }
-    fs::remove(out);
     // The frame that ends the warm-up is collected too.
     return total / (frames + 1);
 }
 
-// Mean milliseconds of a few runs of one measured body.
-template <class F>
-double meanMs(int runs, F body)
+using Clock = std::chrono::steady_clock;
+
+// Launches a program with its standard error on a pipe and answers the
+// milliseconds from launch to the first line holding each mark (negative for
+// a mark never seen). The program runs to its end.
+std::vector<double> msToMarks(const std::vector<std::string>& argv, const std::vector<std::string>& marks)
 {
-    double total = 0;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> at(marks.size(), -1);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return at;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return at;
     }
-    return total / runs;
+    std::string pending;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        pending.append(buffer, std::size_t(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            for (std::size_t m = 0; m < marks.size(); ++m)
+                if (at[m] < 0 && pending.compare(0, end, marks[m]) == 0) at[m] = ms;
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return at;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    s_dataDir = (fs::temp_directory_path() / ("glyphmill-bench-" + std::to_string(getpid()))).string();
     Corvane::Halvex::CDebugKSV::SetDefaultLevel(0);
-    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) return runFrames(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--frames") == 0) {
+        // Under callgrind, with a data folder inside the parent's.
+        s_dataDir = argv[3];
+        return runFrames(std::atoi(argv[2]));
+    }
+    std::string pattern = (fs::temp_directory_path() / "glyphmill-bench-startup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench_startup: cannot make a temporary folder\n");
+        return 1;
+    }
+    const std::string folder = pattern;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // The ratio to the platform's floor, measured in one run (absolute times
-    // vary from machine to machine).
-    const double title = meanMs(3, [] {
-        configurePlatform();
-        CAppInterfacePtr app;
-        startToFirstFrame(app);
-        app->Exit();
-        app.reset();
-        platform::Shutdown();
-        fs::remove_all(s_dataDir);
-    });
-    const double floor = meanMs(3, [] {
-        configurePlatform();
-        CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 2, 14);
-        CGraphics2D::Instance()->clearBuffer();
-        CGraphics2D::Instance()->swapBuffer();
-        CGraphics2D::Instance()->cleanup();
-        platform::Shutdown();
-        fs::remove_all(s_dataDir);
-    });
-    std::printf("start-up to the first engine frame: %.1f ms, %.2f x the bare graphics start-up (%.1f ms)\n", title,
-                title / floor, floor);
+    // Fresh processes, the title and the floor in turn, so that both see the
+    // same machine state.
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // Every warm-up call presents a cleared frame; the frame after them is
+    // the first the engine draws.
+    const std::string firstMark = "apphost: refresh 1 presented frame 1";
+    const std::string engineMark = "apphost: refresh " + std::to_string(kWarmUpCalls + 1) + " presented frame " +
+                                   std::to_string(kWarmUpCalls + 1);
+    std::vector<double> presented, engine, bare;
+    for (int r = 0; r < rounds; ++r) {
+        const std::string data = folder + "/run" + std::to_string(r);
+        const std::vector<double> title = msToMarks(
+            {APPHOST, "--headless", "--title", TITLE_LIBRARY, "--install-dir", INSTALL_DIR, "--data-dir", data,
+             "--usage-log", data + "-usage.log", "--frames", std::to_string(kWarmUpCalls + 1), "--debug-level", "5"},
+            {firstMark, engineMark});
+        const std::vector<double> floor = msToMarks({BARE_EGL}, {"bare-egl: first frame presented"});
+        if (title[0] < 0 || title[1] < 0 || floor[0] < 0) {
+            std::fprintf(stderr, "bench_startup: a run did not reach its marks (%.1f, %.1f, %.1f)\n", title[0],
+                         title[1], floor[0]);
+            fs::remove_all(folder);
+            return 1;
+        }
+        presented.push_back(title[0]);
+        engine.push_back(title[1]);
+        bare.push_back(floor[0]);
+    }
+    const double p = median(presented), e = median(engine), b = median(bare);
+    std::printf("fresh apphost process, medians of %d launches:\n", rounds);
+    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms)\n",
+                p, p / b, b);
+    std::printf("  launch to the first engine frame:    %.1f ms, of which %.1f ms are the %d paced warm-up calls "
+                "(%d refreshes at 60 Hz: %.1f ms)\n",
+                e, e - p, kWarmUpCalls, kWarmUpCalls, kWarmUpCalls * 1000.0 / 60);
 
     const int frames = 20;
-    const double perFrame = instructionsPerFrame(argv[0], frames);
+    const double perFrame = instructionsPerFrame(argv[0], frames, folder);
     if (perFrame > 0)
         std::printf("engine frame over the start state: %.0f instructions (callgrind, mean of %d frames)\n", perFrame,
                     frames + 1);
     else
         std::printf("engine frame: callgrind not available\n");
-    fs::remove_all(s_dataDir);
+    fs::remove_all(folder);
     return 0;
 }

@@ -15,6 +15,27 @@ char sBASEDIR[1024];
 
 bool isWriteMode(const DSLIBI_FileInfo* info) { return (info->flags & DSLIBI_FILE_WRITE) != 0; }
 
+// Reading and writing differ only in the call that moves the bytes: a stream
+// call in write mode, a handle call otherwise. Both count the position.
+template <class OnStream, class OnHandle>
+int transfer(DSLIBI_FileInfo* info, OnStream onStream, OnHandle onHandle)
+{
+    if (!info->valid)
+        return 0;
+    int n;
+    if (isWriteMode(info)) {
+        if (!info->stream)
+            return 0;
+        n = static_cast<int>(onStream(info->stream));
+    } else {
+        n = static_cast<int>(onHandle(info->handle));
+    }
+    if (n > 0)
+        info->position += static_cast<uint32_t>(n);
+    return n;
+}
+
+
 // A path that came from data is joined below the root: it must not climb out
 // of it, name another root, or carry separators the device never used.
 bool isSafeRelativePath(const char* path)
@@ -168,36 +189,16 @@ int DSLIBI_OpenFile(DSLIBI_FileInfo* info)
 
 int DSLIBI_ReadFile(DSLIBI_FileInfo* info, void* buffer, uint32_t count)
 {
-    if (!info->valid)
-        return 0;
-    int n;
-    if (isWriteMode(info)) {
-        if (!info->stream)
-            return 0;
-        n = static_cast<int>(std::fread(buffer, 1, count, info->stream));
-    } else {
-        n = static_cast<int>(::read(info->handle, buffer, count));
-    }
-    if (n > 0)
-        info->position += static_cast<uint32_t>(n);
-    return n;
+    return transfer(
+        info, [&](std::FILE* f) { return std::fread(buffer, 1, count, f); },
+        [&](int fd) { return ::read(fd, buffer, count); });
 }
 
 int DSLIBI_WriteFile(DSLIBI_FileInfo* info, const void* data, uint32_t count)
 {
-    if (!info->valid)
-        return 0;
-    int n;
-    if (isWriteMode(info)) {
-        if (!info->stream)
-            return 0;
-        n = static_cast<int>(std::fwrite(data, 1, count, info->stream));
-    } else {
-        n = static_cast<int>(::write(info->handle, data, count));
-    }
-    if (n > 0)
-        info->position += static_cast<uint32_t>(n);
-    return n;
+    return transfer(
+        info, [&](std::FILE* f) { return std::fwrite(data, 1, count, f); },
+        [&](int fd) { return ::write(fd, data, count); });
 }
 
 int DSLIBI_SetPosition(DSLIBI_FileInfo* info, int32_t offset, int origin)

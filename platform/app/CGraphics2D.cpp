@@ -11,6 +11,7 @@
 #include <SDL.h>
 #endif
 
+#include "app/HeadlessEgl.h"
 #include "app/fopenAtomic.h"
 
 struct CGraphics2D::Impl {
@@ -38,13 +39,9 @@ bool initHeadless(CGraphics2D::Impl& g, int width, int height) {
         g.display = EGL_NO_DISPLAY;
         return false;
     }
-    const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                    EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-                                    EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-                                    EGL_DEPTH_SIZE,   16,              EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(g.display, configAttribs, &config, 1, &count) || count < 1) {
+    if (!eglChooseConfig(g.display, platform::kHeadlessConfigAttribs, &config, 1, &count) || count < 1) {
         std::fprintf(stderr, "graphics: no EGL config for an OpenGL ES 1 pbuffer\n");
         return false;
     }
@@ -204,6 +201,9 @@ void CGraphics2D::swapBuffer() {
         return;
     }
 #endif
+    // Swapping a pbuffer does not flush: without this, the driver would keep
+    // every frame's drawing queued in one growing batch, undrawn.
+    glFinish();
     eglSwapBuffers(m_impl->display, m_impl->surface);
     ++m_swaps;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <fstream>
 
 #include <png.h>
@@ -11,8 +12,6 @@
 
 namespace {
 
-// Larger pictures than this are refused rather than allocated.
-const std::uint32_t kMaxSide = 8192;
 const std::size_t kMaxFileSize = 64u << 20;
 
 } // namespace
@@ -59,6 +58,91 @@ int CTexturePNG::GetBytesPerPixel() const {
     }
 }
 
+namespace {
+
+struct MemoryReader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (n > r->size - r->at) png_error(png, "file cut short");
+    std::memcpy(out, r->data + r->at, n);
+    r->at += n;
+}
+
+void onError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = std::string("bad PNG: ") + message;
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// What a decode produces. Everything libpng's error jump may leave half done
+// lives here, behind a pointer that does not change after setjmp.
+struct Decoded {
+    std::vector<std::uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    std::string error;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int channels = 0;
+};
+
+// libpng's full reader with only the expanding transformations: no gamma or
+// colour-space conversion, so the samples are the stored ones.
+bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded* out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out->error, onError, onWarning);
+    if (!png) {
+        out->error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        out->error = "out of memory";
+        return false;
+    }
+    MemoryReader reader{data, size, 0};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, readFromMemory);
+    // A header larger than the device can draw is refused before anything
+    // is allocated for the picture.
+    png_set_user_limits(png, CTexturePNG::kMaxSide, CTexturePNG::kMaxSide);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colourType = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);  // keeps the high byte
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    if (channels < 1 || channels > 4 || rowBytes != std::size_t(width) * std::size_t(channels))
+        png_error(png, "unexpected pixel layout");
+    out->pixels.resize(rowBytes * height);
+    out->rows.resize(height);
+    for (png_uint_32 r = 0; r < height; ++r)
+        out->rows[r] = out->pixels.data() + rowBytes * (flipRows ? height - 1 - r : r);
+    png_read_image(png, out->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out->width = width;
+    out->height = height;
+    out->channels = channels;
+    return true;
+}
+
+} // namespace
+
 void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRows) {
     m_pixels.clear();
     m_format = kFormatNone;
@@ -67,43 +151,31 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
         m_error = "not a PNG picture";
         return;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) {
-        m_error = std::string("bad PNG: ") + image.message;
-        png_image_free(&image);
+    // The header chunk comes first: its size is checked before libpng
+    // allocates anything for the picture.
+    auto be32 = [data](std::size_t at) {
+        return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 | std::uint32_t(data[at + 2]) << 8 |
+               std::uint32_t(data[at + 3]);
+    };
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const std::uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide)) {
+            m_error = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of range (sides 1 to " +
+                      std::to_string(kMaxSide) + ")";
+            return;
+        }
+    }
+    Decoded decoded;
+    if (!readPng(data, size, flipRows, &decoded)) {
+        m_error = decoded.error.empty() ? std::string("bad PNG") : decoded.error;
         return;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        m_error = "picture size out of range";
-        png_image_free(&image);
-        return;
-    }
-    bool colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
-    bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    if (colour) {
-        image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-        m_format = alpha ? kFormatRGBA : kFormatRGB;
-    } else {
-        image.format = alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY;
-        m_format = alpha ? kFormatGreyAlpha : kFormatGrey;
-    }
-    std::size_t stride = PNG_IMAGE_ROW_STRIDE(image);
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_BUFFER_SIZE(image, stride));
-    // A negative stride stores the bottom row first.
-    png_int_32 rowStride = flipRows ? -png_int_32(stride) : png_int_32(stride);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), rowStride, nullptr)) {
-        m_error = std::string("bad PNG: ") + image.message;
-        m_format = kFormatNone;
-        png_image_free(&image);
-        return;
-    }
-    m_width = image.width;
-    m_height = image.height;
-    m_pixels = std::move(pixels);
+    static const int kFormats[] = {kFormatNone, kFormatGrey, kFormatGreyAlpha, kFormatRGB, kFormatRGBA};
+    m_format = kFormats[decoded.channels];
+    m_width = decoded.width;
+    m_height = decoded.height;
+    m_pixels = std::move(decoded.pixels);
     m_error.clear();
-    png_image_free(&image);
 }
 
 bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba) {

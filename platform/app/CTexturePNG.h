@@ -1,8 +1,12 @@
 #pragma once
-// A decoded PNG picture. Palette pictures are expanded to RGB (RGBA when they
-// carry transparency), 16-bit channels are cut to 8 bits; grey pictures stay
-// grey. Rows are tightly packed, top row first. A file that is missing or not
-// a whole, valid PNG gives an empty picture (IsValid false, no pixels).
+// A decoded PNG picture holding the samples as stored, for every colour type,
+// bit depth and interlacing: palette pictures are expanded to RGB (RGBA when
+// they carry transparency), grey below 8 bits is scaled to 8 bits, a tRNS
+// colour becomes an alpha channel, 16-bit samples keep their high byte; gamma
+// and colour-space chunks are not applied. Grey pictures stay grey. Rows are
+// tightly packed, top row first. A file that is missing, not a whole, valid
+// PNG, or wider or higher than kMaxSide gives an empty picture (IsValid false,
+// no pixels); the size is refused from the header, before any allocation.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +24,9 @@ public:
         kFormatRGBA = 3,       // 4 bytes per pixel
         kFormatRGB = 4,        // 3 bytes per pixel
     };
+
+    // The largest side the device draws.
+    static constexpr int kMaxSide = 2048;
 
     // flipRows puts the bottom row first. The last two flags are accepted
     // for the device's signature; pixels are always kept and expanded.

@@ -32,6 +32,13 @@ struct tVect2 {
     S32 y;
 };
 
+// A position with depth in 16.16 fixed point.
+struct tVect3 {
+    S32 x;
+    S32 y;
+    S32 z;
+};
+
 // An 8-bit-per-channel colour.
 struct tColor {
     U8 r;

@@ -129,9 +129,10 @@ std::string Profile::Format() const {
     for (U32 b : badges) out << "badge = " << b << "\n";
     for (const std::string& m : milestones) out << "milestone = " << m << "\n";
     for (const std::string& d : downloads) out << "download = " << d << "\n";
+    // The repeat count is kept even before a create-your-own set exists.
+    if (hasCyo || cyoRepeat != Profile().cyoRepeat) out << "cyo_repeat = " << cyoRepeat << "\n";
     if (hasCyo) {
         out << "cyo_id = " << cyoId << "\n";
-        out << "cyo_repeat = " << cyoRepeat << "\n";
         for (const CyoItemEntry& i : cyoItems) out << "cyo_item = " << i.value << " " << i.status << "\n";
     }
     return out.str();

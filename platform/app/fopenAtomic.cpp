@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -39,6 +40,39 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// The temporaries of target are its name + ".tmp" + six characters from
+// mkstemp's alphabet.
+bool isTemporaryOf(const std::string& name, const std::string& base) {
+    static const std::size_t kSuffix = 6;
+    if (name.size() != base.size() + 4 + kSuffix || name.compare(0, base.size(), base) != 0 ||
+        name.compare(base.size(), 4, ".tmp") != 0)
+        return false;
+    for (std::size_t i = name.size() - kSuffix; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// A writer killed between open and close leaves its temporary behind; the
+// next open of the same target removes those that no write of this process
+// still holds. Caller holds s_mutex.
+void removeStaleTemporaries(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = readdir(d)) {
+        if (!isTemporaryOf(e->d_name, base)) continue;
+        const std::string path = (folder == "/" ? "" : folder) + "/" + e->d_name;
+        bool held = false;
+        for (const auto& open : s_open) held = held || open.second.temp == path;
+        if (!held) unlink(path.c_str());
+    }
+    closedir(d);
+}
+
 } // namespace
 
 extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
@@ -47,6 +81,8 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
     struct stat st;
     if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
 
+    std::lock_guard<std::mutex> lock(s_mutex);
+    removeStaleTemporaries(target);
     std::string temp = target + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return nullptr;
@@ -67,7 +103,6 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
         unlink(temp.c_str());
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(s_mutex);
     s_open[f] = Pending{target, temp};
     return f;
 }

@@ -2,7 +2,10 @@
 // Atomic file replacement. fopenAtomic opens a temporary file in the target's
 // folder for writing; fcloseAtomic flushes it, syncs it to disk and renames it
 // over the target. Until then, and whenever a write, the flush, the sync or
-// the rename fails (or the process dies), the old file stays whole.
+// the rename fails (or the process dies), the old file stays whole. A process
+// killed mid-write leaves its temporary (target + ".tmpXXXXXX") behind; the
+// next fopenAtomic of the same target removes every such file that no open
+// write of this process holds.
 
 #include <cstdio>
 

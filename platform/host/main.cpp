@@ -203,7 +203,12 @@ int main(int argc, char** argv) {
         if (!suspended) {
             if (o.screenshotEvery > 0 && frame % o.screenshotEvery == 0)
                 CGraphics2D::Instance()->RequestCapture(shotPath(o.screenshotDir, frame));
+            const auto presentedBefore = CGraphics2D::Instance()->GetSwapCount();
             app->Update();
+            // Start-up timing (bench/startup) reads these lines.
+            if (o.debugLevel >= 5 && CGraphics2D::Instance()->GetSwapCount() != presentedBefore)
+                std::fprintf(stderr, "apphost: refresh %llu presented frame %llu\n", frame,
+                             static_cast<unsigned long long>(CGraphics2D::Instance()->GetSwapCount()));
         }
         platform::PumpEvents();
         if (CAppManager::Instance()->IsPopRequested()) break;

@@ -1,6 +1,7 @@
 // The title run by apphost headless: start-up, warm-up, the fade-in from
 // white to the start state's picture, the save file, the usage records, and a
 // clean exit under the sanitizers.
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,12 +76,10 @@ class TitleRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("glyphmill-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = m_folder.path();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
+    testsupport::TempDir m_folder{"glyphmill-e2e"};
     fs::path m_dir;
 };
 

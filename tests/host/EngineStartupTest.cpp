@@ -1,18 +1,22 @@
 // The engine's own start-up: the edition follows the device screen's width.
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "NitroMain.h"
+#include "SmallUIFont.h"
+#include "dslib/render/FontFile.h"
+#include "dslib/render/FontOverlay.h"
 #include "app/PlatformHost.h"
 
 namespace {
 
 TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
 {
-    const std::string root =
-        (std::filesystem::temp_directory_path() / ("glyphmill-kvadra-" + std::to_string(::getpid()))).string();
+    testsupport::TempDir folder("glyphmill-kvadra");
+    const std::string root = folder.str();
     struct Case {
         int width, height;
         bool kvadra;
@@ -32,6 +36,21 @@ TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
     }
     g_isKvadra = false;
     std::filesystem::remove_all(root);
+}
+
+// The font built into the title is a sound streaming font of the demo data's
+// TrueType font, and start-up hands it over before anything else.
+TEST(EngineStartup, BuiltInSmallFontIsAStreamingFontHandedOverFirst)
+{
+    ASSERT_GT(smallUI_size, 0u) << "the build made no built-in font";
+    dslib::FontFile font;
+    ASSERT_TRUE(font.open(smallUI_begin, smallUI_size, "smallUI"));
+    EXPECT_EQ(font.kind(), 0x5Fu);
+    EXPECT_GE(font.codeCount(), 177u);
+
+    dslib::FontOverlay::setStaticFontData(nullptr);
+    NitroStartUp();
+    EXPECT_EQ(dslib::FontOverlay::ms_pStaticFontData, static_cast<const void*>(smallUI_begin));
 }
 
 } // namespace

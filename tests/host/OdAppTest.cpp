@@ -1,5 +1,6 @@
 // The application object in-process: start-up, the warm-up and paced frames,
 // the usage records and shut-down.
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,8 +39,7 @@ class OdAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() / ("glyphmill-odapp-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_root);
+        m_root = m_folder.path();
         std::filesystem::create_directories(m_root / "install");
         m_config.installDir = (m_root / "install").string();
         m_config.dataDir = (m_root / "data").string();
@@ -73,6 +73,7 @@ protected:
     }
     std::vector<std::string> usage() { return readLines(m_config.dataDir + "/usage.log"); }
 
+    testsupport::TempDir m_folder{"glyphmill-odapp"};
     std::filesystem::path m_root;
     platform::Config m_config;
 };
@@ -127,6 +128,8 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         app->Exit();
         app.reset();
         EXPECT_EQ(nullptr, game::the.player);
+        EXPECT_EQ(nullptr, game::the.baseGame) << "no slot keeps the deleted base game";
+        EXPECT_EQ(nullptr, game::the.persistence) << "no slot keeps the deleted save manager";
         const std::vector<std::string> lines = usage();
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::string::npos, lines.back().find(returnHome ? "\"exitCode\":1" : "\"exitCode\":3"))

@@ -104,6 +104,32 @@ TEST(AtomicFile, AnAbandonedWriteKeepsTheOldFile) {
     std::fputs("whole", f);
     EXPECT_EQ(fcloseAtomic(f), 0);
     EXPECT_EQ(readFile(path), "whole");
+    EXPECT_EQ(filesIn(dir.path()), 1) << "the dead writer's temporary is gone";
+}
+
+TEST(AtomicFile, TheNextOpenRemovesOnlyStaleTemporariesOfTheSameTarget) {
+    TempDir dir;
+    std::string path = dir / "SAVE.DAT";
+    writeFile(path, "old");
+    const char* stale[] = {"SAVE.DAT.tmpAbC123", "SAVE.DAT.tmp000000"};
+    const char* kept[] = {"SAVE.DAT.tmpshort", "SAVE.DAT.tmpAbC1234", "OTHER.DAT.tmpAbC123", "SAVE.DAT.bak",
+                          "xSAVE.DAT.tmpAbC123"};
+    for (const char* name : stale) writeFile(dir / name, "left by a killed writer");
+    for (const char* name : kept) writeFile(dir / name, "not ours");
+    // A write still in progress in this process keeps its temporary.
+    std::FILE* first = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(first, nullptr);
+    std::FILE* second = fopenAtomic(path.c_str(), "wb");
+    ASSERT_NE(second, nullptr);
+    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    std::fputs("first", first);
+    EXPECT_EQ(fcloseAtomic(first), 0) << "its temporary survived the second open";
+    EXPECT_EQ(readFile(path), "first");
+    std::fputs("second", second);
+    EXPECT_EQ(fcloseAtomic(second), 0);
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(filesIn(dir.path()), 1 + int(std::size(kept)));
 }
 
 TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {

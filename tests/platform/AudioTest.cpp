@@ -90,7 +90,7 @@ TEST_F(Audio, MissingOrUndecodableFilesAreRefusedWithMinusOne) {
     writeFile(truncated, platformtest::readFile(good).substr(0, 20));
     CAudioKSV audio;
     for (std::string path : {std::string(""), m_dir / "missing.wav", m_dir / "noise.wav", m_dir / "empty.ogg",
-                             truncated, m_dir.path()}) {
+                             truncated, m_dir.str()}) {
         EXPECT_EQ(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), kNoAudioID) << path;
     }
     std::vector<std::string> log = audioLog();

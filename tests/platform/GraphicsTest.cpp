@@ -1,5 +1,14 @@
 #include <GLES/gl.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the address sanitizer's run-time (its header does not come with gcc).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "PlatformFixture.h"
@@ -78,6 +87,38 @@ TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce) {
     auto at = [&](int x, int y) { return std::vector<std::uint8_t>(p + (y * 320 + x) * 4, p + (y * 320 + x) * 4 + 4); };
     EXPECT_EQ(at(10, 10), (std::vector<std::uint8_t>{0, 255, 0, 255}));
     EXPECT_EQ(at(300, 200), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    g->cleanup();
+}
+
+// The bytes the program's heap holds (the driver's included).
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+TEST_F(Graphics, ALongHeadlessRunKeepsAFlatHeap) {
+    CGraphics2D* g = CGraphics2D::Instance();
+    // A small frame keeps the run quick; the queue grows with the commands.
+    ASSERT_TRUE(g->init(tVect2{64 << 16, 48 << 16}, kWhite, 2, 14));
+    auto frame = [&](int i) {
+        g->clearBuffer();
+        for (int q = 0; q < 4; ++q)
+            drawQuad(float(q * 30 + i % 10), float(q * 20), float(q * 30 + 40), float(q * 20 + 40), 1, float(q) / 4, 0);
+        g->swapBuffer();
+    };
+    for (int i = 0; i < 200; ++i) frame(i);
+    const std::size_t before = heapInUse();
+    for (int i = 0; i < 1800; ++i) frame(i);
+    const std::size_t after = heapInUse();
+    // Queued, undrawn frames cost tens of kilobytes each.
+    EXPECT_LT(after, before + (1u << 20)) << "heap grew from " << before << " to " << after << " bytes";
+    // The last frame is drawn by its swap.
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(g->ReadPixels(rgba));
+    EXPECT_EQ(pixelAt(rgba, 64, 4, 2), (std::vector<std::uint8_t>{255, 0, 0, 255}));
     g->cleanup();
 }
 

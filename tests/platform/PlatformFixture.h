@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/PlatformHost.h"
+#include "support/TempDir.h"
 
 namespace platformtest {
 
@@ -33,23 +34,8 @@ inline std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glyphmill-platform-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made) m_path = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+// The shared temporary folder (tests/support/TempDir.h).
+using TempDir = testsupport::TempDir;
 
 // Configures the platform with install and data folders in a temporary folder
 // and a test clock that only moves when told.

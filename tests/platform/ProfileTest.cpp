@@ -141,6 +141,17 @@ TEST_F(Profile, FormatReadsBackToTheSameProfile) {
     EXPECT_EQ(q.cyoItems.at(0).value, "x y");
 }
 
+TEST_F(Profile, ARepeatCountWithoutACreateYourOwnSetSurvivesTheWriteBack) {
+    platform::Profile p;
+    std::string error;
+    ASSERT_TRUE(p.Parse("name = Bo\ncyo_repeat = 4\n", "p", error)) << error;
+    ASSERT_FALSE(p.hasCyo);
+    platform::Profile q;
+    ASSERT_TRUE(q.Parse(p.Format(), "q", error)) << error;
+    EXPECT_EQ(q.cyoRepeat, 4);
+    EXPECT_FALSE(q.hasCyo);
+}
+
 class SystemData : public platformtest::PlatformTest {};
 
 TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders) {

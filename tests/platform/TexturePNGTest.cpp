@@ -2,16 +2,20 @@
 #include <random>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include "PlatformFixture.h"
 #include "app/CGraphics2D.h"
 #include "app/CTexturePNG.h"
+#include "support/RawPng.h"
 
 using platformtest::readFile;
 using platformtest::TempDir;
 using platformtest::writeFile;
+using testsupport::RawPng;
+using testsupport::writeRawPng;
 
 namespace {
 
@@ -91,6 +95,115 @@ TEST(TexturePNG, MissingCorruptAndTruncatedPicturesAreRefused) {
         EXPECT_EQ(png.GetFormat(), CTexturePNG::kFormatNone) << name;
         EXPECT_FALSE(png.GetError().empty()) << name;
     }
+}
+
+TEST(TexturePNG, GivesTheStoredSamplesWhateverTheGammaChunkSays) {
+    for (double gamma : {0.0, 1.0, 0.45455, 2.2}) {
+        SCOPED_TRACE(gamma);
+        RawPng p;
+        p.gamma = gamma;
+        p.rows.assign(3, {0, 64, 127, 255});
+        const std::vector<std::uint8_t> file = writeRawPng(p);
+        CTexturePNG png(file.data(), file.size());
+        ASSERT_TRUE(png.IsValid()) << png.GetError();
+        EXPECT_EQ(png.GetFormat(), CTexturePNG::kFormatGrey);
+        EXPECT_EQ(std::vector<std::uint8_t>(png.GetData(), png.GetData() + 4), (std::vector<std::uint8_t>{0, 64, 127, 255}));
+    }
+}
+
+TEST(TexturePNG, SixteenBitSamplesKeepTheirHighByteInterlacedOrNot) {
+    for (int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA})
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "colour type " << colourType << (interlaced ? " interlaced" : ""));
+            RawPng p;
+            p.width = 9;
+            p.height = 9;
+            p.depth = 16;
+            p.colourType = colourType;
+            p.interlaced = interlaced;
+            p.gamma = 1.0;
+            const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1
+                                 : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            // Sample high byte x * 20 + y + channel, low byte 0xFF.
+            for (int y = 0; y < p.height; ++y) {
+                std::vector<png_byte> row;
+                for (int x = 0; x < p.width; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        row.push_back(png_byte(x * 20 + y + c));
+                        row.push_back(0xFF);
+                    }
+                p.rows.push_back(row);
+            }
+            const std::vector<std::uint8_t> file = writeRawPng(p);
+            CTexturePNG png(file.data(), file.size());
+            ASSERT_TRUE(png.IsValid()) << png.GetError();
+            ASSERT_EQ(png.GetBytesPerPixel(), channels);
+            ASSERT_EQ(png.GetDataSize(), std::size_t(9 * 9 * channels));
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x)
+                    for (int c = 0; c < channels; ++c)
+                        ASSERT_EQ(png.GetData()[(y * 9 + x) * channels + c], x * 20 + y + c) << x << "," << y;
+        }
+}
+
+TEST(TexturePNG, PalettesTransparencyAndLowDepthsAreExpanded) {
+    RawPng palette;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.depth = 4;
+    palette.gamma = 1.0;
+    palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    palette.rows.assign(3, {0, 1, 2, 1});
+    std::vector<std::uint8_t> file = writeRawPng(palette);
+    CTexturePNG rgb(file.data(), file.size());
+    ASSERT_TRUE(rgb.IsValid()) << rgb.GetError();
+    EXPECT_EQ(rgb.GetFormat(), CTexturePNG::kFormatRGB);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgb.GetData(), rgb.GetData() + 6), (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}));
+
+    palette.paletteAlpha = {0, 128};
+    file = writeRawPng(palette);
+    CTexturePNG rgba(file.data(), file.size());
+    ASSERT_TRUE(rgba.IsValid()) << rgba.GetError();
+    EXPECT_EQ(rgba.GetFormat(), CTexturePNG::kFormatRGBA);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.GetData(), rgba.GetData() + 12),
+              (std::vector<std::uint8_t>{10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255}));
+
+    RawPng grey;
+    grey.depth = 2;
+    grey.rows.assign(3, {0, 1, 2, 3});
+    file = writeRawPng(grey);
+    CTexturePNG expanded(file.data(), file.size());
+    ASSERT_TRUE(expanded.IsValid()) << expanded.GetError();
+    EXPECT_EQ(std::vector<std::uint8_t>(expanded.GetData(), expanded.GetData() + 4),
+              (std::vector<std::uint8_t>{0, 85, 170, 255}));
+}
+
+TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
+    // Sides up to 2048 are drawn. A header of 8192 x 8192 with a few bytes of image data: refused for
+    // its size, not after allocating the picture and failing to fill it.
+    for (int side : {2049, 8192}) {
+        SCOPED_TRACE(side);
+        RawPng small;
+        small.rows.assign(3, {1, 2, 3, 4});
+        std::vector<std::uint8_t> header = writeRawPng(small);
+        // Patch the size into the small picture's header (and its CRC).
+        for (int k = 0; k < 4; ++k) {
+            header[16 + k] = std::uint8_t(side >> (24 - 8 * k));
+            header[20 + k] = std::uint8_t(side >> (24 - 8 * k));
+        }
+        const png_uint_32 crc = png_uint_32(crc32(0, header.data() + 12, 17));
+        for (int k = 0; k < 4; ++k) header[29 + k] = std::uint8_t(crc >> (24 - 8 * k));
+        CTexturePNG png(header.data(), header.size());
+        EXPECT_FALSE(png.IsValid());
+        EXPECT_NE(png.GetError().find("size"), std::string::npos) << png.GetError();
+    }
+    RawPng largest;
+    largest.width = 2048;
+    largest.height = 1;
+    largest.rows.assign(1, std::vector<png_byte>(std::size_t(largest.width), 7));
+    const std::vector<std::uint8_t> file = writeRawPng(largest);
+    CTexturePNG png(file.data(), file.size());
+    EXPECT_TRUE(png.IsValid()) << png.GetError();
 }
 
 TEST(TexturePNG, SurvivesRandomDamage) {

@@ -3,6 +3,7 @@
 #include "PlatformFixture.h"
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
+#include "app/JsonText.h"
 
 using namespace LogData::Pelorin;
 using platformtest::readLines;
@@ -61,6 +62,34 @@ TEST_F(UsageLog, TextIsEscapedAndInvalidBytesReplaced) {
     std::vector<std::string> lines = readLines(m_dir / "data/usage.log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"level\":\"a\\\"b\\\\c\\nd\\u0001\xEF\xBF\xBD\xc3\xa9\"}"), std::string::npos) << lines[0];
+}
+
+TEST(UsageLogText, OnlyWellFormedUtf8IsKeptAndEveryOtherByteIsReplaced) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"two bytes", "\xC3\xA9", "\xC3\xA9"},
+        {"last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"first after the surrogates", "\xEE\x80\x80", "\xEE\x80\x80"},
+        {"four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"lead byte F5", "\xF5\x80\x80", R + R + R},
+        {"lead byte FF", "\xFF\x80\x80", R + R + R},
+        {"overlong two bytes", "\xC0\xAF", R + R},
+        {"overlong three bytes", "\xE0\x80\xAF", R + R + R},
+        {"overlong four bytes", "\xF0\x80\x80\xAF", R + R + R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"cut short", "a\xE2\x82", "a" + R + R},
+        {"lone continuation", "\x80z", R + "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::JsonString(c.in), "\"" + c.out + "\"");
+    }
 }
 
 TEST_F(UsageLog, LaunchesAndHomeRequestsAreRecorded) {

@@ -1,7 +1,6 @@
 #include "support/SceneFixtures.h"
 
 #include "dslib/core/GlobalTable.h"
-#include "dslib/data/DataServices.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/SpriteResourceData.h"
@@ -102,7 +101,6 @@ dslib::ResourceRef<dslib::ResourceData, 0> makeSprite(const std::vector<SpriteFr
 SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManager>()) {
     m_previous = theDSLib->resourceManager;
     theDSLib->resourceManager = m_manager.get();
-    dslib::dataServices::setResourceManager(m_manager.get());
     SpriteFrameSpec magenta;
     magenta.width = magenta.height = 8;
     magenta.rgba = 0xFF00FFFF;
@@ -110,7 +108,6 @@ SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManag
 }
 
 SpriteLibrary::~SpriteLibrary() {
-    dslib::dataServices::setResourceManager(m_previous);
     theDSLib->resourceManager = m_previous;
 }
 

@@ -23,7 +23,8 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // The folder's path as a string, for the APIs that take one.
     std::string str() const { return m_path.string(); }
-    std::filesystem::path operator/(const std::string& relative) const { return m_path / relative; }
+    // A path inside the folder, as a string.
+    std::string operator/(const std::string& relative) const { return (m_path / relative).string(); }
 
     // Writes a file under the folder, creating the folders on its way; answers
     // its full path.

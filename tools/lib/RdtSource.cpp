@@ -3,6 +3,7 @@
 #include "lib/PngImage.h"
 #include "lib/SourceText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <map>
@@ -37,7 +38,34 @@ struct PendingFrame
     std::string picture;
     int line;
     RdtFrame frame;
+    bool hasPart = false;
+    std::uint32_t partX = 0, partY = 0, partW = 0, partH = 0;
 };
+
+// The rectangle (x, y, w, h) of a picture, as a picture of its own.
+PngImage cutPart(const PngImage& whole, const PendingFrame& f, const std::string& file)
+{
+    if (std::uint64_t(f.partX) + f.partW > whole.width || std::uint64_t(f.partY) + f.partH > whole.height)
+        throw SourceError(file, f.line, "part lies outside the " + std::to_string(whole.width) + "x" +
+                                            std::to_string(whole.height) + " picture");
+    PngImage part;
+    part.width = f.partW;
+    part.height = f.partH;
+    const bool indexed = !whole.indices.empty();
+    part.rgba.resize(std::size_t(f.partW) * f.partH * 4);
+    if (indexed)
+        part.indices.resize(std::size_t(f.partW) * f.partH);
+    for (std::uint32_t y = 0; y < f.partH; ++y)
+    {
+        const std::size_t from = std::size_t(f.partY + y) * whole.width + f.partX;
+        const std::size_t to = std::size_t(y) * f.partW;
+        std::copy_n(whole.rgba.begin() + std::ptrdiff_t(from * 4), std::size_t(f.partW) * 4,
+                    part.rgba.begin() + std::ptrdiff_t(to * 4));
+        if (indexed)
+            std::copy_n(whole.indices.begin() + std::ptrdiff_t(from), f.partW, part.indices.begin() + std::ptrdiff_t(to));
+    }
+    return part;
+}
 
 struct PendingSprite
 {
@@ -47,20 +75,41 @@ struct PendingSprite
     std::vector<PendingFrame> frames;
 };
 
+// The palette of a palette-indexed sprite: 16 colours for the 4-bit formats,
+// else 256, as 15-bit colours (5 bits each of red, green, blue, low bits
+// first), each taken from a pixel that shows it.
+void addPaletteColours(const PngImage& image, RdtSprite& sprite)
+{
+    const bool nibbles = sprite.format == kIndex4 || sprite.format == kIndex4b;
+    sprite.palette.resize(nibbles ? 32 : 512, 0);
+    for (std::size_t i = 0; i < image.indices.size(); ++i)
+    {
+        const std::uint8_t* p = &image.rgba[4 * i];
+        const std::uint32_t colour = (p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10;
+        setU16(sprite.palette, 2 * std::size_t(image.indices[i]), colour);
+    }
+}
+
 void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::string& baseDir)
 {
+    // Frames cut from one strip picture read it once.
+    std::map<std::string, PngImage> pictures;
     for (PendingFrame& f : s.frames)
     {
         const std::string path = f.picture.size() && f.picture[0] == '/' ? f.picture : baseDir + "/" + f.picture;
-        PngImage image;
-        try
+        auto it = pictures.find(path);
+        if (it == pictures.end())
         {
-            image = readPng(path);
+            try
+            {
+                it = pictures.emplace(path, readPng(path)).first;
+            }
+            catch (const std::exception& e)
+            {
+                throw SourceError(file, f.line, e.what());
+            }
         }
-        catch (const std::exception& e)
-        {
-            throw SourceError(file, f.line, e.what());
-        }
+        PngImage image = f.hasPart ? cutPart(it->second, f, file) : it->second;
         f.frame.width = static_cast<std::uint16_t>(image.width);
         f.frame.height = static_cast<std::uint16_t>(image.height);
         try
@@ -69,6 +118,11 @@ void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::
                 f.frame.pixels = rdtConvertRgba(image.rgba.data(), image.width, image.height, s.sprite.format);
             else if (image.indices.empty())
                 throw SourceError(file, f.line, path + ": index formats need a palette picture");
+            else if (s.sprite.paletteIndexed)
+            {
+                f.frame.pixels = rdtIndexRows(image.indices.data(), image.width, image.height, s.sprite.format);
+                addPaletteColours(image, s.sprite);
+            }
             else
                 f.frame.pixels = rdtPackIndices(image.indices.data(), image.width, image.height, s.sprite.format);
             if (f.frame.trimX > image.width || f.frame.trimY > image.height)
@@ -99,8 +153,15 @@ void finish(PendingSprite& s, RdtWriter& w, const std::string& file, const std::
 RdtSourceResult parseRdtSource(const std::string& text, const std::string& file, const std::string& baseDir)
 {
     RdtSourceResult result;
+    parseRdtSourceInto(result, text, file, baseDir);
+    return result;
+}
+
+void parseRdtSourceInto(RdtSourceResult& result, const std::string& text, const std::string& file,
+                        const std::string& baseDir)
+{
     std::unique_ptr<PendingSprite> current;
-    bool indexSet = false;
+    bool indexHere = false;
     for (const SourceLine& line : readSourceLines(text, file))
     {
         const auto& w = line.words;
@@ -114,15 +175,21 @@ RdtSourceResult parseRdtSource(const std::string& text, const std::string& file,
         if (w[0] == "index")
         {
             need(2, "index tree|hash");
-            if (indexSet || current)
+            if (indexHere || current)
                 throw SourceError(file, n, "'index' comes once, before the first sprite");
+            RdtIndexForm form;
             if (w[1] == "tree")
-                result.form = RdtIndexForm::NameTree;
+                form = RdtIndexForm::NameTree;
             else if (w[1] == "hash")
-                result.form = RdtIndexForm::HashTable;
+                form = RdtIndexForm::HashTable;
             else
                 throw SourceError(file, n, "index form is 'tree' or 'hash'");
-            indexSet = true;
+            // Several sources of one archive may each name the form, but only alike.
+            if (result.indexSet && form != result.form)
+                throw SourceError(file, n, "index form differs from an earlier source");
+            result.form = form;
+            result.indexSet = true;
+            indexHere = true;
             continue;
         }
         if (w[0] == "sprite")
@@ -145,6 +212,11 @@ RdtSourceResult parseRdtSource(const std::string& text, const std::string& file,
                 throw SourceError(file, n, "'format' comes before the frames");
             s.format = static_cast<std::uint16_t>(formatCode(w[1], file, n));
             current->formatSet = true;
+        }
+        else if (w[0] == "palette-indexed")
+        {
+            need(1, "palette-indexed");
+            s.paletteIndexed = true;
         }
         else if (w[0] == "compress-tables")
         {
@@ -189,6 +261,16 @@ RdtSourceResult parseRdtSource(const std::string& text, const std::string& file,
                         throw SourceError(file, n, "duration outside 0..4095 frames");
                     f.frame.duration = static_cast<std::uint16_t>(std::lround(d));
                     i += 1;
+                }
+                else if (w[i] == "part")
+                {
+                    args(4);
+                    f.hasPart = true;
+                    f.partX = static_cast<std::uint32_t>(parseInteger(w[i + 1], 0, 16383, file, n));
+                    f.partY = static_cast<std::uint32_t>(parseInteger(w[i + 2], 0, 16383, file, n));
+                    f.partW = static_cast<std::uint32_t>(parseInteger(w[i + 3], 1, 16383, file, n));
+                    f.partH = static_cast<std::uint32_t>(parseInteger(w[i + 4], 1, 16383, file, n));
+                    i += 4;
                 }
                 else if (w[i] == "stored")
                     f.frame.compress = false;
@@ -273,7 +355,6 @@ RdtSourceResult parseRdtSource(const std::string& text, const std::string& file,
     }
     if (current)
         finish(*current, result.writer, file, baseDir);
-    return result;
 }
 
 } // namespace writer

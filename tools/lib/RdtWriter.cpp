@@ -283,12 +283,49 @@ Bytes rdtEncodeFrame(const RdtFrame& f, unsigned format)
     return packMember(body, f.compress);
 }
 
+namespace {
+
+Bytes indexedFrameMember(const RdtFrame& f)
+{
+    Bytes content;
+    putU16(content, f.width);
+    putU16(content, f.height);
+    putU16(content, static_cast<std::uint16_t>(f.originX));
+    putU16(content, static_cast<std::uint16_t>(f.originY));
+    putBytes(content, f.pixels);
+    return packMember(content, f.compress);
+}
+
+} // namespace
+
+Bytes rdtIndexRows(const std::uint8_t* indices, std::uint32_t width, std::uint32_t height, unsigned format)
+{
+    const bool nibbles = format == kIndex4 || format == kIndex4b;
+    const std::uint32_t limit = nibbles ? 16 : 256;
+    const std::uint32_t row = nibbles ? (width + 1) / 2 : width;
+    Bytes out(std::size_t(row) * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::uint8_t v = indices[std::size_t(y) * width + x];
+            if (v >= limit)
+                throw std::runtime_error("index " + std::to_string(v) + " does not fit the format");
+            if (nibbles)
+                out[std::size_t(y) * row + x / 2] |= static_cast<std::uint8_t>(x % 2 ? v << 4 : v);
+            else
+                out[std::size_t(y) * row + x] = v;
+        }
+    return out;
+}
+
 void RdtWriter::addSprite(RdtSprite sprite)
 {
     sprite.name = rdtName(sprite.name);
     if (rdtBitsPerPixel(sprite.format) == 0)
         throw std::runtime_error("sprite '" + sprite.name + "': unknown format " + std::to_string(sprite.format));
-    if (sprite.frames.size() > 0xFFFD)
+    if (sprite.paletteIndexed && (sprite.format < kIndex2 || sprite.format > kIndex4b))
+        throw std::runtime_error("sprite '" + sprite.name + "': palette-indexed sprites need an index format");
+    if (sprite.frames.size() > (sprite.paletteIndexed ? 0xFFFCu : 0xFFFDu))
         throw std::runtime_error("sprite '" + sprite.name + "' has too many frames");
     Block b{sprite.name, true, std::move(sprite), 4, {}};
     addBlock(b.name, 4, {});
@@ -393,7 +430,8 @@ Bytes RdtWriter::build(RdtIndexForm form) const
         const std::size_t paramSlots = out.size();
         for (unsigned i = 0; i < s.paramRecords; ++i)
             putU32(out, 0);
-        const std::uint32_t B = s.frames.empty() ? 0 : static_cast<std::uint32_t>(2 + s.frames.size());
+        const std::uint32_t tables = s.paletteIndexed ? 3 : 2; // header, durations (, palette)
+        const std::uint32_t B = s.frames.empty() ? 0 : static_cast<std::uint32_t>(tables + s.frames.size());
         putU16(out, B);
         const std::size_t recordSlots = out.size();
         for (std::uint32_t i = 0; i < B; ++i)
@@ -419,9 +457,17 @@ Bytes RdtWriter::build(RdtIndexForm form) const
                 putU16(durations, f.duration);
             setU32(out, recordSlots + 4, static_cast<std::uint32_t>(out.size()));
             putRecord(out, packMember(durations, s.compressTables));
+            if (s.paletteIndexed)
+            {
+                Bytes palette;
+                putU8(palette, s.paletteFirstByte);
+                putBytes(palette, s.palette);
+                setU32(out, recordSlots + 8, static_cast<std::uint32_t>(out.size()));
+                putRecord(out, packMember(palette, s.compressTables));
+            }
             for (std::size_t i = 0; i < s.frames.size(); ++i)
             {
-                Bytes stored = rdtEncodeFrame(s.frames[i], s.format);
+                Bytes stored = s.paletteIndexed ? indexedFrameMember(s.frames[i]) : rdtEncodeFrame(s.frames[i], s.format);
                 auto found = frameRecords.find(stored);
                 std::uint32_t recAt;
                 if (found != frameRecords.end())
@@ -432,7 +478,7 @@ Bytes RdtWriter::build(RdtIndexForm form) const
                     putRecord(out, stored);
                     frameRecords.emplace(std::move(stored), recAt);
                 }
-                setU32(out, recordSlots + 8 + 4 * i, recAt);
+                setU32(out, recordSlots + 4 * (tables + i), recAt);
             }
         }
         setU32(out, at + 2, static_cast<std::uint32_t>(out.size() - at - 6));

@@ -67,7 +67,19 @@ struct RdtSprite
     // the parameter record only when this is exactly 1.
     std::uint16_t paramRecords = 1;
     bool compressTables = false; // sprite header and duration table as zlib members
+    // A palette-indexed block (formats 4 to 7): record 2 is the palette, a
+    // member of paletteFirstByte and the palette bytes, and each frame record
+    // is a member of {u16 width, u16 height, s16 origin x, s16 origin y} and
+    // its pixels: rows of indices, one byte each, or for formats 6 and 7 two
+    // per byte (low nibble first) in rows of (width + 1) / 2 bytes.
+    bool paletteIndexed = false;
+    std::uint8_t paletteFirstByte = 0;
+    Bytes palette;
 };
+
+// Indices (one byte per pixel) as the rows of a palette-indexed frame of the
+// format. Throws when an index does not fit.
+Bytes rdtIndexRows(const std::uint8_t* indices, std::uint32_t width, std::uint32_t height, unsigned format);
 
 // Pixel conversion from 8-bit RGBA (4 bytes per pixel, rows of width pixels)
 // into the packed rows of formats 1 to 3.

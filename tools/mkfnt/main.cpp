@@ -15,7 +15,7 @@ namespace {
 
 const char* const USAGE =
     "usage: mkfnt DESCRIPTION.txt -o OUT.fnt\n"
-    "       mkfnt --ttf FONT.ttf --size PIXELS [--chars RANGES] -o OUT.fnt\n"
+    "       mkfnt --ttf FONT.ttf --size PIXELS [--chars RANGES] [--kind KIND] -o OUT.fnt\n"
     "\n"
     "A description has one item per line ('#' starts a comment):\n"
     "  kind billboard|streaming   (default billboard)\n"
@@ -25,7 +25,8 @@ const char* const USAGE =
     "  glyph CODE SX SY W H XOFF YOFF ADVANCE\n"
     "  missing SX SY W H XOFF YOFF ADVANCE   glyph for codes the font lacks\n"
     "CODE is a number (65, 0x41) or a quoted character ('A').\n"
-    "RANGES is a list like 32-126,160-255 (default 32-126).\n";
+    "RANGES is a list like 32-126,160-255 (default 32-126).\n"
+    "KIND is billboard (the default) or streaming.\n";
 
 std::string readText(const std::string& path)
 {
@@ -48,7 +49,7 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    std::string description, ttf, output, chars = "32-126";
+    std::string description, ttf, output, chars = "32-126", kind;
     unsigned size = 0;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
                 size = unsigned(std::strtoul(value().c_str(), nullptr, 10));
             else if (arg == "--chars")
                 chars = value();
+            else if (arg == "--kind")
+                kind = value();
             else if (arg == "-h" || arg == "--help") {
                 std::fputs(USAGE, stdout);
                 return 0;
@@ -81,6 +84,10 @@ int main(int argc, char** argv)
         writer::FontSource source;
         if (!ttf.empty()) {
             source = writer::rasteriseTrueType(ttf, size, writer::parseCodeList(chars));
+            if (kind == "streaming")
+                source.kind = writer::FontSource::KIND_STREAMING;
+            else if (!kind.empty() && kind != "billboard")
+                throw std::runtime_error("unknown kind \"" + kind + "\"");
         } else {
             const std::size_t slash = description.find_last_of('/');
             const std::string base = slash == std::string::npos ? std::string(".") : description.substr(0, slash);

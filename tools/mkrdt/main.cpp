@@ -1,6 +1,7 @@
 // mkrdt: builds a resource archive of sprites from PNG pictures, as described
-// by a readable source (see lib/RdtSource.h).
-//   mkrdt SOURCE.txt OUT.rdt
+// by readable sources (see lib/RdtSource.h); pictures are named relative to
+// the source that names them.
+//   mkrdt SOURCE.txt [MORE.txt ...] OUT.rdt
 
 #include "lib/RdtSource.h"
 #include "lib/SourceText.h"
@@ -11,17 +12,21 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: mkrdt SOURCE.txt OUT.rdt\n");
+        std::fprintf(stderr, "usage: mkrdt SOURCE.txt [MORE.txt ...] OUT.rdt\n");
         return 2;
     }
     try
     {
-        const std::string source = argv[1];
-        const std::string parent = std::filesystem::path(source).parent_path().string();
-        const std::string base = parent.empty() ? std::string(".") : parent;
-        writer::RdtSourceResult r = writer::parseRdtSource(writer::readTextFile(source), source, base);
+        writer::RdtSourceResult r;
+        for (int i = 1; i + 1 < argc; ++i)
+        {
+            const std::string source = argv[i];
+            const std::string parent = std::filesystem::path(source).parent_path().string();
+            const std::string base = parent.empty() ? std::string(".") : parent;
+            writer::parseRdtSourceInto(r, writer::readTextFile(source), source, base);
+        }
         writer::Bytes bytes;
         try
         {
@@ -29,9 +34,9 @@ int main(int argc, char** argv)
         }
         catch (const std::exception& e)
         {
-            throw std::runtime_error(source + ": " + e.what());
+            throw std::runtime_error(std::string(argv[1]) + ": " + e.what());
         }
-        writer::writeFile(argv[2], bytes);
+        writer::writeFile(argv[argc - 1], bytes);
     }
     catch (const std::exception& e)
     {

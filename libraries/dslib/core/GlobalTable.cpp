@@ -7,7 +7,6 @@
 #include "dslib/core/Sound.h"
 #include "dslib/core/Timers.h"
 #include "dslib/data/CorvaneSystemResource.h"
-#include "dslib/data/DataServices.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/ResourceFactory.h"
@@ -67,37 +66,6 @@ constexpr Step kDeinitSteps[] = {
     G::StepSystemResourceFactory, G::StepResourceManager, G::StepFileMan, G::StepTimers,
     G::StepInput,
 };
-
-// The data services keep their own pointers to four of the slots.
-template <class T>
-void adopted(T*)
-{
-}
-void adopted(dslib::FileMan* s) { dslib::dataServices::setFileMan(s); }
-void adopted(dslib::Localization* s) { dslib::dataServices::setLocalization(s); }
-void adopted(dslib::Strings* s) { dslib::dataServices::setStrings(s); }
-void adopted(dslib::ResourceManager* s) { dslib::dataServices::setResourceManager(s); }
-
-template <class T>
-void forgotten(T*)
-{
-}
-void forgotten(dslib::FileMan* s)
-{
-    if (dslib::dataServices::fileMan() == s) dslib::dataServices::setFileMan(nullptr);
-}
-void forgotten(dslib::Localization* s)
-{
-    if (dslib::dataServices::localization() == s) dslib::dataServices::setLocalization(nullptr);
-}
-void forgotten(dslib::Strings* s)
-{
-    if (dslib::dataServices::strings() == s) dslib::dataServices::setStrings(nullptr);
-}
-void forgotten(dslib::ResourceManager* s)
-{
-    if (dslib::dataServices::resourceManager() == s) dslib::dataServices::setResourceManager(nullptr);
-}
 
 } // namespace
 
@@ -161,6 +129,10 @@ void GlobalTable::preGame()
 
 void GlobalTable::deinit()
 {
+    // The title deletes the objects behind these two slots just before; the
+    // slots must not outlive them.
+    baseGame = nullptr;
+    persistence = nullptr;
     for (Step s : kDeinitSteps) {
         void* service = serviceAt(s);
         setServiceAt(s, nullptr);
@@ -176,10 +148,7 @@ void GlobalTable::deinit()
 // An Engine service is constructed when its slot is empty; an Elsewhere
 // slot keeps whatever start-up code installed in it.
 #define DSLIB_CREATE_Engine(type, slot, args) \
-    if (!slot) {                              \
-        slot = new type args;                 \
-        adopted(slot);                        \
-    }
+    if (!slot) slot = new type args;
 #define DSLIB_CREATE_Elsewhere(type, slot, args)
 
 void GlobalTable::create(Step step)
@@ -216,7 +185,6 @@ void GlobalTable::destroy(Step step, void* service)
 template <class T>
 void GlobalTable::release(T* service)
 {
-    forgotten(service);
     delete service;
 }
 
@@ -234,7 +202,6 @@ void GlobalTable::release(CorvaneSystemResourceFactory* factory)
 
 void GlobalTable::release(ResourceManager* manager)
 {
-    forgotten(manager);
     // A factory on the manager's list is deleted with the manager.
     auto releaseUnowned = [manager](ResourceFactory* factory) {
         if (!factory) return;

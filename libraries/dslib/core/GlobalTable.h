@@ -81,7 +81,8 @@ public:
     // Second batch: the services of drawing, collision and menus.
     void preGame();
     // Destroys the services in the fixed shut-down order; every slot it
-    // walks is null afterwards.
+    // walks is null afterwards. The base-game and persistence slots are
+    // emptied without deleting: their owner has destroyed them already.
     void deinit();
 
     // Sets every slot of this table to null (start-up, before anything exists).

@@ -1,6 +1,14 @@
 #include "dslib/core/Input.h"
 
+// The key-combination matcher sits with the side-view world's input helpers;
+// it needs nothing above this floor.
+#include "dslib/world/KeyCombo.h"
+
 namespace dslib {
+
+Input::Input() : m_keyCombos(std::make_unique<KeyComboProcessor>()) {}
+
+Input::~Input() = default;
 
 void Input::registerInputSource(const Ref<InputSource>& source)
 {
@@ -57,9 +65,8 @@ void Input::update()
             merged.framesTouched = copy.framesTouched;
         }
     }
-    // No key combination is ever registered with the engine, so the
-    // combination matcher has nothing to announce here.
     m_last = merged;
+    m_keyCombos->processEvent(merged);
     send(merged);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "dslib/core/Ref.h"
 #include "dslib/core/Sender.h"
@@ -43,6 +44,8 @@ private:
     }
 };
 
+class KeyComboProcessor;
+
 enum InputType { INPUT_KEYS = 0, INPUT_TOUCH = 1, INPUT_BOTH = 2 };
 
 enum InputSourceType { INPUT_SOURCE_DEVICE = 0, INPUT_SOURCE_1 = 1, INPUT_SOURCE_2 = 2, INPUT_SOURCE_ALL = 3 };
@@ -78,8 +81,8 @@ public:
 // its listeners.
 class Input : public Sender<InputEvent> {
 public:
-    Input() = default;
-    ~Input() override = default;
+    Input();
+    ~Input() override;
 
     // Registers a source once; a second handle to the same source is ignored.
     void registerInputSource(const Ref<InputSource>& source);
@@ -90,9 +93,13 @@ public:
 
     const InputEvent& getLastEvent() const { return m_last; }
     const std::list<Ref<InputSource>>& getSources() const { return m_sources; }
+    // Key combinations, matched against every merged frame before the
+    // listeners hear it; lives and dies with the hub.
+    KeyComboProcessor& getKeyComboProcessor() { return *m_keyCombos; }
 
 private:
     std::list<Ref<InputSource>> m_sources;
+    std::unique_ptr<KeyComboProcessor> m_keyCombos;
     InputEvent m_last;
 };
 

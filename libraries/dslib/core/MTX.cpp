@@ -285,9 +285,55 @@ void MTX_RotY44(Matrix44*, int, int) {}
 void MTX_RotZ44(Matrix44*, int, int) {}
 void MTX_RotAxis44(Matrix44*, const dslib::basic_Vector<int>*, int, int) {}
 void MTX_TransApply44(const Matrix44*, Matrix44*, int, int, int) {}
-void MTX_FrustumW(int, int, int, int, int, int, int, Matrix44*) {}
-void MTX_PerspectiveW(int, int, int, int, int, int, Matrix44*) {}
-void MTX_OrthoW(int, int, int, int, int, int, int, Matrix44*) {}
+// The projections are real so that the camera's picking works; nothing the
+// title draws goes through them. Each entry is numerator * scale / denominator
+// on raw values in 64 bits, so a large w scale (the 2D camera's 1024.0) keeps
+// the precision a separate scaling step would lose. A zero extent leaves the
+// identity.
+void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44* m)
+{
+    if (r == l || t == b || n == f) {
+        MTX_Identity44(m);
+        return;
+    }
+    auto term = [scaleW](int64_t num, int64_t den) { return raw(mul(num, scaleW) / den); };
+    Matrix44 out{};
+    out.m[0][0] = term(2LL * n, int64_t(r) - l);
+    out.m[1][1] = term(2LL * n, int64_t(t) - b);
+    out.m[2][0] = term(int64_t(r) + l, int64_t(r) - l);
+    out.m[2][1] = term(int64_t(t) + b, int64_t(t) - b);
+    out.m[2][2] = term(int64_t(f) + n, int64_t(n) - f);
+    out.m[2][3] = raw(-int64_t(scaleW));
+    out.m[3][2] = term((2 * mul(n, f)) >> 12, int64_t(n) - f);
+    *m = out;
+}
+
+void MTX_PerspectiveW(int fovySin, int fovyCos, int aspect, int n, int f, int scaleW, Matrix44* m)
+{
+    if (fovySin == 0 || aspect == 0 || n == f) {
+        MTX_Identity44(m);
+        return;
+    }
+    m->_setPerspectiveW(fovySin, fovyCos, aspect, n, f, scaleW, 0);
+}
+
+void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44* m)
+{
+    if (r == l || t == b || n == f) {
+        MTX_Identity44(m);
+        return;
+    }
+    auto term = [scaleW](int64_t num, int64_t den) { return raw(mul(num, scaleW) / den); };
+    Matrix44 out{};
+    out.m[0][0] = term(8192, int64_t(r) - l);
+    out.m[1][1] = term(8192, int64_t(t) - b);
+    out.m[2][2] = term(8192, int64_t(n) - f);
+    out.m[3][0] = term(-(int64_t(r) + l), int64_t(r) - l);
+    out.m[3][1] = term(-(int64_t(t) + b), int64_t(t) - b);
+    out.m[3][2] = term(int64_t(n) + f, int64_t(n) - f);
+    out.m[3][3] = raw(scaleW);
+    *m = out;
+}
 void MTX_Frustum(int t, int b, int l, int r, int n, int f, Matrix44* m) { MTX_FrustumW(t, b, l, r, n, f, 4096, m); }
 void MTX_Perspective(int fovySin, int fovyCos, int aspect, int n, int f, Matrix44* m)
 {

@@ -29,6 +29,16 @@ void MTX_TransApply43(const dslib::Matrix43* src, dslib::Matrix43* dst, int x, i
 void MTX_Concat43(const dslib::Matrix43* a, const dslib::Matrix43* b, dslib::Matrix43* r);
 void MTX_Concat44(const dslib::Matrix44* a, const dslib::Matrix44* b, dslib::Matrix44* r);
 void MTX_MultVec43(const dslib::basic_Vector<int>* v, const dslib::Matrix43* m, dslib::basic_Vector<int>* r);
+// Projections for row vectors (v' = v M) in the GL clip convention, every
+// entry multiplied by scaleW (1.0 = 4096); the view looks down -z between the
+// positive distances n and f. Degenerate extents give the identity.
+void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, dslib::Matrix44* m);
+void MTX_PerspectiveW(int fovySin, int fovyCos, int aspect, int n, int f, int scaleW, dslib::Matrix44* m);
+void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, dslib::Matrix44* m);
+// The same with scaleW 1.0.
+void MTX_Frustum(int t, int b, int l, int r, int n, int f, dslib::Matrix44* m);
+void MTX_Perspective(int fovySin, int fovyCos, int aspect, int n, int f, dslib::Matrix44* m);
+void MTX_Ortho(int t, int b, int l, int r, int n, int f, dslib::Matrix44* m);
 // 0 on success; -1 when the determinant is 0 (dst untouched).
 int MTX_Inverse43(const dslib::Matrix43* src, dslib::Matrix43* dst);
 void MTX_LookAt(const dslib::basic_Vector<int>* eye, const dslib::basic_Vector<int>* up,
@@ -57,12 +67,6 @@ void MTX_RotY44(dslib::Matrix44* m, int sin, int cos);
 void MTX_RotZ44(dslib::Matrix44* m, int sin, int cos);
 void MTX_RotAxis44(dslib::Matrix44* m, const dslib::basic_Vector<int>* axis, int sin, int cos);
 void MTX_TransApply44(const dslib::Matrix44* src, dslib::Matrix44* dst, int x, int y, int z);
-void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, dslib::Matrix44* m);
-void MTX_PerspectiveW(int fovySin, int fovyCos, int aspect, int n, int f, int scaleW, dslib::Matrix44* m);
-void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, dslib::Matrix44* m);
-void MTX_Frustum(int t, int b, int l, int r, int n, int f, dslib::Matrix44* m);
-void MTX_Perspective(int fovySin, int fovyCos, int aspect, int n, int f, dslib::Matrix44* m);
-void MTX_Ortho(int t, int b, int l, int r, int n, int f, dslib::Matrix44* m);
 void MTX_Copy33To43(const dslib::Matrix33* src, dslib::Matrix43* dst);
 void MTX_Copy33To44(const dslib::Matrix33* src, dslib::Matrix44* dst);
 void MTX_Copy43To33(const dslib::Matrix43* src, dslib::Matrix33* dst);

@@ -10,6 +10,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/BGManager.h"
+#include "dslib/render/Camera3D.h"
 #include "dslib/render/Background.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/DmaList.h"
@@ -20,6 +21,7 @@
 #include "dslib/ui/NewCheckbox.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
+#include "dslib/render/Wiper.h"
 #include "dslib/world/LayerScroller.h"
 #include "dslib/world/ObjectCollision.h"
 #include "dslib/world/VectorCollision.h"
@@ -44,12 +46,6 @@ namespace {
 
 RootObject::ClockReading s_baseNow = RootObject::monotonicClock();
 
-constexpr uint32_t kTouchable = 0x10;
-constexpr uint32_t kDroppable = 0x40;
-constexpr uint32_t kTouching = 0x80;
-constexpr uint32_t kWasTouching = 0x100;
-constexpr uint32_t kDragCandidate = 0x200;
-constexpr uint32_t kDragging = 0x400;
 
 // The per-frame work of services that live outside the runtime core. Each is
 // a call on its service in the table when that service exists.
@@ -230,7 +226,7 @@ RootObject::~RootObject()
 void RootObject::init()
 {
     setBoundingBox(basic_sBox<int>(basic_sVector<int>(0, 0, 0), basic_sVector<int>(256, 192, 0)));
-    setFlags(getFlags() | kTouchable | kDroppable);
+    setFlags(getFlags() | Object::FLAG_TOUCHABLE | Object::FLAG_DROPPABLE);
     registerVBlankHandler(this);
 }
 
@@ -330,8 +326,8 @@ void RootObject::receive(const Event<InputEvent>& event)
     m_touched.clear();
     touchTree(e, m_touched, true);
     for (Object* o : m_touched) {
-        if (o->getFlags() & (kTouching | kWasTouching)) o->touch(e);
-        if (o->getFlags() & (kDragCandidate | kDragging)) {
+        if (o->getFlags() & (Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING)) o->touch(e);
+        if (o->getFlags() & (Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING)) {
             ms_pDraggedObject = o;
             o->drag(e);
         }
@@ -361,7 +357,35 @@ std::string RootObject::toString() const
 
 void RootObject::renderQueue()
 {
+    if (m_renderQueue.empty())
+        return;
+    if (Screens* screens = theDSLib->screens; screens && screens->getCameraCount() > 0) {
+        // The copy sets the draw offsets of camera 0; it must not stay the
+        // current camera once it is gone.
+        Camera3D* const current = Camera3D::ms_pCurrentCamera;
+        Camera3D copy = *screens->getCamera(0);
+        copy.render();
+        Camera3D::ms_pCurrentCamera = current;
+    }
+    for (std::size_t i = m_renderQueue.size(); i-- > 0;) {
+        m_renderQueue[i]->render();
+        Camera3D::ms_renderDepth += Camera3D::ms_renderDepthStep;
+    }
     m_renderQueue.clear();
+}
+
+void RootObject::basicReInit(bool (*vblank)(void*), Allocator, Deallocator)
+{
+    init();
+    if (theDSLib->sound)
+        theDSLib->sound->init("sound/sfx.bin", "sound/music.bin");
+    Interrupts::init();
+    runVBlankSlots();
+    if (Wiper* wiper = theDSLib->wiper) {
+        wiper->wipeIn(1, true, nullptr, 1, 0);
+        wiper->wipeIn(1, false, nullptr, 1, 0);
+    }
+    Interrupts::addVBlankHandler(vblank, this);
 }
 
 void RootObject::drawDebugInfo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +51,17 @@ public:
 
     std::string toString() const override;
 
+    // Renders the queued objects, the last queued first, through a copy of
+    // camera 0 of the screens, and empties the queue. The title never queues.
     void renderQueue();
+    std::vector<Object*>& getRenderQueue() { return m_renderQueue; }
+    // A second start-up for code that brings the engine back without the base
+    // game's set-up: init, the numbered sound layer, fresh vertical-blank
+    // slots run once, a fade-in on both screens, and vblank registered with
+    // this object. The allocator pair is accepted and not used.
+    using Allocator = void* (*)(std::size_t);
+    using Deallocator = void (*)(void*);
+    void basicReInit(bool (*vblank)(void*), Allocator allocator, Deallocator deallocator);
     void drawDebugInfo();
 
     // Debug and profiling hooks that do nothing on this device.

@@ -119,12 +119,8 @@ void StateMachine::terminate()
     doTransition(noStateID, false);
 }
 
-void StateMachine::printStartAndEndStates() const
-{
-    std::vector<std::pair<std::string, std::set<std::string>>> edges;
-    for (const auto& entry : m_states)
-        edges.emplace_back(entry.first, entry.second->getTransitions());
-}
+// Nothing is printed in this build, so nothing is gathered either.
+void StateMachine::printStartAndEndStates() const {}
 
 void StateMachine::doTransition(const std::string& name, bool callHook)
 {

@@ -159,6 +159,17 @@ public:
             m_queued.push_back(effect);
     }
 
+    // Deletes the queued effects and marks the running ones dead: they end
+    // at the next run without stop hook or finish event.
+    void killEffects()
+    {
+        for (TemplateEffect<T>* queued : m_queued)
+            delete queued;
+        m_queued.clear();
+        for (TemplateEffect<T>* running : m_running)
+            running->setAlive(false);
+    }
+
     // Removes every effect but keep, without finish events.
     void clearEffects(const void* keep)
     {

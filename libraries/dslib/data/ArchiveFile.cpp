@@ -53,28 +53,26 @@ std::uint32_t ArchiveFile::getPosition() const
     return p >= m_start ? p - m_start : 0;
 }
 
-std::uint32_t ArchiveFile::readRaw(void* buffer, std::uint32_t count)
+std::uint32_t ArchiveFile::clampToMember(std::uint32_t count) const
 {
     if (!m_source || !isOpen())
         return 0;
     const std::uint32_t p = getPosition();
     if (p >= m_length)
         return 0;
-    if (count > m_length - p)
-        count = m_length - p;
-    return m_source->readRaw(buffer, count);
+    return count > m_length - p ? m_length - p : count;
+}
+
+std::uint32_t ArchiveFile::readRaw(void* buffer, std::uint32_t count)
+{
+    count = clampToMember(count);
+    return count ? m_source->readRaw(buffer, count) : 0;
 }
 
 std::uint32_t ArchiveFile::writeRaw(const void* buffer, std::uint32_t count)
 {
-    if (!m_source || !isOpen())
-        return 0;
-    const std::uint32_t p = getPosition();
-    if (p >= m_length)
-        return 0;
-    if (count > m_length - p)
-        count = m_length - p;
-    return m_source->writeRaw(buffer, count);
+    count = clampToMember(count);
+    return count ? m_source->writeRaw(buffer, count) : 0;
 }
 
 void ArchiveFile::setPosition(int offset, Origin origin)

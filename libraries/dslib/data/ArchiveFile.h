@@ -26,6 +26,10 @@ public:
     File* clone() const override;
 
 private:
+    // The part of count that lies inside the member from the position on; 0
+    // without an open source. Reads and writes share this one clamp.
+    std::uint32_t clampToMember(std::uint32_t count) const;
+
     File* m_source;
     std::uint32_t m_start;
     std::uint32_t m_length;

@@ -1,7 +1,7 @@
 #include "dslib/data/FileMan.h"
 
 #include "dslib/data/DataLog.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/NcrFile.h"
 #include "dslib/data/RamFile.h"
@@ -36,7 +36,7 @@ std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t leng
     const std::size_t slash = norm.rfind('/');
     const std::string dir = norm.substr(0, slash + 1);
     const std::string file = norm.substr(slash + 1);
-    const Localization* loc = dataServices::localization();
+    const Localization* loc = theDSLib->localization;
     const char* prefix = loc ? loc->getPathPrefix() : "";
     return {dir + prefix + file, dir + file};
 }

@@ -1,6 +1,6 @@
 #include "dslib/data/FileSystem.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 
@@ -8,7 +8,7 @@ namespace dslib {
 
 bool FileSystem::hasResource(const std::string& name) const
 {
-    const FileMan* fm = dataServices::fileMan();
+    const FileMan* fm = theDSLib->fileMan;
     return fm && fm->has(name);
 }
 
@@ -18,7 +18,7 @@ const std::uint8_t* FileSystem::loadResource(const std::string& name, std::uint3
     auto it = m_cache.find(name);
     if (it == m_cache.end())
     {
-        ResourceManager* rm = dataServices::resourceManager();
+        ResourceManager* rm = theDSLib->resourceManager;
         ResourceRef<BinaryResourceData, 0> found = rm ? ResourceRef<BinaryResourceData, 0>(rm->getNonSafe(name))
                                                       : ResourceRef<BinaryResourceData, 0>();
         if (!found)

@@ -3,6 +3,8 @@
 #include "dslib/core/StringUtils.h"
 #include "port/Print.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -20,6 +22,12 @@ namespace {
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// A number token starts with a minus sign or a digit.
+bool startsNumber(char c)
+{
+    return c == '-' || isDigit(c);
 }
 
 // Member names hash with A-Z folded to lower case.
@@ -260,6 +268,14 @@ bool JsonReader::readToken(Token& token)
     }
     const char c = *m_current++;
     bool ok = true;
+    if (startsNumber(c))
+    {
+        token.type_ = tokenNumber;
+        while (m_current != m_end && isNumberPart(*m_current))
+            ++m_current;
+        token.end_ = m_current;
+        return true;
+    }
     switch (c)
     {
     case '{':
@@ -277,21 +293,6 @@ bool JsonReader::readToken(Token& token)
     case '"':
         token.type_ = tokenString;
         ok = readString();
-        break;
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-        token.type_ = tokenNumber;
-        while (m_current != m_end && isNumberPart(*m_current))
-            ++m_current;
         break;
     case 't':
         token.type_ = tokenTrue;
@@ -327,7 +328,10 @@ bool JsonReader::readValue()
     skipSpaces();
     JsonValue& value = currentValue();
     const char* start = m_current;
-    switch (m_current != m_end ? *m_current : 0)
+    const char first = m_current != m_end ? *m_current : 0;
+    if (startsNumber(first))
+        return readNumber();
+    switch (first)
     {
     case '{':
         ++m_current;
@@ -354,18 +358,6 @@ bool JsonReader::readValue()
         value.m_type = stringValue;
         return ok;
     }
-    case '-':
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-        return readNumber();
     case 't':
         if (m_end - m_current >= 4 && std::memcmp(m_current, "true", 4) == 0)
         {
@@ -387,23 +379,13 @@ bool JsonReader::readValue()
     default:
         break;
     }
+    // Whatever the cases above did not take: null (the fresh value already
+    // is one) or an error.
     Token token;
     readToken(token);
-    switch (token.type_)
-    {
-    case tokenTrue:
-        value.m_value.b = true;
-        value.m_type = booleanValue;
+    if (token.type_ == tokenNull)
         return true;
-    case tokenFalse:
-        value.m_value.b = false;
-        value.m_type = booleanValue;
-        return true;
-    case tokenNull:
-        return true;
-    default:
-        return addError("Syntax error: value, object or array expected.", token);
-    }
+    return addError("Syntax error: value, object or array expected.", token);
 }
 
 bool JsonReader::readNumber()
@@ -487,21 +469,16 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
             break;
 
         std::int32_t hash;
-        if (tokenName.end_ - tokenName.start_ == 2)
-            hash = -1;  // the empty name
+        if (!m_stringHasEscape)
+            hash = hashName(tokenName.start_ + 1, tokenName.end_ - 1);
         else
         {
-            if (!m_stringHasEscape)
-                hash = hashName(tokenName.start_ + 1, tokenName.end_ - 1);
-            else
-            {
-                m_scratch.clear();
-                if (!decodeString(tokenName, m_scratch))
-                    return recoverFromError(tokenObjectEnd);
-                hash = hashName(m_scratch.data(), m_scratch.data() + m_scratch.size());
-            }
+            m_scratch.clear();
+            if (!decodeString(tokenName, m_scratch))
+                return recoverFromError(tokenObjectEnd);
+            hash = hashName(m_scratch.data(), m_scratch.data() + m_scratch.size());
         }
-        lastNameEmpty = hash == -1;
+        lastNameEmpty = tokenName.end_ - tokenName.start_ == 2;
 
         skipSpaces();
         if (m_current != m_end && *m_current == ':')
@@ -614,8 +591,13 @@ bool JsonReader::decodeNumber(const Token& token)
         const bool negative = *p == '-';
         if (negative)
             ++p;
+        // Exactly read as int or uint while the digits before the last stay
+        // below a tenth of the limit; a longer integer keeps its value as a
+        // real (saturated to 64 bits).
         const std::uint32_t limit = negative ? 2147483648u / 10 : JsonValue::maxUInt / 10;
         std::uint32_t value = 0;
+        std::uint64_t wide = 0;
+        bool exact = true;
         for (; p != token.end_; ++p)
         {
             const char c = *p;
@@ -626,14 +608,13 @@ bool JsonReader::decodeNumber(const Token& token)
                 message += "' is not a number.";
                 return addError(message, token);
             }
-            if (value >= limit)
-            {
-                isReal = true;
-                break;
-            }
-            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+            const auto digit = static_cast<std::uint32_t>(c - '0');
+            exact = exact && value < limit;
+            if (exact)
+                value = value * 10 + digit;
+            wide = wide > (UINT64_MAX - digit) / 10 ? UINT64_MAX : wide * 10 + digit;
         }
-        if (!isReal)
+        if (exact)
         {
             if (negative)
                 currentValue().setInt(static_cast<std::int32_t>(0u - value));
@@ -643,8 +624,12 @@ bool JsonReader::decodeNumber(const Token& token)
                 currentValue().setInt(static_cast<std::int32_t>(value));
             return true;
         }
+        constexpr std::uint64_t maxPositive = static_cast<std::uint64_t>(INT64_MAX);
+        const std::uint64_t payload = negative ? 0u - std::min(wide, maxPositive + 1) : std::min(wide, maxPositive);
+        currentValue().setReal(payload);
+        return true;
     }
-    // No floating point in this engine: the value is kept as a real of 0.
+    // No floating point in this engine: a fraction or exponent is kept as a real of 0.
     OSi_Printf("JsonReader::decodeDouble: not supported.\n");
     currentValue().setReal(0);
     return true;

@@ -8,6 +8,12 @@
 // points up to U+00FF as that single byte (the engine shows each byte of a
 // string as the character of the same value), higher ones as UTF-8, with a
 // surrogate pair joined into one code point and a lone surrogate as '?'.
+//
+// Numbers: an integer from -2147483639 to 4294967289 is read exactly, as an
+// int (a uint above 2147483647); a longer integer becomes a real whose payload
+// is its value (saturated to the signed 64-bit range), so that asDouble gives
+// it back; a number with a fraction or an exponent becomes a real of 0.
+// Member names are kept as their generateHash value, the empty name included.
 
 #include "dslib/data/JsonValue.h"
 

@@ -1,6 +1,6 @@
 #include "dslib/data/Localization.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/Strings.h"
 
 #include <cstring>
@@ -89,7 +89,7 @@ std::wstring Localization::getLanguageString(localizationLanguageId id) const
 {
     if (id < 0 || id > kDefault || !kLanguages[id].nameKey)
         return std::wstring();
-    Strings* strings = dataServices::strings();
+    Strings* strings = theDSLib->strings;
     if (!strings)
         return std::wstring();
     return strings->get(kLanguages[id].nameKey, "localizationStrings", -1);
@@ -97,7 +97,7 @@ std::wstring Localization::getLanguageString(localizationLanguageId id) const
 
 void Localization::cacheStrings()
 {
-    Strings* strings = dataServices::strings();
+    Strings* strings = theDSLib->strings;
     if (!strings || m_cachedLanguage == m_language)
         return;
     m_cardErrorText = strings->get("CARD_ERROR_TEXT", "savegamestrings", -1);

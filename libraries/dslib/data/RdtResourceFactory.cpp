@@ -2,7 +2,7 @@
 
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ RdtResourceFactory::~RdtResourceFactory()
 
 void RdtResourceFactory::init()
 {
-    FileMan* fm = dataServices::fileMan();
+    FileMan* fm = theDSLib->fileMan;
     m_file = fm ? fm->get(m_name) : Ref<File>();
     m_nameTree.clear();
     m_hashTable.clear();

@@ -1,7 +1,7 @@
 #include "dslib/data/ResourceFactory.h"
 
 #include "dslib/data/BinaryResource.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 namespace dslib {
@@ -14,7 +14,7 @@ unsigned ResourceFactory::visitNamesMatchingPrefixHelper(const std::string&, Vir
 
 ResourceRef<ResourceData, 0> FileResourceFactory::create(const std::string& name)
 {
-    FileMan* fm = dataServices::fileMan();
+    FileMan* fm = theDSLib->fileMan;
     if (!fm)
         return {};
     Ref<File> file = fm->getNormalized(name);

@@ -2,10 +2,11 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/File.h"
+#include "dslib/data/RdtRecords.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Print.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
 
 #include <zlib.h>
@@ -34,52 +35,8 @@ constexpr std::uint32_t kSubHeader = 10;
 // The header word's length field has 24 bits.
 constexpr std::uint32_t kMaxUnpacked = 0xFFFFFF;
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-// Inflates exactly `size` bytes into out; true only when the stream holds
-// exactly that many bytes and ends cleanly.
-bool inflateExact(const std::uint8_t* in, std::uint32_t inSize, std::uint8_t* out, std::uint32_t size) {
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    z.zalloc = reinterpret_cast<alloc_func>(&dsi_zmalloc);
-    z.zfree = reinterpret_cast<free_func>(&dsi_zfree);
-    if (inflateInit_(&z, "1.2.3", sizeof z) != Z_OK)
-        return false;
-    z.next_in = const_cast<Bytef*>(in);
-    z.avail_in = inSize;
-    z.next_out = out;
-    z.avail_out = size;
-    const int result = inflate(&z, Z_NO_FLUSH);
-    bool ok = z.avail_out == 0 && (result == Z_STREAM_END || result == Z_OK);
-    if (ok && result == Z_OK) {
-        // All output is there; the stream must end without more data.
-        std::uint8_t extra;
-        z.next_out = &extra;
-        z.avail_out = 1;
-        ok = inflate(&z, Z_NO_FLUSH) == Z_STREAM_END && z.avail_out == 1;
-    }
-    inflateEnd(&z);
-    return ok;
-}
-
-// Unpacks a member {u32 header: method bits 4-7, length bits 8-31; data}.
-bool unpackMember(const std::uint8_t* in, std::uint32_t inSize, std::vector<std::uint8_t>& out) {
-    if (inSize < 4)
-        return false;
-    const std::uint32_t header = le32(in);
-    const std::uint32_t length = header >> 8;
-    out.assign(length, 0);
-    if (((header >> 4) & 0xF) == 0) {
-        if (inSize - 4 < length)
-            return false;
-        std::memcpy(out.data(), in + 4, length);
-        return true;
-    }
-    return length == 0 || inflateExact(in + 4, inSize - 4, out.data(), length);
-}
+using rdt::le16;
+using rdt::le32;
 
 TextureVramManager* textures() { return theDSLib ? theDSLib->textureVramManager : nullptr; }
 
@@ -187,7 +144,7 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
     const std::uint8_t* body = stored + 4;
     if (packed) {
         all.resize(unpacked);
-        if (!inflateExact(stored + 4, storedLength - 4, all.data(), unpacked)) {
+        if (!rdt::inflateExact(stored + 4, storedLength - 4, all.data(), unpacked)) {
             OSi_Printf("SpriteResourceData: damaged compressed frame\n");
             return nullptr;
         }
@@ -277,45 +234,6 @@ const basic_sVector<int>& SpriteResourceData::getDataOffset(unsigned index) {
 
 namespace {
 
-// Reads exactly n bytes at the current position.
-bool readExact(File& file, void* out, std::uint32_t n) { return file.readRaw(out, n) == n; }
-
-bool readU16(File& file, std::uint16_t& v) {
-    std::uint8_t b[2];
-    if (!readExact(file, b, 2))
-        return false;
-    v = le16(b);
-    return true;
-}
-
-bool readU32(File& file, std::uint32_t& v) {
-    std::uint8_t b[4];
-    if (!readExact(file, b, 4))
-        return false;
-    v = le32(b);
-    return true;
-}
-
-// Reads the record at offset: {u16 tag, u32 length N, N bytes}. The length
-// must lie inside the file.
-bool readRecordHead(File& file, std::uint32_t offset, std::uint32_t& length) {
-    if (offset > file.getLength() || file.getLength() - offset < 6)
-        return false;
-    file.setPosition(int(offset), File::kOriginStart);
-    std::uint16_t tag;
-    if (!readU16(file, tag) || !readU32(file, length))
-        return false;
-    return length <= file.getLength() - file.getPosition();
-}
-
-bool readRecord(File& file, std::uint32_t offset, std::vector<std::uint8_t>& content) {
-    std::uint32_t length = 0;
-    if (!readRecordHead(file, offset, length))
-        return false;
-    content.resize(length);
-    return readExact(file, content.data(), length);
-}
-
 ResourceLoader* makeSpriteLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset) {
     return new RdtiPhoneSpriteResourceLoader(factory, file, offset);
 }
@@ -348,30 +266,16 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
     if (!m_file || !m_file->open(""))
         return sprite;
     File& file = *m_file;
-    std::uint32_t blockLength = 0;
-    std::uint32_t type = 0;
-    std::uint16_t paramCount = 0, recordCount = 0;
     std::vector<std::uint32_t> params, records;
-    bool ok = readRecordHead(file, m_offset, blockLength) && readU32(file, type) && readU16(file, paramCount);
-    if (ok) {
-        params.resize(paramCount);
-        for (std::uint32_t& p : params)
-            ok = ok && readU32(file, p);
-        ok = ok && readU16(file, recordCount);
-    }
-    if (ok) {
-        records.resize(recordCount);
-        for (std::uint32_t& r : records)
-            ok = ok && readU32(file, r);
-    }
-    if (!ok) {
+    if (!rdt::readSpriteBlockHead(file, m_offset, params, records)) {
         OSi_Printf("RdtiPhoneSpriteResourceLoader: damaged sprite block at %u\n", m_offset);
         file.close();
         return sprite;
     }
+    const std::size_t paramCount = params.size(), recordCount = records.size();
 
     std::vector<std::uint8_t> content, header, durations;
-    if (recordCount > 0 && readRecord(file, records[0], content) && unpackMember(content.data(), std::uint32_t(content.size()), header) &&
+    if (recordCount > 0 && rdt::readRecord(file, records[0], content) && rdt::unpackMember(content.data(), std::uint32_t(content.size()), header) &&
         header.size() >= 8) {
         const std::uint32_t format = le16(header.data() + 6);
         // Never more frames than there are frame records.
@@ -381,8 +285,8 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
             OSi_Printf("RdtiPhoneSpriteResourceLoader: sprite at %u has unknown format %u\n", m_offset, format);
             count = 0;
         }
-        if (count > 0 && !(readRecord(file, records[1], content) &&
-                           unpackMember(content.data(), std::uint32_t(content.size()), durations)))
+        if (count > 0 && !(rdt::readRecord(file, records[1], content) &&
+                           rdt::unpackMember(content.data(), std::uint32_t(content.size()), durations)))
             durations.clear();
 
         std::vector<SpriteResourceData::FrameInfo> frames;
@@ -390,7 +294,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
         const std::uint32_t keyBase = m_factory ? m_factory->getTexKeyBase() : 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t length = 0;
-            if (!readRecordHead(file, records[2 + i], length)) {
+            if (!rdt::readRecordHead(file, records[2 + i], length)) {
                 OSi_Printf("RdtiPhoneSpriteResourceLoader: frame %u of sprite at %u lies outside the file\n", i,
                            m_offset);
                 break;
@@ -403,7 +307,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
             std::uint8_t* data = m_factory ? m_factory->getFromCache(f.textureKey) : nullptr;
             if (!data) {
                 data = new std::uint8_t[length ? length : 1];
-                if (!readExact(file, data, length)) {
+                if (!rdt::readExact(file, data, length)) {
                     delete[] data;
                     break;
                 }
@@ -478,7 +382,7 @@ ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneNonSafe(
 ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::clone(const ResourceRef<SpriteResourceData, 0>& sprite) {
     ResourceRef<SpriteResourceData, 0> made = cloneNonSafe(sprite);
     if (!made)
-        if (ResourceManager* manager = dataServices::resourceManager())
+        if (ResourceManager* manager = theDSLib->resourceManager)
             made = manager->getNonSafe("tools/broken");
     return made;
 }

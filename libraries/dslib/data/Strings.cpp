@@ -2,7 +2,7 @@
 
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 
@@ -67,7 +67,7 @@ int Strings::effective(int language)
 {
     if (language != -1)
         return language;
-    const Localization* loc = dataServices::localization();
+    const Localization* loc = theDSLib->localization;
     return loc ? loc->getEffectiveLanguage() : 0;
 }
 
@@ -108,7 +108,7 @@ std::string Strings::getLanguageEnglishString() const
 
 Ref<File> Strings::getST2File(std::string_view path) const
 {
-    FileMan* fm = dataServices::fileMan();
+    FileMan* fm = theDSLib->fileMan;
     Ref<File> file = fm ? fm->get(path) : Ref<File>();
     if (file && !file->open(""))
         return Ref<File>();
@@ -168,7 +168,8 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     if (!readAt(*file, indexOffset, raw.data(), 512 * I))
         return bad("index cut short");
     table->records.resize(32 * I);
-    std::memcpy(table->records.data(), raw.data(), raw.size());
+    if (!raw.empty())  // an index of no blocks holds no records
+        std::memcpy(table->records.data(), raw.data(), raw.size());
     for (ST2IndexRecord& r : table->records)
     {
         const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&r);

@@ -431,7 +431,7 @@ void BGManager::setBg(unsigned index, const std::string& name, bool force)
     if (index >= m_entries.size())
         return;
     LayerEntry& entry = m_entries[index];
-    if (!force && entry.spec.getLoader() && entry.spec.getLoader()->getType() == BGLoader::TYPE_LEVEL_LAYER)
+    if (!force && isLevelLayer(index))
         return;
     if (entry.layer->isBmp())
         return;
@@ -536,42 +536,49 @@ void BGManager::setLayerTextureID(unsigned index, unsigned texture, unsigned tex
         m_entries[index].layer->setTextureID(texture, textureWidth, textureHeight, imageWidth, imageHeight);
 }
 
+bool BGManager::isLevelLayer(unsigned index) const
+{
+    const Ref<BGLoader>& loader = m_entries[index].spec.getLoader();
+    return loader && loader->getType() == BGLoader::TYPE_LEVEL_LAYER;
+}
+
+Layer* BGManager::levelMapLayer(unsigned index) const
+{
+    const BGLayer& layer = *m_entries[index].layer;
+    if (layer.getEngine() == 0 || !theDSLib || !theDSLib->background)
+        return nullptr;
+    return &theDSLib->background->getLayer(layer.getHardwareIndex());
+}
+
 const BGLayerData* BGManager::getBGLayerData(unsigned index) const
 {
-    if (index >= m_entries.size())
+    if (index >= m_entries.size() || !isLevelLayer(index))
         return nullptr;
-    const Ref<BGLoader>& loader = m_entries[index].spec.getLoader();
-    if (!loader || loader->getType() != BGLoader::TYPE_LEVEL_LAYER)
-        return nullptr;
-    return static_cast<const BGLayerDataLoader*>(loader.get())->getData();
+    return static_cast<const BGLayerDataLoader*>(m_entries[index].spec.getLoader().get())->getData();
 }
 
 void BGManager::setPosition(unsigned index, const basic_uVector<int>& position)
 {
     if (index >= m_entries.size())
         return;
-    BGLayer& layer = *m_entries[index].layer;
-    const Ref<BGLoader>& loader = m_entries[index].spec.getLoader();
-    if (loader && loader->getType() == BGLoader::TYPE_LEVEL_LAYER) {
-        if (layer.getEngine() != 0 && theDSLib && theDSLib->background)
-            theDSLib->background->getLayer(layer.getHardwareIndex()).setPos(position, true);
+    if (isLevelLayer(index)) {
+        if (Layer* map = levelMapLayer(index))
+            map->setPos(position, true);
         return;
     }
-    layer.setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
+    m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
 }
 
 void BGManager::scrollToPosition(unsigned index, const basic_uVector<int>& position)
 {
     if (index >= m_entries.size())
         return;
-    BGLayer& layer = *m_entries[index].layer;
-    const Ref<BGLoader>& loader = m_entries[index].spec.getLoader();
-    if (loader && loader->getType() == BGLoader::TYPE_LEVEL_LAYER) {
-        if (layer.getEngine() != 0 && theDSLib && theDSLib->background)
-            theDSLib->background->getLayer(layer.getHardwareIndex()).scrollTo(position);
+    if (isLevelLayer(index)) {
+        if (Layer* map = levelMapLayer(index))
+            map->scrollTo(position);
         return;
     }
-    layer.setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
+    m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
 }
 
 basic_uVector<int> BGManager::getPosition(unsigned index) const
@@ -579,11 +586,9 @@ basic_uVector<int> BGManager::getPosition(unsigned index) const
     if (index >= m_entries.size())
         return basic_uVector<int>();
     const BGLayer& layer = *m_entries[index].layer;
-    const Ref<BGLoader>& loader = m_entries[index].spec.getLoader();
-    if (loader && loader->getType() == BGLoader::TYPE_LEVEL_LAYER) {
-        if (layer.getEngine() != 0 && theDSLib && theDSLib->background)
-            return theDSLib->background->getLayer(layer.getHardwareIndex()).getPosition();
-        return basic_uVector<int>();
+    if (isLevelLayer(index)) {
+        const Layer* map = levelMapLayer(index);
+        return map ? map->getPosition() : basic_uVector<int>();
     }
     return basic_uVector<int>::fromRaw(int(unsigned(layer.getScrollX()) << 12), int(unsigned(layer.getScrollY()) << 12), 0);
 }

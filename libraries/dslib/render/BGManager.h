@@ -15,6 +15,8 @@
 
 namespace dslib {
 
+class Layer;
+
 enum BGMode : unsigned {
     BG_MODE_NONE = 0,
     BG_MODE_TEXT = 1,
@@ -202,6 +204,12 @@ public:
     static unsigned screensConfiguration();
 
 private:
+    // Whether entry index is a level layer, and the background's map layer
+    // that holds such a layer's position (null without an engine or a
+    // background service). index must be a valid entry.
+    bool isLevelLayer(unsigned index) const;
+    Layer* levelMapLayer(unsigned index) const;
+
     bool determineCompatibleMode(LayerEntry& entry);
     bool claimLayer(LayerEntry& entry);
     void freeLater(void* block);

@@ -4,6 +4,7 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
+#include "dslib/render/TilesetManager.h"
 #include "port/Display.h"
 
 namespace dslib {
@@ -19,13 +20,20 @@ void NBFLoader::load(BGLayer& layer) const
 
 void BGLayerDataLoader::load(BGLayer& layer) const
 {
-    // The tiles reach no picture on this device; the map layer keeps the
-    // level's map data, positions and limits.
-    if (!theDSLib || !theDSLib->background || layer.getHardwareIndex() >= 4)
+    // The tiles reach no picture on this device, but the tileset is loaded
+    // (or shared with a layer that loaded the same one); the map layer keeps
+    // the level's map data, positions and limits.
+    TileVramManager* tileset = nullptr;
+    if (theDSLib->tilesetManager && m_data)
+        tileset = theDSLib->tilesetManager->loadTilesetShared(static_cast<const char*>(m_data->tileset),
+                                                              layer.getCharacterBase(),
+                                                              layer.getCharacterSizeBytes(), m_data->tilesetValue);
+    if (!theDSLib->background || layer.getHardwareIndex() >= 4)
         return;
     Layer& map = theDSLib->background->getLayer(layer.getHardwareIndex());
     if (layer.getEngine() != 0)
         map.init(layer.getHardwareIndex(), m_data, true, basic_uVector<int>());
+    map.setTileset(tileset);
     map.setScreenAddress(layer.getScreenAddress());
     map.setPaletteNumber(static_cast<std::uint8_t>(layer.getPaletteNumber()));
     map.setScreenMarker(layer.getScreenChoice() == SCREEN_CHOICE_1 ? 1 : 2);

@@ -1,4 +1,5 @@
 #include "dslib/render/Background.h"
+#include "dslib/render/TilesetManager.h"
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
@@ -228,9 +229,10 @@ std::string Background::getTileCountString() const
     for (const Layer& layer : m_layers) {
         if (layer.getScreenMarker() == 0)
             continue;
-        // Tilesets keep no use counts on this device: none of a tileset's tiles are in use.
+        const TileVramManager* tileset = layer.getTileset();
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%4u/%4u ", 0u, layer.getRecord() ? unsigned(layer.getRecord()->tileCount) : 0u);
+        std::snprintf(buffer, sizeof buffer, "%4zu/%4zu ", tileset ? tileset->getUsedSlotCount() : std::size_t(0),
+                      tileset ? tileset->getSlotCount() : std::size_t(0));
         out += buffer;
     }
     return out;

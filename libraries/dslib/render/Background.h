@@ -14,6 +14,8 @@
 
 namespace dslib {
 
+class TileVramManager;
+
 class Layer {
 public:
     Layer() = default;
@@ -57,7 +59,9 @@ public:
     void setScreenMarker(std::uint8_t m) { m_screenMarker = m; }
     const void* getScreenAddress() const { return m_screenAddress; }
     void setScreenAddress(const void* a) { m_screenAddress = a; }
-    const void* getTilesetRecord() const { return m_tileset; }
+    // The tileset the level-layer loader loaded for this layer, or null.
+    const TileVramManager* getTileset() const { return m_tileset; }
+    void setTileset(const TileVramManager* tileset) { m_tileset = tileset; }
     bool getClamp() const { return m_clamp; }
     bool getRefresh() const { return m_refresh; }
 
@@ -68,7 +72,7 @@ private:
     const std::uint8_t* m_mapData = nullptr;
     std::uint32_t m_mapBytes = 0;
     const void* m_screenAddress = nullptr;
-    const void* m_tileset = nullptr;
+    const TileVramManager* m_tileset = nullptr;
     ResourceRef<BinaryResourceData, 1> m_map;
     basic_uVector<int> m_position;
     int m_maxX = 0;

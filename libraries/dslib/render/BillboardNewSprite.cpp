@@ -9,6 +9,18 @@
 
 namespace dslib {
 
+namespace {
+
+// Palette-indexed formats (4 to 7) have no GL pixel type on this device: a
+// sprite of one uploads nothing and queues nothing, rather than a quad
+// without a texture.
+bool drawable(const SpriteResourceData& data)
+{
+    return TextureVramManager::convertToNativeTextureFormat(data.getFormat()) != 0;
+}
+
+}  // namespace
+
 NewSprite::~NewSprite() = default;
 
 BillboardNewSprite::BillboardNewSprite() = default;
@@ -72,7 +84,7 @@ void BillboardNewSprite::setFrame(int frame) {
     m_textureWidth = std::uint32_t(size.x.toInt());
     m_textureHeight = std::uint32_t(size.y.toInt());
     m_textureByteSize = TextureVramManager::calcTexSize(data->getFormat(), m_textureWidth, m_textureHeight);
-    if (!loaded) {
+    if (!loaded && drawable(*data)) {
         const void* pixels = (f->flags & SpriteResourceData::FRAME_PACKED) ? unpacked : f->data;
         if (pixels && m_textureWidth && m_textureHeight)
             tex->addGLES(f->textureKey, pixels, m_textureByteSize, nullptr,
@@ -86,7 +98,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
     SpriteResourceData* data = sprite();
     CommandBufferGLES* cb = theDSLib->commandBuffer;
     TextureVramManager* tex = theDSLib->textureVramManager;
-    if (!data || !cb || !tex || m_opacity <= 132)
+    if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data))
         return;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
     if (!f || m_textureWidth == 0 || m_textureHeight == 0)

@@ -53,6 +53,44 @@ public:
     const Matrix43& getInvCameraMtx();
     const Matrix44& getInvCameraProjectionMtx();
 
+    // Picking and projection. Points are 20.12. Screen positions are pixels
+    // of the console's 256 x 192 screen: x = (clip x + 1) / 2 * 255 + 0.5,
+    // y = 190.5 - (clip y + 1) / 2 * 191, z = 0; clip positions are the
+    // normalised device coordinates moved into 0..1. Each answers 0 when the
+    // point lies inside the view volume, else -1 (the output is written
+    // either way, except for a point at or behind the eye).
+    int worldPosToScreenPos(const basic_uVector<int>& world, basic_uVector<int>& screen);
+    int viewPosToScreenPos(const basic_uVector<int>& view, basic_uVector<int>& screen);
+    int worldPosToClipPos(const basic_uVector<int>& world, basic_uVector<int>& clip);
+    int viewPosToClipPos(const basic_uVector<int>& view, basic_uVector<int>& clip);
+    void viewPosToWorldPos(const basic_uVector<int>& view, basic_uVector<int>& world);
+    // The world points on the near and the far plane under a screen position;
+    // -1, leaving both untouched, for a position outside the screen.
+    int screenPosToWorldLine(const basic_uVector<int>& screen, basic_uVector<int>& nearPoint,
+                             basic_uVector<int>& farPoint);
+    // Where the line under a screen position meets the horizontal plane
+    // y = height; -1 when it is outside the screen or parallel to the plane.
+    int screenPosToWorldPos(const basic_uVector<int>& screen, basic_uVector<int>& world, int height);
+
+    // Movement within the movement bounds (an empty box until set).
+    void setMovementBounds(const basic_uBox<int>& bounds) { m_bounds = bounds; }
+    const basic_uBox<int>& getMovementBounds() const { return m_bounds; }
+    // Moves eye and look-at together; the look-at stays inside the bounds in
+    // x and z, and the eye moves as far as the look-at did.
+    void move(const basic_uVector<int>& delta);
+    // Along the view direction, when the new look-at z stays inside the bounds.
+    void moveForward(int distance);
+    // Sideways (perpendicular to the view and up), when the new eye x stays
+    // inside the bounds.
+    void strafe(int distance);
+    // Turns the look-at point about an axis through the eye; degrees in 20.12.
+    void rotateView(int angle, const basic_uVector<int>& axis);
+    // Applies the perspective rotation about z (degrees, 20.12) and then the
+    // perspective offset to the projection matrix.
+    void setPerspectiveOffset(const basic_uVector<int>& offset) { m_perspectiveOffset = offset; }
+    void setPerspectiveAngle(int angle) { m_perspectiveAngle = angle; }
+    void rotatePerspective();
+
     void registerWithPropertyManager(const char*) {}
     void print() const {}
     void renderDefault2D() {}
@@ -95,7 +133,7 @@ private:
     Matrix44 m_invViewProjection{};
     std::vector<Object*> m_renderQueue;
     std::string m_name;
-    basic_sBox<int> m_bounds;
+    basic_uBox<int> m_bounds;
     basic_uVector<int> m_eye;
     basic_uVector<int> m_lookAt;
     basic_uVector<int> m_up;

@@ -2,7 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
@@ -129,7 +129,7 @@ bool FLCPlayer::openFLC(const std::string& path, unsigned char loopFrame)
         m_resource.getLoader()->unload();
     m_resource.reset();
     dropStreaming();
-    FileMan* files = dataServices::fileMan();
+    FileMan* files = theDSLib->fileMan;
     Ref<File> file = files ? files->get(path) : Ref<File>();
     if (!file || !file->open(path.c_str())) {
         OSi_Printf("FLCPlayer: cannot open \"%s\"\n", path.c_str());
@@ -137,7 +137,7 @@ bool FLCPlayer::openFLC(const std::string& path, unsigned char loopFrame)
     }
     if (file->getTypeFlags() & File::kTypeCompressed) {
         file->close();
-        ResourceManager* rm = dataServices::resourceManager();
+        ResourceManager* rm = theDSLib->resourceManager;
         ResourceRef<ResourceData, 0> any = rm ? rm->getNonSafe(path) : ResourceRef<ResourceData, 0>();
         if (!any.getLoader())
             return false;

@@ -4,7 +4,7 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Sound.h"
 #include "dslib/data/BinaryResource.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/FLCPlayer.h"
@@ -105,7 +105,7 @@ void FLCPlayerState::openNext(unsigned screen)
         player->openFLC(name, FLCPlayer::NO_LOOP_FRAME);
         return;
     }
-    ResourceManager* resources = dataServices::resourceManager();
+    ResourceManager* resources = theDSLib->resourceManager;
     const ResourceRef<BinaryResourceData, 0> found(resources ? resources->getNonSafe(name)
                                                              : ResourceRef<ResourceData, 0>());
     if (found)

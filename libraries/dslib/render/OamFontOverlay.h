@@ -1,43 +1,43 @@
 #pragma once
-// Text as console sprite entries. The glyph tiles and palettes would go to
-// the console sprite and video-memory managers, whose copies to hardware are
-// empty on this device; the overlay keeps the sprite template it would send.
+// Text as console sprite entries: per glyph, its tiles go to the target
+// sprite character bank and one attribute entry to the target attribute
+// table; the font's palette goes to the palette bank of the target engine.
+// The copies of those to the hardware are empty on this device, so nothing
+// reaches the picture, but the entries are there to read.
 
 #include "dslib/render/FontOverlay.h"
+#include "dslib/render/OamManager.h"
 
 namespace dslib {
 
+class SpriteVramBank;
+
 class OamFontOverlay : public FontOverlay {
 public:
-    // The sprite attributes the next entry would carry.
-    struct Template {
-        unsigned shape = 0;     // 2 bits
-        unsigned size = 0;      // 2 bits
-        unsigned x = 0;         // 9 bits
-        unsigned y = 0;         // 8 bits
-        unsigned palette = 0;   // 4 bits
-        unsigned tile = 0;      // 10 bits
-        bool colours256 = false;
-    };
-
     OamFontOverlay(const char* name, bool mainEngine);
     OamFontOverlay(FontRef font, bool mainEngine);
 
-    void setMainEngine(bool main) { m_mainEngine = main; }
+    // Chooses the main or the sub engine: the OAM manager's and the sprite
+    // video-memory manager's main (or sub) table and bank become the targets.
+    // Without those services the targets are null and glyphs place nothing.
+    void setMainEngine(bool main);
     bool isMainEngine() const { return m_mainEngine; }
 
     void setupResources() override;
     void renderCharacter(const CharInfo& glyph, int x, int y, int z, unsigned alpha) override;
 
-    const Template& spriteTemplate() const { return m_template; }
-    // Entries made by the last draws (there is no sprite table to take them here).
-    unsigned entryCount() const { return m_entries; }
+    // The attributes of the last entry (normal mode, no rotation, scaling,
+    // mosaic or flips, priority 0).
+    const OamEntry& spriteTemplate() const { return m_template; }
+    OamTable* getTargetTable() const { return m_table; }
+    SpriteVramBank* getTargetBank() const { return m_bank; }
 
 private:
-    Template m_template;
+    OamEntry m_template;
+    OamTable* m_table = nullptr;
+    SpriteVramBank* m_bank = nullptr;
     unsigned char m_paletteNumber = 0;
     bool m_mainEngine = true;
-    unsigned m_entries = 0;
 };
 
 } // namespace dslib

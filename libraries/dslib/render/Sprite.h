@@ -54,6 +54,7 @@ public:
 
     Type getType() const { return m_type; }
     std::uint8_t getFlags() const { return m_flags; }
+    void setFlag(std::uint8_t mask, bool on) { m_flags = static_cast<std::uint8_t>(on ? m_flags | mask : m_flags & ~mask); }
     std::uint8_t getPlayState() const { return m_playState; }
     unsigned getFrame() const { return m_frame; }
     int getFrameTimer() const { return m_frameTimer; }
@@ -66,6 +67,25 @@ public:
     void setOpacity(std::uint16_t o) { m_opacity = o; }
     std::uint16_t getColor() const { return m_color; }
     void setColor(std::uint16_t c) { m_color = c; }
+    // The hardware kind's colour table (count 15-bit colours, not owned) and
+    // the byte offset of the palette start inside it (0 without a palette
+    // header). An offset past the table leaves no palette.
+    void setColorTable(std::uint16_t* table, unsigned count, std::uint16_t paletteStartBytes)
+    {
+        m_colorTable = table;
+        m_colorCount = count;
+        m_paletteStart = paletteStartBytes;
+    }
+    // The address of colour 0 of the palette (it may be odd); null without one.
+    std::uint8_t* getPaletteBytes() const
+    {
+        return getPaletteSize() ? reinterpret_cast<std::uint8_t*>(m_colorTable) + m_paletteStart : nullptr;
+    }
+    // Colours from the palette start to the end of the table.
+    unsigned getPaletteSize() const
+    {
+        return m_colorTable && m_paletteStart < m_colorCount * 2u ? (m_colorCount * 2u - m_paletteStart) / 2u : 0u;
+    }
 
 protected:
     std::uint32_t m_reserved[3] = {};
@@ -79,6 +99,9 @@ protected:
     std::uint8_t m_playState = 0;
     std::uint8_t m_frame = 0;
     std::int8_t m_frameTimer = 0;
+    std::uint16_t* m_colorTable = nullptr;
+    unsigned m_colorCount = 0;
+    std::uint16_t m_paletteStart = 0;
 };
 
 } // namespace dslib

@@ -36,6 +36,14 @@ SpriteObject::~SpriteObject()
     m_sprite = nullptr;
 }
 
+void SpriteObject::adoptSprite(Sprite* sprite)
+{
+    if (sprite == m_sprite)
+        return;
+    delete m_sprite;
+    m_sprite = sprite;
+}
+
 bool SpriteObject::instanceOf(unsigned id) const
 {
     return id == CLASS_ID || Object::instanceOf(id);

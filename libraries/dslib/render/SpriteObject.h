@@ -39,6 +39,9 @@ public:
     basic_sBox<int> getVulnerableBox() const;
 
     Sprite* getSprite() const { return m_sprite; }
+    // Takes a sprite of a kind the animset constructors do not make (null
+    // leaves none); the previous sprite is deleted.
+    void adoptSprite(Sprite* sprite);
 
 private:
     basic_sBox<int> placed(const Sprite::Box* box) const;

@@ -29,6 +29,13 @@ public:
     void init(std::uint32_t mainBanks, std::uint32_t subBanks);
     void deinit();
     void clear() {}
+
+    SpriteVramBank& getMain() { return m_main; }
+    SpriteVramBank& getSub() { return m_sub; }
+
+private:
+    SpriteVramBank m_main;
+    SpriteVramBank m_sub;
 };
 
 }  // namespace dslib

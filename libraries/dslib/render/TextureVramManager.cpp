@@ -120,6 +120,7 @@ std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, s
         std::strcpy(s.name, name);
     }
     ++m_usedSlots;
+    occupy(static_cast<unsigned>(index));
     upload(s, data, true);
     return texture;
 }
@@ -152,10 +153,12 @@ void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {
 }
 
 void TextureVramManager::preFrame() {
-    for (unsigned i = 0; i < SLOT_COUNT; ++i) {
-        // A removal can move a later entry into slot i; look at it again.
-        while (m_slots[i].key != 0 && m_slots[i].age > static_cast<std::uint32_t>(m_ageLimit))
-            removeGLES(m_slots[i].key, true);
+    // From the end of the occupied list: a removal moves the list's last
+    // entry, already looked at, into the place it frees.
+    for (unsigned k = m_occupiedCount; k-- > 0;) {
+        const VramSlot& s = m_slots[m_occupied[k]];
+        if (s.age > static_cast<std::uint32_t>(m_ageLimit))
+            removeGLES(s.key, true);
     }
     VramManager::preFrame();
 }
@@ -173,6 +176,7 @@ void TextureVramManager::purgeTexturesFromVRAM() {
         std::memset(&s, 0, sizeof s);
         --m_usedSlots;
     }
+    clearOccupied();
 }
 
 void TextureVramManager::deinit() { purgeTexturesFromVRAM(); }

@@ -1,6 +1,6 @@
 #include "dslib/render/TilesetManager.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/File.h"
 #include "dslib/data/FileMan.h"
 
@@ -11,7 +11,7 @@ namespace dslib {
 TileVramManager::TileVramManager(const Config& config) : m_config(config) {
     if (config.data)
         m_fileName = config.data;
-    FileMan* fileMan = dataServices::fileMan();
+    FileMan* fileMan = theDSLib->fileMan;
     Ref<File> file = fileMan && config.data ? fileMan->get(config.data) : Ref<File>();
     if (file && file->open("")) {
         m_fileData.resize(file->getLength());
@@ -38,6 +38,13 @@ TileVramManager::TileVramManager(const Config& config) : m_config(config) {
             for (int x = 0; x < a.width; x += 8)
                 m_texCoords.push_back({float(x), float(y), float(x) + 7.99f, float(y) + 7.99f});
     }
+}
+
+std::size_t TileVramManager::getUsedSlotCount() const {
+    std::size_t used = 0;
+    for (std::uint64_t slot : m_slots)
+        used += slot != 0;
+    return used;
 }
 
 TilesetManager::~TilesetManager() { clear(true); }

@@ -40,7 +40,10 @@ public:
     const std::string& getFileName() const { return m_fileName; }
     const std::vector<std::uint8_t>& getFileData() const { return m_fileData; }
     std::size_t getTileCounterCount() const { return m_tileCounters.size(); }
+    // Tile-memory slots: as many as the byte budget holds 64-byte tiles, and
+    // those holding a tile (none is placed on this device).
     std::size_t getSlotCount() const { return m_slots.size(); }
+    std::size_t getUsedSlotCount() const;
 
 private:
     Config m_config;

@@ -26,6 +26,24 @@ void VramManager::freeName(VramSlot& slot) {
     slot.name = nullptr;
 }
 
+void VramManager::occupy(unsigned index) {
+    m_occupiedAt[index] = static_cast<std::uint16_t>(m_occupiedCount);
+    m_occupied[m_occupiedCount++] = static_cast<std::uint16_t>(index);
+}
+
+void VramManager::vacate(unsigned index) {
+    const unsigned at = m_occupiedAt[index];
+    const std::uint16_t last = m_occupied[--m_occupiedCount];
+    m_occupied[at] = last;
+    m_occupiedAt[last] = static_cast<std::uint16_t>(at);
+}
+
+void VramManager::moveSlot(unsigned from, unsigned to) {
+    const unsigned at = m_occupiedAt[from];
+    m_occupied[at] = static_cast<std::uint16_t>(to);
+    m_occupiedAt[to] = static_cast<std::uint16_t>(at);
+}
+
 void VramManager::init(std::uint32_t) {}
 
 void VramManager::deinit() {
@@ -45,9 +63,8 @@ void VramManager::postFrame() {
     } else {
         m_failingFrames = 0;
     }
-    for (VramSlot& s : m_slots)
-        if (s.key != 0)
-            ++s.age;
+    for (unsigned k = 0; k < m_occupiedCount; ++k)
+        ++m_slots[m_occupied[k]].age;
 }
 
 bool VramManager::findBlock(std::uint32_t key, int& index) const {
@@ -70,6 +87,7 @@ bool VramManager::findBlock(std::uint32_t key, int& index) const {
 
 void VramManager::clearSlotAndRepair(int index) {
     std::uint32_t hole = static_cast<std::uint32_t>(index);
+    vacate(hole);
     freeName(m_slots[hole]);
     std::memset(&m_slots[hole], 0, sizeof m_slots[hole]);
     std::uint32_t j = hole;
@@ -85,6 +103,7 @@ void VramManager::clearSlotAndRepair(int index) {
             continue;
         m_slots[hole] = m_slots[j];
         std::memset(&m_slots[j], 0, sizeof m_slots[j]);
+        moveSlot(j, hole);
         hole = j;
     }
 }
@@ -125,6 +144,7 @@ std::uint32_t VramManager::add(std::uint32_t key, const void* data, std::uint32_
         std::strcpy(s.name, name);
     }
     ++m_usedSlots;
+    occupy(static_cast<unsigned>(index));
     if (m_pendingUploads < UPLOAD_LIST_SIZE)
         m_uploads[m_pendingUploads++] = {handle, data};
     return handle;
@@ -149,6 +169,7 @@ void VramManager::removeIndex(int index) {
     const std::uint32_t handle = m_slots[index].handle;
     if (handle != 0)
         addFreeVram(static_cast<std::uint16_t>((handle & 0xFFFF) >> 1), static_cast<std::uint16_t>(handle >> 16));
+    vacate(static_cast<unsigned>(index));
     freeName(m_slots[index]);
     std::memset(&m_slots[index], 0, sizeof m_slots[index]);
     --m_usedSlots;

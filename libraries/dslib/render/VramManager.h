@@ -81,6 +81,13 @@ protected:
     // that every remaining key is found again.
     void clearSlotAndRepair(int index);
     static void freeName(VramSlot& slot);
+    // The occupied slots, kept in a list so that the per-frame steps visit
+    // only the keys in use, not the whole table. Every change of a slot's key
+    // goes through these.
+    void occupy(unsigned index);
+    void vacate(unsigned index);
+    void moveSlot(unsigned from, unsigned to);
+    void clearOccupied() { m_occupiedCount = 0; }
 
     struct Upload {
         std::uint32_t handle;
@@ -98,6 +105,9 @@ protected:
     std::int8_t m_freeNodes[RANGE_NODES];
     int m_freeNodeCount = 0;
     std::int8_t m_rangeHead = -1;
+    std::uint16_t m_occupied[SLOT_COUNT];     // indices of the occupied slots, in no order
+    std::uint16_t m_occupiedAt[SLOT_COUNT];   // each occupied slot's place in m_occupied
+    unsigned m_occupiedCount = 0;
 };
 
 }  // namespace dslib

@@ -1,7 +1,7 @@
 #include "dslib/render/Wiper.h"
 
 #include "dslib/core/Interrupts.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/File.h"
 #include "dslib/data/FileMan.h"
 #include "port/Display.h"
@@ -128,7 +128,7 @@ bool Wiper::queue(int effect, bool in, bool topScreen, const void* data, int spe
         }
         // The window file is read whole; nothing on this device looks at it.
         if (w->fileName)
-            if (FileMan* fileMan = dataServices::fileMan()) {
+            if (FileMan* fileMan = theDSLib->fileMan) {
                 Ref<File> file = fileMan->get(w->fileName);
                 if (file && file->open("")) {
                     const std::uint32_t length = file->getLength();

@@ -3,7 +3,7 @@
 // letters in every sublevel, three-letter words, and a picture for every
 // letter whose name begins with the letter's sound.
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
@@ -32,10 +32,11 @@ protected:
     {
         DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
         fileMan = std::make_unique<dslib::FileMan>();
-        dslib::dataServices::setFileMan(fileMan.get());
+        m_previous = theDSLib->fileMan;
+        theDSLib->fileMan = fileMan.get();
         ASSERT_TRUE(fileMan->registerArchive("/fs.arc", true)) << "the demo data is built";
     }
-    void TearDown() override { dslib::dataServices::setFileMan(nullptr); }
+    void TearDown() override { theDSLib->fileMan = m_previous; }
 
     static std::vector<std::uint32_t> shapeOf(std::uint32_t levels, const std::function<std::uint32_t(std::uint32_t)>& sub)
     {
@@ -46,6 +47,7 @@ protected:
     }
 
     std::unique_ptr<dslib::FileMan> fileMan;
+    dslib::FileMan* m_previous = nullptr;
     testsupport::ResourceServices services{true};
 };
 

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Timers.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/FileSystem.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
 
@@ -164,8 +169,84 @@ TEST(GlobalTable, FileFactoryIsOwnedOnce)
     withoutManager.postInitCommon();
     delete withoutManager.resourceManager;
     withoutManager.resourceManager = nullptr;
-    dslib::dataServices::setResourceManager(nullptr);
     withoutManager.deinit();
+}
+
+// The data classes find their services in the table `theDSLib` points at,
+// whoever filled the slot and whenever it changed.
+class OwnFileManTable : public GlobalTable {
+public:
+    explicit OwnFileManTable(dslib::FileMan* own) : m_own(own) {}
+
+protected:
+    void create(Step step) override
+    {
+        if (step == StepFileMan && !fileMan) fileMan = m_own;
+        else GlobalTable::create(step);
+    }
+
+private:
+    dslib::FileMan* m_own;
+};
+
+TEST(GlobalTable, DataClassesReachTheServiceInTheSlot)
+{
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
+    static const std::uint8_t first[] = {1, 2, 3};
+    static const std::uint8_t second[] = {4, 5};
+    auto fileManWith = [](const char* path, const std::uint8_t* bytes, std::uint32_t size) {
+        auto* files = new dslib::FileMan();
+        EXPECT_TRUE(files->registerRamFile(path, bytes, size));
+        return files;
+    };
+    // What the file system (through the resource manager and the file
+    // factory of the table) reads under a name: its size, or -1.
+    auto sizeOf = [](const char* name) {
+        dslib::FileSystem files;
+        std::uint32_t size = 0;
+        const bool found = files.loadResource(name, size) != nullptr;
+        if (found) files.freeResource(name);
+        return found ? static_cast<int>(size) : -1;
+    };
+    GlobalTable* const previous = theDSLib;
+    enum class How { PreFilled, Replaced, OwnCreate };
+    for (How how : {How::PreFilled, How::Replaced, How::OwnCreate}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        dslib::FileMan* const firstFiles = fileManWith("/first.bin", first, sizeof first);
+        std::unique_ptr<GlobalTable> table(how == How::OwnCreate ? new OwnFileManTable(firstFiles) : new GlobalTable());
+        if (how == How::PreFilled) table->fileMan = firstFiles;
+        theDSLib = table.get();
+        table->postInitCommon();
+        if (how == How::Replaced) {
+            ASSERT_NE(table->fileMan, firstFiles);
+            delete table->fileMan;
+            table->fileMan = firstFiles;
+        }
+        ASSERT_EQ(table->fileMan, firstFiles);
+        table->resourceManager->appendLoader(table->fileResourceFactory);
+        EXPECT_TRUE(dslib::FileSystem().hasResource("/first.bin"));
+        EXPECT_EQ(sizeOf("/first.bin"), 3);
+
+        // A slot replaced later: the next read goes to the new service.
+        table->fileMan = fileManWith("/second.bin", second, sizeof second);
+        table->resourceManager->clear();
+        EXPECT_FALSE(dslib::FileSystem().hasResource("/first.bin"));
+        EXPECT_EQ(sizeOf("/second.bin"), 2);
+        delete firstFiles;
+        table->deinit();
+        theDSLib = previous;
+    }
+}
+
+TEST(GlobalTable, ShutDownLeavesNoSlotOnTheTitlesDeletedObjects)
+{
+    GlobalTable table;
+    static std::max_align_t game, save;
+    table.setServiceAt(GlobalTable::StepBaseGame, &game);
+    table.setServiceAt(GlobalTable::StepPersistence, &save);
+    table.deinit();
+    EXPECT_EQ(table.baseGame, nullptr);
+    EXPECT_EQ(table.persistence, nullptr);
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 // data services wired to fresh instances.
 
 #include "dslib/core/Memory.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "lib/Bytes.h"
 #include "port/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,8 @@
 
 namespace datatest {
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "glyphmill-data-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (!made)
-            throw std::runtime_error("mkdtemp failed");
-        m_path = made;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-    // Writes a file under the folder, creating its directories.
-    void write(const std::string& relative, const writer::Bytes& bytes) const
-    {
-        auto full = m_path / relative;
-        std::filesystem::create_directories(full.parent_path());
-        writer::writeFile(full.string(), bytes);
-    }
-
-private:
-    std::filesystem::path m_path;
-};
+// The shared temporary folder (tests/support/TempDir.h).
+using TempDir = testsupport::TempDir;
 
 // The engine's memory layer registers its one heap at start-up.
 inline void ensureMemory()
@@ -68,17 +43,17 @@ protected:
         ensureMemory();
         DSLIBI_InitFS((dir.path().string() + "/").c_str());
         fileMan = std::make_unique<dslib::FileMan>();
-        dslib::dataServices::setFileMan(fileMan.get());
+        theDSLib->fileMan = fileMan.get();
         localization = std::make_unique<dslib::Localization>();
-        dslib::dataServices::setLocalization(localization.get());
+        theDSLib->localization = localization.get();
         strings = std::make_unique<dslib::Strings>(5);
-        dslib::dataServices::setStrings(strings.get());
+        theDSLib->strings = strings.get();
     }
     void TearDown() override
     {
-        dslib::dataServices::setStrings(nullptr);
-        dslib::dataServices::setLocalization(nullptr);
-        dslib::dataServices::setFileMan(nullptr);
+        theDSLib->strings = nullptr;
+        theDSLib->localization = nullptr;
+        theDSLib->fileMan = nullptr;
     }
 
     // The first language change once the string service exists caches the

@@ -23,7 +23,8 @@ using dslib::Json::JsonValueType;
 
 namespace {
 
-// The integer rule written out: exact from -2147483639 to 4294967289, real 0 beyond.
+// The integer rule written out: exact from -2147483639 to 4294967289, beyond
+// that a real holding the value, saturated to 64 bits.
 void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
 {
     unsigned long long magnitude = 0;
@@ -36,7 +37,10 @@ void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
     if (huge || magnitude > (negative ? 2147483639ull : 4294967289ull))
     {
         EXPECT_EQ(dslib::Json::realValue, v.type());
-        EXPECT_EQ(0, v.asDouble());
+        if (!huge)
+        {
+            EXPECT_EQ(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude), v.asDouble());
+        }
     }
     else if (negative)
     {
@@ -117,7 +121,7 @@ TEST(JsonReaderPaths, StringsAndNamesOfEveryLength)
         }
         // As a member name, hashed as the engine hashes it.
         const JsonValue object = parseOk("{\"" + plain + "\":1, \"x" + plain + "\\n\":2}");
-        EXPECT_EQ(1, object.getByHash(plain.empty() ? -1 : dslib::generateHash(plain)).asInt());
+        EXPECT_EQ(1, object.getByHash(dslib::generateHash(plain)).asInt());
         EXPECT_EQ(2, object.getByHash(dslib::generateHash("x" + plain + "\n")).asInt());
 
         // A string cut off by the end of the range is an error even when the

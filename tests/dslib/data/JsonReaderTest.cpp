@@ -60,11 +60,14 @@ TEST(JsonReader, EveryMemberIsFoundByTheEngineHashOfItsName)
         names.push_back(name);
         text += (i ? "," : "") + std::string("\"") + name + "\":" + std::to_string(i);
     }
-    text += ",\"\\u0041bc\":1}";  // an escaped name hashes by its decoded bytes
+    text += ",\"\\u0041bc\":1";  // an escaped name hashes by its decoded bytes
+    text += ",\"\":-4}";
     const JsonValue root = parseOk(text);
     for (const std::string& name : names)
         EXPECT_TRUE(root.isValidKey(dslib::generateHash(name))) << name;
     EXPECT_TRUE(root.isValidKey("Abc"));
+    EXPECT_EQ(-4, root[""].asInt()) << "the empty name";
+    EXPECT_EQ(-4, root.findObject("").asInt());
 }
 
 TEST(JsonReader, NumbersAtTheirLimits)
@@ -83,12 +86,14 @@ TEST(JsonReader, NumbersAtTheirLimits)
         {"2147483647", dslib::Json::intValue, 2147483647},
         {"2147483648", dslib::Json::uintValue, 2147483648},
         {"4294967289", dslib::Json::uintValue, 4294967289},
-        {"4294967290", dslib::Json::realValue, 0},
-        {"4294967295", dslib::Json::realValue, 0},
-        {"99999999999", dslib::Json::realValue, 0},
+        {"4294967290", dslib::Json::realValue, 4294967290},
+        {"4294967295", dslib::Json::realValue, 4294967295},
+        {"99999999999", dslib::Json::realValue, 99999999999},
         {"-2147483639", dslib::Json::intValue, -2147483639},
-        {"-2147483640", dslib::Json::realValue, 0},
-        {"-2147483648", dslib::Json::realValue, 0},
+        {"-2147483640", dslib::Json::realValue, -2147483640},
+        {"-2147483648", dslib::Json::realValue, -2147483648},
+        {"99999999999999999999", dslib::Json::realValue, INT64_MAX},
+        {"-99999999999999999999", dslib::Json::realValue, INT64_MIN},
         {"1.5", dslib::Json::realValue, 0},
         {"1e3", dslib::Json::realValue, 0},
         {"-0.5", dslib::Json::realValue, 0},
@@ -103,7 +108,7 @@ TEST(JsonReader, NumbersAtTheirLimits)
         EXPECT_EQ(k.value, v.asDouble());
         if (k.type == dslib::Json::realValue)
         {
-            EXPECT_EQ(0, v.asInt());
+            EXPECT_EQ(static_cast<std::uint32_t>(k.value), v.asUInt()) << "the payload's low half";
         }
     }
 }

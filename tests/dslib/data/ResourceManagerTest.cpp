@@ -320,7 +320,7 @@ TEST_F(ResourceManagerTest, FileSystemCachesLoadsByName)
 {
     ResourceManager rm;
     rm.appendLoader(new FileResourceFactory());
-    dataServices::setResourceManager(&rm);
+    theDSLib->resourceManager = &rm;
     dir.write("blob.bin", bytesOf("blob!"));
     FileSystem fs;
     EXPECT_TRUE(fs.hasResource("Blob.bin"));
@@ -335,5 +335,5 @@ TEST_F(ResourceManagerTest, FileSystemCachesLoadsByName)
     EXPECT_EQ(fs.getCachedCount(), 0u);
     EXPECT_EQ(fs.loadResource("none.bin", size), nullptr);
     EXPECT_EQ(size, 0u);
-    dataServices::setResourceManager(nullptr);
+    theDSLib->resourceManager = nullptr;
 }

@@ -1,6 +1,7 @@
 // Every reader of outside data survives truncated, bit-flipped, word-patched
 // and random variants of a valid file: a failed load, never a crash, hang or
-// sanitizer report.
+// sanitizer report. Each loop first loads the unchanged file and checks its
+// known contents, and states what a refused variant gives.
 
 #include "DataFixtures.h"
 
@@ -14,58 +15,19 @@
 #include "lib/RdtWriter.h"
 #include "lib/RelocWriter.h"
 #include "lib/St2Writer.h"
+#include "support/Mutations.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 using namespace dslib;
 using writer::Bytes;
 
 namespace {
 
-// Calls check with variants of a valid file: every truncation point (sampled
-// for long files), random bit flips, 32-bit words replaced by extreme values,
-// and random bytes of random lengths.
-void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check, int rounds = 400)
-{
-    std::mt19937 rng(12345);
-    const std::size_t cuts = std::min<std::size_t>(valid.size(), 300);
-    for (std::size_t i = 0; i < cuts; ++i)
-    {
-        Bytes b(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(i * valid.size() / cuts));
-        check(b);
-    }
-    for (int i = 0; i < rounds; ++i)
-    {
-        Bytes b = valid;
-        const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int k = 0; k < flips; ++k)
-            b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
-        check(b);
-    }
-    static const std::uint32_t extremes[] = {0, 1, 4, 6, 0x7F, 0xFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
-                                             0xFFFFFFF0u};
-    for (int i = 0; i < rounds; ++i)
-    {
-        Bytes b = valid;
-        if (b.size() < 4)
-            break;
-        std::uint32_t v = extremes[rng() % std::size(extremes)];
-        if (rng() % 3 == 0)
-            v = static_cast<std::uint32_t>(b.size() + (rng() % 64) - 32);
-        writer::setU32(b, rng() % (b.size() - 3), v);
-        check(b);
-    }
-    for (int i = 0; i < rounds / 2; ++i)
-    {
-        Bytes b(rng() % (2 * valid.size() + 1));
-        for (auto& v : b)
-            v = static_cast<std::uint8_t>(rng());
-        check(b);
-    }
-}
+using testsupport::checkVariants;
+using testsupport::forEachVariant;
 
 std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
 
@@ -98,13 +60,35 @@ TEST(RobustnessTest, PackedArchive)
     const Bytes valid = w.build();
     const std::uint32_t hashes[] = {Archive::getFileHash("/a"), Archive::getFileHash("/b"),
                                     Archive::getFileHash("/c/d")};
-    forEachVariant(valid, [&](Bytes& b) {
+    const Bytes contents[] = {compressible(300), compressible(900), Bytes(5, 9)};
+    checkVariants(valid, [&](Bytes& b, bool control) {
         RamFile file(b.empty() ? nullptr : b.data(), size32(b));
         Archive archive(&file);
-        for (std::uint32_t h : hashes)
-            if (Ref<File> m = archive.get("", h); m && m->open(""))
-                drain(*m);
-        archive.checkCRC();
+        // Accepted: every member opens and reads back whole.
+        bool whole = true;
+        for (std::size_t i = 0; i < 3; ++i) {
+            Ref<File> m = archive.get("", hashes[i]);
+            if (!m || !m->open("")) {
+                whole = false;
+                continue;
+            }
+            Bytes read(contents[i].size() + 1);
+            read.resize(m->readRaw(read.data(), size32(read)));
+            if (control) {
+                EXPECT_EQ(read, contents[i]) << i;
+            }
+            whole = whole && read.size() == contents[i].size();
+            drain(*m);
+        }
+        const bool crc = archive.checkCRC();
+        if (control) {
+            EXPECT_TRUE(crc);
+        }
+        // A damaged index holds no members at all rather than wrong ones.
+        if (archive.getCount() == 0) {
+            EXPECT_FALSE(archive.get("", hashes[0]));
+        }
+        return whole && crc;
     });
     EXPECT_FALSE(NcrFile::isStaticBufferInUse());
 }
@@ -112,15 +96,23 @@ TEST(RobustnessTest, PackedArchive)
 TEST(RobustnessTest, CompressedMember)
 {
     const Bytes valid = writer::packMember(compressible(2000), true);
-    forEachVariant(valid, [&](Bytes& b) {
+    checkVariants(valid, [&](Bytes& b, bool control) {
         RamFile file(b.empty() ? nullptr : b.data(), size32(b));
         NcrFile member(&file, size32(b), 0, 2000);
         member.setExpectedLength(2000);
-        if (member.open(""))
+        const bool opened = member.open("");
+        if (opened) {
+            Bytes read(2001);
+            read.resize(member.readRaw(read.data(), size32(read)));
+            if (control) {
+                EXPECT_EQ(read, compressible(2000));
+            }
             drain(member);
+        }
         NcrFile unchecked(&file, NcrFile::kWhole, 0, 0);
         if (unchecked.open(""))
             drain(unchecked);
+        return opened;
     });
     EXPECT_FALSE(NcrFile::isStaticBufferInUse());
 }
@@ -204,6 +196,14 @@ TEST(RobustnessTest, RelocatableDataFile)
     for (std::uint32_t at : {0u, 8u, 16u, 36u})
         writer::setU32(payload, at, (at + 4) % 40);
     const Bytes valid = writer::buildRelocatable(payload, {0, 8, 16, 36});
+    {
+        Bytes copy = valid;
+        ResourceRef<BinaryResourceData, 1> r(
+            new BinaryResourceLoader(Ref<File>(new RamFile(copy.data(), size32(copy))), 4, -1));
+        ASSERT_NE(r.get(), nullptr) << "the unchanged file loads";
+        EXPECT_EQ(r->getPayloadSize(), 40u);
+        EXPECT_EQ(r->getRelocations().size(), 4u);
+    }
     forEachVariant(valid, [&](Bytes& b) {
         for (bool inPlace : {true, false})
         {

@@ -1,4 +1,4 @@
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RamFile.h"
 #include "dslib/data/RdtResourceFactory.h"
@@ -148,14 +148,14 @@ struct ArchiveFixture {
         bytes = w.build(writer::RdtIndexForm::HashTable);
         for (auto& s : sprites)
             offsets.push_back(w.blockOffset(s.name));
-        previous = dslib::dataServices::fileMan();
-        dslib::dataServices::setFileMan(&fileMan);
+        previous = theDSLib->fileMan;
+        theDSLib->fileMan = &fileMan;
         fileMan.registerRamFile("/test.rdt", bytes.data(), std::uint32_t(bytes.size()));
         factory = std::make_unique<dslib::RdtResourceFactory>("/test.rdt");
     }
     ~ArchiveFixture() {
         factory.reset();
-        dslib::dataServices::setFileMan(previous);
+        theDSLib->fileMan = previous;
     }
     dslib::ResourceRef<dslib::ResourceData, 1> load(const std::string& name) {
         return dslib::ResourceRef<dslib::ResourceData, 1>(factory->create(name).getLoader());

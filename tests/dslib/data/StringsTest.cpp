@@ -139,3 +139,13 @@ TEST_F(StringsTest, DamagedTablesFailTheirLoad)
     strings->clear();
     EXPECT_EQ(strings->loadAndGetFile("bad", 0), nullptr);
 }
+
+TEST_F(StringsTest, ATableWhoseIndexHasNoBlocksHoldsNoStrings)
+{
+    writer::Bytes b = writer::buildSt2(St2Table{{lang("english", {str("K", u"text")})}});
+    b[4] = 0;  // index blocks
+    dir.write("strings/noindex.st2", b);
+    ASSERT_NE(strings->loadAndGetFile("noindex", 0), nullptr);
+    EXPECT_EQ(strings->begin("noindex", 0), strings->end("noindex", 0));
+    EXPECT_EQ(strings->get("K", "noindex", 0), L"Missing:K");
+}

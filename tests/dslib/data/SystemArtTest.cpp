@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/CorvaneSystemResource.h"
@@ -37,7 +38,7 @@ class SystemArtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok()) << gl.error();
-        dir = std::filesystem::temp_directory_path() / ("sysart_" + std::to_string(::getpid()));
+        dir = m_folder.path();
         std::filesystem::remove_all(dir);
         platform::Config config;
         config.installDir = (dir / "install").string();
@@ -58,6 +59,7 @@ protected:
     testsupport::GlContext gl{16, 16};
     std::unique_ptr<dslib::TextureVramManager> tex = std::make_unique<dslib::TextureVramManager>();
     CorvaneSystemResourceFactory factory;
+    testsupport::TempDir m_folder{"sysart"};
     std::filesystem::path dir, art;
 };
 

@@ -1,6 +1,8 @@
 #include "GlCallLog.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/RdtPltResourceLoader.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/render/CommandBufferGLES.h"
@@ -9,6 +11,7 @@
 #include "dslib/render/TextureVramManager.h"
 #include "lib/RdtWriter.h"
 #include "support/GlContext.h"
+#include "support/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +25,6 @@ using Vec = dslib::basic_sVector<int>;
 namespace {
 
 Vec at(int x, int y) { return Vec::fromRaw(x * 4096, y * 4096, 0); }
-
-// A sprite of packed frames held by the sprite itself.
-class TestSpriteLoader : public dslib::ResourceLoader {
-public:
-    TestSpriteLoader(std::vector<writer::Bytes> frames, unsigned format, std::uint32_t keyBase)
-        : m_frames(std::move(frames)), m_format(format), m_keyBase(keyBase) {}
-    ~TestSpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new SpriteResourceData();
-        std::vector<SpriteResourceData::FrameInfo> frames;
-        for (std::size_t i = 0; i < m_frames.size(); ++i) {
-            SpriteResourceData::FrameInfo f{};
-            f.data = new std::uint8_t[m_frames[i].size()];
-            std::copy(m_frames[i].begin(), m_frames[i].end(), f.data);
-            f.storedLength = std::uint32_t(m_frames[i].size());
-            f.flags = SpriteResourceData::FRAME_PACKED;
-            f.textureKey = m_keyBase + std::uint32_t(i) * 0x20;
-            frames.push_back(f);
-        }
-        s->setFormat(m_format);
-        s->setFrames(std::move(frames));
-        s->setOwnsFrameData(true);
-        return s;
-    }
-
-private:
-    std::vector<writer::Bytes> m_frames;
-    unsigned m_format;
-    std::uint32_t m_keyBase;
-};
 
 // 32 x 32 RGBA picture in four quadrants: red, green / blue, white.
 writer::Bytes quadrants(unsigned format, int w = 32, int h = 32, std::uint8_t alpha = 255) {
@@ -98,7 +66,7 @@ protected:
     }
     ResourceRef<SpriteResourceData, 1> make(std::vector<writer::Bytes> frames, unsigned format) {
         keyBase += 0x1000;
-        return ResourceRef<SpriteResourceData, 1>(new TestSpriteLoader(std::move(frames), format, keyBase));
+        return ResourceRef<SpriteResourceData, 1>(new testsupport::MemorySpriteLoader(std::move(frames), format, keyBase));
     }
     testsupport::GlContext gl{128, 96};
     std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
@@ -294,4 +262,44 @@ TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden) {
     // drivers: allow small differences on a few pixels.
     EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(),
                                            testsupport::sourcePath("dslib/render/golden/sprite_frame.png"), 6, 24));
+}
+
+// A palette-indexed sprite loads from the archive, but its format has no GL
+// pixel type on this device: drawing it uploads nothing and queues nothing.
+TEST_F(BillboardSpriteTest, PaletteIndexedSpriteLoadsButDrawsNothing) {
+    writer::RdtSprite s;
+    s.name = "pal/box";
+    s.format = writer::kIndex4;
+    s.paletteIndexed = true;
+    s.palette = writer::Bytes(32, 0x7F);
+    writer::RdtFrame f;
+    f.width = f.height = 4;
+    const writer::Bytes indices(16, 3);
+    f.pixels = writer::rdtIndexRows(indices.data(), 4, 4, writer::kIndex4);
+    s.frames.push_back(f);
+    writer::RdtWriter w;
+    w.addSprite(s);
+    const writer::Bytes archive = w.build(writer::RdtIndexForm::HashTable);
+
+    dslib::FileMan files;
+    ASSERT_TRUE(files.registerRamFile("/pal.rdt", archive.data(), std::uint32_t(archive.size())));
+    dslib::FileMan* previous = theDSLib->fileMan;
+    theDSLib->fileMan = &files;
+    {
+        dslib::RdtResourceFactory factory("/pal.rdt");
+        ResourceRef<SpriteResourceData, 1> res(
+            new dslib::RdtPltSpriteResourceLoader(&factory, factory.getFile().get(), w.blockOffset("pal/box")));
+        ASSERT_EQ(res.get()->getFrameCount(), 1u);
+        ASSERT_NE(res.get()->getPalette(), nullptr);
+        EXPECT_EQ(res.get()->getFrame(0)->data[0], 0x33) << "two indices 3 in one byte";
+
+        BillboardNewSprite sprite(res);
+        sprite.render(at(10, 10), 0);
+        EXPECT_EQ(cb->getCommandCount(), 0u);
+        EXPECT_EQ(gltest::log().count("glTexImage2D"), 0);
+        cb->endCommandBuffer();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(gl.pixel(11, 11), 0x000000FFu);
+    }
+    theDSLib->fileMan = previous;
 }

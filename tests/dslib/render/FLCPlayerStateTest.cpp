@@ -7,7 +7,7 @@
 #include "dslib/core/Memory.h"
 #include "dslib/core/Sound.h"
 #include "dslib/core/Timers.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/FLCPlayer.h"
@@ -70,7 +70,7 @@ protected:
             Memory::init(false);
         g_nanos = 1'000'000'000;
         RootObject::ms_clock = &fakeClock;
-        dataServices::setFileMan(&files);
+        theDSLib->fileMan = &files;
         theDSLib->input = new Input();
         theDSLib->timers = new Timers();
         theDSLib->screens = new Screens();
@@ -96,7 +96,7 @@ protected:
         theDSLib->timers = nullptr;
         delete theDSLib->input;
         theDSLib->input = nullptr;
-        dataServices::setFileMan(nullptr);
+        theDSLib->fileMan = nullptr;
         RootObject::ms_clock = &RootObject::monotonicClock;
     }
 

@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "support/GlContext.h"
 
 #include <GLES/gl.h>
@@ -38,7 +39,8 @@ TEST(GlContext, PngRoundTripAndToleranceCompare) {
             a.at(x, y)[1] = std::uint8_t(y * 80);
             a.at(x, y)[3] = 255;
         }
-    auto dir = std::filesystem::temp_directory_path() / ("glctx_" + std::to_string(::getpid()));
+    testsupport::TempDir folder("glctx");
+    const std::filesystem::path dir = folder.path();
     std::filesystem::create_directories(dir);
     std::string path = (dir / "a.png").string();
     ASSERT_TRUE(testsupport::writePng(path, a));

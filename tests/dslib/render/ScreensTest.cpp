@@ -1,5 +1,7 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Interrupts.h"
+#include "dslib/core/RootObject.h"
+#include "dslib/core/Sound.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/render/CommandBufferGLES.h"
@@ -7,9 +9,9 @@
 #include "dslib/render/Screens.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/Wiper.h"
-#include "lib/RdtWriter.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
+#include "support/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,46 +25,6 @@ using Vec = dslib::basic_sVector<int>;
 namespace {
 
 // One solid-colour 16 x 16 sprite frame.
-class SolidSpriteLoader : public dslib::ResourceLoader {
-public:
-    SolidSpriteLoader(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t key) : m_key(key) {
-        std::vector<std::uint8_t> rgba(16 * 16 * 4);
-        for (int i = 0; i < 256; ++i) {
-            rgba[i * 4] = r;
-            rgba[i * 4 + 1] = g;
-            rgba[i * 4 + 2] = b;
-            rgba[i * 4 + 3] = 255;
-        }
-        writer::RdtFrame f;
-        f.width = f.height = 16;
-        f.pixels = writer::rdtConvertRgba(rgba.data(), 16, 16, 3);
-        m_stored = writer::rdtEncodeFrame(f, 3);
-    }
-    ~SolidSpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new dslib::SpriteResourceData();
-        dslib::SpriteResourceData::FrameInfo f{};
-        f.data = new std::uint8_t[m_stored.size()];
-        std::copy(m_stored.begin(), m_stored.end(), f.data);
-        f.storedLength = std::uint32_t(m_stored.size());
-        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-        f.textureKey = m_key;
-        s->setFormat(3);
-        s->setFrames({f});
-        s->setOwnsFrameData(true);
-        return s;
-    }
-
-private:
-    writer::Bytes m_stored;
-    std::uint32_t m_key;
-};
-
 // A scene object that draws one sprite at its position.
 class SpriteObject : public Object {
 public:
@@ -88,8 +50,8 @@ protected:
         theDSLib->wiper = wiper.get();
         dslib::Interrupts::init();
         DSLIBI_SetScreenBrightness(0);
-        red = dslib::ResourceRef<dslib::SpriteResourceData, 1>(new SolidSpriteLoader(255, 0, 0, 0x700000));
-        green = dslib::ResourceRef<dslib::SpriteResourceData, 1>(new SolidSpriteLoader(0, 255, 0, 0x700020));
+        red = testsupport::solidSprite(255, 0, 0, 0x700000);
+        green = testsupport::solidSprite(0, 255, 0, 0x700020);
     }
     void TearDown() override {
         screens.reset();
@@ -235,4 +197,85 @@ TEST_F(ScreensTest, TreesStandStillWhileAFadeOutRuns) {
     EXPECT_EQ(o->updates, 2);
     renderFrame();  // rendering goes on regardless
     EXPECT_EQ(o->renders, 1);
+}
+
+namespace {
+
+class TestRoot : public dslib::RootObject {
+};
+
+int s_vblankCalls = 0;
+void* s_vblankData = nullptr;
+
+bool countingVBlank(void* data)
+{
+    ++s_vblankCalls;
+    s_vblankData = data;
+    return true;
+}
+
+}  // namespace
+
+// The root object's own queue draws through a copy of camera 0, the last
+// queued object first, and leaves the current camera as it was.
+TEST_F(ScreensTest, RootQueueDrawsThroughCameraZeroLastQueuedFirst) {
+    screens->init(3, 0);
+    theDSLib->screens = screens.get();
+    TestRoot root;
+    SpriteObject under(green), over(red);
+    under.setPosition(Vec::fromRaw(140 * 4096, 60 * 4096, 0));
+    over.setPosition(Vec::fromRaw(148 * 4096, 68 * 4096, 0));
+    root.getRenderQueue() = {&over, &under};
+    screens->getCamera(0)->positionCamera(dslib::basic_uVector<int>::fromRaw(100 * 4096, 0, 4096),
+                                          dslib::DEFAULT_CAM_LOOKAT, dslib::DEFAULT_CAM_UP);
+    Camera3D* const current = Camera3D::ms_pCurrentCamera;
+    Camera3D::ms_renderDepth = 10;
+
+    gl.clear(0, 0, 0);
+    cb->beginCommandBuffer();
+    root.renderQueue();
+    cb->endCommandBuffer();
+
+    EXPECT_TRUE(root.getRenderQueue().empty());
+    EXPECT_EQ(under.depths, std::vector<int>{10});
+    EXPECT_EQ(over.depths, std::vector<int>{12});
+    EXPECT_EQ(Camera3D::ms_renderDepth, 14);
+    EXPECT_EQ(Camera3D::ms_pCurrentCamera, current);
+    // Camera 0 at x = 100 moves the picture 100 pixels to the left; the
+    // object queued first draws last, over the other.
+    EXPECT_EQ(gl.pixel(42, 62), 0x00FF00FFu);
+    EXPECT_EQ(gl.pixel(50, 70), 0xFF0000FFu);
+    EXPECT_EQ(gl.pixel(142, 62), 0x000000FFu);
+
+    // An empty queue draws nothing and leaves the offsets alone.
+    cb->setGlobalModelviewTranslate(7, 0, 0);
+    root.renderQueue();
+    EXPECT_EQ(cb->getGlobalModelviewTranslate()[0], 7);
+    theDSLib->screens = nullptr;
+}
+
+TEST_F(ScreensTest, BasicReInitStartsSoundFadesInBothScreensAndKeepsOnlyTheGivenVBlank) {
+    dslib::Sound sound;
+    theDSLib->sound = &sound;
+    s_vblankCalls = 0;
+    {
+        TestRoot root;
+        root.basicReInit(&countingVBlank, nullptr, nullptr);
+        EXPECT_TRUE(sound.isInitialized());
+        EXPECT_TRUE(root.getFlags() & Object::FLAG_TOUCHABLE);
+        // The slots were emptied: only the given function runs, with the root.
+        int taken = 0;
+        for (int i = 0; i < dslib::Interrupts::VBLANK_SLOTS; ++i)
+            taken += dslib::Interrupts::vblankSlots()[i].function != nullptr;
+        EXPECT_EQ(taken, 1);
+        dslib::Interrupts::vblankHandler();
+        EXPECT_EQ(s_vblankCalls, 1);
+        EXPECT_EQ(s_vblankData, &root);
+        // The fade-in from white starts with the next frame (the wiper runs
+        // the top screen only on this device).
+        wiper->postFrame();
+        EXPECT_TRUE(wiper->isEffectActive(dslib::Wiper::FADE_WHITE + dslib::Wiper::WIPE_IN, true));
+        dslib::Interrupts::removeVBlankHandler(&countingVBlank, &root);
+    }
+    theDSLib->sound = nullptr;
 }

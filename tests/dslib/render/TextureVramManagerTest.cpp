@@ -8,7 +8,9 @@
 
 #include <GLES/gl.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 using dslib::TextureVramManager;
@@ -128,6 +130,49 @@ TEST_F(TextureVramManagerTest, UnusedTexturesAreEvictedAfter181Frames) {
     EXPECT_FALSE(tex->findBlock(dropped, index));
     EXPECT_TRUE(tex->findBlock(kept, index));
     EXPECT_EQ(gltest::log().deleted.size(), 1u);
+}
+
+TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn) {
+    // Keys crowd a few home slots, so removals move entries along their runs.
+    std::mt19937 rng(5);
+    std::map<std::uint32_t, std::uint32_t> ages;  // the expected table: key -> age
+    for (int frame = 0; frame < 400; ++frame) {
+        tex->preFrame();
+        for (auto it = ages.begin(); it != ages.end();)
+            it = it->second > TextureVramManager::AGE_LIMIT ? ages.erase(it) : std::next(it);
+        for (int step = 0; step < 6; ++step) {
+            const std::uint32_t key = ((rng() % 4) << 5) | ((1 + rng() % 40) << 16);
+            switch (rng() % 6) {
+            case 0:
+                tex->removeGLES(key, true);
+                ages.erase(key);
+                break;
+            case 1:
+            case 2:
+                ASSERT_NE(add(key), 0u);
+                ages[key] = 0;
+                break;
+            default:
+                if (tex->textureLoadedGLES(key) != 0) ages[key] = 0;
+                break;
+            }
+        }
+        if (frame % 150 == 149) {  // quiet spells let everything age out
+            for (int idle = 0; idle < 182; ++idle) {
+                tex->postFrame();
+                tex->preFrame();
+            }
+            ages.clear();
+        }
+        tex->postFrame();
+        for (auto& [key, age] : ages) ++age;
+        ASSERT_EQ(tex->getUsedSlots(), ages.size()) << "frame " << frame;
+        for (const auto& [key, age] : ages) {
+            int index = 0;
+            ASSERT_TRUE(tex->findBlock(key, index)) << std::hex << key << " frame " << std::dec << frame;
+            ASSERT_EQ(tex->slot(unsigned(index)).age, age) << std::hex << key;
+        }
+    }
 }
 
 TEST_F(TextureVramManagerTest, StateChangeEmptiesTheTable) {

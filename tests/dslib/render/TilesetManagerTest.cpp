@@ -1,4 +1,4 @@
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/render/TilesetManager.h"
 
@@ -9,8 +9,8 @@
 
 TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
     dslib::FileMan fileMan;
-    dslib::FileMan* previous = dslib::dataServices::fileMan();
-    dslib::dataServices::setFileMan(&fileMan);
+    dslib::FileMan* previous = theDSLib->fileMan;
+    theDSLib->fileMan = &fileMan;
     std::vector<std::uint8_t> big(256 * 1024, 1), odd(1000, 2);
     ASSERT_TRUE(fileMan.registerRamFile("/tiles/a.bin", big.data(), std::uint32_t(big.size())));
     ASSERT_TRUE(fileMan.registerRamFile("/tiles/b.bin", odd.data(), std::uint32_t(odd.size())));
@@ -48,5 +48,5 @@ TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
         EXPECT_EQ(tilesets.getTilesetCount(), 0u);
         EXPECT_EQ(tilesets.getManagerForTilesetData(sameName.c_str()), nullptr);
     }
-    dslib::dataServices::setFileMan(previous);
+    theDSLib->fileMan = previous;
 }

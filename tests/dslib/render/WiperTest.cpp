@@ -1,5 +1,5 @@
 #include "dslib/core/Interrupts.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/render/Wiper.h"
 #include "port/Display.h"
@@ -115,8 +115,8 @@ TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther) {
 
 TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
     dslib::FileMan fileMan;
-    dslib::FileMan* previous = dslib::dataServices::fileMan();
-    dslib::dataServices::setFileMan(&fileMan);
+    dslib::FileMan* previous = theDSLib->fileMan;
+    theDSLib->fileMan = &fileMan;
     const std::uint8_t table[6] = {1, 2, 3, 4, 5, 6};
     ASSERT_TRUE(fileMan.registerRamFile("/wipe.bin", table, sizeof table));
     const Wiper::WindowData window{5, 2, "wipe.bin"};
@@ -140,7 +140,7 @@ TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
     wiper.postFrame();
     frame();
     EXPECT_EQ(wiper.state(0).buffer, nullptr);
-    dslib::dataServices::setFileMan(previous);
+    theDSLib->fileMan = previous;
 }
 
 TEST_F(WiperTest, RefusesWhatCouldNeverRunAndNeverOverwritesTheQueue) {

@@ -15,6 +15,7 @@
 #include "dslib/world/GameObject.h"
 #include "dslib/world/LayerScroller.h"
 #include "dslib/world/LevelData.h"
+#include "dslib/world/MapController.h"
 #include "dslib/world/ObjectCollision.h"
 #include "dslib/world/SpacePartition.h"
 #include "dslib/world/VectorCollision.h"
@@ -125,6 +126,15 @@ protected:
     dslib::GlobalTable* previous = nullptr;
     dslib::basic_sVector<int> savedGravity;
     std::uint8_t savedFrameTime = 1;
+};
+
+// A map layer that keeps its position in full 20.12 precision.
+class PreciseLayers : public dslib::MapLayerAccess {
+public:
+    dslib::basic_uVector<int> getPosition(unsigned) const override { return position; }
+    void setPosition(unsigned, const dslib::basic_uVector<int>& p) override { position = p; }
+    void scrollToPosition(unsigned, const dslib::basic_uVector<int>& p) override { position = p; }
+    dslib::basic_uVector<int> position;
 };
 
 // Sets the screen-size globals for a test and restores them.

@@ -11,7 +11,6 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
-#include "dslib/render/GLStateCache.h"
 #include "dslib/render/Screens.h"
 #include "dslib/world/Accelerator.h"
 #include "dslib/world/Camera2D.h"
@@ -20,19 +19,13 @@
 #include "dslib/world/SpacePartition.h"
 #include "dslib/world/VectorCollision.h"
 #include "port/Display.h"
-#include "support/GlContext.h"
+#include "EngineLoop.h"
 
 using namespace dslib;
 
 namespace {
 
 constexpr int PX = 4096;
-
-std::int64_t g_nanos = 0;
-RootObject::ClockReading fakeClock()
-{
-    return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
-}
 
 CollisionVector floorFrom(int x1, int x2, int y)
 {
@@ -101,54 +94,19 @@ struct WorldState : GameState {
 };
 const GameStateID WorldState::ID = GameState::initAndGetId<WorldState>(false, "WorldState");
 
-class Impl : public BaseGameImpl {
-public:
-    GameStateID getStartupStateID() override { return WorldState::ID; }
-    void destroyGlobals() override { delete m_baseGame; }
-};
-
-class WorldScene : public ::testing::Test {
+class WorldScene : public worldtest::EngineLoop<WorldState> {
 protected:
     void SetUp() override
     {
-        context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
-        statecache_InitGLESCache();
-        g_nanos = 1'000'000'000;
-        RootObject::ms_clock = &fakeClock;
         savedGravity = Accelerator::getGravity();
         Accelerator::setGravity(basic_sVector<int>::fromRaw(0, 1638));  // 0.4 pixel per frame per frame
-        previous = theDSLib;
-        theDSLib = &table;
-        table.postInitCommon();
-        table.preGame();
-        game = new BaseGame(new Impl());
-        table.baseGame = game;
-        game->init();
+        EngineLoop::SetUp();
     }
     void TearDown() override
     {
-        if (!previous)
-            return;
-        if (game)
-            game->exitGame();
-        table.baseGame = nullptr;
-        table.deinit();
-        theDSLib = previous;
-        RootObject::ms_clock = &RootObject::monotonicClock;
+        EngineLoop::TearDown();
         Accelerator::setGravity(savedGravity);
     }
-    void frame()
-    {
-        g_nanos += 16'666'667;
-        game->run();
-    }
-
-    std::unique_ptr<testsupport::GlContext> context;
-    GlobalTable table;
-    GlobalTable* previous = nullptr;
-    BaseGame* game = nullptr;
     basic_sVector<int> savedGravity;
 };
 

@@ -14,18 +14,11 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/TempDir.h"
+
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/fonttoolsXXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string path;
-};
+using testsupport::TempDir;
 
 std::string errorOf(const std::string& description, const std::string& base = "")
 {
@@ -45,7 +38,7 @@ TEST(FontTools, ADescriptionAndItsSheetMakeAFontTheEngineReads)
     writer::RgbaImage sheet(20, 10);
     for (unsigned x = 0; x < 5; ++x)
         sheet.at(x, 0)[3] = 0xF0;
-    writer::savePng(dir.path + "/sheet.png", sheet);
+    writer::savePng(dir.str() + "/sheet.png", sheet);
     const std::string description =
         "# test font\n"
         "kind billboard\n"
@@ -55,7 +48,7 @@ TEST(FontTools, ADescriptionAndItsSheetMakeAFontTheEngineReads)
         "glyph 'A' 0 0 5 7 0 1 6\n"
         "glyph 0x42 6 0 5 7 0 1 6   # B\n"
         "glyph 63 12 0 5 7 0 1 7\n";
-    const std::vector<std::uint8_t> bytes = writer::buildFont(writer::parseFontDescription(description, "f.txt", dir.path));
+    const std::vector<std::uint8_t> bytes = writer::buildFont(writer::parseFontDescription(description, "f.txt", dir.str()));
     dslib::FontFile font;
     ASSERT_TRUE(font.open(bytes.data(), bytes.size()));
     EXPECT_EQ(font.kind(), 0xBBu);

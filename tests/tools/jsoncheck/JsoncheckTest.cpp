@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -35,7 +36,8 @@ ToolRun runJsoncheck(const std::string& args)
 
 TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
 {
-    const fs::path dir = fs::temp_directory_path() / ("jsoncheck-" + std::to_string(::getpid()));
+    testsupport::TempDir folder("jsoncheck");
+    const fs::path dir = folder.path();
     fs::create_directories(dir);
     std::ofstream(dir / "good.json") << R"({"topMenu":{"title":{"position":[1,2]}}})";
     std::ofstream(dir / "bad.json") << "{\"a\":1,\n  \"b\" 2}";

@@ -53,6 +53,8 @@ public:
     void init() override;
     void run() override;
 
+    int getTargetOpacity() const { return m_targetOpacity; }
+
 private:
     std::int16_t m_startOpacity;
     std::int16_t m_targetOpacity;

@@ -228,3 +228,40 @@ TEST(BGManager, LevelLayersFillTheMapLayerOfTheirHardwareIndex)
     m.setBg(1, "bg/none", false);
     EXPECT_EQ(m.getLayer(1)->getMode(), 1u);
 }
+
+TEST(BGManager, LevelLayersOfOneTilesetShareItAndCountItsSlots)
+{
+    bgtest::BgServices services;
+    services.addFile("/level/tiles.bin", std::vector<std::uint8_t>(128 * 1024, 0));
+    static const char tilesetName[] = "/level/tiles.bin";
+    dslib::BGLayerData front{}, back{};
+    for (dslib::BGLayerData* r : {&front, &back}) {
+        r->tileset = tilesetName;
+        r->mapWidth = 40;
+        r->mapHeight = 30;
+        r->tileCount = 300;
+    }
+    std::snprintf(front.name, sizeof front.name, "level/front.map");
+    std::snprintf(back.name, sizeof back.name, "level/back.map");
+    BGSpec frontSpec = tiled(), backSpec = tiled();
+    frontSpec.load(&front);
+    backSpec.load(&back);
+    ASSERT_TRUE(services.manager().init(tiled(), frontSpec, backSpec));
+
+    dslib::TilesetManager& tilesets = *theDSLib->tilesetManager;
+    ASSERT_EQ(tilesets.getTilesetCount(), 1u) << "the second layer shares the first layer's tileset";
+    const dslib::TileVramManager* tileset = tilesets.getManagerForTilesetData(tilesetName);
+    ASSERT_NE(tileset, nullptr);
+    EXPECT_EQ(tileset->getFileData().size(), 128u * 1024);
+    EXPECT_EQ(services.background().getLayer(1).getTileset(), tileset);
+    EXPECT_EQ(services.background().getLayer(2).getTileset(), tileset);
+
+    // Nothing is placed in tile memory here: none of its slots is in use.
+    services.background().init2dMain(0, 0);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Tiles: %4u/%4zu %4u/%4zu ", 0u, tileset->getSlotCount(), 0u,
+                  tileset->getSlotCount());
+    EXPECT_EQ(services.background().getTileCountString(), expected);
+    EXPECT_GT(tileset->getSlotCount(), 0u);
+    EXPECT_EQ(tileset->getSlotCount(), services.manager().getLayer(1)->getCharacterSizeBytes() / 64u);
+}

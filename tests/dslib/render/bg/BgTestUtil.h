@@ -8,6 +8,7 @@
 #include "dslib/data/ResourceLoader.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
+#include "dslib/render/TilesetManager.h"
 #include "support/TextFixtures.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,11 @@ public:
         table.resourceManager = new dslib::ResourceManager();
         table.background = new dslib::Background();
         table.bgManager = new dslib::BGManager();
+        table.tilesetManager = new dslib::TilesetManager();
     }
     ~BgServices()
     {
+        delete table.tilesetManager;
         delete table.bgManager;
         delete table.background;
         delete table.resourceManager;

@@ -1,6 +1,6 @@
 #include "FlcTestUtil.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 #include <gtest/gtest.h>
@@ -361,9 +361,9 @@ protected:
     void SetUp() override
     {
         ensureMemory();
-        dslib::dataServices::setFileMan(&files);
+        theDSLib->fileMan = &files;
     }
-    void TearDown() override { dslib::dataServices::setFileMan(nullptr); }
+    void TearDown() override { theDSLib->fileMan = nullptr; }
     void add(const std::string& path, const std::vector<std::uint8_t>& bytes)
     {
         keep.push_back(bytes);

@@ -1,6 +1,6 @@
 #include "FlcTestUtil.h"
 
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +38,9 @@ protected:
     void SetUp() override
     {
         ensureMemory();
-        dslib::dataServices::setFileMan(&files);
+        theDSLib->fileMan = &files;
     }
-    void TearDown() override { dslib::dataServices::setFileMan(nullptr); }
+    void TearDown() override { theDSLib->fileMan = nullptr; }
     dslib::FileMan files;
 };
 
@@ -49,12 +49,21 @@ protected:
 TEST_F(FLCRobustnessTest, TruncatedFilesNeverCrash)
 {
     const auto full = sample();
+    {
+        // The unchanged file opens and plays.
+        TestPlayer player;
+        ASSERT_TRUE(player.openFLC(full.data(), full.size(), 1));
+        EXPECT_TRUE(player.isAnimPlaying());
+        playOut(player);
+    }
     for (std::size_t n = 0; n < full.size(); n += 3) {
         std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         {
             TestPlayer player;
             if (player.openFLC(cut.data(), cut.size(), 1))
                 playOut(player);
+            else
+                EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
         }
         {
             const std::string path = "/cut" + std::to_string(n) + ".flc";

@@ -5,10 +5,14 @@
 #include "TextTestUtil.h"
 
 #include "dslib/render/BillBoardFontOverlay.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/render/OamFontOverlay.h"
+#include "dslib/render/OamPaletteManager.h"
+#include "dslib/render/SpriteVramManager.h"
 #include "dslib/render/StreamingFontOverlay.h"
 
 #include <memory>
+#include <string>
 
 using dslib::BillBoardFontOverlay;
 using dslib::FontOverlay;
@@ -173,11 +177,11 @@ TEST_F(BillBoardText, ConstructPicksTheKindAndRefusesBadFonts)
     auto* oam = dynamic_cast<dslib::OamFontOverlay*>(sprites.get());
     ASSERT_TRUE(oam);
     EXPECT_TRUE(oam->isMainEngine());
+    EXPECT_EQ(oam->getTargetTable(), nullptr);
     sprites->setText("AB C");
     sprites->renderFast(300, 5, 0);
-    EXPECT_EQ(oam->entryCount(), 3u);
-    EXPECT_EQ(oam->spriteTemplate().x, (300u + 2 * 6 + 4) & 0x1FF);
-    EXPECT_FALSE(oam->spriteTemplate().colours256);
+    EXPECT_EQ(oam->spriteTemplate().x(), (300u + 2 * 6 + 4) & 0x1FF);
+    EXPECT_FALSE(oam->spriteTemplate().colours256());
     bytes[14] = 42; // no such kind
     EXPECT_EQ(FontOverlay::construct(testsupport::binaryResource(bytes)), nullptr);
     bytes = testsupport::makeTestFont();
@@ -190,4 +194,77 @@ TEST_F(BillBoardText, ConstructPicksTheKindAndRefusesBadFonts)
     EXPECT_EQ(nameless.text, L"??");
     nameless.renderFast(0, 0, 0);
     EXPECT_EQ(buffer().getCommandCount(), 0u);
+}
+
+namespace {
+
+// The test font as a console-sprite font: every glyph's tiles are 64 bytes
+// of the file, at a different place per glyph record.
+std::vector<std::uint8_t> spriteFont(std::uint8_t kind)
+{
+    std::vector<std::uint8_t> bytes = testsupport::makeTestFont();
+    bytes[14] = kind;
+    const unsigned codes = bytes[12] | bytes[13] << 8;
+    const std::size_t records = 20 + 4 * std::size_t(codes);
+    const std::uint32_t tiles = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::uint32_t(bytes[7]) << 24;
+    for (std::size_t r = records, i = 0; r + 16 <= tiles && i < 64; r += 16, ++i) {
+        bytes[r + 10] = 64;
+        bytes[r + 11] = 0;
+        const std::uint32_t at = tiles + std::uint32_t(i) * 64;
+        for (int k = 0; k < 4; ++k)
+            bytes[r + 12 + k] = std::uint8_t(at >> (8 * k));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(OamText, EachGlyphPlacesItsTilesAndOneEntryOnTheChosenEngine)
+{
+    dslib::OamManager oamManager;
+    dslib::SpriteVramManager spriteMemory;
+    dslib::OamPaletteManager palettes;
+    oamManager.initMain();
+    oamManager.initSub();
+    spriteMemory.getMain().init(32, 0x06400000, 0x20000);
+    theDSLib->oamManager = &oamManager;
+    theDSLib->spriteVramManager = &spriteMemory;
+    theDSLib->oamPaletteManager = &palettes;
+
+    struct Case {
+        std::uint8_t kind;
+        bool mainEngine;
+    } cases[] = {{10, true}, {11, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.mainEngine ? " main" : " sub"));
+        oamManager.clear();
+        dslib::OamFontOverlay text(testsupport::binaryResource(spriteFont(c.kind)), true);
+        text.setMainEngine(c.mainEngine);
+        dslib::OamTable& table = c.mainEngine ? oamManager.getMain() : oamManager.getSub();
+        ASSERT_EQ(text.getTargetTable(), &table);
+        text.boxWidth = 256;
+        text.boxHeight = 192;
+        text.setText("AB C");
+        text.renderFast(300, 5, 0);
+        // Three glyphs (the space places nothing), at the pen's x within 9
+        // bits and the glyph's top within 8 bits.
+        ASSERT_EQ(table.getUsed(), 3u);
+        const unsigned xs[] = {300, 306, 316};
+        for (unsigned i = 0; i < 3; ++i) {
+            const dslib::OamTable::Entry& e = table.getEntry(i);
+            EXPECT_EQ(e.attr1 & 0x1FFu, xs[i] & 0x1FF) << i;
+            EXPECT_EQ(e.attr0 & 0xFFu, 5u + 2) << i;
+            EXPECT_EQ((e.attr0 >> 13) & 1u, c.kind == 11 ? 1u : 0u) << i;
+            EXPECT_EQ(e.attr2 >> 12, 0u) << "the palette slot the bank gives";
+        }
+        // The main bank hands out 32-byte characters: 64 bytes of tiles per glyph.
+        if (c.mainEngine) {
+            EXPECT_EQ(table.getEntry(1).attr2 & 0x3FFu, (table.getEntry(0).attr2 & 0x3FFu) + 2);
+            EXPECT_EQ(table.getEntry(2).attr2 & 0x3FFu, (table.getEntry(0).attr2 & 0x3FFu) + 4);
+        }
+        EXPECT_EQ((c.mainEngine ? oamManager.getSub() : oamManager.getMain()).getUsed(), 0u);
+    }
+    theDSLib->oamManager = nullptr;
+    theDSLib->spriteVramManager = nullptr;
+    theDSLib->oamPaletteManager = nullptr;
 }

@@ -1,0 +1,58 @@
+# The title's content, made at data-build time from the readable sources in
+# art/, audio/ and content/ by Debian's tools: rsvg-convert draws the art,
+# espeak-ng speaks the voices, sox makes and converts the sounds.
+#
+# Out: CONTENT_RDT_SOURCES (more mkrdt sources for Game.rdt), CONTENT_RDT_DEPENDS,
+# CONTENT_OUTPUTS (files the demo data target builds: sounds, the check).
+foreach(tool RSVG_CONVERT:rsvg-convert ESPEAK_NG:espeak-ng SOX:sox)
+  string(REPLACE ":" ";" tool ${tool})
+  list(GET tool 0 var)
+  list(GET tool 1 program)
+  find_program(${var} ${program})
+  if(NOT ${var})
+    message(FATAL_ERROR "The content build needs ${program}: run scripts/setup.sh")
+  endif()
+endforeach()
+
+# Reads a readable table: the words of every line that is not blank or a
+# comment into <prefix>_<line number>, and the line numbers into <prefix>.
+function(content_read_table file prefix)
+  file(STRINGS ${file} lines ENCODING UTF-8)
+  set(numbers)
+  set(n 0)
+  foreach(line IN LISTS lines)
+    math(EXPR n "${n} + 1")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+    set(${prefix}_${n} "${words}" PARENT_SCOPE)
+    list(APPEND numbers ${n})
+  endforeach()
+  set(${prefix} ${numbers} PARENT_SCOPE)
+endfunction()
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/art/Glyphs.cmake)
+set(CONTENT_RDT_SOURCES ${GLYPH_RDT_SOURCE})
+set(CONTENT_RDT_DEPENDS ${GLYPH_RDT_SOURCE} ${GLYPH_PNGS})
+include(${CMAKE_CURRENT_SOURCE_DIR}/audio/Audio.cmake)
+set(CONTENT_OUTPUTS ${AUDIO_FILES})
+
+# The content check: every name the title asks for (content/names.txt) that
+# the built data lacks, listed in content-missing.txt and counted; a missing
+# main-road name outside content/allowed-missing.txt fails the build. The
+# stamp is made only when the check passes, so a failing check runs again.
+set(CONTENT_REPORT ${CMAKE_CURRENT_BINARY_DIR}/content-missing.txt)
+set(CONTENT_STAMP ${CMAKE_CURRENT_BINARY_DIR}/content-check.stamp)
+add_custom_command(OUTPUT ${CONTENT_STAMP}
+  BYPRODUCTS ${CONTENT_REPORT}
+  COMMAND contentcheck ${CMAKE_CURRENT_SOURCE_DIR}/content/names.txt
+          ${CMAKE_CURRENT_SOURCE_DIR}/content/allowed-missing.txt ${DEMO_OUT} ${CONTENT_REPORT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CONTENT_STAMP}
+  DEPENDS contentcheck ${CMAKE_CURRENT_SOURCE_DIR}/content/names.txt
+          ${CMAKE_CURRENT_SOURCE_DIR}/content/allowed-missing.txt
+          ${DEMO_OUT}/game.rdt ${DEMO_OUT}/fs.arc ${DEMO_OUT}/meta.inf ${AUDIO_FILES}
+  COMMENT "Content check"
+  VERBATIM)
+list(APPEND CONTENT_OUTPUTS ${CONTENT_STAMP})

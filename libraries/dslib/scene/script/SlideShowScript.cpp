@@ -1,0 +1,14 @@
+#include "dslib/scene/script/SlideShowScript.h"
+
+namespace dslib {
+
+SlideShowScript::~SlideShowScript() = default;
+
+void SlideShowScript::evaluate(const ScriptCommand*, Object*) {}
+
+int SlideShowScript::getWipeSpeed() const
+{
+    return isGlobalVarSet("wipeSpeed") ? getGlobalVar("wipeSpeed") : 4096;
+}
+
+} // namespace dslib

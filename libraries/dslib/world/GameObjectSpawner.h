@@ -1,0 +1,39 @@
+#pragma once
+// Base of a level's object spawner: walks every spawn group of the level
+// data, asks the subclass to create what each record describes, and owns the
+// world objects it is handed until the level is cleared.
+
+#include <cstddef>
+#include <list>
+
+namespace dslib {
+
+class GameObject;
+struct LevelData;
+struct SpawnObject;
+
+class GameObjectSpawner {
+public:
+    GameObjectSpawner() = default;
+    GameObjectSpawner(const GameObjectSpawner&) = delete;
+    GameObjectSpawner& operator=(const GameObjectSpawner&) = delete;
+    virtual ~GameObjectSpawner();
+
+    // Creates what the record describes; answers how many records it
+    // consumed (at least one is always taken, so a walk cannot stall).
+    virtual std::size_t spawnObject(const SpawnObject* record) = 0;
+
+    // The spawner owns the object from now on.
+    void addGameObject(GameObject* object);
+    // Clears the previous level, then spawns every record of every group.
+    void loadLevel(const LevelData* data);
+    // Deletes every owned object.
+    void clearLevel();
+
+    const std::list<GameObject*>& getObjects() const { return m_objects; }
+
+private:
+    std::list<GameObject*> m_objects;
+};
+
+} // namespace dslib

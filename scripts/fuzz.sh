@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of every reader of outside data.
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# Builds tests/fuzz/*.cpp with clang and libFuzzer under the address and
+# undefined-behaviour sanitizers (build folder build-fuzz, or
+# $GLYPHMILL_FUZZ_BUILD), then runs each target (all by default) for SECONDS
+# (default 60) starting from its checked-in corpus in tests/fuzz/corpus/<name>/.
+# GLYPHMILL_JOBS limits the build's parallel jobs (default: every core);
+# GLYPHMILL_FUZZ_PARALLEL how many targets run at once (default: half the cores).
+# Inputs that reach new code are kept in that corpus folder, which is then
+# minimised with libFuzzer's merge (named seed-*, demo-* and regress-* files
+# always stay); review and commit them. A crash, leak, timeout or huge
+# allocation stops that target: the reproducer is written to
+# build-fuzz/findings/<name>/ and the script exits non-zero at the end. Once the
+# fault is mended, keep the reproducer as corpus/<name>/regress-<what> so that
+# the CTest replay guards it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+shift || true
+"$root/scripts/setup.sh"
+build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF -DGLYPHMILL_BENCH=OFF \
+  -DGLYPHMILL_WINDOW=OFF >/dev/null
+cmake --build "$build" -j"${GLYPHMILL_JOBS:-$(nproc)}" --target fuzz_all
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in "$root"/tests/fuzz/*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# One target: fuzz it, then keep a minimal corpus. Its result goes to
+# $build/result-<target> (0: no finding).
+fuzz_one() {
+  local t="$1"
+  local corpus="$root/tests/fuzz/corpus/$t"
+  local findings="$build/findings/$t"
+  local fresh="$build/fresh/$t"
+  local merged="$build/merged/$t"
+  local log="$build/fuzz-$t.log"
+  local result=0
+  mkdir -p "$corpus" "$findings"
+  rm -rf "$fresh" "$merged" && mkdir -p "$fresh" "$merged"
+  # -rss_limit_mb and -malloc_limit_mb make a huge allocation a finding.
+  if ! "$build/tests/fuzz/fuzz_$t" "$fresh" "$corpus" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=1024 -malloc_limit_mb=128 -max_len=16384 -print_final_stats=0 \
+      -artifact_prefix="$findings/" >"$log" 2>&1; then
+    echo "fuzz: $t FOUND A FAULT; see $log and $findings/"
+    result=1
+  fi
+  # The named entries (seed-*, demo-*, regress-*) and the fewest other inputs
+  # that reach all the code the corpus and the new inputs reach together.
+  find "$corpus" -maxdepth 1 -type f \( -name 'seed-*' -o -name 'demo-*' -o -name 'regress-*' \) \
+    -exec cp {} "$merged/" \;
+  local before
+  before=$(ls "$corpus" | wc -l)
+  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$fresh" >>"$log" 2>&1; then
+    find "$corpus" -maxdepth 1 -type f -delete
+    cp "$merged"/* "$corpus/"
+  fi
+  echo "fuzz: $t done, corpus $before -> $(ls "$corpus" | wc -l) files"
+  echo "$result" >"$build/result-$t"
+}
+
+# Several targets at once (GLYPHMILL_FUZZ_PARALLEL, default half the cores).
+parallel="${GLYPHMILL_FUZZ_PARALLEL:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
+echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
+running=0
+for t in "${targets[@]}"; do
+  rm -f "$build/result-$t"
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+failed=()
+for t in "${targets[@]}"; do
+  [ "$(cat "$build/result-$t" 2>/dev/null || echo 1)" = 0 ] || failed+=("$t")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: findings in ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: no findings"

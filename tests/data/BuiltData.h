@@ -1,0 +1,21 @@
+#pragma once
+// The demo data the build made (the data target): its install folder, and a
+// failure that says to build it when it is not there.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace datatest {
+
+inline std::string installDir() { return GLYPHMILL_INSTALL_DATA_DIR; }
+
+inline ::testing::AssertionResult builtData() {
+    if (std::filesystem::exists(installDir() + "/game.rdt") && std::filesystem::is_directory(installDir() + "/audio"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no built data in " << installDir()
+                                         << ": build the demodata target first";
+}
+
+}  // namespace datatest

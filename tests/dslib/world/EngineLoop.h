@@ -1,0 +1,77 @@
+#pragma once
+// A real engine frame loop for world tests: a GL ES context, the full
+// service table made by its batches, a base game starting in the given state
+// and a clock that advances one 60 Hz period per frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/render/GLStateCache.h"
+#include "support/GlContext.h"
+
+namespace worldtest {
+
+inline std::int64_t g_loopNanos = 0;
+
+inline dslib::RootObject::ClockReading loopClock()
+{
+    return {g_loopNanos / 1'000'000'000, g_loopNanos % 1'000'000'000};
+}
+
+template <class StartState>
+class EngineLoop : public ::testing::Test {
+protected:
+    class Impl : public dslib::BaseGameImpl {
+    public:
+        dslib::GameStateID getStartupStateID() override { return StartState::ID; }
+        void destroyGlobals() override { delete m_baseGame; }
+    };
+
+    // Runs between the two creation batches (input sources join here).
+    virtual void beforeGame() {}
+
+    void SetUp() override
+    {
+        context = std::make_unique<testsupport::GlContext>(320, 240);
+        if (!context->ok())
+            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
+        statecache_InitGLESCache();
+        g_loopNanos = 1'000'000'000;
+        dslib::RootObject::ms_clock = &loopClock;
+        previous = theDSLib;
+        theDSLib = &table;
+        table.postInitCommon();
+        beforeGame();
+        table.preGame();
+        game = new dslib::BaseGame(new Impl());
+        table.baseGame = game;
+        game->init();
+    }
+    void TearDown() override
+    {
+        if (!previous)
+            return;
+        if (game)
+            game->exitGame();
+        table.baseGame = nullptr;
+        table.deinit();
+        theDSLib = previous;
+        dslib::RootObject::ms_clock = &dslib::RootObject::monotonicClock;
+    }
+    void frame()
+    {
+        g_loopNanos += 16'666'667;
+        game->run();
+    }
+
+    std::unique_ptr<testsupport::GlContext> context;
+    dslib::GlobalTable table;
+    dslib::GlobalTable* previous = nullptr;
+    dslib::BaseGame* game = nullptr;
+};
+
+} // namespace worldtest

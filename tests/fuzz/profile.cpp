@@ -1,0 +1,24 @@
+// The player profile on any text: a profile that parses is written back and
+// reads again as the same profile.
+
+#include "FuzzHarness.h"
+
+#include "app/Profile.h"
+
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    platform::Profile profile;
+    std::string error;
+    if (!profile.Parse(text, "fuzz", error))
+        return 0;
+    const std::string written = profile.Format();
+    platform::Profile again;
+    if (!again.Parse(written, "written", error) || again.Format() != written || again.cyoRepeat != profile.cyoRepeat ||
+        again.hasCyo != profile.hasCyo)
+        std::abort();  // the write-back lost or changed something
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The player's save file on any bytes, read through the title's save: load,
+// and when the load kept the file, save it again and read it back.
+
+#include "FuzzHarness.h"
+
+#include "dslib/data/Backup.h"
+#include "game/progress/Save.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::ensureMemory();
+    static const std::string folder = fuzz::scratchFolder();
+    std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", folder.c_str());
+    {
+        std::ofstream out(folder + "/SAVE.DAT", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    save::Save save;
+    if (save.loadGame())
+    {
+        save.getCurrentSlot()->meterPoints ^= 1;
+        save.immediateSave();
+        save::Save again;
+        again.loadGame();
+    }
+    return 0;
+}
