@@ -1,5 +1,5 @@
 #include "dslib/core/StringUtils.h"
-#include "dslib/data/DataServices.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewBorderPanel.h"
@@ -13,11 +13,6 @@ namespace dslib {
 namespace Json {
 
 namespace {
-
-const std::int32_t nameHash = generateHash("name");
-const std::int32_t recordHash = generateHash("record");
-const std::int32_t idHash = generateHash("id");
-const std::int32_t radioGroupIdHash = generateHash("radioGroupId");
 
 // Buttons of every kind are found by name and dispatched by id, so an item
 // that cannot be recorded or has no valid id is not built.
@@ -54,6 +49,8 @@ Object* JsonMenuMakerDirectory::makePanel(const JsonValue&) { return notDrawn(ne
 
 Object* JsonMenuMakerDirectory::makeButton(const JsonValue& item)
 {
+    // Without art yet, so only the item's own "loadParams" turns parameter
+    // reading on.
     return isRecordableButton(item) ? new NewButton(0, "", false) : nullptr;
 }
 
@@ -79,7 +76,7 @@ Object* JsonMenuMakerDirectory::makeLabel(const JsonValue&)
     if (!m_pDefaultLabelFont) {
         // Without either file the label still gets the small font that
         // start-up loads.
-        FileMan* files = dataServices::fileMan();
+        FileMan* files = theDSLib ? theDSLib->fileMan : nullptr;
         m_pDefaultLabelFont = (files && !files->has("/fonts/smallUI.fnt") && files->has("/font/smallUI.fnt"))
             ? "/font/smallUI.fnt"
             : "/fonts/smallUI.fnt";

@@ -8,6 +8,7 @@
 #include "dslib/data/JsonReader.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/Screens.h"
+#include "dslib/ui/GenericMenu.h"
 #include "dslib/ui/json/JsonMenuPlugIn.h"
 
 namespace dslib {
@@ -76,7 +77,8 @@ bool JsonObjectFactory::ascertainAppropriatePlugIn(const std::string& name, Json
     }
     if (!client || client->getClientType() != 0)
         return false;
-    m_plugIn = new Json::JsonMenuPlugIn(name, client);
+    // Type 0 is carried only by menus.
+    m_plugIn = new Json::JsonMenuPlugIn(name, static_cast<GenericMenu*>(client), this);
     return true;
 }
 
@@ -119,6 +121,8 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
         const char* begin = reinterpret_cast<const char*>(bytes->getPayload());
         Json::JsonReader reader;
         parsed = begin && reader.parse(begin, begin + bytes->getPayloadSize(), out);
+        if (begin && !parsed)
+            DSLIB_DATA_LOG("json/%s.json:\n%s", name.c_str(), reader.getFormatedErrorMessages().c_str());
     }
     loader->unload();
     return parsed;
@@ -133,18 +137,24 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
         const std::string name = include.asString();
         switch (addIncludeToHierarchy(name)) {
         case includeKnown: return true;
-        case includeUnreadable: return false;
+        case includeUnreadable:
+            DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str());
+            return false;
         default: buildHiearchy(m_includes[name]); return true;
         }
     }
     if (include.isArray()) {
         for (const Json::JsonValue& element : include.elements()) {
             const std::string name = element.asString();
-            if (addIncludeToHierarchy(name) == includeAdded)
+            const std::uint8_t result = addIncludeToHierarchy(name);
+            if (result == includeAdded)
                 buildHiearchy(m_includes[name]);
+            else if (result == includeUnreadable)
+                DSLIB_DATA_LOG("Layout include \"%s\" cannot be read; skipped\n", name.c_str());
         }
         return true;
     }
+    DSLIB_DATA_LOG("Layout \"include\" is neither a name nor an array of names\n");
     return false;
 }
 
