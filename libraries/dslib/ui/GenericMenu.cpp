@@ -209,7 +209,14 @@ void GenericMenu::registerButtonHandler(const std::string& buttonName, ButtonHan
     m_buttonHandlers[found->second] = handler;
 }
 
-void GenericMenu::setRoot(bool bottom, Component* root) { (bottom ? m_bottomRoot : m_topRoot) = root; }
+void GenericMenu::setRoot(bool bottom, Component* root)
+{
+    // A menu populated again after a failed population drops the old root.
+    Component*& slot = bottom ? m_bottomRoot : m_topRoot;
+    if (slot != root)
+        safeNuke(slot);
+    slot = root;
+}
 
 void GenericMenu::setInitialBGPath(unsigned layer, const std::string& name)
 {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include "support/ResourceServices.h"
+#include "MenuFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
 
     testsupport::ResourceServices services;
     JsonObjectFactory factory;
-    JsonClient menu{0};
+    uitest::TestMenu menu;
 };
 
 TEST_F(JsonObjectFactoryTest, IncludeResolution)
@@ -201,7 +202,7 @@ TEST_F(JsonObjectFactoryTest, MenuMakersRefuseButtonsThatCannotBeDispatched)
 
 TEST(JsonMenuPlugIn, ContainersDoNotNest)
 {
-    JsonClient menu(0);
+    uitest::TestMenu menu;
     Json::JsonMenuPlugIn plugIn("m", &menu);
     const auto h = [](const char* s) { return generateHash(s); };
     EXPECT_TRUE(plugIn.mayContain(h("panel"), h("button")));
