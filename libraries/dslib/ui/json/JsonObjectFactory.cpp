@@ -160,8 +160,10 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
 
 std::uint8_t JsonObjectFactory::addIncludeToHierarchy(const std::string& name)
 {
-    if (m_plugIn && name == m_plugIn->getFileName())
+    if (m_plugIn && name == m_plugIn->getFileName()) {
+        DSLIB_DATA_LOG("Layout %s includes itself; the include is ignored\n", name.c_str());
         return includeKnown;
+    }
     if (m_includes.count(name))
         return includeKnown;
     Json::JsonValue tree;
