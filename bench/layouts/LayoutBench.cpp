@@ -5,6 +5,7 @@
 //
 // Needs the built demo data (the demodata target).
 
+#include "../RatioReporter.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
@@ -18,7 +19,6 @@
 #include "dslib/ui/NewBorderPanel.h"
 #include "dslib/ui/json/JsonObjectFactory.h"
 #include "port/Files.h"
-#include "../RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,8 +34,7 @@ namespace {
 const char* const kLayout = "DemoMenu";
 const char* const kInclude = "DemoStyles";
 
-class BenchMenu : public dslib::GenericMenu
-{
+class BenchMenu : public dslib::GenericMenu {
 public:
     static const dslib::GenericMenuID ID;
     explicit BenchMenu(const std::string& layout) : GenericMenu(layout) {}
@@ -47,12 +46,10 @@ public:
 DEF_GENERIC_MENU_ID(BenchMenu);
 
 // The start-up's data services over the built install folder.
-struct Services
-{
+struct Services {
     Services()
     {
-        if (dslib::Memory::getHeapCount() == 0)
-            dslib::Memory::init(false);
+        if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
         dslib::RdtiPhoneSpriteResourceLoader::install();
         DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
         theDSLib->fileMan = &files;
@@ -97,8 +94,7 @@ void BM_BuildLayout(benchmark::State& state)
 {
     for (auto _ : state) {
         BenchMenu menu(kLayout);
-        if (!menu.isInitialised())
-            state.SkipWithError("the layout did not build");
+        if (!menu.isInitialised()) state.SkipWithError("the layout did not build");
         benchmark::DoNotOptimize(menu.getTopRoot());
     }
 }
@@ -131,7 +127,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double parse = reporter.cpu["BM_ParseLayout"];
     if (parse > 0)
-        std::printf("building %s / parsing its JSON = %.2f; goal <= 5\n", kLayout, reporter.cpu["BM_BuildLayout"] / parse);
+        std::printf("building %s / parsing its JSON = %.2f; goal <= 5\n", kLayout,
+                    reporter.cpu["BM_BuildLayout"] / parse);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,9 +14,9 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/RdtResourceFactory.h"
-#include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
 #include "dslib/data/Strings.h"
 #include "dslib/ui/GenericMenu.h"
 #include "dslib/ui/NewBorderPanel.h"
@@ -40,8 +40,7 @@ using namespace dslib;
 
 namespace {
 
-class DemoMenu : public GenericMenu
-{
+class DemoMenu : public GenericMenu {
 public:
     static const GenericMenuID ID;
     explicit DemoMenu(const std::string& layout) : GenericMenu(layout) {}
@@ -54,14 +53,12 @@ DEF_GENERIC_MENU_ID(DemoMenu);
 
 // The engine's start-up services over the built install folder, installed in
 // the service table for the test's life.
-class DemoLayouts : public ::testing::Test
-{
+class DemoLayouts : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(datatest::builtData());
-        if (Memory::getHeapCount() == 0)
-            Memory::init(false);
+        if (Memory::getHeapCount() == 0) Memory::init(false);
         RdtiPhoneSpriteResourceLoader::install();
         DSLIBI_InitFS((datatest::installDir() + "/").c_str());
         saved = *theDSLib;
@@ -87,8 +84,7 @@ protected:
         theDSLib->jsonObjectFactory = saved.jsonObjectFactory;
     }
 
-    struct Saved
-    {
+    struct Saved {
         FileMan* fileMan = nullptr;
         Localization* localization = nullptr;
         Strings* strings = nullptr;
@@ -113,15 +109,13 @@ protected:
 
 const char* className(const Object& obj)
 {
-    static const struct
-    {
+    static const struct {
         unsigned id;
         const char* name;
-    } classes[] = {{22, "Label"}, {20, "RadioButton"}, {19, "Checkbox"}, {17, "Button"}, {7, "BorderPanel"},
-                   {6, "Panel"},  {1, "SpriteObject"}, {3, "Text"}};
+    } classes[] = {{22, "Label"},      {20, "RadioButton"}, {19, "Checkbox"},    {17, "Button"},
+                   {7, "BorderPanel"}, {6, "Panel"},        {1, "SpriteObject"}, {3, "Text"}};
     for (const auto& c : classes)
-        if (obj.instanceOf(c.id))
-            return c.name;
+        if (obj.instanceOf(c.id)) return c.name;
     return "Object";
 }
 
@@ -155,12 +149,10 @@ void dumpTree(const GenericMenu& menu, const std::map<int, std::string>& names, 
 {
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << className(obj);
     for (const auto& entry : menu.getRecordedObjects())
-        if (entry.second == &obj)
-            out << " \"" << (names.count(entry.first) ? names.at(entry.first) : "?") << "\"";
+        if (entry.second == &obj) out << " \"" << (names.count(entry.first) ? names.at(entry.first) : "?") << "\"";
     const basic_sBox<int> box = obj.getBoundingBox();
-    constexpr std::uint32_t transient =
-        Object::FLAG_ABS_POSITION_DIRTY | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
-        Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
+    constexpr std::uint32_t transient = Object::FLAG_ABS_POSITION_DIRTY | Object::FLAG_TOUCHING |
+                                        Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
     char flags[16];
     std::snprintf(flags, sizeof flags, "%05x", obj.getFlags() & ~transient);
     out << " pos=(" << pixels(obj.getPosition().x.raw()) << "," << pixels(obj.getPosition().y.raw()) << ")"
@@ -193,14 +185,12 @@ TEST_F(DemoLayouts, TreeDumpsMatchTheirGoldenFiles)
         std::map<int, std::string> names;
         collectNames(tree, names);
         std::ostringstream dump;
-        for (const Object* root : {static_cast<const Object*>(menu.getTopRoot()),
-                                   static_cast<const Object*>(menu.getBottomRoot())})
-            if (root)
-                dumpTree(menu, names, *root, 0, dump);
+        for (const Object* root :
+             {static_cast<const Object*>(menu.getTopRoot()), static_cast<const Object*>(menu.getBottomRoot())})
+            if (root) dumpTree(menu, names, *root, 0, dump);
         const std::string path = testsupport::sourcePath(std::string("data/golden/") + name + ".tree.txt");
         const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1")
-            std::ofstream(path, std::ios::binary) << dump.str();
+        if (update && std::string(update) == "1") std::ofstream(path, std::ios::binary) << dump.str();
         EXPECT_EQ(dump.str(), readFile(path));
     }
 }
@@ -211,8 +201,7 @@ TEST_F(DemoLayouts, TreeDumpsMatchTheirGoldenFiles)
 TEST_F(DemoLayouts, TheMainMenuDrawsAsItsGoldenPicture)
 {
     testsupport::DrawingScene scene(320, 240);
-    if (!scene.ok())
-        GTEST_SKIP() << scene.gl.error();
+    if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
     DemoMenu menu("DemoMenu");
     ASSERT_TRUE(menu.isInitialised());
     scene.begin(40, 40, 40);

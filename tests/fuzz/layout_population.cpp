@@ -15,8 +15,7 @@
 
 namespace {
 
-class FuzzMenu : public dslib::GenericMenu
-{
+class FuzzMenu : public dslib::GenericMenu {
 public:
     static const dslib::GenericMenuID ID;
     ~FuzzMenu() override = default;
@@ -29,8 +28,7 @@ DEF_GENERIC_MENU_ID(FuzzMenu);
 bool inTree(const dslib::Object* obj, const dslib::Object* root)
 {
     for (; obj; obj = obj->getParent())
-        if (obj == root)
-            return true;
+        if (obj == root) return true;
     return false;
 }
 
@@ -50,14 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         FuzzMenu menu;
         menu.initMenu("fuzz");
-        if (factory.isPopulating() || factory.getIncludeCount() != 0)
-            std::abort();
+        if (factory.isPopulating() || factory.getIncludeCount() != 0) std::abort();
         for (const auto& entry : menu.getRecordedObjects())
-            if (!inTree(entry.second, menu.getTopRoot()) && !inTree(entry.second, menu.getBottomRoot()))
-                std::abort();
+            if (!inTree(entry.second, menu.getTopRoot()) && !inTree(entry.second, menu.getBottomRoot())) std::abort();
         for (const dslib::Object* obj : menu.getAnonymousObjects())
-            if (!inTree(obj, menu.getTopRoot()) && !inTree(obj, menu.getBottomRoot()))
-                std::abort();
+            if (!inTree(obj, menu.getTopRoot()) && !inTree(obj, menu.getBottomRoot())) std::abort();
     }
     theDSLib->jsonObjectFactory = nullptr;
     return 0;

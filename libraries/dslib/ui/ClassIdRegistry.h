@@ -8,8 +8,7 @@
 
 namespace dslib {
 
-struct ClassIdRegistry
-{
+struct ClassIdRegistry {
     const char* baseName;   // the name of id 0
     const char* outOfRange; // the name of every other unknown id
     const char* outOfSync;  // printed when an id and the vector disagree

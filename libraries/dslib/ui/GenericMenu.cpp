@@ -22,8 +22,7 @@ constexpr unsigned kBorderPanelClassId = 7;
 Object* screenObject(bool bottom)
 {
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-    if (!screens)
-        return nullptr;
+    if (!screens) return nullptr;
     return bottom ? static_cast<Object*>(screens->getBottomRoot()) : static_cast<Object*>(screens->getTopRoot());
 }
 
@@ -31,10 +30,8 @@ Object* screenObject(bool bottom)
 template <typename F>
 void forScreen(GenericMenu::menuScreen screen, Component* top, Component* bottom, F&& f)
 {
-    if ((screen == GenericMenu::TOP_SCREEN || screen == GenericMenu::BOTH_SCREENS) && top)
-        f(top);
-    if ((screen == GenericMenu::BOTTOM_SCREEN || screen == GenericMenu::BOTH_SCREENS) && bottom)
-        f(bottom);
+    if ((screen == GenericMenu::TOP_SCREEN || screen == GenericMenu::BOTH_SCREENS) && top) f(top);
+    if ((screen == GenericMenu::BOTTOM_SCREEN || screen == GenericMenu::BOTH_SCREENS) && bottom) f(bottom);
 }
 
 void collectInside(const Object* obj, std::unordered_set<const Object*>& out)
@@ -49,19 +46,24 @@ void collectInside(const Object* obj, std::unordered_set<const Object*>& out)
 
 const std::string GenericMenu::ms_GenericMenuButtonNoName = "NoName";
 
-GenericMenu::GenericMenu() : JsonClient(0) {}
+GenericMenu::GenericMenu() : JsonClient(0)
+{}
 
-GenericMenu::GenericMenu(const std::string& layoutName) : JsonClient(0) { initMenu(layoutName); }
+GenericMenu::GenericMenu(const std::string& layoutName) : JsonClient(0)
+{
+    initMenu(layoutName);
+}
 
-GenericMenu::~GenericMenu() { deInitMenu(); }
+GenericMenu::~GenericMenu()
+{
+    deInitMenu();
+}
 
 void GenericMenu::initMenu(const std::string& layoutName)
 {
-    if (m_initialised)
-        return;
+    if (m_initialised) return;
     JsonObjectFactory* factory = theDSLib ? theDSLib->jsonObjectFactory : nullptr;
-    if (factory && factory->populate(layoutName, this))
-        m_initialised = true;
+    if (factory && factory->populate(layoutName, this)) m_initialised = true;
 }
 
 void GenericMenu::deInitMenu()
@@ -89,18 +91,16 @@ void GenericMenu::receive(const Event<ButtonEvent>& event)
         evalButtonPress(data.state, data.id);
 }
 
-void GenericMenu::evalButtonPress(ButtonState::Type, unsigned) {}
+void GenericMenu::evalButtonPress(ButtonState::Type, unsigned)
+{}
 
 void GenericMenu::update()
 {
-    if (!m_initialised)
-        return;
+    if (!m_initialised) return;
     if (m_topRoot && !m_topRoot->getParent())
-        if (Object* screen = screenObject(false))
-            screen->add(m_topRoot);
+        if (Object* screen = screenObject(false)) screen->add(m_topRoot);
     if (m_bottomRoot && !m_bottomRoot->getParent())
-        if (Object* screen = screenObject(true))
-            screen->add(m_bottomRoot);
+        if (Object* screen = screenObject(true)) screen->add(m_bottomRoot);
 }
 
 void GenericMenu::setVisible(menuScreen screen, bool visible)
@@ -137,11 +137,9 @@ bool GenericMenu::screenExists(menuScreen screen) const
 
 void GenericMenu::getScreenAs(menuScreen screen, unsigned typeId, Component*& out) const
 {
-    if (typeId != kPanelClassId && typeId != kBorderPanelClassId)
-        return;
+    if (typeId != kPanelClassId && typeId != kBorderPanelClassId) return;
     Component* root = screen == TOP_SCREEN ? m_topRoot : (screen == BOTTOM_SCREEN ? m_bottomRoot : nullptr);
-    if (root && root->instanceOf(typeId))
-        out = root;
+    if (root && root->instanceOf(typeId)) out = root;
 }
 
 std::string GenericMenu::getInitialBGPath(unsigned layer) const
@@ -155,19 +153,30 @@ Object* GenericMenu::getObjectHelper(const int& hash) const
     return found == m_objects.end() ? nullptr : found->second;
 }
 
-Object* GenericMenu::getObject(const std::string& name) const { return getObjectHelper(generateHash(name)); }
+Object* GenericMenu::getObject(const std::string& name) const
+{
+    return getObjectHelper(generateHash(name));
+}
 
-Object* GenericMenu::getObject(const int& hash) const { return getObjectHelper(hash); }
+Object* GenericMenu::getObject(const int& hash) const
+{
+    return getObjectHelper(hash);
+}
 
-bool GenericMenu::hasObject(const std::string& name) const { return getObject(name) != nullptr; }
+bool GenericMenu::hasObject(const std::string& name) const
+{
+    return getObject(name) != nullptr;
+}
 
-bool GenericMenu::eraseObject(const std::string& name) { return eraseObject(generateHash(name)); }
+bool GenericMenu::eraseObject(const std::string& name)
+{
+    return eraseObject(generateHash(name));
+}
 
 bool GenericMenu::eraseObject(const int& hash)
 {
     const auto found = m_objects.find(hash);
-    if (found == m_objects.end() || found->second->instanceOf(kButtonClassId))
-        return false;
+    if (found == m_objects.end() || found->second->instanceOf(kButtonClassId)) return false;
     Object* obj = found->second;
     m_objects.erase(found);
     forgetInside(obj);
@@ -179,12 +188,10 @@ void GenericMenu::getObjectsOfType(unsigned typeId, std::vector<Object*>& out, O
 {
     if (flags & SEARCH_RECORDED)
         for (const auto& entry : m_objects)
-            if (entry.second->instanceOf(typeId))
-                out.push_back(entry.second);
+            if (entry.second->instanceOf(typeId)) out.push_back(entry.second);
     if (flags & SEARCH_ANONYMOUS)
         for (Object* obj : m_anonymous)
-            if (obj->instanceOf(typeId))
-                out.push_back(obj);
+            if (obj->instanceOf(typeId)) out.push_back(obj);
 }
 
 unsigned GenericMenu::getButtonId(const std::string& name) const
@@ -196,16 +203,14 @@ unsigned GenericMenu::getButtonId(const std::string& name) const
 const std::string& GenericMenu::getButtonName(unsigned id) const
 {
     for (const auto& entry : m_buttonNames)
-        if (entry.second == id)
-            return entry.first;
+        if (entry.second == id) return entry.first;
     return ms_GenericMenuButtonNoName;
 }
 
 void GenericMenu::registerButtonHandler(const std::string& buttonName, ButtonHandler handler)
 {
     const auto found = m_buttonNames.find(buttonName);
-    if (!handler || found == m_buttonNames.end())
-        return;
+    if (!handler || found == m_buttonNames.end()) return;
     m_buttonHandlers[found->second] = handler;
 }
 
@@ -213,15 +218,13 @@ void GenericMenu::setRoot(bool bottom, Component* root)
 {
     // A menu populated again after a failed population drops the old root.
     Component*& slot = bottom ? m_bottomRoot : m_topRoot;
-    if (slot != root)
-        safeNuke(slot);
+    if (slot != root) safeNuke(slot);
     slot = root;
 }
 
 void GenericMenu::setInitialBGPath(unsigned layer, const std::string& name)
 {
-    if (layer < 2)
-        m_initialBGPaths[layer] = name;
+    if (layer < 2) m_initialBGPaths[layer] = name;
 }
 
 void GenericMenu::recordObject(const std::string& name, Object* obj)
@@ -230,8 +233,7 @@ void GenericMenu::recordObject(const std::string& name, Object* obj)
     const auto earlier = m_objects.find(hash);
     if (earlier != m_objects.end()) {
         const auto buttonName = m_buttonNames.find(name);
-        if (buttonName != m_buttonNames.end())
-            buttonName->second = 0;
+        if (buttonName != m_buttonNames.end()) buttonName->second = 0;
         Object* old = earlier->second;
         m_objects.erase(earlier);
         // What stood inside the old object goes with it.
@@ -240,8 +242,7 @@ void GenericMenu::recordObject(const std::string& name, Object* obj)
     }
     if (obj->instanceOf(kButtonClassId)) {
         NewButton* button = static_cast<NewButton*>(obj);
-        if (!button->isSubscribed(this))
-            button->subscribe(this);
+        if (!button->isSubscribed(this)) button->subscribe(this);
         m_buttonNames[name] = button->getId();
     }
     m_objects[hash] = obj;
@@ -257,8 +258,7 @@ void GenericMenu::forgetInside(Object* obj)
 {
     std::unordered_set<const Object*> inside;
     collectInside(obj, inside);
-    if (inside.empty())
-        return;
+    if (inside.empty()) return;
     for (auto it = m_objects.begin(); it != m_objects.end();) {
         if (inside.count(it->second)) {
             it->second->setFlag(Object::FLAG_OWNED, true);
@@ -275,19 +275,30 @@ namespace {
 ClassIdRegistry& menuClasses()
 {
     static ClassIdRegistry s_registry{
-        "GenericMenu", "<! GenericMenuID OUT OF RANGE !>",
+        "GenericMenu",
+        "<! GenericMenuID OUT OF RANGE !>",
         "IDs out of synch with vectors; DEF_GENERIC_MENU_ID has probably been omitted at the top of a class "
         "implementation.\n",
-        {}, GenericMenu::GENERIC_MENU_ID + 1};
+        {},
+        GenericMenu::GENERIC_MENU_ID + 1};
     return s_registry;
 }
 
 } // namespace
 
-GenericMenuID GenericMenu::getTypeIDByName(const char* className) { return menuClasses().add(className); }
+GenericMenuID GenericMenu::getTypeIDByName(const char* className)
+{
+    return menuClasses().add(className);
+}
 
-const char* GenericMenu::getNameByTypeID(GenericMenuID id) { return menuClasses().nameOf(id); }
+const char* GenericMenu::getNameByTypeID(GenericMenuID id)
+{
+    return menuClasses().nameOf(id);
+}
 
-std::vector<const char*>& GenericMenu::getNameVector() { return menuClasses().names; }
+std::vector<const char*>& GenericMenu::getNameVector()
+{
+    return menuClasses().names;
+}
 
 } // namespace dslib

@@ -37,17 +37,14 @@ class JsonMenuPlugIn;
 // Run-time class id of a menu class; see GenericMenu::getTypeIDByName.
 using GenericMenuID = int;
 
-class GenericMenu : public Listener<ButtonEvent>, public JsonClient
-{
+class GenericMenu : public Listener<ButtonEvent>, public JsonClient {
 public:
-    enum menuScreen
-    {
+    enum menuScreen {
         TOP_SCREEN = 0,
         BOTTOM_SCREEN = 1,
         BOTH_SCREENS = 2,
     };
-    enum ObjectSearchFlag
-    {
+    enum ObjectSearchFlag {
         SEARCH_RECORDED = 1,
         SEARCH_ANONYMOUS = 2,
         SEARCH_ALL = SEARCH_RECORDED | SEARCH_ANONYMOUS,

@@ -26,8 +26,7 @@ using BaseMenuHubID = int;
 // The button name a hub answers while no menu is current (empty).
 extern const std::string NO_CURRENT_BUTTON_NAME;
 
-class MenuMetaInfo
-{
+class MenuMetaInfo {
 public:
     MenuMetaInfo(unsigned id, const std::string& menuName) : m_id(id), m_menuName(menuName) {}
     virtual ~MenuMetaInfo() = default;
@@ -42,8 +41,7 @@ private:
 
 // A menu of a hub: every button event of its layout goes to the hub with the
 // menu's id; its own handler table and evalButtonPress are not consulted.
-class HubMenu : public GenericMenu
-{
+class HubMenu : public GenericMenu {
 public:
     static const GenericMenuID ID;
 
@@ -61,8 +59,7 @@ private:
     unsigned m_menuId;
 };
 
-class BaseMenuHub
-{
+class BaseMenuHub {
 public:
     static constexpr BaseMenuHubID BASE_MENU_HUB_ID = 0;
     static constexpr BaseMenuHubID INVALID_MENU_HUB_ID = -1;

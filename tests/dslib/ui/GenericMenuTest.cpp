@@ -32,8 +32,7 @@ const char* const kMenu = R"({
   }
 })";
 
-class GenericMenuTest : public MenuTest
-{
+class GenericMenuTest : public MenuTest {
 protected:
     void SetUp() override
     {
@@ -73,7 +72,7 @@ TEST_F(GenericMenuTest, LookupsByNameAndButtonId)
     EXPECT_EQ(sprites.size(), 2u);
     std::vector<Object*> everything;
     menu.getObjectsOfType(Component::CLASS_ID, everything, GenericMenu::SEARCH_ALL);
-    EXPECT_EQ(everything.size(), 6u);  // 5 recorded components + the anonymous label
+    EXPECT_EQ(everything.size(), 6u); // 5 recorded components + the anonymous label
     for (Object* obj : everything)
         EXPECT_TRUE(obj->getParent() != nullptr);
 }
@@ -125,7 +124,7 @@ TEST_F(GenericMenuTest, EraseRefusesButtonsAndReleasesTheRest)
     EXPECT_FALSE(menu.hasObject("caption"));
     EXPECT_EQ(menu.getAnonymousObjects().size(), anonymous - 1);
     root->updateTree();
-    menu.deInitMenu();  // must not touch what the erase released
+    menu.deInitMenu(); // must not touch what the erase released
     EXPECT_FALSE(menu.isInitialised());
 }
 
@@ -147,7 +146,7 @@ TEST_F(GenericMenuTest, RootsScreensAndVisibility)
     EXPECT_FALSE(bottom.isVisible(GenericMenu::BOTTOM_SCREEN));
 
     Component* out = nullptr;
-    bottom.getScreenAs(GenericMenu::BOTTOM_SCREEN, 6, out);  // a border panel is a panel too
+    bottom.getScreenAs(GenericMenu::BOTTOM_SCREEN, 6, out); // a border panel is a panel too
     EXPECT_EQ(out, bottom.getBottomRoot());
     Component* unchanged = nullptr;
     bottom.getScreenAs(GenericMenu::BOTH_SCREENS, 6, unchanged);

@@ -18,8 +18,7 @@ using namespace uitest;
 
 namespace {
 
-class JsonMenuLayoutTest : public MenuTest
-{
+class JsonMenuLayoutTest : public MenuTest {
 protected:
     // The recorded names of obj's children, front (newest of equals) first.
     static std::vector<std::string> childNames(const TestMenu& menu, const Object& obj)
@@ -27,16 +26,14 @@ protected:
         std::vector<std::string> names;
         for (const Object* child : obj.getChildren())
             for (const auto& entry : menu.getRecordedObjects())
-                if (entry.second == child)
-                    names.push_back(nameOf(entry.first));
+                if (entry.second == child) names.push_back(nameOf(entry.first));
         return names;
     }
     static std::string nameOf(int hash)
     {
         for (const char* n : {"checkbox", "spriteObject", "label", "panel", "button", "radioButton", "borderPanel",
                               "check", "sprite", "okay", "b2", "inside", "gone", "next"})
-            if (generateHash(n) == hash)
-                return n;
+            if (generateHash(n) == hash) return n;
         return "?";
     }
 };
@@ -107,10 +104,9 @@ TEST_F(JsonMenuLayoutTest, InheritanceByNameAndByPath)
         "button": [{"name": "base", "record": true, "id": 1, "inheritable": {"opacity": 5}}],
         "panel": {"name": "frame", "label": {"name": "inner", "inheritable": {"opacity": 6}}}}})");
     const auto op = [](int level) { return level * 4096 / 31; };
-    struct Case
-    {
+    struct Case {
         const char* what;
-        const char* layout;  // the target is the recorded item "t"
+        const char* layout; // the target is the recorded item "t"
         int opacity;
         bool visible;
     } const cases[] = {
@@ -238,7 +234,8 @@ TEST_F(JsonMenuLayoutTest, BackgroundsGoToTiledLayersOnly)
     theDSLib->fileMan = &files;
     theDSLib->tilesetManager = &tilesets;
     theDSLib->bgManager = &layers;
-    ASSERT_TRUE(layers.init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED), BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_BITMAP)));
+    ASSERT_TRUE(
+        layers.init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED), BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_BITMAP)));
     topLayout("bg", R"("label": {})", R"(, "bg": [
         {"topScreen": true, "resource": "bg/camera", "isBgManagedByCamera": true},
         {"topScreen": true, "resource": "bg/top"},
@@ -248,7 +245,7 @@ TEST_F(JsonMenuLayoutTest, BackgroundsGoToTiledLayersOnly)
     TestMenu menu("bg");
     EXPECT_TRUE(menu.isInitialised());
     EXPECT_EQ(menu.getInitialBGPath(0), "bg/top");
-    EXPECT_EQ(menu.getInitialBGPath(1), "");  // a bitmap layer takes no named background
+    EXPECT_EQ(menu.getInitialBGPath(1), ""); // a bitmap layer takes no named background
     std::tie(theDSLib->fileMan, theDSLib->tilesetManager, theDSLib->bgManager) = saved;
 }
 
@@ -282,7 +279,7 @@ TEST_F(JsonMenuLayoutTest, LayoutsWithoutRootsBuildNothing)
         layout(name, text);
         TestMenu menu(name);
         const bool folded = std::string(text).find("TOPMENU") != std::string::npos;
-        EXPECT_EQ(menu.isInitialised(), folded);  // member names fold case
+        EXPECT_EQ(menu.isInitialised(), folded); // member names fold case
         EXPECT_EQ(menu.hasObject("x"), folded);
     }
 }

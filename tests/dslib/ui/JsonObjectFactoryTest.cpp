@@ -1,14 +1,14 @@
 // Layout files: include resolution and its refusals, the population's
 // clean-up, and the maker directory.
+#include "dslib/ui/json/JsonObjectFactory.h"
+#include "dslib/core/Object.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonReader.h"
-#include "dslib/ui/json/JsonObjectFactory.h"
 #include "dslib/ui/json/JsonMenuPlugIn.h"
-#include "dslib/core/Object.h"
 
-#include <memory>
-#include "support/ResourceServices.h"
 #include "MenuFixture.h"
+#include "support/ResourceServices.h"
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ namespace {
 
 const char* const kMenu = R"({"topMenu": {"menuProperties": {}}, "bottomMenu": {}})";
 
-class JsonObjectFactoryTest : public ::testing::Test
-{
+class JsonObjectFactoryTest : public ::testing::Test {
 protected:
     void layout(const std::string& name, const std::string& text)
     {
@@ -44,8 +43,7 @@ TEST_F(JsonObjectFactoryTest, IncludeResolution)
     layout("a", kMenu);
     layout("c", R"({"include": "missing"})");
     layout("mutualB", R"({"include": "mutualA"})");
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* include;
         bool built;
@@ -92,7 +90,7 @@ TEST_F(JsonObjectFactoryTest, HierarchyReadsEveryFileOnceAndFollowsNestedInclude
     EXPECT_EQ(factory.grabIncludeFile("b")["x"].asInt(), 5);
     EXPECT_EQ(factory.addIncludeToHierarchy("a"), JsonObjectFactory::includeKnown);
     EXPECT_EQ(factory.addIncludeToHierarchy("zz"), JsonObjectFactory::includeUnreadable);
-    EXPECT_EQ(&factory.grabIncludeFile("B"), &Json::JsonValue::emptyVal);  // names match exactly
+    EXPECT_EQ(&factory.grabIncludeFile("B"), &Json::JsonValue::emptyVal); // names match exactly
     EXPECT_EQ(factory.grabIncludeFile("zz").type(), Json::emptyValue);
     factory.deinit();
     EXPECT_EQ(factory.getIncludeCount(), 0u);
@@ -111,7 +109,7 @@ TEST_F(JsonObjectFactoryTest, PopulationRefusals)
     EXPECT_FALSE(factory.populate("noRoots", &menu));
     EXPECT_FALSE(factory.populate("../menu", &menu));
     EXPECT_TRUE(factory.populate("menu", &menu));
-    EXPECT_TRUE(factory.populate("menu", &menu));  // a second population works too
+    EXPECT_TRUE(factory.populate("menu", &menu)); // a second population works too
 }
 
 TEST_F(JsonObjectFactoryTest, PopulateDuringAPopulationLeavesTheRunningOneAlone)
@@ -129,8 +127,14 @@ TEST_F(JsonObjectFactoryTest, PopulateDuringAPopulationLeavesTheRunningOneAlone)
     EXPECT_FALSE(factory.isPopulating());
 }
 
-Object* makeNothing(const Json::JsonValue&) { return nullptr; }
-Object* makeOther(const Json::JsonValue&) { return nullptr; }
+Object* makeNothing(const Json::JsonValue&)
+{
+    return nullptr;
+}
+Object* makeOther(const Json::JsonValue&)
+{
+    return nullptr;
+}
 
 TEST(JsonBaseMakerDirectory, RegistersOncePerNameAndListsKeysInSignedOrder)
 {
@@ -152,8 +156,7 @@ TEST(JsonBaseMakerDirectory, RegistersOncePerNameAndListsKeysInSignedOrder)
 TEST_F(JsonObjectFactoryTest, MenuMakersRefuseButtonsThatCannotBeDispatched)
 {
     using Dir = Json::JsonMenuMakerDirectory;
-    struct Case
-    {
+    struct Case {
         const char* what;
         const char* type;
         const char* item;

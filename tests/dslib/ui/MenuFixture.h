@@ -18,8 +18,7 @@
 
 namespace uitest {
 
-class TestMenu : public dslib::GenericMenu
-{
+class TestMenu : public dslib::GenericMenu {
 public:
     static const dslib::GenericMenuID ID;
 
@@ -31,11 +30,10 @@ public:
     dslib::GenericMenuID getClassId() const override { return ID; }
     bool isA(dslib::GenericMenuID id) const override { return id == ID || id == GENERIC_MENU_ID; }
 
-    std::vector<std::pair<int, unsigned>> presses;  // (state, id)
+    std::vector<std::pair<int, unsigned>> presses; // (state, id)
 };
 
-class MenuTest : public UiTest
-{
+class MenuTest : public UiTest {
 protected:
     void SetUp() override
     {

@@ -10,8 +10,7 @@ using namespace uitest;
 namespace {
 
 // Notes every hook call; its transition out takes `outFrames` updates.
-class LogHub : public BaseMenuHub
-{
+class LogHub : public BaseMenuHub {
 public:
     static const BaseMenuHubID ID;
 
@@ -52,13 +51,12 @@ public:
     std::string log;
     int outFrames = 0;
     int outLeft = 0;
-    std::vector<std::pair<unsigned, unsigned>> presses;  // (button id, menu id)
+    std::vector<std::pair<unsigned, unsigned>> presses; // (button id, menu id)
 };
 
 DEF_MENU_HUB_ID(LogHub);
 
-class MenuHubTest : public MenuTest
-{
+class MenuHubTest : public MenuTest {
 protected:
     void SetUp() override
     {
@@ -77,7 +75,7 @@ TEST_F(MenuHubTest, FirstMenuLoadsWithoutTransitionOut)
     hub.getAllCurrentMenuObjectOfType(NewButton::CLASS_ID, none);
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(hub.changeToMenu(0));
-    EXPECT_EQ(hub.getCurrentMenuId(), 0u);  // from the pending description
+    EXPECT_EQ(hub.getCurrentMenuId(), 0u); // from the pending description
     EXPECT_EQ(hub.getLastMenuId(), 0u);
     EXPECT_EQ(hub.getCurMenu(), nullptr);
     hub.update();
@@ -88,8 +86,8 @@ TEST_F(MenuHubTest, FirstMenuLoadsWithoutTransitionOut)
     std::vector<Object*> buttons;
     hub.getAllCurrentMenuObjectOfType(NewButton::CLASS_ID, buttons);
     EXPECT_EQ(buttons.size(), 1u);
-    EXPECT_FALSE(hub.changeToMenu(0));  // the current one
-    EXPECT_FALSE(hub.changeToMenu(7));  // not registered
+    EXPECT_FALSE(hub.changeToMenu(0)); // the current one
+    EXPECT_FALSE(hub.changeToMenu(7)); // not registered
     hub.update();
     EXPECT_EQ(hub.take(), "h");
 }
@@ -166,7 +164,7 @@ TEST_F(MenuHubTest, ForceMenuSwapsAtOnceAndKeepsThePendingChange)
     hub.changeToMenu(2);
     hub.forceMenu(new HubMenu("hub1", &hub, 1));
     EXPECT_EQ(hub.getCurrentMenuId(), 1u);
-    hub.forceMenu(hub.getCurMenu());  // the same menu again is kept, not deleted
+    hub.forceMenu(hub.getCurMenu()); // the same menu again is kept, not deleted
     EXPECT_EQ(hub.getCurrentMenuId(), 1u);
     EXPECT_EQ(hub.getPendingMenuId(), 2u);
     hub.take();

@@ -1,5 +1,5 @@
-#include "dslib/core/StringUtils.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/StringUtils.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewBorderPanel.h"
@@ -18,8 +18,8 @@ namespace {
 // that cannot be recorded or has no valid id is not built.
 bool isRecordableButton(const JsonValue& item)
 {
-    return !item.getByHash(nameHash).asString().empty() && item.getByHash(recordHash).asBool()
-        && item.getByHash(idHash).asInt() >= 0;
+    return !item.getByHash(nameHash).asString().empty() && item.getByHash(recordHash).asBool() &&
+           item.getByHash(idHash).asInt() >= 0;
 }
 
 Object* notDrawn(Object* obj)
@@ -43,9 +43,15 @@ JsonMenuMakerDirectory::JsonMenuMakerDirectory()
     registerMakerFunc("radioButton", makeRadioButton);
 }
 
-Object* JsonMenuMakerDirectory::makeBorderPanel(const JsonValue&) { return notDrawn(new NewBorderPanel(0, "")); }
+Object* JsonMenuMakerDirectory::makeBorderPanel(const JsonValue&)
+{
+    return notDrawn(new NewBorderPanel(0, ""));
+}
 
-Object* JsonMenuMakerDirectory::makePanel(const JsonValue&) { return notDrawn(new NewPanel(0, "", false)); }
+Object* JsonMenuMakerDirectory::makePanel(const JsonValue&)
+{
+    return notDrawn(new NewPanel(0, "", false));
+}
 
 Object* JsonMenuMakerDirectory::makeButton(const JsonValue& item)
 {
@@ -61,8 +67,7 @@ Object* JsonMenuMakerDirectory::makeCheckbox(const JsonValue& item)
 
 Object* JsonMenuMakerDirectory::makeRadioButton(const JsonValue& item)
 {
-    if (!isRecordableButton(item) || item.getByHash(radioGroupIdHash).asInt() < 0)
-        return nullptr;
+    if (!isRecordableButton(item) || item.getByHash(radioGroupIdHash).asInt() < 0) return nullptr;
     return new NewRadioButton(0);
 }
 
@@ -78,11 +83,11 @@ Object* JsonMenuMakerDirectory::makeLabel(const JsonValue&)
         // start-up loads.
         FileMan* files = theDSLib ? theDSLib->fileMan : nullptr;
         m_pDefaultLabelFont = (files && !files->has("/fonts/smallUI.fnt") && files->has("/font/smallUI.fnt"))
-            ? "/font/smallUI.fnt"
-            : "/fonts/smallUI.fnt";
+                                  ? "/font/smallUI.fnt"
+                                  : "/fonts/smallUI.fnt";
     }
-    return notDrawn(new NewLabel(m_pDefaultLabelFont, std::wstring(), NewLabel::HorAlign(0), NewLabel::VerAlign(0),
-                                 "", 4096, false));
+    return notDrawn(new NewLabel(m_pDefaultLabelFont, std::wstring(), NewLabel::HorAlign(0), NewLabel::VerAlign(0), "",
+                                 4096, false));
 }
 
 } // namespace Json

@@ -41,8 +41,7 @@ void onBothCameras(Object* obj)
 const JsonValue* elementNamed(const JsonValue& array, const std::string& name)
 {
     for (const JsonValue& element : array.elements())
-        if (element.getByHash(nameHash).asString() == name)
-            return &element;
+        if (element.getByHash(nameHash).asString() == name) return &element;
     return nullptr;
 }
 
@@ -53,8 +52,7 @@ JsonMenuPlugIn::JsonMenuPlugIn(const std::string& fileName, GenericMenu* menu, c
 {
     // Containers hold buttons, labels, sprites, check boxes and radio buttons;
     // buttons of every kind hold labels and sprites; nothing nests further.
-    const struct
-    {
+    const struct {
         const char* key;
         std::uint32_t flag;
         std::uint32_t children;
@@ -70,33 +68,26 @@ bool JsonMenuPlugIn::mayContain(std::int32_t ownerKey, std::int32_t childKey) co
 {
     const auto owner = m_composition.find(ownerKey);
     const auto child = m_composition.find(childKey);
-    return owner != m_composition.end() && child != m_composition.end()
-        && (owner->second.allowedChildFlags & child->second.itemFlag) != 0;
+    return owner != m_composition.end() && child != m_composition.end() &&
+           (owner->second.allowedChildFlags & child->second.itemFlag) != 0;
 }
 
 bool JsonMenuPlugIn::beginPopulation()
 {
     const JsonValue& root = *m_root;
-    if (!m_menu || root.empty())
-        return false;
+    if (!m_menu || root.empty()) return false;
     const JsonValue& top = root.getByHash(topMenuHash);
     const JsonValue& bottom = root.getByHash(bottomMenuHash);
-    if (top.isEmptyValue() && bottom.isEmptyValue())
-        return false;
+    if (top.isEmptyValue() && bottom.isEmptyValue()) return false;
     const JsonValue& topProps = top.getByHash(menuPropertiesHash);
     const JsonValue& bottomProps = bottom.getByHash(menuPropertiesHash);
-    if (topProps.isEmptyValue() && bottomProps.isEmptyValue())
-        return false;
+    if (topProps.isEmptyValue() && bottomProps.isEmptyValue()) return false;
     bool rootMade = false;
-    if (!topProps.isEmptyValue())
-        rootMade = setUpClientMenuScreenProperties(topProps, false);
-    if (!bottomProps.isEmptyValue())
-        rootMade = setUpClientMenuScreenProperties(bottomProps, true) || rootMade;
-    if (!rootMade)
-        return false;
+    if (!topProps.isEmptyValue()) rootMade = setUpClientMenuScreenProperties(topProps, false);
+    if (!bottomProps.isEmptyValue()) rootMade = setUpClientMenuScreenProperties(bottomProps, true) || rootMade;
+    if (!rootMade) return false;
     const JsonValue& backgrounds = root.getByHash(bgHash);
-    if (backgrounds.isArray())
-        setUpBackgrounds(backgrounds);
+    if (backgrounds.isArray()) setUpBackgrounds(backgrounds);
     buildScreen(top, true);
     buildScreen(bottom, false);
     return true;
@@ -105,8 +96,7 @@ bool JsonMenuPlugIn::beginPopulation()
 void JsonMenuPlugIn::buildScreen(const JsonValue& screenMenu, bool top)
 {
     m_topScreen = top;
-    if (!screenMenu.isObject())
-        return;
+    if (!screenMenu.isObject()) return;
     if (!currentRoot()) {
         if (screenMenu.size() > 0)
             DSLIB_DATA_LOG("Layout %s: %s has items but no \"menuProperties\"; its items are not built\n",
@@ -114,8 +104,7 @@ void JsonMenuPlugIn::buildScreen(const JsonValue& screenMenu, bool top)
         return;
     }
     for (const JsonValue::Member& member : screenMenu.members()) {
-        if (member.first == menuPropertiesHash)
-            continue;
+        if (member.first == menuPropertiesHash) continue;
         if (!m_makers->getMakerFunc(member.first)) {
             DSLIB_DATA_LOG("Layout %s: unknown item type (name hash %d) in %s ignored\n", m_fileName.c_str(),
                            member.first, top ? "topMenu" : "bottomMenu");
@@ -132,8 +121,7 @@ void JsonMenuPlugIn::buildScreen(const JsonValue& screenMenu, bool top)
 void JsonMenuPlugIn::startProduction(const JsonValue& value)
 {
     const MakerFunc maker = m_makers->getMakerFunc(m_screenTypeKey);
-    if (!maker)
-        return;
+    if (!maker) return;
     if (value.isObject())
         createOneOfType(value, maker, nullptr);
     else if (value.isArray())
@@ -142,42 +130,39 @@ void JsonMenuPlugIn::startProduction(const JsonValue& value)
         DSLIB_DATA_LOG("Layout %s: an item type holds neither an item nor an array of items\n", m_fileName.c_str());
 }
 
-Component* JsonMenuPlugIn::currentRoot() const { return m_topScreen ? m_menu->getTopRoot() : m_menu->getBottomRoot(); }
+Component* JsonMenuPlugIn::currentRoot() const
+{
+    return m_topScreen ? m_menu->getTopRoot() : m_menu->getBottomRoot();
+}
 
 bool JsonMenuPlugIn::setUpClientMenuScreenProperties(const JsonValue& props, bool bottom)
 {
-    if (props.isEmptyValue())
-        return false;
+    if (props.isEmptyValue()) return false;
     Component* root = props.getByHash(isBorderPanelHash).asBool() ? static_cast<Component*>(new NewBorderPanel(0, ""))
                                                                   : new NewPanel(0, "", false);
     m_menu->setRoot(bottom, root);
     root->setFlag(Object::FLAG_NOT_DRAWN, true);
     checkForParent(props, root);
-    if (!root->assignFromJsonData(&props))
-        return false;
+    if (!root->assignFromJsonData(&props)) return false;
     onBothCameras(root);
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     Object* screen = !screens ? nullptr
                               : (bottom ? static_cast<Object*>(screens->getBottomRoot())
                                         : static_cast<Object*>(screens->getTopRoot()));
-    if (screen)
-        screen->add(root);
+    if (screen) screen->add(root);
     return true;
 }
 
 void JsonMenuPlugIn::setUpBackgrounds(const JsonValue& bgArray)
 {
     BGManager* backgrounds = theDSLib ? theDSLib->bgManager : nullptr;
-    if (!backgrounds || !bgArray.isArray())
-        return;
+    if (!backgrounds || !bgArray.isArray()) return;
     for (const JsonValue& element : bgArray.elements()) {
-        if (element.getByHash(bgManagedByCameraHash).asBool())
-            continue;
+        if (element.getByHash(bgManagedByCameraHash).asBool()) continue;
         const unsigned layer = element.getByHash(topScreenHash).asBool() ? 0 : 1;
         BGLayer* bgLayer = backgrounds->getLayer(layer);
         const std::string name = element.getByHash(resourceHash).asString();
-        if (!bgLayer || name.empty() || !bgLayer->isText())
-            continue;
+        if (!bgLayer || name.empty() || !bgLayer->isText()) continue;
         m_menu->setInitialBGPath(layer, name);
         backgrounds->setBg(layer, name, false);
     }
@@ -229,15 +214,13 @@ bool JsonMenuPlugIn::finishProductAssembly(const JsonValue& item, Object* obj, O
 
 bool JsonMenuPlugIn::finishCustomAssembly(const JsonValue& item, Object* obj)
 {
-    if (!obj || m_typeKeys.empty())
-        return false;
+    if (!obj || m_typeKeys.empty()) return false;
     const std::int32_t ownType = m_typeKeys.back();
     std::vector<int> keys;
     m_makers->getRegisteredMakerKeys(keys);
     for (const int key : keys) {
         const JsonValue& children = item.getByHash(key);
-        if (children.isEmptyValue())
-            continue;
+        if (children.isEmptyValue()) continue;
         if (!mayContain(ownType, key)) {
             DSLIB_DATA_LOG("Layout %s: %s may not hold that item type (name hash %d); ignored\n", m_fileName.c_str(),
                            m_names.back().c_str(), key);
@@ -251,8 +234,7 @@ bool JsonMenuPlugIn::finishCustomAssembly(const JsonValue& item, Object* obj)
         else if (children.isArray())
             createMultipleOfType(children, maker, obj);
         m_typeKeys.pop_back();
-        if (!built)
-            return false;
+        if (!built) return false;
     }
     return true;
 }
@@ -266,21 +248,17 @@ void JsonMenuPlugIn::checkForParent(const JsonValue& item, Object* obj)
 
 void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
 {
-    if (!obj)
-        return;
+    if (!obj) return;
     const JsonValue& from = item.getByHash(inheritFromHash);
-    if (from.isEmptyValue())
-        return;
+    if (from.isEmptyValue()) return;
     const std::string path = from.asString();
-    if (path.empty())
-        return;
+    if (path.empty()) return;
     const JsonValue* parent = nullptr;
     if (!findParent(path, parent)) {
         clearRootTransitionRecord();
         return;
     }
-    if (!parent)
-        return;
+    if (!parent) return;
     for (const JsonValue* link : m_inheritChain) {
         if (link == parent) {
             DSLIB_DATA_LOG("Layout %s: \"inheritFrom\": \"%s\" comes back to an item already on its chain; "
@@ -305,8 +283,7 @@ void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
 
 bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& parent)
 {
-    if (m_fileRoots.empty())
-        recordRootTransition(*m_root);
+    if (m_fileRoots.empty()) recordRootTransition(*m_root);
     const JsonValue* value = m_fileRoots.back();
     std::string wanted = from;
     bool wholeRoot = false;
@@ -315,15 +292,13 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
         // A plain name: a sibling of the same type in the same screen.
         value = &value->getByHash(m_topScreen ? topMenuHash : bottomMenuHash).getByHash(m_screenTypeKey);
         const std::int32_t ownType = m_typeKeys.empty() ? m_screenTypeKey : m_typeKeys.back();
-        if (ownType != m_screenTypeKey)
-            value = &value->findObject(ownType);
+        if (ownType != m_screenTypeKey) value = &value->findObject(ownType);
     } else {
         std::size_t start = 0;
         bool first = true;
         while (start <= from.size()) {
             std::size_t end = from.find('/', start);
-            if (end == std::string::npos)
-                end = from.size();
+            if (end == std::string::npos) end = from.size();
             const std::string segment = from.substr(start, end - start);
             const bool fileSegment = first && start == 0 && segment.empty() && end < from.size();
             first = false;
@@ -331,16 +306,14 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
             if (fileSegment) {
                 // "/name/...": the next segment names a layout file.
                 std::size_t fileEnd = from.find('/', start);
-                if (fileEnd == std::string::npos)
-                    fileEnd = from.size();
+                if (fileEnd == std::string::npos) fileEnd = from.size();
                 const std::string file = from.substr(start, fileEnd - start);
                 start = fileEnd + 1;
                 if (file == m_fileName) {
                     value = m_root;
                 } else {
                     const JsonValue& included = m_includes ? m_includes->grabIncludeFile(file) : JsonValue::emptyVal;
-                    if (included.isEmptyValue())
-                        return false;
+                    if (included.isEmptyValue()) return false;
                     value = &included;
                 }
                 recordRootTransition(*value);
@@ -356,26 +329,21 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
             }
             if (hash == topMenuHash || hash == bottomMenuHash) {
                 value = &value->getByHash(hash);
-                if (value->isEmptyValue())
-                    return false;
+                if (value->isEmptyValue()) return false;
             } else if (m_makers->getMakerFunc(hash)) {
                 value = &value->findObject(hash);
-                if (value->isEmptyValue())
-                    return false;
+                if (value->isEmptyValue()) return false;
             } else if (value->isObject()) {
-                if (value->getByHash(nameHash).asString() != segment)
-                    return false;
+                if (value->getByHash(nameHash).asString() != segment) return false;
             } else if (value->isArray()) {
                 value = elementNamed(*value, segment);
-                if (!value)
-                    return false;
+                if (!value) return false;
             }
         }
     }
 
     if (value->isObject()) {
-        if (wholeRoot || value->getByHash(nameHash).asString() == wanted)
-            parent = value;
+        if (wholeRoot || value->getByHash(nameHash).asString() == wanted) parent = value;
     } else if (value->isArray()) {
         parent = elementNamed(*value, wanted);
     }
@@ -385,8 +353,7 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
 void JsonMenuPlugIn::addVirtualProps(const JsonValue& parent, Object* obj)
 {
     const JsonValue& inheritable = parent.getByHash(inheritableHash);
-    if (inheritable.isObject())
-        obj->assignFromJsonData(&inheritable);
+    if (inheritable.isObject()) obj->assignFromJsonData(&inheritable);
 }
 
 } // namespace Json

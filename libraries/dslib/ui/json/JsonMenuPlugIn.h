@@ -38,8 +38,7 @@ namespace Json {
 // The seven menu item types. Makers answer a new, unconfigured object, or
 // null when the item must not be built (buttons need a recorded, non-empty
 // name and an id of at least 0; radio buttons also a radio group of at least 0).
-class JsonMenuMakerDirectory : public JsonBaseMakerDirectory
-{
+class JsonMenuMakerDirectory : public JsonBaseMakerDirectory {
 public:
     JsonMenuMakerDirectory();
 
@@ -71,11 +70,9 @@ extern const std::int32_t resourceHash;
 extern const std::int32_t idHash;
 extern const std::int32_t radioGroupIdHash;
 
-class JsonMenuPlugIn : public JsonBasePlugIn
-{
+class JsonMenuPlugIn : public JsonBasePlugIn {
 public:
-    struct ItemCompositionStruct
-    {
+    struct ItemCompositionStruct {
         std::uint32_t itemFlag;
         std::uint32_t allowedChildFlags;
     };
@@ -112,8 +109,7 @@ public:
     void recordRootTransition(const JsonValue& root) { m_fileRoots.push_back(&root); }
     void eraseLastKnownRootTransition()
     {
-        if (!m_fileRoots.empty())
-            m_fileRoots.pop_back();
+        if (!m_fileRoots.empty()) m_fileRoots.pop_back();
     }
     void clearRootTransitionRecord() { m_fileRoots.clear(); }
 

@@ -19,8 +19,7 @@ namespace Json {
 
 bool JsonBaseMakerDirectory::registerMakerFunc(const std::string& typeName, MakerFunc maker)
 {
-    if (!maker || typeName.empty())
-        return false;
+    if (!maker || typeName.empty()) return false;
     return m_makers.emplace(generateHash(typeName), maker).second;
 }
 
@@ -38,8 +37,7 @@ void JsonBaseMakerDirectory::getRegisteredMakerKeys(std::vector<int>& out) const
 
 JsonBasePlugIn::JsonBasePlugIn(const std::string& fileName, const JsonBaseMakerDirectory* makers)
     : m_fileName(fileName), m_root(new JsonValue()), m_makers(makers)
-{
-}
+{}
 
 JsonBasePlugIn::~JsonBasePlugIn()
 {
@@ -60,11 +58,10 @@ bool JsonObjectFactory::populate(const std::string& name, JsonClient* client)
 {
     // A population started from inside another one must not drop the
     // running one's plug-in and includes, so a refusal here returns at once.
-    if (!ascertainAppropriatePlugIn(name, client))
-        return false;
+    if (!ascertainAppropriatePlugIn(name, client)) return false;
     init();
-    const bool built = readJsonFile(name, m_plugIn->getRoot()) && buildHiearchy(m_plugIn->getRoot())
-        && m_plugIn->beginPopulation();
+    const bool built =
+        readJsonFile(name, m_plugIn->getRoot()) && buildHiearchy(m_plugIn->getRoot()) && m_plugIn->beginPopulation();
     deinit();
     return built;
 }
@@ -75,8 +72,7 @@ bool JsonObjectFactory::ascertainAppropriatePlugIn(const std::string& name, Json
         DSLIB_DATA_LOG("JsonObjectFactory: populate of %s refused while another population runs\n", name.c_str());
         return false;
     }
-    if (!client || client->getClientType() != 0)
-        return false;
+    if (!client || client->getClientType() != 0) return false;
     // Type 0 is carried only by menus.
     m_plugIn = new Json::JsonMenuPlugIn(name, static_cast<GenericMenu*>(client), this);
     return true;
@@ -84,17 +80,14 @@ bool JsonObjectFactory::ascertainAppropriatePlugIn(const std::string& name, Json
 
 bool JsonObjectFactory::isSafeLayoutName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos
-        || name.find('\0') != std::string::npos)
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
+        if (end == std::string::npos) end = name.size();
         const std::string segment = name.substr(start, end - start);
-        if (segment == ".." || segment == "." || segment.empty())
-            return false;
+        if (segment == ".." || segment == "." || segment.empty()) return false;
         start = end + 1;
     }
     return true;
@@ -107,11 +100,9 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
         return false;
     }
     ResourceManager* resources = theDSLib ? theDSLib->resourceManager : nullptr;
-    if (!resources)
-        return false;
+    if (!resources) return false;
     ResourceRef<ResourceData, 0> found = resources->getNonSafe("json/" + name + ".json");
-    if (!found)
-        return false;
+    if (!found) return false;
     ResourceLoader* loader = found.getLoader();
     loader->load();
     bool parsed = false;
@@ -131,15 +122,12 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
 bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
 {
     const Json::JsonValue& include = tree["include"];
-    if (include.isEmptyValue())
-        return true;
+    if (include.isEmptyValue()) return true;
     if (include.isString()) {
         const std::string name = include.asString();
         switch (addIncludeToHierarchy(name)) {
         case includeKnown: return true;
-        case includeUnreadable:
-            DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str());
-            return false;
+        case includeUnreadable: DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str()); return false;
         default: buildHiearchy(m_includes[name]); return true;
         }
     }
@@ -164,11 +152,9 @@ std::uint8_t JsonObjectFactory::addIncludeToHierarchy(const std::string& name)
         DSLIB_DATA_LOG("Layout %s includes itself; the include is ignored\n", name.c_str());
         return includeKnown;
     }
-    if (m_includes.count(name))
-        return includeKnown;
+    if (m_includes.count(name)) return includeKnown;
     Json::JsonValue tree;
-    if (!readJsonFile(name, tree))
-        return includeUnreadable;
+    if (!readJsonFile(name, tree)) return includeUnreadable;
     // Stored before its own includes are followed, so a cycle ends here.
     m_includes[name] = std::move(tree);
     return includeAdded;
@@ -182,8 +168,7 @@ const Json::JsonValue& JsonObjectFactory::grabIncludeFile(const std::string& nam
 
 bool JsonObjectFactory::addToScreenOrOwner(const Json::JsonValue& item, Object* obj, Object* owner)
 {
-    if (!obj)
-        return false;
+    if (!obj) return false;
     if (owner) {
         owner->add(obj);
         return true;
@@ -191,9 +176,8 @@ bool JsonObjectFactory::addToScreenOrOwner(const Json::JsonValue& item, Object* 
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     if (screens) {
         Object* root = item.getByHash(topScreenHash).asBool() ? static_cast<Object*>(screens->getTopRoot())
-                                                               : static_cast<Object*>(screens->getBottomRoot());
-        if (root)
-            root->add(obj);
+                                                              : static_cast<Object*>(screens->getBottomRoot());
+        if (root) root->add(obj);
     }
     return false;
 }

@@ -16,8 +16,7 @@ namespace dslib {
 
 class Object;
 
-class JsonClient
-{
+class JsonClient {
 public:
     // 0 is the menu client, the only kind the factory builds.
     using clientType = std::int32_t;
@@ -36,8 +35,7 @@ namespace Json {
 using MakerFunc = Object* (*)(const JsonValue& item);
 
 // The makers one plug-in knows, keyed by the hash of the item type name.
-class JsonBaseMakerDirectory
-{
+class JsonBaseMakerDirectory {
 public:
     JsonBaseMakerDirectory() = default;
     virtual ~JsonBaseMakerDirectory() = default;
@@ -57,8 +55,7 @@ private:
 };
 
 // Builds one kind of client from a parsed layout; lives for one population.
-class JsonBasePlugIn
-{
+class JsonBasePlugIn {
 public:
     // Takes ownership of `makers`.
     JsonBasePlugIn(const std::string& fileName, const JsonBaseMakerDirectory* makers);
@@ -84,8 +81,7 @@ protected:
 // The hash of "topScreen".
 extern const std::int32_t topScreenHash;
 
-class JsonObjectFactory
-{
+class JsonObjectFactory {
 public:
     enum IncludeResult : std::uint8_t {
         includeAdded = 0,
