@@ -24,6 +24,7 @@
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
 #include "dslib/threed/camera/CameraManager.h"
+#include "dslib/ui/json/JsonObjectFactory.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/LayerScroller.h"
 #include "dslib/world/ObjectCollision.h"

@@ -25,7 +25,7 @@
     X(LayerScroller, LayerScroller, layerScroller, Engine, ())                           \
     X(Localization, Localization, localization, Engine, ())                              \
     X(MCS, MCS, mcs, Elsewhere, ())                                                      \
-    X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Elsewhere, ())            \
+    X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Engine, ())               \
     X(OamManager, OamManager, oamManager, Engine, ())                                    \
     X(OamPaletteManager, OamPaletteManager, oamPaletteManager, Engine, ())               \
     X(ObjectCollision, ObjectCollision, objectCollision, Engine, ())                     \

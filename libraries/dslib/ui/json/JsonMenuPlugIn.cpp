@@ -1,0 +1,360 @@
+#include "dslib/ui/json/JsonMenuPlugIn.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/DataLog.h"
+#include "dslib/render/BGManager.h"
+#include "dslib/render/Screens.h"
+#include "dslib/ui/GenericMenu.h"
+#include "dslib/ui/NewBorderPanel.h"
+#include "dslib/ui/NewPanel.h"
+
+namespace dslib {
+namespace Json {
+
+const std::int32_t bgHash = generateHash("bg");
+const std::int32_t nameHash = generateHash("name");
+const std::int32_t recordHash = generateHash("record");
+const std::int32_t inheritableHash = generateHash("inheritable");
+const std::int32_t menuPropertiesHash = generateHash("menuProperties");
+const std::int32_t inheritFromHash = generateHash("inheritFrom");
+const std::int32_t topMenuHash = generateHash("topMenu");
+const std::int32_t bottomMenuHash = generateHash("bottomMenu");
+const std::int32_t topScreenHash = generateHash("topScreen");
+const std::int32_t bgManagedByCameraHash = generateHash("isBgManagedByCamera");
+const std::int32_t isBorderPanelHash = generateHash("isBorderPanel");
+const std::int32_t resourceHash = generateHash("resource");
+const std::int32_t idHash = generateHash("id");
+const std::int32_t radioGroupIdHash = generateHash("radioGroupId");
+
+namespace {
+
+const char* const kAnonymous = "Anonymous Object";
+
+void onBothCameras(Object* obj)
+{
+    obj->setCameraIndex(0);
+    obj->setSwappedCameraIndex(0);
+}
+
+// The first element of an array whose "name" is exactly `name`; null when none.
+const JsonValue* elementNamed(const JsonValue& array, const std::string& name)
+{
+    for (const JsonValue& element : array.elements())
+        if (element.getByHash(nameHash).asString() == name) return &element;
+    return nullptr;
+}
+
+} // namespace
+
+JsonMenuPlugIn::JsonMenuPlugIn(const std::string& fileName, GenericMenu* menu, const JsonObjectFactory* includes)
+    : JsonBasePlugIn(fileName, new JsonMenuMakerDirectory()), m_menu(menu), m_includes(includes)
+{
+    // Containers hold buttons, labels, sprites, check boxes and radio buttons;
+    // buttons of every kind hold labels and sprites; nothing nests further.
+    const struct {
+        const char* key;
+        std::uint32_t flag;
+        std::uint32_t children;
+    } rows[] = {
+        {"borderPanel", 1, 0x76}, {"button", 2, 0x14},    {"label", 4, 0},           {"panel", 8, 0x76},
+        {"spriteObject", 16, 0},  {"checkbox", 32, 0x14}, {"radioButton", 64, 0x14},
+    };
+    for (const auto& row : rows)
+        m_composition[generateHash(row.key)] = {row.flag, row.children};
+}
+
+bool JsonMenuPlugIn::mayContain(std::int32_t ownerKey, std::int32_t childKey) const
+{
+    const auto owner = m_composition.find(ownerKey);
+    const auto child = m_composition.find(childKey);
+    return owner != m_composition.end() && child != m_composition.end() &&
+           (owner->second.allowedChildFlags & child->second.itemFlag) != 0;
+}
+
+bool JsonMenuPlugIn::beginPopulation()
+{
+    const JsonValue& root = *m_root;
+    if (!m_menu || root.empty()) return false;
+    const JsonValue& top = root.getByHash(topMenuHash);
+    const JsonValue& bottom = root.getByHash(bottomMenuHash);
+    if (top.isEmptyValue() && bottom.isEmptyValue()) return false;
+    const JsonValue& topProps = top.getByHash(menuPropertiesHash);
+    const JsonValue& bottomProps = bottom.getByHash(menuPropertiesHash);
+    if (topProps.isEmptyValue() && bottomProps.isEmptyValue()) return false;
+    bool rootMade = false;
+    if (!topProps.isEmptyValue()) rootMade = setUpClientMenuScreenProperties(topProps, false);
+    if (!bottomProps.isEmptyValue()) rootMade = setUpClientMenuScreenProperties(bottomProps, true) || rootMade;
+    if (!rootMade) return false;
+    const JsonValue& backgrounds = root.getByHash(bgHash);
+    if (backgrounds.isArray()) setUpBackgrounds(backgrounds);
+    buildScreen(top, true);
+    buildScreen(bottom, false);
+    return true;
+}
+
+void JsonMenuPlugIn::buildScreen(const JsonValue& screenMenu, bool top)
+{
+    m_topScreen = top;
+    if (!screenMenu.isObject()) return;
+    if (!currentRoot()) {
+        if (screenMenu.size() > 0)
+            DSLIB_DATA_LOG("Layout %s: %s has items but no \"menuProperties\"; its items are not built\n",
+                           m_fileName.c_str(), top ? "topMenu" : "bottomMenu");
+        return;
+    }
+    for (const JsonValue::Member& member : screenMenu.members()) {
+        if (member.first == menuPropertiesHash) continue;
+        if (!m_makers->getMakerFunc(member.first)) {
+            DSLIB_DATA_LOG("Layout %s: unknown item type (name hash %d) in %s ignored\n", m_fileName.c_str(),
+                           member.first, top ? "topMenu" : "bottomMenu");
+            continue;
+        }
+        m_screenTypeKey = member.first;
+        m_typeKeys.push_back(member.first);
+        startProduction(member.second);
+        m_typeKeys.pop_back();
+    }
+    m_screenTypeKey = 0;
+}
+
+void JsonMenuPlugIn::startProduction(const JsonValue& value)
+{
+    const MakerFunc maker = m_makers->getMakerFunc(m_screenTypeKey);
+    if (!maker) return;
+    if (value.isObject())
+        createOneOfType(value, maker, nullptr);
+    else if (value.isArray())
+        createMultipleOfType(value, maker, nullptr);
+    else
+        DSLIB_DATA_LOG("Layout %s: an item type holds neither an item nor an array of items\n", m_fileName.c_str());
+}
+
+Component* JsonMenuPlugIn::currentRoot() const
+{
+    return m_topScreen ? m_menu->getTopRoot() : m_menu->getBottomRoot();
+}
+
+bool JsonMenuPlugIn::setUpClientMenuScreenProperties(const JsonValue& props, bool bottom)
+{
+    if (props.isEmptyValue()) return false;
+    Component* root = props.getByHash(isBorderPanelHash).asBool() ? static_cast<Component*>(new NewBorderPanel(0, ""))
+                                                                  : new NewPanel(0, "", false);
+    m_menu->setRoot(bottom, root);
+    root->setFlag(Object::FLAG_NOT_DRAWN, true);
+    checkForParent(props, root);
+    if (!root->assignFromJsonData(&props)) return false;
+    onBothCameras(root);
+    Screens* screens = theDSLib ? theDSLib->screens : nullptr;
+    Object* screen = !screens ? nullptr
+                              : (bottom ? static_cast<Object*>(screens->getBottomRoot())
+                                        : static_cast<Object*>(screens->getTopRoot()));
+    if (screen) screen->add(root);
+    return true;
+}
+
+void JsonMenuPlugIn::setUpBackgrounds(const JsonValue& bgArray)
+{
+    BGManager* backgrounds = theDSLib ? theDSLib->bgManager : nullptr;
+    if (!backgrounds || !bgArray.isArray()) return;
+    for (const JsonValue& element : bgArray.elements()) {
+        if (element.getByHash(bgManagedByCameraHash).asBool()) continue;
+        const unsigned layer = element.getByHash(topScreenHash).asBool() ? 0 : 1;
+        BGLayer* bgLayer = backgrounds->getLayer(layer);
+        const std::string name = element.getByHash(resourceHash).asString();
+        if (!bgLayer || name.empty() || !bgLayer->isText()) continue;
+        m_menu->setInitialBGPath(layer, name);
+        backgrounds->setBg(layer, name, false);
+    }
+}
+
+bool JsonMenuPlugIn::createOneOfType(const JsonValue& item, MakerFunc maker, Object* owner)
+{
+    if (!item.isObject()) {
+        DSLIB_DATA_LOG("Layout %s: an item that is not an object is skipped\n", m_fileName.c_str());
+        return false;
+    }
+    return finishProductAssembly(item, maker(item), owner);
+}
+
+bool JsonMenuPlugIn::createMultipleOfType(const JsonValue& items, MakerFunc maker, Object* owner)
+{
+    for (const JsonValue& item : items.elements())
+        createOneOfType(item, maker, owner);
+    return true;
+}
+
+bool JsonMenuPlugIn::finishProductAssembly(const JsonValue& item, Object* obj, Object* owner)
+{
+    const bool record = item.getByHash(recordHash).asBool();
+    if (record && !item.isValidKey(nameHash)) {
+        delete obj;
+        return false;
+    }
+    const std::string name = record ? item.getByHash(nameHash).asString() : std::string(kAnonymous);
+    m_names.push_back(name);
+    Object* parent = owner ? owner : currentRoot();
+    if (!obj || !parent) {
+        delete obj;
+        m_names.pop_back();
+        return false;
+    }
+    onBothCameras(obj);
+    checkForParent(item, obj);
+    obj->assignFromJsonData(&item);
+    parent->add(obj);
+    finishCustomAssembly(item, obj);
+    if (record)
+        m_menu->recordObject(name, obj);
+    else
+        m_menu->addAnonymousObject(obj);
+    m_names.pop_back();
+    return true;
+}
+
+bool JsonMenuPlugIn::finishCustomAssembly(const JsonValue& item, Object* obj)
+{
+    if (!obj || m_typeKeys.empty()) return false;
+    const std::int32_t ownType = m_typeKeys.back();
+    std::vector<int> keys;
+    m_makers->getRegisteredMakerKeys(keys);
+    for (const int key : keys) {
+        const JsonValue& children = item.getByHash(key);
+        if (children.isEmptyValue()) continue;
+        if (!mayContain(ownType, key)) {
+            DSLIB_DATA_LOG("Layout %s: %s may not hold that item type (name hash %d); ignored\n", m_fileName.c_str(),
+                           m_names.back().c_str(), key);
+            continue;
+        }
+        const MakerFunc maker = m_makers->getMakerFunc(key);
+        m_typeKeys.push_back(key);
+        bool built = true;
+        if (children.isObject())
+            built = createOneOfType(children, maker, obj);
+        else if (children.isArray())
+            createMultipleOfType(children, maker, obj);
+        m_typeKeys.pop_back();
+        if (!built) return false;
+    }
+    return true;
+}
+
+void JsonMenuPlugIn::checkForParent(const JsonValue& item, Object* obj)
+{
+    m_inheritChain.assign(1, &item);
+    resolveParent(item, obj);
+    m_inheritChain.clear();
+}
+
+void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
+{
+    if (!obj) return;
+    const JsonValue& from = item.getByHash(inheritFromHash);
+    if (from.isEmptyValue()) return;
+    const std::string path = from.asString();
+    if (path.empty()) return;
+    const JsonValue* parent = nullptr;
+    if (!findParent(path, parent)) {
+        clearRootTransitionRecord();
+        return;
+    }
+    if (!parent) return;
+    for (const JsonValue* link : m_inheritChain) {
+        if (link == parent) {
+            DSLIB_DATA_LOG("Layout %s: \"inheritFrom\": \"%s\" comes back to an item already on its chain; "
+                           "the loop is not followed\n",
+                           m_fileName.c_str(), path.c_str());
+            clearRootTransitionRecord();
+            return;
+        }
+    }
+    if (m_inheritChain.size() >= kMaxInheritDepth) {
+        DSLIB_DATA_LOG("Layout %s: \"inheritFrom\" chain longer than %zu items is cut at \"%s\"\n", m_fileName.c_str(),
+                       kMaxInheritDepth, path.c_str());
+        clearRootTransitionRecord();
+        return;
+    }
+    m_inheritChain.push_back(parent);
+    resolveParent(*parent, obj);
+    addVirtualProps(*parent, obj);
+    m_inheritChain.pop_back();
+    eraseLastKnownRootTransition();
+}
+
+bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& parent)
+{
+    if (m_fileRoots.empty()) recordRootTransition(*m_root);
+    const JsonValue* value = m_fileRoots.back();
+    std::string wanted = from;
+    bool wholeRoot = false;
+
+    if (from.find('/') == std::string::npos) {
+        // A plain name: a sibling of the same type in the same screen.
+        value = &value->getByHash(m_topScreen ? topMenuHash : bottomMenuHash).getByHash(m_screenTypeKey);
+        const std::int32_t ownType = m_typeKeys.empty() ? m_screenTypeKey : m_typeKeys.back();
+        if (ownType != m_screenTypeKey) value = &value->findObject(ownType);
+    } else {
+        std::size_t start = 0;
+        bool first = true;
+        while (start <= from.size()) {
+            std::size_t end = from.find('/', start);
+            if (end == std::string::npos) end = from.size();
+            const std::string segment = from.substr(start, end - start);
+            const bool fileSegment = first && start == 0 && segment.empty() && end < from.size();
+            first = false;
+            start = end + 1;
+            if (fileSegment) {
+                // "/name/...": the next segment names a layout file.
+                std::size_t fileEnd = from.find('/', start);
+                if (fileEnd == std::string::npos) fileEnd = from.size();
+                const std::string file = from.substr(start, fileEnd - start);
+                start = fileEnd + 1;
+                if (file == m_fileName) {
+                    value = m_root;
+                } else {
+                    const JsonValue& included = m_includes ? m_includes->grabIncludeFile(file) : JsonValue::emptyVal;
+                    if (included.isEmptyValue()) return false;
+                    value = &included;
+                }
+                recordRootTransition(*value);
+                wanted = file;
+                continue;
+            }
+            wanted = segment;
+            const std::int32_t hash = generateHash(segment);
+            if (hash == menuPropertiesHash) {
+                value = &value->getByHash(hash);
+                wholeRoot = true;
+                break;
+            }
+            if (hash == topMenuHash || hash == bottomMenuHash) {
+                value = &value->getByHash(hash);
+                if (value->isEmptyValue()) return false;
+            } else if (m_makers->getMakerFunc(hash)) {
+                value = &value->findObject(hash);
+                if (value->isEmptyValue()) return false;
+            } else if (value->isObject()) {
+                if (value->getByHash(nameHash).asString() != segment) return false;
+            } else if (value->isArray()) {
+                value = elementNamed(*value, segment);
+                if (!value) return false;
+            }
+        }
+    }
+
+    if (value->isObject()) {
+        if (wholeRoot || value->getByHash(nameHash).asString() == wanted) parent = value;
+    } else if (value->isArray()) {
+        parent = elementNamed(*value, wanted);
+    }
+    return true;
+}
+
+void JsonMenuPlugIn::addVirtualProps(const JsonValue& parent, Object* obj)
+{
+    const JsonValue& inheritable = parent.getByHash(inheritableHash);
+    if (inheritable.isObject()) obj->assignFromJsonData(&inheritable);
+}
+
+} // namespace Json
+} // namespace dslib

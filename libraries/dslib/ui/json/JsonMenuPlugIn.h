@@ -1,0 +1,144 @@
+#pragma once
+// The plug-in that builds a GenericMenu from a menu layout:
+//
+//   { "include": name or [names],
+//     "topMenu":    { "menuProperties": {root panel}, <type>: item or [items], ... },
+//     "bottomMenu": { ... },
+//     "bg": [ {"topScreen": bool, "resource": name, "isBgManagedByCamera": bool}, ... ] }
+//
+// Item types are "button", "label", "spriteObject", "panel", "borderPanel",
+// "checkbox" and "radioButton". An item is an object of its widget's own keys
+// plus "name", "record" (recorded in the menu under its name), "inheritFrom"
+// (a sibling's name, or a path /file/topMenu/<type>/<name>), "inheritable"
+// (keys handed to the items that inherit from this one) and child items.
+// Panels and border panels hold buttons, labels, sprites, check boxes and
+// radio buttons; buttons of every kind hold labels and sprites; nothing else
+// nests. Members are visited in ascending order of their name hashes, never
+// in file order, so that order fixes the build (and draw) order.
+//
+// Bad input never stops the build of what is valid: an unknown item type, an
+// item that is not an object, an item a container may not hold and an
+// inheritance that loops are each skipped with one debug line; a refused item
+// (a button without a recorded name and id >= 0) is skipped silently.
+
+#include "dslib/ui/json/JsonObjectFactory.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dslib {
+
+class Component;
+class GenericMenu;
+
+namespace Json {
+
+// The seven menu item types. Makers answer a new, unconfigured object, or
+// null when the item must not be built (buttons need a recorded, non-empty
+// name and an id of at least 0; radio buttons also a radio group of at least 0).
+class JsonMenuMakerDirectory : public JsonBaseMakerDirectory {
+public:
+    JsonMenuMakerDirectory();
+
+    static Object* makeBorderPanel(const JsonValue& item);
+    static Object* makeButton(const JsonValue& item);
+    static Object* makeLabel(const JsonValue& item);
+    static Object* makePanel(const JsonValue& item);
+    static Object* makeSpriteObject(const JsonValue& item);
+    static Object* makeCheckbox(const JsonValue& item);
+    static Object* makeRadioButton(const JsonValue& item);
+
+    // The label font chosen by the first label; null before it.
+    static const char* m_pDefaultLabelFont;
+};
+
+// Layout keys the plug-in reads itself.
+extern const std::int32_t bgHash;
+extern const std::int32_t nameHash;
+extern const std::int32_t recordHash;
+extern const std::int32_t inheritableHash;
+extern const std::int32_t menuPropertiesHash;
+extern const std::int32_t inheritFromHash;
+extern const std::int32_t topMenuHash;
+extern const std::int32_t bottomMenuHash;
+extern const std::int32_t topScreenHash;
+extern const std::int32_t bgManagedByCameraHash;
+extern const std::int32_t isBorderPanelHash;
+extern const std::int32_t resourceHash;
+extern const std::int32_t idHash;
+extern const std::int32_t radioGroupIdHash;
+
+class JsonMenuPlugIn : public JsonBasePlugIn {
+public:
+    struct ItemCompositionStruct {
+        std::uint32_t itemFlag;
+        std::uint32_t allowedChildFlags;
+    };
+
+    // `includes` answers inheritance paths into other files (null: only this
+    // file's own name resolves).
+    JsonMenuPlugIn(const std::string& fileName, GenericMenu* menu, const JsonObjectFactory* includes = nullptr);
+
+    // Builds the roots, the backgrounds, then every item of "topMenu" and of
+    // "bottomMenu". False for an empty tree, for a file with neither screen
+    // menu or with no "menuProperties" in either, or when no root could be
+    // configured; the menu keeps whatever was handed over.
+    bool beginPopulation() override;
+    // Builds one screen-level member (an item or an array of items) with the
+    // maker of the current screen type key.
+    void startProduction(const JsonValue& value) override;
+
+    bool setUpClientMenuScreenProperties(const JsonValue& props, bool bottom);
+    void setUpBackgrounds(const JsonValue& bgArray);
+    bool createOneOfType(const JsonValue& item, MakerFunc maker, Object* owner);
+    // True whatever the elements' results.
+    bool createMultipleOfType(const JsonValue& items, MakerFunc maker, Object* owner);
+    // Inherits, configures, places, builds the children of and records one
+    // made object (null: the maker refused). Takes ownership of obj.
+    bool finishProductAssembly(const JsonValue& item, Object* obj, Object* owner);
+    // Builds the children obj's type may hold; false when a child given as
+    // a single object was refused (the remaining child types are not built).
+    bool finishCustomAssembly(const JsonValue& item, Object* obj);
+    // Applies the "inheritable" blocks of the item's "inheritFrom" chain to
+    // obj, farthest ancestor first.
+    void checkForParent(const JsonValue& item, Object* obj);
+    void addVirtualProps(const JsonValue& parent, Object* obj);
+
+    void recordRootTransition(const JsonValue& root) { m_fileRoots.push_back(&root); }
+    void eraseLastKnownRootTransition()
+    {
+        if (!m_fileRoots.empty()) m_fileRoots.pop_back();
+    }
+    void clearRootTransitionRecord() { m_fileRoots.clear(); }
+
+    GenericMenu* getMenu() const { return m_menu; }
+    // Whether an item of type `childKey` may stand inside one of `ownerKey`.
+    bool mayContain(std::int32_t ownerKey, std::int32_t childKey) const;
+
+private:
+    // Longest "inheritFrom" chain followed; a longer one is cut with a message.
+    static constexpr std::size_t kMaxInheritDepth = 32;
+
+    void buildScreen(const JsonValue& screenMenu, bool top);
+    void resolveParent(const JsonValue& item, Object* obj);
+    // The value an "inheritFrom" text names (null when it names nothing);
+    // false when the resolution failed.
+    bool findParent(const std::string& from, const JsonValue*& parent);
+    Component* currentRoot() const;
+
+    std::map<std::int32_t, ItemCompositionStruct> m_composition;
+    std::vector<const JsonValue*> m_fileRoots;
+    std::vector<std::string> m_names;
+    std::vector<std::int32_t> m_typeKeys;
+    std::int32_t m_screenTypeKey = 0;
+    GenericMenu* m_menu;
+    bool m_topScreen = false;
+    const JsonObjectFactory* m_includes;
+    // The items whose "inheritFrom" is being followed, outermost first.
+    std::vector<const JsonValue*> m_inheritChain;
+};
+
+} // namespace Json
+} // namespace dslib

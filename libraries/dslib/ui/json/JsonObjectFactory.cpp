@@ -1,0 +1,185 @@
+#include "dslib/ui/json/JsonObjectFactory.h"
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Object.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/BinaryResource.h"
+#include "dslib/data/DataLog.h"
+#include "dslib/data/JsonReader.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/render/Screens.h"
+#include "dslib/ui/GenericMenu.h"
+#include "dslib/ui/json/JsonMenuPlugIn.h"
+
+namespace dslib {
+
+const std::int32_t topScreenHash = generateHash("topScreen");
+
+namespace Json {
+
+bool JsonBaseMakerDirectory::registerMakerFunc(const std::string& typeName, MakerFunc maker)
+{
+    if (!maker || typeName.empty()) return false;
+    return m_makers.emplace(generateHash(typeName), maker).second;
+}
+
+MakerFunc JsonBaseMakerDirectory::getMakerFunc(const int& hash) const
+{
+    const auto found = m_makers.find(hash);
+    return found == m_makers.end() ? nullptr : found->second;
+}
+
+void JsonBaseMakerDirectory::getRegisteredMakerKeys(std::vector<int>& out) const
+{
+    for (const auto& entry : m_makers)
+        out.push_back(entry.first);
+}
+
+JsonBasePlugIn::JsonBasePlugIn(const std::string& fileName, const JsonBaseMakerDirectory* makers)
+    : m_fileName(fileName), m_root(new JsonValue()), m_makers(makers)
+{}
+
+JsonBasePlugIn::~JsonBasePlugIn()
+{
+    delete m_root;
+    delete m_makers;
+}
+
+} // namespace Json
+
+void JsonObjectFactory::deinit()
+{
+    delete m_plugIn;
+    m_plugIn = nullptr;
+    m_includes.clear();
+}
+
+bool JsonObjectFactory::populate(const std::string& name, JsonClient* client)
+{
+    // A population started from inside another one must not drop the
+    // running one's plug-in and includes, so a refusal here returns at once.
+    if (!ascertainAppropriatePlugIn(name, client)) return false;
+    init();
+    const bool built =
+        readJsonFile(name, m_plugIn->getRoot()) && buildHiearchy(m_plugIn->getRoot()) && m_plugIn->beginPopulation();
+    deinit();
+    return built;
+}
+
+bool JsonObjectFactory::ascertainAppropriatePlugIn(const std::string& name, JsonClient* client)
+{
+    if (m_plugIn) {
+        DSLIB_DATA_LOG("JsonObjectFactory: populate of %s refused while another population runs\n", name.c_str());
+        return false;
+    }
+    if (!client || client->getClientType() != 0) return false;
+    // Type 0 is carried only by menus.
+    m_plugIn = new Json::JsonMenuPlugIn(name, static_cast<GenericMenu*>(client), this);
+    return true;
+}
+
+bool JsonObjectFactory::isSafeLayoutName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string segment = name.substr(start, end - start);
+        if (segment == ".." || segment == "." || segment.empty()) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& out)
+{
+    if (!isSafeLayoutName(name)) {
+        DSLIB_DATA_LOG("JsonObjectFactory: layout name \"%s\" refused\n", name.c_str());
+        return false;
+    }
+    ResourceManager* resources = theDSLib ? theDSLib->resourceManager : nullptr;
+    if (!resources) return false;
+    ResourceRef<ResourceData, 0> found = resources->getNonSafe("json/" + name + ".json");
+    if (!found) return false;
+    ResourceLoader* loader = found.getLoader();
+    loader->load();
+    bool parsed = false;
+    const ResourceData* data = loader->getData();
+    if (data && data->getType() == ResourceData::kBinary) {
+        const auto* bytes = static_cast<const BinaryResourceData*>(data);
+        const char* begin = reinterpret_cast<const char*>(bytes->getPayload());
+        Json::JsonReader reader;
+        parsed = begin && reader.parse(begin, begin + bytes->getPayloadSize(), out);
+        if (begin && !parsed)
+            DSLIB_DATA_LOG("json/%s.json:\n%s", name.c_str(), reader.getFormatedErrorMessages().c_str());
+    }
+    loader->unload();
+    return parsed;
+}
+
+bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
+{
+    const Json::JsonValue& include = tree["include"];
+    if (include.isEmptyValue()) return true;
+    if (include.isString()) {
+        const std::string name = include.asString();
+        switch (addIncludeToHierarchy(name)) {
+        case includeKnown: return true;
+        case includeUnreadable: DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str()); return false;
+        default: buildHiearchy(m_includes[name]); return true;
+        }
+    }
+    if (include.isArray()) {
+        for (const Json::JsonValue& element : include.elements()) {
+            const std::string name = element.asString();
+            const std::uint8_t result = addIncludeToHierarchy(name);
+            if (result == includeAdded)
+                buildHiearchy(m_includes[name]);
+            else if (result == includeUnreadable)
+                DSLIB_DATA_LOG("Layout include \"%s\" cannot be read; skipped\n", name.c_str());
+        }
+        return true;
+    }
+    DSLIB_DATA_LOG("Layout \"include\" is neither a name nor an array of names\n");
+    return false;
+}
+
+std::uint8_t JsonObjectFactory::addIncludeToHierarchy(const std::string& name)
+{
+    if (m_plugIn && name == m_plugIn->getFileName()) {
+        DSLIB_DATA_LOG("Layout %s includes itself; the include is ignored\n", name.c_str());
+        return includeKnown;
+    }
+    if (m_includes.count(name)) return includeKnown;
+    Json::JsonValue tree;
+    if (!readJsonFile(name, tree)) return includeUnreadable;
+    // Stored before its own includes are followed, so a cycle ends here.
+    m_includes[name] = std::move(tree);
+    return includeAdded;
+}
+
+const Json::JsonValue& JsonObjectFactory::grabIncludeFile(const std::string& name) const
+{
+    const auto found = m_includes.find(name);
+    return found == m_includes.end() ? Json::JsonValue::emptyVal : found->second;
+}
+
+bool JsonObjectFactory::addToScreenOrOwner(const Json::JsonValue& item, Object* obj, Object* owner)
+{
+    if (!obj) return false;
+    if (owner) {
+        owner->add(obj);
+        return true;
+    }
+    Screens* screens = theDSLib ? theDSLib->screens : nullptr;
+    if (screens) {
+        Object* root = item.getByHash(topScreenHash).asBool() ? static_cast<Object*>(screens->getTopRoot())
+                                                              : static_cast<Object*>(screens->getBottomRoot());
+        if (root) root->add(obj);
+    }
+    return false;
+}
+
+} // namespace dslib

@@ -1,0 +1,215 @@
+// The demo menu layouts of the built data, built into menus through the
+// engine's own services (the packed archive, the resource archive, the string
+// tables): a text dump of each menu's object tree is compared with a golden
+// file, and one menu is drawn on Mesa and compared with a golden picture.
+//
+// GLYPHMILL_UPDATE_GOLDEN=1 rewrites the golden dumps and picture.
+
+#include "BuiltData.h"
+
+#include "../dslib/ui/UiTestBase.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/Localization.h"
+#include "dslib/data/RdtResourceFactory.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/data/Strings.h"
+#include "dslib/ui/GenericMenu.h"
+#include "dslib/ui/NewBorderPanel.h"
+#include "dslib/ui/NewLabel.h"
+#include "dslib/ui/json/JsonObjectFactory.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
+#include "support/SceneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using namespace dslib;
+
+namespace {
+
+class DemoMenu : public GenericMenu {
+public:
+    static const GenericMenuID ID;
+    explicit DemoMenu(const std::string& layout) : GenericMenu(layout) {}
+    ~DemoMenu() override = default;
+    GenericMenuID getClassId() const override { return ID; }
+    bool isA(GenericMenuID id) const override { return id == ID || id == GENERIC_MENU_ID; }
+};
+
+DEF_GENERIC_MENU_ID(DemoMenu);
+
+// The engine's start-up services over the built install folder, installed in
+// the service table for the test's life.
+class DemoLayouts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(datatest::builtData());
+        if (Memory::getHeapCount() == 0) Memory::init(false);
+        RdtiPhoneSpriteResourceLoader::install();
+        DSLIBI_InitFS((datatest::installDir() + "/").c_str());
+        saved = *theDSLib;
+        theDSLib->fileMan = &files;
+        ASSERT_TRUE(files.registerArchive("/fs.arc", true));
+        theDSLib->localization = &localization;
+        theDSLib->strings = &strings;
+        localization.setLanguage(0);
+        strings.loadAndGetFile("GameStrings", -1);
+        resources.appendLoader(new FileResourceFactory());
+        resources.addRdtLoader("/Game.rdt");
+        theDSLib->resourceManager = &resources;
+        theDSLib->jsonObjectFactory = &factory;
+        NewBorderPanel::ms_useProperties = true;
+    }
+    void TearDown() override
+    {
+        NewBorderPanel::ms_useProperties = false;
+        theDSLib->fileMan = saved.fileMan;
+        theDSLib->localization = saved.localization;
+        theDSLib->strings = saved.strings;
+        theDSLib->resourceManager = saved.resourceManager;
+        theDSLib->jsonObjectFactory = saved.jsonObjectFactory;
+    }
+
+    struct Saved {
+        FileMan* fileMan = nullptr;
+        Localization* localization = nullptr;
+        Strings* strings = nullptr;
+        ResourceManager* resourceManager = nullptr;
+        JsonObjectFactory* jsonObjectFactory = nullptr;
+        Saved& operator=(const GlobalTable& t)
+        {
+            fileMan = t.fileMan;
+            localization = t.localization;
+            strings = t.strings;
+            resourceManager = t.resourceManager;
+            jsonObjectFactory = t.jsonObjectFactory;
+            return *this;
+        }
+    } saved;
+    FileMan files;
+    Localization localization;
+    Strings strings{5};
+    ResourceManager resources;
+    JsonObjectFactory factory;
+};
+
+const char* className(const Object& obj)
+{
+    static const struct {
+        unsigned id;
+        const char* name;
+    } classes[] = {{22, "Label"},      {20, "RadioButton"}, {19, "Checkbox"},    {17, "Button"},
+                   {7, "BorderPanel"}, {6, "Panel"},        {1, "SpriteObject"}, {3, "Text"}};
+    for (const auto& c : classes)
+        if (obj.instanceOf(c.id)) return c.name;
+    return "Object";
+}
+
+std::string pixels(int raw)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, raw % 4096 ? "%.2f" : "%.0f", raw / 4096.0);
+    return text;
+}
+
+// Every "name" text of a parsed layout by its hash, as the menu records it.
+void collectNames(const Json::JsonValue& value, std::map<int, std::string>& names)
+{
+    if (value.isObject()) {
+        for (const auto& member : value.members()) {
+            if (member.first == generateHash("name") && member.second.isString())
+                names[generateHash(member.second.asString())] = member.second.asString();
+            collectNames(member.second, names);
+        }
+    } else if (value.isArray()) {
+        for (const Json::JsonValue& element : value.elements())
+            collectNames(element, names);
+    }
+}
+
+// One line per object, children indented under their parent in list order:
+// class, recorded name, position, box, flags (without the ones a walk or a
+// lookup changes) and a label's text.
+void dumpTree(const GenericMenu& menu, const std::map<int, std::string>& names, const Object& obj, int depth,
+              std::ostringstream& out)
+{
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << className(obj);
+    for (const auto& entry : menu.getRecordedObjects())
+        if (entry.second == &obj) out << " \"" << (names.count(entry.first) ? names.at(entry.first) : "?") << "\"";
+    const basic_sBox<int> box = obj.getBoundingBox();
+    constexpr std::uint32_t transient = Object::FLAG_ABS_POSITION_DIRTY | Object::FLAG_TOUCHING |
+                                        Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
+    char flags[16];
+    std::snprintf(flags, sizeof flags, "%05x", obj.getFlags() & ~transient);
+    out << " pos=(" << pixels(obj.getPosition().x.raw()) << "," << pixels(obj.getPosition().y.raw()) << ")"
+        << " box=(" << pixels(box.min.x.raw()) << "," << pixels(box.min.y.raw()) << ")-(" << pixels(box.max.x.raw())
+        << "," << pixels(box.max.y.raw()) << ") flags=" << flags;
+    if (obj.instanceOf(NewLabel::CLASS_ID))
+        if (const FontOverlay* overlay = static_cast<const NewLabel&>(obj).getOverlay())
+            out << " text=\"" << wstringToString(overlay->text) << "\"";
+    out << "\n";
+    for (const Object* child : obj.getChildren())
+        dumpTree(menu, names, *child, depth + 1, out);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(DemoLayouts, TreeDumpsMatchTheirGoldenFiles)
+{
+    for (const char* name : {"DemoMenu", "DemoOptions"}) {
+        SCOPED_TRACE(name);
+        DemoMenu menu(name);
+        ASSERT_TRUE(menu.isInitialised());
+        Json::JsonValue tree;
+        ASSERT_TRUE(factory.readJsonFile(name, tree));
+        std::map<int, std::string> names;
+        collectNames(tree, names);
+        std::ostringstream dump;
+        for (const Object* root :
+             {static_cast<const Object*>(menu.getTopRoot()), static_cast<const Object*>(menu.getBottomRoot())})
+            if (root) dumpTree(menu, names, *root, 0, dump);
+        const std::string path = testsupport::sourcePath(std::string("data/golden/") + name + ".tree.txt");
+        const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") std::ofstream(path, std::ios::binary) << dump.str();
+        EXPECT_EQ(dump.str(), readFile(path));
+    }
+}
+
+// The main demo menu as the title shows it: the framed panel, the shelf with
+// two letters, the buttons with their captions, the check box and the radio
+// pair with theirs.
+TEST_F(DemoLayouts, TheMainMenuDrawsAsItsGoldenPicture)
+{
+    testsupport::DrawingScene scene(320, 240);
+    if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
+    DemoMenu menu("DemoMenu");
+    ASSERT_TRUE(menu.isInitialised());
+    scene.begin(40, 40, 40);
+    uitest::drawTree(*menu.getTopRoot());
+    const testsupport::Image picture = scene.end();
+    // The frame's corner, the shelf and a button's face are where the layout puts them.
+    EXPECT_NE(picture.pixel(2, 2), picture.pixel(160, 120));
+    EXPECT_TRUE(testsupport::matchesGolden(picture, testsupport::sourcePath("data/golden/demo_menu.png"), 8, 40));
+}
+
+} // namespace
