@@ -60,6 +60,8 @@ SoftKeyboard::SoftKeyboard(std::uint32_t page, bool shiftOn, bool capsOn, const 
     m_cancel.subscribe(this);
     m_cancel.setVisible(false);
     add(&m_cancel);
+    // Unlike a plain panel the keyboard draws: the veil over the screen.
+    setFlag(FLAG_NOT_DRAWN, false);
 }
 
 SoftKeyboard::~SoftKeyboard()
