@@ -18,29 +18,7 @@ using namespace uitest;
 
 namespace {
 
-class Pen : public InputSource {
-public:
-    const InputEvent* doGetInput() override {
-        m_event.touchingLastFrame = m_event.touching;
-        m_event.lastX = m_event.x;
-        m_event.lastY = m_event.y;
-        m_event.touching = down;
-        if (down) {
-            m_event.x = x;
-            m_event.y = y;
-        }
-        return &m_event;
-    }
-    InputSourceType doGetType() const override { return INPUT_SOURCE_DEVICE; }
-    void doDisable(InputType) override {}
-    void doEnable(InputType) override {}
-    bool doIsEnabled(InputType) const override { return true; }
-    bool down = false;
-    std::uint16_t x = 0, y = 0;
-
-private:
-    InputEvent m_event;
-};
+using Pen = worldtest::ScriptSource;
 
 constexpr int KEYBOARD_X = 40, KEYBOARD_Y = 140;
 
@@ -109,11 +87,11 @@ protected:
         for (const writer::KeymapKey& k : s_source.keys) {
             if (k.art != art)
                 continue;
-            pen->down = true;
+            pen->touching = 1;
             pen->x = std::uint16_t(KEYBOARD_X + 16 + k.x + k.width / 2);
             pen->y = std::uint16_t(KEYBOARD_Y + k.y + k.height / 2);
             frame();
-            pen->down = false;
+            pen->touching = 0;
             for (int i = 0; i < 1 + waitFrames; ++i)
                 frame();
             return;
@@ -165,11 +143,11 @@ TEST_F(KeyboardLoop, TypesANameWithShiftAndEntersIt) {
                                                 {KeyboardEvent::ENTER, 10}}));
 
     // A touch beside the keys is taken by the lock and types nothing.
-    pen->down = true;
+    pen->touching = 1;
     pen->x = 300;
     pen->y = 20;
     frame();
-    pen->down = false;
+    pen->touching = 0;
     frame();
     EXPECT_TRUE(log.take().empty());
 }
