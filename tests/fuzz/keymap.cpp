@@ -22,22 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink = sink + strnlen(file.record(i).name, dslib::AsciiMap::NAME_SIZE) + file.record(i).code;
 
     const std::vector<std::uint8_t> bytes(data, data + size);
-    for (const char* name : {dslib::SoftKeyboard::ms_lettersKeymap, dslib::SoftKeyboard::ms_accentKeymap})
-    {
+    for (const char* name : {dslib::SoftKeyboard::ms_lettersKeymap, dslib::SoftKeyboard::ms_accentKeymap}) {
         library->manager().remove(name, -1);
         library->addFile(name, bytes);
     }
-    dslib::SoftKeyboard keyboard(dslib::SoftKeyboard::LETTERS_PAGE, true, false,
-                                 dslib::SoftKeyboard::ms_lettersKeymap);
+    dslib::SoftKeyboard keyboard(dslib::SoftKeyboard::LETTERS_PAGE, true, false, dslib::SoftKeyboard::ms_lettersKeymap);
     keyboard.setValidCharacters(0x09, true);
-    for (int page : {1, 0})
-    {
+    for (int page : {1, 0}) {
         std::vector<unsigned> codes;
         for (const dslib::SoftKey* key : keyboard.getKeys())
             codes.push_back(key->getCode());
         for (unsigned code : codes)
-            if (code != dslib::SoftKeyboard::PAGE_CODE)
-                keyboard.checkForSpecialAction(code);
+            if (code != dslib::SoftKeyboard::PAGE_CODE) keyboard.checkForSpecialAction(code);
         for (int i = 0; i < 4; ++i)
             keyboard.update();
         keyboard.changePage(static_cast<std::uint32_t>(page));

@@ -16,11 +16,11 @@
 namespace {
 
 // Runs a command; answers its exit status and what it printed.
-std::pair<int, std::string> run(const std::string& command) {
+std::pair<int, std::string> run(const std::string& command)
+{
     std::string output;
     FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return {-1, output};
+    if (!p) return {-1, output};
     char buffer[512];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
         output.append(buffer, n);
@@ -32,7 +32,8 @@ const std::string mkkeymap = std::string(GLYPHMILL_BINARY_DIR) + "/tools/mkkeyma
 
 } // namespace
 
-TEST(KeymapSourceTest, BadSourcesNameTheirFileAndLine) {
+TEST(KeymapSourceTest, BadSourcesNameTheirFileAndLine)
+{
     std::string tooMany;
     for (int i = 0; i < 256; ++i)
         tooMany += "key 0 0 16 18 a a\n";
@@ -68,15 +69,16 @@ TEST(KeymapSourceTest, BadSourcesNameTheirFileAndLine) {
     }
 }
 
-TEST(KeymapSourceTest, TheReaderReadsBackEveryField) {
-    const writer::Bytes bytes = writer::buildKeymap(writer::parseKeymapSource(
-        "key 10 20 16 18 q q Q\n"
-        "key 255 0 34 18 space space\n"
-        "key 1 2 16 18 e_acute \u00e9 \u00c9\n"
-        "key 3 4 16 18 hash \\# \"\\\"\"\n"
-        "key 5 6 25 18 sh shift\nkey 0 0 1 1 c caps\nkey 0 0 1 1 en enter\n"
-        "key 0 0 1 1 bk backspace\nkey 0 0 1 1 pg page\nkey 0 0 1 1 raw code:200 code:0\n",
-        "k.txt"));
+TEST(KeymapSourceTest, TheReaderReadsBackEveryField)
+{
+    const writer::Bytes bytes = writer::buildKeymap(
+        writer::parseKeymapSource("key 10 20 16 18 q q Q\n"
+                                  "key 255 0 34 18 space space\n"
+                                  "key 1 2 16 18 e_acute \u00e9 \u00c9\n"
+                                  "key 3 4 16 18 hash \\# \"\\\"\"\n"
+                                  "key 5 6 25 18 sh shift\nkey 0 0 1 1 c caps\nkey 0 0 1 1 en enter\n"
+                                  "key 0 0 1 1 bk backspace\nkey 0 0 1 1 pg page\nkey 0 0 1 1 raw code:200 code:0\n",
+                                  "k.txt"));
     dslib::KeymapFile file;
     ASSERT_TRUE(file.open(bytes.data(), bytes.size()));
     ASSERT_EQ(file.count(), 10u);
@@ -86,9 +88,9 @@ TEST(KeymapSourceTest, TheReaderReadsBackEveryField) {
         const char* name;
         int code, shiftable, shiftCode;
     } want[] = {
-        {10, 20, "q", 'q', 1, 'Q'}, {255, 0, "space", 32, 0, 0}, {1, 2, "e_acute", 0xE9, 1, 0xC9},
-        {3, 4, "hash", '#', 1, '"'}, {5, 6, "sh", 14, 0, 0},    {0, 0, "c", 0, 0, 0},
-        {0, 0, "en", 15, 0, 0},     {0, 0, "bk", 127, 0, 0},    {0, 0, "pg", 129, 0, 0},
+        {10, 20, "q", 'q', 1, 'Q'},  {255, 0, "space", 32, 0, 0}, {1, 2, "e_acute", 0xE9, 1, 0xC9},
+        {3, 4, "hash", '#', 1, '"'}, {5, 6, "sh", 14, 0, 0},      {0, 0, "c", 0, 0, 0},
+        {0, 0, "en", 15, 0, 0},      {0, 0, "bk", 127, 0, 0},     {0, 0, "pg", 129, 0, 0},
         {0, 0, "raw", 200, 1, 0},
     };
     for (std::size_t i = 0; i < file.count(); ++i) {
@@ -103,8 +105,10 @@ TEST(KeymapSourceTest, TheReaderReadsBackEveryField) {
     }
 }
 
-TEST(KeymapSourceTest, FacesOncePerArtNameAndOneLookEach) {
-    const writer::KeymapSource first = writer::parseKeymapSource("key 0 0 16 18 a a A\nkey 0 0 20 18 sp space\n", "1.txt");
+TEST(KeymapSourceTest, FacesOncePerArtNameAndOneLookEach)
+{
+    const writer::KeymapSource first =
+        writer::parseKeymapSource("key 0 0 16 18 a a A\nkey 0 0 20 18 sp space\n", "1.txt");
     const writer::KeymapSource second = writer::parseKeymapSource("\nkey 9 9 16 18 a a A\n", "2.txt");
     const std::vector<writer::KeyFace> faces = writer::keyFaces({first, second});
     ASSERT_EQ(faces.size(), 3u);
@@ -123,7 +127,8 @@ TEST(KeymapSourceTest, FacesOncePerArtNameAndOneLookEach) {
     }
 }
 
-TEST(KeymapToolTest, TheProgramWritesKeymapsAndFacesOrFailsWithThePlace) {
+TEST(KeymapToolTest, TheProgramWritesKeymapsAndFacesOrFailsWithThePlace)
+{
     testsupport::TempDir dir;
     const std::string good = dir.write("good.txt", "key 0 0 16 18 a a A\n").string();
     const std::string bad = dir.write("bad.txt", "key 0 0 16 18 a a\nkey 0 0\n").string();

@@ -28,9 +28,8 @@
 
 namespace writer {
 
-struct KeymapKey
-{
-    int line = 0;  // source line, for messages
+struct KeymapKey {
+    int line = 0; // source line, for messages
     std::uint8_t x = 0;
     std::uint8_t y = 0;
     std::uint8_t width = 0;
@@ -41,8 +40,7 @@ struct KeymapKey
     std::uint8_t shiftCode = 0;
 };
 
-struct KeymapSource
-{
+struct KeymapSource {
     std::string file;
     std::vector<KeymapKey> keys;
 };
@@ -52,9 +50,8 @@ KeymapSource parseKeymapSource(const std::string& text, const std::string& file)
 
 Bytes buildKeymap(const KeymapSource& source);
 
-struct KeyFace
-{
-    std::string sprite;  // below "Keyboard/Keys/", with its suffix
+struct KeyFace {
+    std::string sprite; // below "Keyboard/Keys/", with its suffix
     std::string svg;
 };
 

@@ -24,17 +24,16 @@ void writeText(const std::filesystem::path& path, const std::string& text)
 int main(int argc, char** argv)
 {
     const bool faces = argc >= 4 && std::string(argv[1]) == "--faces";
-    if (!faces && (argc != 3 || argv[1][0] == '-'))
-    {
-        std::fprintf(stderr, "usage: mkkeymap SOURCE.txt OUT.dat\n       mkkeymap --faces DIR SOURCE.txt [MORE.txt ...]\n");
+    if (!faces && (argc != 3 || argv[1][0] == '-')) {
+        std::fprintf(stderr,
+                     "usage: mkkeymap SOURCE.txt OUT.dat\n       mkkeymap --faces DIR SOURCE.txt [MORE.txt ...]\n");
         return 2;
     }
-    try
-    {
-        if (!faces)
-        {
+    try {
+        if (!faces) {
             const std::string source = argv[1];
-            writer::writeFile(argv[2], writer::buildKeymap(writer::parseKeymapSource(writer::readTextFile(source), source)));
+            writer::writeFile(argv[2],
+                              writer::buildKeymap(writer::parseKeymapSource(writer::readTextFile(source), source)));
             return 0;
         }
         std::vector<writer::KeymapSource> sources;
@@ -43,15 +42,12 @@ int main(int argc, char** argv)
         const std::filesystem::path dir = argv[2];
         std::filesystem::create_directories(dir);
         std::string rdt = "# Made by mkkeymap --faces: do not edit.\n";
-        for (const writer::KeyFace& face : writer::keyFaces(sources))
-        {
+        for (const writer::KeyFace& face : writer::keyFaces(sources)) {
             writeText(dir / (face.sprite + ".svg"), face.svg);
             rdt += "sprite Keyboard/Keys/" + face.sprite + "\nformat rgba4444\nframe " + face.sprite + ".png\n";
         }
         writeText(dir / "keys.txt", rdt);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "mkkeymap: %s\n", e.what());
         return 1;
     }

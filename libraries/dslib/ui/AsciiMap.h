@@ -17,25 +17,23 @@
 namespace dslib {
 
 // One key as stored in a keymap file.
-struct AsciiMap
-{
+struct AsciiMap {
     static constexpr std::size_t NAME_SIZE = 8;
 
     std::uint8_t unused0;
-    std::uint8_t x;  // pixels; the key stands at x + 16
-    std::uint8_t y;  // pixels
+    std::uint8_t x; // pixels; the key stands at x + 16
+    std::uint8_t y; // pixels
     std::uint8_t unused3[2];
-    char name[NAME_SIZE];  // art name below "Keyboard/Keys/", zero-terminated
-    std::uint8_t code;     // character code without shift
-    std::uint8_t shiftable;  // non-zero: the key has a shifted face and code
-    std::uint8_t shiftCode;  // character code with shift
+    char name[NAME_SIZE];   // art name below "Keyboard/Keys/", zero-terminated
+    std::uint8_t code;      // character code without shift
+    std::uint8_t shiftable; // non-zero: the key has a shifted face and code
+    std::uint8_t shiftCode; // character code with shift
     std::uint8_t unused16[4];
 };
 static_assert(sizeof(AsciiMap) == 20, "key records are 20 bytes in the file");
 static_assert(alignof(AsciiMap) == 1, "key records are read in place at any address");
 
-class KeymapFile
-{
+class KeymapFile {
 public:
     static constexpr std::size_t HEADER_SIZE = 4;
 

@@ -24,15 +24,13 @@ namespace dslib {
 
 // Broadcast when an entered text has the wrong length. The two flags are sent
 // as true and false; what they mean is up to the receivers.
-struct InputLabelDialogueEvent
-{
+struct InputLabelDialogueEvent {
     std::string message;
     bool first;
     bool second;
 };
 
-class InputLabel : public NewLabel, public Listener<KeyboardEvent>
-{
+class InputLabel : public NewLabel, public Listener<KeyboardEvent> {
 public:
     static constexpr const char* TOO_SHORT = "Name is too short!";
     static constexpr const char* TOO_LONG = "Name is too long!";
@@ -78,7 +76,7 @@ private:
     std::uint16_t m_minLength;
     std::uint16_t m_maxLength;
     std::uint16_t m_length = 0;
-    std::vector<wchar_t> m_buffer;  // m_maxLength + 1 characters
+    std::vector<wchar_t> m_buffer; // m_maxLength + 1 characters
     std::wstring m_shown;
 };
 

@@ -12,10 +12,9 @@ namespace dslib {
 
 struct AsciiMap;
 
-class SoftKey : public NewButton
-{
+class SoftKey : public NewButton {
 public:
-    static constexpr unsigned short PRESSED_COLOUR = 0x43E8;  // red 8, green 31, blue 16
+    static constexpr unsigned short PRESSED_COLOUR = 0x43E8; // red 8, green 31, blue 16
     static constexpr unsigned short RELEASED_COLOUR = 0x7FFF;
 
     explicit SoftKey(const AsciiMap* record);

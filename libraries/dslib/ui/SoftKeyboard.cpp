@@ -22,15 +22,12 @@ void loadKeymap(const std::string& name, ResourceRef<BinaryResourceData, 1>& han
 {
     view = KeymapFile();
     ResourceManager* manager = theDSLib ? theDSLib->resourceManager : nullptr;
-    if (!manager)
-        return;
+    if (!manager) return;
     handle = ResourceRef<BinaryResourceData, 1>(manager->getNonSafe(name));
     const ResourceLoader* loader = handle.getLoader();
     const ResourceData* data = loader ? loader->getData() : nullptr;
-    if (!data)
-        return;
-    if (data->getType() != ResourceData::kBinary)
-    {
+    if (!data) return;
+    if (data->getType() != ResourceData::kBinary) {
         DSLIB_DATA_LOG("SoftKeyboard: \"%s\" is not a file\n", name.c_str());
         return;
     }
@@ -69,8 +66,7 @@ SoftKeyboard::~SoftKeyboard()
     releaseKeys();
     setLock(false);
     // The embedded button leaves the tree before it is destroyed.
-    if (m_cancel.getParent() == this)
-        remove(&m_cancel);
+    if (m_cancel.getParent() == this) remove(&m_cancel);
 }
 
 SoftKeyboard* SoftKeyboard::makeKeyboard(std::uint32_t flags)
@@ -97,8 +93,7 @@ void SoftKeyboard::addKey(const AsciiMap& record, bool toggle)
     key->setSwappedCameraIndex(0);
     key->subscribe(this);
     add(key);
-    if (toggle)
-        key->toggleShift();
+    if (toggle) key->toggleShift();
 }
 
 void SoftKeyboard::changePage(std::uint32_t page)
@@ -106,15 +101,12 @@ void SoftKeyboard::changePage(std::uint32_t page)
     const bool shiftOn = m_shiftOn;
     const bool capsOn = m_capsOn;
     releaseKeys();
-    if (page == LETTERS_PAGE)
-    {
-        for (std::size_t i = 0; i < m_keymapBytes.count(); ++i)
-        {
+    if (page == LETTERS_PAGE) {
+        for (std::size_t i = 0; i < m_keymapBytes.count(); ++i) {
             addKey(m_keymapBytes.record(i), shiftOn != capsOn);
             SoftKey* key = m_keys.front();
             // Remembered by the code it has before any face change.
-            switch (m_keymapBytes.record(i).code)
-            {
+            switch (m_keymapBytes.record(i).code) {
             case SHIFT_CODE: m_shiftKey = key; break;
             case CAPS_CODE: m_capsKey = key; break;
             case PAGE_CODE: m_pageKey = key; break;
@@ -122,31 +114,32 @@ void SoftKeyboard::changePage(std::uint32_t page)
             }
         }
         m_accentPage = false;
-    }
-    else if (page == ACCENT_PAGE)
-    {
-        for (std::size_t i = 0; i < m_accentKeymapBytes.count(); ++i)
-        {
+    } else if (page == ACCENT_PAGE) {
+        for (std::size_t i = 0; i < m_accentKeymapBytes.count(); ++i) {
             addKey(m_accentKeymapBytes.record(i), false);
-            if (m_accentKeymapBytes.record(i).code == PAGE_CODE)
-                m_pageKey = m_keys.front();
+            if (m_accentKeymapBytes.record(i).code == PAGE_CODE) m_pageKey = m_keys.front();
         }
         m_accentPage = true;
     }
     setValidCharacters(m_validCharacters, m_keepDisabledVisible);
 }
 
-bool SoftKeyboard::isSpecial(std::uint8_t c) { return c >= 33 && c <= 126 && !std::isalpha(c) && !std::isdigit(c); }
+bool SoftKeyboard::isSpecial(std::uint8_t c)
+{
+    return c >= 33 && c <= 126 && !std::isalpha(c) && !std::isdigit(c);
+}
 
-bool SoftKeyboard::isAccented(std::uint8_t c) { return c >= 128; }
+bool SoftKeyboard::isAccented(std::uint8_t c)
+{
+    return c >= 128;
+}
 
 void SoftKeyboard::setValidCharacters(std::uint32_t flags, bool keepDisabledVisible)
 {
     m_validCharacters = static_cast<std::uint8_t>(flags);
     m_keepDisabledVisible = keepDisabledVisible;
     const std::uint8_t f = m_validCharacters;
-    for (SoftKey* key : m_keys)
-    {
+    for (SoftKey* key : m_keys) {
         const unsigned code = key->getCode();
         const auto c = static_cast<std::uint8_t>(code);
         // Only the C locale's letters: the accented codes have their own flag.
@@ -163,8 +156,7 @@ void SoftKeyboard::setValidCharacters(std::uint32_t flags, bool keepDisabledVisi
 
 void SoftKeyboard::shiftKeyboard()
 {
-    if (m_shiftDelay != 0)
-    {
+    if (m_shiftDelay != 0) {
         m_shiftDelay = 2;
         return;
     }
@@ -180,12 +172,9 @@ void SoftKeyboard::update()
         shiftKeyboard();
     else if (m_shiftDelay != SHIFT_IDLE)
         --m_shiftDelay;
-    if (m_capsKey)
-        m_capsKey->setColor(m_capsOn ? LIT_COLOUR : UNLIT_COLOUR);
-    if (m_shiftKey)
-        m_shiftKey->setColor(m_shiftOn ? LIT_COLOUR : UNLIT_COLOUR);
-    if (m_pageKey)
-        m_pageKey->setColor(m_accentPage ? LIT_COLOUR : UNLIT_COLOUR);
+    if (m_capsKey) m_capsKey->setColor(m_capsOn ? LIT_COLOUR : UNLIT_COLOUR);
+    if (m_shiftKey) m_shiftKey->setColor(m_shiftOn ? LIT_COLOUR : UNLIT_COLOUR);
+    if (m_pageKey) m_pageKey->setColor(m_accentPage ? LIT_COLOUR : UNLIT_COLOUR);
     NewPanel::update();
 }
 
@@ -202,31 +191,25 @@ void SoftKeyboard::send(KeyboardEvent::Type type, std::uint32_t character)
 
 bool SoftKeyboard::checkForSpecialAction(std::uint32_t code)
 {
-    if (code == m_shiftCode)
-    {
+    if (code == m_shiftCode) {
         shiftKeyboard();
         m_shiftOn = !m_shiftOn;
         send(KeyboardEvent::SHIFT, m_shiftCode);
-    }
-    else if (code == m_capsCode)
-    {
+    } else if (code == m_capsCode) {
         shiftKeyboard();
         m_capsOn = !m_capsOn;
         send(KeyboardEvent::CAPS_LOCK, m_capsCode);
-    }
-    else if (code == m_enterCode)
+    } else if (code == m_enterCode)
         send(KeyboardEvent::ENTER, 10);
     else if (code == m_backspaceCode)
         send(KeyboardEvent::BACKSPACE, 8);
     else if (code == CANCEL_ID)
         send(KeyboardEvent::CANCEL, 27);
-    else if (code == m_pageCode)
-    {
+    else if (code == m_pageCode) {
         send(KeyboardEvent::PAGE_SWITCH, 27);
         changePage(m_accentPage ? LETTERS_PAGE : ACCENT_PAGE);
         setValidCharacters(m_validCharacters, m_keepDisabledVisible);
-    }
-    else
+    } else
         return false;
     return true;
 }
@@ -234,14 +217,11 @@ bool SoftKeyboard::checkForSpecialAction(std::uint32_t code)
 void SoftKeyboard::receive(const Event<ButtonEvent>& event)
 {
     const ButtonEvent& e = event.getData();
-    if (e.state != ButtonState::DOWN)
-        return;
+    if (e.state != ButtonState::DOWN) return;
     const bool shiftWasOn = m_shiftOn;
-    if (checkForSpecialAction(e.id))
-        return;
+    if (checkForSpecialAction(e.id)) return;
     send(KeyboardEvent::CHARACTER, e.id);
-    if (shiftWasOn && !m_accentPage)
-    {
+    if (shiftWasOn && !m_accentPage) {
         shiftKeyboard();
         m_shiftOn = false;
     }
@@ -249,10 +229,8 @@ void SoftKeyboard::receive(const Event<ButtonEvent>& event)
 
 void SoftKeyboard::setLock(bool on)
 {
-    if (on)
-    {
-        if (m_lock)
-            return;
+    if (on) {
+        if (m_lock) return;
         m_lock = new Lock(Lock::NONE);
         m_lock->setPriority(0);
         add(m_lock);

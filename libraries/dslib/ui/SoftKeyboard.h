@@ -28,10 +28,8 @@ namespace dslib {
 class Lock;
 class SoftKey;
 
-struct KeyboardEvent
-{
-    enum Type : std::uint32_t
-    {
+struct KeyboardEvent {
+    enum Type : std::uint32_t {
         CHARACTER = 0,
         BACKSPACE = 1,
         ENTER = 2,
@@ -46,12 +44,10 @@ struct KeyboardEvent
     std::uint32_t character;
 };
 
-class SoftKeyboard : public NewPanel, public Listener<ButtonEvent>, public Sender<KeyboardEvent>
-{
+class SoftKeyboard : public NewPanel, public Listener<ButtonEvent>, public Sender<KeyboardEvent> {
 public:
     // Which keys setValidCharacters lets through (flags; default all five).
-    enum ValidCharacters : std::uint8_t
-    {
+    enum ValidCharacters : std::uint8_t {
         VALID_LETTERS = 0x01,
         VALID_DIGITS = 0x02,
         VALID_SPACE = 0x04,
@@ -62,14 +58,12 @@ public:
         NO_SHIFT = 0x20,
     };
     // makeKeyboard flags.
-    enum MakeFlags : std::uint32_t
-    {
+    enum MakeFlags : std::uint32_t {
         MAKE_SHIFT_ON = 0x1,
         MAKE_CAPS_ON = 0x2,
         MAKE_NO_GERMAN_KEYMAP = 0x4,
     };
-    enum Page : std::uint32_t
-    {
+    enum Page : std::uint32_t {
         LETTERS_PAGE = 0,
         ACCENT_PAGE = 1,
     };
@@ -150,7 +144,7 @@ private:
     bool m_capsOn;
     bool m_accentPage = false;
     bool m_keepDisabledVisible = false;
-    std::list<SoftKey*> m_keys;  // newest first
+    std::list<SoftKey*> m_keys; // newest first
 };
 
 } // namespace dslib

@@ -26,21 +26,18 @@ namespace dslib {
 
 class Tab;
 
-struct TabEvent
-{
-    enum TabState : std::uint8_t
-    {
-        ENTERED = 0,      // the tab has entered and is active now
-        EXITED = 1,       // the tab has exited
-        EXITED_LAST = 2,  // the tab has exited and no tab follows
+struct TabEvent {
+    enum TabState : std::uint8_t {
+        ENTERED = 0,     // the tab has entered and is active now
+        EXITED = 1,      // the tab has exited
+        EXITED_LAST = 2, // the tab has exited and no tab follows
     };
     Tab* tab;
     std::uint16_t key;
     TabState state;
 };
 
-class Tab : public Component
-{
+class Tab : public Component {
 public:
     static constexpr unsigned CLASS_ID = 29;
 
@@ -69,13 +66,11 @@ private:
     Panel* m_panel;
 };
 
-class TabControl : public Component, public Sender<TabEvent>, public Listener<ButtonEvent>
-{
+class TabControl : public Component, public Sender<TabEvent>, public Listener<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 28;
 
-    enum PositionStyle : std::uint8_t
-    {
+    enum PositionStyle : std::uint8_t {
         MANUAL = 0,
         LEFT_TOP = 1,
         LEFT_BOTTOM = 2,
@@ -86,8 +81,7 @@ public:
         BOTTOM_LEFT = 7,
         BOTTOM_RIGHT = 8,
     };
-    enum Step : std::uint8_t
-    {
+    enum Step : std::uint8_t {
         IDLE = 0,
         ENTER = 1,
         WAIT_ENTER = 2,

@@ -15,7 +15,8 @@ namespace {
 
 class DialogueLog : public BroadcastMember<InputLabelDialogueEvent> {
 public:
-    void receive(const InputLabelDialogueEvent& e) override {
+    void receive(const InputLabelDialogueEvent& e) override
+    {
         messages.push_back(e.message);
         EXPECT_TRUE(e.first);
         EXPECT_FALSE(e.second);
@@ -26,17 +27,20 @@ public:
 
 class InputLabelTest : public KeyboardTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         KeyboardTest::SetUp();
         library.addFont("fonts/test", testsupport::makeTestFont());
     }
-    std::unique_ptr<InputLabel> label(unsigned min, unsigned max, const wchar_t* text = L"") {
-        return std::make_unique<InputLabel>(min, max, "fonts/test", text, NewLabel::LEFT_OR_TOP,
-                                            NewLabel::LEFT_OR_TOP, "");
+    std::unique_ptr<InputLabel> label(unsigned min, unsigned max, const wchar_t* text = L"")
+    {
+        return std::make_unique<InputLabel>(min, max, "fonts/test", text, NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP,
+                                            "");
     }
     // Feeds keyboard events straight to the label: characters of a text,
     // '\b' for backspace, '\n' for enter.
-    static void type(InputLabel& l, const std::wstring& keys) {
+    static void type(InputLabel& l, const std::wstring& keys)
+    {
         for (wchar_t c : keys) {
             const KeyboardEvent e = c == L'\b'   ? KeyboardEvent{KeyboardEvent::BACKSPACE, 8}
                                     : c == L'\n' ? KeyboardEvent{KeyboardEvent::ENTER, 10}
@@ -44,15 +48,14 @@ protected:
             l.receive(Event<KeyboardEvent>{nullptr, &e, nullptr, 0});
         }
     }
-    static std::wstring shown(const InputLabel& l) {
-        return l.getOverlay() ? l.getOverlay()->text : L"(no overlay)";
-    }
+    static std::wstring shown(const InputLabel& l) { return l.getOverlay() ? l.getOverlay()->text : L"(no overlay)"; }
     DialogueLog dialogue;
 };
 
 } // namespace
 
-TEST_F(InputLabelTest, TypingFromTheKeyboardStopsAtTheMaximumLength) {
+TEST_F(InputLabelTest, TypingFromTheKeyboardStopsAtTheMaximumLength)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     auto l = label(1, 3, L"Name");
     ASSERT_NE(l->getOverlay(), nullptr);
@@ -71,7 +74,7 @@ TEST_F(InputLabelTest, TypingFromTheKeyboardStopsAtTheMaximumLength) {
     l->receive(Event<KeyboardEvent>{nullptr, &odd, nullptr, 0});
     EXPECT_EQ(shown(*l), L"a5b") << "events of other types are ignored";
 
-    l->startInput(&keyboard);  // a second start does not listen twice
+    l->startInput(&keyboard); // a second start does not listen twice
     tap(keyboard, 'a');
     EXPECT_EQ(shown(*l), L"a");
     l->stopInput();
@@ -80,7 +83,8 @@ TEST_F(InputLabelTest, TypingFromTheKeyboardStopsAtTheMaximumLength) {
     l->stopInput();
 }
 
-TEST_F(InputLabelTest, StoppingAfterTheKeyboardIsGoneIsHarmless) {
+TEST_F(InputLabelTest, StoppingAfterTheKeyboardIsGoneIsHarmless)
+{
     auto l = label(1, 8);
     {
         SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
@@ -96,12 +100,13 @@ TEST_F(InputLabelTest, StoppingAfterTheKeyboardIsGoneIsHarmless) {
             auto inner = label(1, 8);
             inner->startInput(&keyboard);
         }
-        tap(keyboard, 'a');  // the label unlinked itself when destroyed
+        tap(keyboard, 'a'); // the label unlinked itself when destroyed
         EXPECT_EQ(log.take().size(), 1u);
     }
 }
 
-TEST_F(InputLabelTest, EnterTrimsBlanksAndReportsAWrongLength) {
+TEST_F(InputLabelTest, EnterTrimsBlanksAndReportsAWrongLength)
+{
     struct Case {
         const char* name;
         unsigned min, max;
@@ -131,7 +136,8 @@ TEST_F(InputLabelTest, EnterTrimsBlanksAndReportsAWrongLength) {
     }
 }
 
-TEST_F(InputLabelTest, GetTextFallsBackToTheDefaultTextPaddedToTheMinimum) {
+TEST_F(InputLabelTest, GetTextFallsBackToTheDefaultTextPaddedToTheMinimum)
+{
     auto l = label(3, 5);
     l->setDefaultString(L"Al");
     EXPECT_EQ(l->getDefaultString(), L"AlZ");
@@ -147,11 +153,12 @@ TEST_F(InputLabelTest, GetTextFallsBackToTheDefaultTextPaddedToTheMinimum) {
     EXPECT_TRUE(dialogue.take().empty()) << "getText sends no message";
 }
 
-TEST_F(InputLabelTest, LengthSettings) {
+TEST_F(InputLabelTest, LengthSettings)
+{
     struct Case {
         const char* name;
         unsigned min, max;
-        char op;  // 'M' setMaxLength, 'm' setMinLength
+        char op; // 'M' setMaxLength, 'm' setMinLength
         unsigned n;
         unsigned wantMin, wantMax;
         std::size_t defaultLength;

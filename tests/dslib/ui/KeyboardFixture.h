@@ -35,15 +35,17 @@ key 18 0 16 18 page   page
 key 36 0 16 18 enter  enter
 )";
 
-inline std::vector<std::uint8_t> keymap(const std::string& source) {
+inline std::vector<std::uint8_t> keymap(const std::string& source)
+{
     return writer::buildKeymap(writer::parseKeymapSource(source, "test.txt"));
 }
 
-using KeyPair = std::pair<std::uint32_t, std::uint32_t>;  // (type, character)
+using KeyPair = std::pair<std::uint32_t, std::uint32_t>; // (type, character)
 
 class KeyLog : public dslib::Listener<dslib::KeyboardEvent> {
 public:
-    void receive(const dslib::Event<dslib::KeyboardEvent>& e) override {
+    void receive(const dslib::Event<dslib::KeyboardEvent>& e) override
+    {
         events.emplace_back(e.getData().type, e.getData().character);
     }
     std::vector<KeyPair> take() { return std::exchange(events, {}); }
@@ -51,28 +53,31 @@ public:
 };
 
 // The key that types this code now; null when no key does.
-inline dslib::SoftKey* keyFor(const dslib::SoftKeyboard& keyboard, unsigned code) {
+inline dslib::SoftKey* keyFor(const dslib::SoftKeyboard& keyboard, unsigned code)
+{
     for (dslib::SoftKey* k : keyboard.getKeys())
-        if (k->getCode() == code)
-            return k;
+        if (k->getCode() == code) return k;
     return nullptr;
 }
 
 class KeyboardTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         library.addFile(dslib::SoftKeyboard::ms_lettersKeymap, keymap(kLettersSource));
         library.addFile(dslib::SoftKeyboard::ms_accentKeymap, keymap(kAccentSource));
     }
     // A press and release of the key typing this code.
-    static void tap(dslib::SoftKeyboard& keyboard, unsigned code) {
+    static void tap(dslib::SoftKeyboard& keyboard, unsigned code)
+    {
         dslib::SoftKey* k = keyFor(keyboard, code);
         ASSERT_NE(k, nullptr) << "no key types " << code;
         penDown(*k);
         penUp(*k);
     }
-    static void updates(dslib::SoftKeyboard& keyboard, int n) {
+    static void updates(dslib::SoftKeyboard& keyboard, int n)
+    {
         for (int i = 0; i < n; ++i)
             keyboard.update();
     }

@@ -29,7 +29,8 @@ void (*g_addResources)() = nullptr;
 
 struct TypingState : GameState {
     static const GameStateID ID;
-    TypingState() {
+    TypingState()
+    {
         theDSLib->screens->init(SCREENS_ONE_FULL, 0);
         g_addResources();
         Object* root = theDSLib->screens->getTopRoot();
@@ -43,7 +44,8 @@ struct TypingState : GameState {
         root->add(g_label);
         g_label->startInput(g_keyboard);
     }
-    ~TypingState() override {
+    ~TypingState() override
+    {
         g_keyboard = nullptr;
         g_label = nullptr;
     }
@@ -53,21 +55,24 @@ const GameStateID TypingState::ID = GameState::initAndGetId<TypingState>(false, 
 
 class KeyboardLoop : public worldtest::EngineLoop<TypingState> {
 protected:
-    void beforeGame() override {
+    void beforeGame() override
+    {
         pen = new Pen();
         table.input->registerInputSource(Ref<InputSource>(pen));
         const std::string file = testsupport::sourcePath("../data/keymaps/asciikeymap.txt");
         s_source = writer::parseKeymapSource(writer::readTextFile(file), file);
         g_addResources = &addResources;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         EngineLoop::TearDown();
         g_addResources = nullptr;
     }
-    static void addResources() {
+    static void addResources()
+    {
         const writer::KeymapSource& source = s_source;
-        add(SoftKeyboard::ms_lettersKeymap, ResourceRef<ResourceData, 0>(testsupport::binaryResource(
-                                                  writer::buildKeymap(source))));
+        add(SoftKeyboard::ms_lettersKeymap,
+            ResourceRef<ResourceData, 0>(testsupport::binaryResource(writer::buildKeymap(source))));
         add("fonts/test", ResourceRef<ResourceData, 0>(testsupport::binaryResource(testsupport::makeTestFont())));
         testsupport::SpriteFrameSpec broken;
         add("tools/broken", testsupport::makeSprite({broken}));
@@ -78,15 +83,16 @@ protected:
             add("Keyboard/Keys/" + k.art + "_up", testsupport::makeSprite({f}));
         }
     }
-    static void add(const std::string& name, const ResourceRef<ResourceData, 0>& resource) {
+    static void add(const std::string& name, const ResourceRef<ResourceData, 0>& resource)
+    {
         theDSLib->resourceManager->add(getNormalizedPaths(name.c_str(), std::uint32_t(name.size())).back(), resource);
     }
     // Touches the middle of the key drawn with this art, then lifts the pen,
     // then waits.
-    void tap(const std::string& art, int waitFrames = 1) {
+    void tap(const std::string& art, int waitFrames = 1)
+    {
         for (const writer::KeymapKey& k : s_source.keys) {
-            if (k.art != art)
-                continue;
+            if (k.art != art) continue;
             pen->touching = 1;
             pen->x = std::uint16_t(KEYBOARD_X + 16 + k.x + k.width / 2);
             pen->y = std::uint16_t(KEYBOARD_Y + k.y + k.height / 2);
@@ -110,7 +116,8 @@ public:
 
 } // namespace
 
-TEST_F(KeyboardLoop, TypesANameWithShiftAndEntersIt) {
+TEST_F(KeyboardLoop, TypesANameWithShiftAndEntersIt)
+{
     ASSERT_NE(g_keyboard, nullptr);
     ASSERT_EQ(g_keyboard->getKeys().size(), s_source.keys.size());
     KeyLog log;
@@ -120,7 +127,7 @@ TEST_F(KeyboardLoop, TypesANameWithShiftAndEntersIt) {
         frame();
 
     tap("space");
-    tap("shift", 4);  // the faces turn on the third update
+    tap("shift", 4); // the faces turn on the third update
     tap("a", 4);
     tap("d");
     tap("a");

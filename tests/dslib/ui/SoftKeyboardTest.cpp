@@ -16,11 +16,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes twoKeys() { return keymap("key 0 0 16 18 a a A\nkey 18 0 16 18 b b B\n"); }
+Bytes twoKeys()
+{
+    return keymap("key 0 0 16 18 a a A\nkey 18 0 16 18 b b B\n");
+}
 
 } // namespace
 
-TEST(KeymapFileTest, DamagedFilesAreRefusedBeforeUse) {
+TEST(KeymapFileTest, DamagedFilesAreRefusedBeforeUse)
+{
     const Bytes good = twoKeys();
     struct Case {
         const char* name;
@@ -60,7 +64,8 @@ TEST(KeymapFileTest, DamagedFilesAreRefusedBeforeUse) {
     EXPECT_TRUE(file.record(1).shiftable);
 }
 
-TEST_F(KeyboardTest, AMissingOrDamagedKeymapGivesAPageWithoutKeys) {
+TEST_F(KeyboardTest, AMissingOrDamagedKeymapGivesAPageWithoutKeys)
+{
     library.addFile("csv/broken.dat", Bytes{3, 0, 0, 0, 1, 2});
     for (const char* name : {"/csv/none.dat", "/csv/broken.dat"}) {
         SCOPED_TRACE(name);
@@ -78,7 +83,8 @@ TEST_F(KeyboardTest, AMissingOrDamagedKeymapGivesAPageWithoutKeys) {
     EXPECT_TRUE(keyboard.getKeys().empty()) << "a missing accent keymap gives an empty accent page";
 }
 
-TEST_F(KeyboardTest, AKeyStandsWhereItsRecordSaysWithItsArtAndCode) {
+TEST_F(KeyboardTest, AKeyStandsWhereItsRecordSaysWithItsArtAndCode)
+{
     art("Keyboard/Keys/k", {{"_up", 0x4060E0FF}, {"_shift_up", 0xE06040FF}});
     const Bytes bytes = keymap("key 10 20 16 18 k k K\n");
     KeymapFile file;
@@ -106,7 +112,8 @@ TEST_F(KeyboardTest, AKeyStandsWhereItsRecordSaysWithItsArtAndCode) {
     EXPECT_EQ(space.getId(), 32u);
 }
 
-TEST_F(KeyboardTest, ValidCharacterFlagsEnableAndShowKeys) {
+TEST_F(KeyboardTest, ValidCharacterFlagsEnableAndShowKeys)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     ASSERT_EQ(keyboard.getKeys().size(), 11u);
     const unsigned codes[] = {'a', '5', ' ', '!', 0xE9, 14, 0, 15, 127, 129};
@@ -114,7 +121,7 @@ TEST_F(KeyboardTest, ValidCharacterFlagsEnableAndShowKeys) {
         const char* name;
         unsigned flags;
         bool keepVisible;
-        const char* enabled;  // per code above: '1' enabled
+        const char* enabled; // per code above: '1' enabled
         const char* visible;
     };
     const Case cases[] = {
@@ -144,7 +151,8 @@ TEST_F(KeyboardTest, ValidCharacterFlagsEnableAndShowKeys) {
     EXPECT_FALSE(SoftKeyboard::isAccented(127));
 }
 
-TEST_F(KeyboardTest, ShiftActsForOneCharacterAndCapsLockUntilPressedAgain) {
+TEST_F(KeyboardTest, ShiftActsForOneCharacterAndCapsLockUntilPressedAgain)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     KeyLog log;
     keyboard.Sender<KeyboardEvent>::subscribe(&log);
@@ -171,9 +179,10 @@ TEST_F(KeyboardTest, ShiftActsForOneCharacterAndCapsLockUntilPressedAgain) {
     tap(keyboard, '%');
     updates(keyboard, 5);
     tap(keyboard, 'B');
-    EXPECT_EQ(log.take(), (std::vector<KeyPair>{
-                              {KeyboardEvent::CAPS_LOCK, 0}, {KeyboardEvent::CHARACTER, 'A'},
-                              {KeyboardEvent::CHARACTER, '%'}, {KeyboardEvent::CHARACTER, 'B'}}))
+    EXPECT_EQ(log.take(), (std::vector<KeyPair>{{KeyboardEvent::CAPS_LOCK, 0},
+                                                {KeyboardEvent::CHARACTER, 'A'},
+                                                {KeyboardEvent::CHARACTER, '%'},
+                                                {KeyboardEvent::CHARACTER, 'B'}}))
         << "caps lock stays";
     EXPECT_EQ(keyboard.getCapsKey()->getColor(), SoftKeyboard::LIT_COLOUR);
 
@@ -186,11 +195,12 @@ TEST_F(KeyboardTest, ShiftActsForOneCharacterAndCapsLockUntilPressedAgain) {
     EXPECT_EQ(log.take(), (std::vector<KeyPair>{{KeyboardEvent::SHIFT, 14}, {KeyboardEvent::CHARACTER, 'a'}}));
 }
 
-TEST_F(KeyboardTest, FaceChangesAskedForWhileOneWaitsMergeIntoOne) {
+TEST_F(KeyboardTest, FaceChangesAskedForWhileOneWaitsMergeIntoOne)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     keyboard.shiftKeyboard();
     updates(keyboard, 1);
-    keyboard.shiftKeyboard();  // waits again from the start
+    keyboard.shiftKeyboard(); // waits again from the start
     updates(keyboard, 2);
     EXPECT_NE(keyFor(keyboard, 'a'), nullptr);
     updates(keyboard, 1);
@@ -199,7 +209,8 @@ TEST_F(KeyboardTest, FaceChangesAskedForWhileOneWaitsMergeIntoOne) {
     EXPECT_NE(keyFor(keyboard, 'A'), nullptr) << "one change only";
 }
 
-TEST_F(KeyboardTest, SpecialKeysSendTheirEvents) {
+TEST_F(KeyboardTest, SpecialKeysSendTheirEvents)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     KeyLog log;
     keyboard.Sender<KeyboardEvent>::subscribe(&log);
@@ -220,7 +231,8 @@ TEST_F(KeyboardTest, SpecialKeysSendTheirEvents) {
     EXPECT_EQ(keyboard.getLock(), nullptr);
 }
 
-TEST_F(KeyboardTest, ThePageKeySwitchesToTheAccentPageAndBack) {
+TEST_F(KeyboardTest, ThePageKeySwitchesToTheAccentPageAndBack)
+{
     SoftKeyboard keyboard(SoftKeyboard::LETTERS_PAGE, false, false, SoftKeyboard::ms_lettersKeymap);
     KeyLog log;
     keyboard.Sender<KeyboardEvent>::subscribe(&log);
@@ -248,7 +260,8 @@ TEST_F(KeyboardTest, ThePageKeySwitchesToTheAccentPageAndBack) {
     EXPECT_TRUE(keyboard.getKeys().empty());
 }
 
-TEST_F(KeyboardTest, MakeKeyboardSetsTheStartingFaces) {
+TEST_F(KeyboardTest, MakeKeyboardSetsTheStartingFaces)
+{
     // The German page needs the German language, which this device's
     // localisation never selects: every case here gets the letters page.
     struct Case {

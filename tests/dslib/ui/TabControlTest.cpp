@@ -14,11 +14,12 @@ using namespace uitest;
 
 namespace {
 
-using TabRecord = std::pair<int, int>;  // (key, state)
+using TabRecord = std::pair<int, int>; // (key, state)
 
 class TabLog : public Listener<TabEvent> {
 public:
-    void receive(const Event<TabEvent>& e) override {
+    void receive(const Event<TabEvent>& e) override
+    {
         records.emplace_back(e.getData().key, e.getData().state);
         EXPECT_EQ(e.getData().tab ? e.getData().tab->getKey() : 0, e.getData().key);
     }
@@ -42,7 +43,8 @@ public:
 // Tabs of 40 x 16 pixel buttons (keys 1, 2, 3 ...) with a panel each; the
 // tabs go first when the set is destroyed.
 struct TabSet {
-    explicit TabSet(int count) {
+    explicit TabSet(int count)
+    {
         for (int i = 0; i < count; ++i) {
             buttons.push_back(std::make_unique<Button>(i + 1, nullptr, false));
             buttons.back()->setBoundingBox(pxBox(0, 0, 40, 16));
@@ -57,7 +59,8 @@ struct TabSet {
 
 class TabControlTest : public UiTest {
 protected:
-    void build(int count, int w, int h, std::uint8_t style) {
+    void build(int count, int w, int h, std::uint8_t style)
+    {
         set = std::make_unique<TabSet>(count);
         control = std::make_unique<TabControl>(9);
         control->setBoundingBox(pxBox(0, 0, w, h));
@@ -66,7 +69,8 @@ protected:
             control->addTab(t.get());
         control->Sender<TabEvent>::subscribe(&log);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         control.reset();
         set.reset();
     }
@@ -77,7 +81,8 @@ protected:
 
 } // namespace
 
-TEST_F(TabControlTest, EveryLayoutStylePlacesTheButtonsAndThePageArea) {
+TEST_F(TabControlTest, EveryLayoutStylePlacesTheButtonsAndThePageArea)
+{
     struct Case {
         const char* name;
         std::uint8_t style;
@@ -86,25 +91,53 @@ TEST_F(TabControlTest, EveryLayoutStylePlacesTheButtonsAndThePageArea) {
         Vec pageAt, pageSize;
     };
     const Case cases[] = {
-        {"TOP_LEFT wraps to a second row", TabControl::TOP_LEFT, 3, 100, 80,
-         {px(0, 0), px(40, 0), px(80, 0)}, px(0, 32), px(100, 48)},
-        {"TOP_LEFT, four tabs", TabControl::TOP_LEFT, 4, 100, 80,
-         {px(0, 0), px(40, 0), px(80, 0), px(0, 16)}, px(0, 32), px(100, 48)},
-        {"LEFT_TOP", TabControl::LEFT_TOP, 3, 100, 100,
-         {px(0, 0), px(0, 16), px(0, 32)}, px(40, 0), px(60, 100)},
-        {"RIGHT_TOP", TabControl::RIGHT_TOP, 3, 100, 80,
-         {px(60, 0), px(60, 16), px(60, 32)}, px(0, 0), px(60, 80)},
+        {"TOP_LEFT wraps to a second row",
+         TabControl::TOP_LEFT,
+         3,
+         100,
+         80,
+         {px(0, 0), px(40, 0), px(80, 0)},
+         px(0, 32),
+         px(100, 48)},
+        {"TOP_LEFT, four tabs",
+         TabControl::TOP_LEFT,
+         4,
+         100,
+         80,
+         {px(0, 0), px(40, 0), px(80, 0), px(0, 16)},
+         px(0, 32),
+         px(100, 48)},
+        {"LEFT_TOP", TabControl::LEFT_TOP, 3, 100, 100, {px(0, 0), px(0, 16), px(0, 32)}, px(40, 0), px(60, 100)},
+        {"RIGHT_TOP", TabControl::RIGHT_TOP, 3, 100, 80, {px(60, 0), px(60, 16), px(60, 32)}, px(0, 0), px(60, 80)},
         {"BOTTOM_LEFT", TabControl::BOTTOM_LEFT, 2, 100, 80, {px(0, 64), px(40, 64)}, px(0, 0), px(100, 64)},
         {"TOP_RIGHT", TabControl::TOP_RIGHT, 2, 100, 80, {px(60, 0), px(20, 0)}, px(0, 16), px(100, 64)},
         {"BOTTOM_RIGHT", TabControl::BOTTOM_RIGHT, 2, 100, 80, {px(60, 64), px(20, 64)}, px(0, 0), px(100, 64)},
         {"LEFT_BOTTOM", TabControl::LEFT_BOTTOM, 2, 100, 80, {px(0, 64), px(0, 48)}, px(40, 0), px(60, 80)},
         {"RIGHT_BOTTOM", TabControl::RIGHT_BOTTOM, 2, 100, 80, {px(60, 64), px(60, 48)}, px(0, 0), px(60, 80)},
-        {"LEFT_TOP wraps to a second column", TabControl::LEFT_TOP, 3, 100, 32,
-         {px(0, 0), px(0, 16), px(40, 0)}, px(80, 0), px(20, 32)},
-        {"RIGHT_TOP: the page ends where the second column begins", TabControl::RIGHT_TOP, 3, 100, 32,
-         {px(60, 0), px(60, 16), px(20, 0)}, px(0, 0), px(20, 32)},
-        {"BOTTOM_LEFT: the page ends above the second row", TabControl::BOTTOM_LEFT, 3, 80, 80,
-         {px(0, 64), px(40, 64), px(0, 48)}, px(0, 0), px(80, 48)},
+        {"LEFT_TOP wraps to a second column",
+         TabControl::LEFT_TOP,
+         3,
+         100,
+         32,
+         {px(0, 0), px(0, 16), px(40, 0)},
+         px(80, 0),
+         px(20, 32)},
+        {"RIGHT_TOP: the page ends where the second column begins",
+         TabControl::RIGHT_TOP,
+         3,
+         100,
+         32,
+         {px(60, 0), px(60, 16), px(20, 0)},
+         px(0, 0),
+         px(20, 32)},
+        {"BOTTOM_LEFT: the page ends above the second row",
+         TabControl::BOTTOM_LEFT,
+         3,
+         80,
+         80,
+         {px(0, 64), px(40, 64), px(0, 48)},
+         px(0, 0),
+         px(80, 48)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +152,8 @@ TEST_F(TabControlTest, EveryLayoutStylePlacesTheButtonsAndThePageArea) {
     }
 }
 
-TEST_F(TabControlTest, ManualLeavesTheButtonsUntilAskedAndThenStacksThem) {
+TEST_F(TabControlTest, ManualLeavesTheButtonsUntilAskedAndThenStacksThem)
+{
     build(2, 100, 80, TabControl::MANUAL);
     set->buttons[0]->setPosition(px(5, 6));
     control->addTab(set->tabs[0].get());
@@ -136,7 +170,8 @@ TEST_F(TabControlTest, ManualLeavesTheButtonsUntilAskedAndThenStacksThem) {
     EXPECT_TRUE(set->tabs[0]->instanceOf(29) && set->tabs[0]->instanceOf(5));
 }
 
-TEST_F(TabControlTest, SwitchSequence) {
+TEST_F(TabControlTest, SwitchSequence)
+{
     build(3, 120, 80, TabControl::TOP_LEFT);
     auto& panels = set->panels;
     EXPECT_FALSE(panels[0]->isVisible());
@@ -148,7 +183,7 @@ TEST_F(TabControlTest, SwitchSequence) {
     EXPECT_EQ(control->getActiveKey(), 1);
     EXPECT_TRUE(panels[0]->isVisible() && panels[0]->isActive());
 
-    control->setActiveTab(0x102);  // the low byte is the key
+    control->setActiveTab(0x102); // the low byte is the key
     control->update();
     EXPECT_EQ(log.take(), (std::vector<TabRecord>{{1, TabEvent::EXITED}, {2, TabEvent::ENTERED}}));
     EXPECT_FALSE(panels[0]->isVisible());
@@ -177,7 +212,8 @@ TEST_F(TabControlTest, SwitchSequence) {
     EXPECT_EQ(control->getActiveKey(), 3);
 }
 
-TEST_F(TabControlTest, RequestsDuringAnAnimationWaitAndTheNewestWins) {
+TEST_F(TabControlTest, RequestsDuringAnAnimationWaitAndTheNewestWins)
+{
     build(3, 120, 80, TabControl::TOP_LEFT);
     set->tabs[0]->exitFrames = 2;
     set->tabs[1]->enterFrames = 1;
@@ -196,14 +232,15 @@ TEST_F(TabControlTest, RequestsDuringAnAnimationWaitAndTheNewestWins) {
     control->update();
     EXPECT_EQ(log.take(), (std::vector<TabRecord>{{1, TabEvent::EXITED}})) << "tab 2 now entering";
     control->update();
-    EXPECT_EQ(log.take(), (std::vector<TabRecord>{{2, TabEvent::ENTERED}, {2, TabEvent::EXITED},
-                                                 {1, TabEvent::ENTERED}}))
+    EXPECT_EQ(log.take(),
+              (std::vector<TabRecord>{{2, TabEvent::ENTERED}, {2, TabEvent::EXITED}, {1, TabEvent::ENTERED}}))
         << "the pending request follows at once";
     EXPECT_EQ(control->getActiveKey(), 1);
     EXPECT_EQ(control->getStep(), TabControl::IDLE);
 }
 
-TEST_F(TabControlTest, RemovingTabs) {
+TEST_F(TabControlTest, RemovingTabs)
+{
     build(3, 120, 80, TabControl::TOP_LEFT);
     control->setActiveTab(2);
     control->update();
@@ -227,12 +264,13 @@ TEST_F(TabControlTest, RemovingTabs) {
     control->removeTab(3);
     control->update();
     control->update();
-    EXPECT_EQ(log.take(), (std::vector<TabRecord>{{1, TabEvent::ENTERED}, {1, TabEvent::EXITED},
-                                                 {1, TabEvent::EXITED_LAST}}));
+    EXPECT_EQ(log.take(),
+              (std::vector<TabRecord>{{1, TabEvent::ENTERED}, {1, TabEvent::EXITED}, {1, TabEvent::EXITED_LAST}}));
     EXPECT_EQ(control->getActiveKey(), 0);
 }
 
-TEST_F(TabControlTest, PressingATabButtonOpensItsPageAndTheNextReleaseClosesIt) {
+TEST_F(TabControlTest, PressingATabButtonOpensItsPageAndTheNextReleaseClosesIt)
+{
     build(2, 120, 80, TabControl::TOP_LEFT);
     Button& first = *set->buttons[0];
     // Pressed and released within one touch: the release finds no active tab.
@@ -246,6 +284,7 @@ TEST_F(TabControlTest, PressingATabButtonOpensItsPageAndTheNextReleaseClosesIt) 
     penUp(*set->buttons[1]);
     control->update();
     control->update();
-    EXPECT_EQ(log.take(), (std::vector<TabRecord>{{1, TabEvent::EXITED}, {2, TabEvent::ENTERED},
-                                                 {2, TabEvent::EXITED}, {2, TabEvent::EXITED_LAST}}));
+    EXPECT_EQ(log.take(),
+              (std::vector<TabRecord>{
+                  {1, TabEvent::EXITED}, {2, TabEvent::ENTERED}, {2, TabEvent::EXITED}, {2, TabEvent::EXITED_LAST}}));
 }

@@ -19,26 +19,32 @@ namespace {
 constexpr std::uint32_t BACKGROUND = 0x181820FF;
 
 // The pressed and lit tint (red 8, green 31, blue 16 of 31) over a light face.
-bool greenTinted(std::uint32_t rgba) {
+bool greenTinted(std::uint32_t rgba)
+{
     const int r = int(rgba >> 24), g = int(rgba >> 16) & 0xFF, b = int(rgba >> 8) & 0xFF;
     return g > 0xC0 && r < 0x50 && b < 0x90;
 }
 
-std::string golden(const char* name) { return testsupport::sourcePath(std::string("dslib/ui/golden/") + name); }
+std::string golden(const char* name)
+{
+    return testsupport::sourcePath(std::string("dslib/ui/golden/") + name);
+}
 
 class TextEntryDrawingTest : public KeyboardTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         KeyboardTest::SetUp();
-        if (!scene.ok())
-            GTEST_SKIP() << scene.gl.error();
+        if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
     }
-    testsupport::Image draw(Object& root) {
+    testsupport::Image draw(Object& root)
+    {
         scene.begin(24, 24, 32);
         drawTree(root);
         return scene.end();
     }
-    void solid(const std::string& name, int w, int h, std::uint32_t rgba) {
+    void solid(const std::string& name, int w, int h, std::uint32_t rgba)
+    {
         testsupport::SpriteFrameSpec f;
         f.width = w;
         f.height = h;
@@ -50,7 +56,8 @@ protected:
 
 } // namespace
 
-TEST_F(TextEntryDrawingTest, KeyboardWithShiftedFacesAPressedKeyAndDisabledDigits) {
+TEST_F(TextEntryDrawingTest, KeyboardWithShiftedFacesAPressedKeyAndDisabledDigits)
+{
     solid("Keyboard/keyboard", 240, 90, 0x5D6B96FF);
     solid("Keyboard/cancel_up", 12, 12, 0xD9463CFF);
     // Plain faces light, shifted faces yellow, each as big as its source says.
@@ -68,9 +75,9 @@ TEST_F(TextEntryDrawingTest, KeyboardWithShiftedFacesAPressedKeyAndDisabledDigit
     updates(*keyboard, 3);
     penDown(*keyFor(*keyboard, 'B'));
 
-    draw(root);  // the first draw shows the cancel button from then on
+    draw(root); // the first draw shows the cancel button from then on
     const testsupport::Image img = draw(root);
-    auto at = [&](int x, int y) { return img.pixel(8 + 16 + x, 3 + y); };  // a key's own corner
+    auto at = [&](int x, int y) { return img.pixel(8 + 16 + x, 3 + y); }; // a key's own corner
     EXPECT_EQ(at(0 + 4, 4), 0xF0D040FFu) << "a shifted face";
     EXPECT_TRUE(greenTinted(at(18 + 4, 4))) << "the pressed key";
     EXPECT_EQ(at(54 + 4, 4), 0xF0F0F0FFu) << "space has no shifted face";
@@ -82,7 +89,8 @@ TEST_F(TextEntryDrawingTest, KeyboardWithShiftedFacesAPressedKeyAndDisabledDigit
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("keyboard.png"), 8));
 }
 
-TEST_F(TextEntryDrawingTest, TabControlShowsItsButtonsAndTheActivePage) {
+TEST_F(TextEntryDrawingTest, TabControlShowsItsButtonsAndTheActivePage)
+{
     const std::uint32_t tabColours[] = {0xE04040FF, 0x40C040FF, 0x4060E0FF};
     const std::uint32_t pageColours[] = {0x803030FF, 0x308030FF, 0x304080FF};
     std::vector<std::unique_ptr<Button>> buttons;
