@@ -47,6 +47,8 @@ public:
                                                    const std::vector<writer::RdtParam>& params = {});
     // A font resource under a name (the test font of TextFixtures by default).
     void addFont(const std::string& name, const std::vector<std::uint8_t>& fontBytes);
+    // A whole-file resource (keymaps and other plain data) under a name.
+    void addFile(const std::string& name, const std::vector<std::uint8_t>& bytes) { addFont(name, bytes); }
     dslib::ResourceManager& manager() { return *m_manager; }
     dslib::ResourceRef<dslib::ResourceData, 0> broken() { return m_manager->getNonSafe("tools/broken"); }
 

@@ -10,6 +10,7 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
 #include "dslib/render/GLStateCache.h"
 #include "support/GlContext.h"
 
@@ -21,6 +22,37 @@ inline dslib::RootObject::ClockReading loopClock()
 {
     return {g_loopNanos / 1'000'000'000, g_loopNanos % 1'000'000'000};
 }
+
+// Input for a script: each frame hands the engine the keys held and the pen
+// (down at x, y, or up) as the script last set them.
+class ScriptSource : public dslib::InputSource {
+public:
+    const dslib::InputEvent* doGetInput() override
+    {
+        m_event.lastKeys = m_event.keys;
+        m_event.touchingLastFrame = m_event.touching;
+        m_event.lastX = m_event.x;
+        m_event.lastY = m_event.y;
+        m_event.keys = keys;
+        m_event.touching = touching;
+        if (touching) {
+            m_event.x = x;
+            m_event.y = y;
+        }
+        return &m_event;
+    }
+    dslib::InputSourceType doGetType() const override { return dslib::INPUT_SOURCE_DEVICE; }
+    void doDisable(dslib::InputType) override {}
+    void doEnable(dslib::InputType) override {}
+    bool doIsEnabled(dslib::InputType) const override { return true; }
+
+    std::uint16_t keys = 0;
+    std::uint8_t touching = 0;
+    std::uint16_t x = 0, y = 0;
+
+private:
+    dslib::InputEvent m_event;
+};
 
 template <class StartState>
 class EngineLoop : public ::testing::Test {

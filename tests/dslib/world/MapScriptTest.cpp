@@ -22,34 +22,7 @@ namespace {
 
 using worldtest::PX;
 
-class ScriptSource : public InputSource {
-public:
-    const InputEvent* doGetInput() override
-    {
-        m_event.lastKeys = m_event.keys;
-        m_event.touchingLastFrame = m_event.touching;
-        m_event.lastX = m_event.x;
-        m_event.lastY = m_event.y;
-        m_event.keys = keys;
-        m_event.touching = touching;
-        if (touching) {
-            m_event.x = x;
-            m_event.y = y;
-        }
-        return &m_event;
-    }
-    InputSourceType doGetType() const override { return INPUT_SOURCE_DEVICE; }
-    void doDisable(InputType) override {}
-    void doEnable(InputType) override {}
-    bool doIsEnabled(InputType) const override { return true; }
-
-    std::uint16_t keys = 0;
-    std::uint8_t touching = 0;
-    std::uint16_t x = 0, y = 0;
-
-private:
-    InputEvent m_event;
-};
+using worldtest::ScriptSource;
 
 class Map : public BaseMapController {
 public:
