@@ -5,7 +5,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
-#include "dslib/core/Ref.h"
+#include "support/PenScript.h"
 
 #include <memory>
 
@@ -14,36 +14,6 @@ using namespace uitest;
 
 namespace {
 
-std::int64_t g_nanos = 0;
-RootObject::ClockReading scriptClock() { return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000}; }
-
-// One pen position per frame (x < 0: pen up).
-class ScriptedPen : public InputSource {
-public:
-    const InputEvent* doGetInput() override {
-        const bool wasDown = m_event.touching;
-        m_event.touchingLastFrame = wasDown;
-        m_event.lastX = m_event.x;
-        m_event.lastY = m_event.y;
-        m_event.touching = next.first >= 0;
-        if (m_event.touching) {
-            m_event.x = std::uint16_t(next.first);
-            m_event.y = std::uint16_t(next.second);
-        }
-        m_event.framesTouched = m_event.touching ? std::uint16_t(m_event.framesTouched + 1) : 0;
-        m_event.framesUntouched = m_event.touching ? 0 : m_event.framesUntouched + 1;
-        return &m_event;
-    }
-    InputSourceType doGetType() const override { return INPUT_SOURCE_DEVICE; }
-    void doDisable(InputType) override {}
-    void doEnable(InputType) override {}
-    bool doIsEnabled(InputType) const override { return true; }
-    std::pair<int, int> next{-1, -1};
-
-private:
-    InputEvent m_event;
-};
-
 class ScriptRoot : public RootObject {
 public:
     ~ScriptRoot() override = default;
@@ -51,22 +21,7 @@ public:
 
 class FrameLoopTest : public UiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        g_nanos = 10'000'000'000;
-        RootObject::ms_clock = &scriptClock;
-        savedInput = theDSLib->input;
-        pen = new ScriptedPen();
-        hub.registerInputSource(Ref<InputSource>(pen));
-        theDSLib->input = &hub;
-    }
-    void TearDown() override {
-        theDSLib->input = savedInput;
-        RootObject::ms_clock = &RootObject::monotonicClock;
-    }
-    Input hub;
-    ScriptedPen* pen = nullptr;
-    Input* savedInput = nullptr;
+    testsupport::PenHarness pen;
 };
 
 } // namespace
@@ -84,9 +39,7 @@ TEST_F(FrameLoopTest, APenScriptPressesAButton) {
     const std::pair<int, int> script[] = {{-1, -1}, {25, 25}, {26, 27}, {30, 30}, {80, 80}, {-1, -1}, {-1, -1}, {-1, -1}};
     std::vector<std::vector<Pair>> perFrame;
     for (const auto& at : script) {
-        pen->next = at;
-        g_nanos += 16'666'667;
-        root.run();
+        pen.frame(root, at.first, at.second);
         drawTree(root);
         perFrame.push_back(log.take());
     }
