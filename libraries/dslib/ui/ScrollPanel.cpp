@@ -22,20 +22,7 @@ ScrollPanelVerticalSlider::ScrollPanelVerticalSlider(std::uint32_t id, const std
                                                      const std::string& endArrowName, bool loadParams)
     : Slider(id, barName, bubbleName, startArrowName, endArrowName, loadParams)
 {
-    const basic_sBox<int> start = arrowBox(m_startArrow), end = arrowBox(m_endArrow), bar = m_bar.frameBox();
-    if (m_startArrow)
-        m_startArrow->setPriority(3);
-    m_bar.setPosition(Vec(0, pxHeight(start), 0));
-    m_bar.setPriority(1);
-    if (m_endArrow)
-    {
-        m_endArrow->setPosition(Vec(0, px(m_bar.getPosition().y.raw()) + pxHeight(bar), 0));
-        m_endArrow->setPriority(3);
-    }
-    m_bubble.setPriority(2);
-    setBoundingBox(basic_sBox<int>(
-        Vec(), Vec(std::max({pxWidth(start), pxWidth(bar), pxWidth(end)}),
-                   pxHeight(start) + pxHeight(bar) + pxHeight(end), 0)));
+    lineUpParts();
     init();
 }
 
@@ -53,32 +40,13 @@ void ScrollPanelVerticalSlider::updateBubble()
     m_bubble.setPosition(Vec(0, px(m_bar.getPosition().y.raw()) + px(m_track.min.y.raw()) + getPosForValue(), 0));
 }
 
-std::int32_t ScrollPanelVerticalSlider::getValueForPos(const basic_sVector<int>& position) const
-{
-    return valueForPos(position);
-}
-
-std::int32_t ScrollPanelVerticalSlider::getPosForValue() const { return posForValue(); }
-
 ScrollPanelHorizontalSlider::ScrollPanelHorizontalSlider(std::uint32_t id, const std::string& barName,
                                                          const std::string& bubbleName,
                                                          const std::string& startArrowName,
                                                          const std::string& endArrowName, bool loadParams)
     : Slider(id, barName, bubbleName, startArrowName, endArrowName, loadParams)
 {
-    const basic_sBox<int> start = arrowBox(m_startArrow), end = arrowBox(m_endArrow), bar = m_bar.frameBox();
-    if (m_startArrow)
-        m_startArrow->setPriority(3);
-    m_bar.setPosition(Vec(pxWidth(start), 0, 0));
-    m_bar.setPriority(1);
-    if (m_endArrow)
-    {
-        m_endArrow->setPosition(Vec(pxWidth(start) + pxWidth(bar), 0, 0));
-        m_endArrow->setPriority(3);
-    }
-    m_bubble.setPriority(2);
-    setBoundingBox(basic_sBox<int>(Vec(), Vec(pxWidth(start) + pxWidth(bar) + pxWidth(end),
-                                              std::max({pxHeight(start), pxHeight(bar), pxHeight(end)}), 0)));
+    lineUpParts();
     init();
 }
 
@@ -98,13 +66,6 @@ void ScrollPanelHorizontalSlider::updateBubble()
 {
     m_bubble.setPosition(Vec(px(m_bar.getPosition().x.raw()) + px(m_track.min.x.raw()) + getPosForValue(), 0, 0));
 }
-
-std::int32_t ScrollPanelHorizontalSlider::getValueForPos(const basic_sVector<int>& position) const
-{
-    return valueForPos(position);
-}
-
-std::int32_t ScrollPanelHorizontalSlider::getPosForValue() const { return posForValue(); }
 
 // ---------------------------------------------------------------- panel
 

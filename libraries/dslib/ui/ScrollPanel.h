@@ -36,8 +36,6 @@ public:
     bool instanceOf(unsigned id) const override;
     std::string toString() const override;
     void updateBubble() override;
-    std::int32_t getValueForPos(const basic_sVector<int>& position) const override;
-    std::int32_t getPosForValue() const override;
 };
 
 class ScrollPanelHorizontalSlider : public Slider
@@ -53,8 +51,6 @@ public:
     bool instanceOf(unsigned id) const override;
     std::string toString() const override;
     void updateBubble() override;
-    std::int32_t getValueForPos(const basic_sVector<int>& position) const override;
-    std::int32_t getPosForValue() const override;
 };
 
 class ScrollPanel : public NewPanel, public Listener<SliderEvent>

@@ -259,7 +259,7 @@ std::string Slider::toString() const
            std::to_string(m_granularity) + "]>";
 }
 
-std::int32_t Slider::valueForPos(const basic_sVector<int>& position) const
+std::int32_t Slider::getValueForPos(const basic_sVector<int>& position) const
 {
     const bool vertical = isVertical();
     const auto axis = [vertical](const basic_sVector<int>& v) { return vertical ? v.y.raw() : v.x.raw(); };
@@ -270,7 +270,7 @@ std::int32_t Slider::valueForPos(const basic_sVector<int>& position) const
     return clampToInt32(m_min + (std::int64_t(m_max) - m_min) * offset / length);
 }
 
-std::int32_t Slider::posForValue() const
+std::int32_t Slider::getPosForValue() const
 {
     if (m_max == m_min)
         return 0;
@@ -280,26 +280,46 @@ std::int32_t Slider::posForValue() const
     return clampToInt32((std::int64_t(m_value) - m_min) * length / (std::int64_t(m_max) - m_min));
 }
 
-// ---------------------------------------------------------------- free-standing sliders
-
-namespace {
-
-void setRelative(Object* part, bool relative)
+void Slider::setPartsRelative(bool relative)
 {
-    if (part)
-        part->setFlag(Object::FLAG_RELATIVE_TO_PARENT, relative);
+    for (Object* part : {static_cast<Object*>(&m_bar), static_cast<Object*>(&m_bubble),
+                         static_cast<Object*>(m_startArrow), static_cast<Object*>(m_endArrow)})
+        if (part)
+            part->setFlag(FLAG_RELATIVE_TO_PARENT, relative);
 }
 
-} // namespace
+void Slider::lineUpParts()
+{
+    const bool vertical = isVertical();
+    const basic_sBox<int> start = arrowBox(m_startArrow), end = arrowBox(m_endArrow), bar = m_bar.frameBox();
+    // Lengths along the axis and breadths across it, in whole pixels.
+    const auto length = [vertical](const basic_sBox<int>& b) { return vertical ? pxHeight(b) : pxWidth(b); };
+    const auto breadth = [vertical](const basic_sBox<int>& b) { return vertical ? pxWidth(b) : pxHeight(b); };
+    const auto along = [vertical](int at) { return vertical ? basic_sVector<int>(0, at, 0) : basic_sVector<int>(at, 0, 0); };
+    if (m_startArrow)
+        m_startArrow->setPriority(3);
+    m_bar.setPosition(along(length(start)));
+    m_bar.setPriority(1);
+    if (m_endArrow)
+    {
+        m_endArrow->setPosition(along(length(start) + length(bar)));
+        m_endArrow->setPriority(3);
+    }
+    m_bubble.setPriority(2);
+    const int total = length(start) + length(bar) + length(end);
+    const int widest = std::max({breadth(start), breadth(bar), breadth(end)});
+    setBoundingBox(basic_sBox<int>(basic_sVector<int>(), vertical ? basic_sVector<int>(widest, total, 0)
+                                                                  : basic_sVector<int>(total, widest, 0)));
+}
+
+// ---------------------------------------------------------------- free-standing sliders
 
 HorizontalSlider::HorizontalSlider(std::uint32_t id, const std::string& barName, const std::string& bubbleName,
                                    const std::string& startArrowName, const std::string& endArrowName,
                                    bool loadParams, bool relative)
     : Slider(id, barName, bubbleName, startArrowName, endArrowName, loadParams)
 {
-    for (Object* part : {static_cast<Object*>(&m_bar), static_cast<Object*>(&m_bubble),
-                         static_cast<Object*>(m_startArrow), static_cast<Object*>(m_endArrow)})
-        setRelative(part, relative);
+    setPartsRelative(relative);
     const int width = pxWidth(m_bar.frameBox());
     const int height = std::max({pxHeight(m_bar.frameBox()), pxHeight(m_bubble.frameBox()),
                                  pxHeight(arrowBox(m_startArrow)), pxHeight(arrowBox(m_endArrow))});
@@ -340,21 +360,12 @@ void HorizontalSlider::updateBubble()
     m_bubble.setPosition(basic_sVector<int>(x, barY, 0));
 }
 
-std::int32_t HorizontalSlider::getValueForPos(const basic_sVector<int>& position) const
-{
-    return valueForPos(position);
-}
-
-std::int32_t HorizontalSlider::getPosForValue() const { return posForValue(); }
-
 VerticalSlider::VerticalSlider(std::uint32_t id, const std::string& barName, const std::string& bubbleName,
                                const std::string& startArrowName, const std::string& endArrowName, bool loadParams,
                                bool relative)
     : Slider(id, barName, bubbleName, startArrowName, endArrowName, loadParams)
 {
-    for (Object* part : {static_cast<Object*>(&m_bar), static_cast<Object*>(&m_bubble),
-                         static_cast<Object*>(m_startArrow), static_cast<Object*>(m_endArrow)})
-        setRelative(part, relative);
+    setPartsRelative(relative);
     const int width = std::max({pxWidth(m_bar.frameBox()), pxWidth(m_bubble.frameBox()),
                                 pxWidth(arrowBox(m_startArrow)), pxWidth(arrowBox(m_endArrow))});
     const int height =
@@ -392,12 +403,5 @@ void VerticalSlider::updateBubble()
     const int y = std::abs(barY - h) + px(m_track.min.y.raw()) + half + getPosForValue();
     m_bubble.setPosition(basic_sVector<int>(barX, y, 0));
 }
-
-std::int32_t VerticalSlider::getValueForPos(const basic_sVector<int>& position) const
-{
-    return valueForPos(position);
-}
-
-std::int32_t VerticalSlider::getPosForValue() const { return posForValue(); }
 
 } // namespace dslib

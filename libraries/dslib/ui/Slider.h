@@ -89,10 +89,12 @@ public:
     void receive(const Event<ButtonEvent>& event) override;
 
     virtual void updateBubble() = 0;
-    // The value the point stands for; may lie outside [min, max].
-    virtual std::int32_t getValueForPos(const basic_sVector<int>& position) const = 0;
-    // Pixels from the start of the track that the value stands for.
-    virtual std::int32_t getPosForValue() const = 0;
+    // The value the point stands for, along the slider's axis; may lie
+    // outside [min, max]. The current value when the track has no length.
+    virtual std::int32_t getValueForPos(const basic_sVector<int>& position) const;
+    // Pixels from the start of the track that the value stands for; 0 when
+    // the range is empty.
+    virtual std::int32_t getPosForValue() const;
 
     void init();
     void setValue(std::int32_t value);
@@ -126,9 +128,12 @@ protected:
     static basic_sBox<int> arrowBox(NewButton* arrow) { return arrow ? arrow->getBoundingBox() : basic_sBox<int>(); }
 
     bool isVertical() const;
-    // The free-standing formulas, along the slider's axis.
-    std::int32_t valueForPos(const basic_sVector<int>& position) const;
-    std::int32_t posForValue() const;
+    // The parts follow the slider's position (relative) or stand on their own.
+    void setPartsRelative(bool relative);
+    // The compact layout of a scroll panel's slider: start arrow, bar and end
+    // arrow in a row along the axis without gaps, arrows drawn over the bubble
+    // and the bubble over the bar; the box holds the row (not the bubble).
+    void lineUpParts();
 
     basic_sBox<int> m_absTrack;
     basic_sBox<int> m_track;
@@ -161,8 +166,6 @@ public:
     void setPosition(const basic_sVector<int>& position) override;
     std::string toString() const override;
     void updateBubble() override;
-    std::int32_t getValueForPos(const basic_sVector<int>& position) const override;
-    std::int32_t getPosForValue() const override;
 };
 
 class VerticalSlider : public Slider
@@ -179,8 +182,6 @@ public:
     void setPosition(const basic_sVector<int>& position) override;
     std::string toString() const override;
     void updateBubble() override;
-    std::int32_t getValueForPos(const basic_sVector<int>& position) const override;
-    std::int32_t getPosForValue() const override;
 };
 
 } // namespace dslib

@@ -19,12 +19,6 @@ namespace {
 
 using Changes = std::vector<std::vector<std::uint32_t>>;
 
-template <typename T>
-T* owned(T* object) {
-    object->setFlags(object->getFlags() | Object::FLAG_OWNED);
-    return object;
-}
-
 class ScriptRoot : public RootObject {
 public:
     ~ScriptRoot() override = default;
@@ -49,19 +43,12 @@ class ComboboxTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        piece("cbtn_up", 48, 12, BUTTON);
-        piece("cbtn_down", 48, 12, 0xE04040FF);
-        piece("cbtn_go_down", 48, 12, 0x4040E0FF);
-        piece("cbtn_go_up", 48, 12, 0xE0E040FF);
+        solid(library, "cbtn_up", 48, 12, BUTTON);
+        solid(library, "cbtn_down", 48, 12, 0xE04040FF);
+        solid(library, "cbtn_go_down", 48, 12, 0x4040E0FF);
+        solid(library, "cbtn_go_up", 48, 12, 0xE0E040FF);
         art("box", {{"_up", UNCHECKED}, {"_down", CHECKED}, {"_go_down", UNCHECKED}, {"_go_up", CHECKED}}, 12);
-        piece("listback", 56, 40, LIST);
-    }
-    void piece(const std::string& name, int w, int h, std::uint32_t colour) {
-        testsupport::SpriteFrameSpec f;
-        f.width = w;
-        f.height = h;
-        f.rgba = colour;
-        library.add(name, {f});
+        solid(library, "listback", 56, 40, LIST);
     }
     // A combo box at (10, 10): the button 48 by 12, below it a list with
     // three items of 12-pixel check boxes at y 22, 34 and 46.

@@ -17,12 +17,6 @@ namespace {
 using Ids = std::vector<std::uint32_t>;
 using Changes = std::vector<Ids>;
 
-template <typename T>
-T* owned(T* object) {
-    object->setFlags(object->getFlags() | Object::FLAG_OWNED);
-    return object;
-}
-
 // A plain item as tall as its one child block.
 Listitem* itemOfHeight(std::uint32_t id, int height) {
     auto* item = owned(new Listitem(id));

@@ -13,12 +13,6 @@ using namespace scrolltest;
 
 namespace {
 
-template <typename T>
-T* owned(T* object) {
-    object->setFlags(object->getFlags() | Object::FLAG_OWNED);
-    return object;
-}
-
 // A part of the content: a box of the given size at a place.
 NewPanel* block(int x, int y, int w, int h) {
     auto* b = owned(new NewPanel(0, "", false));
@@ -40,12 +34,7 @@ protected:
             art(arrow, {{"_up", 0x40E040FF}}, 8);
         panel.setBoundingBox(pxBox(0, 0, 120, 200));
     }
-    void solid(const std::string& name, int w, int h) {
-        testsupport::SpriteFrameSpec f;
-        f.width = w;
-        f.height = h;
-        library.add(name, {f});
-    }
+    void solid(const std::string& name, int w, int h) { scrolltest::solid(library, name, w, h); }
     ScrollPanelVerticalSlider* vertical(std::uint32_t id = 9) {
         return owned(new ScrollPanelVerticalSlider(id, "vbar", "vbub", "ua", "da", false));
     }

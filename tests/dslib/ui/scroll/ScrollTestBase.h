@@ -4,8 +4,10 @@
 
 #include "dslib/ui/Listbox.h"
 #include "dslib/ui/Slider.h"
+#include "support/SceneFixtures.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,23 @@ public:
     std::vector<std::vector<std::uint32_t>> take() { return std::exchange(changes, {}); }
     std::vector<std::vector<std::uint32_t>> changes;
 };
+
+// The object, marked to be deleted by its parent.
+template <typename T>
+T* owned(T* object) {
+    object->setFlags(object->getFlags() | dslib::Object::FLAG_OWNED);
+    return object;
+}
+
+// A one-frame sprite of one colour under a name.
+inline void solid(testsupport::SpriteLibrary& library, const std::string& name, int w, int h,
+                  std::uint32_t rgba = 0xFFFFFFFF, const std::vector<writer::RdtParam>& params = {}) {
+    testsupport::SpriteFrameSpec f;
+    f.width = w;
+    f.height = h;
+    f.rgba = rgba;
+    library.add(name, {f}, params);
+}
 
 inline int pxHeight(const dslib::basic_sBox<int>& box) { return (box.max.y.raw() - box.min.y.raw()) >> 12; }
 

@@ -49,10 +49,7 @@ protected:
                 8);
     }
     void solid(const std::string& name, int w, int h, const std::vector<writer::RdtParam>& params = {}) {
-        testsupport::SpriteFrameSpec f;
-        f.width = w;
-        f.height = h;
-        library.add(name, {f}, params);
+        scrolltest::solid(library, name, w, h, 0xFFFFFFFF, params);
     }
     // One frame of a tree: update walk, then the draw walk (buttons settle once drawn).
     static void tick(Object& root) {
