@@ -8,11 +8,15 @@ namespace testsupport {
 namespace {
 
 std::int64_t s_nanos = 0;
-dslib::RootObject::ClockReading scriptClock() { return {s_nanos / 1'000'000'000, s_nanos % 1'000'000'000}; }
+dslib::RootObject::ClockReading scriptClock()
+{
+    return {s_nanos / 1'000'000'000, s_nanos % 1'000'000'000};
+}
 
 } // namespace
 
-const dslib::InputEvent* ScriptedPen::doGetInput() {
+const dslib::InputEvent* ScriptedPen::doGetInput()
+{
     m_event.touchingLastFrame = m_event.touching;
     m_event.lastX = m_event.x;
     m_event.lastY = m_event.y;
@@ -26,7 +30,8 @@ const dslib::InputEvent* ScriptedPen::doGetInput() {
     return &m_event;
 }
 
-PenHarness::PenHarness() {
+PenHarness::PenHarness()
+{
     s_nanos = 10'000'000'000;
     dslib::RootObject::ms_clock = &scriptClock;
     m_savedInput = theDSLib->input;
@@ -35,12 +40,14 @@ PenHarness::PenHarness() {
     theDSLib->input = &m_hub;
 }
 
-PenHarness::~PenHarness() {
+PenHarness::~PenHarness()
+{
     theDSLib->input = m_savedInput;
     dslib::RootObject::ms_clock = &dslib::RootObject::monotonicClock;
 }
 
-void PenHarness::frame(dslib::RootObject& root, int x, int y) {
+void PenHarness::frame(dslib::RootObject& root, int x, int y)
+{
     pen->next = {x, y};
     s_nanos += 16'666'667;
     root.run();

@@ -19,8 +19,7 @@
 namespace dslib {
 
 // Holds the chosen item; draws nothing and takes no touch.
-class ActiveComboitem : public Component
-{
+class ActiveComboitem : public Component {
 public:
     static constexpr unsigned CLASS_ID = 12;
 
@@ -40,8 +39,7 @@ private:
 class Combobox : public Component,
                  public Listener<ButtonEvent>,
                  public Listener<SelectionChangeEvent>,
-                 public Sender<SelectionChangeEvent>
-{
+                 public Sender<SelectionChangeEvent> {
 public:
     static constexpr unsigned CLASS_ID = 11;
 

@@ -11,7 +11,10 @@ namespace {
 
 using Fixed = X<int, 12u>;
 
-Fixed wholeOf(Fixed v) { return Fixed::fromRaw((v.raw() >> 12) * 4096); }
+Fixed wholeOf(Fixed v)
+{
+    return Fixed::fromRaw((v.raw() >> 12) * 4096);
+}
 
 bool listed(const std::list<Listitem*>& items, const Listitem* item)
 {
@@ -30,13 +33,15 @@ Listitem::Listitem(std::uint32_t id) : NewPanel(id, std::string(), false)
 
 Listitem::~Listitem() = default;
 
-bool Listitem::instanceOf(unsigned id) const { return id == CLASS_ID || NewPanel::instanceOf(id); }
+bool Listitem::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || NewPanel::instanceOf(id);
+}
 
 basic_sBox<int> Listitem::getBoundingBox() const
 {
     basic_sBox<int> box = NewPanel::getBoundingBox();
-    if (m_parent)
-    {
+    if (m_parent) {
         const basic_sBox<int> window = m_parent->getBoundingBox();
         box.min.x = wholeOf(window.min.x);
         box.max.x = wholeOf(window.max.x);
@@ -46,11 +51,9 @@ basic_sBox<int> Listitem::getBoundingBox() const
 
 void Listitem::setSelected(bool selected, bool notify)
 {
-    if (selected == m_selected)
-        return;
+    if (selected == m_selected) return;
     m_selected = selected;
-    if (notify)
-        send(ItemSelectedEvent{this, selected, m_multiSelect});
+    if (notify) send(ItemSelectedEvent{this, selected, m_multiSelect});
 }
 
 MultiListitem::MultiListitem(std::uint32_t id, const std::string& checkboxName, const char* fontName,
@@ -58,8 +61,8 @@ MultiListitem::MultiListitem(std::uint32_t id, const std::string& checkboxName, 
     : Listitem(id), m_checkbox(new NewCheckbox(0, checkboxName, false)), m_deselectable(deselectable)
 {
     if (fontName)
-        m_label = new NewLabel(fontName, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER,
-                               std::string(), 4096, false);
+        m_label = new NewLabel(fontName, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER, std::string(),
+                               4096, false);
     assemble();
 }
 
@@ -68,21 +71,19 @@ MultiListitem::MultiListitem(std::uint32_t id, const std::string& checkboxName, 
     : Listitem(id), m_checkbox(new NewCheckbox(0, checkboxName, true)), m_deselectable(deselectable)
 {
     if (font)
-        m_label = new NewLabel(font, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER,
-                               std::string(), 4096, false);
+        m_label = new NewLabel(font, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER, std::string(),
+                               4096, false);
     assemble();
 }
 
 void MultiListitem::assemble()
 {
-    if (m_label)
-    {
+    if (m_label) {
         m_label->setAutoSize(true);
         m_label->reposition();
     }
     m_checkbox->subscribe(this);
-    if (m_label)
-        m_checkbox->add(m_label);
+    if (m_label) m_checkbox->add(m_label);
     add(m_checkbox);
     m_multiSelect = true;
 }
@@ -93,7 +94,10 @@ MultiListitem::~MultiListitem()
     delete m_checkbox;
 }
 
-bool MultiListitem::instanceOf(unsigned id) const { return id == CLASS_ID || Listitem::instanceOf(id); }
+bool MultiListitem::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Listitem::instanceOf(id);
+}
 
 void MultiListitem::setSelected(bool selected, bool notify)
 {
@@ -126,57 +130,64 @@ SingleListitem::SingleListitem(std::uint32_t id, const std::string& checkboxName
 
 SingleListitem::~SingleListitem() = default;
 
-bool SingleListitem::instanceOf(unsigned id) const { return id == CLASS_ID || MultiListitem::instanceOf(id); }
+bool SingleListitem::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || MultiListitem::instanceOf(id);
+}
 
 void SingleListitem::setSelected(bool selected, bool notify)
 {
     MultiListitem::setSelected(selected, notify);
-    if (!m_selected)
-        m_flags |= FLAG_TOUCHABLE;
+    if (!m_selected) m_flags |= FLAG_TOUCHABLE;
 }
 
 void SingleListitem::receive(const Event<ButtonEvent>& event)
 {
-    if (event.getData().state == ButtonState::DOWN)
-        Listitem::setSelected(m_checkbox->isChecked(), true);
+    if (event.getData().state == ButtonState::DOWN) Listitem::setSelected(m_checkbox->isChecked(), true);
     // A selected single item cannot be unchecked by touch.
-    if (m_selected)
-        m_flags &= ~TOUCH_FLAGS;
+    if (m_selected) m_flags &= ~TOUCH_FLAGS;
 }
 
 // ---------------------------------------------------------------- list box
 
-Listbox::Listbox(std::uint32_t id, const std::string& resourceName) : ScrollPanel(id, resourceName) {}
+Listbox::Listbox(std::uint32_t id, const std::string& resourceName) : ScrollPanel(id, resourceName)
+{}
 
 Listbox::~Listbox() = default;
 
-bool Listbox::instanceOf(unsigned id) const { return id == CLASS_ID || ScrollPanel::instanceOf(id); }
+bool Listbox::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || ScrollPanel::instanceOf(id);
+}
 
-void Listbox::add(Object* child) { Object::add(child); }
+void Listbox::add(Object* child)
+{
+    Object::add(child);
+}
 
 void Listbox::remove(Object* child)
 {
     const bool slider = forgetSlider(child);
     Object::remove(child);
-    if (slider)
-        reposition();
+    if (slider) reposition();
 }
 
 void Listbox::insert(Listitem* item, std::list<Listitem*>::iterator at)
 {
-    if (!item)
-        return;
+    if (!item) return;
     item->subscribe(this);
     m_items.insert(at, item);
-    if (item->isSelected())
-    {
+    if (item->isSelected()) {
         m_selected.push_back(item);
         changed();
     }
     ScrollPanel::add(item);
 }
 
-void Listbox::add(Listitem* item) { insert(item, m_items.end()); }
+void Listbox::add(Listitem* item)
+{
+    insert(item, m_items.end());
+}
 
 void Listbox::addBefore(Listitem* item, Listitem* before)
 {
@@ -187,11 +198,9 @@ void Listbox::addBefore(Listitem* item, Listitem* before)
 
 void Listbox::remove(Listitem* item)
 {
-    if (!item)
-        return;
+    if (!item) return;
     m_items.remove(item);
-    if (listed(m_selected, item))
-    {
+    if (listed(m_selected, item)) {
         m_selected.remove(item);
         changed();
     }
@@ -218,8 +227,7 @@ bool Listbox::isSelected(std::uint32_t id) const
 void Listbox::setSelected(std::uint32_t id, bool selected)
 {
     for (Listitem* item : m_items)
-        if (item->getId() == id)
-        {
+        if (item->getId() == id) {
             item->setSelected(selected, true);
             return;
         }
@@ -228,17 +236,14 @@ void Listbox::setSelected(std::uint32_t id, bool selected)
 void Listbox::receive(const Event<ItemSelectedEvent>& event)
 {
     const ItemSelectedEvent& e = event.getData();
-    if (e.selected && !e.multiSelect)
-    {
+    if (e.selected && !e.multiSelect) {
         // Each deselection answers with its own event, which edits the list.
         const std::list<Listitem*> others = m_selected;
         for (Listitem* other : others)
-            if (other != e.item)
-                other->setSelected(false, true);
+            if (other != e.item) other->setSelected(false, true);
         m_selected.clear();
         m_selected.push_back(e.item);
-    }
-    else if (e.selected)
+    } else if (e.selected)
         m_selected.push_back(e.item);
     else
         m_selected.remove(e.item);
@@ -248,8 +253,7 @@ void Listbox::receive(const Event<ItemSelectedEvent>& event)
 void Listbox::reposition()
 {
     int y = 0;
-    for (Listitem* item : m_items)
-    {
+    for (Listitem* item : m_items) {
         item->setPosition(basic_sVector<int>::fromRaw(0, y, 0));
         y += item->getBoundingBox().max.y.raw();
     }

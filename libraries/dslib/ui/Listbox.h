@@ -30,21 +30,18 @@ class Listitem;
 class NewCheckbox;
 class NewLabel;
 
-struct ItemSelectedEvent
-{
+struct ItemSelectedEvent {
     Listitem* item;
     bool selected;
     // False asks the list box to deselect every other item.
     bool multiSelect;
 };
 
-struct SelectionChangeEvent
-{
+struct SelectionChangeEvent {
     Listbox* listbox;
 };
 
-class Listitem : public NewPanel, public Sender<ItemSelectedEvent>
-{
+class Listitem : public NewPanel, public Sender<ItemSelectedEvent> {
 public:
     static constexpr unsigned CLASS_ID = 14;
 
@@ -67,15 +64,14 @@ protected:
     bool m_multiSelect = false;
 };
 
-class MultiListitem : public Listitem, public Listener<ButtonEvent>
-{
+class MultiListitem : public Listitem, public Listener<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 15;
 
     // No label without a font (null name, empty handle). deselectable: the
     // item is deselected when its check box settles unchecked.
-    MultiListitem(std::uint32_t id, const std::string& checkboxName, const char* fontName,
-                  const std::wstring& text, bool deselectable);
+    MultiListitem(std::uint32_t id, const std::string& checkboxName, const char* fontName, const std::wstring& text,
+                  bool deselectable);
     MultiListitem(std::uint32_t id, const std::string& checkboxName, const FontOverlay::FontRef& font,
                   const std::wstring& text, bool deselectable);
     ~MultiListitem() override;
@@ -97,13 +93,11 @@ protected:
     bool m_deselectable;
 };
 
-class SingleListitem : public MultiListitem
-{
+class SingleListitem : public MultiListitem {
 public:
     static constexpr unsigned CLASS_ID = 16;
 
-    SingleListitem(std::uint32_t id, const std::string& checkboxName, const char* fontName,
-                   const std::wstring& text);
+    SingleListitem(std::uint32_t id, const std::string& checkboxName, const char* fontName, const std::wstring& text);
     SingleListitem(std::uint32_t id, const std::string& checkboxName, const FontOverlay::FontRef& font,
                    const std::wstring& text);
     ~SingleListitem() override;
@@ -113,8 +107,7 @@ public:
     void receive(const Event<ButtonEvent>& event) override;
 };
 
-class Listbox : public ScrollPanel, public Sender<SelectionChangeEvent>, public Listener<ItemSelectedEvent>
-{
+class Listbox : public ScrollPanel, public Sender<SelectionChangeEvent>, public Listener<ItemSelectedEvent> {
 public:
     static constexpr unsigned CLASS_ID = 13;
 

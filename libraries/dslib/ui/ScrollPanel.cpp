@@ -10,15 +10,17 @@ namespace {
 using Fixed = X<int, 12u>;
 using Vec = basic_sVector<int>;
 
-int px(int raw) { return raw >> 12; }
+int px(int raw)
+{
+    return raw >> 12;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- sliders
 
 ScrollPanelVerticalSlider::ScrollPanelVerticalSlider(std::uint32_t id, const std::string& barName,
-                                                     const std::string& bubbleName,
-                                                     const std::string& startArrowName,
+                                                     const std::string& bubbleName, const std::string& startArrowName,
                                                      const std::string& endArrowName, bool loadParams)
     : Slider(id, barName, bubbleName, startArrowName, endArrowName, loadParams)
 {
@@ -28,7 +30,10 @@ ScrollPanelVerticalSlider::ScrollPanelVerticalSlider(std::uint32_t id, const std
 
 ScrollPanelVerticalSlider::~ScrollPanelVerticalSlider() = default;
 
-bool ScrollPanelVerticalSlider::instanceOf(unsigned id) const { return id == CLASS_ID || Slider::instanceOf(id); }
+bool ScrollPanelVerticalSlider::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Slider::instanceOf(id);
+}
 
 std::string ScrollPanelVerticalSlider::toString() const
 {
@@ -84,7 +89,10 @@ ScrollPanel::~ScrollPanel()
     Object::remove(&m_content);
 }
 
-bool ScrollPanel::instanceOf(unsigned id) const { return id == CLASS_ID || NewPanel::instanceOf(id); }
+bool ScrollPanel::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || NewPanel::instanceOf(id);
+}
 
 void ScrollPanel::add(Object* child)
 {
@@ -94,14 +102,12 @@ void ScrollPanel::add(Object* child)
 
 void ScrollPanel::remove(Object* child)
 {
-    if (child && child->getParent() == this)
-    {
+    if (child && child->getParent() == this) {
         // One of the panel's own children, a slider most likely: it leaves
         // (removed as pending, or destroyed) without a layout left pointing at it.
         forgetSlider(child);
         Object::remove(child);
-    }
-    else
+    } else
         m_content.remove(child);
     reposition();
 }
@@ -127,17 +133,14 @@ void ScrollPanel::setBoundingBox(const basic_sBox<int>& box)
 template <typename S>
 void ScrollPanel::replaceSlider(S*& current, S* slider, std::uint32_t id)
 {
-    if (current == slider)
-        return;  // taking the slider out first would delete an owned one
-    if (S* old = current)
-    {
+    if (current == slider) return; // taking the slider out first would delete an owned one
+    if (S* old = current) {
         current = nullptr;
         old->unsubscribe(this);
         Object::remove(old);
     }
     current = slider;
-    if (!slider)
-        return;
+    if (!slider) return;
     slider->setId(id);
     slider->subscribe(this);
     Object::add(slider);
@@ -161,8 +164,7 @@ void ScrollPanel::receive(const Event<SliderEvent>& event)
 {
     const SliderEvent& e = event.getData();
     // A slider taken out of the panel while it lived may still be linked.
-    if (e.slider != m_verticalSlider && e.slider != m_horizontalSlider)
-        return;
+    if (e.slider != m_verticalSlider && e.slider != m_horizontalSlider) return;
     if (e.id == 0)
         m_scroll.y = Fixed::fromRaw(e.value * 4096);
     else if (e.id == 1)
@@ -187,8 +189,7 @@ void ScrollPanel::reposition()
     m_content.setBoundingBox(basic_sBox<int>(S, S + B.max));
 
     const basic_sBox<int> none;
-    if (m_verticalSlider)
-    {
+    if (m_verticalSlider) {
         const basic_sBox<int> V = m_verticalSlider->getBoundingBox();
         const basic_sBox<int> H = m_horizontalSlider ? m_horizontalSlider->getBoundingBox() : none;
         m_verticalSlider->setPosition(Vec(px(B.max.x.raw()) - px(V.max.x.raw()) - px(H.min.x.raw()),
@@ -197,8 +198,7 @@ void ScrollPanel::reposition()
         setRange(*m_verticalSlider, Slider::pxHeight(m_content.getMaxBoundingBox()),
                  Slider::pxHeight(m_content.getBoundingBox()));
     }
-    if (m_horizontalSlider)
-    {
+    if (m_horizontalSlider) {
         const basic_sBox<int> H = m_horizontalSlider->getBoundingBox();
         const basic_sBox<int> V = m_verticalSlider ? m_verticalSlider->getBoundingBox() : none;
         m_horizontalSlider->setPosition(Vec(px(B.max.x.raw()) - px(H.max.x.raw()) - px(V.max.x.raw()),
@@ -212,10 +212,8 @@ void ScrollPanel::reposition()
 std::string ScrollPanel::toString() const
 {
     std::string text = NewPanel::toString() + "::<ScrollPanel:";
-    if (m_horizontalSlider)
-        text += " [horizontal=" + m_horizontalSlider->toString() + "]";
-    if (m_verticalSlider)
-        text += " [vertical=" + m_verticalSlider->toString() + "]";
+    if (m_horizontalSlider) text += " [horizontal=" + m_horizontalSlider->toString() + "]";
+    if (m_verticalSlider) text += " [vertical=" + m_verticalSlider->toString() + "]";
     return text + ">";
 }
 

@@ -24,8 +24,7 @@ namespace dslib {
 // The sliders a scroll panel uses: the parts lined up along the axis without
 // gaps (start arrow, bar, end arrow), the arrows drawn over the bubble and
 // the bubble over the bar. A range of 0 keeps the bubble at the track's start.
-class ScrollPanelVerticalSlider : public Slider
-{
+class ScrollPanelVerticalSlider : public Slider {
 public:
     static constexpr unsigned CLASS_ID = 26;
 
@@ -38,14 +37,12 @@ public:
     void updateBubble() override;
 };
 
-class ScrollPanelHorizontalSlider : public Slider
-{
+class ScrollPanelHorizontalSlider : public Slider {
 public:
     static constexpr unsigned CLASS_ID = 27;
 
     ScrollPanelHorizontalSlider(std::uint32_t id, const std::string& barName, const std::string& bubbleName,
-                                const std::string& startArrowName, const std::string& endArrowName,
-                                bool loadParams);
+                                const std::string& startArrowName, const std::string& endArrowName, bool loadParams);
     ~ScrollPanelHorizontalSlider() override;
 
     bool instanceOf(unsigned id) const override;
@@ -53,19 +50,16 @@ public:
     void updateBubble() override;
 };
 
-class ScrollPanel : public NewPanel, public Listener<SliderEvent>
-{
+class ScrollPanel : public NewPanel, public Listener<SliderEvent> {
 public:
     static constexpr unsigned CLASS_ID = 8;
 
     // Where a slider is wanted; recorded only: the layout always puts the
     // vertical slider on the right edge and the horizontal one on the bottom.
-    enum VerAlign : std::uint8_t
-    {
+    enum VerAlign : std::uint8_t {
         VER_ALIGN_RIGHT = 0,
     };
-    enum HorAlign : std::uint8_t
-    {
+    enum HorAlign : std::uint8_t {
         HOR_ALIGN_BOTTOM = 0,
     };
 

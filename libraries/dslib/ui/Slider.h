@@ -28,23 +28,20 @@ namespace dslib {
 class Slider;
 class ScrollPanel;
 
-struct SliderEvent
-{
+struct SliderEvent {
     Slider* slider;
     std::uint32_t id;
     std::int16_t value;
     std::int16_t previous;
 };
 
-class Slider : public Component, public Sender<SliderEvent>, public Listener<ButtonEvent>
-{
+class Slider : public Component, public Sender<SliderEvent>, public Listener<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 23;
 
     // The bar and the bubble: sprites that show base + "_up" while idle and
     // base + "_down" while dragged, and move the slider's value while dragged.
-    class PartSprite : public NewSpriteObject
-    {
+    class PartSprite : public NewSpriteObject {
     public:
         PartSprite(const std::string& resourceName, bool loadParams);
         ~PartSprite() override;
@@ -64,14 +61,12 @@ public:
         std::string m_resourceName;
         bool m_loadParams;
     };
-    class BarButton : public PartSprite
-    {
+    class BarButton : public PartSprite {
     public:
         BarButton(const std::string& resourceName, bool loadParams);
         ~BarButton() override;
     };
-    class BubbleButton : public PartSprite
-    {
+    class BubbleButton : public PartSprite {
     public:
         BubbleButton(const std::string& resourceName, bool loadParams);
         ~BubbleButton() override;
@@ -151,8 +146,7 @@ protected:
     BarButton m_bar;
 };
 
-class HorizontalSlider : public Slider
-{
+class HorizontalSlider : public Slider {
 public:
     static constexpr unsigned CLASS_ID = 25;
 
@@ -168,14 +162,12 @@ public:
     void updateBubble() override;
 };
 
-class VerticalSlider : public Slider
-{
+class VerticalSlider : public Slider {
 public:
     static constexpr unsigned CLASS_ID = 24;
 
     VerticalSlider(std::uint32_t id, const std::string& barName, const std::string& bubbleName,
-                   const std::string& startArrowName, const std::string& endArrowName, bool loadParams,
-                   bool relative);
+                   const std::string& startArrowName, const std::string& endArrowName, bool loadParams, bool relative);
     ~VerticalSlider() override;
 
     bool instanceOf(unsigned id) const override;

@@ -27,7 +27,8 @@ public:
 // Records what the combo box passes on, with the list box it names.
 class ForwardLog : public SelectionLog {
 public:
-    void receive(const Event<SelectionChangeEvent>& e) override {
+    void receive(const Event<SelectionChangeEvent>& e) override
+    {
         SelectionLog::receive(e);
         listboxes.push_back(e.getData().listbox);
     }
@@ -41,7 +42,8 @@ constexpr std::uint32_t CHECKED = 0xF0E020FF;
 
 class ComboboxTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         solid(library, "cbtn_up", 48, 12, BUTTON);
         solid(library, "cbtn_down", 48, 12, 0xE04040FF);
@@ -52,7 +54,8 @@ protected:
     }
     // A combo box at (10, 10): the button 48 by 12, below it a list with
     // three items of 12-pixel check boxes at y 22, 34 and 46.
-    Combobox* build(bool multi, const char* font = nullptr) {
+    Combobox* build(bool multi, const char* font = nullptr)
+    {
         auto* list = owned(new Listbox(2, "listback"));
         const wchar_t* names[] = {L"Ant", L"Bee", L"Cat"};
         for (std::uint32_t id = 1; id <= 3; ++id) {
@@ -66,11 +69,13 @@ protected:
         return combo;
     }
     // One frame with the pen there (x < 0: up), then the draw walk.
-    void frame(int x, int y) {
+    void frame(int x, int y)
+    {
         pen.frame(root, x, y);
         drawTree(root);
     }
-    std::vector<bool> script(Combobox& combo, std::initializer_list<std::pair<int, int>> steps) {
+    std::vector<bool> script(Combobox& combo, std::initializer_list<std::pair<int, int>> steps)
+    {
         std::vector<bool> opened;
         for (const auto& at : steps) {
             frame(at.first, at.second);
@@ -86,7 +91,8 @@ protected:
 
 } // namespace
 
-TEST_F(ComboboxTest, TheButtonTogglesTheListWhenItSettlesDown) {
+TEST_F(ComboboxTest, TheButtonTogglesTheListWhenItSettlesDown)
+{
     Combobox* combo = build(false);
     root.add(combo);
     EXPECT_FALSE(combo->isOpened());
@@ -104,7 +110,8 @@ TEST_F(ComboboxTest, TheButtonTogglesTheListWhenItSettlesDown) {
     EXPECT_TRUE(forwarded.take().empty());
 }
 
-TEST_F(ComboboxTest, TouchingAnItemChoosesItAndCloses) {
+TEST_F(ComboboxTest, TouchingAnItemChoosesItAndCloses)
+{
     Combobox* combo = build(false);
     root.add(combo);
     combo->setOpened(true);
@@ -121,7 +128,8 @@ TEST_F(ComboboxTest, TouchingAnItemChoosesItAndCloses) {
     EXPECT_EQ(script(*combo, {{60, 58}, {-1, -1}}), (std::vector<bool>{true, true}));
 }
 
-TEST_F(ComboboxTest, ATouchElsewhereClosesWithoutChangingTheSelection) {
+TEST_F(ComboboxTest, ATouchElsewhereClosesWithoutChangingTheSelection)
+{
     Combobox* combo = build(false);
     root.add(combo);
     combo->getListbox()->setSelected(1, true);
@@ -133,7 +141,8 @@ TEST_F(ComboboxTest, ATouchElsewhereClosesWithoutChangingTheSelection) {
     EXPECT_EQ(combo->getActiveItem()->getId(), 1u);
 }
 
-TEST_F(ComboboxTest, SelectionsByCodeAndTheLastDeselectionCloseIt) {
+TEST_F(ComboboxTest, SelectionsByCodeAndTheLastDeselectionCloseIt)
+{
     Combobox* combo = build(true);
     root.add(combo);
     Listbox& list = *combo->getListbox();
@@ -161,17 +170,17 @@ TEST_F(ComboboxTest, SelectionsByCodeAndTheLastDeselectionCloseIt) {
     EXPECT_EQ(forwarded.take(), (Changes{{}}));
 }
 
-TEST_F(ComboboxTest, AnOpenComboBoxDrawn) {
+TEST_F(ComboboxTest, AnOpenComboBoxDrawn)
+{
     testsupport::DrawingScene scene(96, 72);
-    if (!scene.ok())
-        GTEST_SKIP() << scene.gl.error();
+    if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
     library.addFont("fonts/test", testsupport::makeTestFont());
     Object canvas;
     Combobox* combo = build(false, "fonts/test");
     canvas.add(combo);
     combo->getListbox()->setSelected(2, true);
     combo->setOpened(true);
-    for (int i = 0; i < 3; ++i) {  // the chosen box settles checked
+    for (int i = 0; i < 3; ++i) { // the chosen box settles checked
         canvas.updateTree();
         drawTree(canvas);
     }

@@ -18,7 +18,8 @@ using Ids = std::vector<std::uint32_t>;
 using Changes = std::vector<Ids>;
 
 // A plain item as tall as its one child block.
-Listitem* itemOfHeight(std::uint32_t id, int height) {
+Listitem* itemOfHeight(std::uint32_t id, int height)
+{
     auto* item = owned(new Listitem(id));
     auto* b = owned(new NewPanel(0, "", false));
     b->setBoundingBox(pxBox(0, 0, 10, height));
@@ -28,30 +29,35 @@ Listitem* itemOfHeight(std::uint32_t id, int height) {
 
 class ListboxTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         art("box", {{"_up", 0x4060E0FF}, {"_down", 0xF0E020FF}, {"_go_down", 0x4040E0FF}, {"_go_up", 0xE0E040FF}});
         list.setBoundingBox(pxBox(0, 0, 100, 100));
         list.Sender<SelectionChangeEvent>::subscribe(&log);
     }
     SingleListitem* single(std::uint32_t id) { return owned(new SingleListitem(id, "box", nullptr, L"")); }
-    MultiListitem* multi(std::uint32_t id, bool deselectable = true) {
+    MultiListitem* multi(std::uint32_t id, bool deselectable = true)
+    {
         return owned(new MultiListitem(id, "box", nullptr, L"", deselectable));
     }
     // The pen goes down on an item's check box and up again; the box settles.
-    void touch(MultiListitem* item) {
+    void touch(MultiListitem* item)
+    {
         penDown(*item->getCheckbox());
         settle();
         penUp(*item->getCheckbox());
         settle();
     }
-    void settle() {
+    void settle()
+    {
         for (int i = 0; i < 4; ++i) {
             list.updateTree();
             drawTree(list);
         }
     }
-    std::vector<bool> shown() {
+    std::vector<bool> shown()
+    {
         std::vector<bool> visible;
         for (const Listitem* item : list.getItems())
             visible.push_back(list.getContent().isChildVisible(item));
@@ -63,7 +69,8 @@ protected:
 
 } // namespace
 
-TEST_F(ListboxTest, TouchingASingleItemDeselectsTheOthers) {
+TEST_F(ListboxTest, TouchingASingleItemDeselectsTheOthers)
+{
     SingleListitem* a = single(1);
     SingleListitem* b = single(2);
     list.add(a);
@@ -82,7 +89,8 @@ TEST_F(ListboxTest, TouchingASingleItemDeselectsTheOthers) {
     EXPECT_TRUE(b->isSelected());
 }
 
-TEST_F(ListboxTest, MultiSelectItemsStayTogether) {
+TEST_F(ListboxTest, MultiSelectItemsStayTogether)
+{
     list.add(multi(1));
     list.add(multi(2));
     touch(static_cast<MultiListitem*>(list.getItems().front()));
@@ -91,12 +99,13 @@ TEST_F(ListboxTest, MultiSelectItemsStayTogether) {
     EXPECT_TRUE(list.isSelected(1));
     EXPECT_TRUE(list.isSelected(2));
 
-    list.setSelected(99, true);  // no such id
+    list.setSelected(99, true); // no such id
     EXPECT_FALSE(list.isSelected(99));
     EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(ListboxTest, AnUncheckedBoxDeselectsOnlyADeselectableItem) {
+TEST_F(ListboxTest, AnUncheckedBoxDeselectsOnlyADeselectableItem)
+{
     for (bool deselectable : {false, true}) {
         SCOPED_TRACE(deselectable ? "deselectable" : "not deselectable");
         list.clear();
@@ -111,7 +120,8 @@ TEST_F(ListboxTest, AnUncheckedBoxDeselectsOnlyADeselectableItem) {
     }
 }
 
-TEST_F(ListboxTest, ASingleItemDeselectsMultiSelectItemsButNotTheOtherWayRound) {
+TEST_F(ListboxTest, ASingleItemDeselectsMultiSelectItemsButNotTheOtherWayRound)
+{
     list.add(single(1));
     list.add(multi(2));
     list.setSelected(2, true);
@@ -120,7 +130,8 @@ TEST_F(ListboxTest, ASingleItemDeselectsMultiSelectItemsButNotTheOtherWayRound) 
     EXPECT_EQ(log.take(), (Changes{{2}, {}, {1}, {1, 2}}));
 }
 
-TEST_F(ListboxTest, AnItemThatArrivesSelectedJoinsTheSelection) {
+TEST_F(ListboxTest, AnItemThatArrivesSelectedJoinsTheSelection)
+{
     list.add(single(1));
     list.setSelected(1, true);
     log.take();
@@ -130,7 +141,8 @@ TEST_F(ListboxTest, AnItemThatArrivesSelectedJoinsTheSelection) {
     EXPECT_EQ(log.take(), (Changes{{1, 2}}));
 }
 
-TEST_F(ListboxTest, ItemsStackAndScrollUnderTheWindow) {
+TEST_F(ListboxTest, ItemsStackAndScrollUnderTheWindow)
+{
     list.setBoundingBox(pxBox(0, 0, 100, 40));
     auto* slider = owned(new ScrollPanelVerticalSlider(0, "", "", "", "", false));
     list.setVerticalSlider(slider, ScrollPanel::VER_ALIGN_RIGHT);
@@ -149,14 +161,15 @@ TEST_F(ListboxTest, ItemsStackAndScrollUnderTheWindow) {
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
 }
 
-TEST_F(ListboxTest, InsertingRemovingAndClearing) {
+TEST_F(ListboxTest, InsertingRemovingAndClearing)
+{
     Listitem* a = itemOfHeight(1, 20);
     Listitem* b = itemOfHeight(2, 30);
     list.add(a);
     list.add(b);
     list.addBefore(itemOfHeight(3, 10), b);
     Listitem stranger(9);
-    list.addBefore(itemOfHeight(4, 5), &stranger);  // not listed: the new item goes last
+    list.addBefore(itemOfHeight(4, 5), &stranger); // not listed: the new item goes last
     Ids order;
     std::vector<Vec> places;
     for (const Listitem* item : list.getItems()) {
@@ -172,7 +185,7 @@ TEST_F(ListboxTest, InsertingRemovingAndClearing) {
     EXPECT_EQ(stranger.getParent(), nullptr);
     EXPECT_TRUE(log.take().empty());
 
-    list.setSelected(2, true);  // a plain item: selected by code only
+    list.setSelected(2, true); // a plain item: selected by code only
     list.remove(b);
     EXPECT_EQ(log.take(), (Changes{{2}, {}}));
     EXPECT_EQ(list.getItems().size(), 3u);
@@ -184,7 +197,8 @@ TEST_F(ListboxTest, InsertingRemovingAndClearing) {
     EXPECT_EQ(log.take(), (Changes{{}, {}})) << "one event for every clear, also of an empty list";
 }
 
-TEST_F(ListboxTest, ItemsCarryALabelOnlyWithAFont) {
+TEST_F(ListboxTest, ItemsCarryALabelOnlyWithAFont)
+{
     library.addFont("fonts/test", testsupport::makeTestFont());
     MultiListitem withFont(1, "box", "fonts/test", L"Apple", true);
     MultiListitem noFont(2, "box", nullptr, L"Apple", true);

@@ -14,7 +14,8 @@ using namespace scrolltest;
 namespace {
 
 // A part of the content: a box of the given size at a place.
-NewPanel* block(int x, int y, int w, int h) {
+NewPanel* block(int x, int y, int w, int h)
+{
     auto* b = owned(new NewPanel(0, "", false));
     b->setBoundingBox(pxBox(0, 0, w, h));
     b->setPosition(px(x, y));
@@ -23,7 +24,8 @@ NewPanel* block(int x, int y, int w, int h) {
 
 class ScrollPanelTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         solid("vbar_up", 8, 100);
         solid("vbub_up", 8, 10);
@@ -35,10 +37,12 @@ protected:
         panel.setBoundingBox(pxBox(0, 0, 120, 200));
     }
     void solid(const std::string& name, int w, int h) { scrolltest::solid(library, name, w, h); }
-    ScrollPanelVerticalSlider* vertical(std::uint32_t id = 9) {
+    ScrollPanelVerticalSlider* vertical(std::uint32_t id = 9)
+    {
         return owned(new ScrollPanelVerticalSlider(id, "vbar", "vbub", "ua", "da", false));
     }
-    ScrollPanelHorizontalSlider* horizontal(std::uint32_t id = 9) {
+    ScrollPanelHorizontalSlider* horizontal(std::uint32_t id = 9)
+    {
         return owned(new ScrollPanelHorizontalSlider(id, "hbar", "hbub", "la", "ra", false));
     }
     ScrollPanel panel{1, ""};
@@ -46,7 +50,8 @@ protected:
 
 } // namespace
 
-TEST_F(ScrollPanelTest, TallContentGetsARangeAndShrinkingContentLosesIt) {
+TEST_F(ScrollPanelTest, TallContentGetsARangeAndShrinkingContentLosesIt)
+{
     ScrollPanelVerticalSlider* slider = vertical();
     panel.setVerticalSlider(slider, ScrollPanel::VER_ALIGN_RIGHT);
     EXPECT_FALSE(slider->isVisible()) << "nothing to scroll yet";
@@ -73,11 +78,12 @@ TEST_F(ScrollPanelTest, TallContentGetsARangeAndShrinkingContentLosesIt) {
     EXPECT_FALSE(slider->isVisible());
 }
 
-TEST_F(ScrollPanelTest, OnlyChildrenWhollyInsideTheWindowAreDrawn) {
+TEST_F(ScrollPanelTest, OnlyChildrenWhollyInsideTheWindowAreDrawn)
+{
     ScrollPanelVerticalSlider* slider = vertical();
     panel.setVerticalSlider(slider, ScrollPanel::VER_ALIGN_RIGHT);
     NewSpriteObject* dots[3];
-    const int ys[3] = {0, 184, 190};  // inside, touching the bottom edge, partly outside
+    const int ys[3] = {0, 184, 190}; // inside, touching the bottom edge, partly outside
     for (int i = 0; i < 3; ++i) {
         dots[i] = owned(new NewSpriteObject(library.manager().getNonSafe("dot_up")));
         dots[i]->setPosition(px(0, ys[i]));
@@ -96,7 +102,8 @@ TEST_F(ScrollPanelTest, OnlyChildrenWhollyInsideTheWindowAreDrawn) {
     EXPECT_EQ(drawn(), (std::vector<bool>{false, true, true}));
 }
 
-TEST_F(ScrollPanelTest, SliderPartsLineUpAndARangeOfZeroKeepsTheBubbleAtTheStart) {
+TEST_F(ScrollPanelTest, SliderPartsLineUpAndARangeOfZeroKeepsTheBubbleAtTheStart)
+{
     ScrollPanelVerticalSlider* v = vertical();
     ScrollPanelHorizontalSlider* h = horizontal();
     EXPECT_EQ(v->getBoundingBox(), pxBox(0, 0, 8, 116)) << "the bubble does not enter the box";
@@ -122,7 +129,8 @@ TEST_F(ScrollPanelTest, SliderPartsLineUpAndARangeOfZeroKeepsTheBubbleAtTheStart
     EXPECT_EQ(h->getBubble().getPosition(), px(8 + 90, 0));
 }
 
-TEST_F(ScrollPanelTest, BothSlidersMeetAtTheCornerAndScrollTheirOwnAxis) {
+TEST_F(ScrollPanelTest, BothSlidersMeetAtTheCornerAndScrollTheirOwnAxis)
+{
     ScrollPanelVerticalSlider* v = vertical(5);
     ScrollPanelHorizontalSlider* h = horizontal(5);
     panel.setVerticalSlider(v, ScrollPanel::VER_ALIGN_RIGHT);
@@ -150,11 +158,12 @@ TEST_F(ScrollPanelTest, BothSlidersMeetAtTheCornerAndScrollTheirOwnAxis) {
     EXPECT_NE(text.find("::<ScrollPanelHorizontalSlider>]"), std::string::npos);
 }
 
-TEST_F(ScrollPanelTest, SlidersThatAreReplacedClearedOrDestroyed) {
+TEST_F(ScrollPanelTest, SlidersThatAreReplacedClearedOrDestroyed)
+{
     panel.add(block(0, 0, 10, 300));
     ScrollPanelVerticalSlider* first = vertical();
     panel.setVerticalSlider(first, ScrollPanel::VER_ALIGN_RIGHT);
-    panel.setVerticalSlider(first, ScrollPanel::VER_ALIGN_RIGHT);  // the same owned slider: kept, not deleted
+    panel.setVerticalSlider(first, ScrollPanel::VER_ALIGN_RIGHT); // the same owned slider: kept, not deleted
     ASSERT_EQ(panel.getVerticalSlider(), first);
     first->setValue(30);
     EXPECT_EQ(panel.getScroll(), px(0, 30));
@@ -180,5 +189,5 @@ TEST_F(ScrollPanelTest, SlidersThatAreReplacedClearedOrDestroyed) {
     h->setFlags(h->getFlags() | Object::FLAG_REMOVE_PENDING);
     panel.updateTree();
     EXPECT_EQ(panel.getHorizontalSlider(), nullptr);
-    panel.setBoundingBox(pxBox(0, 0, 100, 100));  // lays out again without them
+    panel.setBoundingBox(pxBox(0, 0, 100, 100)); // lays out again without them
 }

@@ -70,23 +70,21 @@ TEST_F(SliderScript, ThePenDragsTheBubbleAndTouchesTheBar)
     for (int i = 0; i < 30 && !g_slider; ++i)
         frame();
     ASSERT_NE(g_slider, nullptr);
-    for (int i = 0; i < 10; ++i)  // the wipe into the state ends
+    for (int i = 0; i < 10; ++i) // the wipe into the state ends
         frame();
 
     struct Step {
         int x, y;
-        int value;  // after the frame
+        int value; // after the frame
     };
     const Step script[] = {
-        {190, 105, 0},    // down on the bubble: the drag begins
-        {208, 105, 25},   // 23 pixels along
-        {230, 105, 50},
-        {300, 105, 100},  // beyond the end: the highest value
-        {212, 105, 30},   // back
-        {-1, -1, 30},     // lifted: no change
-        {-1, -1, 30},
-        {250, 104, 30},   // down on the bar further on: the drag begins
-        {250, 104, 72},   // the bar's value is taken from the second frame on
+        {190, 105, 0},                   // down on the bubble: the drag begins
+        {208, 105, 25},                  // 23 pixels along
+        {230, 105, 50}, {300, 105, 100}, // beyond the end: the highest value
+        {212, 105, 30},                  // back
+        {-1, -1, 30},                    // lifted: no change
+        {-1, -1, 30},   {250, 104, 30},  // down on the bar further on: the drag begins
+        {250, 104, 72},                  // the bar's value is taken from the second frame on
         {-1, -1, 72},
     };
     std::vector<int> values, expected;
@@ -96,8 +94,7 @@ TEST_F(SliderScript, ThePenDragsTheBubbleAndTouchesTheBar)
         frame();
         values.push_back(g_slider->getValue());
         expected.push_back(s.value);
-        if (&s == &script[6])
-            bubbleAtLift = g_slider->getBubble().getAbsPosition().x.raw() >> 12;
+        if (&s == &script[6]) bubbleAtLift = g_slider->getBubble().getAbsPosition().x.raw() >> 12;
     }
     EXPECT_EQ(values, expected);
     EXPECT_EQ(bubbleAtLift, 185 + 27) << "the bubble rides the track at 0.9 pixels per unit";

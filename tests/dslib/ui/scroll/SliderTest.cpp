@@ -18,14 +18,16 @@ namespace {
 // A free slider with another range; no slider operation changes it.
 class RangedSlider : public HorizontalSlider {
 public:
-    RangedSlider(int min, int max, int granularity) : HorizontalSlider(7, "", "", "", "", false, false) {
+    RangedSlider(int min, int max, int granularity) : HorizontalSlider(7, "", "", "", "", false, false)
+    {
         m_min = std::int16_t(min);
         m_max = std::int16_t(max);
         m_granularity = std::int16_t(granularity);
     }
 };
 
-InputEvent pen(bool down, bool wasDown, int x, int y) {
+InputEvent pen(bool down, bool wasDown, int x, int y)
+{
     InputEvent e;
     e.touching = down;
     e.touchingLastFrame = wasDown;
@@ -36,7 +38,8 @@ InputEvent pen(bool down, bool wasDown, int x, int y) {
 
 class SliderTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         solid("bar_up", 100, 8);
         solid("bar_down", 100, 10);
@@ -48,11 +51,13 @@ protected:
             art(arrow, {{"_up", 0x40E040FF}, {"_down", 0xE04040FF}, {"_go_down", 0x4040E0FF}, {"_go_up", 0xE0E040FF}},
                 8);
     }
-    void solid(const std::string& name, int w, int h, const std::vector<writer::RdtParam>& params = {}) {
+    void solid(const std::string& name, int w, int h, const std::vector<writer::RdtParam>& params = {})
+    {
         scrolltest::solid(library, name, w, h, 0xFFFFFFFF, params);
     }
     // One frame of a tree: update walk, then the draw walk (buttons settle once drawn).
-    static void tick(Object& root) {
+    static void tick(Object& root)
+    {
         root.updateTree();
         drawTree(root);
     }
@@ -61,7 +66,8 @@ protected:
 
 } // namespace
 
-TEST_F(SliderTest, SetValueClampsAndRoundsBelowTheMaximumOnly) {
+TEST_F(SliderTest, SetValueClampsAndRoundsBelowTheMaximumOnly)
+{
     struct Case {
         const char* name;
         int min, max, granularity;
@@ -94,7 +100,8 @@ TEST_F(SliderTest, SetValueClampsAndRoundsBelowTheMaximumOnly) {
     }
 }
 
-TEST_F(SliderTest, TheSameValueSendsNothingButPlacesTheBubbleAgain) {
+TEST_F(SliderTest, TheSameValueSendsNothingButPlacesTheBubbleAgain)
+{
     auto* slider = new HorizontalSlider(3, "bar", "bub", "", "", false, false);
     slider->setFlags(slider->getFlags() | Object::FLAG_OWNED);
     root.add(slider);
@@ -110,7 +117,8 @@ TEST_F(SliderTest, TheSameValueSendsNothingButPlacesTheBubbleAgain) {
     EXPECT_EQ(slider->getBubble().getPosition(), placed);
 }
 
-TEST_F(SliderTest, EachArrowPressArmsOneStep) {
+TEST_F(SliderTest, EachArrowPressArmsOneStep)
+{
     auto* slider = new HorizontalSlider(3, "bar", "bub", "la", "ra", false, false);
     slider->setFlags(slider->getFlags() | Object::FLAG_OWNED);
     root.add(slider);
@@ -124,18 +132,18 @@ TEST_F(SliderTest, EachArrowPressArmsOneStep) {
             tick(root);
     };
 
-    penDown(start);  // already at the minimum
+    penDown(start); // already at the minimum
     tick(root);
     settle(start);
     EXPECT_TRUE(log.take().empty());
     EXPECT_EQ(slider->getValue(), 0);
 
-    penDown(end);  // a quick tap: one step
+    penDown(end); // a quick tap: one step
     tick(root);
     settle(end);
     EXPECT_EQ(log.take(), (std::vector<Pair>{{1, 0}}));
 
-    penDown(end);  // held until the arrow settles down: one step more
+    penDown(end); // held until the arrow settles down: one step more
     for (int i = 0; i < 6; ++i)
         tick(root);
     EXPECT_EQ(log.take(), (std::vector<Pair>{{2, 1}, {3, 2}}));
@@ -147,7 +155,8 @@ TEST_F(SliderTest, EachArrowPressArmsOneStep) {
     EXPECT_EQ(log.take(), (std::vector<Pair>{{2, 3}}));
 }
 
-TEST_F(SliderTest, TheTrackIsTheBarOrItsVulnerableBoxLessTheBubble) {
+TEST_F(SliderTest, TheTrackIsTheBarOrItsVulnerableBoxLessTheBubble)
+{
     solid("tracked_up", 100, 8, {writer::rdtParamBox("vulnerablebox", 10, 0, 60, 8, 0, 0)});
     struct Case {
         const char* name;
@@ -180,7 +189,8 @@ TEST_F(SliderTest, TheTrackIsTheBarOrItsVulnerableBoxLessTheBubble) {
     }
 }
 
-TEST_F(SliderTest, DraggingTheBubbleOrTheBarFollowsThePen) {
+TEST_F(SliderTest, DraggingTheBubbleOrTheBarFollowsThePen)
+{
     struct Case {
         const char* name;
         bool bubble;
@@ -192,11 +202,11 @@ TEST_F(SliderTest, DraggingTheBubbleOrTheBarFollowsThePen) {
         slider.setPosition(px(20, 40));
         slider.update();
         Slider::PartSprite& part = c.bubble ? static_cast<Slider::PartSprite&>(slider.getBubble())
-                                             : static_cast<Slider::PartSprite&>(slider.getBar());
+                                            : static_cast<Slider::PartSprite&>(slider.getBar());
         SliderLog log;
         slider.subscribe(&log);
 
-        part.drag(pen(true, false, 65, 44));  // the drag begins: the part looks pressed
+        part.drag(pen(true, false, 65, 44)); // the drag begins: the part looks pressed
         EXPECT_EQ(slider.getValue(), 0);
         EXPECT_TRUE(part.hasFlag(Object::FLAG_DRAGGING));
         EXPECT_EQ(pxHeight(part.frameBox()), c.downHeight);
@@ -205,7 +215,7 @@ TEST_F(SliderTest, DraggingTheBubbleOrTheBarFollowsThePen) {
         part.drag(pen(true, true, 83, 44));
         EXPECT_EQ(log.take(), (std::vector<Pair>{{50, 0}, {70, 50}}));
 
-        part.drag(pen(false, true, 110, 44));  // the lift changes nothing but the look
+        part.drag(pen(false, true, 110, 44)); // the lift changes nothing but the look
         EXPECT_EQ(slider.getValue(), 70);
         EXPECT_TRUE(log.take().empty());
         EXPECT_EQ(pxHeight(part.frameBox()), c.upHeight);
@@ -214,7 +224,8 @@ TEST_F(SliderTest, DraggingTheBubbleOrTheBarFollowsThePen) {
     }
 }
 
-TEST_F(SliderTest, ATrackNoLongerThanTheBubbleLeavesTheValue) {
+TEST_F(SliderTest, ATrackNoLongerThanTheBubbleLeavesTheValue)
+{
     // Bar and bubble both 10 pixels long: no way to travel.
     HorizontalSlider slider(1, "wide", "bub", "", "", false, false);
     slider.setPosition(px(20, 40));
@@ -227,7 +238,8 @@ TEST_F(SliderTest, ATrackNoLongerThanTheBubbleLeavesTheValue) {
     EXPECT_EQ(slider.getValue(), 40);
 }
 
-TEST_F(SliderTest, BoxesAndArrowPlaces) {
+TEST_F(SliderTest, BoxesAndArrowPlaces)
+{
     struct Case {
         const char* name;
         bool vertical;
@@ -261,7 +273,8 @@ TEST_F(SliderTest, BoxesAndArrowPlaces) {
     EXPECT_EQ(h.getChildren().front(), &h.getBubble()) << "the bubble takes a touch before the bar";
 }
 
-TEST_F(SliderTest, DumpTextAndDisabling) {
+TEST_F(SliderTest, DumpTextAndDisabling)
+{
     HorizontalSlider h(4, "bar", "bub", "la", "ra", false, false);
     h.setValue(37);
     const std::string text = h.toString();
