@@ -170,6 +170,14 @@ TEST_F(ComboboxTest, SelectionsByCodeAndTheLastDeselectionCloseIt)
     EXPECT_EQ(forwarded.take(), (Changes{{}}));
 }
 
+TEST_F(ComboboxTest, MissingPartsArePassedOver)
+{
+    Combobox combo(6, nullptr, nullptr);
+    combo.setOpened(true);
+    EXPECT_FALSE(combo.isOpened());
+    EXPECT_EQ(combo.getBoundingBox(), Box());
+}
+
 TEST_F(ComboboxTest, AnOpenComboBoxDrawn)
 {
     testsupport::DrawingScene scene(96, 72);

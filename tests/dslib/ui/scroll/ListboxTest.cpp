@@ -130,6 +130,17 @@ TEST_F(ListboxTest, ASingleItemDeselectsMultiSelectItemsButNotTheOtherWayRound)
     EXPECT_EQ(log.take(), (Changes{{2}, {}, {1}, {1, 2}}));
 }
 
+TEST_F(ListboxTest, ASingleItemSelectedAgainStaysSelected)
+{
+    SingleListitem* a = single(1);
+    list.add(a);
+    list.setSelected(1, true);
+    a->setSelected(false, false); // unnoticed by the list, which still holds it
+    list.setSelected(1, true);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_EQ(log.take(), (Changes{{1}, {1}}));
+}
+
 TEST_F(ListboxTest, AnItemThatArrivesSelectedJoinsTheSelection)
 {
     list.add(single(1));

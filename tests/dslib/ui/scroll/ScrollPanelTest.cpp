@@ -191,3 +191,12 @@ TEST_F(ScrollPanelTest, SlidersThatAreReplacedClearedOrDestroyed)
     EXPECT_EQ(panel.getHorizontalSlider(), nullptr);
     panel.setBoundingBox(pxBox(0, 0, 100, 100)); // lays out again without them
 }
+
+TEST_F(ScrollPanelTest, AHugeContentGetsTheLargestRange)
+{
+    ScrollPanelVerticalSlider* slider = vertical();
+    panel.setVerticalSlider(slider, ScrollPanel::VER_ALIGN_RIGHT);
+    panel.add(block(0, 0, 10, 40000));
+    EXPECT_EQ(slider->getMax(), 32767);
+    EXPECT_TRUE(slider->isVisible());
+}

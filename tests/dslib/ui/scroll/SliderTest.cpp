@@ -83,6 +83,7 @@ TEST_F(SliderTest, SetValueClampsAndRoundsBelowTheMaximumOnly)
         {"the maximum off the grid", 0, 95, 10, 95, 95},
         {"above a maximum off the grid", 0, 95, 10, 500, 95},
         {"a minimum off the grid stays the lowest", 5, 100, 10, 7, 5},
+        {"no step size", 0, 100, 0, 37, 37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
