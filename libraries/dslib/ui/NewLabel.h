@@ -78,6 +78,8 @@ public:
     HorAlign getHorAlign() const { return m_horAlign; }
     VerAlign getVerAlign() const { return m_verAlign; }
     void setAlignment(HorAlign hor, VerAlign ver);
+    // Auto size: the layout box takes the parent's size at every placing.
+    void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
 private:
     void construct(const std::wstring& text, const std::string& backgroundName, int backgroundOpacity);

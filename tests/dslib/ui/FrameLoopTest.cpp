@@ -5,19 +5,14 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
-#include "dslib/core/Ref.h"
-#include "support/ScriptedPen.h"
+#include "support/PenScript.h"
 
 #include <memory>
 
 using namespace dslib;
 using namespace uitest;
-using testsupport::ScriptedPen;
 
 namespace {
-
-std::int64_t g_nanos = 0;
-RootObject::ClockReading scriptClock() { return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000}; }
 
 class ScriptRoot : public RootObject {
 public:
@@ -26,22 +21,7 @@ public:
 
 class FrameLoopTest : public UiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        g_nanos = 10'000'000'000;
-        RootObject::ms_clock = &scriptClock;
-        savedInput = theDSLib->input;
-        pen = new ScriptedPen();
-        hub.registerInputSource(Ref<InputSource>(pen));
-        theDSLib->input = &hub;
-    }
-    void TearDown() override {
-        theDSLib->input = savedInput;
-        RootObject::ms_clock = &RootObject::monotonicClock;
-    }
-    Input hub;
-    ScriptedPen* pen = nullptr;
-    Input* savedInput = nullptr;
+    testsupport::PenHarness pen;
 };
 
 } // namespace
@@ -59,9 +39,7 @@ TEST_F(FrameLoopTest, APenScriptPressesAButton) {
     const std::pair<int, int> script[] = {{-1, -1}, {25, 25}, {26, 27}, {30, 30}, {80, 80}, {-1, -1}, {-1, -1}, {-1, -1}};
     std::vector<std::vector<Pair>> perFrame;
     for (const auto& at : script) {
-        pen->next = at;
-        g_nanos += 16'666'667;
-        root.run();
+        pen.frame(root, at.first, at.second);
         drawTree(root);
         perFrame.push_back(log.take());
     }
