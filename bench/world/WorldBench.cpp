@@ -90,7 +90,7 @@ struct World {
         theDSLib->vectorCollision = nullptr;
         theDSLib->objectCollision = nullptr;
     }
-    void frame()
+    [[gnu::noinline]] void frame()
     {
         for (auto& b : bodies)
             b->update();
@@ -128,8 +128,10 @@ void BM_PlainMove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Medians of a few runs: a shared machine's load comes and goes.
+constexpr int kRepeats = 5;
+BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -139,15 +141,18 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* sizes[] = {"100", "1000", "10000"};
+    auto cpu = [&](const char* name, const char* size) {
+        return reporter.cpu[std::string(name) + "/" + size + "/repeats:" + std::to_string(kRepeats) + "_median"];
+    };
     for (int i = 0; i < 3; ++i) {
-        const double world = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i]];
-        const double plain = reporter.cpu[std::string("BM_PlainMove/") + sizes[i]];
+        const double world = cpu("BM_WorldFrame", sizes[i]);
+        const double plain = cpu("BM_PlainMove", sizes[i]);
         if (plain > 0)
             std::printf("N=%s: world frame / plain move = %.1f\n", sizes[i], world / plain);
     }
     for (int i = 1; i < 3; ++i) {
-        const double before = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i - 1]];
-        const double after = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i]];
+        const double before = cpu("BM_WorldFrame", sizes[i - 1]);
+        const double after = cpu("BM_WorldFrame", sizes[i]);
         if (before > 0)
             std::printf("growth %s -> %s objects: %.2fx (goal <= 12x)\n", sizes[i - 1], sizes[i], after / before);
     }
