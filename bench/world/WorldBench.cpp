@@ -5,6 +5,13 @@
 // that moves the same objects by their velocity is the reference. Prints the
 // cost per frame and the growth from each tenfold step to the next; the goal
 // is linear growth, at most 12 times the cost for ten times the objects.
+//
+// Times on a shared machine wander; for a repeatable figure count the
+// instructions of the frames alone (setting-up frames included) with
+//   valgrind --tool=callgrind --collect-atstart=no \
+//     '--toggle-collect=(anonymous namespace)::World::frame()' \
+//     bench_world --benchmark_filter='BM_WorldFrame/1000$' --benchmark_min_time=0.001
+// and compare the totals of the three sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +97,7 @@ struct World {
         theDSLib->vectorCollision = nullptr;
         theDSLib->objectCollision = nullptr;
     }
+    // Out of line, so callgrind can count it alone.
     [[gnu::noinline]] void frame()
     {
         for (auto& b : bodies)
@@ -130,8 +138,12 @@ void BM_PlainMove(benchmark::State& state)
 
 // Medians of a few runs: a shared machine's load comes and goes.
 constexpr int kRepeats = 5;
-BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorldFrame)
+    ->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainMove)
+    ->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 
 } // namespace
 
