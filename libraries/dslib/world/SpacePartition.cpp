@@ -137,23 +137,36 @@ namespace {
 using Place = SpacePartition::Place;
 using Places = SpacePartition::Places;
 
+// The widest span on one axis and how many members have it.
+void widen(std::int32_t& span, std::int32_t& count, std::int32_t s)
+{
+    if (s > span) {
+        span = s;
+        count = 1;
+    } else if (s == span) {
+        ++count;
+    }
+}
+
 void addPlace(Places& places, Object* object, const SpacePartition::Region& r)
 {
     places.byCorner.insert(Place{r.y1, r.x1, object, r.y2, r.x2});
-    places.spanX = std::max(places.spanX, r.x2 - r.x1);
-    places.spanY = std::max(places.spanY, r.y2 - r.y1);
+    widen(places.spanX, places.widestX, r.x2 - r.x1);
+    widen(places.spanY, places.widestY, r.y2 - r.y1);
 }
 
 void removePlace(Places& places, Object* object, const SpacePartition::Region& r)
 {
     places.byCorner.erase(Place{r.y1, r.x1, object, r.y2, r.x2});
-    // Only losing the widest or tallest member can narrow the search.
-    if (r.x2 - r.x1 < places.spanX && r.y2 - r.y1 < places.spanY)
+    // Only losing the last of the widest or tallest members narrows the search.
+    const bool lastWidest = r.x2 - r.x1 == places.spanX && --places.widestX == 0;
+    const bool lastTallest = r.y2 - r.y1 == places.spanY && --places.widestY == 0;
+    if (!lastWidest && !lastTallest)
         return;
-    places.spanX = places.spanY = 0;
+    places.spanX = places.spanY = places.widestX = places.widestY = 0;
     for (const Place& p : places.byCorner) {
-        places.spanX = std::max(places.spanX, p.x2 - p.x1);
-        places.spanY = std::max(places.spanY, p.y2 - p.y1);
+        widen(places.spanX, places.widestX, p.x2 - p.x1);
+        widen(places.spanY, places.widestY, p.y2 - p.y1);
     }
 }
 

@@ -60,7 +60,7 @@ public:
 
     // A coarse cell's objects ordered by the top-left corner of their range
     // (row, then column, then address), with the widest and tallest range
-    // (in cells, less one) any of them has.
+    // (in cells, less one) any of them has and how many have it.
     struct Place {
         std::int32_t y1, x1;
         Object* object;
@@ -79,6 +79,7 @@ public:
     struct Places {
         std::set<Place, PlaceOrder> byCorner;
         std::int32_t spanX = 0, spanY = 0;
+        std::int32_t widestX = 0, widestY = 0;
     };
 
     // One level of the pyramid; levels hold their cells alone. The finest
