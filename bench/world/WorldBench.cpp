@@ -10,7 +10,7 @@
 // instructions of the frames alone (setting-up frames included) with
 //   valgrind --tool=callgrind --collect-atstart=no \
 //     '--toggle-collect=(anonymous namespace)::World::frame()' \
-//     bench_world --benchmark_filter='BM_WorldFrame/1000$' --benchmark_min_time=0.001
+//     bench_world --benchmark_filter=BM_WorldFrame/1000/ --benchmark_min_time=0.001
 // and compare the totals of the three sizes.
 
 #include <benchmark/benchmark.h>
