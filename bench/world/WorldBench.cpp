@@ -5,6 +5,13 @@
 // that moves the same objects by their velocity is the reference. Prints the
 // cost per frame and the growth from each tenfold step to the next; the goal
 // is linear growth, at most 12 times the cost for ten times the objects.
+//
+// Times on a shared machine wander; for a repeatable figure count the
+// instructions of the frames alone (setting-up frames included) with
+//   valgrind --tool=callgrind --collect-atstart=no \
+//     '--toggle-collect=(anonymous namespace)::World::frame()' \
+//     bench_world --benchmark_filter=BM_WorldFrame/1000/ --benchmark_min_time=0.001
+// and compare the totals of the three sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +97,8 @@ struct World {
         theDSLib->vectorCollision = nullptr;
         theDSLib->objectCollision = nullptr;
     }
-    void frame()
+    // Out of line, so callgrind can count it alone.
+    [[gnu::noinline]] void frame()
     {
         for (auto& b : bodies)
             b->update();
@@ -128,8 +136,14 @@ void BM_PlainMove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Medians of a few runs: a shared machine's load comes and goes.
+constexpr int kRepeats = 5;
+BENCHMARK(BM_WorldFrame)
+    ->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainMove)
+    ->Arg(100)->Arg(1000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -139,15 +153,18 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* sizes[] = {"100", "1000", "10000"};
+    auto cpu = [&](const char* name, const char* size) {
+        return reporter.cpu[std::string(name) + "/" + size + "/repeats:" + std::to_string(kRepeats) + "_median"];
+    };
     for (int i = 0; i < 3; ++i) {
-        const double world = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i]];
-        const double plain = reporter.cpu[std::string("BM_PlainMove/") + sizes[i]];
+        const double world = cpu("BM_WorldFrame", sizes[i]);
+        const double plain = cpu("BM_PlainMove", sizes[i]);
         if (plain > 0)
             std::printf("N=%s: world frame / plain move = %.1f\n", sizes[i], world / plain);
     }
     for (int i = 1; i < 3; ++i) {
-        const double before = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i - 1]];
-        const double after = reporter.cpu[std::string("BM_WorldFrame/") + sizes[i]];
+        const double before = cpu("BM_WorldFrame", sizes[i - 1]);
+        const double after = cpu("BM_WorldFrame", sizes[i]);
         if (before > 0)
             std::printf("growth %s -> %s objects: %.2fx (goal <= 12x)\n", sizes[i - 1], sizes[i], after / before);
     }

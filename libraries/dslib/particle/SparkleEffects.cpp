@@ -10,6 +10,7 @@
 #include "dslib/particle/ParticleObject.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "dslib/world/NewSpriteGameObject.h"
 
 namespace dslib::visual_effects {
 
@@ -119,6 +120,20 @@ void applySuperSparklyEffect(NewSpriteObject* sprite)
 }
 
 void applyBoundSparklyEffect(NewSpriteObject* sprite) { applyBoundSparklyEffect(static_cast<Object*>(sprite)); }
+
+void applySparklyEffect(NewSpriteGameObject* object)
+{
+    if (object)
+        applySparklyEffect(static_cast<Object*>(object), -object->getCenter());
+}
+
+void applySuperSparklyEffect(NewSpriteGameObject* object)
+{
+    if (object)
+        applySuperSparklyEffect(static_cast<Object*>(object), -object->getCenter());
+}
+
+void applyBoundSparklyEffect(NewSpriteGameObject* object) { applyBoundSparklyEffect(static_cast<Object*>(object)); }
 
 void installSparklePresets() { NewSpriteObject::ms_pApplyVfxFunc = &applyPreset; }
 

@@ -16,6 +16,7 @@
 #include "dslib/core/Vector.h"
 
 namespace dslib {
+class NewSpriteGameObject;
 class NewSpriteObject;
 class Object;
 }
@@ -40,6 +41,10 @@ void applyBoundSparklyEffect(Object* object);
 void applySparklyEffect(NewSpriteObject* sprite);
 void applySuperSparklyEffect(NewSpriteObject* sprite);
 void applyBoundSparklyEffect(NewSpriteObject* sprite);
+// The world-object forms: the same, about the object's getCenter().
+void applySparklyEffect(NewSpriteGameObject* object);
+void applySuperSparklyEffect(NewSpriteGameObject* object);
+void applyBoundSparklyEffect(NewSpriteGameObject* object);
 
 // Lets sprite objects read from a layout apply their "vfx" preset:
 // 1 sparkly, 2 super sparkly, 3 bound sparkly.

@@ -51,7 +51,9 @@ void SpacePartition::loadLevel(int width, int height)
         level.m_rows = r;
         level.m_cellCount = c * r;
         level.m_pActive = std::make_unique<std::uint8_t[]>(std::size_t(level.m_cellCount));
-        level.m_pCells = std::make_unique<std::set<Object*>[]>(std::size_t(level.m_cellCount));
+        level.m_pCells = std::make_unique<Cell[]>(std::size_t(level.m_cellCount));
+        if (!m_levels.empty())
+            level.m_pPlaces = std::make_unique<Places[]>(std::size_t(level.m_cellCount));
         m_levels.push_back(std::move(level));
         if (c == 1 && r == 1)
             break;
@@ -66,6 +68,16 @@ void SpacePartition::unloadLevel()
     m_levels.clear();
 }
 
+namespace {
+
+// The cell of a whole-pixel coordinate, clamped into a grid of `count` cells.
+std::int32_t cellOfPixel(std::int64_t pixels, std::uint32_t shift, std::int32_t count)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(pixels >> shift, 0, count - 1));
+}
+
+} // namespace
+
 SpacePartition::Region SpacePartition::cellRange(const basic_sBox<int>& box) const
 {
     Region r;
@@ -73,15 +85,19 @@ SpacePartition::Region SpacePartition::cellRange(const basic_sBox<int>& box) con
         return r;
     const ObjTreeRow& finest = m_levels.front();
     // Right and bottom edges round up to whole pixels and count as covered.
-    auto cell = [](std::int64_t pixels, std::uint32_t shift, std::int32_t count) {
-        const std::int64_t c = pixels >> shift;
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(c, 0, count - 1));
-    };
-    r.x1 = cell(std::int64_t(worldfx::rx(box.min)) >> 12, m_shiftX, finest.m_columns);
-    r.x2 = cell((std::int64_t(worldfx::rx(box.max)) + 4095) >> 12, m_shiftX, finest.m_columns);
-    r.y1 = cell(std::int64_t(worldfx::ry(box.min)) >> 12, m_shiftY, finest.m_rows);
-    r.y2 = cell((std::int64_t(worldfx::ry(box.max)) + 4095) >> 12, m_shiftY, finest.m_rows);
+    r.x1 = cellOfPixel(std::int64_t(worldfx::rx(box.min)) >> 12, m_shiftX, finest.m_columns);
+    r.x2 = cellOfPixel((std::int64_t(worldfx::rx(box.max)) + 4095) >> 12, m_shiftX, finest.m_columns);
+    r.y1 = cellOfPixel(std::int64_t(worldfx::ry(box.min)) >> 12, m_shiftY, finest.m_rows);
+    r.y2 = cellOfPixel((std::int64_t(worldfx::ry(box.max)) + 4095) >> 12, m_shiftY, finest.m_rows);
     return r;
+}
+
+SpacePartition::Region SpacePartition::reachOf(const basic_sBox<int>& box) const
+{
+    const std::int32_t ax = worldfx::rx(box.min), bx = worldfx::rx(box.max);
+    const std::int32_t ay = worldfx::ry(box.min), by = worldfx::ry(box.max);
+    return cellRange(basic_sBox<int>(basic_sVector<int>::fromRaw(std::min(ax, bx), std::min(ay, by), 0),
+                                     basic_sVector<int>::fromRaw(std::max(ax, bx), std::max(ay, by), 0)));
 }
 
 SpacePartition::PositionKey SpacePartition::targetKey(const basic_sBox<int>& box) const
@@ -100,19 +116,122 @@ SpacePartition::PositionKey SpacePartition::targetKey(const basic_sBox<int>& box
     return PositionKey{std::uint8_t(r.x1), std::uint8_t(r.y1), level, 1};
 }
 
-std::set<Object*>* SpacePartition::cellOf(PositionKey key)
+SpacePartition::Slot SpacePartition::slotOf(PositionKey key)
 {
     if (!key.valid || key.level >= m_levels.size())
-        return nullptr;
+        return Slot{nullptr, 0};
     ObjTreeRow& level = m_levels[key.level];
     if (key.column >= level.m_columns || key.row >= level.m_rows)
-        return nullptr;
-    return &level.m_pCells[std::size_t(key.row) * level.m_columns + key.column];
+        return Slot{nullptr, 0};
+    return Slot{&level, std::size_t(key.row) * level.m_columns + key.column};
 }
 
-const std::set<Object*>* SpacePartition::getCell(PositionKey key) const
+const SpacePartition::Cell* SpacePartition::getCell(PositionKey key) const
 {
-    return const_cast<SpacePartition*>(this)->cellOf(key);
+    const Slot slot = const_cast<SpacePartition*>(this)->slotOf(key);
+    return slot.level ? &slot.cell() : nullptr;
+}
+
+namespace {
+
+using Place = SpacePartition::Place;
+using Places = SpacePartition::Places;
+
+// The widest span on one axis and how many members have it.
+void widen(std::int32_t& span, std::int32_t& count, std::int32_t s)
+{
+    if (s > span) {
+        span = s;
+        count = 1;
+    } else if (s == span) {
+        ++count;
+    }
+}
+
+void addPlace(Places& places, Object* object, const SpacePartition::Region& r)
+{
+    places.byCorner.insert(Place{r.y1, r.x1, object, r.y2, r.x2});
+    widen(places.spanX, places.widestX, r.x2 - r.x1);
+    widen(places.spanY, places.widestY, r.y2 - r.y1);
+}
+
+void removePlace(Places& places, Object* object, const SpacePartition::Region& r)
+{
+    places.byCorner.erase(Place{r.y1, r.x1, object, r.y2, r.x2});
+    // Only losing the last of the widest or tallest members narrows the search.
+    const bool lastWidest = r.x2 - r.x1 == places.spanX && --places.widestX == 0;
+    const bool lastTallest = r.y2 - r.y1 == places.spanY && --places.widestY == 0;
+    if (!lastWidest && !lastTallest)
+        return;
+    places.spanX = places.spanY = places.widestX = places.widestY = 0;
+    for (const Place& p : places.byCorner) {
+        widen(places.spanX, places.widestX, p.x2 - p.x1);
+        widen(places.spanY, places.widestY, p.y2 - p.y1);
+    }
+}
+
+} // namespace
+
+void SpacePartition::file(Slot slot, Object* object, const Region& reach, bool onlyIfFiled)
+{
+    Cell& cell = slot.cell();
+    auto it = cell.find(object);
+    if (it == cell.end()) {
+        if (onlyIfFiled)
+            return;
+        it = cell.emplace(object, reach).first;
+    } else if (it->second == reach) {
+        return;
+    } else if (slot.level->m_pPlaces) {
+        removePlace(slot.level->m_pPlaces[slot.index], object, it->second);
+    }
+    it->second = reach;
+    if (slot.level->m_pPlaces)
+        addPlace(slot.level->m_pPlaces[slot.index], object, reach);
+}
+
+bool SpacePartition::unfile(Slot slot, Object* object)
+{
+    Cell& cell = slot.cell();
+    const auto it = cell.find(object);
+    if (it == cell.end())
+        return false;
+    if (slot.level->m_pPlaces)
+        removePlace(slot.level->m_pPlaces[slot.index], object, it->second);
+    cell.erase(it);
+    return true;
+}
+
+void SpacePartition::collect(const ObjTreeRow& level, std::size_t index, const Region& reach,
+                             std::vector<Object*>& out) const
+{
+    const Cell& cell = level.m_pCells[index];
+    if (cell.empty())
+        return;
+    if (!level.m_pPlaces) {
+        for (const auto& filed : cell)
+            out.push_back(filed.first);
+        return;
+    }
+    // Ranges meet when each starts before the other ends: candidates start
+    // at most one span before `reach` on each axis and no later than its end.
+    const Places& places = level.m_pPlaces[index];
+    const std::int32_t fromX = reach.x1 - places.spanX;
+    const auto end = places.byCorner.end();
+    const std::size_t base = out.size();
+    auto it = places.byCorner.lower_bound(Place{reach.y1 - places.spanY, fromX, nullptr, 0, 0});
+    while (it != end && it->y1 <= reach.y2) {
+        if (it->x1 < fromX) {
+            it = places.byCorner.lower_bound(Place{it->y1, fromX, nullptr, 0, 0});
+        } else if (it->x1 > reach.x2) {
+            it = places.byCorner.lower_bound(Place{it->y1 + 1, fromX, nullptr, 0, 0});
+        } else {
+            if (it->x2 >= reach.x1 && it->y2 >= reach.y1)
+                out.push_back(it->object);
+            ++it;
+        }
+    }
+    std::sort(out.begin() + std::ptrdiff_t(base), out.end(), std::less<Object*>());
 }
 
 void SpacePartition::matchActive(Object* object, std::uint8_t cellActive, bool matchVisibility) const
@@ -129,10 +248,9 @@ SpacePartition::PositionKey SpacePartition::registerObject(Object* object, const
     if (m_levels.empty() || isFrozen() || !object)
         return PositionKey();
     const PositionKey key = targetKey(box);
-    std::set<Object*>* cell = cellOf(key);
-    cell->insert(object);
-    const ObjTreeRow& level = m_levels[key.level];
-    matchActive(object, level.m_pActive[std::size_t(key.row) * level.m_columns + key.column], false);
+    const Slot slot = slotOf(key);
+    file(slot, object, reachOf(box), false);
+    matchActive(object, slot.level->m_pActive[slot.index], false);
     return key;
 }
 
@@ -141,23 +259,29 @@ SpacePartition::PositionKey SpacePartition::moveObject(Object* object, PositionK
 {
     if (m_levels.empty() || !object)
         return PositionKey();
-    if (isFrozen())
+    const Region reach = reachOf(box);
+    const Slot old = slotOf(key);
+    if (isFrozen()) {
+        // The cell stays, but a walk must see where the object now is.
+        if (old.level)
+            file(old, object, reach, true);
         return key;
+    }
     const PositionKey target = targetKey(box);
-    std::set<Object*>* targetCell = cellOf(target);
-    if (std::set<Object*>* old = cellOf(key)) {
+    const Slot slot = slotOf(target);
+    if (old.level) {
         // Unchanged only when the key names the target cell and the object is
         // really filed there: a key left over from an earlier pyramid may name
         // a cell that does not hold it.
-        if (old == targetCell && old->count(object)) {
+        if (old.level == slot.level && old.index == slot.index && old.cell().count(object)) {
+            file(old, object, reach, true);
             key.valid = 1;
             return key;
         }
-        old->erase(object);
+        unfile(old, object);
     }
-    targetCell->insert(object);
-    const ObjTreeRow& level = m_levels[target.level];
-    matchActive(object, level.m_pActive[std::size_t(target.row) * level.m_columns + target.column], matchVisibility);
+    file(slot, object, reach, false);
+    matchActive(object, slot.level->m_pActive[slot.index], matchVisibility);
     return target;
 }
 
@@ -167,14 +291,19 @@ SpacePartition::PositionKey SpacePartition::moveObject(Object* object, const bas
     if (m_levels.empty() || !object)
         return PositionKey();
     const PositionKey from = targetKey(oldBox);
-    if (isFrozen())
+    const Region reach = reachOf(newBox);
+    if (isFrozen()) {
+        file(slotOf(from), object, reach, true);
         return from;
+    }
     const PositionKey to = targetKey(newBox);
+    const Slot slot = slotOf(to);
     if (from != to) {
-        cellOf(from)->erase(object);
-        cellOf(to)->insert(object);
-        const ObjTreeRow& level = m_levels[to.level];
-        matchActive(object, level.m_pActive[std::size_t(to.row) * level.m_columns + to.column], false);
+        unfile(slotOf(from), object);
+        file(slot, object, reach, false);
+        matchActive(object, slot.level->m_pActive[slot.index], false);
+    } else {
+        file(slot, object, reach, true);
     }
     return to;
 }
@@ -183,14 +312,14 @@ void SpacePartition::unregisterObject(Object* object)
 {
     for (ObjTreeRow& level : m_levels)
         for (std::int32_t i = 0; i < level.m_cellCount; ++i)
-            level.m_pCells[i].erase(object);
+            unfile(Slot{&level, std::size_t(i)}, object);
     // A walk in progress must not reach it through its copies.
     std::replace(m_scratch.begin(), m_scratch.end(), object, static_cast<Object*>(nullptr));
 }
 
 void SpacePartition::unregisterObject(Object* object, PositionKey hint)
 {
-    if (std::set<Object*>* cell = cellOf(hint); cell && cell->erase(object)) {
+    if (const Slot slot = slotOf(hint); slot.level && unfile(slot, object)) {
         std::replace(m_scratch.begin(), m_scratch.end(), object, static_cast<Object*>(nullptr));
         return;
     }
@@ -211,7 +340,10 @@ void SpacePartition::walk(Region a, const Region* except)
                     continue;
                 level.m_pActive[i] = Activate ? 1 : 0;
                 // A copy: switching an object on may move it to another cell.
-                const std::vector<Object*> objects(level.m_pCells[i].begin(), level.m_pCells[i].end());
+                std::vector<Object*> objects;
+                objects.reserve(level.m_pCells[i].size());
+                for (const auto& filed : level.m_pCells[i])
+                    objects.push_back(filed.first);
                 for (Object* o : objects) {
                     if (Activate)
                         o->setActive(true);

@@ -11,10 +11,20 @@
 // border cells. A level has at most 255 cells per side.
 //
 // While a collision walk runs the partition is frozen: moves and
-// registrations change nothing, and an object destroyed during the walk is
+// registrations change no cell, and an object destroyed during the walk is
 // dropped from the walk's copies so the walk never reaches it.
+//
+// Every filed object also keeps the finest-level cell range of the box it
+// last reported (frozen or not). An object that straddles a cell border is
+// filed in a coarser cell, so the coarse cells gather every object lying
+// across their middle lines: many, in a large level. Each coarse cell
+// therefore also orders its objects by the top-left corner of that range,
+// and a collision walk reads only those whose range meets the walked box's,
+// which keeps a walk's cost independent of the level's size.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -44,13 +54,43 @@ public:
         Region halved() const { return {x1 >> 1, y1 >> 1, x2 >> 1, y2 >> 1}; }
     };
 
-    // One level of the pyramid; levels hold their cells alone.
+    // A cell's objects in address order, each with the finest-level cell
+    // range of the box it last reported.
+    using Cell = std::map<Object*, Region, std::less<Object*>>;
+
+    // A coarse cell's objects ordered by the top-left corner of their range
+    // (row, then column, then address), with the widest and tallest range
+    // (in cells, less one) any of them has and how many have it.
+    struct Place {
+        std::int32_t y1, x1;
+        Object* object;
+        std::int32_t y2, x2;
+    };
+    struct PlaceOrder {
+        bool operator()(const Place& a, const Place& b) const
+        {
+            if (a.y1 != b.y1)
+                return a.y1 < b.y1;
+            if (a.x1 != b.x1)
+                return a.x1 < b.x1;
+            return std::less<Object*>()(a.object, b.object);
+        }
+    };
+    struct Places {
+        std::set<Place, PlaceOrder> byCorner;
+        std::int32_t spanX = 0, spanY = 0;
+        std::int32_t widestX = 0, widestY = 0;
+    };
+
+    // One level of the pyramid; levels hold their cells alone. The finest
+    // level has no places: a finest cell's objects all lie inside it.
     struct ObjTreeRow {
         std::int32_t m_columns = 0;
         std::int32_t m_rows = 0;
         std::int32_t m_cellCount = 0;
         std::unique_ptr<std::uint8_t[]> m_pActive;
-        std::unique_ptr<std::set<Object*>[]> m_pCells;
+        std::unique_ptr<Cell[]> m_pCells;
+        std::unique_ptr<Places[]> m_pPlaces;
     };
 
     // Sizes are rounded down to powers of two.
@@ -82,15 +122,20 @@ public:
     void internalActivateExcept(Region a, Region b);
     void internalDeactivateExcept(Region a, Region b);
 
-    // Calls functor(object) for every object filed in the box's cells at
-    // every level, finest first, over copies of the cells. The functor is
-    // handed a slot that turns null when its object is destroyed during the
-    // walk; it must re-read the slot after anything that may destroy.
+    // Calls functor(object) for the objects filed in the box's cells at
+    // every level, finest first, over copies of the cells, each cell's in
+    // address order. Objects whose last reported box cannot touch the box
+    // (their cell ranges do not meet) are left out. The functor is handed a
+    // slot that turns null when its object is destroyed during the walk; it
+    // must re-read the slot after anything that may destroy.
     template <class Functor>
     void applySafe(const basic_sBox<int>& box, Functor functor);
 
     // The finest-level cell range of a box, clamped into the grid.
     Region cellRange(const basic_sBox<int>& box) const;
+    // The same for a box whose corners may be given either way round: every
+    // cell a pixel of the box lies in.
+    Region reachOf(const basic_sBox<int>& box) const;
 
     std::size_t getLevelCount() const { return m_levels.size(); }
     const ObjTreeRow& getLevel(std::size_t i) const { return m_levels[i]; }
@@ -100,10 +145,23 @@ public:
     std::uint32_t getCellWidth() const { return m_cellWidth; }
     std::uint32_t getCellHeight() const { return m_cellHeight; }
     // The objects filed in a cell, or null when no such cell exists.
-    const std::set<Object*>* getCell(PositionKey key) const;
+    const Cell* getCell(PositionKey key) const;
 
 private:
-    std::set<Object*>* cellOf(PositionKey key);
+    struct Slot {
+        ObjTreeRow* level;
+        std::size_t index;
+        Cell& cell() const { return level->m_pCells[index]; }
+    };
+    // The cell a key names, or a null level when no such cell exists.
+    Slot slotOf(PositionKey key);
+    // Files the object in the slot with its range, or only updates its range
+    // when `onlyIfFiled` and the slot holds it.
+    void file(Slot slot, Object* object, const Region& reach, bool onlyIfFiled);
+    // Takes the object out of the slot; false when it was not there.
+    bool unfile(Slot slot, Object* object);
+    // Appends the objects of the slot's cell whose range meets `reach`.
+    void collect(const ObjTreeRow& level, std::size_t index, const Region& reach, std::vector<Object*>& out) const;
     PositionKey targetKey(const basic_sBox<int>& box) const;
     void matchActive(Object* object, std::uint8_t cellActive, bool matchVisibility) const;
     template <bool Activate>
@@ -126,14 +184,12 @@ void SpacePartition::applySafe(const basic_sBox<int>& box, Functor functor)
         return;
     ++m_walkDepth;
     Region r = cellRange(box);
+    const Region reach = reachOf(box);
     for (ObjTreeRow& level : m_levels) {
         for (std::int32_t y = r.y1; y <= r.y2 && y < level.m_rows; ++y) {
             for (std::int32_t x = r.x1; x <= r.x2 && x < level.m_columns; ++x) {
-                const std::set<Object*>& cell = level.m_pCells[std::size_t(y) * level.m_columns + x];
-                if (cell.empty())
-                    continue;
                 const std::size_t base = m_scratch.size();
-                m_scratch.insert(m_scratch.end(), cell.begin(), cell.end());
+                collect(level, std::size_t(y) * level.m_columns + x, reach, m_scratch);
                 const std::size_t end = m_scratch.size();
                 for (std::size_t i = base; i < end; ++i) {
                     if (m_scratch[i])

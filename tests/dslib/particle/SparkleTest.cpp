@@ -10,6 +10,7 @@
 #include "dslib/particle/ParticleObject.h"
 #include "dslib/particle/SparkleEffects.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "dslib/world/NewSpriteGameObject.h"
 #include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
@@ -356,5 +357,43 @@ TEST_F(SpriteSparkleTest, LayoutVfxValuesApplyTheirPresets) {
         if (c.children) {
             EXPECT_EQ(sparklesOf(sprite)->m_followFlags, c.follow);
         }
+    }
+}
+
+TEST_F(SpriteSparkleTest, WorldObjectFormsSparkleAboutTheObjectsCentre) {
+    using dslib::NewSpriteGameObject;
+    const std::uint8_t basic =
+        ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE | ParticleObject::HIDE_WHEN_DISABLED;
+    struct Case {
+        const char* name;
+        void (*apply)(NewSpriteGameObject*);
+        std::uint8_t follow;
+        int delayRange;
+        // Pixels inside and outside the birth area.
+        int inX, inY, outX, outY;
+    };
+    // The star is 64 x 64, centred on (32, 32), placed at (80, 60).
+    const Case cases[] = {
+        {"sparkly", &dslib::visual_effects::applySparklyEffect, basic, 372735 - 30, -31, -31, 40, 40},
+        {"super sparkly", &dslib::visual_effects::applySuperSparklyEffect, basic, 65535 - 5, 31, 31, 40, 40},
+        {"bound sparkly", &dslib::visual_effects::applyBoundSparklyEffect, ParticleObject::MIRROR_VISIBLE,
+         65535 - 5, 50, 30, -31, -31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSpriteGameObject object(manager->get("sprites/star"));
+        object.setPosition(spx(80, 60));
+        ASSERT_EQ(object.getCenter(), spx(32, 32));
+        c.apply(&object);
+        ParticleObject* sparkles = sparklesOf(object);
+        ASSERT_NE(sparkles, nullptr);
+        EXPECT_EQ(sparkles->m_followFlags, c.follow);
+        EXPECT_EQ(sparkles->m_particleSystem.m_capacity, 16u);
+        auto* create = dynamic_cast<RandomCreate*>(sparkles->m_particleSystem.m_actions.front().get());
+        ASSERT_NE(create, nullptr);
+        EXPECT_EQ(create->m_delayDomain->size(), c.delayRange);
+        EXPECT_TRUE(create->m_source.m_position->contains(Vec3::fromRaw(c.inX * 4096, c.inY * 4096, 0)));
+        EXPECT_FALSE(create->m_source.m_position->contains(Vec3::fromRaw(c.outX * 4096, c.outY * 4096, 0)));
+        c.apply(nullptr);
     }
 }

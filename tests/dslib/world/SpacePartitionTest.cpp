@@ -3,7 +3,10 @@
 
 #include "WorldFixture.h"
 
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace dslib;
 using namespace worldtest;
@@ -196,6 +199,126 @@ TEST_F(SpacePartitionTest, TheCollisionWalkFreezesTheCellsAndSkipsObjectsDestroy
     EXPECT_FALSE(sp().isFrozen());
     EXPECT_EQ(visits, bVisited ? 3 : 2);
     EXPECT_EQ(sp().getCell(aKey)->count(&a), 1u);
+}
+
+// Every object the walk hands over whose box overlaps the walked one, in the
+// order met: the cells of each level, finest first, row by row, each cell in
+// address order.
+std::vector<Object*> overlapsMet(SpacePartition& p, const basic_sBox<int>& box,
+                                 const std::map<Object*, basic_sBox<int>>& boxes, int* visits = nullptr)
+{
+    std::vector<Object*> met;
+    p.applySafe(box, [&](std::vector<Object*>& slots, std::size_t i) {
+        if (visits)
+            ++*visits;
+        if (ObjectCollision::overlaps(box, boxes.at(slots[i])))
+            met.push_back(slots[i]);
+    });
+    return met;
+}
+
+// The same by reading every object of every cell the box reaches.
+std::vector<Object*> overlapsFiled(SpacePartition& p, const basic_sBox<int>& box,
+                                   const std::map<Object*, basic_sBox<int>>& boxes)
+{
+    std::vector<Object*> filed;
+    SpacePartition::Region r = p.cellRange(box);
+    for (std::size_t level = 0; level < p.getLevelCount(); ++level, r = r.halved())
+        for (std::int32_t y = r.y1; y <= r.y2; ++y)
+            for (std::int32_t x = r.x1; x <= r.x2; ++x)
+                if (const SpacePartition::Cell* cell = p.getCell(Key{std::uint8_t(x), std::uint8_t(y), std::uint8_t(level), 1}))
+                    for (const auto& [object, range] : *cell)
+                        if (ObjectCollision::overlaps(box, boxes.at(object)))
+                            filed.push_back(object);
+    return filed;
+}
+
+TEST_F(SpacePartitionTest, TheCollisionWalkMeetsEveryOverlappingObjectInCellOrder)
+{
+    sp().loadLevel(1000, 600);  // levels of 8 x 5, 4 x 3, 2 x 2 and 1 x 1 cells
+    std::mt19937 random(20);
+    auto coordinate = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo * PX, hi * PX)(random); };
+    auto size = [&]() { return random() % 4 == 0 ? coordinate(0, 400) : coordinate(0, 40); };
+    auto anyBox = [&]() {
+        const int x = coordinate(-100, 1100), y = coordinate(-100, 700);
+        basic_sBox<int> b(basic_sVector<int>::fromRaw(x, y, 0), basic_sVector<int>::fromRaw(x + size(), y + size(), 0));
+        if (random() % 50 == 0)
+            std::swap(b.min, b.max);
+        return b;
+    };
+    std::vector<std::unique_ptr<Object>> objects(300);
+    std::map<Object*, basic_sBox<int>> boxes;
+    std::map<Object*, Key> keys;
+    for (auto& o : objects)
+        o = std::make_unique<Object>();
+    for (int round = 0; round < 4; ++round) {
+        for (auto& o : objects) {
+            const basic_sBox<int> next = anyBox();
+            const unsigned how = random() % 20;
+            if (how == 0) {
+                sp().unregisterObject(o.get());
+                keys[o.get()] = Key();
+            } else if (how == 1 && boxes.count(o.get())) {
+                keys[o.get()] = sp().moveObject(o.get(), boxes[o.get()], next);
+            } else {
+                keys[o.get()] = sp().moveObject(o.get(), keys[o.get()], next, false);
+            }
+            boxes[o.get()] = next;
+        }
+        for (int query = 0; query < 60; ++query) {
+            const basic_sBox<int> box = anyBox();
+            SCOPED_TRACE("round " + std::to_string(round) + ", query " + std::to_string(query));
+            EXPECT_EQ(overlapsMet(sp(), box, boxes), overlapsFiled(sp(), box, boxes));
+        }
+    }
+}
+
+TEST_F(SpacePartitionTest, AWalkReadsOnlyTheNearbyObjectsOfACoarseCell)
+{
+    struct Case {
+        const char* name;
+        bool alongY;  // objects lie across the middle column border, spread down it
+    };
+    const Case cases[] = {{"across the middle column border", true}, {"across the middle row border", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sp().loadLevel(4096, 4096);  // 32 x 32 cells: the border at 2048 lies in the 1 x 1 level
+        std::vector<std::unique_ptr<Object>> objects(200);
+        std::map<Object*, basic_sBox<int>> boxes;
+        for (int i = 0; i < 200; ++i) {
+            objects[i] = std::make_unique<Object>();
+            const double along = 20.0 * i, across = 2040;
+            const basic_sBox<int> box = c.alongY ? pxBox(across, along, across + 16, along + 16)
+                                                 : pxBox(along, across, along + 16, across + 16);
+            ASSERT_EQ(sp().moveObject(objects[i].get(), Key(), box, false).level, 5);
+            boxes[objects[i].get()] = box;
+        }
+        const basic_sBox<int> near = c.alongY ? pxBox(2044, 1005, 2052, 1012) : pxBox(1005, 2044, 1012, 2052);
+        int visits = 0;
+        const std::vector<Object*> met = overlapsMet(sp(), near, boxes, &visits);
+        EXPECT_EQ(met, (std::vector<Object*>{objects[50].get()}));
+        // Only the objects of the cells around 1005 are read, not all 200.
+        EXPECT_LE(visits, 16);
+    }
+}
+
+TEST_F(SpacePartitionTest, AnObjectMovedDuringAWalkIsFoundAtItsNewPlaceLater)
+{
+    sp().loadLevel(4096, 4096);
+    Object mover, checker;
+    std::map<Object*, basic_sBox<int>> boxes{{&mover, pxBox(2040, 100, 2056, 116)},
+                                             {&checker, pxBox(2040, 100, 2056, 116)}};
+    const Key key = sp().moveObject(&mover, Key(), boxes[&mover], false);
+    ASSERT_EQ(key.level, 5);
+    sp().applySafe(boxes[&checker], [&](std::vector<Object*>& slots, std::size_t i) {
+        ASSERT_EQ(slots[i], &mover);
+        // Far down the same border: frozen, so the object keeps its cell.
+        boxes[&mover] = pxBox(2040, 3000, 2056, 3016);
+        EXPECT_EQ(sp().moveObject(&mover, key, boxes[&mover], false), key);
+    });
+    EXPECT_EQ(sp().getCell(key)->count(&mover), 1u);
+    EXPECT_EQ(overlapsMet(sp(), pxBox(2050, 3010, 2060, 3020), boxes), (std::vector<Object*>{&mover}));
+    EXPECT_TRUE(overlapsMet(sp(), pxBox(2040, 100, 2056, 116), boxes).empty());
 }
 
 } // namespace
