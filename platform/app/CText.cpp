@@ -9,6 +9,7 @@
 
 #include "app/BitmapFont.h"
 #include "app/CDrawManager.h"
+#include "app/GlTexture.h"
 
 CText::CText() = default;
 
@@ -70,17 +71,8 @@ bool CText::prepareFont()
     }
     if (!m_glyphs) return false;
     if (m_textureStale || !m_texture) {
-        GLuint name = m_texture;
-        if (!name) glGenTextures(1, &name);
-        m_texture = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, m_glyphs->sheetWidth(), m_glyphs->sheetHeight(), 0, GL_ALPHA,
-                     GL_UNSIGNED_BYTE, m_glyphs->alpha().data());
+        m_texture = platform::UploadTexture(m_texture, GL_ALPHA, m_glyphs->sheetWidth(), m_glyphs->sheetHeight(),
+                                            m_glyphs->alpha().data());
         m_textureStale = false;
     }
     return true;

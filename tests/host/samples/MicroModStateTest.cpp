@@ -9,23 +9,14 @@
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
+#include "SampleFixture.h"
 #include "platform/PlatformFixture.h"
 #include "samples/OdMicroModState.h"
 
 namespace {
 
-class MicroModState : public platformtest::PlatformTest {
+class MicroModState : public samplestest::SampleTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 0, 0));
-    }
-    void TearDown() override
-    {
-        CDrawManager::Instance()->deleteAll();
-        PlatformTest::TearDown();
-    }
     void package(const std::string& folder, const char* meta)
     {
         std::filesystem::create_directories(folder);

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "OdApp.h"
 #include "OdPickerState.h"
-#include "app/CDrawManager.h"
+#include "SampleFixture.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
 #include "devices/HalvexTypes.h"
-#include "platform/PlatformFixture.h"
 #include "samples/OdBadgeState.h"
 #include "samples/OdButton.h"
 #include "samples/OdDpadState.h"
@@ -30,27 +28,18 @@ namespace {
 const int TOLERANCE = 8;
 const int MAX_BAD_PIXELS = 40;
 
-class SampleScreens : public platformtest::PlatformTest {
+class SampleScreens : public samplestest::SampleTest {
 protected:
     void SetUp() override
     {
-        PlatformTest::SetUp();
+        platformtest::PlatformTest::SetUp();
         const std::string built = GLYPHMILL_INSTALL_DATA_DIR;
         ASSERT_TRUE(std::filesystem::exists(built + "/images/bg.png") &&
                     std::filesystem::exists(built + "/fonts/MobuPropBold-12.fnt"))
             << "no sample pictures or font in " << built << ": build the demodata target first";
         m_config.installDir = built + "/";
         configure();
-        ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 0, 0));
-        OdApp::newState_ = false;
-        OdApp::newStateRequested_ = nullptr;
-    }
-    void TearDown() override
-    {
-        CDrawManager::Instance()->deleteAll();
-        OdApp::newState_ = false;
-        OdApp::newStateRequested_ = nullptr;
-        PlatformTest::TearDown();
+        startFrame();
     }
     static testsupport::Image frame()
     {
