@@ -36,19 +36,29 @@ namespace {
 
 // Renderings that could not be loaded: each is tried and reported once, not
 // on every text that asks for it.
-std::mutex s_lock;
-std::set<std::string> s_unusable;
+struct Unusable {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+Unusable& unusable()
+{
+    static Unusable list;
+    return list;
+}
 
 bool knownUnusable(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    return s_unusable.count(path) != 0;
+    Unusable& u = unusable();
+    std::lock_guard<std::mutex> guard(u.lock);
+    return u.paths.count(path) != 0;
 }
 
 void noteUnusable(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(s_lock);
-    if (s_unusable.insert(path).second)
+    Unusable& u = unusable();
+    std::lock_guard<std::mutex> guard(u.lock);
+    if (u.paths.insert(path).second)
         std::fprintf(stderr, "text: no usable bitmap font %s, its texts are not drawn\n", path.c_str());
 }
 
