@@ -11,8 +11,8 @@
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
-#include "lib/RdtWriter.h"
 #include "support/GlContext.h"
+#include "support/SpriteFixtures.h"
 
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
@@ -33,39 +33,14 @@ constexpr int kSide = 16;
 
 constexpr std::uint32_t kTextureKeys[2] = {0x123400, 0x123420};
 
-class BenchSpriteLoader : public dslib::ResourceLoader {
-public:
-    explicit BenchSpriteLoader(std::uint32_t key = kTextureKeys[0], std::uint8_t grey = 0xC0) : m_key(key) {
-        std::vector<std::uint8_t> rgba(kSide * kSide * 4, grey);
-        writer::RdtFrame f;
-        f.width = f.height = kSide;
-        f.pixels = writer::rdtConvertRgba(rgba.data(), kSide, kSide, 3);
-        m_stored = writer::rdtEncodeFrame(f, 3);
-    }
-    ~BenchSpriteLoader() override {
-        if (getLoadCount() > 0) {
-            delete m_data;
-            dropData();
-        }
-    }
-    dslib::ResourceData* loadData() const override {
-        auto* s = new dslib::SpriteResourceData();
-        dslib::SpriteResourceData::FrameInfo f{};
-        f.data = new std::uint8_t[m_stored.size()];
-        std::copy(m_stored.begin(), m_stored.end(), f.data);
-        f.storedLength = std::uint32_t(m_stored.size());
-        f.flags = dslib::SpriteResourceData::FRAME_PACKED;
-        f.textureKey = m_key;
-        s->setFormat(3);
-        s->setFrames({f});
-        s->setOwnsFrameData(true);
-        return s;
-    }
-
-private:
-    std::uint32_t m_key;
-    writer::Bytes m_stored;
-};
+// A one-frame sprite whose every byte (alpha too) is `grey`, as the plain
+// textures of the reference below.
+testsupport::SpriteRef greySprite(std::uint32_t key, std::uint8_t grey)
+{
+    const std::vector<std::uint8_t> rgba(kSide * kSide * 4, grey);
+    return testsupport::SpriteRef(
+        new testsupport::MemorySpriteLoader({testsupport::storedFrame(rgba, kSide, kSide)}, 3, key));
+}
 
 struct Scene {
     testsupport::GlContext gl{320, 240};
@@ -94,9 +69,7 @@ dslib::basic_sVector<int> placeOf(int i) {
 // textures 2: the sprites alternate between two textures.
 void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
     Scene& s = scene();
-    dslib::ResourceRef<dslib::SpriteResourceData, 1> res[2] = {
-        dslib::ResourceRef<dslib::SpriteResourceData, 1>(new BenchSpriteLoader(kTextureKeys[0], 0xC0)),
-        dslib::ResourceRef<dslib::SpriteResourceData, 1>(new BenchSpriteLoader(kTextureKeys[1], 0x60))};
+    testsupport::SpriteRef res[2] = {greySprite(kTextureKeys[0], 0xC0), greySprite(kTextureKeys[1], 0x60)};
     const int n = int(state.range(0));
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
     for (int i = 0; i < n; ++i) {

@@ -3,40 +3,16 @@
 
 #include "FuzzHarness.h"
 
-#include "dslib/data/BinaryResource.h"
-#include "dslib/data/RamFile.h"
+#include "support/DataReads.h"
 
-using namespace dslib;
-
-namespace {
-
-// Memory the loader cannot use in place: it reads a copy.
-struct CopiedFile : RamFile
-{
-    using RamFile::RamFile;
-    const void* getData() const override { return nullptr; }
-};
-
-} // namespace
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureMemory();
-    for (bool inPlace : {true, false})
-    {
-        fuzz::Bytes copy(data, data + size);
-        std::uint8_t* at = copy.empty() ? nullptr : copy.data();
-        const auto n = static_cast<std::uint32_t>(copy.size());
-        File* f = inPlace ? static_cast<File*>(new RamFile(at, n)) : static_cast<File*>(new CopiedFile(at, n));
-        ResourceRef<BinaryResourceData, 1> r(new BinaryResourceLoader(Ref<File>(f), 4, -1));
-        if (!r.get())
-            continue;
-        volatile std::uint8_t sink = 0;
-        for (std::uint32_t word : r->getRelocations())
-            if (const std::uint8_t* p = r->resolve(word))
-                sink = static_cast<std::uint8_t>(sink + *p);
-        for (std::uint32_t i = 0; i < r->getPayloadSize(); ++i)
-            sink = static_cast<std::uint8_t>(sink + r->getPayload()[i]);
-    }
+    const fuzz::Bytes bytes(data, data + size);
+    const testsupport::RelocatableRead inPlace = testsupport::readRelocatable(bytes, true);
+    const testsupport::RelocatableRead copied = testsupport::readRelocatable(bytes, false);
+    if (inPlace.payloadSize != copied.payloadSize || inPlace.relocations != copied.relocations) std::abort();
     return 0;
 }

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <random>
 
 #include <png.h>
 #include <zlib.h>
@@ -9,6 +8,7 @@
 #include "PlatformFixture.h"
 #include "app/CGraphics2D.h"
 #include "app/CTexturePNG.h"
+#include "support/Mutations.h"
 #include "support/RawPng.h"
 
 using platformtest::readFile;
@@ -206,19 +206,24 @@ TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
     EXPECT_TRUE(png.IsValid()) << png.GetError();
 }
 
-TEST(TexturePNG, SurvivesRandomDamage) {
-    std::vector<std::uint8_t> good = makePNG(8, 8, PNG_FORMAT_RGB);
-    std::mt19937 rng(7);
-    for (int round = 0; round < 2000; ++round) {
-        std::vector<std::uint8_t> bad = good;
-        int flips = 1 + int(rng() % 4);
-        for (int i = 0; i < flips; ++i) bad[8 + rng() % (bad.size() - 8)] = std::uint8_t(rng());
-        if (round % 3 == 0) bad.resize(8 + rng() % (bad.size() - 8));
+TEST(TexturePNG, DamagedPicturesAreRefusedOrDecodedWhole)
+{
+    const std::vector<std::uint8_t> good = makePNG(8, 8, PNG_FORMAT_RGB);
+    testsupport::checkVariants(good, [](std::vector<std::uint8_t>& bad, bool control) {
         CTexturePNG png(bad.data(), bad.size());
-        if (png.IsValid()) {
-            EXPECT_EQ(png.GetDataSize(), std::size_t(png.GetWidth()) * png.GetHeight() * png.GetBytesPerPixel());
+        if (!png.IsValid()) {
+            EXPECT_EQ(png.GetData(), nullptr);
+            EXPECT_EQ(png.GetFormat(), CTexturePNG::kFormatNone);
+            EXPECT_FALSE(png.GetError().empty());
+            return false;
         }
-    }
+        EXPECT_EQ(png.GetDataSize(), std::size_t(png.GetWidth()) * png.GetHeight() * png.GetBytesPerPixel());
+        if (control) {
+            EXPECT_EQ(png.GetWidth(), 8u);
+            EXPECT_EQ(png.GetData()[(2 * 8 + 4) * 3], 4 * 16 + 2);
+        }
+        return true;
+    });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "port/Files.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,15 +19,8 @@ class PortFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/portfilesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = std::string(pattern) + "/";
+        ASSERT_FALSE(folder.path().empty());
         DSLIBI_InitFS(root.c_str());
-    }
-    void TearDown() override
-    {
-        chmod((root + "ro.bin").c_str(), 0600);
-        fs::remove_all(root);
     }
     void put(const std::string& name, const std::string& bytes)
     {
@@ -37,7 +31,8 @@ protected:
         std::ifstream in(root + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string root;
+    testsupport::TempDir folder{"portfiles"};
+    const std::string root = folder.str() + "/";
 };
 } // namespace
 

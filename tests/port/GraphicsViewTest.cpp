@@ -11,17 +11,17 @@
 #include "dslib/core/Input.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
+#include "support/TempDir.h"
 
 TEST(GraphicsView, ReadsTheDeviceScreenOnceAndSetsTheView)
 {
     testsupport::GlContext gl(480, 272);
     ASSERT_TRUE(gl.ok()) << gl.error();
 
-    char pattern[] = "/tmp/graphicsviewXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    testsupport::TempDir folder("graphicsview");
     platform::Config config;
-    config.dataDir = pattern;
-    config.installDir = pattern;
+    config.dataDir = folder.str();
+    config.installDir = folder.str();
     config.screenWidth = 480;
     config.screenHeight = 272;
     std::string error;
@@ -75,7 +75,6 @@ TEST(GraphicsView, ReadsTheDeviceScreenOnceAndSetsTheView)
     EXPECT_EQ(dslib::LCD_HEIGHT, 240);
 
     platform::Shutdown();
-    std::filesystem::remove_all(pattern);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -12,7 +13,8 @@ namespace testsupport {
 void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check, int rounds, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
-    const std::size_t cuts = std::min<std::size_t>(valid.size(), 300);
+    const std::size_t cuts =
+        std::min<std::size_t>({valid.size(), 300, 2 * static_cast<std::size_t>(std::max(rounds, 0))});
     for (std::size_t i = 0; i < cuts; ++i) {
         Bytes b(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(i * valid.size() / cuts));
         check(b);

@@ -17,10 +17,11 @@ namespace testsupport {
 using Bytes = std::vector<std::uint8_t>;
 
 // Calls check with variants of a valid file: every truncation point (at most
-// 300, spread over long files), `rounds` sets of one to four bit flips,
-// `rounds` 32-bit words replaced by extreme values or sizes near the file's,
-// and rounds / 2 random files of random lengths. The same seed gives the
-// same variants.
+// 300 and at most 2 * rounds, spread over long files, so that a test whose
+// loads are slow stays quick with few rounds), `rounds` sets of one to four
+// bit flips, `rounds` 32-bit words replaced by extreme values or sizes near
+// the file's, and rounds / 2 random files of random lengths. The same seed
+// gives the same variants.
 void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check, int rounds = 400,
                     std::uint32_t seed = 12345);
 

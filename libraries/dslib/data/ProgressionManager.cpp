@@ -361,7 +361,11 @@ bool ProgressionManager::read(BufferedForwardBackupStream& stream)
     for (std::uint32_t k = 0; k < n; ++k) {
         const std::uint32_t id = readByte(stream);
         UnlockEntry* entry = getLevelUnlockEntry(id);
-        if (entry && entry->data && entry->dataSize >= 4 && entry->dataSize - 4 == statsSize) {
+        // Only a damaged file names a level the writer keeps out of the save;
+        // such a level keeps what it has.
+        const MasterLevelTable* level = getLevelTableEntry(id);
+        if (entry && level && level->save >= 0 && entry->data && entry->dataSize >= 4 &&
+            entry->dataSize - 4 == statsSize) {
             if (statsSize)
                 stream.serialize(static_cast<std::uint8_t*>(entry->data) + 4, statsSize);
             entry->locked = (bits[k / 8] >> (k % 8)) & 1;

@@ -3,6 +3,7 @@
 
 #include "SaveFixture.h"
 #include "SaveRecord.h"
+#include "support/Mutations.h"
 
 #include <memory>
 
@@ -49,6 +50,15 @@ void expectConsistent(const Bytes& file)
     EXPECT_EQ(le32(file, 0), kMagic);
     EXPECT_EQ(le32(file, 4), kVersion);
     EXPECT_EQ(le32(file, 8), crcOf(file.data() + 1024, kAreaSize));
+}
+
+// Saves a record holding a progress counter, as a player's earlier run did.
+bool storeProgress(std::uint32_t counter)
+{
+    SaveRecord save;
+    save.loadGame();
+    save.setProgress(counter);
+    return save.saveGameNow();
 }
 
 class PersistenceTest : public SaveFolder {};
@@ -180,12 +190,7 @@ TEST_F(PersistenceTest, AnUnchangedSecondSaveWritesNothing)
 
 TEST_F(PersistenceTest, AFileThatCannotBeReadIsNeverFormatted)
 {
-    {
-        SaveRecord save;
-        save.loadGame();
-        save.setProgress(42);
-        ASSERT_TRUE(save.saveGameNow());
-    }
+    ASSERT_TRUE(storeProgress(42));
     const Bytes progress = readFile(path());
     SaveRecord save;
     breakDevice();
@@ -370,24 +375,29 @@ TEST_F(PersistenceTest, EraseWritesTheDefaults)
     EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
 }
 
-TEST_F(PersistenceTest, RandomFilesNeverCrashTheLoad)
+TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
 {
-    std::srand(1234);
-    for (int round = 0; round < 40; ++round) {
-        Bytes file(std::rand() % 1500);
-        for (auto& b : file)
-            b = static_cast<std::uint8_t>(std::rand());
-        if (round % 3 == 0 && file.size() >= 8) { // often this title's header over random data
-            const Bytes header = saveImage(Bytes(kAreaSize, 0));
-            std::copy(header.begin(), header.begin() + 8, file.begin());
-        }
-        writeFile(path(), file);
-        ::testing::internal::CaptureStdout();
-        SaveRecord save;
-        save.loadGame();
-        ::testing::internal::GetCapturedStdout();
-        expectConsistent(readFile(path()));
-        if (::testing::Test::HasFailure())
-            FAIL() << "round " << round;
-    }
+    ASSERT_TRUE(storeProgress(77));
+    const Bytes valid = readFile(path());
+    testsupport::checkVariants(
+        valid,
+        [&](Bytes& file, bool control) {
+            writeFile(path(), file);
+            ::testing::internal::CaptureStdout();
+            SaveRecord save;
+            const bool loaded = save.loadGame();
+            ::testing::internal::GetCapturedStdout();
+            // Whatever the file held, it now checks its area.
+            expectConsistent(readFile(path()));
+            std::uint32_t counter = 0;
+            if (save.holdsProgress(counter) && counter == 77) {
+                EXPECT_TRUE(loaded);
+                EXPECT_EQ(save.defaultsCalls, 0);
+                return true;
+            }
+            EXPECT_FALSE(control) << "the unchanged file lost its progress";
+            EXPECT_EQ(areaOf(save), defaultArea()) << "a refused file gives the defaults";
+            return false;
+        },
+        16);
 }

@@ -2,6 +2,7 @@
 // through the paged stream.
 
 #include "SaveFixture.h"
+#include "support/Mutations.h"
 
 #include <cstdlib>
 #include <memory>
@@ -75,6 +76,15 @@ protected:
     {
         BufferedForwardBackupStreamRead stream(start, length);
         return manager.serialize(stream);
+    }
+    // Progress a player made: level 2's statistics changed and it and
+    // unlockable 7 (with its first byte set) unlocked.
+    static void makeProgress(ProgressionManager& manager)
+    {
+        static_cast<std::uint32_t*>(manager.getLevelStats(2))[2] = 0xCAFE;
+        manager.unlockLevel(2);
+        manager.unlockUnlockable(7);
+        static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0] = 0x5A;
     }
     static std::uint32_t stat(ProgressionManager& manager, std::uint32_t id, int word)
     {
@@ -159,10 +169,7 @@ TEST_F(ProgressionTest, ProgressRoundTripsAndUnsavedLevelsKeepTheirState)
 {
     ProgressionManager manager;
     manager.init(levels, unlockables);
-    static_cast<std::uint32_t*>(manager.getLevelStats(2))[2] = 0xCAFE;
-    manager.unlockLevel(2);
-    manager.unlockUnlockable(7);
-    static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0] = 0x5A;
+    makeProgress(manager);
     ASSERT_TRUE(write(manager, 1024));
 
     ProgressionManager other;
@@ -218,17 +225,64 @@ TEST_F(ProgressionTest, TheClusterStreamIsNotUsed)
     EXPECT_FALSE(manager.serialize(stream));
 }
 
-TEST_F(ProgressionTest, RandomSavedFormsNeverCrashTheReader)
+TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
 {
-    std::srand(99);
-    ProgressionManager manager;
-    manager.init(levels, unlockables);
-    for (int round = 0; round < 100; ++round) {
-        Bytes image(1024 + std::rand() % 600);
-        for (auto& b : image)
-            b = static_cast<std::uint8_t>(std::rand() % (round % 2 ? 256 : 12));
-        writeFile(path(), image);
-        read(manager, 1024, 600);
+    ProgressionManager saved;
+    saved.init(levels, unlockables);
+    makeProgress(saved);
+    std::uint32_t formLength = 0;
+    {
+        BufferedForwardBackupStreamWrite stream(1024, 256);
+        ASSERT_TRUE(saved.serialize(stream));
+        formLength = stream.getPosition();
+        stream.flush();
     }
-    EXPECT_EQ(manager.getLevelCount(), 3u);
+    const Bytes file = readFile(path());
+    ASSERT_GE(file.size(), 1024u + formLength);
+    const Bytes form(file.begin() + 1024, file.begin() + 1024 + formLength);
+
+    const auto load = [&](const Bytes& bytes, ProgressionManager& manager) {
+        Bytes image(1024, 0);
+        image.insert(image.end(), bytes.begin(), bytes.end());
+        writeFile(path(), image);
+        manager.init(levels, unlockables);
+        manager.unlockLevel(3);
+        // A readable device never refuses: a cut form reads as zeros.
+        EXPECT_TRUE(read(manager, 1024));
+        // Only the saved fields of known records change.
+        EXPECT_EQ(manager.getLevelCount(), 3u);
+        for (std::uint32_t id : {1u, 2u, 3u})
+            EXPECT_EQ(stat(manager, id, 0), 12u) << id;
+        for (std::uint32_t id : {0u, 4u, 255u})
+            EXPECT_EQ(manager.getLevelUnlockEntry(id), nullptr) << id;
+        EXPECT_EQ(manager.getUnlockableUnlockEntry(7)->dataSize, 3u);
+        // The level kept out of the save keeps its state whatever the form names.
+        EXPECT_TRUE(manager.isLevelUnlocked(3));
+        EXPECT_EQ(stat(manager, 3, 1), 0x55555555u);
+        EXPECT_EQ(stat(manager, 3, 2), 0x66666666u);
+    };
+    {
+        ProgressionManager manager;
+        load(form, manager);
+        EXPECT_EQ(stat(manager, 2, 2), 0xCAFEu);
+        EXPECT_TRUE(manager.isLevelUnlocked(2));
+        EXPECT_TRUE(manager.isUnlockableUnlocked(7));
+        EXPECT_EQ(static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[0], 0x5A);
+        EXPECT_TRUE(manager.isLevelUnlocked(3)) << "absent from the saved form, so untouched";
+    }
+    {
+        // A form naming the unsaved level in place of level 2, which is locked there.
+        Bytes renamed = form;
+        ASSERT_EQ(renamed[12], 2u);
+        renamed[12] = 3;
+        ProgressionManager manager;
+        load(renamed, manager);
+    }
+    testsupport::forEachVariant(
+        form,
+        [&](Bytes& bytes) {
+            ProgressionManager manager;
+            load(bytes, manager);
+        },
+        100);
 }

@@ -6,7 +6,6 @@
 #include "DataFixtures.h"
 
 #include "dslib/data/Archive.h"
-#include "dslib/data/BinaryResource.h"
 #include "dslib/data/NcrFile.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/RamFile.h"
@@ -15,6 +14,7 @@
 #include "lib/RdtWriter.h"
 #include "lib/RelocWriter.h"
 #include "lib/St2Writer.h"
+#include "support/DataReads.h"
 #include "support/Mutations.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +27,9 @@ using writer::Bytes;
 namespace {
 
 using testsupport::checkVariants;
-using testsupport::forEachVariant;
+using testsupport::drain;
 
 std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
-
-void drain(File& f)
-{
-    std::uint8_t buffer[256];
-    while (f.readRaw(buffer, sizeof buffer) == sizeof buffer)
-    {
-    }
-    f.setPosition(-8, File::kOriginEnd);
-    f.readRaw(buffer, 16);
-}
 
 Bytes compressible(std::size_t n)
 {
@@ -97,21 +87,11 @@ TEST(RobustnessTest, CompressedMember)
 {
     const Bytes valid = writer::packMember(compressible(2000), true);
     checkVariants(valid, [&](Bytes& b, bool control) {
-        RamFile file(b.empty() ? nullptr : b.data(), size32(b));
-        NcrFile member(&file, size32(b), 0, 2000);
-        member.setExpectedLength(2000);
-        const bool opened = member.open("");
-        if (opened) {
-            Bytes read(2001);
-            read.resize(member.readRaw(read.data(), size32(read)));
-            if (control) {
-                EXPECT_EQ(read, compressible(2000));
-            }
-            drain(member);
+        Bytes read;
+        const bool opened = testsupport::readCompressedMember(b, 2000, &read);
+        if (control) {
+            EXPECT_EQ(read, compressible(2000));
         }
-        NcrFile unchecked(&file, NcrFile::kWhole, 0, 0);
-        if (unchecked.open(""))
-            drain(unchecked);
         return opened;
     });
     EXPECT_FALSE(NcrFile::isStaticBufferInUse());
@@ -153,41 +133,52 @@ TEST_F(RobustnessServicesTest, ResourceArchiveAndParameterRecords)
             w.addSprite(s);
         }
         const Bytes valid = w.build(form);
-        forEachVariant(valid, [&](Bytes& b) {
-            fileMan->unregisterRamFile("/fuzz.rdt");
-            fileMan->registerRamFile("/fuzz.rdt", b.empty() ? nullptr : b.data(), size32(b));
-            RdtResourceFactory factory("/fuzz.rdt");
-            for (const std::string name : {"/sprites/a", "/sprites/ab", "/fx", "/sprites/zz"})
-            {
-                const std::uint32_t offset = factory.findResource(name.c_str(), size32(Bytes(name.begin(), name.end())));
-                ResourceRef<ResourceData, 0> r = factory.create(name);
-                if (!offset || b.size() < std::size_t(offset) + 16)
-                    continue;
-                // The sprite block's first parameter record offset.
-                ResourceRef<ParamsResourceData, 1> params(
-                    new RdtParamsResourceLoader(nullptr, factory.getFile().get(), writer::getU32(b, offset + 12)));
-                if (params.get())
-                    params->find("label", 0, 0);
-            }
-            factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
-            std::vector<std::string> all;
-            factory.getResourceList(all);
-        }, 250);
+        SCOPED_TRACE(form == writer::RdtIndexForm::NameTree ? "name tree" : "hash table");
+        checkVariants(
+            valid,
+            [&](Bytes& b, bool control) {
+                fileMan->unregisterRamFile("/fuzz.rdt");
+                fileMan->registerRamFile("/fuzz.rdt", b.empty() ? nullptr : b.data(), size32(b));
+                RdtResourceFactory factory("/fuzz.rdt");
+                const bool indexed = factory.hasIndex();
+                for (const std::string name : {"/sprites/a", "/sprites/ab", "/fx", "/sprites/zz"}) {
+                    const std::uint32_t offset =
+                        factory.findResource(name.c_str(), size32(Bytes(name.begin(), name.end())));
+                    ResourceRef<ResourceData, 0> r = factory.create(name);
+                    // Without an index nothing is found.
+                    if (!indexed) {
+                        EXPECT_EQ(offset, 0u) << name;
+                    }
+                    if (control) {
+                        EXPECT_EQ(offset, name == "/sprites/zz" ? 0u : w.blockOffset(name.substr(1))) << name;
+                    }
+                    if (!offset || b.size() < std::size_t(offset) + 16) continue;
+                    // The sprite block's first parameter record offset.
+                    ResourceRef<ParamsResourceData, 1> params(
+                        new RdtParamsResourceLoader(nullptr, factory.getFile().get(), writer::getU32(b, offset + 12)));
+                    const Param* label = params.get() ? params->find("label", 0, 0) : nullptr;
+                    if (control) {
+                        EXPECT_STREQ(label ? label->getText() : nullptr, "hello") << name;
+                    }
+                }
+                const unsigned visited = factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
+                std::vector<std::string> all;
+                factory.getResourceList(all);
+                if (!indexed) {
+                    EXPECT_EQ(visited, 0u);
+                    EXPECT_TRUE(all.empty());
+                }
+                if (control && form == writer::RdtIndexForm::NameTree) {
+                    EXPECT_EQ(visited, 3u);
+                    EXPECT_EQ(all, (std::vector<std::string>{"fx", "sprites/a", "sprites/ab", "sprites/b"}));
+                }
+                return indexed;
+            },
+            250);
     }
     fileMan->unregisterRamFile("/fuzz.rdt");
     RdtResourceFactory::ms_makeSpriteLoader = nullptr;
 }
-
-namespace {
-
-// Memory the loader cannot use in place: it reads a copy.
-struct CopiedFile : RamFile
-{
-    using RamFile::RamFile;
-    const void* getData() const override { return nullptr; }
-};
-
-} // namespace
 
 TEST(RobustnessTest, RelocatableDataFile)
 {
@@ -196,30 +187,22 @@ TEST(RobustnessTest, RelocatableDataFile)
     for (std::uint32_t at : {0u, 8u, 16u, 36u})
         writer::setU32(payload, at, (at + 4) % 40);
     const Bytes valid = writer::buildRelocatable(payload, {0, 8, 16, 36});
-    {
-        Bytes copy = valid;
-        ResourceRef<BinaryResourceData, 1> r(
-            new BinaryResourceLoader(Ref<File>(new RamFile(copy.data(), size32(copy))), 4, -1));
-        ASSERT_NE(r.get(), nullptr) << "the unchanged file loads";
-        EXPECT_EQ(r->getPayloadSize(), 40u);
-        EXPECT_EQ(r->getRelocations().size(), 4u);
-    }
-    forEachVariant(valid, [&](Bytes& b) {
-        for (bool inPlace : {true, false})
-        {
-            Bytes copy = b;
-            File* f = inPlace ? static_cast<File*>(new RamFile(copy.empty() ? nullptr : copy.data(), size32(copy)))
-                              : static_cast<File*>(new CopiedFile(copy.empty() ? nullptr : copy.data(), size32(copy)));
-            ResourceRef<BinaryResourceData, 1> r(new BinaryResourceLoader(Ref<File>(f), 4, -1));
-            if (!r.get())
-                continue;
-            volatile std::uint8_t sink = 0;
-            for (std::uint32_t word : r->getRelocations())
-                if (const std::uint8_t* p = r->resolve(word))
-                    sink = static_cast<std::uint8_t>(sink + *p);
-            for (std::uint32_t i = 0; i < r->getPayloadSize(); ++i)
-                sink = static_cast<std::uint8_t>(sink + r->getPayload()[i]);
+    checkVariants(valid, [&](Bytes& b, bool control) {
+        const testsupport::RelocatableRead inPlace = testsupport::readRelocatable(b, true);
+        const testsupport::RelocatableRead copied = testsupport::readRelocatable(b, false);
+        EXPECT_EQ(inPlace.payloadSize, copied.payloadSize) << "the copy is read like the original";
+        EXPECT_EQ(inPlace.relocations, copied.relocations);
+        if (control) {
+            EXPECT_EQ(inPlace.payloadSize, 40u);
+            EXPECT_EQ(inPlace.relocations, 4u);
         }
+        // A file that is not relocatable is served whole, with nothing to relocate.
+        EXPECT_LE(inPlace.payloadSize, b.size());
+        if (inPlace.payloadSize == b.size()) {
+            EXPECT_EQ(inPlace.relocations, 0u);
+            return false;
+        }
+        return true;
     });
 }
 
@@ -230,19 +213,40 @@ TEST_F(RobustnessServicesTest, StringTable)
         many.push_back(writer::St2String{"S" + std::to_string(i), std::u16string(i % 7, u'x')});
     const Bytes valid = writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many},
                                                            writer::St2Language{"french", many}}});
-    forEachVariant(valid, [&](Bytes& b) {
-        strings->clear();
-        fileMan->unregisterRamFile("/strings/fuzz.st2");
-        fileMan->registerRamFile("/strings/fuzz.st2", b.empty() ? nullptr : b.data(), size32(b));
-        for (int language : {0, 1})
-        {
-            for (const char* name : {"S0", "S5", "S39", "none"})
-                strings->get(name, "fuzz", language);
-            strings->getStatic("S6", "fuzz", language);
-            if (const ST2IndexRecord* r = strings->begin("fuzz", language))
-                for (const ST2IndexRecord* e = strings->end("fuzz", language); r != e; ++r)
+    checkVariants(
+        valid,
+        [&](Bytes& b, bool control) {
+            strings->clear();
+            fileMan->unregisterRamFile("/strings/fuzz.st2");
+            fileMan->registerRamFile("/strings/fuzz.st2", b.empty() ? nullptr : b.data(), size32(b));
+            bool loaded = true;
+            for (int language : {0, 1}) {
+                SCOPED_TRACE(language);
+                for (const char* name : {"S0", "S5", "S39", "none"})
+                    strings->get(name, "fuzz", language);
+                const wchar_t* s6 = strings->getStatic("S6", "fuzz", language);
+                const ST2IndexRecord* r = strings->begin("fuzz", language);
+                if (!r) {
+                    // A refused table answers every request with the missing text.
+                    loaded = false;
+                    EXPECT_EQ(strings->get("S5", "fuzz", language), L"Missing:S5");
+                    EXPECT_STREQ(s6, L"Missing:StaticString");
+                    EXPECT_EQ(strings->end("fuzz", language), nullptr);
+                    continue;
+                }
+                const ST2IndexRecord* e = strings->end("fuzz", language);
+                if (control) {
+                    EXPECT_EQ(e - r, 40);
+                    EXPECT_EQ(strings->get("S5", "fuzz", language), L"xxxxx");
+                    EXPECT_EQ(strings->get("S0", "fuzz", language), L"");
+                    EXPECT_STREQ(s6, L"xxxxxx");
+                    EXPECT_EQ(strings->get("none", "fuzz", language), L"Missing:none");
+                }
+                for (; r != e; ++r)
                     strings->get(Strings::deref(r), "fuzz", language);
-        }
-    }, 250);
+            }
+            return loaded;
+        },
+        250);
     fileMan->unregisterRamFile("/strings/fuzz.st2");
 }

@@ -17,6 +17,7 @@
 
 #include "dslib/data/Backup.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
+#include "support/TempDir.h"
 
 namespace savetest {
 
@@ -57,18 +58,11 @@ class SaveFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/glyphmill-save-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(folder.path().empty());
         useFolder(dir);
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-        dslib::Backup::setErrorCallback(nullptr);
-    }
+    void TearDown() override { dslib::Backup::setErrorCallback(nullptr); }
 
     // Points the document base at a folder (without creating anything).
     static void useFolder(const std::string& folder)
@@ -92,7 +86,8 @@ protected:
         std::filesystem::rename(dir + "/SAVE.DAT.away", path());
     }
 
-    std::string dir;
+    testsupport::TempDir folder{"glyphmill-save"};
+    const std::string dir = folder.str();
 };
 
 } // namespace savetest

@@ -2,6 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
+#include "support/Mutations.h"
 
 #include <gtest/gtest.h>
 
@@ -76,37 +77,39 @@ TEST_F(FLCRobustnessTest, TruncatedFilesNeverCrash)
     }
 }
 
-TEST_F(FLCRobustnessTest, RandomisedFilesNeverCrash)
+TEST_F(FLCRobustnessTest, DamagedFilesAreRefusedOrPlayed)
 {
-    const auto base = sample();
-    std::srand(1234);
-    for (int round = 0; round < 1500; ++round) {
-        auto bytes = base;
-        const int edits = 1 + std::rand() % 8;
-        for (int e = 0; e < edits; ++e) {
-            const std::size_t at = static_cast<std::size_t>(std::rand()) % bytes.size();
-            // Keep the magic most of the time so the decoders are reached.
-            if ((at == 4 || at == 5) && round % 10)
-                continue;
-            bytes[at] = static_cast<std::uint8_t>(std::rand());
-        }
-        if (round % 3 == 0)
-            bytes.resize(static_cast<std::size_t>(std::rand()) % bytes.size());
+    int round = 0;
+    testsupport::checkVariants(sample(), [&](std::vector<std::uint8_t>& bytes, bool control) {
         TestPlayer player;
         const bool streamed = round % 4 == 0;
+        const auto loopFrame = static_cast<unsigned char>(round % 3);
+        ++round;
         bool open = false;
         if (streamed) {
-            ASSERT_TRUE(files.registerRamFile("/fuzz.flc", bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-            open = player.openFLC(std::string("/fuzz.flc"), static_cast<unsigned char>(round % 3));
+            EXPECT_TRUE(files.registerRamFile("/fuzz.flc", bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+            open = player.openFLC(std::string("/fuzz.flc"), loopFrame);
         } else {
-            open = player.openFLC(bytes.data(), bytes.size(), static_cast<unsigned char>(round % 3));
+            open = player.openFLC(bytes.data(), bytes.size(), loopFrame);
+        }
+        if (control) {
+            EXPECT_EQ(player.getWidth(), 24);
+            EXPECT_EQ(player.getHeight(), 10);
+            EXPECT_EQ(player.getFrameCount(), 5);
         }
         if (open)
             playOut(player);
+        else
+            EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
         if (streamed)
             files.unregisterRamFile("/fuzz.flc");
-    }
-    // Pure noise with a valid magic.
+        return open;
+    });
+}
+
+TEST_F(FLCRobustnessTest, NoiseBehindAValidMagicNeverCrashes)
+{
+    std::srand(1234);
     for (int round = 0; round < 500; ++round) {
         std::vector<std::uint8_t> bytes(128 + static_cast<std::size_t>(std::rand() % 400));
         for (auto& b : bytes)
@@ -118,5 +121,7 @@ TEST_F(FLCRobustnessTest, RandomisedFilesNeverCrash)
         TestPlayer player;
         if (player.openFLC(bytes.data(), bytes.size(), 0xFF))
             playOut(player);
+        else
+            EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
     }
 }

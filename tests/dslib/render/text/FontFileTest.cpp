@@ -1,11 +1,11 @@
 // The font reader checks every offset of a ".fnt" image before use.
 
 #include "dslib/render/FontFile.h"
+#include "support/Mutations.h"
 #include "support/TextFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 using dslib::FontFile;
@@ -74,32 +74,26 @@ TEST(FontFile, RejectsOffsetsOutsideTheImage)
     }
 }
 
-TEST(FontFile, RandomAndTruncatedImagesNeverCrash)
+TEST(FontFile, DamagedImagesAreRefusedOrStayInsideTheImage)
 {
     const auto good = testsupport::makeTestFont();
-    std::srand(99);
-    unsigned accepted = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<std::uint8_t> bytes;
-        if (round % 3 == 0) {
-            bytes.assign(good.begin(), good.begin() + std::rand() % good.size());
-        } else if (round % 3 == 1) {
-            bytes = good;
-            for (int k = 0; k < 4; ++k)
-                bytes[std::rand() % 600] = std::uint8_t(std::rand());
-        } else {
-            bytes.resize(std::rand() % 200);
-            for (auto& b : bytes)
-                b = std::uint8_t(std::rand());
-        }
-        FontFile f;
-        if (f.open(bytes.data(), bytes.size())) {
-            ++accepted;
-            for (std::uint32_t c = 0; c < 300; ++c) {
-                const auto& g = f.glyph(f.mapping(c));
-                (void)g;
+    const testsupport::VariantTally tally =
+        testsupport::checkVariants(good, [](testsupport::Bytes& bytes, bool control) {
+            FontFile f;
+            if (!f.open(bytes.data(), bytes.size())) {
+                EXPECT_FALSE(f.valid());
+                EXPECT_EQ(f.mapping('A'), 0u);
+                return false;
             }
-        }
-    }
-    EXPECT_GT(accepted, 0u); // small changes to records keep a sound font
+            if (control) {
+                EXPECT_EQ(f.glyph(f.mapping('C')).sheetX, 12);
+            }
+            // Whatever an accepted image holds, its sheet lies inside it and every
+            // code maps to one of its records.
+            EXPECT_LE(std::size_t(f.header().sheetOffset) + f.header().sheetSize, bytes.size());
+            for (std::uint32_t c = 0; c < 300; ++c)
+                EXPECT_LT(f.mapping(c), f.glyphCount()) << c;
+            return true;
+        });
+    EXPECT_GT(tally.accepted, 0); // small changes to records keep a sound font
 }
