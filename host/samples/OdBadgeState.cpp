@@ -1,10 +1,10 @@
 #include "OdBadgeState.h"
 
+#include "SampleFrame.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdBadgeState* OdBadgeState::mState = nullptr;
 

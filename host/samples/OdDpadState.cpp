@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "SampleFrame.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
-#include "SampleFrame.h"
 
 OdDpadState* OdDpadState::mState = nullptr;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleFrame.h"
 #include "app/BaseUtils.h"
 #include "app/CAppManager.h"
 #include "app/CDrawManager.h"
@@ -18,7 +19,6 @@
 #include "devices/CAudioKSV.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdGameState* OdGameState::mState = nullptr;
 

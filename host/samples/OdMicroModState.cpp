@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SampleFrame.h"
 #include "app/BaseUtils.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
@@ -10,7 +11,6 @@
 #include "title/CMetaInfo.h"
 #include "title/CMicroDownloads.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdMicroModState* OdMicroModState::mState = nullptr;
 

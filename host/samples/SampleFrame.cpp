@@ -1,13 +1,13 @@
 #include "SampleFrame.h"
 
+#include "OdApp.h"
+#include "OdButton.h"
+#include "OdPickerState.h"
 #include "app/CDrawManager.h"
 #include "app/CSystemData.h"
 #include "app/KeyboardManager.h"
 #include "devices/CButtonKSV.h"
 #include "devices/CEventKSV.h"
-#include "OdApp.h"
-#include "OdButton.h"
-#include "OdPickerState.h"
 
 namespace samples {
 

@@ -11,8 +11,14 @@ const std::size_t RECORD_SIZE = 16;
 const std::uint8_t KIND_BILLBOARD = 0xBB;
 const unsigned MAX_SHEET_EXP = 7;
 
-std::uint32_t readU16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t readU32(const std::uint8_t* p) { return readU16(p) | readU16(p + 2) << 16; }
+std::uint32_t readU16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+std::uint32_t readU32(const std::uint8_t* p)
+{
+    return readU16(p) | readU16(p + 2) << 16;
+}
 
 // Everything is compared in 64 bits, so no sum can wrap.
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
@@ -49,7 +55,7 @@ bool BitmapFont::open(const std::uint8_t* p, std::size_t size, const std::string
     const std::uint64_t mapEnd = HEADER_SIZE + 4ull * codeCount;
     if (mapEnd > size) return refuse("has a code map running past the end");
     std::unordered_map<std::uint32_t, std::uint32_t> codes;
-    std::uint32_t records = 1;  // record 0, the missing glyph, always exists
+    std::uint32_t records = 1; // record 0, the missing glyph, always exists
     for (std::uint32_t i = 0; i < codeCount; ++i) {
         const std::uint8_t* e = p + HEADER_SIZE + 4 * i;
         const std::uint32_t record = readU16(e + 2);
@@ -78,7 +84,8 @@ bool BitmapFont::open(const std::uint8_t* p, std::size_t size, const std::string
 
     std::vector<std::uint8_t> alpha(sheetW * sheetH);
     const std::uint8_t* texels = p + sheetOffset;
-    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>((texels[2 * i] & 0x0F) * 17);
+    for (std::size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = static_cast<std::uint8_t>((texels[2 * i] & 0x0F) * 17);
 
     // The file keeps no baseline; letters and digits without descenders sit
     // on it, so their most common bottom row is the baseline.

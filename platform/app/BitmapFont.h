@@ -24,8 +24,8 @@
 class BitmapFont {
 public:
     struct Glyph {
-        int xOffset = 0;  // pen position to the bitmap's left edge
-        int yOffset = 0;  // line top to the bitmap's top edge
+        int xOffset = 0; // pen position to the bitmap's left edge
+        int yOffset = 0; // line top to the bitmap's top edge
         int width = 0;
         int height = 0;
         int advance = 0;

@@ -27,8 +27,8 @@ std::string CText::renderingPath(const std::string& fontPath, int size)
     if (fontPath.empty() || size <= 0) return std::string();
     const std::size_t slash = fontPath.find_last_of('/');
     const std::size_t dot = fontPath.find_last_of('.');
-    const std::size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot
-                                                                                                   : fontPath.size();
+    const std::size_t stem =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : fontPath.size();
     return fontPath.substr(0, stem) + "-" + std::to_string(size) + ".fnt";
 }
 

@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     BitmapFont font;
-    if (!font.open(size ? data : nullptr, size, "fuzz input"))
-        return 0;
+    if (!font.open(size ? data : nullptr, size, "fuzz input")) return 0;
     unsigned sum = static_cast<unsigned>(font.ascent() + font.lineHeight() + font.spaceWidth());
     for (std::uint32_t c = 0; c < 0x120; ++c) {
         const BitmapFont::Glyph& g = font.glyph(c);

@@ -39,9 +39,9 @@ writer::FontSource knownFont()
                 p[3] = alpha;
             }
     };
-    fill(0, 0, 1, 4, 255);  // A: left column
-    fill(0, 3, 3, 1, 255);  // A: bottom row
-    fill(4, 0, 2, 4, 255);  // B
+    fill(0, 0, 1, 4, 255); // A: left column
+    fill(0, 3, 3, 1, 255); // A: bottom row
+    fill(4, 0, 2, 4, 255); // B
     fill(4, 0, 1, 1, 0x88);
     fill(8, 0, 2, 6, 255);  // q
     fill(12, 0, 2, 2, 255); // missing
@@ -84,7 +84,8 @@ protected:
     {
         int n = 0;
         for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) n += pixel(rgba, x, y) != 0xFFFFFF;
+            for (int x = 0; x < 320; ++x)
+                n += pixel(rgba, x, y) != 0xFFFFFF;
         return n;
     }
     static void set(CText& t, const Glib::ustring& string, const std::string& font, int size)
@@ -187,8 +188,8 @@ TEST(TextRendering, PathIsTheFontsStemWithTheSize)
         std::string rendering;
     };
     for (const Case& c : {Case{"/i/fonts/MobuPropBold.ttf", 12, "/i/fonts/MobuPropBold-12.fnt"},
-                          Case{"/i.d/fonts/Plain", 8, "/i.d/fonts/Plain-8.fnt"}, Case{"/i/a.b.ttf", 20, "/i/a.b-20.fnt"},
-                          Case{"", 12, ""}, Case{"/i/x.ttf", 0, ""}}) {
+                          Case{"/i.d/fonts/Plain", 8, "/i.d/fonts/Plain-8.fnt"},
+                          Case{"/i/a.b.ttf", 20, "/i/a.b-20.fnt"}, Case{"", 12, ""}, Case{"/i/x.ttf", 0, ""}}) {
         SCOPED_TRACE(c.font);
         EXPECT_EQ(CText::renderingPath(c.font, c.size), c.rendering);
     }
@@ -201,9 +202,9 @@ TEST(BitmapFontFile, DamagedFilesAreRefusedWhole)
     ASSERT_TRUE(font.open(good.data(), good.size(), "good"));
     EXPECT_EQ(font.ascent(), 6);
     EXPECT_EQ(font.glyph('B').advance, 3);
-    EXPECT_EQ(font.glyph('Z').sheetX, 12);  // the missing glyph
+    EXPECT_EQ(font.glyph('Z').sheetX, 12); // the missing glyph
 
-    const std::size_t records = 20 + 4 * 3;  // header, then three code entries
+    const std::size_t records = 20 + 4 * 3; // header, then three code entries
     struct Case {
         const char* what;
         void (*damage)(std::vector<std::uint8_t>&);
@@ -212,8 +213,16 @@ TEST(BitmapFontFile, DamagedFilesAreRefusedWhole)
         {"shorter than a header", [](std::vector<std::uint8_t>& b) { b.resize(19); }},
         {"streaming kind", [](std::vector<std::uint8_t>& b) { b[14] = 0x5F; }},
         {"sheet exponent too large", [](std::vector<std::uint8_t>& b) { b[17] = 8; }},
-        {"code map past the end", [](std::vector<std::uint8_t>& b) { b[12] = 0xFF; b[13] = 0xFF; }},
-        {"a record index past the records", [](std::vector<std::uint8_t>& b) { b[20 + 2] = 0xFF; b[20 + 3] = 0x7F; }},
+        {"code map past the end",
+         [](std::vector<std::uint8_t>& b) {
+             b[12] = 0xFF;
+             b[13] = 0xFF;
+         }},
+        {"a record index past the records",
+         [](std::vector<std::uint8_t>& b) {
+             b[20 + 2] = 0xFF;
+             b[20 + 3] = 0x7F;
+         }},
         {"sheet cut short", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); }},
         {"glyph left of the sheet", [](std::vector<std::uint8_t>& b) { b[records + 16 + 7] = 0xFF; }},
         {"glyph below the sheet", [](std::vector<std::uint8_t>& b) { b[records + 16 + 8] = 7; }},

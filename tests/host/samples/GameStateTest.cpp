@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "SampleFixture.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
 #include "devices/HalvexTypes.h"
-#include "SampleFixture.h"
 #include "platform/PlatformFixture.h"
 #include "samples/OdGameState.h"
 

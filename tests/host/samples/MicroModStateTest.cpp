@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "SampleFixture.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
-#include "SampleFixture.h"
 #include "platform/PlatformFixture.h"
 #include "samples/OdMicroModState.h"
 

@@ -63,7 +63,8 @@ TEST_F(SampleScreens, PickerMenu)
     CDrawManager::Instance()->drawAll();
     picker.menuTitle()->draw(nullptr);
     picker.menuVersion()->draw(nullptr);
-    for (int i = 0; i < OdPickerState::SAMPLE_BUTTONS; ++i) picker.sampleButton(i).captionText()->draw(nullptr);
+    for (int i = 0; i < OdPickerState::SAMPLE_BUTTONS; ++i)
+        picker.sampleButton(i).captionText()->draw(nullptr);
     EXPECT_TRUE(matches(frame(), "picker_menu"));
     picker.Exit();
 }
@@ -71,7 +72,8 @@ TEST_F(SampleScreens, PickerMenu)
 TEST_F(SampleScreens, BadgeGrid)
 {
     const tPlayerID player = PXM::CSystem().GetCurrentPlayerID();
-    for (int badge = 0; badge < 11; ++badge) PXM::CPlayerProfile(player).AddBadge(200 + badge);
+    for (int badge = 0; badge < 11; ++badge)
+        PXM::CPlayerProfile(player).AddBadge(200 + badge);
     OdBadgeState state;
     state.Enter(nullptr);
     state.Update(nullptr);
@@ -83,9 +85,9 @@ TEST_F(SampleScreens, QuizWithAQuestionAndAnAnswerHeld)
 {
     OdGameState state;
     state.Enter(nullptr);
-    platform::PostTouch(false, 20, 240 - 205);  // "Activity Start"
+    platform::PostTouch(false, 20, 240 - 205); // "Activity Start"
     state.Update(nullptr);
-    platform::PostTouch(true, 20, 240 - 110);  // "CA", held
+    platform::PostTouch(true, 20, 240 - 110); // "CA", held
     state.Update(nullptr);
     testsupport::Image image = frame();
     // The clock line shows the wall time: it is painted over before comparing.
@@ -102,7 +104,7 @@ TEST_F(SampleScreens, DownloadedContentWithResetHeld)
 {
     OdMicroModState state;
     state.Enter(nullptr);
-    platform::PostTouch(true, 140, 240 - 205);  // "Reset BG", held
+    platform::PostTouch(true, 140, 240 - 205); // "Reset BG", held
     state.Update(nullptr);
     EXPECT_TRUE(matches(frame(), "downloaded_content"));
     state.Exit();
