@@ -48,6 +48,8 @@ public:
 
     static const int SAMPLE_BUTTONS = 5;
     const OdButton& sampleButton(int index) const { return m_buttons[index]; }
+    const boost::shared_ptr<CText>& menuTitle() const { return m_caption; }
+    const boost::shared_ptr<CText>& menuVersion() const { return m_version; }
     Corvane::Halvex::IEventListener* audioListener() const { return m_listener; }
 
     // The one instance, created by the first OdApp::Enter and kept.

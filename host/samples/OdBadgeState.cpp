@@ -1,11 +1,10 @@
 #include "OdBadgeState.h"
 
+#include "SampleFrame.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
-#include "devices/CButtonKSV.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdBadgeState* OdBadgeState::mState = nullptr;
 
@@ -38,7 +37,7 @@ void OdBadgeState::Enter(void*)
         mBadges[i] = samples::addPicture("images/badge.png", 10 + 39 * (i % 8), 151 - 49 * (i / 8), 1);
     }
     mBackground = samples::addPicture("images/bg_badge.png", 0, 0, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::listen(nullptr, mButtonQueue);
     mDebug.DebugOut(4, "[OdBadgeState] finished Enter\n\n");
 }
 
@@ -66,17 +65,15 @@ void OdBadgeState::Exit()
     for (int i = 0; i < mBadgesShown; ++i) manager->remove(mBadges[i]);
     manager->remove(mBackground);
     manager->deleteAll();
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::stopListening(nullptr, mButtonQueue);
 }
 
 void OdBadgeState::Suspend()
 {
-    mDebug.DebugOut(4, "[OdBadgeState] Suspend\n");
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::suspend(mDebug, "OdBadgeState", nullptr, mButtonQueue);
 }
 
 void OdBadgeState::Resume()
 {
-    mDebug.DebugOut(4, "[OdBadgeState] Resume\n");
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::resume(mDebug, "OdBadgeState", nullptr, mButtonQueue);
 }

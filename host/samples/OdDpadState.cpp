@@ -2,10 +2,9 @@
 
 #include <string>
 
+#include "SampleFrame.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
-#include "devices/CButtonKSV.h"
-#include "SampleFrame.h"
 
 OdDpadState* OdDpadState::mState = nullptr;
 
@@ -59,7 +58,7 @@ void OdDpadState::Enter(void*)
     for (int key = 0; key < KEY_COUNT; ++key)
         mKeys[key] = samples::addPicture(keyImage(key, false).c_str(), KEYS[key].x, KEYS[key].y, 3);
     mBackground = samples::addPicture("images/bg_badge.png", 0, 0, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::listen(nullptr, mButtonQueue);
     mDebug.DebugOut(4, "[OdDpadState] finished Enter\n\n");
 }
 
@@ -92,17 +91,15 @@ void OdDpadState::Exit()
     manager->remove(mTitleBar);
     manager->remove(mBackground);
     manager->deleteAll();
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::stopListening(nullptr, mButtonQueue);
 }
 
 void OdDpadState::Suspend()
 {
-    mDebug.DebugOut(4, "[OdDpadState] Suspend\n");
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::suspend(mDebug, "OdDpadState", nullptr, mButtonQueue);
 }
 
 void OdDpadState::Resume()
 {
-    mDebug.DebugOut(4, "[OdDpadState] Resume\n");
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::resume(mDebug, "OdDpadState", nullptr, mButtonQueue);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleFrame.h"
 #include "app/BaseUtils.h"
 #include "app/CAppManager.h"
 #include "app/CDrawManager.h"
@@ -16,11 +17,8 @@
 #include "app/RTC.h"
 #include "app/fopenAtomic.h"
 #include "devices/CAudioKSV.h"
-#include "devices/CButtonKSV.h"
-#include "devices/CEventKSV.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdGameState* OdGameState::mState = nullptr;
 
@@ -121,8 +119,7 @@ void OdGameState::Enter(void*)
     mClockText = samples::makeText("time", font, 16, 10, 72, 4);
     mBackground = samples::addPicture("images/bg_game.png", 0, 0, 0);
 
-    Corvane::Halvex::CEventKSV().RegisterEventListener(&mTouchQueue, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::listen(&mTouchQueue, mButtonQueue);
 }
 
 void OdGameState::Update(CGameStateHandler*)
@@ -440,22 +437,17 @@ void OdGameState::Exit()
     manager->remove(mTitleBar);
     manager->remove(mBackground);
     manager->deleteAll();
-    Corvane::Halvex::CEventKSV().UnregisterEventListener(&mTouchQueue);
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::stopListening(&mTouchQueue, mButtonQueue);
     SaveGameData();
     mCyo.reset();
 }
 
 void OdGameState::Suspend()
 {
-    mDebug.DebugOut(4, "[OdGameState] Suspend\n");
-    Corvane::Halvex::CEventKSV().UnregisterEventListener(&mTouchQueue);
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::suspend(mDebug, "OdGameState", &mTouchQueue, mButtonQueue);
 }
 
 void OdGameState::Resume()
 {
-    mDebug.DebugOut(4, "[OdGameState] Resume\n");
-    Corvane::Halvex::CEventKSV().RegisterEventListener(&mTouchQueue, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::resume(mDebug, "OdGameState", &mTouchQueue, mButtonQueue);
 }

@@ -3,16 +3,14 @@
 #include <filesystem>
 #include <string>
 
+#include "SampleFrame.h"
 #include "app/BaseUtils.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/CSystemData.h"
-#include "devices/CButtonKSV.h"
-#include "devices/CEventKSV.h"
 #include "title/CMetaInfo.h"
 #include "title/CMicroDownloads.h"
 #include "title/CSystem.h"
-#include "SampleFrame.h"
 
 OdMicroModState* OdMicroModState::mState = nullptr;
 
@@ -35,8 +33,7 @@ void OdMicroModState::Enter(void*)
     mButtons[0].createButton(normal, high, grey, "Get MM BG", 5, 195, 70, 20, 1);
     mButtons[1].createButton(normal, high, grey, "Reset BG", 105, 195, 70, 20, 1);
     mBackground = samples::addPicture("images/bg_microMod.png", 0, 0, 0);
-    Corvane::Halvex::CEventKSV().RegisterEventListener(&mTouchQueue, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::listen(&mTouchQueue, mButtonQueue);
 }
 
 int OdMicroModState::DoKeyEventLoop()
@@ -137,20 +134,15 @@ void OdMicroModState::Exit()
     for (OdButton& button : mButtons) button.removePictures();
     manager->remove(mBackground);
     manager->deleteAll();
-    Corvane::Halvex::CEventKSV().UnregisterEventListener(&mTouchQueue);
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::stopListening(&mTouchQueue, mButtonQueue);
 }
 
 void OdMicroModState::Suspend()
 {
-    mDebug.DebugOut(4, "[OdMicroModState] Suspend\n");
-    Corvane::Halvex::CEventKSV().UnregisterEventListener(&mTouchQueue);
-    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&mButtonQueue);
+    samples::suspend(mDebug, "OdMicroModState", &mTouchQueue, mButtonQueue);
 }
 
 void OdMicroModState::Resume()
 {
-    mDebug.DebugOut(4, "[OdMicroModState] Resume\n");
-    Corvane::Halvex::CEventKSV().RegisterEventListener(&mTouchQueue, 0);
-    Corvane::Halvex::CButtonKSV().RegisterEventListener(&mButtonQueue);
+    samples::resume(mDebug, "OdMicroModState", &mTouchQueue, mButtonQueue);
 }

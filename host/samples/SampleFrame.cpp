@@ -1,11 +1,13 @@
 #include "SampleFrame.h"
 
-#include "app/CDrawManager.h"
-#include "app/CSystemData.h"
-#include "app/KeyboardManager.h"
 #include "OdApp.h"
 #include "OdButton.h"
 #include "OdPickerState.h"
+#include "app/CDrawManager.h"
+#include "app/CSystemData.h"
+#include "app/KeyboardManager.h"
+#include "devices/CButtonKSV.h"
+#include "devices/CEventKSV.h"
 
 namespace samples {
 
@@ -51,6 +53,32 @@ TitleBar makeTitleBar(const Glib::ustring& caption, const Glib::ustring& font)
     made.title = makeText(caption, font, 12, 10, 227, 3);
     made.version = makeText("V 1.3.0", font, 8, 290, 227, 3);
     return made;
+}
+
+void listen(Corvane::Halvex::CTouchEventQueue* touches, Corvane::Halvex::CButtonEventQueue& buttons)
+{
+    if (touches) Corvane::Halvex::CEventKSV().RegisterEventListener(touches, 0);
+    Corvane::Halvex::CButtonKSV().RegisterEventListener(&buttons);
+}
+
+void stopListening(Corvane::Halvex::CTouchEventQueue* touches, Corvane::Halvex::CButtonEventQueue& buttons)
+{
+    if (touches) Corvane::Halvex::CEventKSV().UnregisterEventListener(touches);
+    Corvane::Halvex::CButtonKSV().UnregisterEventListener(&buttons);
+}
+
+void suspend(const Corvane::Halvex::CDebugKSV& debug, const char* name, Corvane::Halvex::CTouchEventQueue* touches,
+             Corvane::Halvex::CButtonEventQueue& buttons)
+{
+    debug.DebugOut(4, "[%s] Suspend\n", name);
+    stopListening(touches, buttons);
+}
+
+void resume(const Corvane::Halvex::CDebugKSV& debug, const char* name, Corvane::Halvex::CTouchEventQueue* touches,
+            Corvane::Halvex::CButtonEventQueue& buttons)
+{
+    debug.DebugOut(4, "[%s] Resume\n", name);
+    listen(touches, buttons);
 }
 
 int keyLoop(Corvane::Halvex::CButtonEventQueue& queue, const Corvane::Halvex::CDebugKSV& debug, const char* name,

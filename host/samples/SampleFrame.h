@@ -40,6 +40,18 @@ struct TitleBar {
 Glib::ustring prepareInput();
 TitleBar makeTitleBar(const Glib::ustring& caption, const Glib::ustring& font);
 
+// Registers a state's queues with the platform: the touch queue first (null
+// for a state that reads no touches), then the button queue.
+void listen(Corvane::Halvex::CTouchEventQueue* touches, Corvane::Halvex::CButtonEventQueue& buttons);
+// Unregisters the same queues.
+void stopListening(Corvane::Halvex::CTouchEventQueue* touches, Corvane::Halvex::CButtonEventQueue& buttons);
+// A state's Suspend and Resume: "[name] Suspend" or "[name] Resume", then the
+// queues unregistered or registered again.
+void suspend(const Corvane::Halvex::CDebugKSV& debug, const char* name, Corvane::Halvex::CTouchEventQueue* touches,
+             Corvane::Halvex::CButtonEventQueue& buttons);
+void resume(const Corvane::Halvex::CDebugKSV& debug, const char* name, Corvane::Halvex::CTouchEventQueue* touches,
+            Corvane::Halvex::CButtonEventQueue& buttons);
+
 // Walks the queued button events; onEvent sees each state word first. A home
 // press goes back to the picker and answers 1 at once; otherwise 0.
 int keyLoop(Corvane::Halvex::CButtonEventQueue& queue, const Corvane::Halvex::CDebugKSV& debug, const char* name,

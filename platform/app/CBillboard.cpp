@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include "app/CTexturePNG.h"
+#include "app/GlTexture.h"
 
 CBillboard::CBillboard() = default;
 
@@ -65,18 +66,9 @@ void CBillboard::draw()
 {
     if (!m_visible || !m_picture) return;
     if (m_textureStale || !m_texture) {
-        GLuint name = m_texture;
-        if (!name) glGenTextures(1, &name);
-        m_texture = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const GLenum format = glFormat(m_picture->GetFormat());
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(m_picture->GetWidth()),
-                     static_cast<GLsizei>(m_picture->GetHeight()), 0, format, GL_UNSIGNED_BYTE, m_picture->GetData());
+        m_texture = platform::UploadTexture(m_texture, glFormat(m_picture->GetFormat()),
+                                            static_cast<int>(m_picture->GetWidth()),
+                                            static_cast<int>(m_picture->GetHeight()), m_picture->GetData());
         m_textureStale = false;
     }
     const GLfloat x0 = static_cast<GLfloat>(m_position.x - m_origin.x * 65536LL) / 65536.0f;

@@ -154,6 +154,9 @@ void fonts()
     Bytes layout{0x3F, 0x33};
     layout.insert(layout.end(), text.begin(), text.end());
     put("font", "paged-text", concat(font, "\n--\n", layout));
+    // The platform's text reads the same files whole.
+    put("text_font", "billboard", font);
+    put("text_font", "streaming", testsupport::makeTestFont(0x5F));
 }
 
 void animations()

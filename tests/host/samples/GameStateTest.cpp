@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleFixture.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
@@ -29,18 +30,8 @@ std::vector<std::string> recordNames(const std::string& path)
     return names;
 }
 
-class GameState : public platformtest::PlatformTest {
+class GameState : public samplestest::SampleTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 0, 0));
-    }
-    void TearDown() override
-    {
-        CDrawManager::Instance()->deleteAll();
-        PlatformTest::TearDown();
-    }
     std::string usageLog() { return m_config.dataDir + "/usage.log"; }
     void answer(OdGameState& state, bool correct, int times)
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleFixture.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
@@ -14,18 +15,8 @@
 
 namespace {
 
-class MicroModState : public platformtest::PlatformTest {
+class MicroModState : public samplestest::SampleTest {
 protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, tColor{255, 255, 255, 255}, 0, 0));
-    }
-    void TearDown() override
-    {
-        CDrawManager::Instance()->deleteAll();
-        PlatformTest::TearDown();
-    }
     void package(const std::string& folder, const char* meta)
     {
         std::filesystem::create_directories(folder);

@@ -8,11 +8,12 @@
 
 #include "OdApp.h"
 #include "OdPickerState.h"
+#include "SampleFixture.h"
 #include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
-#include "devices/CEventKSV.h"
 #include "devices/CButtonKSV.h"
+#include "devices/CEventKSV.h"
 #include "platform/PlatformFixture.h"
 #include "samples/OdAudioListener.h"
 #include "samples/OdBadgeState.h"
@@ -47,11 +48,11 @@ void solidPng(const std::string& path, int w, int h, tColor c)
     ASSERT_TRUE(WritePNG(path, w, h, rgba.data()));
 }
 
-class SampleStates : public platformtest::PlatformTest {
+class SampleStates : public samplestest::SampleTest {
 protected:
     void SetUp() override
     {
-        PlatformTest::SetUp();
+        SampleTest::SetUp();
         const std::string images = m_config.installDir + "/images";
         ASSERT_TRUE(platform::MakeFolders(images));
         solidPng(images + "/buttonSmall.png", 70, 20, RED);
@@ -67,16 +68,6 @@ protected:
             solidPng(images + "/dpad_" + key + ".png", 16, 16, GREY);
             solidPng(images + "/dpad_" + key + "_high.png", 16, 16, GREEN);
         }
-        ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{320 << 16, 240 << 16}, WHITE, 0, 0));
-        OdApp::newState_ = false;
-        OdApp::newStateRequested_ = nullptr;
-    }
-    void TearDown() override
-    {
-        CDrawManager::Instance()->deleteAll();
-        OdApp::newState_ = false;
-        OdApp::newStateRequested_ = nullptr;
-        PlatformTest::TearDown();
     }
     std::string image(const std::string& name) { return m_config.installDir + "/images/" + name; }
 
