@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libboost-dev libglibmm-2.4-dev libbox2d-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
-  rapidjson-dev valgrind fonts-dejavu-core
+  rapidjson-dev valgrind fonts-dejavu-core fonts-dejavu-extra
   librsvg2-bin espeak-ng sox libsox-fmt-base
   clang libclang-rt-14-dev
 )
