@@ -15,7 +15,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # few system allocations held only from there are suppressed by name. The
 # driver draws on the calling thread and keeps no shader cache, so no worker
 # thread is still going when the checker stops the world.
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:use_tls=0"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:use_tls=0:print_suppressions=0"
 export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
