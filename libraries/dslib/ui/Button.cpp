@@ -1,4 +1,5 @@
 #include "dslib/ui/Button.h"
+#include "dslib/ui/HighlightFade.h"
 
 #include "dslib/core/Input.h"
 #include "dslib/render/Sprite.h"
@@ -121,21 +122,7 @@ void Button::update()
         else if (m_state == ButtonState::GO_DOWN)
             setState(ButtonState::DOWN, true);
     }
-    if (!m_highlight || m_highlightStep == 0)
-        return;
-    int opacity = m_highlight->getOpacity() + m_highlightStep;
-    if (opacity <= 0)
-    {
-        m_highlightStep = 0;
-        m_highlight->setVisible(false);
-        opacity = 0;
-    }
-    else if (opacity > m_highlightMax)
-    {
-        m_highlightStep = 0;
-        opacity = m_highlightMax;
-    }
-    m_highlight->setOpacity(opacity);
+    stepHighlightFade(m_highlight, m_highlightStep, m_highlightMax);
 }
 
 bool Button::checkTouching(const InputEvent& event, bool allowed) const

@@ -1,4 +1,5 @@
 #include "dslib/ui/NewButton.h"
+#include "dslib/ui/HighlightFade.h"
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
@@ -208,22 +209,7 @@ void NewButton::update()
         else if (m_state == ButtonState::GO_DOWN)
             setState(ButtonState::DOWN, true);
     }
-    if (m_highlight && m_fadeStep != 0)
-    {
-        int opacity = m_highlight->getOpacity() + m_fadeStep;
-        if (opacity <= 0)
-        {
-            m_fadeStep = 0;
-            m_highlight->setVisible(false);
-            opacity = 0;
-        }
-        else if (opacity > m_highlightPeak)
-        {
-            m_fadeStep = 0;
-            opacity = m_highlightPeak;
-        }
-        m_highlight->setOpacity(opacity);
-    }
+    stepHighlightFade(m_highlight, m_fadeStep, m_highlightPeak);
     if (m_state == ButtonState::INTRO && m_sprite && !m_sprite->isAnimPlaying())
         setState(ButtonState::UP, false);
 }
