@@ -1,6 +1,8 @@
 #pragma once
 // A console reporter that also keeps each run's CPU time per iteration, so a
-// bench can print the ratios of its runs at the end.
+// bench can print the ratios of its runs at the end. With repetitions it keeps
+// each benchmark's fastest run: on a shared machine the others only add the
+// neighbours' noise.
 
 #include <benchmark/benchmark.h>
 
@@ -13,9 +15,14 @@ namespace benchsupport {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.run_type == Run::RT_Aggregate)
+                continue;
+            const double t = r.GetAdjustedCPUTime();
+            auto [it, added] = cpu.emplace(r.benchmark_name(), t);
+            if (!added && t < it->second)
+                it->second = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> cpu;

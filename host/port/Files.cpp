@@ -7,11 +7,29 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "app/fopenAtomic.h"
 
 namespace {
 char sBASEDIR[1024];
+
+// Paths below the root that were looked for and are not there. The install
+// folder does not change while the title runs, and the engine asks for the
+// same absent names again and again (optional art, a language's own copy of
+// a file), each time costing a trip to the disk. Forgotten when the root
+// changes or a written file is closed; bounded, so names from data cannot
+// grow it without end.
+std::unordered_set<std::string> sMissing;
+constexpr size_t kMaxMissing = 4096;
+
+void rememberMissing(const char* path)
+{
+    if (sMissing.size() >= kMaxMissing)
+        sMissing.clear();
+    sMissing.emplace(path);
+}
 
 bool isWriteMode(const DSLIBI_FileInfo* info) { return (info->flags & DSLIBI_FILE_WRITE) != 0; }
 
@@ -129,6 +147,7 @@ extern "C" {
 void DSLIBI_InitFS(const char* root)
 {
     std::memset(sBASEDIR, 0, sizeof sBASEDIR);
+    sMissing.clear();
     if (root)
         std::strncpy(sBASEDIR, root, sizeof sBASEDIR - 1);
 }
@@ -153,10 +172,15 @@ int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
             return 0;
         std::memcpy(info->path, sBASEDIR, baseLength);
         std::memcpy(info->path + baseLength, path, pathLength + 1);
+        if (sMissing.count(info->path))
+            return 0;
     }
     struct stat st;
-    if (::stat(info->path, &st) != 0)
+    if (::stat(info->path, &st) != 0) {
+        if (!raw && (errno == ENOENT || errno == ENOTDIR))
+            rememberMissing(info->path);
         return 0;
+    }
     if (S_ISDIR(st.st_mode))
         info->flags = DSLIBI_FILE_DIRECTORY;
     info->valid = 1;
@@ -242,6 +266,7 @@ int DSLIBI_CloseFile(DSLIBI_FileInfo* info)
             return 0;
         const int result = fcloseAtomic(info->stream);
         info->stream = nullptr;
+        sMissing.clear(); // the file may be new
         return result;
     }
     if (info->handle == -1)

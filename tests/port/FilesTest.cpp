@@ -198,3 +198,29 @@ TEST_F(PortFiles, RefusesUnsafeOrOverlongRelativePaths)
     DSLIBI_FileInfo info;
     EXPECT_EQ(DSLIBI_InitFileInfo(std::string(1024, '/').c_str(), &info, 1), 0);
 }
+
+TEST_F(PortFiles, MissingInstallPathsAreRememberedUntilTheRootChangesOrAFileIsWritten)
+{
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitFileInfo("late.bin", &info, 0), 0);
+    // The install folder is taken not to change behind the title's back ...
+    put("late.bin", "1");
+    EXPECT_EQ(DSLIBI_InitFileInfo("late.bin", &info, 0), 0);
+    // ... but a raw path is always looked for on disk,
+    EXPECT_EQ(DSLIBI_InitFileInfo((root + "late.bin").c_str(), &info, 1), 1);
+    // and setting the root again forgets what was missing.
+    DSLIBI_InitFS(root.c_str());
+    EXPECT_EQ(DSLIBI_InitFileInfo("late.bin", &info, 0), 1);
+
+    // A file written through these calls is found once it is closed, even when
+    // it was looked for while it was being written.
+    DSLIBI_FileInfo written;
+    EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &written, 0), 0);
+    written.valid = 1;
+    written.flags = DSLIBI_FILE_WRITE;
+    ASSERT_EQ(DSLIBI_OpenFile(&written), 1);
+    EXPECT_EQ(DSLIBI_WriteFile(&written, "new", 3), 3);
+    EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &info, 0), 0);
+    EXPECT_EQ(DSLIBI_CloseFile(&written), 0);
+    EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &info, 0), 1);
+}

@@ -9,13 +9,13 @@ namespace dslib {
 namespace {
 uint32_t hashBytes(const char* s, size_t n)
 {
-    uint32_t h = 5381;
-    // Index n is the terminating NUL; index 0 is never mixed in.
-    for (size_t i = n; i >= 1; --i) {
-        uint32_t c = (i == n) ? 0u : static_cast<unsigned char>(s[i]);
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        h = h * 33 + c;
+    if (n == 0)
+        return 5381;
+    // Index n is the terminating NUL (mixed in first); index 0 is never mixed in.
+    uint32_t h = 5381u * 33u;
+    for (size_t i = n - 1; i >= 1; --i) {
+        const uint32_t c = static_cast<unsigned char>(s[i]);
+        h = h * 33 + (c - 'A' < 26u ? c + 32 : c);
     }
     return h;
 }

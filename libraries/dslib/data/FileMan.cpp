@@ -12,18 +12,17 @@
 namespace dslib {
 
 int FileMan::ScopedAutoUncompress::ms_autoUncompress = 0;
+std::uint32_t FileMan::ms_changeCount = 0;
 
 std::string normalizePath(std::string_view path)
 {
-    std::string out;
-    out.reserve(path.size() + 1);
-    out += '/';
-    for (std::size_t i = (!path.empty() && path[0] == '/') ? 1 : 0; i < path.size(); ++i)
+    if (!path.empty() && path[0] == '/')
+        path.remove_prefix(1);
+    std::string out(path.size() + 1, '/');
+    for (std::size_t i = 0; i < path.size(); ++i)
     {
-        char c = path[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        out += c;
+        const char c = path[i];
+        out[i + 1] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return out;
 }
@@ -32,13 +31,16 @@ std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t leng
 {
     if (!path || length == 0)
         return {};
-    const std::string norm = normalizePath(std::string_view(path, strnlen(path, length)));
-    const std::size_t slash = norm.rfind('/');
-    const std::string dir = norm.substr(0, slash + 1);
-    const std::string file = norm.substr(slash + 1);
+    std::vector<std::string> out(2);
+    out[1] = normalizePath(std::string_view(path, strnlen(path, length)));
+    const std::string& plain = out[1];
+    const std::size_t fileStart = plain.rfind('/') + 1;
     const Localization* loc = theDSLib->localization;
-    const char* prefix = loc ? loc->getPathPrefix() : "";
-    return {dir + prefix + file, dir + file};
+    const std::string_view prefix = loc ? loc->getPathPrefix() : "";
+    std::string& localised = out[0];
+    localised.reserve(plain.size() + prefix.size());
+    localised.append(plain, 0, fileStart).append(prefix).append(plain, fileStart, std::string::npos);
+    return out;
 }
 
 std::vector<std::string> FileMan::candidates(std::string_view path)
@@ -186,25 +188,25 @@ bool FileMan::registerArchive(std::string_view path, bool checkCRC)
         registry->erase(it);
         return false;
     }
-    return added;
+    return changed(added);
 }
 
 bool FileMan::unregisterArchive(std::string_view path)
 {
     const std::string norm = normalizePath(path);
     const std::size_t removed = m_ramArchives.erase(norm) + m_diskArchives.erase(norm);
-    return removed > 0;
+    return changed(removed > 0);
 }
 
 bool FileMan::registerRamFile(std::string_view path, const void* data, std::uint32_t size)
 {
     const std::uint32_t hash = Archive::getFileHash(normalizePath(path));
-    return m_ramFiles.emplace(hash, RamFileEntry{data, size}).second;
+    return changed(m_ramFiles.emplace(hash, RamFileEntry{data, size}).second);
 }
 
 bool FileMan::unregisterRamFile(std::string_view path)
 {
-    return m_ramFiles.erase(Archive::getFileHash(normalizePath(path))) > 0;
+    return changed(m_ramFiles.erase(Archive::getFileHash(normalizePath(path))) > 0);
 }
 
 } // namespace dslib

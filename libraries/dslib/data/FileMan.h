@@ -51,7 +51,8 @@ public:
         static int ms_autoUncompress;
     };
 
-    FileMan() = default;
+    FileMan() { ++ms_changeCount; }
+    ~FileMan() { ++ms_changeCount; }
     FileMan(const FileMan&) = delete;
     FileMan& operator=(const FileMan&) = delete;
 
@@ -72,9 +73,24 @@ public:
     // False for a normalised path that could leave the install folder.
     static bool isSafePath(std::string_view normalized);
 
+    // Grows with every change to what a file manager can find (archives and
+    // RAM files registered or dropped, managers made or destroyed), so that
+    // whoever remembers look-ups knows when to forget them. The install
+    // folder itself does not change while the title runs.
+    static std::uint32_t getChangeCount() { return ms_changeCount; }
+
 private:
     static std::vector<std::string> candidates(std::string_view path);
     static Ref<File> wrapCompressed(File& file);
+    // Counts a registration change that took effect.
+    static bool changed(bool done)
+    {
+        if (done)
+            ++ms_changeCount;
+        return done;
+    }
+
+    static std::uint32_t ms_changeCount;
 
     std::map<std::uint32_t, RamFileEntry> m_ramFiles;
     std::map<std::string, Archive> m_ramArchives;

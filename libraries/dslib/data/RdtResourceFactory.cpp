@@ -84,6 +84,7 @@ void RdtResourceFactory::init()
     m_nameTree.clear();
     m_hashTable.clear();
     m_hasHashTable = false;
+    m_missing.clear();
     if (!m_file || !m_file->open(""))
         return;
     File& file = *m_file;
@@ -196,9 +197,14 @@ std::uint32_t RdtResourceFactory::findInTree(const char* name, std::uint32_t len
 
 ResourceRef<ResourceData, 0> RdtResourceFactory::create(const std::string& name)
 {
+    if (m_missing.has(name))
+        return {};
     const std::uint32_t offset = findResource(name.c_str(), static_cast<std::uint32_t>(name.size()));
     if (offset == 0)
+    {
+        m_missing.add(name);
         return {};
+    }
     return create(offset, name);
 }
 

@@ -86,6 +86,8 @@ private:
     Ref<File> m_file;
     std::uint32_t m_texKeyBase;
     std::map<std::uint32_t, CacheEntry> m_cache;
+    // The index does not change once read.
+    MissedNames m_missing;
 };
 
 } // namespace dslib

@@ -5,7 +5,9 @@
 
 #include "dslib/data/ResourceLoader.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace dslib {
@@ -39,6 +41,28 @@ private:
     std::vector<std::string>& m_list;
 };
 
+// Names a factory whose contents do not change could not supply. The engine
+// asks for the same absent names again and again (optional button art, a
+// language's own copy of a file), and each answer otherwise costs a search of
+// an index, an archive or the disk. Bounded, so names from data cannot grow it
+// without end.
+class MissedNames
+{
+public:
+    bool has(const std::string& name) const { return m_names.count(name) != 0; }
+    void add(const std::string& name)
+    {
+        if (m_names.size() >= kMax)
+            m_names.clear();
+        m_names.insert(name);
+    }
+    void clear() { m_names.clear(); }
+
+private:
+    static constexpr std::size_t kMax = 1024;
+    std::unordered_set<std::string> m_names;
+};
+
 class ResourceFactory
 {
 public:
@@ -70,6 +94,11 @@ class FileResourceFactory : public ResourceFactory
 public:
     FileResourceFactory() : ResourceFactory("File") {}
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
+
+private:
+    // Remembered for as long as what the file manager can find stays the same.
+    MissedNames m_missing;
+    std::uint32_t m_missingSince = 0;
 };
 
 } // namespace dslib

@@ -28,7 +28,7 @@ void FontFile::reset()
     m_size = 0;
     m_header = FontHeader{};
     m_glyphCount = 0;
-    m_glyphs.clear();
+    m_asciiGlyph.fill(0);
 }
 
 bool FontFile::open(const void* data, std::size_t size, const char* what)
@@ -45,7 +45,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     h.sheetOffset = readU32(p + 4);
     h.sheetSize = readU32(p + 8);
     h.codeCount = readU16(p + 12);
-    h.kind = p[14];
+    h.kind = p[KIND_OFFSET];
     h.spaceWidth = p[15];
     h.lineHeight = p[16];
     h.sheetWidthExp = p[17];
@@ -59,6 +59,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     }
     unsigned highest = 0;
     unsigned previous = 0;
+    std::array<std::uint16_t, 128> ascii{};
     for (unsigned i = 0; i < h.codeCount; ++i) {
         const unsigned code = readU16(p + HEADER_SIZE + 4 * i);
         if (i > 0 && code <= previous) {
@@ -66,7 +67,10 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
             return false;
         }
         previous = code;
-        highest = std::max<unsigned>(highest, readU16(p + HEADER_SIZE + 4 * i + 2));
+        const std::uint16_t record = readU16(p + HEADER_SIZE + 4 * i + 2);
+        highest = std::max<unsigned>(highest, record);
+        if (code < ascii.size())
+            ascii[code] = record;
     }
     // Record 0 stands for every missing code, so a font always has it.
     const unsigned glyphCount = highest + 1;
@@ -99,23 +103,13 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
         }
     }
 
-    std::vector<FontCharInfo> glyphs(glyphCount);
-    for (unsigned i = 0; i < glyphCount; ++i) {
-        const std::uint8_t* r = p + mapEnd + 16ull * i;
-        FontCharInfo& g = glyphs[i];
-        g.xOffset = r[0];
-        g.yOffset = r[1];
-        g.width = r[2];
-        g.height = r[3];
-        g.advance = r[4];
-        g.unused = r[5];
-        g.sheetX = static_cast<std::int16_t>(readU16(r + 6));
-        g.sheetY = static_cast<std::int16_t>(readU16(r + 8));
-        g.tileSize = readU16(r + 10);
-        g.tileOffset = readU32(r + 12);
-        if ((h.kind == FONT_KIND_OAM_16 || h.kind == FONT_KIND_OAM_256) && !fits(g.tileOffset, g.tileSize, size)) {
-            OSi_Printf("FontFile: %s: tiles of glyph %u lie outside the file\n", name, i);
-            return false;
+    if (h.kind == FONT_KIND_OAM_16 || h.kind == FONT_KIND_OAM_256) {
+        for (unsigned i = 0; i < glyphCount; ++i) {
+            const std::uint8_t* r = p + mapEnd + 16ull * i;
+            if (!fits(readU32(r + 12), readU16(r + 10), size)) {
+                OSi_Printf("FontFile: %s: tiles of glyph %u lie outside the file\n", name, i);
+                return false;
+            }
         }
     }
 
@@ -123,7 +117,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     m_size = size;
     m_header = h;
     m_glyphCount = glyphCount;
-    m_glyphs = std::move(glyphs);
+    m_asciiGlyph = ascii;
     return true;
 }
 
@@ -140,6 +134,8 @@ unsigned FontFile::mapping(std::uint32_t code) const
     if (!m_data)
         return 0;
     const unsigned key = code & 0xFFFF;
+    if (key < m_asciiGlyph.size())
+        return m_asciiGlyph[key];
     unsigned lo = 0;
     unsigned hi = m_header.codeCount;
     while (lo < hi) {
@@ -157,13 +153,24 @@ unsigned FontFile::mapping(std::uint32_t code) const
     return 0;
 }
 
-const FontCharInfo& FontFile::glyph(unsigned index) const
+FontCharInfo FontFile::glyph(unsigned index) const
 {
-    if (index < m_glyphs.size())
-        return m_glyphs[index];
-    if (!m_glyphs.empty())
-        return m_glyphs[0];
-    return m_fallback;
+    FontCharInfo g{};
+    if (!m_data)
+        return g;
+    // open() checked that every record lies inside the file.
+    const std::uint8_t* r = m_data + HEADER_SIZE + 4ull * m_header.codeCount + 16ull * (index < m_glyphCount ? index : 0);
+    g.xOffset = r[0];
+    g.yOffset = r[1];
+    g.width = r[2];
+    g.height = r[3];
+    g.advance = r[4];
+    g.unused = r[5];
+    g.sheetX = static_cast<std::int16_t>(readU16(r + 6));
+    g.sheetY = static_cast<std::int16_t>(readU16(r + 8));
+    g.tileSize = readU16(r + 10);
+    g.tileOffset = readU32(r + 12);
+    return g;
 }
 
 } // namespace dslib

@@ -3,6 +3,7 @@
 // only through this view, so every offset the file carries has been compared
 // with the image size before any glyph is looked up or any byte is uploaded.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,8 @@ struct FontCodeEntry {
 class FontFile {
 public:
     static constexpr std::size_t HEADER_SIZE = 20;
+    // Where the header keeps the font's kind (a FONT_KIND_ value).
+    static constexpr std::size_t KIND_OFFSET = 14;
     // Largest sheet exponent accepted: 8 << 7 = 1024 texels.
     static constexpr unsigned MAX_SHEET_EXP = 7;
 
@@ -75,7 +78,7 @@ public:
     // Record index for a character's low 16 bits, 0 when the map lacks it.
     unsigned mapping(std::uint32_t code) const;
     // The glyph record; indices at or past the record count give record 0.
-    const FontCharInfo& glyph(unsigned index) const;
+    FontCharInfo glyph(unsigned index) const;
 
     unsigned sheetWidth() const { return 8u << m_header.sheetWidthExp; }
     unsigned sheetHeight() const { return 8u << m_header.sheetHeightExp; }
@@ -87,8 +90,9 @@ private:
     std::size_t m_size = 0;
     FontHeader m_header{};
     unsigned m_glyphCount = 0;
-    std::vector<FontCharInfo> m_glyphs;
-    FontCharInfo m_fallback{};
+    // Record index of each ASCII code (0 when the map lacks it), so that
+    // measuring and drawing text needs no search for the common characters.
+    std::array<std::uint16_t, 128> m_asciiGlyph{};
 };
 
 } // namespace dslib

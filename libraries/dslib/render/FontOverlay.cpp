@@ -72,22 +72,36 @@ FontOverlay* FontOverlay::construct(const char* name)
 
 FontOverlay* FontOverlay::construct(FontRef font)
 {
-    FontFile check;
+    // The kind byte picks the overlay; the overlay then reads and checks the
+    // whole font once, and one that fails the check gives no overlay.
     const BinaryResourceData* data = font.get();
-    if (!data || !check.open(data->getPayload(), data->getPayloadSize()))
-        return nullptr;
-    switch (check.kind()) {
-    case FONT_KIND_BILLBOARD:
-        return new BillBoardFontOverlay(font);
-    case FONT_KIND_STREAMING:
-        return new StreamingFontOverlay(font);
-    case FONT_KIND_OAM_16:
-    case FONT_KIND_OAM_256:
-        return new OamFontOverlay(font, true);
-    default:
-        OSi_Printf("FontOverlay: font kind %u cannot be drawn\n", check.kind());
+    if (!data || !data->getPayload() || data->getPayloadSize() < FontFile::HEADER_SIZE) {
+        if (data)
+            OSi_Printf("FontOverlay: the font is too short for a font header (%u bytes)\n", data->getPayloadSize());
         return nullptr;
     }
+    const unsigned kind = data->getPayload()[FontFile::KIND_OFFSET];
+    FontOverlay* overlay = nullptr;
+    switch (kind) {
+    case FONT_KIND_BILLBOARD:
+        overlay = new BillBoardFontOverlay(font);
+        break;
+    case FONT_KIND_STREAMING:
+        overlay = new StreamingFontOverlay(font);
+        break;
+    case FONT_KIND_OAM_16:
+    case FONT_KIND_OAM_256:
+        overlay = new OamFontOverlay(font, true);
+        break;
+    default:
+        OSi_Printf("FontOverlay: font kind %u cannot be drawn\n", kind);
+        return nullptr;
+    }
+    if (!overlay->hasFont()) {
+        delete overlay;
+        return nullptr;
+    }
+    return overlay;
 }
 
 FontOverlay::FontOverlay(FontRef font)

@@ -209,6 +209,18 @@ TEST_F(ResourceManagerTest, FileFactoryServesFilesAsBinaryResources)
     EXPECT_FALSE(manager.getNonSafe("data/none.bin"));
 }
 
+TEST_F(ResourceManagerTest, FileFactoryFindsWhatTheFileManagerGainsAfterAMiss)
+{
+    manager.appendLoader(new FileResourceFactory());
+    static const char kBytes[] = "late data";
+    EXPECT_FALSE(manager.getNonSafe("ram/late.bin"));
+    EXPECT_FALSE(manager.getNonSafe("ram/late.bin")) << "still missing when asked again";
+    ASSERT_TRUE(fileMan->registerRamFile("/ram/late.bin", kBytes, sizeof kBytes - 1));
+    ResourceRef<BinaryResourceData, 1> r(manager.getNonSafe("ram/late.bin"));
+    ASSERT_TRUE(r && r.get());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->getPayload()), r->getPayloadSize()), "late data");
+}
+
 TEST_F(ResourceManagerTest, AddPermaResourceKeepsItLoaded)
 {
     factory->supplies["/p"] = 1;

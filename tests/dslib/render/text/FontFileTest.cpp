@@ -46,6 +46,29 @@ TEST(FontFile, ReadsTheTestFont)
     EXPECT_EQ(f.glyph(9999).advance, f.glyph(0).advance); // out of range: record 0
 }
 
+TEST(FontFile, EveryCodeMapsToTheRecordItsMapEntryNames)
+{
+    // Codes below 128 and above take different ways to their record.
+    const auto bytes = testsupport::makeTestFont(0xBB, {0x7F, 0xE9, 0x2022});
+    FontFile f;
+    ASSERT_TRUE(f.open(bytes.data(), bytes.size()));
+    for (std::uint32_t code = 0; code < 0x2100; ++code) {
+        unsigned expected = 0;
+        for (unsigned i = 0; i < f.codeCount(); ++i)
+            if (f.codeEntry(i).code == code)
+                expected = f.codeEntry(i).glyph;
+        ASSERT_EQ(f.mapping(code), expected) << code;
+    }
+    EXPECT_NE(f.mapping(0xE9), 0u);
+
+    // A damaged image opened over a sound one leaves no mapping behind.
+    std::vector<std::uint8_t> damaged = bytes;
+    put16(damaged, 20, 'Z'); // codes out of order
+    EXPECT_FALSE(f.open(damaged.data(), damaged.size()));
+    EXPECT_EQ(f.mapping('A'), 0u);
+    EXPECT_EQ(f.glyph(f.mapping('A')).advance, 0);
+}
+
 TEST(FontFile, RejectsOffsetsOutsideTheImage)
 {
     const auto good = testsupport::makeTestFont();
