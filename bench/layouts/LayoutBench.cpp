@@ -22,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -33,6 +35,8 @@ namespace {
 
 const char* const kLayout = "DemoMenu";
 const char* const kInclude = "DemoStyles";
+// Menus built (and texts parsed) per timed iteration.
+constexpr int kBatch = 8;
 
 class BenchMenu : public dslib::GenericMenu {
 public:
@@ -96,15 +100,44 @@ Services& services()
     return s;
 }
 
+// Builds one batch of menus into the given slots; kept out of line so that
+// callgrind can count it on its own.
+__attribute__((noinline)) bool buildMenus(std::unique_ptr<BenchMenu> (&menus)[kBatch])
+{
+    bool ok = true;
+    for (auto& menu : menus) {
+        menu = std::make_unique<BenchMenu>(kLayout);
+        ok = ok && menu->isInitialised();
+        benchmark::DoNotOptimize(menu->getTopRoot());
+    }
+    return ok;
+}
+
+// Parses the two texts once per batch slot, each parsed tree released again.
+__attribute__((noinline)) bool parseTexts()
+{
+    bool ok = true;
+    for (int i = 0; i < kBatch; ++i) {
+        for (const std::string& text : services().texts) {
+            dslib::Json::JsonReader reader;
+            dslib::Json::JsonValue root;
+            ok = reader.parse(text.data(), text.data() + text.size(), root) && ok;
+            benchmark::DoNotOptimize(root);
+        }
+    }
+    return ok;
+}
+
 void BM_BuildLayout(benchmark::State& state)
 {
+    // Tearing the menus down is not building them; they go in batches, so the
+    // cost of stopping the clock is shared out.
+    std::unique_ptr<BenchMenu> menus[kBatch];
     for (auto _ : state) {
-        auto menu = std::make_unique<BenchMenu>(kLayout);
-        if (!menu->isInitialised()) state.SkipWithError("the layout did not build");
-        benchmark::DoNotOptimize(menu->getTopRoot());
-        // Tearing the menu down is not building it.
+        if (!buildMenus(menus)) state.SkipWithError("the layout did not build");
         state.PauseTiming();
-        menu.reset();
+        for (auto& menu : menus)
+            menu.reset();
         state.ResumeTiming();
     }
 }
@@ -112,22 +145,37 @@ BENCHMARK(BM_BuildLayout);
 
 void BM_ParseLayout(benchmark::State& state)
 {
-    for (auto _ : state) {
-        for (const std::string& text : services().texts) {
-            dslib::Json::JsonReader reader;
-            dslib::Json::JsonValue root;
-            if (!reader.parse(text.data(), text.data() + text.size(), root))
-                state.SkipWithError("the layout did not parse");
-            benchmark::DoNotOptimize(root);
-        }
-    }
+    for (auto _ : state)
+        if (!parseTexts()) state.SkipWithError("the layout did not parse");
 }
 BENCHMARK(BM_ParseLayout);
+
+// "--count N": N batches of each, outside Google Benchmark, for an instruction
+// count that does not drift: run under callgrind and divide the inclusive
+// costs of buildMenus and parseTexts by N (count_instructions.sh does).
+int countBatches(int n)
+{
+    std::unique_ptr<BenchMenu> menus[kBatch];
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        ok = buildMenus(menus) && ok;
+        for (auto& menu : menus)
+            menu.reset();
+        ok = parseTexts() && ok;
+    }
+    std::printf("%d batches of %d builds and parses: %s\n", n, kBatch, ok ? "done" : "FAILED");
+    return ok ? 0 : 1;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--count") {
+        if (!services().ok)
+            return 1;
+        return countBatches(std::max(1, std::atoi(argv[2])));
+    }
     // This machine's speed drifts from second to second, so the two runs take
     // turns in short slices and the ratio is taken between their fastest
     // slices. Flags on the command line still win.

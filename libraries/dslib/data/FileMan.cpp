@@ -14,32 +14,55 @@ namespace dslib {
 int FileMan::ScopedAutoUncompress::ms_autoUncompress = 0;
 std::uint32_t FileMan::ms_changeCount = 0;
 
-std::string normalizePath(std::string_view path)
+namespace {
+
+// Lowers A-Z in place; a plain loop over bytes, which the compiler widens.
+void lowerAscii(char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        p[i] = static_cast<char>(static_cast<unsigned char>(c - 'A') < 26 ? c + ('a' - 'A') : c);
+    }
+}
+
+void normalizePathInto(std::string_view path, std::string& out)
 {
     if (!path.empty() && path[0] == '/')
         path.remove_prefix(1);
-    std::string out(path.size() + 1, '/');
-    for (std::size_t i = 0; i < path.size(); ++i)
-    {
-        const char c = path[i];
-        out[i + 1] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    out.assign(1, '/');
+    out.append(path);
+    lowerAscii(out.data() + 1, path.size());
+}
+
+} // namespace
+
+std::string normalizePath(std::string_view path)
+{
+    std::string out;
+    normalizePathInto(path, out);
     return out;
+}
+
+bool getNormalizedPathPair(const char* path, std::uint32_t length, std::string& localised, std::string& plain)
+{
+    if (!path || length == 0)
+        return false;
+    normalizePathInto(std::string_view(path, strnlen(path, length)), plain);
+    const std::size_t fileStart = plain.rfind('/') + 1;
+    const Localization* loc = theDSLib->localization;
+    const std::string_view prefix = loc ? loc->getPathPrefix() : "";
+    localised.clear();
+    localised.reserve(plain.size() + prefix.size());
+    localised.append(plain, 0, fileStart).append(prefix).append(plain, fileStart, std::string::npos);
+    return true;
 }
 
 std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t length)
 {
-    if (!path || length == 0)
-        return {};
     std::vector<std::string> out(2);
-    out[1] = normalizePath(std::string_view(path, strnlen(path, length)));
-    const std::string& plain = out[1];
-    const std::size_t fileStart = plain.rfind('/') + 1;
-    const Localization* loc = theDSLib->localization;
-    const std::string_view prefix = loc ? loc->getPathPrefix() : "";
-    std::string& localised = out[0];
-    localised.reserve(plain.size() + prefix.size());
-    localised.append(plain, 0, fileStart).append(prefix).append(plain, fileStart, std::string::npos);
+    if (!getNormalizedPathPair(path, length, out[0], out[1]))
+        out.clear();
     return out;
 }
 

@@ -29,6 +29,9 @@ std::string normalizePath(std::string_view path);
 // directory + file. Empty for an empty path. The path ends at its first NUL;
 // length only sizes the work.
 std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t length);
+// The same two candidates, written into the given strings; false (and the
+// strings untouched) for an empty path.
+bool getNormalizedPathPair(const char* path, std::uint32_t length, std::string& localised, std::string& plain);
 
 class FileMan
 {

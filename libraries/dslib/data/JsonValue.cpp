@@ -202,6 +202,17 @@ JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
     if (m_type != objectValue)
         return nullptr;
     Object& members = *m_value.object;
+    // Members are kept in hash order. Layout objects hold a handful of keys
+    // and are asked for many that they lack: a short walk that stops at the
+    // first larger hash beats halving there.
+    constexpr std::size_t kWalk = 8;
+    if (members.size() <= kWalk)
+    {
+        for (Member& m : members)
+            if (m.first >= hash)
+                return m.first == hash ? &m : nullptr;
+        return nullptr;
+    }
     auto it = std::lower_bound(members.begin(), members.end(), hash,
                                [](const Member& m, std::int32_t h) { return m.first < h; });
     return it != members.end() && it->first == hash ? &*it : nullptr;

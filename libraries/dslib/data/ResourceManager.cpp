@@ -36,10 +36,20 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name
 {
     if (name.find('\0') != std::string::npos)
         return {};
-    for (const std::string& candidate : getNormalizedPaths(name.c_str(), static_cast<std::uint32_t>(name.size())))
-        if (ResourceRef<ResourceData, 0> found = getNonSafeNormalized(candidate))
-            return found;
-    return {};
+    // The candidates are built in buffers kept from call to call, so that a
+    // look-up allocates nothing once they have grown. A factory that asks for
+    // another resource while it makes one gets buffers of its own.
+    std::string ownLocalised, ownPlain;
+    const bool nested = m_lookingUp;
+    std::string& localised = nested ? ownLocalised : m_candidates[0];
+    std::string& plain = nested ? ownPlain : m_candidates[1];
+    m_lookingUp = true;
+    ResourceRef<ResourceData, 0> found;
+    if (getNormalizedPathPair(name.c_str(), static_cast<std::uint32_t>(name.size()), localised, plain))
+        if (!(found = getNonSafeNormalized(localised)))
+            found = getNonSafeNormalized(plain);
+    m_lookingUp = nested;
+    return found;
 }
 
 ResourceRef<ResourceData, 0> ResourceManager::getNonSafeNormalized(const std::string& name)

@@ -69,6 +69,9 @@ private:
     std::list<ResourceFactory*> m_factories;
     std::array<ResourceRef<ResourceData, 0>, kSlots> m_table;
     std::list<ResourceRef<BinaryResourceData, 1>> m_permanent;
+    // Candidate names of the look-up under way (see getNonSafe).
+    std::string m_candidates[2];
+    bool m_lookingUp = false;
 };
 
 } // namespace dslib

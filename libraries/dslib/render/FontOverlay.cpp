@@ -114,9 +114,33 @@ FontOverlay::~FontOverlay() = default;
 
 void FontOverlay::openFont()
 {
+    // Checking a font walks its whole code map, and every label opens one or
+    // two. Overlays on the same loaded data share one checked reading: a live
+    // entry is held only by overlays that also hold the data, so the address
+    // cannot have been reused for other data while the entry lives.
+    static std::map<const BinaryResourceData*, std::weak_ptr<const FontFile>> s_checked;
     const BinaryResourceData* data = m_fontRef.get();
-    if (!data || !m_font.open(data->getPayload(), data->getPayloadSize()))
+    m_checkedFont.reset();
+    m_measure.valid = false;
+    if (!data) {
         m_font.reset();
+        return;
+    }
+    auto found = s_checked.find(data);
+    if (found != s_checked.end())
+        m_checkedFont = found->second.lock();
+    if (!m_checkedFont) {
+        auto checked = std::make_shared<FontFile>();
+        if (!checked->open(data->getPayload(), data->getPayloadSize())) {
+            m_font.reset();
+            return;
+        }
+        for (auto it = s_checked.begin(); it != s_checked.end();)
+            it = it->second.expired() ? s_checked.erase(it) : std::next(it);
+        s_checked[data] = checked;
+        m_checkedFont = std::move(checked);
+    }
+    m_font = *m_checkedFont;
 }
 
 void FontOverlay::setFontResource(FontRef font)
@@ -460,15 +484,40 @@ int FontOverlay::getTextWidth() const
     return widest;
 }
 
+bool FontOverlay::measureStillHolds() const
+{
+    const Measure& m = m_measure;
+    return m.valid && m.scaleX == scale.x && m.scaleY == scale.y &&
+           m.boxWidth == boxWidth && m.boxHeight == boxHeight && m.offsetX == offsetX && m.kerning == kerning &&
+           m.spacing == spacing && m.layoutFlags == (flags & (FLAG_WRAP | FLAG_PAGE)) &&
+           m.highlighting == ms_specialHighlightingOn && m.text == text;
+}
+
 const FontOverlay::Box& FontOverlay::getBoundingBox()
 {
     if (flags & FLAG_BOX_STALE) {
         flags &= ~FLAG_BOX_STALE;
+        if (!measureStillHolds()) {
+            Measure& m = m_measure;
+            m.valid = true;
+            m.text = text;
+            m.scaleX = scale.x;
+            m.scaleY = scale.y;
+            m.boxWidth = boxWidth;
+            m.boxHeight = boxHeight;
+            m.offsetX = offsetX;
+            m.kerning = kerning;
+            m.spacing = spacing;
+            m.layoutFlags = static_cast<std::uint8_t>(flags & (FLAG_WRAP | FLAG_PAGE));
+            m.highlighting = ms_specialHighlightingOn;
+            m.width = getTextWidth();
+            m.height = getTextHeight(0, nullptr);
+        }
         boundingBox.minX = offsetX * 4096;
         boundingBox.minY = offsetY * 4096;
         boundingBox.minZ = 0;
-        boundingBox.maxX = (offsetX + getTextWidth()) * 4096;
-        boundingBox.maxY = (offsetY + getTextHeight(0, nullptr)) * 4096;
+        boundingBox.maxX = (offsetX + m_measure.width) * 4096;
+        boundingBox.maxY = (offsetY + m_measure.height) * 4096;
         boundingBox.maxZ = 0;
     }
     return boundingBox;

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace dslib {
@@ -153,6 +154,28 @@ protected:
 private:
     void openFont();
     std::wstring widen(const char* text) const;
+
+    // The checked reading of the font, shared with every other overlay on the
+    // same loaded font data (see openFont).
+    std::shared_ptr<const FontFile> m_checkedFont;
+
+    // Everything the text's measured size depends on, as it was when it was
+    // last measured, and that size; a new font forgets it. The fields above
+    // are set from everywhere, and labels mark their box stale each time they
+    // are placed, mostly with nothing changed that would change the size.
+    struct Measure {
+        bool valid = false;
+        std::wstring text;
+        std::int32_t scaleX = 0, scaleY = 0;
+        int boxWidth = 0, boxHeight = 0, offsetX = 0;
+        std::uint8_t kerning = 0;
+        std::int8_t spacing = 0;
+        std::uint8_t layoutFlags = 0;
+        bool highlighting = false;
+        int width = 0, height = 0;
+    };
+    bool measureStillHolds() const;
+    Measure m_measure;
 };
 
 } // namespace dslib

@@ -88,7 +88,10 @@ bool NewButton::instanceOf(unsigned id) const { return id == CLASS_ID || Compone
 void NewButton::mapStateToAnim(ButtonState::Type state, const char* suffix, bool apply, bool required)
 {
     ResourceManager* manager = resources();
-    const std::string name = m_resourceName + suffix;
+    // Eight names a button, each only for the look-up: built in one buffer
+    // kept from call to call (the manager never calls back into a button).
+    static std::string name;
+    name.assign(m_resourceName).append(suffix);
     ResourceRef<ResourceData, 0> art;
     if (manager)
         art = required ? manager->get(name) : manager->getNonSafe(name);

@@ -35,13 +35,8 @@ void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
         return;
     const std::uint8_t mask = horizontal ? FontOverlay::FLAG_HALIGN_MASK : FontOverlay::FLAG_VALIGN_MASK;
     const unsigned shift = horizontal ? FontOverlay::FLAG_HALIGN_SHIFT : FontOverlay::FLAG_VALIGN_SHIFT;
-    const std::uint8_t bits = static_cast<std::uint8_t>((align << shift) & mask);
-    // The same alignment leaves the layout as it is: measuring the text again
-    // on every re-placing would only find the same box.
-    if ((overlay->flags & mask) == bits)
-        return;
-    overlay->flags = static_cast<std::uint8_t>((overlay->flags & ~mask) | bits | FontOverlay::FLAG_BOX_STALE |
-                                               FontOverlay::FLAG_CHANGED);
+    overlay->flags = static_cast<std::uint8_t>((overlay->flags & ~mask) | ((align << shift) & mask) |
+                                               FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED);
 }
 
 // Low 20 bits, sign-extended.

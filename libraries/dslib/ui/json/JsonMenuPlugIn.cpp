@@ -216,17 +216,19 @@ bool JsonMenuPlugIn::finishCustomAssembly(const JsonValue& item, Object* obj)
 {
     if (!obj || m_typeKeys.empty()) return false;
     const std::int32_t ownType = m_typeKeys.back();
-    std::vector<int> keys;
-    m_makers->getRegisteredMakerKeys(keys);
-    for (const int key : keys) {
-        const JsonValue& children = item.getByHash(key);
-        if (children.isEmptyValue()) continue;
+    // The item's own members come in ascending key order, as the makers'
+    // keys do: the makers it names come up in the makers' order, without
+    // asking the item for every maker it lacks.
+    for (const JsonValue::Member& member : item.members()) {
+        const std::int32_t key = member.first;
+        const MakerFunc maker = m_makers->getMakerFunc(key);
+        if (!maker) continue;
+        const JsonValue& children = member.second;
         if (!mayContain(ownType, key)) {
             DSLIB_DATA_LOG("Layout %s: %s may not hold that item type (name hash %d); ignored\n", m_fileName.c_str(),
                            m_names.back().c_str(), key);
             continue;
         }
-        const MakerFunc maker = m_makers->getMakerFunc(key);
         m_typeKeys.push_back(key);
         bool built = true;
         if (children.isObject())

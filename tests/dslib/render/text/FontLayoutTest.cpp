@@ -35,6 +35,17 @@ std::vector<Line> lines(const FontOverlay& o)
     return out;
 }
 
+// The test font with every glyph one pixel wider.
+std::vector<std::uint8_t> wideFont()
+{
+    std::vector<std::uint8_t> bytes = testsupport::makeTestFont();
+    const std::size_t codes = bytes[12] | bytes[13] << 8;
+    const std::size_t records = 20 + 4 * codes;
+    for (std::size_t at = records; at + 16 <= bytes.size() && at < records + 16 * (codes + 1); at += 16)
+        ++bytes[at + 4];
+    return bytes;
+}
+
 void PrintTo(const Line& l, std::ostream* os) { *os << "{" << l.start << "," << l.count << "," << l.width << "}"; }
 
 } // namespace
@@ -180,6 +191,57 @@ TEST(FontLayout, BoundingBoxIsCachedUntilMarkedStale)
     EXPECT_EQ(o.getBoundingBox().minX, 0);
     o.flags |= FontOverlay::FLAG_BOX_STALE;
     EXPECT_EQ(o.getBoundingBox().minX, 10 * 4096);
+}
+
+TEST(FontLayout, AStaleBoxFollowsEveryChangeThatSizesTheText)
+{
+    // The size is measured again only when something it depends on changed;
+    // each change here, once marked stale, must give the box that a fresh
+    // overlay with the same settings gives.
+    using Change = void (*)(FontOverlay&);
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"text", [](FontOverlay& o) { o.setText(L"ABCDEF GH"); }},
+        {"kerning", [](FontOverlay& o) { o.kerning = 3; }},
+        {"spacing", [](FontOverlay& o) { o.setSpacing(4); }},
+        {"scale", [](FontOverlay& o) { o.scale.x = o.scale.y = 8192; }},
+        {"wrap", [](FontOverlay& o) { o.boxWidth = 20, o.flags |= FontOverlay::FLAG_WRAP; }},
+        {"box width", [](FontOverlay& o) { o.flags |= FontOverlay::FLAG_WRAP, o.boxWidth = 14; }},
+        {"offset", [](FontOverlay& o) { o.flags |= FontOverlay::FLAG_WRAP, o.boxWidth = 20, o.offsetX = 6; }},
+        {"pages", [](FontOverlay& o) { o.boxHeight = LINE, o.flags |= FontOverlay::FLAG_PAGE; }},
+        {"font", [](FontOverlay& o) { o.setFontResource(testsupport::binaryResource(wideFont())); }},
+    };
+    for (const auto& c : cases) {
+        RecordingOverlay measured;
+        measured.setText(L"AB CD\nABC");
+        (void)measured.getBoundingBox();
+        c.change(measured);
+        measured.flags |= FontOverlay::FLAG_BOX_STALE;
+
+        RecordingOverlay fresh;
+        fresh.setText(L"AB CD\nABC");
+        c.change(fresh);
+        fresh.flags |= FontOverlay::FLAG_BOX_STALE;
+        const FontOverlay::Box& want = fresh.getBoundingBox();
+        const FontOverlay::Box& got = measured.getBoundingBox();
+        EXPECT_EQ(got.maxX, want.maxX) << c.what;
+        EXPECT_EQ(got.maxY, want.maxY) << c.what;
+        EXPECT_EQ(got.minX, want.minX) << c.what;
+    }
+    // The cases above must each change the box, or they prove nothing.
+    RecordingOverlay plain;
+    plain.setText(L"AB CD\nABC");
+    const FontOverlay::Box before = plain.getBoundingBox();
+    for (const auto& c : cases) {
+        RecordingOverlay o;
+        o.setText(L"AB CD\nABC");
+        c.change(o);
+        o.flags |= FontOverlay::FLAG_BOX_STALE;
+        const FontOverlay::Box& after = o.getBoundingBox();
+        EXPECT_TRUE(after.minX != before.minX || after.maxX != before.maxX || after.maxY != before.maxY) << c.what;
+    }
 }
 
 TEST(FontLayout, HeightCountsLinesAndPages)
