@@ -83,6 +83,31 @@ TEST(JsonValue, MissesAnswerTheSharedEmptyValueWhichRefusesWrites)
     EXPECT_EQ(&JsonValue::emptyVal, &root["menu"]["item"].getByHash(dslib::generateHash("two")));
 }
 
+TEST(JsonValue, EveryMemberIsFoundAndNoOtherAtAnySize)
+{
+    // Small objects are walked and larger ones halved: both ways must find
+    // every member, whatever the sign of its hash, and nothing else. Names
+    // alternate between negative and positive hashes.
+    std::vector<std::string> names;
+    for (int i = 0, wantNegative = 1; names.size() < 12; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        if ((dslib::generateHash(name) < 0) == (wantNegative == 1)) {
+            names.push_back(name);
+            wantNegative ^= 1;
+        }
+    }
+    for (std::size_t size = 1; size <= names.size(); ++size) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < size; ++i)
+            text += (i ? ",\"" : "\"") + names[i] + "\":" + std::to_string(i);
+        const JsonValue root = parse(text + "}");
+        for (std::size_t i = 0; i < size; ++i)
+            EXPECT_EQ(int(i), root.getByHash(dslib::generateHash(names[i])).asInt()) << size;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_FALSE(root.isValidKey(dslib::generateHash("absent" + std::to_string(i)))) << size;
+    }
+}
+
 TEST(JsonValue, DeepCopiesComparisonsAndChanges)
 {
     JsonValue a = parse(R"({"list":[1,"two",{"three":3}],"flag":true})");

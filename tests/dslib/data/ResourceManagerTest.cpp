@@ -221,6 +221,33 @@ TEST_F(ResourceManagerTest, FileFactoryFindsWhatTheFileManagerGainsAfterAMiss)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->getPayload()), r->getPayloadSize()), "late data");
 }
 
+TEST_F(ResourceManagerTest, AFactoryMayAskTheManagerWhileItMakesAResource)
+{
+    // A factory that needs another resource to make its own.
+    struct AskingFactory : ResourceFactory
+    {
+        explicit AskingFactory(ResourceManager& m) : ResourceFactory("asking"), manager(m) {}
+        ResourceRef<ResourceData, 0> create(const std::string& name) override
+        {
+            if (name != "/outer/thing")
+                return {};
+            inner = manager.getNonSafe("Inner/Part");
+            return ResourceRef<ResourceData, 0>(new TestLoader());
+        }
+        ResourceManager& manager;
+        ResourceRef<ResourceData, 0> inner;
+    };
+    auto* asking = new AskingFactory(manager);
+    manager.appendLoader(asking);
+    factory->supplies["/inner/part"] = 1;
+    ResourceRef<ResourceData, 0> outer = manager.getNonSafe("Outer/Thing");
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer.getLoader()->getName(), "/outer/thing");
+    ASSERT_TRUE(asking->inner);
+    EXPECT_EQ(asking->inner.getLoader()->getName(), "/inner/part");
+    asking->inner.reset();
+}
+
 TEST_F(ResourceManagerTest, AddPermaResourceKeepsItLoaded)
 {
     factory->supplies["/p"] = 1;

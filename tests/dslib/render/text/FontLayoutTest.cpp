@@ -244,6 +244,28 @@ TEST(FontLayout, AStaleBoxFollowsEveryChangeThatSizesTheText)
     }
 }
 
+TEST(FontLayout, OverlaysOnOneLoadedFontShareItsReadingAndANewFontIsReadAnew)
+{
+    const FontOverlay::FontRef narrow = testsupport::binaryResource(testsupport::makeTestFont());
+    {
+        RecordingOverlay first(narrow), second(narrow);
+        first.setText(L"AB");
+        second.setText(L"AB");
+        EXPECT_EQ(first.getBoundingBox().maxX, 2 * ADV * 4096);
+        EXPECT_EQ(second.getBoundingBox().maxX, 2 * ADV * 4096);
+    }
+    // With the overlays gone, other font data (which may now sit where the
+    // first did) is read for itself.
+    for (int round = 0; round < 4; ++round) {
+        RecordingOverlay wide(testsupport::binaryResource(wideFont()));
+        wide.setText(L"AB");
+        EXPECT_EQ(wide.getBoundingBox().maxX, 2 * (ADV + 1) * 4096) << round;
+        RecordingOverlay plain(testsupport::binaryResource(testsupport::makeTestFont()));
+        plain.setText(L"AB");
+        EXPECT_EQ(plain.getBoundingBox().maxX, 2 * ADV * 4096) << round;
+    }
+}
+
 TEST(FontLayout, HeightCountsLinesAndPages)
 {
     struct Case {
