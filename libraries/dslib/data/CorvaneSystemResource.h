@@ -16,6 +16,8 @@ public:
 
     CorvaneSystemResourceFactory();
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
+    // The platform's system art does not change while the title runs.
+    bool hasSteadyContents() const override { return true; }
 
     std::uint32_t getTexKeyBase() const { return m_texKeyBase; }
     // A texture key of this factory's range not used by a live loader of it.

@@ -112,13 +112,23 @@ void ParamsResourceData::sort()
 
 const std::vector<ParamsResourceData::ParamInfo>* ParamsResourceData::find(std::string_view name) const
 {
-    auto it = m_params.find(hashName(name.data(), static_cast<std::uint32_t>(name.size())));
-    return it == m_params.end() ? nullptr : &it->second;
+    return findHashed(hashName(name.data(), static_cast<std::uint32_t>(name.size())));
 }
 
 const Param* ParamsResourceData::find(std::string_view name, std::int16_t primary, std::int16_t secondary) const
 {
-    if (const auto* infos = find(name))
+    return findHashed(hashName(name.data(), static_cast<std::uint32_t>(name.size())), primary, secondary);
+}
+
+const std::vector<ParamsResourceData::ParamInfo>* ParamsResourceData::findHashed(std::uint32_t hash) const
+{
+    auto it = m_params.find(hash);
+    return it == m_params.end() ? nullptr : &it->second;
+}
+
+const Param* ParamsResourceData::findHashed(std::uint32_t hash, std::int16_t primary, std::int16_t secondary) const
+{
+    if (const auto* infos = findHashed(hash))
         for (const ParamInfo& info : *infos)
             if (info.primary == primary && info.secondary == secondary)
                 return info.param;

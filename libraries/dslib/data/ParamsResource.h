@@ -68,6 +68,10 @@ public:
     const Map& getMap() const { return m_params; }
     const std::vector<ParamInfo>* find(std::string_view name) const;
     const Param* find(std::string_view name, std::int16_t primary, std::int16_t secondary) const;
+    // The same by a name already hashed with hashName, for names asked for
+    // by every sprite.
+    const std::vector<ParamInfo>* findHashed(std::uint32_t hash) const;
+    const Param* findHashed(std::uint32_t hash, std::int16_t primary, std::int16_t secondary) const;
 
 private:
     Map m_params;

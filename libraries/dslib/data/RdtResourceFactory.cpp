@@ -85,6 +85,7 @@ void RdtResourceFactory::init()
     m_hashTable.clear();
     m_hasHashTable = false;
     m_missing.clear();
+    contentsChanged();
     if (!m_file || !m_file->open(""))
         return;
     File& file = *m_file;

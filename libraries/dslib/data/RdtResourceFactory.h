@@ -59,6 +59,8 @@ public:
     void init();
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
     ResourceRef<ResourceData, 0> create(std::uint32_t offset, const std::string& name);
+    // The index changes only when init reads it again.
+    bool hasSteadyContents() const override { return true; }
     // File offset of the named block, 0 when absent.
     std::uint32_t findResource(const char* name, std::uint32_t length) const;
 

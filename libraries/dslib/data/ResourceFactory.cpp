@@ -6,6 +6,8 @@
 
 namespace dslib {
 
+std::uint32_t ResourceFactory::ms_contentChanges = 0;
+
 ResourceFactory::~ResourceFactory() = default;
 
 void ResourceFactory::getResourceList(std::vector<std::string>&) {}

@@ -84,8 +84,21 @@ public:
 
     const std::string& getName() const { return m_name; }
 
+    // True when what the factory supplies changes only with what the file
+    // manager can find (FileMan::getChangeCount) or through contentsChanged():
+    // the resource manager may then remember its answers. A factory that can
+    // gain or lose names any other way keeps the default.
+    virtual bool hasSteadyContents() const { return false; }
+    // Grows whenever a factory with steady contents changes them.
+    static std::uint32_t getContentChanges() { return ms_contentChanges; }
+
 protected:
+    static void contentsChanged() { ++ms_contentChanges; }
+
     std::string m_name;
+
+private:
+    static std::uint32_t ms_contentChanges;
 };
 
 // Serves any file the file manager can find, as a binary resource.
@@ -94,6 +107,7 @@ class FileResourceFactory : public ResourceFactory
 public:
     FileResourceFactory() : ResourceFactory("File") {}
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
+    bool hasSteadyContents() const override { return true; }
 
 private:
     // Remembered for as long as what the file manager can find stays the same.

@@ -1,8 +1,10 @@
 #include "dslib/data/ResourceManager.h"
 
+#include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/BinaryResource.h"
 #include "dslib/data/FileMan.h"
+#include "dslib/data/Localization.h"
 #include "dslib/data/RdtResourceFactory.h"
 
 #include <algorithm>
@@ -34,6 +36,14 @@ ResourceRef<ResourceData, 0> ResourceManager::getBroken() { return getNonSafe("t
 
 ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name)
 {
+    const bool steady = answersHold();
+    if (steady)
+    {
+        // Names holding a NUL are refused below, before anything is remembered.
+        const auto known = m_answers.find(name);
+        if (known != m_answers.end())
+            return ResourceRef<ResourceData, 0>(known->second);
+    }
     if (name.find('\0') != std::string::npos)
         return {};
     // The candidates are built in buffers kept from call to call, so that a
@@ -49,7 +59,56 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name
         if (!(found = getNonSafeNormalized(localised)))
             found = getNonSafeNormalized(plain);
     m_lookingUp = nested;
+    if (steady)
+        remember(name, found.getLoader());
     return found;
+}
+
+bool ResourceManager::answersHold()
+{
+    if (!m_steadyFactories)
+        return false;
+    const Localization* loc = theDSLib->localization;
+    const char* prefix = loc ? loc->getPathPrefix() : "";
+    if (m_answersFileChanges != FileMan::getChangeCount() ||
+        m_answersContentChanges != ResourceFactory::getContentChanges() || m_answersPrefix != prefix)
+    {
+        m_answers.clear();
+        m_answersFileChanges = FileMan::getChangeCount();
+        m_answersContentChanges = ResourceFactory::getContentChanges();
+        m_answersPrefix = prefix;
+    }
+    return true;
+}
+
+void ResourceManager::remember(const std::string& name, ResourceLoader* loader)
+{
+    // A loader is remembered only while the cache holds it: any change to the
+    // cache forgets every answer, so none can outlive its loader. (A full
+    // table can leave a new loader uncached.)
+    if (loader)
+    {
+        const int slot = findUsed(loader->getName(), loader->getHash());
+        if (slot < 0 || m_table[slot].getLoader() != loader)
+            return;
+    }
+    if (m_answers.size() >= kMaxAnswers)
+        m_answers.clear();
+    m_answers.emplace(name, loader);
+}
+
+void ResourceManager::factoriesChanged()
+{
+    m_answers.clear();
+    m_steadyFactories = !m_factories.empty() &&
+                        std::all_of(m_factories.begin(), m_factories.end(),
+                                    [](const ResourceFactory* f) { return f->hasSteadyContents(); });
+}
+
+void ResourceManager::appendLoader(ResourceFactory* factory)
+{
+    m_factories.push_back(factory);
+    factoriesChanged();
 }
 
 ResourceRef<ResourceData, 0> ResourceManager::getNonSafeNormalized(const std::string& name)
@@ -91,6 +150,7 @@ void ResourceManager::add(int hash, const ResourceRef<ResourceData, 0>& handle)
             return;
         }
     }
+    m_answers.clear();
     m_table[slot] = handle;
     ++m_entryCount;
     if (m_entryCount > 64)
@@ -136,6 +196,7 @@ int ResourceManager::remove(const std::string& name, int hash)
     const int found = findUsed(name, hash);
     if (found < 0)
         return found;
+    m_answers.clear();
     m_table[found].reset();
     --m_entryCount;
     // Every entry after the freed slot on the probe run may have passed over
@@ -170,6 +231,7 @@ void ResourceManager::clean(int count, int steps)
 
 void ResourceManager::clear()
 {
+    m_answers.clear();
     std::vector<ResourceRef<ResourceData, 0>> kept;
     for (int slot = 0; slot < kSlots; ++slot)
     {
@@ -193,7 +255,11 @@ void ResourceManager::addPermaResource(const std::string& name)
     m_permanent.emplace_back(getNonSafe(name));
 }
 
-void ResourceManager::addRdtLoader(const std::string& path) { m_factories.push_back(new RdtResourceFactory(path)); }
+void ResourceManager::addRdtLoader(const std::string& path)
+{
+    m_factories.push_back(new RdtResourceFactory(path));
+    factoriesChanged();
+}
 
 void ResourceManager::removeRdtLoader(const std::string& path)
 {
@@ -203,15 +269,21 @@ void ResourceManager::removeRdtLoader(const std::string& path)
         return;
     delete *it;
     m_factories.erase(it);
+    factoriesChanged();
 }
 
-void ResourceManager::removeLoader(ResourceFactory* factory) { m_factories.remove(factory); }
+void ResourceManager::removeLoader(ResourceFactory* factory)
+{
+    m_factories.remove(factory);
+    factoriesChanged();
+}
 
 void ResourceManager::clearLoaders()
 {
     for (ResourceFactory* f : m_factories)
         delete f;
     m_factories.clear();
+    factoriesChanged();
 }
 
 void ResourceManager::getLoaderResources(std::vector<std::string>& list)

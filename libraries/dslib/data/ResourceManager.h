@@ -11,6 +11,7 @@
 #include <array>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace dslib {
@@ -49,7 +50,7 @@ public:
     void removeRdtLoader(const std::string& path);
     void removeLoader(ResourceFactory* factory);
     // Takes ownership of the factory.
-    void appendLoader(ResourceFactory* factory) { m_factories.push_back(factory); }
+    void appendLoader(ResourceFactory* factory);
     void clearLoaders();
     void getLoaderResources(std::vector<std::string>& list);
     const std::list<ResourceFactory*>& getLoaders() const { return m_factories; }
@@ -63,6 +64,11 @@ private:
     static int next(int slot) { return (slot - kProbeStep) & (kSlots - 1); }
     // Puts a handle taken out of the table back on its probe path.
     void reinsert(ResourceRef<ResourceData, 0>& handle);
+    // Whether getNonSafe may answer from m_answers; forgets them first when
+    // something they depend on has changed.
+    bool answersHold();
+    void remember(const std::string& name, ResourceLoader* loader);
+    void factoriesChanged();
 
     int m_entryCount = 0;
     int m_cleanCursor = 0;
@@ -72,6 +78,19 @@ private:
     // Candidate names of the look-up under way (see getNonSafe).
     std::string m_candidates[2];
     bool m_lookingUp = false;
+
+    // getNonSafe's answers by the name asked for: a cached loader, or null for
+    // a name nothing supplies. Kept only while every factory has steady
+    // contents, and forgotten whenever the cache or the factory list changes,
+    // the file manager or a factory's contents change, or the language's
+    // folder does. Layouts ask for the same names (and the same absent
+    // optional art) over and over, each time through two candidate paths.
+    static constexpr std::size_t kMaxAnswers = 1024;
+    std::unordered_map<std::string, ResourceLoader*> m_answers;
+    bool m_steadyFactories = false;
+    std::uint32_t m_answersFileChanges = 0;
+    std::uint32_t m_answersContentChanges = 0;
+    std::string m_answersPrefix;
 };
 
 } // namespace dslib

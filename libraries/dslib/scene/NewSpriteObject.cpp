@@ -40,10 +40,26 @@ Vec raw(std::int64_t x, std::int64_t y, std::int64_t z)
 // Whole pixels from a parameter into 20.12 (wrapping like the device's shift).
 int pixels(std::int32_t v) { return static_cast<int>(static_cast<std::uint32_t>(v) << 12); }
 
-// The default entry of a parameter when it has the expected kind and size.
-const Param* defaultParam(const ParamsResourceData& params, const char* name, std::uint32_t type)
+// A parameter name with its hash, worked out once: every sprite asks for
+// the same few names.
+struct ParamName
 {
-    const Param* p = params.find(name, -1, -1);
+    explicit ParamName(const char* text)
+        : name(text), hash(ParamsResourceData::hashName(text, static_cast<std::uint32_t>(std::strlen(text))))
+    {
+    }
+    const char* name;
+    std::uint32_t hash;
+};
+
+const ParamName kCenter("center"), kBounds("bounds"), kLooping("looping"), kAttackBox("attackbox"),
+    kVulnerableBox("vulnerablebox"), kAttackSelectBox("attackselectbox");
+
+// The default entry of a parameter when it has the expected kind and size.
+const Param* defaultParam(const ParamsResourceData& params, const ParamName& param, std::uint32_t type)
+{
+    const char* name = param.name;
+    const Param* p = params.findHashed(param.hash, -1, -1);
     if (!p)
         return nullptr;
     if (p->getType() != type || p->getSize() < Param::fixedLength(type))
@@ -165,13 +181,13 @@ void NewSpriteObject::loadParams()
     const ParamsResourceData* params = data ? data->getParams() : nullptr;
     if (!params)
         return;
-    if (const Param* centre = defaultParam(*params, "center", PARAM_POINT))
+    if (const Param* centre = defaultParam(*params, kCenter, PARAM_POINT))
     {
         if (m_sprite)
             m_sprite->m_pivot = Vec::fromRaw(pixels(centre->getInt(0)), pixels(centre->getInt(1)), 0);
         m_objFlags |= OBJ_CENTRE_SET;
     }
-    if (const Param* bounds = defaultParam(*params, "bounds", PARAM_RECT))
+    if (const Param* bounds = defaultParam(*params, kBounds, PARAM_RECT))
     {
         const std::int64_t x = bounds->getInt(0), y = bounds->getInt(1), w = bounds->getInt(2), h = bounds->getInt(3);
         if (w < 0 || h < 0)
@@ -185,7 +201,7 @@ void NewSpriteObject::loadParams()
             m_objFlags |= OBJ_BOX_VALID;
         }
     }
-    const Param* looping = defaultParam(*params, "looping", PARAM_BYTE);
+    const Param* looping = defaultParam(*params, kLooping, PARAM_BYTE);
     if (looping && looping->getValue()[0] != 0)
         m_animFlags |= ANIM_LOOPING;
     else
@@ -194,17 +210,17 @@ void NewSpriteObject::loadParams()
     const unsigned n = frameCount();
     struct Family
     {
-        const char* name;
+        const ParamName& param;
         BoxLists* boxes;
         KeyLists* keys;
     };
-    const Family families[] = {{"attackbox", &m_attackBoxes, &m_attackBoxKeys},
-                               {"vulnerablebox", &m_vulnerableBoxes, &m_vulnerableBoxKeys},
-                               {"attackselectbox", &m_attackSelBoxes, &m_attackSelBoxKeys}};
+    const Family families[] = {{kAttackBox, &m_attackBoxes, &m_attackBoxKeys},
+                               {kVulnerableBox, &m_vulnerableBoxes, &m_vulnerableBoxKeys},
+                               {kAttackSelectBox, &m_attackSelBoxes, &m_attackSelBoxKeys}};
     for (unsigned f = 0; f < n; ++f)
         for (const Family& family : families)
         {
-            const std::vector<ParamsResourceData::ParamInfo>* entries = params->find(family.name);
+            const std::vector<ParamsResourceData::ParamInfo>* entries = params->findHashed(family.param.hash);
             if (!entries)
                 continue;
             for (const ParamsResourceData::ParamInfo& entry : *entries)
@@ -214,7 +230,7 @@ void NewSpriteObject::loadParams()
                 const Param* p = entry.param;
                 if (p->getType() != PARAM_RECT || p->getSize() < Param::fixedLength(PARAM_RECT))
                 {
-                    DSLIB_DATA_LOG("NewSpriteObject: \"%s\" entry of frame %u is not a rectangle\n", family.name, f);
+                    DSLIB_DATA_LOG("NewSpriteObject: \"%s\" entry of frame %u is not a rectangle\n", family.param.name, f);
                     continue;
                 }
                 family.boxes->resize(n);
@@ -293,7 +309,7 @@ void NewSpriteObject::playAnimUsingDefaults(bool reverse)
     if (!data)
         return;
     const ParamsResourceData* params = data->getParams();
-    const Param* looping = params ? defaultParam(*params, "looping", PARAM_BYTE) : nullptr;
+    const Param* looping = params ? defaultParam(*params, kLooping, PARAM_BYTE) : nullptr;
     playAnim(looping && looping->getValue()[0] != 0, reverse);
 }
 

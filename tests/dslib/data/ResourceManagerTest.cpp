@@ -248,6 +248,57 @@ TEST_F(ResourceManagerTest, AFactoryMayAskTheManagerWhileItMakesAResource)
     asking->inner.reset();
 }
 
+TEST_F(ResourceManagerTest, RememberedAnswersFollowEveryChangeTheyDependOn)
+{
+    // Only factories with steady contents: the manager answers repeated names
+    // from memory, and must forget whenever an answer could change.
+    ResourceManager steady;
+    steady.appendLoader(new FileResourceFactory());
+    static const char kPlain[] = "plain", kEnglish[] = "english", kLate[] = "late", kOther[] = "other";
+    ASSERT_TRUE(fileMan->registerRamFile("/res/a.bin", kPlain, 5));
+    ASSERT_TRUE(fileMan->registerRamFile("/res/english/a.bin", kEnglish, 7));
+    ASSERT_TRUE(fileMan->registerRamFile("/res/c.bin", kOther, 5));
+    const auto text = [](const ResourceRef<ResourceData, 0>& r) {
+        ResourceRef<BinaryResourceData, 1> loaded(r);
+        return loaded.get() ? std::string(reinterpret_cast<const char*>(loaded->getPayload()), loaded->getPayloadSize())
+                            : std::string("(none)");
+    };
+
+    // The same name gives the same cached loader.
+    ResourceRef<ResourceData, 0> first = steady.getNonSafe("Res/A.bin");
+    EXPECT_EQ(text(first), "plain") << "no language folder yet";
+    EXPECT_EQ(steady.getNonSafe("Res/A.bin").getLoader(), first.getLoader());
+
+    // A new language folder brings the localised file forward.
+    cacheEnglish();
+    EXPECT_EQ(text(steady.getNonSafe("Res/A.bin")), "english");
+
+    // What the file manager gains after a miss is found.
+    EXPECT_FALSE(steady.getNonSafe("res/b.bin"));
+    ASSERT_TRUE(fileMan->registerRamFile("/res/b.bin", kLate, 4));
+    EXPECT_EQ(text(steady.getNonSafe("res/b.bin")), "late");
+
+    // A loader taken out of the cache is never handed out again from memory.
+    {
+        ResourceRef<ResourceData, 0> c = steady.getNonSafe("res/c.bin");
+        ASSERT_TRUE(c);
+    }
+    EXPECT_GE(steady.remove("/res/c.bin", -1), 0);
+    ResourceRef<ResourceData, 0> again = steady.getNonSafe("res/c.bin");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(steady.getSlot(steady.findUsed("/res/c.bin", -1)).getLoader(), again.getLoader());
+    again.reset();
+    steady.clear();
+    EXPECT_EQ(text(steady.getNonSafe("res/c.bin")), "other");
+
+    // A factory whose contents may change any time turns remembering off.
+    auto* changing = new TestFactory();
+    steady.appendLoader(changing);
+    EXPECT_FALSE(steady.getNonSafe("res/d"));
+    changing->supplies["/res/d"] = 1;
+    EXPECT_TRUE(steady.getNonSafe("res/d"));
+}
+
 TEST_F(ResourceManagerTest, AddPermaResourceKeepsItLoaded)
 {
     factory->supplies["/p"] = 1;
