@@ -8,9 +8,10 @@
 //
 // Times on a shared machine wander; for a repeatable figure count the
 // instructions of the frames alone (setting-up frames included) with
-//   valgrind --tool=callgrind --collect-atstart=no \
-//     '--toggle-collect=(anonymous namespace)::World::frame()' \
+//   valgrind --tool=callgrind --collect-atstart=no
+//     '--toggle-collect=(anonymous namespace)::World::frame()'
 //     bench_world --benchmark_filter=BM_WorldFrame/1000/ --benchmark_min_time=0.001
+// (one command line)
 // and compare the totals of the three sizes.
 
 #include <benchmark/benchmark.h>

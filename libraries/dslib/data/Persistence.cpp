@@ -63,12 +63,14 @@ Persistence::Persistence(std::uint32_t alignment, std::uint32_t maxAreas)
         }
     }
     BufferedForwardBackupStream::initCRCArray();
+    createSaveDisplayText();
 }
 
 Persistence::~Persistence()
 {
     delete m_retired;
     deleteSaveGUI();
+    deleteSaveDisplayText();
     finishSteppedSave();
     Backup::deinit();
 }

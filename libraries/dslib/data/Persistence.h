@@ -96,6 +96,9 @@ public:
     NewSpriteObject* createSaveAnimSprite(const char* name);
     QuestionDialog* getSaveDialog() const { return m_dialog; }
     Object* getSaveDisplay() const { return m_display; }
+    // The save display's text object: made hidden with the manager and kept
+    // until it goes.
+    Object* getSaveDisplayText() const { return m_displayText; }
     bool isDialogAnswered() const { return m_dialogAnswered; }
     void printSaveTime() {}
     void printMemMap() {}
@@ -134,6 +137,9 @@ protected:
     static void showLoadError();
     void finishSteppedSave();
     bool commitSteppedSave();
+    // The text object lives with the display code above this floor.
+    void createSaveDisplayText();
+    void deleteSaveDisplayText();
 
     std::deque<std::unique_ptr<BufferedForwardBackupStreamWrite>> m_queue;
     std::uint32_t m_maxAreas;
@@ -143,6 +149,7 @@ protected:
     std::vector<std::uint8_t> m_cleared;
     QuestionDialog* m_dialog = nullptr;
     Object* m_display = nullptr;
+    Object* m_displayText = nullptr;
     Object* m_retired = nullptr; // an answered dialog, deleted at the next frame
     std::uint64_t m_saveMessageEnd = 0;
     std::uint32_t m_saveType = SAVE_TYPE_NONE;

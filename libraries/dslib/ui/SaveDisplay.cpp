@@ -9,6 +9,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/Screens.h"
+#include "dslib/scene/FontObject.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
@@ -40,6 +41,19 @@ int side(int minRaw, int maxRaw)
 }
 
 } // namespace
+
+void Persistence::createSaveDisplayText()
+{
+    auto* text = new FontObject("/fonts/smallui.fnt");
+    text->setVisible(false);
+    m_displayText = text;
+}
+
+void Persistence::deleteSaveDisplayText()
+{
+    delete m_displayText;
+    m_displayText = nullptr;
+}
 
 NewSpriteObject* Persistence::createSaveAnimSprite(const char* name)
 {

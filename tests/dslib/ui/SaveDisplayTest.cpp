@@ -9,6 +9,7 @@
 #include "../data/SaveRecord.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/render/Screens.h"
+#include "dslib/scene/FontObject.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "port/Display.h"
@@ -113,6 +114,21 @@ TEST_F(SaveDisplayTest, TheMessageShowsWhileASteppedSaveRunsAndGoesAfterIt)
     again.loadGame();
     EXPECT_TRUE(again.holdsProgress(counter));
     EXPECT_EQ(counter, 7u);
+}
+
+TEST_F(SaveDisplayTest, TheDisplaysTextObjectIsMadeHiddenAndStaysOutOfTheScreens)
+{
+    library.addFont("/fonts/smallui.fnt", testsupport::makeTestFont());
+    DisplayedSave save;
+    const auto* text = dynamic_cast<const FontObject*>(save.getSaveDisplayText());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_EQ(text->getParent(), nullptr);
+    EXPECT_NE(text->getOverlay(), nullptr) << "on the small font";
+    save.loadGame();
+    save.startDisplayedSave(Persistence::SAVE_TYPE_SAVE);
+    EXPECT_EQ(save.getSaveDisplayText(), text) << "the display uses its dialog, not this object";
+    EXPECT_FALSE(text->isVisible());
 }
 
 TEST_F(SaveDisplayTest, MessageFollowsTheSaveType)
