@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         o.playAnimUsingDefaults(false);
         for (int i = 0; i < 8; ++i) {
             o.update();
-            volatile int sink = o.getAttackBox().min.x.raw() + int(o.getVulnerableBoxCount()) +
-                                o.getAbsBoundingBox().max.y.raw() + int(o.getAttackSelBoxCount());
+            // Summed wide: the boxes themselves may hold any value.
+            volatile std::int64_t sink = std::int64_t(o.getAttackBox().min.x.raw()) + o.getVulnerableBoxCount() +
+                                         std::int64_t(o.getAbsBoundingBox().max.y.raw()) + o.getAttackSelBoxCount();
             (void)sink;
         }
         o.setCenter(dslib::NewSpriteObject::PIVOT_CENTRE);

@@ -2,6 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
+#include "port/Print.h"
 
 namespace dslib {
 
@@ -9,7 +10,16 @@ FontOverlay::FontRef fontByName(const char* name)
 {
     if (!name || !theDSLib || !theDSLib->resourceManager)
         return {};
-    return FontOverlay::FontRef(theDSLib->resourceManager->getNonSafe(name));
+    // Loading it tells what it is: a name that a sprite (or anything but a
+    // whole file) answers to is no font, and its data must not be read as one.
+    FontOverlay::FontRef font(theDSLib->resourceManager->getNonSafe(name));
+    const ResourceLoader* loader = font.getLoader();
+    const ResourceData* data = loader ? loader->getData() : nullptr;
+    if (loader && (!data || data->getType() != ResourceData::kBinary)) {
+        OSi_Printf("fontByName: '%s' is not a font file\n", name);
+        return {};
+    }
+    return font;
 }
 
 } // namespace dslib

@@ -18,6 +18,7 @@ protected:
         std::vector<std::uint8_t> odd = testsupport::makeTestFont();
         odd[14] = 0x42;  // a kind no overlay draws
         library.addFont("fonts/odd", odd);
+        library.add("fonts/sprite", {testsupport::SpriteFrameSpec{}});
     }
 };
 
@@ -58,7 +59,7 @@ TEST_F(FontObjectTest, FontChangesAndFontsThatDoNotResolve) {
     text.setFont("fonts/test", false);
     EXPECT_EQ(text.getOverlay()->text, L"");
 
-    for (const char* name : {"fonts/none", "fonts/odd"}) {
+    for (const char* name : {"fonts/none", "fonts/odd", "fonts/sprite"}) {
         SCOPED_TRACE(name);
         FontObject missing(name);
         EXPECT_EQ(missing.getOverlay(), nullptr);
@@ -69,6 +70,10 @@ TEST_F(FontObjectTest, FontChangesAndFontsThatDoNotResolve) {
         EXPECT_EQ(missing.getBoundingBox(), dslib::basic_sBox<int>());
     }
     EXPECT_EQ(FontObject("fonts/none", true).getOverlay(), nullptr);
+    EXPECT_EQ(FontObject("fonts/sprite", true).getOverlay(), nullptr) << "a sprite is no font";
+    text.setFont("fonts/sprite", true);
+    EXPECT_EQ(text.getOverlay(), nullptr);
+    text.setFont("fonts/test", false);
     text.setFont("fonts/none", true);
     EXPECT_EQ(text.getOverlay(), nullptr) << "a font that does not resolve draws nothing";
     FontObject console("fonts/test", true);
