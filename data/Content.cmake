@@ -14,6 +14,22 @@ foreach(tool RSVG_CONVERT:rsvg-convert ESPEAK_NG:espeak-ng SOX:sox)
   endif()
 endforeach()
 
+# Renders one SVG to a PNG with rsvg-convert, into a folder made if need be.
+# An optional third argument is the build's comment.
+function(content_render_svg svg png)
+  get_filename_component(dir ${png} DIRECTORY)
+  set(comment)
+  if(ARGC GREATER 2)
+    set(comment COMMENT "${ARGV2}")
+  endif()
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${RSVG_CONVERT} --format png -o ${png} ${svg}
+    DEPENDS ${svg}
+    ${comment}
+    VERBATIM)
+endfunction()
+
 # Reads a readable table: the words of every line that is not blank or a
 # comment into <prefix>_<line number>, and the line numbers into <prefix>.
 function(content_read_table file prefix)

@@ -1,18 +1,14 @@
 # The cutscene art: the tap-to-continue prompt, drawn as one SVG strip of its
 # frames that rsvg-convert renders at build time and mkrdt cuts apart.
 #
-# In: CMAKE_CURRENT_LIST_DIR/cutscene, RSVG_CONVERT.
+# In: CMAKE_CURRENT_LIST_DIR/cutscene, content_render_svg.
 # Out: CUTSCENE_RDT_SOURCE (the mkrdt source) and CUTSCENE_PNGS.
 
 set(CUTSCENE_SRC ${CMAKE_CURRENT_LIST_DIR}/cutscene)
 set(CUTSCENE_OUT ${CMAKE_CURRENT_BINARY_DIR}/art/cutscene)
 
 set(_prompt_png ${CUTSCENE_OUT}/stylusTap.png)
-add_custom_command(OUTPUT ${_prompt_png}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CUTSCENE_OUT}
-  COMMAND ${RSVG_CONVERT} --format png -o ${_prompt_png} ${CUTSCENE_SRC}/stylusTap.svg
-  DEPENDS ${CUTSCENE_SRC}/stylusTap.svg
-  VERBATIM)
+content_render_svg(${CUTSCENE_SRC}/stylusTap.svg ${_prompt_png})
 set(CUTSCENE_PNGS ${_prompt_png})
 
 # Lift, come down, tap; looping, pivot on the stylus tip.

@@ -1,7 +1,7 @@
 # The dialog art: one SVG per sprite in dialogs/, rendered by rsvg-convert at
 # build time next to a copy of the mkrdt source dialogs/dialogs.txt.
 #
-# In: RSVG_CONVERT. Out: DIALOG_RDT_SOURCE, DIALOG_PNGS.
+# In: content_render_svg. Out: DIALOG_RDT_SOURCE, DIALOG_PNGS.
 set(DIALOG_SRC ${CMAKE_CURRENT_LIST_DIR}/dialogs)
 set(DIALOG_OUT ${CMAKE_CURRENT_BINARY_DIR}/art/dialogs)
 file(GLOB DIALOG_SVGS CONFIGURE_DEPENDS ${DIALOG_SRC}/*.svg)
@@ -9,11 +9,7 @@ set(DIALOG_PNGS)
 foreach(svg IN LISTS DIALOG_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${DIALOG_OUT}/${name}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${DIALOG_OUT}
-    COMMAND ${RSVG_CONVERT} ${svg} -o ${png}
-    DEPENDS ${svg}
-    COMMENT "Dialog art ${name}")
+  content_render_svg(${svg} ${png} "Dialog art ${name}")
   list(APPEND DIALOG_PNGS ${png})
 endforeach()
 configure_file(${DIALOG_SRC}/dialogs.txt ${DIALOG_OUT}/dialogs.txt COPYONLY)

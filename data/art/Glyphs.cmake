@@ -8,7 +8,7 @@
 # template or one table line renders again only the sprites it changes. mkrdt
 # cuts the frames out of the strips (see GLYPH_RDT_SOURCE).
 #
-# In: GLYPH_SRC (this folder's glyphs/), RSVG_CONVERT.
+# In: GLYPH_SRC (this folder's glyphs/), content_render_svg.
 # Out: GLYPH_RDT_SOURCE (the mkrdt source of all glyph sprites) and
 # GLYPH_PNGS (every strip it names).
 
@@ -272,10 +272,7 @@ foreach(set_line IN LISTS _glyph_sets)
       # Written only when its text changed: the render below stays up to date.
       set(svg_file ${GLYPH_OUT}/${sprite}.svg)
       file(CONFIGURE OUTPUT ${svg_file} CONTENT "${svg}" @ONLY)
-      add_custom_command(OUTPUT ${png}
-        COMMAND ${RSVG_CONVERT} --format png -o ${png} ${svg_file}
-        DEPENDS ${svg_file}
-        VERBATIM)
+      content_render_svg(${svg_file} ${png})
       list(APPEND GLYPH_PNGS ${png})
     endforeach()
   endforeach()

@@ -2,7 +2,7 @@
 # and its art, rendered by rsvg-convert: the key faces that mkkeymap draws from
 # the same keymap sources, and the panel and cancel button from keyboard/.
 #
-# In: RSVG_CONVERT.
+# In: RSVG_CONVERT, content_render_svg.
 # Out: KEYMAP_SOURCES, KEYBOARD_RDT_SOURCES (mkrdt sources), KEYBOARD_RDT_DEPENDS.
 
 set(KEYBOARD_SRC ${CMAKE_CURRENT_LIST_DIR}/keyboard)
@@ -24,11 +24,7 @@ add_custom_command(OUTPUT ${_faces}/keys.txt ${_faces_stamp}
 
 set(_pictures)
 foreach(name keyboard cancel_up cancel_down)
-  add_custom_command(OUTPUT ${KEYBOARD_OUT}/${name}.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KEYBOARD_OUT}
-    COMMAND ${RSVG_CONVERT} --format png -o ${KEYBOARD_OUT}/${name}.png ${KEYBOARD_SRC}/${name}.svg
-    DEPENDS ${KEYBOARD_SRC}/${name}.svg
-    VERBATIM)
+  content_render_svg(${KEYBOARD_SRC}/${name}.svg ${KEYBOARD_OUT}/${name}.png)
   list(APPEND _pictures ${KEYBOARD_OUT}/${name}.png)
 endforeach()
 configure_file(${KEYBOARD_SRC}/keyboard.txt ${KEYBOARD_OUT}/keyboard.txt COPYONLY)

@@ -2,7 +2,7 @@
 # rsvg-convert to a PNG beside a copy of menus/Menus.txt, the mkrdt source that
 # cuts them into sprites; background.svg becomes the layouts' "bg/demo".
 #
-# In: RSVG_CONVERT. Out: MENU_RDT_SOURCE, MENU_PNGS (every picture it names)
+# In: content_render_svg. Out: MENU_RDT_SOURCE, MENU_PNGS (every picture it names)
 # and MENU_BACKGROUND_PNG.
 
 set(MENU_SRC ${CMAKE_CURRENT_LIST_DIR}/menus)
@@ -12,12 +12,7 @@ set(MENU_PNGS)
 foreach(svg IN LISTS MENU_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${MENU_OUT}/${name}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${MENU_OUT}
-    COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
-    DEPENDS ${svg}
-    COMMENT "Menu art ${name}"
-    VERBATIM)
+  content_render_svg(${svg} ${png} "Menu art ${name}")
   if(name STREQUAL "background")
     set(MENU_BACKGROUND_PNG ${png})
   else()

@@ -10,7 +10,7 @@
 # text sizes the screens use ("MobuPropBold-<size>.fnt", made by mkfnt), which
 # are what the desktop platform draws text with.
 #
-# In: DEMO_OUT, RSVG_CONVERT, content_read_table. Out: SAMPLE_FILES.
+# In: DEMO_OUT, content_read_table, content_render_svg. Out: SAMPLE_FILES.
 
 set(SAMPLE_SRC ${CMAKE_CURRENT_LIST_DIR})
 set(SAMPLE_WORK ${CMAKE_CURRENT_BINARY_DIR}/art/samples)
@@ -59,14 +59,9 @@ foreach(n IN LISTS _sample_line)
   string(CONFIGURE "${text}" svg @ONLY)
   set(svg_file ${SAMPLE_WORK}/${name}.svg)
   set(png ${DEMO_OUT}/${name}.png)
-  get_filename_component(png_dir ${png} DIRECTORY)
   # Written only when its text changed: the render below stays up to date.
   file(CONFIGURE OUTPUT ${svg_file} CONTENT "${svg}" @ONLY)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${png_dir}
-    COMMAND ${RSVG_CONVERT} --format png -o ${png} ${svg_file}
-    DEPENDS ${svg_file}
-    VERBATIM)
+  content_render_svg(${svg_file} ${png})
   list(APPEND SAMPLE_FILES ${png})
 endforeach()
 

@@ -19,19 +19,9 @@ ResourceRef<ResourceData, 0> FileResourceFactory::create(const std::string& name
     FileMan* fm = theDSLib->fileMan;
     if (!fm)
         return {};
-    if (m_missingSince != FileMan::getChangeCount())
-    {
-        m_missing.clear();
-        m_missingSince = FileMan::getChangeCount();
-    }
-    if (m_missing.has(name))
-        return {};
     Ref<File> file = fm->getNormalized(name);
     if (!file)
-    {
-        m_missing.add(name);
         return {};
-    }
     return ResourceRef<ResourceData, 0>(new BinaryResourceLoader(file, 4, -1));
 }
 

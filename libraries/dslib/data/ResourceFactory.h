@@ -44,8 +44,7 @@ private:
 // Names a factory whose contents do not change could not supply. The engine
 // asks for the same absent names again and again (optional button art, a
 // language's own copy of a file), and each answer otherwise costs a search of
-// an index, an archive or the disk. Bounded, so names from data cannot grow it
-// without end.
+// an index. Bounded, so names from data cannot grow it without end.
 class MissedNames
 {
 public:
@@ -108,11 +107,6 @@ public:
     FileResourceFactory() : ResourceFactory("File") {}
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
     bool hasSteadyContents() const override { return true; }
-
-private:
-    // Remembered for as long as what the file manager can find stays the same.
-    MissedNames m_missing;
-    std::uint32_t m_missingSince = 0;
 };
 
 } // namespace dslib
