@@ -19,6 +19,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
   ${AUDIO_SRC}/speakers.txt ${AUDIO_SRC}/letters.txt ${AUDIO_SRC}/effects.txt ${AUDIO_SRC}/tunes.txt)
 set(AUDIO_FILES)
 set(AUDIO_RATE 22050)
+set(AUDIO_SYNTH_RATE 44100)
 # The loudness every voice is levelled to and every effect (dBFS, see mkvoice).
 set(AUDIO_VOICE_LEVEL -20)
 set(AUDIO_EFFECT_LEVEL -18)
@@ -91,7 +92,7 @@ function(_audio_notes out tempo instrument)
       set(note ${CMAKE_MATCH_1})
       set(beats ${CMAKE_MATCH_2})
     endif()
-    math(EXPR samples "${beats} * 60 * ${AUDIO_RATE} / ${tempo}")
+    math(EXPR samples "${beats} * 60 * ${AUDIO_SYNTH_RATE} / ${tempo}")
     if(parts)
       list(APPEND parts ":")
     endif()
@@ -104,7 +105,8 @@ function(_audio_notes out tempo instrument)
   set(${out} ${parts} PARENT_SCOPE)
 endfunction()
 
-# The commands that make a tune's melody and bass apart and mix them into
+# The commands that make a tune's melody and bass apart (synthesised at the
+# rate sox's pluck needs, counting a note's samples at that rate) and mix them into
 # OUT (work files beside WORK): notes "melody | bass", the mix's volumes, then
 # the effects after the mix.
 function(_audio_tune_commands var work out tempo notes melody_volume bass_volume)
@@ -115,9 +117,10 @@ function(_audio_tune_commands var work out tempo notes melody_volume bass_volume
   _audio_notes(melody_parts ${tempo} pluck ${melody})
   _audio_notes(bass_parts ${tempo} pluck ${bass})
   set(${var}
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
-    COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav ${out} ${ARGN}
+    COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.melody.wav ${melody_parts}
+    COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.bass.wav ${bass_parts}
+    COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav
+            -r ${AUDIO_RATE} ${out} ${ARGN}
     PARENT_SCOPE)
 endfunction()
 
@@ -326,7 +329,8 @@ function(_audio_midi note out)
 endfunction()
 
 # A letter song: the singer says the letter's name once; each step of the
-# tune gets a copy, trimmed to start on its beat and shifted from the singer's
+# tune gets a copy, trimmed and padded to start on its beat (padded before the
+# pitch shift, which works at a rate of its own) and shifted from the singer's
 # speaking pitch (song-voice) to that beat's melody note, some octaves down
 # (song-octaves-below); the copies are mixed over the tune.
 function(_audio_song name letter voice)
@@ -349,8 +353,7 @@ function(_audio_song name letter voice)
     math(EXPR onset "${i} * 60 * ${AUDIO_RATE} / ${_song_tempo}")
     set(step_wav ${AUDIO_WORK}/wav/${name}.step${i}.wav)
     list(APPEND commands COMMAND ${SOX} ${voice_wav} ${step_wav}
-         silence 1 0.005 0.5% reverse silence 1 0.01 0.5% reverse pitch ${cents}
-         pad ${onset}s)
+         silence 1 0.005 0.5% reverse silence 1 0.01 0.5% reverse pad ${onset}s pitch ${cents})
     list(APPEND mix -v 0.6 ${step_wav})
     math(EXPR i "${i} + 1")
   endforeach()
