@@ -19,6 +19,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
   ${AUDIO_SRC}/speakers.txt ${AUDIO_SRC}/letters.txt ${AUDIO_SRC}/effects.txt ${AUDIO_SRC}/tunes.txt)
 set(AUDIO_FILES)
 set(AUDIO_RATE 22050)
+set(AUDIO_SYNTH_RATE 44100)
+# The loudness every voice is levelled to and every effect (dBFS, see mkvoice).
+set(AUDIO_VOICE_LEVEL -20)
+set(AUDIO_EFFECT_LEVEL -18)
 
 # The folders the sounds go into, made once (the stamp lives inside the
 # output folder, so a deleted folder is made again).
@@ -44,16 +48,40 @@ function(_audio_file name)
   set(AUDIO_FILES ${AUDIO_FILES} ${AUDIO_OUT}/${name} PARENT_SCOPE)
 endfunction()
 
-# Speech into <name>: espeak-ng says TEXT (phonemes in [[ ]], SSML with -m),
-# sox cuts the silence on both ends, levels it and writes the named format.
-function(_audio_speech name voice pitch speed text)
-  set(wav ${AUDIO_WORK}/wav/${name}.wav)
-  _audio_file(${name}
-    COMMAND ${ESPEAK_NG} -v ${voice} -p ${pitch} -s ${speed} -w ${wav} ${text}
-    COMMAND ${SOX} ${wav} -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name}
-            silence 1 0.02 0.5% reverse silence 1 0.02 0.5% reverse norm -1 pad 0.03 0.06)
+# Speech into <name>: espeak-ng says TEXT (phonemes in [[ ]], SSML with -m) in
+# each of the VOICES ("voice pitch speed" triples, mixed when more than one),
+# then mkvoice cuts the silence, levels it to the voices' loudness, fades its
+# end and writes it (16-bit WAV or Ogg Vorbis). Extra mkvoice options follow
+# OPTIONS.
+function(_audio_speech name text)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "VOICES;OPTIONS")
+  set(commands)
+  set(wavs)
+  list(LENGTH arg_VOICES count)
+  math(EXPR last "${count} / 3 - 1")
+  foreach(n RANGE ${last})
+    math(EXPR at "${n} * 3")
+    list(SUBLIST arg_VOICES ${at} 3 v)
+    list(GET v 0 voice)
+    list(GET v 1 pitch)
+    list(GET v 2 speed)
+    set(wav ${AUDIO_WORK}/wav/${name}.${n}.wav)
+    list(APPEND commands COMMAND ${ESPEAK_NG} -v ${voice} -p ${pitch} -s ${speed} -w ${wav} ${text})
+    list(APPEND wavs ${wav})
+  endforeach()
+  _audio_file(${name} ${commands}
+    COMMAND mkvoice --level ${AUDIO_VOICE_LEVEL} ${arg_OPTIONS} ${wavs} ${AUDIO_OUT}/${name}
+    MORE mkvoice)
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
+
+# The voice list the checks of the built data read: "file speaker kind" per
+# voice file (kind: line, name, sound).
+set(AUDIO_VOICE_LIST ${AUDIO_WORK}/voices.txt)
+set(_voice_list "# Every voice file the data build makes: file speaker kind\n")
+macro(_audio_list_voice file speaker kind)
+  string(APPEND _voice_list "${file} ${speaker} ${kind}\n")
+endmacro()
 
 # A note sequence ("C4/2 E4 - G4") as sox synth parts for OUT, beats at tempo.
 function(_audio_notes out tempo instrument)
@@ -64,7 +92,7 @@ function(_audio_notes out tempo instrument)
       set(note ${CMAKE_MATCH_1})
       set(beats ${CMAKE_MATCH_2})
     endif()
-    math(EXPR samples "${beats} * 60 * ${AUDIO_RATE} / ${tempo}")
+    math(EXPR samples "${beats} * 60 * ${AUDIO_SYNTH_RATE} / ${tempo}")
     if(parts)
       list(APPEND parts ":")
     endif()
@@ -77,7 +105,8 @@ function(_audio_notes out tempo instrument)
   set(${out} ${parts} PARENT_SCOPE)
 endfunction()
 
-# The commands that make a tune's melody and bass apart and mix them into
+# The commands that make a tune's melody and bass apart (synthesised at the
+# rate sox's pluck needs, counting a note's samples at that rate) and mix them into
 # OUT (work files beside WORK): notes "melody | bass", the mix's volumes, then
 # the effects after the mix.
 function(_audio_tune_commands var work out tempo notes melody_volume bass_volume)
@@ -88,16 +117,23 @@ function(_audio_tune_commands var work out tempo notes melody_volume bass_volume
   _audio_notes(melody_parts ${tempo} pluck ${melody})
   _audio_notes(bass_parts ${tempo} pluck ${bass})
   set(${var}
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.melody.wav ${melody_parts}
-    COMMAND ${SOX} -G -n -r ${AUDIO_RATE} -c 1 ${work}.bass.wav ${bass_parts}
-    COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav ${out} ${ARGN}
+    COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.melody.wav ${melody_parts}
+    COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.bass.wav ${bass_parts}
+    COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav
+            -r ${AUDIO_RATE} ${out} ${ARGN}
     PARENT_SCOPE)
 endfunction()
 
 # A tune into <name>, with some room.
 function(_audio_tune name tempo)
-  _audio_tune_commands(commands ${AUDIO_WORK}/wav/${name} ${AUDIO_OUT}/${name} ${tempo} "${ARGN}" 0.55 0.45
-                       reverb 25 norm -4)
+  # The loop's seam is silent: a 5 ms fade-in and the last note's tail faded
+  # out within its own beats, so the tune starts again without a click.
+  set(bits)
+  if(name MATCHES "[.]wav$")
+    set(bits -b 16)
+  endif()
+  _audio_tune_commands(commands ${AUDIO_WORK}/wav/${name} "${bits};${AUDIO_OUT}/${name}" ${tempo} "${ARGN}" 0.55 0.45
+                       reverb 25 norm -4 fade h 0.005 -0 0.3)
   _audio_file(${name} ${commands})
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
@@ -105,32 +141,132 @@ endfunction()
 # ---- letter voices -------------------------------------------------------------
 content_read_table(${AUDIO_SRC}/speakers.txt _speaker)
 content_read_table(${AUDIO_SRC}/letters.txt _letter)
-set(AUDIO_SOUND_SPEAKERS Bront Fennet QF)
+set(_speakers)
 foreach(n IN LISTS _speaker)
   list(GET _speaker_${n} 1 who)
   list(GET _speaker_${n} 2 us)
   list(GET _speaker_${n} 3 uk)
   list(GET _speaker_${n} 4 pitch)
   list(GET _speaker_${n} 5 speed)
+  list(GET _speaker_${n} 6 letters)
   set(_voice_${who} ${us} ${uk} ${pitch} ${speed})
+  list(APPEND _speakers ${who})
+  if(letters STREQUAL "none")
+    continue()
+  endif()
   foreach(l IN LISTS _letter)
     list(GET _letter_${l} 0 letter)
     list(GET _letter_${l} 1 suffix)
     list(GET _letter_${l} 2 phonemes)
-    _audio_speech(Global_${who}_Ltr_${letter}.ogg ${us} ${pitch} ${speed} ${letter})
-    if(who IN_LIST AUDIO_SOUND_SPEAKERS)
-      _audio_speech(Global_${who}_Snd_${suffix}.ogg ${us} ${pitch} ${speed} "[[${phonemes}]]")
+    list(GET _letter_${l} 3 hold)
+    _audio_speech(Global_${who}_Ltr_${letter}.ogg ${letter} VOICES ${us} ${pitch} ${speed})
+    _audio_list_voice(Global_${who}_Ltr_${letter}.ogg ${who} name)
+    if(letters STREQUAL "names+sounds")
+      _audio_speech(Global_${who}_Snd_${suffix}.ogg "[[${phonemes}]]" VOICES ${us} ${pitch} ${speed}
+                    OPTIONS --hold ${hold})
+      _audio_list_voice(Global_${who}_Snd_${suffix}.ogg ${who} sound)
     endif()
   endforeach()
-  _audio_speech(Global_${who}_Ltr_Zed.ogg ${uk} ${pitch} ${speed} Z)
+  _audio_speech(Global_${who}_Ltr_Zed.ogg Z VOICES ${uk} ${pitch} ${speed})
+  _audio_list_voice(Global_${who}_Ltr_Zed.ogg ${who} name)
 endforeach()
 
+# ---- voice lines -------------------------------------------------------------------
+# lines.txt: "NAME SPEAKER[+SPEAKER...] WORDS"; then the words of the word and
+# ball machines (TW_DS_<Word>, PW_DS_<picture>) from the curriculum, said by
+# their host, unless lines.txt says them already.
+set(_said)
+function(_audio_line name speakers text)
+  set(voices)
+  string(REPLACE "+" ";" who "${speakers}")
+  foreach(w IN LISTS who)
+    if(NOT DEFINED _voice_${w})
+      message(FATAL_ERROR "${AUDIO_SRC}/lines.txt: ${name}: no speaker '${w}' in speakers.txt")
+    endif()
+    list(GET _voice_${w} 0 us)
+    list(GET _voice_${w} 2 pitch)
+    list(GET _voice_${w} 3 speed)
+    list(APPEND voices ${us} ${pitch} ${speed})
+  endforeach()
+  _audio_speech(${name}.ogg "${text}" VOICES ${voices})
+  set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
+endfunction()
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${AUDIO_SRC}/lines.txt)
+file(STRINGS ${AUDIO_SRC}/lines.txt _lines ENCODING UTF-8)
+set(_n 0)
+foreach(line IN LISTS _lines)
+  math(EXPR _n "${_n} + 1")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([A-Za-z0-9_]+)[ \t]+([A-Za-z+]+)[ \t]+(.+)$")
+    message(FATAL_ERROR "${AUDIO_SRC}/lines.txt:${_n}: expected 'NAME SPEAKER WORDS'")
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  set(speakers ${CMAKE_MATCH_2})
+  set(text "${CMAKE_MATCH_3}")
+  if(name IN_LIST _said)
+    message(FATAL_ERROR "${AUDIO_SRC}/lines.txt:${_n}: ${name} is said twice")
+  endif()
+  list(APPEND _said ${name})
+  _audio_line(${name} ${speakers} "${text}")
+  _audio_list_voice(${name}.ogg ${speakers} line)
+endforeach()
+
+set(_curriculum ${AUDIO_SRC}/../curriculum)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${_curriculum}/Thumpwick.txt ${_curriculum}/PinwhirlImages.txt)
+set(_words rat pig)
+file(STRINGS ${_curriculum}/Thumpwick.txt _rows REGEX "^[ \t]*sublevel[ \t]")
+foreach(row IN LISTS _rows)
+  string(REGEX REPLACE "#.*" "" row "${row}")
+  string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+  list(REMOVE_ITEM row sublevel "")
+  list(APPEND _words ${row})
+endforeach()
+list(REMOVE_DUPLICATES _words)
+set(_pictures)
+file(STRINGS ${_curriculum}/PinwhirlImages.txt _rows REGEX "^[ \t]*[A-Z][ \t]")
+foreach(row IN LISTS _rows)
+  string(REGEX REPLACE "#.*" "" row "${row}")
+  string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+  list(REMOVE_AT row 0)
+  list(REMOVE_ITEM row "")
+  list(APPEND _pictures ${row})
+endforeach()
+list(REMOVE_DUPLICATES _pictures)
+foreach(word IN LISTS _words)
+  string(SUBSTRING ${word} 0 1 first)
+  string(SUBSTRING ${word} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(name TW_DS_${first}${rest})
+  if(NOT name IN_LIST _said)
+    _audio_line(${name} Fennet "${word}")
+    _audio_list_voice(${name}.ogg Fennet line)
+  endif()
+endforeach()
+foreach(picture IN LISTS _pictures)
+  if(NOT PW_DS_${picture} IN_LIST _said)
+    _audio_line(PW_DS_${picture} Fennet "${picture}")
+    _audio_list_voice(PW_DS_${picture}.ogg Fennet line)
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${AUDIO_VOICE_LIST} CONTENT "${_voice_list}" @ONLY)
+
 # ---- sound effects ---------------------------------------------------------------
+# Each synthesised by sox, then levelled by mkvoice to one loudness (the
+# effect keeps its own ends).
 content_read_table(${AUDIO_SRC}/effects.txt _effect)
 foreach(n IN LISTS _effect)
   list(GET _effect_${n} 0 name)
   list(SUBLIST _effect_${n} 1 -1 effects)
-  _audio_file(${name} COMMAND ${SOX} -V1 -n -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} ${effects})
+  set(wav ${AUDIO_WORK}/wav/${name}.wav)
+  _audio_file(${name}
+    COMMAND ${SOX} -V1 -n -r ${AUDIO_RATE} -c 1 -b 16 ${wav} ${effects}
+    COMMAND mkvoice --keep-ends --level ${AUDIO_EFFECT_LEVEL} ${wav} ${AUDIO_OUT}/${name}
+    MORE mkvoice)
 endforeach()
 
 # ---- tunes and letter songs --------------------------------------------------------
@@ -147,6 +283,10 @@ foreach(n IN LISTS _tune)
     list(GET _tune_${n} 1 _song_singer)
   elseif(kind STREQUAL "song-steps-5")
     list(SUBLIST _tune_${n} 1 -1 _song_steps5)
+  elseif(kind STREQUAL "song-voice")
+    list(GET _tune_${n} 1 _song_voice)
+  elseif(kind STREQUAL "song-octaves-below")
+    list(GET _tune_${n} 1 _song_octaves_below)
   elseif(kind STREQUAL "song-tempo")
     list(GET _tune_${n} 1 _song_tempo)
   elseif(kind STREQUAL "song")
@@ -169,28 +309,57 @@ foreach(steps 4 5)
     VERBATIM)
 endforeach()
 
-# A letter song: the name sung one step a note, each a little higher (SSML
-# prosody), with a rest between so the steps fall near the beat, over the tune.
+# The MIDI number of a note name (C4 = 60; C#4, Db4 ...).
+function(_audio_midi note out)
+  if(NOT note MATCHES "^([A-G])([#b]?)(-?[0-9])$")
+    message(FATAL_ERROR "${AUDIO_SRC}/tunes.txt: '${note}' is not a note")
+  endif()
+  set(steps C 0 D 2 E 4 F 5 G 7 A 9 B 11)
+  list(FIND steps ${CMAKE_MATCH_1} at)
+  math(EXPR at "${at} + 1")
+  list(GET steps ${at} step)
+  set(shift 0)
+  if(CMAKE_MATCH_2 STREQUAL "#")
+    set(shift 1)
+  elseif(CMAKE_MATCH_2 STREQUAL "b")
+    set(shift -1)
+  endif()
+  math(EXPR midi "(${CMAKE_MATCH_3} + 1) * 12 + ${step} + ${shift}")
+  set(${out} ${midi} PARENT_SCOPE)
+endfunction()
+
+# A letter song: the singer says the letter's name once; each step of the
+# tune gets a copy, trimmed and padded to start on its beat (padded before the
+# pitch shift, which works at a rate of its own) and shifted from the singer's
+# speaking pitch (song-voice) to that beat's melody note, some octaves down
+# (song-octaves-below); the copies are mixed over the tune.
 function(_audio_song name letter voice)
   set(steps 4)
-  set(rises 0 26 50 100)
   if(letter IN_LIST _song_steps5)
     set(steps 5)
-    set(rises 0 26 50 26 100)
   endif()
+  list(SUBLIST _song_notes_${steps} 0 ${steps} melody)
   list(GET _voice_${_song_singer} 2 pitch)
   list(GET _voice_${_song_singer} 3 speed)
-  math(EXPR rest "60000 / ${_song_tempo} - 450")
-  set(ssml "<speak>")
-  foreach(r IN LISTS rises)
-    string(APPEND ssml "<prosody pitch=\"+${r}%\">${letter}</prosody><break time=\"${rest}ms\"/>")
-  endforeach()
-  string(APPEND ssml "</speak>")
+  _audio_midi(${_song_voice} voice_midi)
   set(voice_wav ${AUDIO_WORK}/wav/${name}.voice.wav)
-  _audio_file(${name}
-    COMMAND ${ESPEAK_NG} -m -v ${voice} -p ${pitch} -s ${speed} -w ${voice_wav} ${ssml}
-    COMMAND ${SOX} -G -m -v 0.45 ${_song_tune_${steps}} -v 0.55 ${voice_wav} -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} norm -2
-    MORE ${_song_tune_${steps}})
+  set(commands COMMAND ${ESPEAK_NG} -v ${voice} -p ${pitch} -s ${speed} -w ${voice_wav} ${letter})
+  set(mix)
+  set(i 0)
+  foreach(note IN LISTS melody)
+    string(REGEX REPLACE "/.*" "" note ${note})
+    _audio_midi(${note} midi)
+    math(EXPR cents "(${midi} - 12 * ${_song_octaves_below} - ${voice_midi}) * 100")
+    math(EXPR onset "${i} * 60 * ${AUDIO_RATE} / ${_song_tempo}")
+    set(step_wav ${AUDIO_WORK}/wav/${name}.step${i}.wav)
+    list(APPEND commands COMMAND ${SOX} ${voice_wav} ${step_wav}
+         silence 1 0.005 0.5% reverse silence 1 0.01 0.5% reverse pad ${onset}s pitch ${cents})
+    list(APPEND mix -v 0.6 ${step_wav})
+    math(EXPR i "${i} + 1")
+  endforeach()
+  list(APPEND commands COMMAND ${SOX} -G -m -v 0.45 ${_song_tune_${steps}} ${mix}
+       -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} norm -2 fade h 0.005 -0 0.3)
+  _audio_file(${name} ${commands} MORE ${_song_tune_${steps}})
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
 

@@ -101,7 +101,9 @@ TEST_F(BuiltSounds, EveryLetterVoiceAndSongIsThereAndHeard) {
         ASSERT_TRUE(d.ok);
         EXPECT_GE(d.seconds, shortest);
         EXPECT_LE(d.seconds, longest);
-        EXPECT_GT(d.peak, 0.5f) << "levelled, not silent";
+        // Voices are levelled by loudness, not by peak (VoiceCheckTest holds each
+        // within 3 dB of its speaker): a held "mmm" peaks lower than a "k".
+        EXPECT_GT(d.peak, 0.2f) << "levelled, not silent";
     };
     int files = 0;
     for (const Family& s : speakers) {

@@ -4,13 +4,15 @@
 // allow-list. Sprites are looked up in <install>/Game.rdt and files through
 // the engine's file manager (fs.arc, then the folder), both as the title
 // finds them; sounds as the platform's audio finder does (<install>/audio/,
-// then <install>/).
+// then <install>/); strings (TABLE:ID) in the string table as the engine
+// reads it, in US and UK English both.
 //   contentcheck NAMES.txt ALLOWED.txt INSTALL_DIR REPORT.txt
 
 #include "dslib/core/Memory.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RdtResourceFactory.h"
+#include "dslib/data/Strings.h"
 #include "lib/ContentCheck.h"
 #include "lib/SourceText.h"
 #include "port/Files.h"
@@ -45,6 +47,9 @@ int main(int argc, char** argv)
         if (fs::exists(install / "fs.arc") && !fileMan.registerArchive("/fs.arc", false))
             throw std::runtime_error((install / "fs.arc").string() + ": not a readable archive");
         auto sprites = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
+        dslib::Strings strings(8);
+        const int englishes[] = {dslib::Strings::getLanguageIdFromString("english"),
+                                 dslib::Strings::getLanguageIdFromString("ukenglish")};
 
         auto isFile = [](const fs::path& p) {
             std::error_code ec;
@@ -58,6 +63,18 @@ int main(int argc, char** argv)
             }
             if (n.kind == "file")
                 return fileMan.has(n.name);
+            if (n.kind == "string")
+            {
+                const std::size_t colon = n.name.find(':');
+                if (colon == std::string::npos)
+                    return false;
+                const std::string table = n.name.substr(0, colon);
+                const std::uint32_t id = dslib::Strings::getStrID(n.name.substr(colon + 1));
+                for (int language : englishes)
+                    if (!strings.exists(id, table.c_str(), language))
+                        return false;
+                return true;
+            }
             return isFile(install / "audio" / n.name) || isFile(install / n.name);
         });
         sprites.reset();

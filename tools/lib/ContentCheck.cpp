@@ -130,7 +130,7 @@ std::vector<std::string> expandNamePattern(const std::string& pattern, const std
 
 std::vector<ContentName> readContentNames(const std::string& text, const std::string& file)
 {
-    static const std::set<std::string> kinds = {"sprite", "file", "sound"};
+    static const std::set<std::string> kinds = {"sprite", "file", "sound", "string"};
     std::vector<ContentName> names;
     std::set<std::string> seen;
     for (const SourceLine& l : readSourceLines(text, file))
@@ -138,7 +138,7 @@ std::vector<ContentName> readContentNames(const std::string& text, const std::st
         if (l.words.size() != 4)
             throw SourceError(file, l.number, "expected 'KIND AREA REACH NAME'");
         if (!kinds.count(l.words[0]))
-            throw SourceError(file, l.number, "kind is sprite, file or sound, not '" + l.words[0] + "'");
+            throw SourceError(file, l.number, "kind is sprite, file, sound or string, not '" + l.words[0] + "'");
         for (std::string& n : expandNamePattern(l.words[3], file, l.number))
         {
             if (!seen.insert(l.words[0] + " " + n).second)

@@ -2,7 +2,7 @@
 
 // The content check: the names the title asks the data for (data/content/
 // names.txt), which of them the built data lacks, and which of those may not
-// be missing.
+// be missing. A string is named TABLE:ID (the table's id in every English).
 //
 // A names line is "KIND AREA REACH PATTERN". A pattern expands every brace
 // group: {A-Z}, {a-z}, a numeric range {0-29}, or alternatives {one,two}
@@ -22,7 +22,7 @@ namespace writer {
 
 struct ContentName
 {
-    std::string kind; // sprite, file or sound
+    std::string kind; // sprite, file, sound or string (TABLE:ID)
     std::string area;
     std::string reach;
     std::string name;

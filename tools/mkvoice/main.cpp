@@ -1,0 +1,331 @@
+// mkvoice: finishes a spoken (or synthesised) sound for the title.
+//   mkvoice [options] IN.wav [IN2.wav ...] OUT.(ogg|wav)
+//
+// The inputs (one speaker each, same sample rate) are mixed; then, in order:
+//   - the silence before and after the sound is cut (below -46 dBFS);
+//   - --hold S: a sound shorter than S seconds is lengthened to S by
+//     repeating its steady middle, whole pitch periods at a time, so a held
+//     "mmm" or "sss" is heard rather than a blip;
+//   - --level DB: the gain that brings its loudness (the RMS of its 20 ms
+//     frames within 30 dB of the loudest) to DB dBFS; a look-ahead limiter
+//     keeps every peak at or below -1 dBFS;
+//   - a 5 ms fade-in, a --fade S seconds fade-out (default 0.04), and
+//     --pad A B seconds of silence before and after (default 0.03 0.08).
+// --keep-ends skips the cut, the fades and the padding (sounds that shape
+// their own ends: effects, tunes).
+// A ".wav" output is 16-bit PCM, an ".ogg" output Ogg Vorbis.
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Samples = std::vector<float>;
+
+struct Options
+{
+    double hold = 0;
+    bool level = false;
+    double levelDb = -20;
+    double fade = 0.04;
+    double padBefore = 0.03, padAfter = 0.08;
+    bool keepEnds = false;
+};
+
+double rmsOf(const Samples& s, std::size_t from, std::size_t to)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+bool readSound(const std::string& path, Samples& out, int& rate)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+    {
+        std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.frames < 0 || info.frames > sf_count_t(60) * info.samplerate)
+    {
+        std::fprintf(stderr, "mkvoice: %s: not a sound of at most a minute\n", path.c_str());
+        sf_close(f);
+        return false;
+    }
+    Samples frames(std::size_t(info.frames) * std::size_t(info.channels));
+    const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
+    sf_close(f);
+    if (rate && rate != info.samplerate)
+    {
+        std::fprintf(stderr, "mkvoice: %s: sample rate %d, not %d\n", path.c_str(), info.samplerate, rate);
+        return false;
+    }
+    rate = info.samplerate;
+    if (out.size() < std::size_t(got))
+        out.resize(std::size_t(got), 0.0f);
+    for (sf_count_t i = 0; i < got; ++i)
+    {
+        float sum = 0;
+        for (int c = 0; c < info.channels; ++c)
+            sum += frames[std::size_t(i) * std::size_t(info.channels) + std::size_t(c)];
+        out[std::size_t(i)] += sum / float(info.channels);
+    }
+    return true;
+}
+
+// Cuts the silence on both ends (10 ms steps).
+Samples trimmed(const Samples& s, int rate)
+{
+    const std::size_t step = std::size_t(rate) / 100;
+    const float floor = 0.005f; // -46 dBFS
+    std::size_t begin = s.size(), end = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (std::fabs(s[i]) > floor)
+        {
+            begin = std::min(begin, i);
+            end = i + 1;
+        }
+    if (begin >= end)
+        return {};
+    begin = begin > step ? begin - step / 2 : 0;
+    end = std::min(s.size(), end + step / 2);
+    return Samples(s.begin() + std::ptrdiff_t(begin), s.begin() + std::ptrdiff_t(end));
+}
+
+// The pitch period of a stretch (normalised autocorrelation, 2-14 ms), or 0
+// when it is not periodic (noise: s, f).
+std::size_t periodOf(const Samples& s, std::size_t from, std::size_t to, int rate)
+{
+    const std::size_t minLag = std::size_t(rate) / 500, maxLag = std::size_t(rate) * 14 / 1000;
+    std::size_t best = 0;
+    double bestR = 0.5;
+    for (std::size_t lag = minLag; lag <= maxLag && from + lag < to; ++lag)
+    {
+        double xy = 0, xx = 0, yy = 0;
+        for (std::size_t i = from; i + lag < to; ++i)
+        {
+            xy += double(s[i]) * s[i + lag];
+            xx += double(s[i]) * s[i];
+            yy += double(s[i + lag]) * s[i + lag];
+        }
+        const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+        if (r > bestR)
+        {
+            bestR = r;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// Lengthens a sound to `seconds` by repeating a loop of its middle (a whole
+// number of pitch periods when it is voiced), each copy joined with a short
+// cross-fade.
+Samples held(const Samples& s, int rate, double seconds)
+{
+    const std::size_t want = std::size_t(seconds * rate);
+    if (s.size() >= want || s.size() < std::size_t(rate) / 25)
+        return s;
+    const std::size_t mid = s.size() / 2, half = s.size() / 5;
+    std::size_t loop = 2 * half;
+    const std::size_t period = periodOf(s, mid - half, mid + half, rate);
+    if (period)
+        loop = std::max<std::size_t>(period, loop / period * period);
+    const std::size_t loopBegin = mid - loop / 2;
+    const std::size_t xfade = std::min<std::size_t>(loop / 4, std::size_t(rate) / 200);
+    Samples out(s.begin(), s.begin() + std::ptrdiff_t(loopBegin + loop));
+    while (out.size() + (s.size() - loopBegin - loop) < want)
+    {
+        // Append one more loop, cross-fading its first samples with the end.
+        const std::size_t at = out.size() - xfade;
+        for (std::size_t i = 0; i < loop; ++i)
+        {
+            const float v = s[loopBegin + i];
+            if (i < xfade)
+            {
+                const float w = float(i) / float(xfade);
+                out[at + i] = out[at + i] * (1 - w) + v * w;
+            }
+            else
+                out.push_back(v);
+        }
+    }
+    out.insert(out.end(), s.begin() + std::ptrdiff_t(loopBegin + loop), s.end());
+    return out;
+}
+
+double loudnessOf(const Samples& s, int rate)
+{
+    const std::size_t n = std::size_t(rate) / 50;
+    std::vector<double> frames;
+    for (std::size_t at = 0; at + n <= s.size(); at += n)
+        frames.push_back(rmsOf(s, at, at + n));
+    if (frames.empty())
+        frames.push_back(rmsOf(s, 0, s.size()));
+    const double top = *std::max_element(frames.begin(), frames.end());
+    double sum = 0;
+    int count = 0;
+    for (double f : frames)
+        if (f >= top * 0.0316) // within 30 dB
+        {
+            sum += f * f;
+            ++count;
+        }
+    return count ? std::sqrt(sum / count) : 0;
+}
+
+// Gain to the target loudness, then a limiter (3 ms look-ahead, 80 ms
+// release) that keeps the peaks at -1 dBFS.
+void level(Samples& s, int rate, double targetDb)
+{
+    const double now = loudnessOf(s, rate);
+    if (now <= 0)
+        return;
+    const double gain = std::pow(10.0, targetDb / 20.0) / now;
+    for (float& v : s)
+        v = float(v * gain);
+    const float ceiling = float(std::pow(10.0, -1.0 / 20.0));
+    const std::size_t ahead = std::size_t(rate) * 3 / 1000;
+    const double release = std::exp(-1.0 / (0.08 * rate));
+    std::vector<float> need(s.size(), 1.0f);
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        const float a = std::fabs(s[i]);
+        if (a > ceiling)
+        {
+            const float g = ceiling / a;
+            const std::size_t from = i > ahead ? i - ahead : 0;
+            for (std::size_t j = from; j <= i; ++j)
+            {
+                // Ramp down over the look-ahead so the gain never jumps.
+                const float ramp = float(i - j) / float(ahead + 1);
+                need[j] = std::min(need[j], g + (1 - g) * ramp);
+            }
+        }
+    }
+    double g = 1;
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        g = need[i] < g ? need[i] : std::min(1.0, need[i] - (need[i] - g) * release);
+        s[i] = std::clamp(float(s[i] * g), -ceiling, ceiling);
+    }
+}
+
+void shapeEnds(Samples& s, int rate, const Options& o)
+{
+    const std::size_t in = std::min(s.size(), std::size_t(rate) * 5 / 1000);
+    for (std::size_t i = 0; i < in; ++i)
+        s[i] *= float(i) / float(in);
+    const std::size_t out = std::min(s.size(), std::size_t(o.fade * rate));
+    for (std::size_t i = 0; i < out; ++i)
+    {
+        // A raised-cosine fade: smooth at both ends.
+        const double x = double(i + 1) / double(out);
+        s[s.size() - out + i] *= float(0.5 + 0.5 * std::cos(3.14159265358979 * x));
+    }
+    s.insert(s.begin(), std::size_t(o.padBefore * rate), 0.0f);
+    s.insert(s.end(), std::size_t(o.padAfter * rate), 0.0f);
+}
+
+bool writeSound(const std::string& path, const Samples& s, int rate)
+{
+    const bool ogg = path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = ogg ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+    {
+        std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    if (ogg)
+    {
+        double quality = 0.6;
+        sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+    }
+    const bool ok = sf_writef_float(f, s.data(), sf_count_t(s.size())) == sf_count_t(s.size());
+    return sf_close(f) == 0 && ok;
+}
+
+bool number(const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && end != text && *end == 0 && std::isfinite(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        auto value = [&](double& out) {
+            if (i + 1 >= argc || !number(argv[i + 1], out))
+            {
+                std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
+                std::exit(2);
+            }
+            ++i;
+        };
+        if (a == "--hold")
+            value(o.hold);
+        else if (a == "--level")
+        {
+            value(o.levelDb);
+            o.level = true;
+        }
+        else if (a == "--fade")
+            value(o.fade);
+        else if (a == "--pad")
+        {
+            value(o.padBefore);
+            value(o.padAfter);
+        }
+        else if (a == "--keep-ends")
+            o.keepEnds = true;
+        else
+            files.push_back(a);
+    }
+    if (files.size() < 2)
+    {
+        std::fprintf(stderr, "usage: mkvoice [--hold S] [--level DB] [--fade S] [--pad A B] [--keep-ends] "
+                             "IN.wav... OUT.(ogg|wav)\n");
+        return 2;
+    }
+    Samples s;
+    int rate = 0;
+    for (std::size_t i = 0; i + 1 < files.size(); ++i)
+        if (!readSound(files[i], s, rate))
+            return 1;
+    if (!o.keepEnds)
+        s = trimmed(s, rate);
+    if (s.empty())
+    {
+        std::fprintf(stderr, "mkvoice: %s: nothing but silence\n", files[0].c_str());
+        return 1;
+    }
+    if (o.hold > 0)
+        s = held(s, rate, o.hold);
+    if (o.level)
+        level(s, rate, o.levelDb);
+    if (!o.keepEnds)
+        shapeEnds(s, rate, o);
+    if (!writeSound(files.back(), s, rate))
+        return 1;
+    return 0;
+}
