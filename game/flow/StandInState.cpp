@@ -15,14 +15,13 @@ StandInState::StandInState(dslib::GameStateID id, bool recorded) : m_id(id), m_r
     dslib::Screen* main = the.screens ? the.screens->getTopRoot() : nullptr;
     if (!main) return;
     const std::string name = getName();
-    m_label = new dslib::NewLabel(FONT, std::wstring(name.begin(), name.end()), dslib::NewLabel::CENTER,
-                                  dslib::NewLabel::CENTER, "", 4096, false);
+    m_label = new dslib::NewLabel(FONT, std::wstring(name.begin(), name.end()), dslib::NewLabel::LEFT_OR_TOP,
+                                  dslib::NewLabel::LEFT_OR_TOP, "", 4096, false);
     m_label->setFlag(dslib::Object::FLAG_OWNED, false);
     // Drawn in screen pixels, whatever camera the title's screens use.
     m_label->setCameraIndex(0);
     m_label->setSwappedCameraIndex(0);
-    m_label->setPosition(
-        dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH_HALF * 4096, dslib::LCD_HEIGHT_HALF * 4096));
+    m_label->setPosition(dslib::basic_sVector<int>::fromRaw(MARGIN * 4096, MARGIN * 4096));
     main->add(m_label);
 }
 

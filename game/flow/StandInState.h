@@ -1,6 +1,6 @@
 #pragma once
 // The screen a registered state shows while its own screen is not built yet:
-// its registered name in the middle of an empty screen. It keeps the state's
+// its registered name near the top-left corner of an empty screen. It keeps the state's
 // id and history flag, so switches, queues and the history behave as they
 // will with the real state.
 
@@ -26,6 +26,8 @@ public:
 
     // The font the name is written in.
     static constexpr const char* FONT = "/fonts/smallUI.fnt";
+    // Pixels from the top-left corner to the name.
+    static constexpr int MARGIN = 8;
 
 private:
     dslib::GameStateID m_id;
