@@ -1,17 +1,18 @@
 #pragma once
-// The credits view.
+// The credits roll.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
 class CreditsState : public dslib::GameState {
 public:
-    CreditsState();
     dslib::GameStateID getId() const override { return ID; }
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

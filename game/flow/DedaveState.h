@@ -1,20 +1,19 @@
 #pragma once
-// The letter reveal.
+// The letter reveal that ends the assembly line or a full star meter.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/GlyphmillState.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
-class DedaveStateParameters : public dslib::GameStateParameters {
-};
-
-class DedaveState : public dslib::GameState {
+class DedaveState : public GlyphmillState {
 public:
-    DedaveState();
     dslib::GameStateID getId() const override { return ID; }
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

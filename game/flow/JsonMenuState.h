@@ -1,20 +1,19 @@
 #pragma once
-// A menu built from a layout file.
+// The state that hosts the title menu hub built from layout files.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/GlyphmillState.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
-class JSONMenuStateParameters : public dslib::GameStateParameters {
-};
-
-class JsonMenuState : public dslib::GameState {
+class JsonMenuState : public GlyphmillState {
 public:
-    JsonMenuState();
     dslib::GameStateID getId() const override { return ID; }
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

@@ -2,10 +2,6 @@
 
 namespace game {
 
-const dslib::GameStateID MainGameState::ID = dslib::GameState::initAndGetId<MainGameState>(false, "MainGameState");
-
-MainGameState::MainGameState() = default;
-
 void MainGameState::postFrame() {}
 
 } // namespace game

@@ -1,23 +1,22 @@
 #pragma once
-// The hub level.
+// The hub level's state.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/GlyphmillState.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
-class MainGameStateParameters : public dslib::GameStateParameters {
-};
-
-class MainGameState : public dslib::GameState {
+class MainGameState : public GlyphmillState {
 public:
-    MainGameState();
     dslib::GameStateID getId() const override { return ID; }
 
     // The hub's work after the frame has been drawn.
     void postFrame();
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

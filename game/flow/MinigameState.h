@@ -1,20 +1,19 @@
 #pragma once
 // The base of the machine minigames' states.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/GlyphmillState.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
-class MinigameStateParameters : public dslib::GameStateParameters {
-};
-
-class MinigameState : public dslib::GameState {
+class MinigameState : public GlyphmillState {
 public:
-    MinigameState();
     dslib::GameStateID getId() const override { return ID; }
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

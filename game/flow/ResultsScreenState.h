@@ -1,17 +1,19 @@
 #pragma once
-// The results screen after a machine.
+// The results conveyor between the machines of the assembly line.
+// Its screen is not built yet: the registry shows a stand-in under this id
+// (see TitleStates.cpp).
 
 #include "dslib/core/GameState.h"
-#include "dslib/core/GameStateParameters.h"
+#include "game/flow/GlyphmillState.h"
+#include "game/flow/StateParameters.h"
 
 namespace game {
 
-class ResultsScreenState : public dslib::GameState {
+class ResultsScreenState : public GlyphmillState {
 public:
-    ResultsScreenState();
     dslib::GameStateID getId() const override { return ID; }
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 
 } // namespace game

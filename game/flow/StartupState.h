@@ -1,7 +1,11 @@
 #pragma once
-// The title's first state, created at once when the base game starts: it
-// loads the player's save data, shows the title's start picture and brings
-// the screen in from white.
+// The title's first state, which the base game enters at once when it starts,
+// without a record and without a wipe. It draws nothing: it lets the engine
+// settle, loads the player's save record on its 10th update, brings the
+// record's starting levels in line with the player's grade on its 20th and,
+// in the same update, asks for the splash cutscene, again without a wipe.
+// Failures of the load are the save record's own business; the state goes
+// on in any case.
 
 #include "dslib/core/GameState.h"
 
@@ -13,17 +17,15 @@ public:
     dslib::GameStateID getId() const override { return ID; }
     void update() override;
 
-    // Frames the screen stays white before it fades in, one level a frame.
-    static const int kWhiteFrames = 90;
-    // The update on which the save record follows the player's grade.
-    static const int kGradeCheckFrame = 10;
+    // Updates before the load, and after it before the grade check.
+    static constexpr int LOAD_FRAMES = 10;
+    static constexpr int GRADE_CHECK_FRAMES = 10;
 
-    static const dslib::GameStateID ID;
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 
 private:
-    void draw() const;
-
-    int m_frames = 0;
+    int m_loadCountdown = LOAD_FRAMES;
+    int m_gradeCountdown = GRADE_CHECK_FRAMES;
 };
 
 } // namespace game

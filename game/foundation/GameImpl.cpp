@@ -4,6 +4,7 @@
 #include "dslib/core/Sound.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StartupState.h"
+#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/SoundNameTable.h"
 
@@ -12,6 +13,11 @@ namespace game {
 int SFXTableLookup(const std::string& name)
 {
     return findSoundName(soundNameTable, SOUND_NAME_COUNT, name);
+}
+
+GameImpl::GameImpl()
+{
+    registerTitleStates();
 }
 
 dslib::GameStateID GameImpl::getStartupStateID()

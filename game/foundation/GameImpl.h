@@ -16,7 +16,9 @@ int SFXTableLookup(const std::string& name);
 
 class GameImpl : public dslib::BaseGameImpl {
 public:
-    GameImpl() = default;
+    // Registers the title's states (once per process), so the start state
+    // and every id the title switches to exist before the base game starts.
+    GameImpl();
 
     void init() override {}
     void reinit() override {}

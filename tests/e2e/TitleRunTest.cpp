@@ -1,5 +1,5 @@
-// The title run by apphost headless: start-up, warm-up, the fade-in from
-// white to the start state's picture, the save file, the usage records, and a
+// The title run by apphost headless: start-up, warm-up, the splash fading in
+// from white and the next state, the save file, the usage records, and a
 // clean exit under the sanitizers.
 #include "support/TempDir.h"
 #include <gtest/gtest.h>
@@ -113,10 +113,11 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
     EXPECT_TRUE(fs::exists(m_dir / "data" / "SAVE.DAT"));
 
     // The pictures: the warm-up presents only cleared (white) frames, the
-    // engine keeps the screen white while the start state waits, then the
-    // brightness fades monotonically to the start state's picture. A refresh
-    // that falls inside the running 60 Hz period presents nothing, so its
-    // picture may be missing after the warm-up.
+    // start-up state draws nothing on the white screen, then the splash fades
+    // monotonically from white to its logo, holds it and the screen fades
+    // out to the next state. A refresh that falls inside the running 60 Hz
+    // period presents nothing, so its picture may be missing after the
+    // warm-up.
     int firstFaded = 0;
     int previousDistance = 0;
     int pictures = 0;
@@ -141,21 +142,31 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
         previousDistance = distance;
     }
     EXPECT_GE(pictures, frames / kEvery / 2);
-    // The start state holds white for 90 engine frames, which begin after the
-    // 29 warm-up calls.
-    EXPECT_GT(firstFaded, 29 + 90) << "an engine frame ran during the warm-up";
+    // The start-up state keeps the screen white for 20 engine frames, which
+    // begin after the 29 warm-up calls.
+    EXPECT_GT(firstFaded, 29 + 20) << "an engine frame ran during the warm-up";
 
+    // The splash's logo, held from about 16 frames after the start-up state
+    // to 120 frames later: a warm light ground and the blue rim of the wheel.
+    const fs::path held = m_dir / "shots" / "frame_000130.png";
+    if (fs::exists(held)) {
+        const CTexturePNG logo(held.string(), false, true, true);
+        ASSERT_TRUE(logo.IsValid());
+        auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = logo.GetData() + (std::size_t(y) * 320 + x) * 4;
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        const std::vector<int> ground = pixel(10, 10), rim = pixel(203, 86);
+        EXPECT_GT(ground[0], 200) << "light ground";
+        EXPECT_GT(ground[0], ground[2]) << "warm ground";
+        EXPECT_GT(rim[2], rim[0] + 80) << "blue wheel";
+    }
+
+    // Then the intro, still a stand-in screen on black.
     const CTexturePNG last(lastPicture.string(), false, true, true);
     ASSERT_TRUE(last.IsValid());
-    auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = last.GetData() + (std::size_t(y) * 320 + x) * 4;
-        return std::vector<int>{p[0], p[1], p[2]};
-    };
-    // The start picture: a letter block on the workshop's blue.
-    const std::vector<int> backdrop = pixel(10, 10), block = pixel(160, 120);
-    EXPECT_LT(backdrop[0], backdrop[2]) << "blue backdrop";
-    EXPECT_GT(block[0], 200) << "yellow block";
-    EXPECT_LT(block[2], 100) << "yellow block";
+    const std::uint8_t* corner = last.GetData() + (std::size_t(10) * 320 + 10) * 4;
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << lastPicture;
 }
 
 // A fresh record's starting levels follow the profile's grade and grade range.

@@ -1,0 +1,70 @@
+#include "game/flow/TitleStates.h"
+
+#include "dslib/data/DataLog.h"
+#include "dslib/render/FLCPlayerState.h"
+#include "game/flow/CreditsState.h"
+#include "game/flow/CutsceneState.h"
+#include "game/flow/DedaveState.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/MinigameState.h"
+#include "game/flow/ResultsScreenState.h"
+#include "game/flow/StandInState.h"
+#include "game/flow/StartupState.h"
+
+namespace game {
+
+namespace {
+
+constexpr bool QUEUED = true;
+constexpr bool CLEARS_QUEUE = false;
+constexpr bool RECORDED = true;
+constexpr bool NOT_RECORDED = false;
+
+// A built state: its class answers its own history flag.
+template <class State>
+void add(bool expectsQueued, const char* name)
+{
+    State::ID = dslib::GameState::initAndGetId<State>(expectsQueued, name);
+}
+
+// A state whose screen is not built yet.
+template <class State>
+void standIn(bool expectsQueued, bool recorded, const char* name)
+{
+    Ref<dslib::GameState::BaseCreator> creator(new StandInCreator(&State::ID, recorded));
+    State::ID = dslib::GameState::initAndGetId(creator, expectsQueued, name);
+}
+
+} // namespace
+
+void registerTitleStates()
+{
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+
+    // The engine registers its FLC player state itself, first of all.
+    if (dslib::FLCPlayerState::ID != 0)
+        DSLIB_DATA_LOG("registerTitleStates: FLCPlayerState has id %d; the title's ids follow it\n",
+                       int(dslib::FLCPlayerState::ID));
+    standIn<AlphabetBookState>(QUEUED, RECORDED, "AlphabetBookState");
+    standIn<MinigameState>(QUEUED, RECORDED, "MinigameState");
+    standIn<ResultsScreenState>(QUEUED, NOT_RECORDED, "ResultsScreenState");
+    standIn<CreditsState>(QUEUED, NOT_RECORDED, "CreditsState");
+    add<CutsceneState>(QUEUED, "CutsceneState");
+    standIn<JsonMenuState>(QUEUED, RECORDED, "JsonMenuState");
+    standIn<MainGameState>(CLEARS_QUEUE, RECORDED, "MainGameState");
+    add<StartupState>(QUEUED, "StartupState");
+    standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
+    standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
+    standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
+    standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
+    standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
+    standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");
+    standIn<MicromodsMenuState>(CLEARS_QUEUE, NOT_RECORDED, "MicromodsMenuState");
+    standIn<IntroCutsceneState>(CLEARS_QUEUE, NOT_RECORDED, "IntroCutsceneState");
+    standIn<BadgesMenuState>(CLEARS_QUEUE, NOT_RECORDED, "BadgesMenuState");
+}
+
+} // namespace game

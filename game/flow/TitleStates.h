@@ -1,0 +1,69 @@
+#pragma once
+// The title's game states, registered with the engine by one function in one
+// fixed order (ids count from 0 in that order, after the engine's FLC player
+// state, which registers itself when the engine loads).
+//
+//   id name                 expects queued states   kept in history
+//    0 FLCPlayerState       yes                     no
+//    1 AlphabetBookState    yes                     yes
+//    2 MinigameState        yes                     yes
+//    3 ResultsScreenState   yes                     no
+//    4 CreditsState         yes                     no
+//    5 CutsceneState        yes                     no
+//    6 JsonMenuState        yes                     yes
+//    7 MainGameState        no                      yes
+//    8 StartupState         yes                     yes
+//    9 DedaveState          yes                     yes
+//   10 VaultrixState        no                      yes
+//   11 ThumpwickState       no                      yes
+//   12 PinwhirlState        no                      yes
+//   13 StrokebyState        no                      yes
+//   14 DebugMenuState       no                      no
+//   15 MicromodsMenuState   no                      no
+//   16 IntroCutsceneState   no                      no
+//   17 BadgesMenuState      no                      no
+//
+// A switch to a state that expects no queued states empties the queue. A state
+// whose screen is not built yet is registered under its id and name with a
+// stand-in screen (StandInState); building it means one changed line in
+// registerTitleStates.
+
+#include "dslib/core/GameState.h"
+
+namespace game {
+
+// Registers every title state, once per process; later calls do nothing.
+// The title's hooks call it before the base game asks for its start state.
+void registerTitleStates();
+
+// The ids of the states that other parts of the title are still to build.
+// Each class takes its id over when it is built.
+struct AlphabetBookState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct VaultrixState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct ThumpwickState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct PinwhirlState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct StrokebyState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct DebugMenuState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct MicromodsMenuState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct IntroCutsceneState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+struct BadgesMenuState {
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+};
+
+} // namespace game

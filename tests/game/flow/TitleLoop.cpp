@@ -1,0 +1,105 @@
+#include "TitleLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "NitroMain.h"
+#include "dslib/data/Backup.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/render/GLStateCache.h"
+#include "lib/IbitWriter.h"
+#include "lib/RgbaImage.h"
+#include "port/Display.h"
+#include "support/SoundFiles.h"
+
+namespace flowtest {
+
+namespace {
+
+std::int64_t g_nanos = 0;
+
+dslib::RootObject::ClockReading loopClock()
+{
+    return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
+}
+
+} // namespace
+
+bool CountingSave::loadGame()
+{
+    loads.push_back(dslib::RootObject::ms_frameCount);
+    return save::Save::loadGame();
+}
+
+void TitleLoop::SetUp()
+{
+    PlatformTest::SetUp();
+    std::filesystem::create_directories(m_dir / "install/audio");
+    for (const char* name : {"tap.wav", "line.ogg"})
+        testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 5000);
+    m_gl = std::make_unique<testsupport::GlContext>(320, 240);
+    if (!m_gl->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << m_gl->error();
+    statecache_InitGLESCache();
+    std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", (m_dir / "data").c_str());
+    g_nanos = 1'000'000'000;
+    dslib::RootObject::ms_clock = &loopClock;
+    // The title starts on a white screen.
+    m_brightness = g_screenBrightness;
+    DSLIBI_SetScreenBrightness(16);
+    m_engineTable = theDSLib;
+    ASSERT_TRUE(game::the.initialize());
+    m_started = true;
+    game::the.postInitCommon();
+    m_save = new CountingSave();
+    game::the.save = m_save;
+    game::the.preGame();
+    m_firstFrame = dslib::RootObject::ms_frameCount;
+}
+
+void TitleLoop::TearDown()
+{
+    if (m_started) {
+        if (game::the.game) game::the.game->exitGame();
+        theDSLib = m_engineTable;
+        dslib::RootObject::ms_clock = &dslib::RootObject::monotonicClock;
+        DSLIBI_SetScreenBrightness(m_brightness);
+        g_isKvadra = false;
+    }
+    PlatformTest::TearDown();
+}
+
+void TitleLoop::provideSplashArt(bool tablet)
+{
+    // The data build renders the logo from the SVG that configuring it wrote.
+    const std::string name = tablet ? "LicensorLogo_top_KVAD" : "LicensorLogo_top";
+    const std::string svg = std::string(GLYPHMILL_BINARY_DIR) + "/data/art/splash/" + name + ".svg";
+    const std::string png = m_dir / (name + ".png");
+    const std::string command = "rsvg-convert --format png -o '" + png + "' '" + svg + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    const std::vector<std::uint8_t>& picture = m_pictures.emplace_back(writer::buildIbit(writer::loadPng(png)));
+    const std::string path = "bg/cutscenes/GameIntro/" + name + ".ibit";
+    ASSERT_TRUE(game::the.fileMan->registerRamFile(path, picture.data(), std::uint32_t(picture.size())));
+}
+
+void TitleLoop::frame()
+{
+    g_nanos += 16'666'667;
+    NCT_RunFrame();
+}
+
+bool TitleLoop::runUntilState(int id, int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (game().getCurrentGameState() && game().getCurrentGameState()->getId() == id) return true;
+        frame();
+    }
+    return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
+}
+
+std::vector<std::string> TitleLoop::audioLog() const
+{
+    return platformtest::readLines(m_dir / "data/audio.log");
+}
+
+} // namespace flowtest

@@ -1,0 +1,60 @@
+#pragma once
+// The title's own start-up on a real engine frame loop: the title's service
+// table with every engine service, the title's hooks and states, the platform
+// configured in a temporary folder, a GL ES context on Mesa and a clock that
+// advances one 60 Hz period per frame. Each frame is the host's engine frame
+// (NCT_RunFrame), so the screen brightness is drawn as on the device.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/RootObject.h"
+#include "game/foundation/Globals.h"
+#include "game/progress/Save.h"
+#include "platform/PlatformFixture.h"
+#include "support/GlContext.h"
+
+namespace flowtest {
+
+// A save manager that notes the engine frame of each load.
+class CountingSave : public save::Save {
+public:
+    bool loadGame() override;
+    std::vector<std::uint32_t> loads;
+};
+
+class TitleLoop : public platformtest::PlatformTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers the splash logo as the data build renders it.
+    void provideSplashArt(bool tablet);
+    // One engine frame.
+    void frame();
+    // Frames until the current state has the id (at most limit); false when
+    // it never came.
+    bool runUntilState(int id, int limit);
+    std::vector<std::string> audioLog() const;
+
+    dslib::BaseGame& game() { return *game::the.game; }
+    std::uint32_t frames() const { return dslib::RootObject::ms_frameCount - m_firstFrame; }
+
+    std::unique_ptr<testsupport::GlContext> m_gl;
+    CountingSave* m_save = nullptr;
+    std::deque<std::vector<std::uint8_t>> m_pictures; // registered in RAM
+    bool m_started = false;
+
+private:
+    dslib::GlobalTable* m_engineTable = nullptr;
+    int m_brightness = 0;
+    std::uint32_t m_firstFrame = 0;
+};
+
+} // namespace flowtest
