@@ -627,10 +627,16 @@ void PlayerMinigameManager::incrementAssemblyLineLevel()
     // The case taught first: upper case for US English children, lower case
     // for UK English ones.
     const auto unlockFirstCase = [] {
-        isUK() ? BadgeRuleBook::unlockLowerCaseExpertBadge() : BadgeRuleBook::unlockUpperCaseExpertBadge();
+        if (isUK())
+            BadgeRuleBook::unlockLowerCaseExpertBadge();
+        else
+            BadgeRuleBook::unlockUpperCaseExpertBadge();
     };
     const auto unlockSecondCase = [] {
-        isUK() ? BadgeRuleBook::unlockUpperCaseExpertBadge() : BadgeRuleBook::unlockLowerCaseExpertBadge();
+        if (isUK())
+            BadgeRuleBook::unlockUpperCaseExpertBadge();
+        else
+            BadgeRuleBook::unlockLowerCaseExpertBadge();
     };
     if (record.getCurAssemblyLineLetterIdx() < kLastLetterPosition) {
         record.incrementAssemblyLineLetterIdx();
