@@ -1,8 +1,8 @@
 #include "game/progress/ImageInfoTable.h"
 
+#include "game/progress/ProgressRandom.h"
 #include "port/Print.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace game {
@@ -55,7 +55,7 @@ const char* ImageInfoTable::getRandomImage(std::uint32_t letter) const
     const std::uint32_t n = getNumImages(letter);
     if (n == 0)
         return nullptr;
-    return getImage(letter, static_cast<std::uint32_t>(std::rand()) % n);
+    return getImage(letter, progressRand() % n);
 }
 
 void ImageInfoTable::printAllData(ImageInfoTableID::Enum id)

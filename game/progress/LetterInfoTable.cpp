@@ -1,8 +1,8 @@
 #include "game/progress/LetterInfoTable.h"
 
+#include "game/progress/ProgressRandom.h"
 #include "port/Print.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace game {
@@ -100,7 +100,7 @@ std::uint32_t LetterInfoTable::getRandomLetter(std::uint32_t level, std::uint32_
     const std::uint32_t n = getNumLetters(level, sublevel);
     if (n == 0)
         return 0;
-    return getLetter(level, sublevel, static_cast<std::uint32_t>(std::rand()) % n);
+    return getLetter(level, sublevel, progressRand() % n);
 }
 
 void LetterInfoTable::printAllData(MinigamesEnum::Enum minigame)

@@ -6,6 +6,7 @@
 
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
+#include "game/progress/Slot.h"
 
 namespace game {
 
@@ -37,8 +38,23 @@ public:
     // Whether the platform has the milestone recorded for the current player.
     static bool isMilestoneUnlocked(std::uint32_t id);
 
+    // Appends an achievement record (the id cut to 16 bits) to the usage log.
+    static void logTrackingAchievement(std::uint32_t id);
+    // The level texts of level-change records, read from the save record at
+    // the call: the assembly level + 1 ("2" for level 1), and a machine's
+    // level + 1 "." sublevel + 1 ("3.4" for level 2, sublevel 3). Without a
+    // record the levels read as 0.
+    static std::string getPlayerAssemblyLevelAsString();
+    static std::string getPlayerMinigameLevelAsString(MinigamesEnum::Enum minigame);
+
     // UK for the platform locale "en-gb", US otherwise.
     Language::Type m_language = Language::US;
+    // Debug switches read by the letter choice: the forced letter (0-51)
+    // replaces the round's target while m_forceLetter is set; automatic
+    // levelling is on by default.
+    bool m_forceLetter = false;
+    bool m_autoLevel = true;
+    std::uint32_t m_forcedLetter = 0;
 
 private:
     bool m_frameFlag = false;

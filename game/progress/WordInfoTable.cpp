@@ -1,8 +1,7 @@
 #include "game/progress/WordInfoTable.h"
 
+#include "game/progress/ProgressRandom.h"
 #include "port/Print.h"
-
-#include <cstdlib>
 
 namespace game {
 
@@ -50,7 +49,7 @@ std::string WordInfoTable::getRandomWordInSubLevel(std::uint32_t level, std::uin
     const std::uint32_t n = getNumWords(level, sublevel);
     if (n == 0)
         return std::string();
-    return getWord(level, sublevel, static_cast<std::uint32_t>(std::rand()) % n);
+    return getWord(level, sublevel, progressRand() % n);
 }
 
 std::string WordInfoTable::getRandomWord() const
@@ -58,11 +57,11 @@ std::string WordInfoTable::getRandomWord() const
     const std::uint32_t levels = getNumLevels();
     if (levels == 0)
         return std::string();
-    const std::uint32_t level = static_cast<std::uint32_t>(std::rand()) % levels;
+    const std::uint32_t level = progressRand() % levels;
     const std::uint32_t sublevels = getNumSubLevels(level);
     if (sublevels == 0)
         return std::string();
-    return getRandomWordInSubLevel(level, static_cast<std::uint32_t>(std::rand()) % sublevels);
+    return getRandomWordInSubLevel(level, progressRand() % sublevels);
 }
 
 void WordInfoTable::printAllData(WordInfoTableID::Enum id)
