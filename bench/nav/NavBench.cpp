@@ -1,3 +1,9 @@
+// Loading: an open grid of about 3,000 and 30,000 faces (every face reached by
+// many routes, the worst case for the island flood), against a plain loop that
+// only reads the same text's numbers, the least a load can cost. Prints the
+// growth from one size to the other (goal: linear, about x10) and the load's
+// cost relative to the reading.
+//
 // findPath on generated serpentine meshes of about 100, 1,000 and 10,000
 // faces, from one corner to the far one (the walk winds through every
 // column), against a plain breadth-first search over the same faces' neighbour
@@ -13,6 +19,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -94,6 +102,65 @@ void FaceSearch(benchmark::State& state)
     state.counters["faces"] = static_cast<double>(m.faces);
 }
 
+// An open grid of land faces, nearest the target count.
+const std::string& openGrid(int target)
+{
+    static std::map<int, std::string> made;
+    std::string& text = made[target];
+    if (text.empty()) {
+        const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(target))));
+        text = testsupport::gridObj(
+            std::vector<std::string>(static_cast<std::size_t>(side), std::string(static_cast<std::size_t>(side), '.')));
+    }
+    return text;
+}
+
+void LoadMesh(benchmark::State& state)
+{
+    const std::string& text = openGrid(static_cast<int>(state.range(0)));
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        dslib::NavMesh mesh(text.data(), text.data() + text.size());
+        faces = mesh.getFaces().size();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+
+// Reads every number of the text the way the loader does, and keeps nothing.
+void ReadNumbers(benchmark::State& state)
+{
+    const std::string& text = openGrid(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double sum = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* stop = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!stop) stop = end;
+            std::string line(p, stop);
+            if (line[0] == 'v') {
+                const char* q = line.c_str() + 3;
+                for (int i = 0; i < 3; ++i) {
+                    char* next = nullptr;
+                    sum += std::strtod(q, &next);
+                    q = next;
+                }
+            } else if (line[0] == 'f') {
+                const char* q = line.c_str() + 2;
+                for (char* next = nullptr;; q = next) {
+                    sum += static_cast<double>(std::strtoll(q, &next, 10));
+                    if (next == q) break;
+                }
+            }
+            p = stop + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(LoadMesh)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadNumbers)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -104,6 +171,19 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    {
+        const auto small = reporter.cpu.find("LoadMesh/3000"), large = reporter.cpu.find("LoadMesh/30000");
+        if (small != reporter.cpu.end() && large != reporter.cpu.end() && small->second > 0)
+            std::printf("loading 3,000 -> 30,000 faces: time x%.2f (goal: about x10, linear)\n",
+                        large->second / small->second);
+        for (const char* n : {"3000", "30000"}) {
+            const auto ours = reporter.cpu.find(std::string("LoadMesh/") + n);
+            const auto read = reporter.cpu.find(std::string("ReadNumbers/") + n);
+            if (ours != reporter.cpu.end() && read != reporter.cpu.end() && read->second > 0)
+                std::printf("loading %s faces costs %.2f times reading their numbers\n", n,
+                            ours->second / read->second);
+        }
+    }
     const int sizes[] = {100, 1000, 10000};
     for (int i = 0; i + 1 < 3; ++i) {
         const auto a = reporter.cpu.find("FindPath/" + std::to_string(sizes[i]));

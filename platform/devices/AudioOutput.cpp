@@ -56,15 +56,24 @@ bool decode(const std::string& path, std::vector<float>& out) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return false;
-    if (info.channels <= 0 || info.channels > 8 || info.frames <= 0 || info.frames > 48000LL * 600) {
+    if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0) {
         sf_close(f);
         return false;
     }
-    std::vector<float> raw(std::size_t(info.frames) * std::size_t(info.channels));
-    sf_count_t got = sf_readf_float(f, raw.data(), info.frames);
+    // Read to the end of the data, whatever length the header claims ("unknown"
+    // is the largest count), up to ten minutes at the highest usual rate.
+    const sf_count_t limit = 48000LL * 600;
+    std::vector<float> raw;
+    sf_count_t total = 0, got = 0;
+    const sf_count_t block = 4096;
+    do {
+        raw.resize(std::size_t(total + block) * std::size_t(info.channels));
+        got = sf_readf_float(f, raw.data() + std::size_t(total) * std::size_t(info.channels), block);
+        if (got > 0) total += got;
+    } while (got == block && total < limit);
     sf_close(f);
-    if (got <= 0) return false;
-    raw.resize(std::size_t(got) * std::size_t(info.channels));
+    if (total <= 0) return false;
+    raw.resize(std::size_t(total) * std::size_t(info.channels));
     SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
     if (!s) return false;
     SDL_AudioStreamPut(s, raw.data(), int(raw.size() * sizeof(float)));

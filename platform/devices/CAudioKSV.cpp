@@ -1,9 +1,11 @@
 #include "devices/CAudioKSV.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -45,6 +47,33 @@ std::string idPath(tAudioID id, const std::string& path) {
     return "\"id\":" + std::to_string(id) + ",\"path\":" + platform::JsonString(path);
 }
 
+constexpr S64 kNsPerSecond = 1000000000;
+// A declared length longer than this is not taken on trust: the decoder
+// answers "unknown" as the largest count, and a damaged header may claim
+// anything. Such a sound is measured by decoding it to the end of its data.
+constexpr sf_count_t kTrustedSeconds = 3600;
+
+// frames at rate in nanoseconds, held at the top of the range when the
+// product does not fit.
+S64 framesToNs(sf_count_t frames, int rate)
+{
+    const S64 seconds = frames / rate, rest = frames % rate;
+    S64 ns = 0;
+    if (__builtin_mul_overflow(seconds, kNsPerSecond, &ns)) return INT64_MAX;
+    const S64 part = rest * kNsPerSecond / rate; // rest < rate: no overflow
+    return ns > INT64_MAX - part ? INT64_MAX : ns + part;
+}
+
+// The frames the decoder gives from the current position to the end.
+sf_count_t decodedFrames(SNDFILE* f, int channels)
+{
+    std::vector<float> block(std::size_t(channels) * 256);
+    sf_count_t total = 0, got = 0;
+    while ((got = sf_readf_float(f, block.data(), 256)) > 0)
+        total += got;
+    return total;
+}
+
 // The length of one play in nanoseconds; false when the file is missing or
 // is no sound the decoder reads.
 bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
@@ -54,19 +83,26 @@ bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
         why = sf_strerror(nullptr);
         return false;
     }
-    bool ok = info.samplerate > 0 && info.channels > 0 && info.frames >= 0;
-    if (ok) {
+    bool ok = info.samplerate > 0 && info.channels > 0;
+    sf_count_t frames = info.frames;
+    if (!ok) {
+        why = "bad sound format";
+    } else if (frames >= 0 && frames / info.samplerate <= kTrustedSeconds) {
         // A stream whose first block does not decode is refused too.
         float probe[64];
-        sf_count_t want = info.frames < 1 ? 0 : (64 / info.channels < 1 ? 1 : 64 / info.channels);
+        sf_count_t want = frames < 1 ? 0 : (64 / info.channels < 1 ? 1 : 64 / info.channels);
         if (want > 0 && info.channels <= 64 && sf_readf_float(f, probe, want) <= 0) {
             ok = false;
             why = "no decodable samples";
         }
     } else {
-        why = "bad sound format";
+        frames = info.channels <= 1024 ? decodedFrames(f, info.channels) : 0;
+        if (frames <= 0) {
+            ok = false;
+            why = "no decodable samples";
+        }
     }
-    if (ok) lengthNs = S64(double(info.frames) * 1e9 / double(info.samplerate));
+    if (ok) lengthNs = framesToNs(frames, info.samplerate);
     sf_close(f);
     return ok;
 }
@@ -82,7 +118,10 @@ void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count
 
 bool ended(const Sound& s, S64 now) {
     if (s.plays == 0) return false;
-    return now - s.startNs >= S64(s.plays) * s.lengthNs;
+    // Plays whose total length is past the end of time last until stopped.
+    S64 total = 0;
+    if (__builtin_mul_overflow(S64(s.plays), s.lengthNs, &total)) return false;
+    return now - s.startNs >= total;
 }
 
 } // namespace

@@ -144,4 +144,81 @@ TEST_F(Audio, ACompletionWithoutListenerGoesToRegisteredListenersWhenAsked) {
     CEventKSV().UnregisterEventListener(&registered);
 }
 
+// A FLAC file whose stream header claims `frames` frames at `rate`; its audio
+// data stays what it was (half a second at 22050 Hz).
+std::string flacClaiming(const std::string& path, unsigned rate, unsigned long long frames)
+{
+    std::string bytes = platformtest::readFile(path);
+    // "fLaC", a 4-byte block header, then the stream header: rate (20 bits),
+    // channels - 1 (3), bits - 1 (5), frame count (36) from its byte 10.
+    unsigned char* h = reinterpret_cast<unsigned char*>(&bytes[8]);
+    const unsigned channelsAndBits = (h[12] & 0x0F) << 4 | h[13] >> 4;
+    h[10] = static_cast<unsigned char>(rate >> 12);
+    h[11] = static_cast<unsigned char>(rate >> 4);
+    h[12] = static_cast<unsigned char>((rate & 15) << 4 | channelsAndBits >> 4);
+    h[13] = static_cast<unsigned char>((channelsAndBits & 15) << 4 | (frames >> 32 & 15));
+    for (int i = 0; i < 4; ++i)
+        h[14 + i] = static_cast<unsigned char>(frames >> (24 - 8 * i));
+    return bytes;
+}
+
+TEST_F(Audio, UnknownOrAbsurdLengthsAreMeasuredByDecoding)
+{
+    const std::string ogg = tone("tone.ogg", 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    const std::string flac = tone("tone.flac", 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const unsigned long long most = (1ull << 36) - 1;                     // the largest count the header holds
+    writeFile(m_dir / "appended.ogg", platformtest::readFile(ogg) + "x"); // the decoder: "unknown"
+    writeFile(m_dir / "huge.flac", flacClaiming(flac, 22050, most));
+    // At 1 Hz the 11,025 frames there are last 11,025 s; the claimed count
+    // would be 2,000 years.
+    writeFile(m_dir / "slow.flac", flacClaiming(flac, 1, most));
+    const struct {
+        const char* name;
+        std::int64_t ms;
+        const char* length;
+    } cases[] = {{"appended.ogg", 500, "0.500"}, {"huge.flac", 500, "0.500"}, {"slow.flac", 11025000, "11025.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudioKSV audio;
+        const tAudioID id = audio.StartAudio(m_dir / c.name, 100, 128, 0, nullptr, 0, 0);
+        ASSERT_NE(id, kNoAudioID);
+        const std::vector<std::string> log = audioLog();
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back().find(std::string("\"length\":") + c.length + "}"), std::string::npos) << log.back();
+        advanceMs(c.ms - 10);
+        EXPECT_TRUE(audio.IsAudioPlaying(id));
+        advanceMs(20);
+        EXPECT_FALSE(audio.IsAudioPlaying(id));
+    }
+}
+
+TEST_F(Audio, ALongSoundLoopedManyTimesEndsNoSoonerThanItsPlays)
+{
+    // 200,000 frames at 1 Hz: 55 hours a play, 65,535 plays.
+    const std::string path = m_dir / "slow.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = 1;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<short> silence(200000);
+        ASSERT_EQ(sf_writef_short(f, silence.data(), sf_count_t(silence.size())), sf_count_t(silence.size()));
+        ASSERT_EQ(sf_close(f), 0);
+    }
+    CAudioKSV audio;
+    const tAudioID once = audio.StartAudio(path, 100, 128, 0, nullptr, 0, 0);
+    const tAudioID looped = audio.StartAudio(path, 100, 128, 0, nullptr, 0xFFFE, kAudioOptionsLooping);
+    ASSERT_NE(once, kNoAudioID);
+    ASSERT_NE(looped, kNoAudioID);
+    EXPECT_NE(audioLog()[0].find("\"length\":200000.000}"), std::string::npos) << audioLog()[0];
+    advanceMs(5000);
+    EXPECT_TRUE(audio.IsAudioPlaying(once));
+    EXPECT_TRUE(audio.IsAudioPlaying(looped));
+    advanceMs(200000LL * 1000);
+    EXPECT_FALSE(audio.IsAudioPlaying(once));
+    EXPECT_TRUE(audio.IsAudioPlaying(looped));
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 #include "app/CTexturePNG.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/ParamsResource.h"
+#include "dslib/data/RdtResourceFactory.h"
 #include "dslib/data/SpriteResourceData.h"
+#include "dslib/data/TexKeyBases.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Print.h"
 
@@ -22,9 +24,29 @@ constexpr std::uint32_t kMaxSide = 16384;
 
 }  // namespace
 
+namespace {
+
+// One key range per live factory, below the archives' keys.
+TexKeyBases& systemKeyBases()
+{
+    static TexKeyBases bases(CorvaneSystemResourceFactory::KEY_RANGE, CorvaneSystemResourceFactory::KEY_RANGE,
+                             RdtResourceFactory::KEY_RANGE);
+    return bases;
+}
+
+} // namespace
+
 CorvaneSystemResourceFactory::CorvaneSystemResourceFactory() : ResourceFactory("CorvaneSystemResource") {
-    ms_lastTexKeyOffset += KEY_RANGE;
-    m_texKeyBase = ms_lastTexKeyOffset;
+    m_texKeyBase = systemKeyBases().take();
+    if (m_texKeyBase)
+        ms_lastTexKeyOffset = m_texKeyBase;
+    else
+        OSi_Printf("CorvaneSystemResourceFactory: no texture key range left; system art is not served\n");
+}
+
+CorvaneSystemResourceFactory::~CorvaneSystemResourceFactory()
+{
+    systemKeyBases().release(m_texKeyBase);
 }
 
 std::uint32_t CorvaneSystemResourceFactory::nextTextureKey() {
@@ -37,8 +59,7 @@ std::uint32_t CorvaneSystemResourceFactory::nextTextureKey() {
 
 ResourceRef<ResourceData, 0> CorvaneSystemResourceFactory::create(const std::string& name) {
     const std::size_t at = name.find(kMarker);
-    if (at == std::string::npos)
-        return {};
+    if (at == std::string::npos || !m_texKeyBase) return {};
     const std::string fileName = name.substr(at + sizeof kMarker - 1) + ".png";
     const Glib::ustring path = CSystemData::Instance()->FindArt(fileName);
     if (path.empty())

@@ -14,7 +14,9 @@ class CorvaneSystemResourceFactory : public ResourceFactory {
 public:
     static constexpr std::uint32_t KEY_RANGE = 0x400000;
 
+    // Takes the lowest key range no live factory holds (see TexKeyBases).
     CorvaneSystemResourceFactory();
+    ~CorvaneSystemResourceFactory() override;
     ResourceRef<ResourceData, 0> create(const std::string& name) override;
     // The platform's system art does not change while the title runs.
     bool hasSteadyContents() const override { return true; }

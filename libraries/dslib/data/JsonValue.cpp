@@ -3,9 +3,10 @@
 #include "dslib/core/StringUtils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
-#include <cstring>
 #include <utility>
 
 namespace dslib {
@@ -318,6 +319,12 @@ bool JsonValue::empty() const
 
 std::int32_t JsonValue::asInt() const
 {
+    // A real's payload is a signed 64-bit number: outside the int range it is
+    // held at the nearest end rather than cut to its low bits.
+    if (m_type == realValue) {
+        const auto v = static_cast<std::int64_t>(m_value.real);
+        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+    }
     return static_cast<std::int32_t>(asUInt());
 }
 

@@ -1,5 +1,7 @@
 #include "dslib/data/RdtResourceFactory.h"
 
+#include "dslib/data/TexKeyBases.h"
+
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
 #include "dslib/core/GlobalTable.h"
@@ -64,15 +66,27 @@ RdtResourceLoader::RdtResourceLoader(RdtResourceFactory* factory, const File* fi
 
 RdtResourceLoader::~RdtResourceLoader() { delete m_file; }
 
+namespace {
+
+// One key range per live archive, above the keys of the system art.
+TexKeyBases& archiveKeyBases()
+{
+    static TexKeyBases bases(RdtResourceFactory::KEY_RANGE, RdtResourceFactory::KEY_RANGE, 0);
+    return bases;
+}
+
+} // namespace
+
 RdtResourceFactory::RdtResourceFactory(const std::string& path) : ResourceFactory(path)
 {
-    ms_lastTexKeyOffset += 0x10000000u;
-    m_texKeyBase = ms_lastTexKeyOffset;
+    m_texKeyBase = archiveKeyBases().take();
+    if (m_texKeyBase) ms_lastTexKeyOffset = m_texKeyBase;
     init();
 }
 
 RdtResourceFactory::~RdtResourceFactory()
 {
+    archiveKeyBases().release(m_texKeyBase);
     for (auto& [key, entry] : m_cache)
         delete[] entry.data;
 }
@@ -89,6 +103,12 @@ void RdtResourceFactory::init()
     if (!m_file || !m_file->open(""))
         return;
     File& file = *m_file;
+    // Frame keys are the base plus a file position: they must stay in range.
+    if (!m_texKeyBase || file.getLength() > KEY_RANGE) {
+        DSLIB_DATA_LOG("RdtResourceFactory: %s: no texture key range left for this archive\n", m_name.c_str());
+        file.close();
+        return;
+    }
     std::uint8_t word[4];
     if (!readAt(file, kLengthAt, word, 4))
     {

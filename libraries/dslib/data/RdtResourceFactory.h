@@ -51,6 +51,10 @@ public:
     using SpriteLoaderMaker = ResourceLoader* (*)(RdtResourceFactory* factory, const File* file, std::uint32_t offset);
     static SpriteLoaderMaker ms_makeSpriteLoader;
 
+    // Each live archive holds one range of texture keys of this size; the
+    // base last taken. An archive that finds every range taken, or that is
+    // longer than a range, serves nothing.
+    static constexpr std::uint32_t KEY_RANGE = 0x10000000u;
     static std::uint32_t ms_lastTexKeyOffset;
 
     explicit RdtResourceFactory(const std::string& path);

@@ -25,11 +25,12 @@ void GameObjectSpawner::loadLevel(const LevelData* data)
         const SpawnGroup& group = data->spawnGroups[g];
         if (!group.objects)
             continue;
-        // Records are native and of one size here: the count the subclass
-        // consumed advances the walk by that many records.
-        for (std::uint32_t i = 0; i < group.count;) {
+        // The walk advances by the bytes the subclass consumed, in whole
+        // native records.
+        constexpr std::size_t record = sizeof(SpawnObject);
+        for (std::uint64_t i = 0; i < group.count;) {
             const std::size_t used = spawnObject(&group.objects[i]);
-            i += static_cast<std::uint32_t>(used == 0 ? 1 : used);
+            i += used == 0 ? 1 : (std::uint64_t(used) + record - 1) / record;
         }
     }
 }

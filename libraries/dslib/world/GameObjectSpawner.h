@@ -19,8 +19,11 @@ public:
     GameObjectSpawner& operator=(const GameObjectSpawner&) = delete;
     virtual ~GameObjectSpawner();
 
-    // Creates what the record describes; answers how many records it
-    // consumed (at least one is always taken, so a walk cannot stall).
+    // Creates what the record describes; answers the size in bytes of what
+    // it consumed, so a record may carry the ones after it along. The records
+    // here are native SpawnObject records: a size that is not a whole number
+    // of them is rounded up to the next record boundary, and 0 moves on by one
+    // record, so a walk never stalls and never reads between records.
     virtual std::size_t spawnObject(const SpawnObject* record) = 0;
 
     // The spawner owns the object from now on.

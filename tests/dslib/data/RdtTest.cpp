@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <vector>
+
 using namespace dslib;
 using writer::Bytes;
 using writer::RdtIndexForm;
@@ -143,6 +147,41 @@ TEST_F(RdtTest, ArchivesTakeSuccessiveTextureKeyBasesAndShareCachedBlocks)
     first.removeFromCache(5);
     EXPECT_FALSE(first.isCached(5));
     first.removeFromCache(5);
+}
+
+TEST_F(RdtTest, TextureKeyRangesNeverCollideHoweverManyArchivesARunMakes)
+{
+    build(RdtIndexForm::NameTree, {"a"});
+    // A run that makes and destroys archives one after the other, forty times
+    // over: each new archive's range is free of every live archive's keys.
+    std::unique_ptr<RdtResourceFactory> kept(new RdtResourceFactory("/game.rdt"));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        RdtResourceFactory passing("/game.rdt");
+        EXPECT_GE(passing.getTexKeyBase(), RdtResourceFactory::KEY_RANGE);
+        EXPECT_NE(passing.getTexKeyBase(), kept->getTexKeyBase());
+        EXPECT_TRUE(passing.hasIndex());
+    }
+    // Live at once until the ranges run out: all distinct; the one that finds
+    // none serves nothing.
+    std::vector<std::unique_ptr<RdtResourceFactory>> live;
+    std::set<std::uint32_t> bases{kept->getTexKeyBase()};
+    for (;;) {
+        auto f = std::make_unique<RdtResourceFactory>("/game.rdt");
+        if (f->getTexKeyBase() == 0) {
+            EXPECT_FALSE(f->hasIndex());
+            EXPECT_FALSE(f->create("/a"));
+            break;
+        }
+        ASSERT_TRUE(bases.insert(f->getTexKeyBase()).second);
+        ASSERT_LT(live.size(), 15u);
+        live.push_back(std::move(f));
+    }
+    ASSERT_FALSE(live.empty());
+    // A range given back is taken again.
+    const std::uint32_t freed = live[0]->getTexKeyBase();
+    live[0].reset();
+    EXPECT_EQ(RdtResourceFactory("/game.rdt").getTexKeyBase(), freed);
 }
 
 TEST_F(RdtTest, ManagerAsksTheArchiveAfterEarlierFactories)

@@ -16,7 +16,9 @@ public:
         types.push_back(record->type);
         if (record->type != 9)  // type 9 is bookkeeping only
             addGameObject(new GameObject());
-        return record->type == 7 ? 2 : (record->type == 8 ? 0 : 1);  // a 7 carries the next record along
+        // A 7 carries the next record along; an 8 reports nothing consumed.
+        const std::size_t one = sizeof(SpawnObject);
+        return record->type == 7 ? 2 * one : (record->type == 8 ? 0 : one);
     }
     std::vector<unsigned> types;
 };
@@ -41,6 +43,43 @@ TEST_F(SpawnerTest, EveryGroupIsWalkedByTheRecordsEachSpawnConsumes)
     EXPECT_TRUE(spawner.getObjects().empty());
     spawner.clearLevel();
     EXPECT_TRUE(spawner.getObjects().empty());
+}
+
+TEST_F(SpawnerTest, AGroupOfThreeRecordsSpawnsAllThreeWhateverSizeEachReports)
+{
+    struct Sized : GameObjectSpawner {
+        std::size_t size = 0;
+        std::vector<std::int32_t> xs;
+        std::size_t spawnObject(const SpawnObject* record) override
+        {
+            xs.push_back(record->x);
+            return size;
+        }
+    };
+    const SpawnObject three[] = {{1, 10, 0, nullptr}, {1, 20, 0, nullptr}, {1, 30, 0, nullptr}};
+    const SpawnGroup group[] = {{3, three}};
+    LevelData level;
+    level.spawnGroupCount = 1;
+    level.spawnGroups = group;
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::vector<std::int32_t> xs;
+    };
+    const Case cases[] = {
+        {"one native record", sizeof(SpawnObject), {10, 20, 30}},
+        {"the 24 bytes of a record", 24, {10, 20, 30}},
+        {"part of a record: the rest of it", 16, {10, 20, 30}},
+        {"two records", 2 * sizeof(SpawnObject), {10, 30}},
+        {"more than the group holds", 1000, {10}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Sized spawner;
+        spawner.size = k.size;
+        spawner.loadLevel(&level);
+        EXPECT_EQ(spawner.xs, k.xs);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "FuzzHarness.h"
 
 #include "dslib/data/Backup.h"
+#include "dslib/data/BufferedForwardBackupStream.h"
+#include "dslib/data/ProgressionManager.h"
 #include "game/progress/Save.h"
 #include "lib/ArchiveWriter.h"
 #include "lib/IbitWriter.h"
@@ -18,8 +20,12 @@
 #include "lib/St2Writer.h"
 #include "support/FlcWriter.h"
 #include "support/RawPng.h"
+#include "support/SoundFiles.h"
 #include "support/TextFixtures.h"
 
+#include <sndfile.h>
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +267,95 @@ void saves()
     put("save_file", "one-slot", readFile(folder + "/SAVE.DAT"));
 }
 
+// The progression store's saved form as the store itself writes it, for the
+// tables of the progression_store target: fresh, and after some progress.
+void progression()
+{
+    using dslib::MasterLevelTable;
+    using dslib::MasterUnlockTable;
+    const std::uint32_t end = dslib::ProgressionManager::END_OF_TABLE;
+    static const std::uint32_t statsA[3] = {12, 1, 2}, statsB[3] = {12, 3, 4}, statsShort[2] = {8, 5};
+    static const MasterLevelTable levels[] = {{1, "one", statsA, 0, 0, 0},
+                                              {2, "two", statsB, 0, 0, 1},
+                                              {3, "apart", statsA, -1, 0, 1},
+                                              {4, "short", statsShort, 0, 0, 1},
+                                              {end, nullptr, nullptr, 0, 0, 0}};
+    static const MasterUnlockTable unlockables[] = {{7,
+                                                     [](dslib::UnlockEntry* e) {
+                                                         e->data = std::calloc(1, 4);
+                                                         e->dataSize = 4;
+                                                     },
+                                                     nullptr, nullptr, nullptr, nullptr, 1},
+                                                    {9, nullptr, nullptr, nullptr, nullptr, nullptr, 1},
+                                                    {end, nullptr, nullptr, nullptr, nullptr, nullptr, 0}};
+    const std::string folder = fuzz::scratchFolder();
+    std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", folder.c_str());
+    for (bool progress : {false, true}) {
+        dslib::Backup::deinit();
+        std::remove((folder + "/SAVE.DAT").c_str());
+        dslib::Backup::init();
+        dslib::BufferedForwardBackupStream::forgetCRCs();
+        dslib::ProgressionManager manager;
+        manager.init(levels, unlockables);
+        if (progress) {
+            manager.unlockLevel(2);
+            static_cast<std::uint32_t*>(manager.getLevelStats(1))[2] = 77;
+            manager.unlockUnlockable(7);
+            static_cast<std::uint8_t*>(manager.getUnlockableUnlockEntry(7)->data)[1] = 5;
+        }
+        dslib::BufferedForwardBackupStreamWrite out(0, 4096);
+        manager.serialize(out);
+        out.flush();
+        Bytes bytes = readFile(folder + "/SAVE.DAT");
+        bytes.resize(64); // the saved form and a little of the zeros after it
+        put("progression_store", progress ? "progress" : "fresh", bytes);
+    }
+    dslib::Backup::deinit();
+}
+
+// Sound files as the audio layer meets them: our own silent WAV, a short tone
+// in Ogg Vorbis and FLAC, the Ogg with a byte appended (its length reads as
+// unknown) and a FLAC whose header claims 2^36 - 1 frames at 1 Hz.
+void sounds()
+{
+    const std::string folder = fuzz::scratchFolder();
+    testsupport::writeSilentWav(folder + "/silent.wav", 40);
+    put("sound_file", "silent.wav", readFile(folder + "/silent.wav"));
+    const auto tone = [&](const std::string& name, int format) {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = format;
+        SNDFILE* f = sf_open((folder + "/" + name).c_str(), SFM_WRITE, &info);
+        std::vector<float> samples(800);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.25f * static_cast<float>(std::sin(static_cast<double>(i) * 0.3));
+        if (f) {
+            sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+            sf_close(f);
+        }
+        return readFile(folder + "/" + name);
+    };
+    const Bytes ogg = tone("tone.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    put("sound_file", "tone.ogg", ogg);
+    Bytes appended = ogg;
+    appended.push_back('x');
+    put("sound_file", "appended.ogg", appended);
+    Bytes flac = tone("tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    put("sound_file", "tone.flac", flac);
+    if (flac.size() > 26) {
+        // The stream header from byte 8: rate 1, frame count 2^36 - 1.
+        std::uint8_t* h = flac.data() + 8;
+        const unsigned channelsAndBits = (h[12] & 0x0F) << 4 | h[13] >> 4;
+        h[10] = 0;
+        h[11] = 0;
+        h[12] = static_cast<std::uint8_t>(1 << 4 | channelsAndBits >> 4);
+        h[13] = static_cast<std::uint8_t>((channelsAndBits & 15) << 4 | 15);
+        h[14] = h[15] = h[16] = h[17] = 0xFF;
+        put("sound_file", "claims-2pow36-at-1hz.flac", flac);
+    }
+}
+
 // Animset sprites: the animation table (one looping animation of two frames,
 // the first with an attack box), "\n--\n", the frame-image table (two images).
 void animsets()
@@ -331,6 +426,8 @@ int main(int argc, char** argv)
     relocatable();
     pictures();
     saves();
+    progression();
+    sounds();
     texts();
     animsets();
     return 0;

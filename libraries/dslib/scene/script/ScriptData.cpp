@@ -1,6 +1,7 @@
 #include "dslib/scene/script/ScriptData.h"
 
 #include "dslib/data/DataLog.h"
+#include "dslib/scene/script/ScriptPlayer.h"
 
 #include <cstring>
 
@@ -177,6 +178,13 @@ std::unique_ptr<ScriptData> ScriptData::load(const void* data, std::size_t size)
                                command.opcode, v);
                 return nullptr;
             }
+        }
+        // The operator word of a condition names one of the known operators.
+        if ((command.opcode == OP_IF || command.opcode == OP_CONDITION) &&
+            (args.value[1] < COND_GREATER || args.value[1] > COND_QUOTIENT)) {
+            DSLIB_DATA_LOG("ScriptData: command %u (opcode %u) has condition operator %d, not one of 0 to %d\n", i,
+                           command.opcode, args.value[1], int(COND_QUOTIENT));
+            return nullptr;
         }
     }
     for (std::uint32_t i = 0; i < entries; ++i)

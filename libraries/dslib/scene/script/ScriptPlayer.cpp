@@ -141,6 +141,13 @@ int ScriptPlayer::evaluateExpression(const ScriptCommand* expression, Object* ta
 bool ScriptPlayer::evaluateCondition(const ScriptCommand* a, ConditionOperator op, const ScriptCommand* b,
                                      Object* target)
 {
+    return evaluateConditionWord(a, op, b, target);
+}
+
+// The operator as the command's word: a value the enumeration does not name
+// is never cast to it, and its condition is never true.
+bool ScriptPlayer::evaluateConditionWord(const ScriptCommand* a, int op, const ScriptCommand* b, Object* target)
+{
     const int left = evaluateExpression(a, target);
     const int right = evaluateExpression(b, target);
     if (m_failed)
@@ -263,8 +270,7 @@ void ScriptPlayer::evaluate(const ScriptCommand* command, Object* target)
         pop();
         break;
     case OP_IF:
-        if (!evaluateCondition(args.expr[0], static_cast<ConditionOperator>(args.value[1]), args.expr[1], target))
-            advance();
+        if (!evaluateConditionWord(args.expr[0], args.value[1], args.expr[1], target)) advance();
         break;
     case OP_ELSE:
         if (const StackFrame* frame = top(); frame && frame->condition)
@@ -362,8 +368,7 @@ void ScriptPlayer::evaluate(const ScriptCommand* command, Object* target)
         break;
     case OP_CONDITION:
     {
-        const bool value =
-            evaluateCondition(args.expr[0], static_cast<ConditionOperator>(args.value[1]), args.expr[1], target);
+        const bool value = evaluateConditionWord(args.expr[0], args.value[1], args.expr[1], target);
         if (!m_failed)
             m_result = value ? 1 : 0;
         break;

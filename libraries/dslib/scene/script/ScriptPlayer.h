@@ -116,6 +116,8 @@ protected:
     const InputEvent& input() const { return m_input; }
 
 private:
+    // evaluateCondition with the operator as the command's word.
+    bool evaluateConditionWord(const ScriptCommand* a, int op, const ScriptCommand* b, Object* target);
     StackFrame* top() { return m_callStack.empty() ? nullptr : &m_callStack.back(); }
     // The running frame when it has a saved counter; otherwise the fault
     // stops the player. Null either way when nothing runs.

@@ -11,6 +11,24 @@ std::uint64_t squared(std::int64_t x, std::int64_t y, std::int64_t z)
     return sum > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(sum);
 }
 
+std::uint64_t isqrt128(unsigned __int128 value)
+{
+    // Bit by bit from the top: exact for every value.
+    unsigned __int128 root = 0, bit = static_cast<unsigned __int128>(1) << 126;
+    while (bit > value)
+        bit >>= 2;
+    while (bit != 0) {
+        if (value >= root + bit) {
+            value -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return static_cast<std::uint64_t>(root);
+}
+
 Vec normalised(const Vec& v)
 {
     const std::uint32_t len = length(v);

@@ -27,14 +27,23 @@ inline std::int64_t mulRound(std::int64_t a, std::int64_t b) { return (a * b + 2
 // The floor of the square root of a 64-bit value.
 inline std::uint32_t isqrt(std::uint64_t value) { return fixedmath::isqrt64(value); }
 
+// The floor of the square root of a 128-bit value.
+std::uint64_t isqrt128(unsigned __int128 value);
+
 // Squared lengths saturate at the top of the 64-bit range.
 std::uint64_t squared(std::int64_t x, std::int64_t y, std::int64_t z);
 inline std::uint32_t length(const Vec& v) { return isqrt(squared(rx(v), ry(v), rz(v))); }
 inline std::uint32_t lengthXZ(const Vec& v) { return isqrt(squared(rx(v), 0, rz(v))); }
 inline std::uint32_t distance(const Vec& a, const Vec& b) { return length(vec(rx(a) - rx(b), ry(a) - ry(b), rz(a) - rz(b))); }
 
-// c * 2^32 / len truncated, shifted right by 20; 0 for a zero length.
-inline int normalComponent(std::int64_t c, std::uint32_t len) { return fixedmath::normalizedComponent(static_cast<int>(c), len); }
+// c * 2^32 / len truncated, shifted right by 20; 0 for a zero length. A
+// difference of two coordinates may lie outside the int range: the quotient
+// is taken in 128 bits.
+inline int normalComponent(std::int64_t c, std::uint32_t len)
+{
+    if (len == 0) return 0;
+    return static_cast<int>(((static_cast<__int128>(c) << 32) / len) >> 20);
+}
 // v scaled to 1.0 by its own 3D length (zero stays zero).
 Vec normalised(const Vec& v);
 // x and z scaled to 1.0 by their own length, y 0 (zero stays zero).

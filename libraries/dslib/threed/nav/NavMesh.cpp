@@ -201,14 +201,18 @@ void NavMesh::computeIslands()
 
 void NavMesh::computeIslandsHelper(NavMeshFace* face, std::uint8_t island)
 {
+    // A face takes the island as it is queued, so it is queued and flooded
+    // once however many of its neighbours reach it: linear in the faces.
     std::deque<NavMeshFace*> queue{face};
+    face->island = island;
     while (!queue.empty()) {
         NavMeshFace* f = queue.front();
-        f->island = island;
-        for (const NavMeshEdge* e : f->edges)
-            if (e->neighbour && e->neighbour->island == 0 && e->neighbour->terrain == f->terrain)
-                queue.push_back(e->neighbour);
         queue.pop_front();
+        for (const NavMeshEdge* e : f->edges)
+            if (e->neighbour && e->neighbour->island == 0 && e->neighbour->terrain == f->terrain) {
+                e->neighbour->island = island;
+                queue.push_back(e->neighbour);
+            }
     }
 }
 
@@ -253,8 +257,11 @@ void NavMesh::buildSpatialIndex()
                 }
                 add = add || doesFaceContainPoint(face, vec(rx(cell.min), 0, rz(cell.min))) ||
                       doesFaceContainPoint(face, vec(rx(cell.max), 0, rz(cell.min)));
+                // The cells are a plan of x and z: the edge is tested flat, so
+                // a sloped face reaches every cell it covers.
                 for (const NavMeshEdge* e : face->edges)
-                    add = add || QuadTree::intersectBoxSegment(cell, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
+                    add = add || QuadTree::intersectBoxSegment(cell, flatY(vertexOf(e->firstVertex)),
+                                                               flatY(vertexOf(e->secondVertex)));
                 if (add)
                     m_grid[cx][cz].push_back(face);
             }

@@ -60,22 +60,24 @@ const std::vector<basic_uVector<int>>* NavMesh::intersectSegmentCircle(std::uint
         return &m_intersectionPoints;
     const std::int64_t ux = normalComponent(dx, len), uz = normalComponent(dz, len);
     const std::int64_t wx = rx(p0) - rx(centre), wz = rz(p0) - rz(centre);
-    const std::int64_t a = isqrt(squared(wx, 0, wz));
-    const std::int64_t b = (wx * ux + wz * uz + 2048) >> 12;
-    const std::int64_t r = radius.raw();
-    const std::int64_t c = ((a * a) >> 12) - ((r * r) >> 12);
-    const std::int64_t disc = ((b * b) >> 12) - c;
+    // Ends and centre may lie a whole int range apart: the squares of these
+    // distances need 128 bits.
+    const __int128 a = isqrt(squared(wx, 0, wz));
+    const __int128 b = (wx * ux + wz * uz + 2048) >> 12;
+    const __int128 r = radius.raw();
+    const __int128 c = ((a * a) >> 12) - ((r * r) >> 12);
+    const __int128 disc = ((b * b) >> 12) - c;
     std::int64_t roots[2];
     if (disc < 0)
         return &m_intersectionPoints;
     if (disc == 0) {
         count = 1;
-        roots[0] = -b;
+        roots[0] = static_cast<std::int64_t>(-b);
     } else {
         count = 2;
-        const std::int64_t s = isqrt(static_cast<std::uint64_t>(disc) * 4096);
-        roots[0] = -b - s;
-        roots[1] = -b + s;
+        const __int128 s = isqrt128(static_cast<unsigned __int128>(disc) * 4096);
+        roots[0] = static_cast<std::int64_t>(-b - s);
+        roots[1] = static_cast<std::int64_t>(-b + s);
     }
     for (int i = 0; i < count; ++i)
         if (asLine || (roots[i] >= 0 && roots[i] <= len))

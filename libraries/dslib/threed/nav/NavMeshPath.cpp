@@ -113,9 +113,23 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
         return PATH_NO_START_FACE;
     if (!fg)
         return PATH_NO_GOAL_FACE;
+    // A route is found only when every walk of it exists: a walk between
+    // faces that no island joins (wall faces, islands past the 255th), or
+    // from a landing off the island that its jump is filed under, is empty,
+    // and then there is no route.
+    const auto walked = [&]() {
+        for (const NavPath* p : *paths)
+            if (p->empty()) {
+                for (NavPath* q : *paths)
+                    delete q;
+                paths->clear();
+                return PATH_NO_JUMPS;
+            }
+        return PATH_FOUND;
+    };
     if (fs->island == fg->island) {
         paths->push_back(findPathHelper(start, goal, radius));
-        return PATH_FOUND;
+        return walked();
     }
     if (m_jumpGraph.empty())
         return PATH_NO_JUMPS;
@@ -128,7 +142,7 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
         from = j->landing;
     }
     paths->push_back(findPathHelper(from, goal, radius));
-    return PATH_FOUND;
+    return walked();
 }
 
 NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uVector<int>& goal, X<int, 12u> radius)
@@ -143,14 +157,20 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
         result->push_back(goal);
         return result;
     }
+    // Where the walk entered a face: on the line from the last point to the
+    // goal when it came straight, else the last point itself. A leg toward a
+    // point on another edge starts there, so no leg cuts across the faces
+    // that the straight line passed through.
     struct Decision {
         NavMeshFace* face;
         std::size_t points;
+        Vec entry;
     };
     std::vector<Decision> decisions;
     resetVisitedFaces();
     result->push_back(start);
     NavMeshFace* current = fs;
+    Vec entry = start;
     auto open = [&](const NavMeshEdge* e, const NavMeshFace* f) {
         return e->neighbour && !e->neighbour->visited && e->neighbour->terrain == f->terrain;
     };
@@ -159,21 +179,24 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
         int openEdges = 0;
         for (const NavMeshEdge* e : current->edges)
             openEdges += open(e, current) ? 1 : 0;
-        if (openEdges >= 2)
-            decisions.push_back({current, result->size()});
+        if (openEdges >= 2) decisions.push_back({current, result->size(), entry});
 
         // Straight toward the goal while the line stays on faces of this terrain.
         const NavMeshEdge* straight = nullptr;
+        Vec crossing;
         for (const NavMeshEdge* e : current->edges) {
             if (e->neighbour && e->neighbour->visited)
                 continue;
-            if (!isNone(intersectSegments(result->back(), goal, vertexOf(e->firstVertex), vertexOf(e->secondVertex)))) {
+            crossing = intersectSegments(result->back(), goal, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
+            if (!isNone(crossing)) {
                 straight = e;
                 break;
             }
         }
         if (straight && straight->neighbour && straight->neighbour->terrain == current->terrain) {
             current = straight->neighbour;
+            bool failed = false;
+            entry = vec(rx(crossing), getHeightOfFace(current, failed), rz(crossing));
         } else {
             // Best edge: the open edge end, kept `radius` in from the corner,
             // nearest the goal.
@@ -196,13 +219,16 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
                 }
             }
             if (best) {
+                if (!(entry == result->back())) result->push_back(entry);
                 result->push_back(bestPoint);
                 current = best->neighbour;
+                entry = bestPoint;
             } else if (!decisions.empty()) {
                 const Decision d = decisions.back();
                 decisions.pop_back();
                 result->resize(d.points);
                 current = d.face;
+                entry = d.entry;
             } else {
                 result->clear();
                 return result;

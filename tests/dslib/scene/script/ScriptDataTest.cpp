@@ -109,6 +109,29 @@ TEST(ScriptDataTest, DamagedFilesAreRefused)
     EXPECT_EQ(dslib::ScriptData::load(nullptr, 0), nullptr);
 }
 
+TEST(ScriptDataTest, AConditionOperatorOutsideTheKnownOnesIsRefused)
+{
+    const writer::Bytes valid = writer::assembleScript(SAMPLE, "sample");
+    const std::size_t header = dslib::ScriptData::HEADER_SIZE;
+    const std::uint32_t commands = writer::getU32(valid, 8);
+    const struct {
+        std::uint32_t word;
+        bool loads;
+    } cases[] = {{0, true}, {9, true}, {10, false}, {0xFFFFFFFFu, false}, {0x80000000u, false}, {0x7FFFFFFFu, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        writer::Bytes bytes = valid;
+        bool found = false;
+        for (std::uint32_t i = 0; i < commands; ++i)
+            if (writer::getU32(bytes, header + i * 16) == dslib::OP_IF) {
+                writer::setU32(bytes, header + i * 16 + 8, c.word);
+                found = true;
+            }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(dslib::ScriptData::load(bytes.data(), bytes.size()) != nullptr, c.loads);
+    }
+}
+
 TEST(ScriptDataTest, VariantsLoadOrAreRefusedAndRunSafely)
 {
     const writer::Bytes valid = writer::assembleScript(SAMPLE, "sample");

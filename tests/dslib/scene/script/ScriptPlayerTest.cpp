@@ -45,23 +45,39 @@ TEST_F(ScriptPlayerTest, OpcodeTable)
         {"set, wait two frames, end in the third", "program p\n set_local n 3\n wait 2\n end\n", "RRI", {{"n", 3}}},
         {"a wait of 0 does not wait", "program p\n wait 0\n set_local n 1\n end\n", "I", {{"n", 1}}},
         {"if true runs A and skips B",
-         "program p\n if 1 > 0\n set_local a 1\n else\n set_local b 1\n end\n", "I", {{"a", 1}, {"b", 0}}},
+         "program p\n if 1 > 0\n set_local a 1\n else\n set_local b 1\n end\n",
+         "I",
+         {{"a", 1}, {"b", 0}}},
         {"if false skips A and runs B",
-         "program p\n if 0 > 1\n set_local a 1\n else\n set_local b 1\n end\n", "I", {{"a", 0}, {"b", 1}}},
+         "program p\n if 0 > 1\n set_local a 1\n else\n set_local b 1\n end\n",
+         "I",
+         {{"a", 0}, {"b", 1}}},
         {"call runs the callee in the same update and returns after the call",
-         "program p\n call q\n set_local after (local inner)\n end\nprogram q\n set_local inner 7\n end\n", "I",
+         "program p\n call q\n set_local after (local inner)\n end\nprogram q\n set_local inner 7\n end\n",
+         "I",
          {{"inner", 7}, {"after", 7}}},
         {"a saved counter loop runs until its condition fails",
-         "program p\n save\n add_local i 1\n if (local i) < 5\n loop\n drop\n end\n", "I", {{"i", 5}}},
+         "program p\n save\n add_local i 1\n if (local i) < 5\n loop\n drop\n end\n",
+         "I",
+         {{"i", 5}}},
         {"a relative jump over a command",
-         "program p\n jump skip\n set_local a 1\nskip:\n set_local b 1\n end\n", "I", {{"a", 0}, {"b", 1}}},
-        {"a jump onto itself waits every frame", "program p\n set_local a 1\nhere:\n jump here\n end\n", "RRR",
+         "program p\n jump skip\n set_local a 1\nskip:\n set_local b 1\n end\n",
+         "I",
+         {{"a", 0}, {"b", 1}}},
+        {"a jump onto itself waits every frame",
+         "program p\n set_local a 1\nhere:\n jump here\n end\n",
+         "RRR",
          {{"a", 1}}},
         {"restart runs the program again from the top",
-         "program p\n add_local n 1\n wait 1\n restart\n end\n", "RRR", {{"n", 3}}},
+         "program p\n add_local n 1\n wait 1\n restart\n end\n",
+         "RRR",
+         {{"n", 3}}},
         {"adding to an unset variable counts from 0; globals and locals are apart",
-         "program p\n add_local n 4\n add_global n 2\n set_local g (global n)\n end\n", "I", {{"n", 4}, {"g", 2}}},
-        {"conditions by operator", R"(program p
+         "program p\n add_local n 4\n add_global n 2\n set_local g (global n)\n end\n",
+         "I",
+         {{"n", 4}, {"g", 2}}},
+        {"conditions by operator",
+         R"(program p
             set_local gt (condition 2 > 1)
             set_local lt (condition 2 < 1)
             set_local eq (condition 2 == 2)
@@ -72,26 +88,67 @@ TEST_F(ScriptPlayerTest, OpcodeTable)
             set_local diff (condition 3 diff 3)
             set_local prod (condition 65536 product 65536)
             set_local quot (condition 1 quotient 2)
-            set_local other (condition 1 12 1)
             end
-         )", "I",
-         {{"gt", 1}, {"lt", 0}, {"eq", 1}, {"ne", 0}, {"and", 0}, {"or", 1}, {"sum", 0}, {"diff", 0},
-          {"prod", 0}, {"quot", 0}, {"other", 0}}},
+         )",
+         "I",
+         {{"gt", 1},
+          {"lt", 0},
+          {"eq", 1},
+          {"ne", 0},
+          {"and", 0},
+          {"or", 1},
+          {"sum", 0},
+          {"diff", 0},
+          {"prod", 0},
+          {"quot", 0}}},
         {"a load drops the calling frames but keeps the variables",
          "program p\n set_local v 1\n call q\n set_local never 1\n end\n"
-         "program q\n load r\n end\nprogram r\n add_local v 1\n end\n", "I", {{"v", 2}, {"never", 0}}},
+         "program q\n load r\n end\nprogram r\n add_local v 1\n end\n",
+         "I",
+         {{"v", 2}, {"never", 0}}},
         {"skipped entries and unknown opcodes do nothing",
-         "program p\n null\n nop\n op 21\n op 99 1 2 3\n set_local a 1\n end\n", "I", {{"a", 1}}},
+         "program p\n null\n nop\n op 21\n op 99 1 2 3\n set_local a 1\n end\n",
+         "I",
+         {{"a", 1}}},
         {"a timer set to 2 frames expires on the second update after",
-         "program p\n set_timer 7 2\ntop:\n set_local e (timer_expired 7)\n if (local e) == 1\n end\n wait 1\n jump top\n end\n",
-         "RRI", {{"e", 1}}},
+         "program p\n set_timer 7 2\ntop:\n set_local e (timer_expired 7)\n if (local e) == 1\n end\n wait 1\n jump "
+         "top\n end\n",
+         "RRI",
+         {{"e", 1}}},
         {"a missing timer tests 0 and deleting it does nothing",
-         "program p\n delete_timer 3\n set_local e (timer_expired 3)\n end\n", "I", {{"e", 0}}},
+         "program p\n delete_timer 3\n set_local e (timer_expired 3)\n end\n",
+         "I",
+         {{"e", 0}}},
     };
     for (const PlayerCase& c : cases)
     {
         ScriptPlayer player;
         runCase(c, player);
+    }
+}
+
+TEST_F(ScriptPlayerTest, AConditionWithAnOperatorNoFileMayHoldIsNeverTrue)
+{
+    using namespace dslib;
+    // Commands made in memory, where no load checked the operator word.
+    ScriptArguments one, cond, set, none;
+    one.value[0] = 1;
+    const ScriptCommand value{OP_VALUE, &one};
+    cond.expr[0] = &value;
+    cond.expr[1] = &value;
+    const ScriptCommand condition{OP_CONDITION, &cond};
+    set.name = "c";
+    set.expr[0] = &condition;
+    const ScriptCommand commands[] = {{OP_SET_LOCAL, &set}, {OP_END, &none}};
+    const ScriptCommand* const entries[] = {&commands[0], &commands[1]};
+    const ScriptProgram program{entries, 2};
+    for (int op : {12, -1, 1 << 30, int(COND_EQUAL)}) {
+        SCOPED_TRACE(op);
+        cond.value[1] = op;
+        ScriptPlayer player(&program);
+        player.update(nullptr);
+        EXPECT_FALSE(player.hasFailed());
+        EXPECT_EQ(player.getLocalVar("c"), op == COND_EQUAL ? 1 : 0);
     }
 }
 

@@ -57,6 +57,35 @@ TEST(NavCollisionTest, SegmentAgainstCircle)
     EXPECT_TRUE(points->empty());
 }
 
+TEST(NavCollisionTest, SegmentAgainstCircleAcrossTheWholeCoordinateRange)
+{
+    // Ends a full int range apart (a mesh over a million units wide): the
+    // squared distances need more than 64 bits.
+    const auto mesh = meshOf("");
+    const Vec left = Vec::fromRaw(-2100000000, 0, 0), right = Vec::fromRaw(2100000000, 0, 0);
+    struct Case {
+        const char* what;
+        Vec centre;
+        int count;
+    };
+    const Case cases[] = {
+        {"near the far end", Vec::fromRaw(2000000000, 0, 0), 2},
+        {"near the near end", Vec::fromRaw(-2000000000, 0, 0), 2},
+        {"beside the far end", Vec::fromRaw(2000000000, 0, 2000000000), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint8_t count = 9;
+        const auto* points = mesh->intersectSegmentCircle(count, left, right, c.centre, units(10), false);
+        EXPECT_EQ(count, c.count);
+        ASSERT_EQ(points->size(), std::size_t(c.count));
+        if (c.count == 2) {
+            EXPECT_NEAR((*points)[0].x.raw(), c.centre.x.raw() - 40960, 64);
+            EXPECT_NEAR((*points)[1].x.raw(), c.centre.x.raw() + 40960, 64);
+        }
+    }
+}
+
 TEST(NavCollisionTest, MassagePathInsertsOnePointAroundTheCircle)
 {
     const auto mesh = meshOf("");

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/ResourceServices.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace dslib;
@@ -87,6 +90,29 @@ TEST(NavMeshLoadTest, IslandsAreConnectedFacesOfOneTerrain)
     EXPECT_EQ(split->getFaces()[2]->island, 3);
 }
 
+TEST(NavMeshLoadTest, AGridLikeMeshFloodsEachFaceOnceAndLoadsInLinearTime)
+{
+    // Every face of an open grid is reached by many routes; a flood that took
+    // a face again for each of them grew without bound. A mesh ten times the
+    // size takes about ten times as long.
+    const auto timed = [](int side) {
+        std::vector<std::string> rows(static_cast<std::size_t>(side), std::string(static_cast<std::size_t>(side), '.'));
+        rows[0][1] = '~'; // a second island in the corner
+        const std::string text = testsupport::gridObj(rows);
+        const auto begin = std::chrono::steady_clock::now();
+        const auto mesh = meshOf(text);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(mesh->getFaces().size(), static_cast<std::size_t>(side * side));
+        for (const NavMeshFace* f : mesh->getFaces())
+            EXPECT_EQ(f->island, f->terrain == NavMeshFace::WATER ? 2 : 1);
+        return seconds;
+    };
+    timed(20); // warm
+    const double small = timed(40);
+    const double large = timed(126); // about ten times the faces
+    EXPECT_LT(large, 30 * small + 0.5) << small << " s for 1,600 faces, " << large << " s for 15,876";
+}
+
 TEST(NavMeshLoadTest, IslandsStopAt255)
 {
     std::string row;
@@ -125,6 +151,32 @@ TEST(NavMeshLoadTest, TheGridFindsTheFaceUnderAPoint)
     EXPECT_EQ(closedSurface->faceContainingPoint(at(10.2, 10.2)), nullptr);
     const auto empty = meshOf("");
     EXPECT_EQ(empty->faceContainingPoint(at(0, 0)), nullptr);
+}
+
+TEST(NavMeshLoadTest, APointOnASlopedFaceIsFoundOnIt)
+{
+    // One triangle over x + z >= 10 with its long edge across many grid
+    // cells: where neither a vertex nor a lower cell corner is on the face,
+    // only that edge puts the face into the cell, whatever its heights.
+    for (const char* heights : {"0 0 0", "0 5 10", "-300 2000 40"}) {
+        SCOPED_TRACE(heights);
+        double y[3];
+        std::sscanf(heights, "%lf %lf %lf", &y[0], &y[1], &y[2]);
+        char text[256];
+        std::snprintf(text, sizeof text, "v  0 %g 10\nv  10 %g 10\nv  10 %g 0\nf 1 2 3\n", y[0], y[1], y[2]);
+        const auto mesh = meshOf(text);
+        ASSERT_EQ(mesh->getFaces().size(), 1u);
+        const NavMeshFace* face = mesh->getFaces()[0];
+        ASSERT_TRUE(mesh->checkFaceWinding(face));
+        int missed = 0;
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const double x = i * 0.25, z = j * 0.25;
+                if (x + z < 10.01) continue;
+                missed += mesh->faceContainingPoint(at(x, z)) == face ? 0 : 1;
+            }
+        EXPECT_EQ(missed, 0);
+    }
 }
 
 TEST(NavMeshLoadTest, WindingHeightsAndBoxes)

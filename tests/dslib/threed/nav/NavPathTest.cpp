@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 
 using namespace dslib;
 using navtest::at;
@@ -39,6 +41,31 @@ std::unique_ptr<NavPath> walk(NavMesh& mesh, const Vec& start, const Vec& goal, 
 {
     return std::unique_ptr<NavPath>(
         mesh.findPathHelper(start, goal, X<int, 12u>::fromRaw(static_cast<int>(radius * 4096))));
+}
+
+// Whether every leg of a walk stays on faces of one island (sampled densely;
+// a sample a rounding step off a face still counts).
+bool staysOnIsland(const NavMesh& mesh, const NavPath& path, int island, std::string& where)
+{
+    const auto onIsland = [&](const Vec& p) {
+        for (int dx = -2; dx <= 2; dx += 2)
+            for (int dz = -2; dz <= 2; dz += 2) {
+                const NavMeshFace* f = mesh.faceContainingPoint(Vec::fromRaw(p.x.raw() + dx, 0, p.z.raw() + dz));
+                if (f && f->island == island) return true;
+            }
+        return false;
+    };
+    for (auto a = path.begin(), b = std::next(a); a != path.end() && b != path.end(); ++a, ++b)
+        for (int k = 0; k <= 64; ++k) {
+            const Vec p =
+                Vec::fromRaw(static_cast<int>(a->x.raw() + (std::int64_t(b->x.raw()) - a->x.raw()) * k / 64), 0,
+                             static_cast<int>(a->z.raw() + (std::int64_t(b->z.raw()) - a->z.raw()) * k / 64));
+            if (!onIsland(p)) {
+                where = a->toString() + " -> " + b->toString() + " leaves at " + p.toString();
+                return false;
+            }
+        }
+    return true;
 }
 
 } // namespace
@@ -202,4 +229,72 @@ TEST(NavPathTest, TheCheapestChainOfJumpsWins)
     ASSERT_EQ(r.code, NavMesh::PATH_FOUND);
     EXPECT_EQ(r.jumps->size(), 2u);
     EXPECT_EQ(r.paths->size(), 3u);
+}
+
+TEST(NavPathTest, AFoundWalkNeverLeavesTheWalkableFaces)
+{
+    // Walls, holes and dead ends; walks between random points of one island,
+    // whatever their radius, run only over that island's faces.
+    const std::vector<std::vector<std::string>> meshes = {
+        {"........", ".##.#...", ".#..#.#.", ".#.##.#.", "......#.", "####.##.", "........"},
+        {"..........", ".  ..  ...", ". . .. ..", "..   ... .", ". .  .  ..", "......... "},
+        testsupport::mazeRows(11, 7),
+    };
+    std::mt19937 random(57);
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+        SCOPED_TRACE("mesh " + std::to_string(m));
+        const auto mesh = meshOf(testsupport::gridObj(meshes[m]));
+        std::vector<Vec> land;
+        for (std::size_t z = 0; z < meshes[m].size(); ++z)
+            for (std::size_t x = 0; x < meshes[m][z].size(); ++x)
+                if (meshes[m][z][x] == '.') land.push_back(at(double(x), double(z)));
+        std::uniform_real_distribution<double> inCell(0.05, 0.95);
+        std::uniform_int_distribution<std::size_t> pick(0, land.size() - 1);
+        int checked = 0;
+        for (int n = 0; n < 300; ++n) {
+            const Vec a = land[pick(random)], b = land[pick(random)];
+            const Vec start = at(a.x.raw() / 4096.0 + inCell(random), a.z.raw() / 4096.0 + inCell(random));
+            const Vec goal = at(b.x.raw() / 4096.0 + inCell(random), b.z.raw() / 4096.0 + inCell(random));
+            const double radius = n % 3 == 0 ? 0.0 : n % 3 == 1 ? 0.1 : 0.3;
+            Route r(*mesh, start, goal, radius);
+            if (r.code != NavMesh::PATH_FOUND) continue;
+            ASSERT_EQ(r.paths->size(), 1u);
+            const NavPath& path = *r.paths->front();
+            SCOPED_TRACE(start.toString() + " to " + goal.toString() + " radius " + std::to_string(radius));
+            ASSERT_GE(path.size(), 2u);
+            EXPECT_EQ(path.front(), start);
+            EXPECT_EQ(path.back(), goal);
+            std::string where;
+            EXPECT_TRUE(staysOnIsland(*mesh, path, mesh->faceContainingPoint(start)->island, where)) << where;
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
+TEST(NavPathTest, AnEmptyWalkIsNeverReportedAsFound)
+{
+    // Two wall faces apart: both have island 0, yet no walk joins them.
+    {
+        const auto mesh = meshOf(testsupport::gridObj({"#.#", "..."}));
+        Route r(*mesh, at(0.5, 0.5), at(2.5, 0.5));
+        EXPECT_NE(r.code, NavMesh::PATH_FOUND);
+        for (const NavPath* p : *r.paths)
+            EXPECT_FALSE(p->empty());
+    }
+    // A jump over a narrow water face lands on the land beyond it, not in the
+    // water island the jump is filed under: the walk from the landing to a
+    // goal in the water does not exist.
+    {
+        const auto mesh = meshOf("v  0 0 0\nv  0 0 1\nv  4 0 1\nv  4 0 0\nv  5 0 1\nv  5 0 0\nv  9 0 1\nv  9 0 0\n"
+                                 "f 1 2 3 4\nusemtl water\nf 4 3 5 6\nusemtl land\nf 6 5 7 8\n");
+        ASSERT_EQ(mesh->getFaces().size(), 3u);
+        mesh->createJumpPoint(at(1, 0.5), 90 * 4096, JumpPoint::FORWARD, NavMeshFace::LAND, NavMeshFace::WATER);
+        ASSERT_EQ(mesh->getFaces()[0]->jumpPoints.size(), 1u);
+        ASSERT_EQ(mesh->faceContainingPoint(mesh->getFaces()[0]->jumpPoints.front().landing), mesh->getFaces()[2]);
+        Route r(*mesh, at(0.5, 0.5), at(4.5, 0.5));
+        EXPECT_NE(r.code, NavMesh::PATH_FOUND);
+        for (const NavPath* p : *r.paths)
+            EXPECT_FALSE(p->empty());
+    }
 }
