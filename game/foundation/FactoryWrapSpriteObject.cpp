@@ -88,8 +88,7 @@ bool FactoryWrapSpriteObject::getWrappingAbsPosition(int camera, const dslib::ba
         }
         auto inBand = [&](std::int64_t x) { return bandStart <= x && x <= bandEnd; };
         if (direction != 0 && (inBand(minX) || inBand(maxX))) {
-            position.x = ::X<int, 12u>::fromRaw(
-                static_cast<std::int32_t>(position.x.raw() + direction * width));
+            position.x = ::X<int, 12u>::fromRaw(static_cast<std::int32_t>(position.x.raw() + direction * width));
             return true;
         }
     }
@@ -125,15 +124,13 @@ void FactoryWrapSpriteObject::render()
     dslib::basic_uVector<int> at(getAbsPosition());
     const dslib::basic_sBox<int> box = getAbsBoundingBox();
     const dslib::basic_uBox<int> ubox(dslib::basic_uVector<int>(box.min), dslib::basic_uVector<int>(box.max));
-    if (!getWrappingAbsPosition(1, ubox, at) || !m_sprite)
-        return;
+    if (!getWrappingAbsPosition(1, ubox, at) || !m_sprite) return;
     m_sprite->render(dslib::basic_sVector<int>(at), dslib::Camera3D::ms_renderDepth);
 }
 
 bool FactoryWrapSpriteObject::checkTouching(const dslib::InputEvent& event, bool inTree) const
 {
-    if (!inTree || !event.touching)
-        return false;
+    if (!inTree || !event.touching) return false;
     if (!event.touchingLastFrame) {
         const dslib::basic_uVector<int> point = getWrappingTouchPos(
             getCameraIndex(), dslib::basic_uVector<int>::fromRaw(fromWhole(event.x), fromWhole(event.y), 0));

@@ -21,8 +21,7 @@ public:
     FactoryWrapSpriteObject(const dslib::ResourceRef<dslib::ResourceData, 0>& resource,
                             dslib::NewSpriteObject::Type type = TYPE_BILLBOARD, bool loadParams = false)
         : dslib::NewSpriteObject(resource, type, loadParams)
-    {
-    }
+    {}
     ~FactoryWrapSpriteObject() override = default;
 
     // True when an object with this absolute box shows through camera c's

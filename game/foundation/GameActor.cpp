@@ -33,8 +33,7 @@ GameActor::GameActor(const dslib::SpawnObject* spawn)
 
 GameActor::~GameActor()
 {
-    if (m_resourceLoaded && m_spriteResource)
-        m_spriteResource.getLoader()->unload();
+    if (m_resourceLoaded && m_spriteResource) m_spriteResource.getLoader()->unload();
     m_resourceLoaded = 0;
     m_attackData.clear();
     m_spriteResource.reset();
@@ -44,8 +43,7 @@ GameActor::~GameActor()
 void GameActor::initActor(const dslib::SpawnObject* spawn)
 {
     m_uniqueId = ++s_uniqueID;
-    if (spawn)
-        m_spawn = *spawn;
+    if (spawn) m_spawn = *spawn;
     setWorldFlag(WF_VECTOR_COLLISION, true);
 }
 
@@ -56,26 +54,22 @@ bool GameActor::instanceOf(unsigned id) const
 
 void GameActor::update()
 {
-    if (m_stateHandler)
-        m_stateHandler->stateUpdate();
+    if (m_stateHandler) m_stateHandler->stateUpdate();
     if (!m_frictionHold && m_pushed && m_pushFrictionOn && (m_vectorContacts & CONTACT_GROUND)) {
         m_velocity.x = ::X<int, 12u>::fromRaw(mulRounded(rx(m_velocity), kPushFriction));
-        if (rx(m_velocity) == 0)
-            m_pushed = 0;
+        if (rx(m_velocity) == 0) m_pushed = 0;
     }
     // Clamp before the gravity step so that the step lands exactly on the
     // limit and never beyond it.
     const std::int32_t g = ry(m_gravity);
-    if (std::int64_t(g) + ry(m_velocity) > m_fallLimit)
-        m_velocity.y = ::X<int, 12u>::fromRaw(sub(m_fallLimit, g));
+    if (std::int64_t(g) + ry(m_velocity) > m_fallLimit) m_velocity.y = ::X<int, 12u>::fromRaw(sub(m_fallLimit, g));
     dslib::GameObject::update();
     m_boxDirty = 1;
 }
 
 void GameActor::setPosition(const dslib::basic_sVector<int>& position)
 {
-    if (position == m_position)
-        return;
+    if (position == m_position) return;
     dslib::Object::setPosition(position);
     if (dslib::SpacePartition* sp = theDSLib ? theDSLib->spacePartition : nullptr)
         m_partitionKey = sp->moveObject(this, m_partitionKey, getAbsBoundingBox(), false);
@@ -88,25 +82,21 @@ const GameActor::AttackData* GameActor::attackDataOf(std::uint32_t state) const
 
 const GameActor::AttackData* GameActor::currentAttackData() const
 {
-    if (!m_stateHandler)
-        return nullptr;
+    if (!m_stateHandler) return nullptr;
     return attackDataOf(m_stateHandler->getCurrentState() & 0xFFu);
 }
 
 int GameActor::getDamage() const
 {
-    if (m_fixedDamage)
-        return m_baseDamage + m_damageMod;
-    if (m_attackData.empty())
-        return m_baseDamage;
+    if (m_fixedDamage) return m_baseDamage + m_damageMod;
+    if (m_attackData.empty()) return m_baseDamage;
     const AttackData* data = currentAttackData();
     return data ? data->damage + m_damageMod : 0;
 }
 
 void GameActor::handleCombatCollision(GameActor* other)
 {
-    if (!other)
-        return;
+    if (!other) return;
     other->takeDamage(0, this);
     m_hitFlags |= m_attackFlags;
     m_hasHit = 1;
@@ -121,13 +111,10 @@ dslib::basic_sVector<int> GameActor::getPushVectorFromAttack() const
 void GameActor::playVFX()
 {
     const AttackData* data = m_attackData.empty() ? nullptr : currentAttackData();
-    if (!data || !data->effectName)
-        return;
+    if (!data || !data->effectName) return;
     std::uint32_t flags = VFXEvent::TRANSLUCENT;
-    if (getFlipX())
-        flags |= VFXEvent::MIRRORED;
-    if (data->effectInFront)
-        flags |= VFXEvent::IN_FRONT;
+    if (getFlipX()) flags |= VFXEvent::MIRRORED;
+    if (data->effectInFront) flags |= VFXEvent::IN_FRONT;
     dslib::BroadcastMember<VFXEvent>::broadcast(VFXEvent{&m_position, data->effectName, flags, m_uniqueId});
 }
 
@@ -144,24 +131,19 @@ void GameActor::applyHitPush(const GameActor* attacker)
 void GameActor::applyOwnerPush(std::uint8_t state)
 {
     const AttackData* d = attackDataOf(state);
-    if (!d)
-        return;
+    if (!d) return;
     const unsigned f = getFrame();
     const bool inside = d->startFrame < f && f < d->endFrame;
     if (d->windowOnly) {
-        if (inside && d->holdVertical)
-            m_velocity.y = 0;
+        if (inside && d->holdVertical) m_velocity.y = 0;
         return;
     }
-    if (d->startFrame > d->endFrame)
-        return;
+    if (d->startFrame > d->endFrame) return;
     if (f == d->startFrame) {
         m_velocity = vec(mulRounded(d->ownerPushX, getFacingDir()), d->ownerPushY, rz(m_velocity));
     } else if (inside) {
-        if (d->slowHorizontal)
-            m_velocity.x = ::X<int, 12u>::fromRaw(mulRounded(rx(m_velocity), kWindowSlow));
-        if (d->holdVertical)
-            m_velocity.y = 0;
+        if (d->slowHorizontal) m_velocity.x = ::X<int, 12u>::fromRaw(mulRounded(rx(m_velocity), kWindowSlow));
+        if (d->holdVertical) m_velocity.y = 0;
     } else if (f == d->endFrame) {
         m_velocity.x = 0;
     }

@@ -50,11 +50,9 @@ basic_sBox<int> pixelBox(const dslib::Param* p)
 const dslib::Param* wholeAnimation(const dslib::ParamsResourceData& params, const char* name)
 {
     const std::vector<dslib::ParamsResourceData::ParamInfo>* entries = params.find(name);
-    if (!entries)
-        return nullptr;
+    if (!entries) return nullptr;
     for (const dslib::ParamsResourceData::ParamInfo& e : *entries)
-        if (e.primary == -1 && e.secondary == -1)
-            return e.param;
+        if (e.primary == -1 && e.secondary == -1) return e.param;
     return nullptr;
 }
 
@@ -106,8 +104,7 @@ GameActor2D::GameActor2D(const dslib::SpawnObject* spawn, const std::string& fol
 {
     init();
     m_folder = folder;
-    if (folder.empty())
-        setResource(lookUp(kBroken));
+    if (folder.empty()) setResource(lookUp(kBroken));
     play(false, false);
 }
 
@@ -139,8 +136,7 @@ std::string GameActor2D::sanitizeStateName(const std::string& name)
 {
     std::string s = name;
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     const auto first =
         std::find_if(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
     return std::string(first, s.end());
@@ -148,8 +144,7 @@ std::string GameActor2D::sanitizeStateName(const std::string& name)
 
 void GameActor2D::release(ResourceInfo& info)
 {
-    if (info.cached && info.resource)
-        info.resource.getLoader()->unload();
+    if (info.cached && info.resource) info.resource.getLoader()->unload();
     info.cached = false;
     info.resource.reset();
 }
@@ -192,8 +187,7 @@ bool GameActor2D::addStateBySuffix(const std::string& name, const std::string& s
 
 bool GameActor2D::addCached(const std::string& name, bool added)
 {
-    if (!added)
-        return false;
+    if (!added) return false;
     ResourceInfo& entry = m_states[sanitizeStateName(name)];
     entry.cached = true;
     entry.resource.getLoader()->load();
@@ -215,8 +209,7 @@ void GameActor2D::mapAnimData(const AnimationMapData* rows, unsigned rowCount, u
     m_attackData.resize(stateCount, nullptr);
     for (unsigned i = 0; rows && i < rowCount; ++i) {
         const AnimationMapData& row = rows[i];
-        if (row.stateId >= stateCount)
-            continue;
+        if (row.stateId >= stateCount) continue;
         char name[25];
         std::snprintf(name, sizeof name, "state%u", static_cast<unsigned>(row.stateId));
         const std::string suffix = row.suffix ? row.suffix : "";
@@ -231,8 +224,7 @@ void GameActor2D::mapAnimData(const AnimationMapData* rows, unsigned rowCount, u
 bool GameActor2D::switchState(unsigned id)
 {
     for (auto& [name, info] : m_states) {
-        if (info.id != id || !info.resource)
-            continue;
+        if (info.id != id || !info.resource) continue;
         m_currentAnimState = id;
         setAnimation(info.resource);
         playAnim(false, false);
@@ -247,8 +239,7 @@ bool GameActor2D::switchState(unsigned id)
 
 dslib::SpriteResourceData* GameActor2D::data() const
 {
-    if (!m_resourceLoaded || !m_spriteResource)
-        return nullptr;
+    if (!m_resourceLoaded || !m_spriteResource) return nullptr;
     dslib::ResourceData* d = m_spriteResource.getLoader()->getData();
     return d && d->getType() == dslib::ResourceData::kSprite ? static_cast<dslib::SpriteResourceData*>(d) : nullptr;
 }
@@ -268,8 +259,7 @@ unsigned GameActor2D::getFrameCount() const
 
 unsigned GameActor2D::getFrame() const
 {
-    if (!m_sprite)
-        return 0;
+    if (!m_sprite) return 0;
     return static_cast<unsigned>(std::max(m_sprite->getFrame(), 0));
 }
 
@@ -281,10 +271,8 @@ void GameActor2D::setAnimation(const std::string& name)
 
 void GameActor2D::setResource(const Handle& resource)
 {
-    if (resource.getLoader() == m_spriteResource.getLoader())
-        return;
-    if (m_resourceLoaded && m_spriteResource)
-        m_spriteResource.getLoader()->unload();
+    if (resource.getLoader() == m_spriteResource.getLoader()) return;
+    if (m_resourceLoaded && m_spriteResource) m_spriteResource.getLoader()->unload();
     m_resourceLoaded = 0;
     m_spriteResource = resource;
     if (m_spriteResource) {
@@ -300,8 +288,7 @@ void GameActor2D::setResource(const Handle& resource)
             b->clear();
         for (IdLists* i : {&m_attackBoxIds, &m_vulnerableBoxIds, &m_attackSelBoxIds})
             i->clear();
-        if (data() && data()->getParams())
-            readParams();
+        if (data() && data()->getParams()) readParams();
         loadCustomParams(m_spriteResource);
     } else {
         m_sprite->setResource(dslib::ResourceRef<dslib::SpriteResourceData, 0>());
@@ -335,11 +322,9 @@ void GameActor2D::readParams()
     for (unsigned i = 0; i < frames; ++i) {
         for (const Kind& k : kinds) {
             const std::vector<dslib::ParamsResourceData::ParamInfo>* entries = params.find(k.name);
-            if (!entries)
-                continue;
+            if (!entries) continue;
             for (const dslib::ParamsResourceData::ParamInfo& e : *entries) {
-                if (e.primary != static_cast<std::int32_t>(i) || !e.param)
-                    continue;
+                if (e.primary != static_cast<std::int32_t>(i) || !e.param) continue;
                 if (k.boxes->empty()) {
                     k.boxes->resize(frames);
                     k.ids->resize(frames);
@@ -355,32 +340,26 @@ void GameActor2D::loadCustomParams(const Handle& resource)
 {
     m_soundTriggers.clear();
     dslib::ResourceData* d = resource ? resource.getLoader()->getData() : nullptr;
-    if (!d || d->getType() != dslib::ResourceData::kSprite)
-        return;
+    if (!d || d->getType() != dslib::ResourceData::kSprite) return;
     auto* sprite = static_cast<dslib::SpriteResourceData*>(d);
     const dslib::ParamsResourceData* params = sprite->getParams();
     const std::vector<dslib::ParamsResourceData::ParamInfo>* entries = params ? params->find("sfxtrigger") : nullptr;
-    if (!entries)
-        return;
+    if (!entries) return;
     const unsigned frames = sprite->getFrameCount();
     for (unsigned i = 0; i < frames; ++i) {
         for (const dslib::ParamsResourceData::ParamInfo& e : *entries) {
             const dslib::Param* p = e.param;
-            if (e.primary != static_cast<std::int32_t>(i) || !p || !p->getValue())
-                continue;
-            if (p->getType() != PARAM_TEXT && p->getType() != PARAM_TEXT_ALT)
-                continue;
+            if (e.primary != static_cast<std::int32_t>(i) || !p || !p->getValue()) continue;
+            if (p->getType() != PARAM_TEXT && p->getType() != PARAM_TEXT_ALT) continue;
             // Read only within the stored value, whether or not it ends in a 0.
             std::string text(p->getText(), strnlen(p->getText(), p->getSize()));
             std::replace(text.begin(), text.end(), ';', ' ');
             std::istringstream in(text);
             std::string name;
             unsigned first = 0, second = 0;
-            if (!(in >> name >> first >> second))
-                continue;
+            if (!(in >> name >> first >> second)) continue;
             const int sound = findSoundName(soundNameTable, SOUND_NAME_COUNT, name);
-            if (sound < 0)
-                continue;
+            if (sound < 0) continue;
             m_soundTriggers.push_back({static_cast<std::uint16_t>(sound), static_cast<std::uint8_t>(i),
                                        static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)});
         }
@@ -389,8 +368,7 @@ void GameActor2D::loadCustomParams(const Handle& resource)
 
 void GameActor2D::updateLoadStatus()
 {
-    if (!m_spriteResource)
-        return;
+    if (!m_spriteResource) return;
     const bool release = (!isVisible() && (ms_flags & MS_UNLOAD_WHEN_INVISIBLE)) ||
                          (!isActive() && (ms_flags & MS_UNLOAD_WHEN_INACTIVE));
     if (release && m_resourceLoaded) {
@@ -404,8 +382,7 @@ void GameActor2D::updateLoadStatus()
 
 void GameActor2D::play(bool loop, bool reverse)
 {
-    if (!m_spriteResource)
-        return;
+    if (!m_spriteResource) return;
     // Unloaded art is loaded just long enough to read its frames.
     const bool borrowed = !m_resourceLoaded;
     if (borrowed) {
@@ -419,11 +396,9 @@ void GameActor2D::play(bool loop, bool reverse)
     } else {
         m_animFlags |= ANIM_PLAYING;
         m_animFlags &= static_cast<std::uint8_t>(~(ANIM_REVERSED | ANIM_LOOPED | ANIM_PAUSED));
-        if (reverse)
-            m_animFlags |= ANIM_REVERSED;
+        if (reverse) m_animFlags |= ANIM_REVERSED;
         m_frame = static_cast<std::uint16_t>(reverse ? count - 1 : 0);
-        if (loop)
-            m_animFlags |= ANIM_LOOPING;
+        if (loop) m_animFlags |= ANIM_LOOPING;
     }
     m_frameTimeLeft = fromWhole(duration(m_frame));
     if (borrowed) {
@@ -439,14 +414,11 @@ void GameActor2D::stopAnim()
 
 void GameActor2D::updateSprite()
 {
-    if (!m_resourceLoaded || !isAnimPlaying())
-        return;
+    if (!m_resourceLoaded || !isAnimPlaying()) return;
     m_frameTimeLeft = sub(m_frameTimeLeft, m_frameStep);
-    if (m_frameTimeLeft > 0)
-        return;
+    if (m_frameTimeLeft > 0) return;
     const unsigned count = getFrameCount();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (m_animFlags & ANIM_REVERSED) {
         if (m_frame == 0) {
             if (!isAnimLooping()) {
@@ -483,8 +455,10 @@ void GameActor2D::update()
     const std::int32_t cy = camera ? whole(ry(camera->m_position)) : 0;
     const std::int64_t ax = whole(rx(m_position)), ay = whole(ry(m_position));
     // Only actors within half a screen of the view make sounds.
-    if (std::int64_t(cx) - dslib::LCD_WIDTH_HALF < ax && ax < std::int64_t(cx) + dslib::LCD_WIDTH + dslib::LCD_WIDTH_HALF &&
-        std::int64_t(cy) - dslib::LCD_HEIGHT_HALF < ay && ay < std::int64_t(cy) + dslib::LCD_HEIGHT + dslib::LCD_HEIGHT_HALF)
+    if (std::int64_t(cx) - dslib::LCD_WIDTH_HALF < ax &&
+        ax < std::int64_t(cx) + dslib::LCD_WIDTH + dslib::LCD_WIDTH_HALF &&
+        std::int64_t(cy) - dslib::LCD_HEIGHT_HALF < ay &&
+        ay < std::int64_t(cy) + dslib::LCD_HEIGHT + dslib::LCD_HEIGHT_HALF)
         checkToPlaySFX();
 }
 
@@ -501,8 +475,7 @@ void GameActor2D::checkToPlaySFX()
     const bool sameFrame = static_cast<std::int64_t>(f) == m_lastSoundFrame;
     bool started = false;
     for (const AnimationSoundFxInfo& trigger : m_soundTriggers) {
-        if (trigger.frame != f || sameFrame || !sound || sound->isSndPlaying(trigger.sound, 0))
-            continue;
+        if (trigger.frame != f || sameFrame || !sound || sound->isSndPlaying(trigger.sound, 0)) continue;
         sound->playSound(trigger.sound, trigger.first, trigger.second, 0, 0);
         started = true;
     }
@@ -518,8 +491,7 @@ void GameActor2D::checkToPlaySFX()
 
 void GameActor2D::render()
 {
-    if (!m_resourceLoaded)
-        return;
+    if (!m_resourceLoaded) return;
     dslib::basic_uVector<int> at(getAbsPosition());
     if (FactoryWrapSpriteObject::getWrappingAbsPosition(getCameraIndex(), unsignedBox(getAbsBoundingBox()), at))
         m_sprite->render(basic_sVector<int>(at), dslib::Camera3D::ms_renderDepth);
@@ -528,8 +500,7 @@ void GameActor2D::render()
 
 bool GameActor2D::checkTouching(const dslib::InputEvent& event, bool check) const
 {
-    if (!check || !event.touching)
-        return false;
+    if (!check || !event.touching) return false;
     if (!event.touchingLastFrame) {
         const dslib::basic_uVector<int> point = FactoryWrapSpriteObject::getWrappingTouchPos(
             getCameraIndex(), dslib::basic_uVector<int>(vec(fromWhole(event.x), fromWhole(event.y), 0)));
@@ -599,8 +570,7 @@ basic_sVector<int> GameActor2D::getCenter() const
 
 int GameActor2D::getFacingDir() const
 {
-    if (getFlipX())
-        return -ONE;
+    if (getFlipX()) return -ONE;
     // The whole part of z is a 16-bit angle: from a quarter turn up to just
     // before three quarters the actor looks left.
     const std::int32_t angle = whole(rz(m_sprite->m_rotation));
@@ -634,8 +604,7 @@ basic_sBox<int> GameActor2D::getAbsBoundingBox() const
 const std::vector<basic_sBox<int>>* GameActor2D::framesBoxes(const BoxLists& lists) const
 {
     const unsigned f = getFrame();
-    if (f >= lists.size() || lists[f].empty())
-        return nullptr;
+    if (f >= lists.size() || lists[f].empty()) return nullptr;
     return &lists[f];
 }
 
@@ -654,23 +623,21 @@ unsigned GameActor2D::boxCount(const BoxLists& lists) const
 int GameActor2D::frameId(const IdLists& ids, unsigned index) const
 {
     const unsigned f = getFrame();
-    if (f >= ids.size() || index >= ids[f].size())
-        return -1;
+    if (f >= ids.size() || index >= ids[f].size()) return -1;
     return ids[f][index];
 }
 
 basic_sBox<int> GameActor2D::worldBox(const BoxLists& lists, bool mirror) const
 {
     const auto* boxes = framesBoxes(lists);
-    if (!boxes)
-        return basic_sBox<int>();
+    if (!boxes) return basic_sBox<int>();
     const basic_sBox<int>& b = boxes->front();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
     std::int32_t x1, x2, y1, y2, z1, z2;
-    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at),
-              x1, x2);
-    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at),
-              y1, y2);
+    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at), x1,
+              x2);
+    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at), y1,
+              y2);
     placeAxis(rz(b.min), rz(b.max), rz(c), MIRROR_NONE, rz(s), rz(at), z1, z2);
     return basic_sBox<int>(vec(x1, y1, z1), vec(x2, y2, z2));
 }

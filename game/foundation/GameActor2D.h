@@ -47,7 +47,7 @@ public:
 
     struct ResourceInfo {
         std::uint32_t id = 0;
-        Handle resource; // empty when no factory had the name
+        Handle resource;     // empty when no factory had the name
         bool cached = false; // holds one load of its own
     };
     struct AnimationSoundFxInfo {
@@ -59,9 +59,9 @@ public:
     // One row of a subclass's constant state table.
     struct AnimationMapData {
         std::uint8_t stateId;
-        const char* suffix; // appended to the resource folder
+        const char* suffix;           // appended to the resource folder
         const AttackData* attackData; // may be null
-        bool preload; // the state is added cached
+        bool preload;                 // the state is added cached
     };
     using StateMap = std::map<std::string, ResourceInfo>;
     using BoxLists = std::vector<std::vector<dslib::basic_sBox<int>>>;

@@ -9,8 +9,7 @@ using namespace dslib::worldfx;
 
 void GenericStateHandler::receive(const dslib::Event<dslib::InputEvent>& event)
 {
-    if (event.data)
-        m_lastInput = *event.data;
+    if (event.data) m_lastInput = *event.data;
 }
 
 void GenericStateHandler::setOwner(GameActor* owner)
@@ -30,8 +29,7 @@ void GenericStateHandler::setNewState(unsigned state)
     m_stateEntered = 0;
     m_previousState = m_currentState;
     m_currentState = state;
-    if (!m_owner)
-        return;
+    if (!m_owner) return;
     m_owner->setAnimation(state);
     m_owner->playVFX();
     // The new animation's sound triggers fire from its first frame.
@@ -40,8 +38,7 @@ void GenericStateHandler::setNewState(unsigned state)
 
 void GenericStateHandler::sineYMovement(std::int32_t limit, std::int32_t step)
 {
-    if (!m_owner)
-        return;
+    if (!m_owner) return;
     const std::int32_t moved = ry(m_owner->getFrameDelta());
     const std::int32_t d = sub(moved, m_lastYMovement);
     std::int32_t vy = ry(m_owner->getVelocity());

@@ -54,8 +54,7 @@ protected:
     template <class Handler, std::size_t N>
     bool runStateTable(Handler* handler, void (Handler::*const (&table)[N])())
     {
-        if (m_currentState >= N || !table[m_currentState])
-            return false;
+        if (m_currentState >= N || !table[m_currentState]) return false;
         (handler->*table[m_currentState])();
         return true;
     }
