@@ -56,8 +56,15 @@ void GameActor::update()
 {
     if (m_stateHandler) m_stateHandler->stateUpdate();
     if (!m_frictionHold && m_pushed && m_pushFrictionOn && (m_vectorContacts & CONTACT_GROUND)) {
-        m_velocity.x = ::X<int, 12u>::fromRaw(mulRounded(rx(m_velocity), kPushFriction));
-        if (rx(m_velocity) == 0) m_pushed = 0;
+        const std::int32_t vx = rx(m_velocity);
+        std::int32_t slowed = mulRounded(vx, kPushFriction);
+        // Rounded to nearest, the step holds speeds of up to 9/4096 where
+        // they are: such a speed is spent at once, so that every push ends.
+        if (slowed == vx)
+            slowed = 0;
+        m_velocity.x = ::X<int, 12u>::fromRaw(slowed);
+        if (slowed == 0)
+            m_pushed = 0;
     }
     // Clamp before the gravity step so that the step lands exactly on the
     // limit and never beyond it.

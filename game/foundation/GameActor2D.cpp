@@ -401,6 +401,9 @@ void GameActor2D::play(bool loop, bool reverse)
         if (loop) m_animFlags |= ANIM_LOOPING;
     }
     m_frameTimeLeft = fromWhole(duration(m_frame));
+    // The picture starts with the animation: a reversed or replayed one
+    // would otherwise show the frame left from before for a whole frame.
+    m_sprite->setFrame(m_frame);
     if (borrowed) {
         m_spriteResource.getLoader()->unload();
         m_resourceLoaded = 0;
