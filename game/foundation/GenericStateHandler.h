@@ -9,7 +9,7 @@
 //
 // Concrete handlers keep a constant table of member operations, one per state
 // number, and run it through runStateTable, which ignores a state beyond the
-// table's end.
+// table's end (count entries).
 
 #include <cstddef>
 #include <cstdint>
@@ -51,11 +51,13 @@ public:
 protected:
     // Calls the entry of the current state in a table of member operations
     // of the concrete handler; false (nothing called) for a state beyond it.
-    template <class Handler, std::size_t N>
-    bool runStateTable(Handler* handler, void (Handler::*const (&table)[N])())
+    template <class Handler>
+    bool runStateTable(Handler* handler, void (Handler::*const* table)(), std::size_t count)
     {
-        if (m_currentState >= N || !table[m_currentState]) return false;
-        (handler->*table[m_currentState])();
+        if (m_currentState >= count) return false;
+        void (Handler::*const entry)() = table[m_currentState];
+        if (!entry) return false;
+        (handler->*entry)();
         return true;
     }
 

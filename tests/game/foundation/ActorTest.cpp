@@ -242,6 +242,32 @@ TEST_F(ActorTest, EveryStateChangeGoesThroughTheHandler)
     EXPECT_EQ(game::GenericStateHandler::getDistance(9, 5, false), 4u);
 }
 
+// A concrete handler with a table of two states.
+class TwoStates : public game::GenericStateHandler {
+public:
+    void stateUpdate() override { ran = runStateTable(this, kTable, 2); }
+    void idle() { calls.push_back(0); }
+    void walk() { calls.push_back(1); }
+    static constexpr void (TwoStates::*const kTable[2])() = {&TwoStates::idle, &TwoStates::walk};
+    std::vector<int> calls;
+    bool ran = false;
+};
+
+TEST_F(ActorTest, HandlersRunTheirStateTableAndIgnoreStatesBeyondIt)
+{
+    Actor actor(sprite("a", {1}));
+    TwoStates handler;
+    actor.setStateHandler(&handler);
+    handler.setOwner(&actor);
+    for (unsigned state : {1u, 0u, 2u, 99u}) {
+        handler.setNewState(state);
+        actor.update();
+    }
+    EXPECT_EQ(handler.calls, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(handler.ran);
+    actor.setStateHandler(&actor.handler);
+}
+
 TEST_F(ActorTest, StateTableRowsNameTheirStatesAndIdsMoveToTheNewestName)
 {
     sprite("chars/bob/idle", {1});
