@@ -2,6 +2,7 @@
 
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
@@ -28,6 +29,8 @@ dslib::GameStateID GameImpl::getStartupStateID()
 void GameImpl::initGameData()
 {
     if (the.sound) the.sound->init("sound/sfx.bin", "sound/music.bin");
+    // Sound triggers named in sprite files resolve through the title's table.
+    dslib::NewSpriteObject::ms_pSFXTableFunc = SFXTableLookup;
 }
 
 void GameImpl::preTransition()

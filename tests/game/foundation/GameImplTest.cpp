@@ -11,6 +11,7 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "game/flow/StartupState.h"
 #include "game/foundation/GameImpl.h"
 #include "game/foundation/Globals.h"
@@ -60,6 +61,7 @@ protected:
         theDSLib = &the;
         the.brontSound = new dslib::BrontSound();
         the.sound = new dslib::Sound();
+        dslib::NewSpriteObject::ms_pSFXTableFunc = nullptr;
         m_game = new dslib::BaseGame(new game::GameImpl());
         the.baseGame = m_game;
         m_game->init();
@@ -120,9 +122,10 @@ TEST_F(GameImplTest, EveryStateChangeSilencesMusicEffectsAndVoiceBeforeTheOldSta
     EXPECT_FALSE(g_exits[0].voice);
 }
 
-TEST_F(GameImplTest, InitGameDataStartsTheNumberedSoundLayer)
+TEST_F(GameImplTest, InitGameDataStartsTheNumberedSoundLayerAndTheSpritesSoundLookup)
 {
     EXPECT_TRUE(the.sound->isInitialized());
+    EXPECT_EQ(dslib::NewSpriteObject::ms_pSFXTableFunc, &game::SFXTableLookup);
 }
 
 TEST(SFXTableLookup, FindsNamesExactlyAndOnlyThem)
