@@ -109,4 +109,10 @@ void convertPaletteToGrayscale(uint16_t* colours, unsigned count)
 
 void* calculatePaletteDest(BillboardSprite*) { return nullptr; }
 
+bool isPlainFileName(std::string_view name)
+{
+    return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
 } // namespace dslib

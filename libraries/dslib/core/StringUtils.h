@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dslib {
 
@@ -27,6 +28,10 @@ std::string num2string(int value, int width);
 void convertPaletteToGrayscale(uint16_t* colours, unsigned count);
 // There is no palette memory on this device: always null.
 void* calculatePaletteDest(BillboardSprite* sprite);
+
+// Whether a name read from data may be joined into a resource path where its
+// format has no folders: no slash, backslash, colon, ".." or NUL anywhere in it.
+bool isPlainFileName(std::string_view name);
 
 inline int asciiToLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 

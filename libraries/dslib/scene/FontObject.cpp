@@ -55,6 +55,13 @@ basic_sBox<int> FontObject::getBoundingBox() const
                            basic_sVector<int>::fromRaw(b.maxX, b.maxY, b.maxZ));
 }
 
+basic_sBox<int> FontObject::getAbsBoundingBox() const
+{
+    const basic_sBox<int> box = getBoundingBox();
+    const basic_sVector<int>& at = getAbsPosition();
+    return basic_sBox<int>(box.min + at, box.max + at);
+}
+
 basic_sVector<int> FontObject::getScale() const
 {
     if (!m_overlay)

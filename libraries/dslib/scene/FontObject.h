@@ -34,6 +34,9 @@ public:
     void render() override;
     // The overlay's text box (empty without an overlay).
     basic_sBox<int> getBoundingBox() const override;
+    // The overlay's box is already laid out at the text's scale; the absolute
+    // (and so the touch) box only moves it to the object's place.
+    basic_sBox<int> getAbsBoundingBox() const override;
     basic_sVector<int> getScale() const override;
     basic_sVector<int> getRotation() const override;
     void setScale(const basic_sVector<int>& scale) override;

@@ -67,6 +67,7 @@ void SlideShowScreen::receive(const Event<InputEvent>& event)
     const InputEvent& input = event.getData();
     for (auto& [id, text] : m_texts)
     {
+        if (!text.overlay) continue;
         if (input.isNewPress())
             text.overlay->revealCounter = 0xFFFF;  // the rest shows at once
         else if (input.keys & KEY_A)
@@ -79,33 +80,35 @@ void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_s
                                 int byteValue, unsigned short value1, bool flag)
 {
     std::unique_ptr<FontOverlay> overlay(fontFile ? FontOverlay::construct(fontFile) : nullptr);
+    SlideShowText record;
+    record.size = size;
     if (!overlay)
     {
+        // The text under the id is still replaced: the old one must not stay
+        // on under a set-up that asked for another. The new one shows nothing.
         DSLIB_DATA_LOG("SlideShowScreen: no font '%s' for text %u\n", fontFile ? fontFile : "(null)", id);
-        return;
-    }
-    overlay->flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE |
-                      FontOverlay::FLAG_CHANGED;
-    overlay->revealStep = 2;
-    overlay->colour = colour & 0x7FFF;
-    overlay->revealComplete = 0;
-    overlay->revealCounter = 0;
-    overlay->offsetX = TEXT_INSET_X;
-    overlay->offsetY = 0;
+        if (size.y.raw() < 0) record.size.y = pixels(TEXT_INSET_HEIGHT); // no font: lines of no height
+    } else {
+        overlay->flags |=
+            FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
+        overlay->revealStep = 2;
+        overlay->colour = colour & 0x7FFF;
+        overlay->revealComplete = 0;
+        overlay->revealCounter = 0;
+        overlay->offsetX = TEXT_INSET_X;
+        overlay->offsetY = 0;
 
-    SlideShowText record;
-    overlay->boxWidth = wholePixels(size.x) - TEXT_INSET_WIDTH;
-    record.size = size;
-    if (size.y.raw() >= 0)
-        overlay->boxHeight = wholePixels(size.y) - TEXT_INSET_HEIGHT;
-    else
-    {
-        // A negative height counts lines of this font.
-        const int lines = -wholePixels(size.y);
-        const auto lineHeight = static_cast<std::int64_t>(overlay->font().header().lineHeight);
-        const int lineStep = static_cast<int>((lineHeight * overlay->scale.y + 2048) >> 12) + overlay->spacing;
-        overlay->boxHeight = lines * lineStep;
-        record.size.y = pixels(overlay->boxHeight + TEXT_INSET_HEIGHT);
+        overlay->boxWidth = wholePixels(size.x) - TEXT_INSET_WIDTH;
+        if (size.y.raw() >= 0)
+            overlay->boxHeight = wholePixels(size.y) - TEXT_INSET_HEIGHT;
+        else {
+            // A negative height counts lines of this font.
+            const int lines = -wholePixels(size.y);
+            const auto lineHeight = static_cast<std::int64_t>(overlay->font().header().lineHeight);
+            const int lineStep = static_cast<int>((lineHeight * overlay->scale.y + 2048) >> 12) + overlay->spacing;
+            overlay->boxHeight = lines * lineStep;
+            record.size.y = pixels(overlay->boxHeight + TEXT_INSET_HEIGHT);
+        }
     }
     record.overlay = std::move(overlay);
     record.position = pos;
@@ -129,8 +132,7 @@ SlideShowScreen::SlideShowText* SlideShowScreen::findText(unsigned id, const cha
 void SlideShowScreen::setText(unsigned id, const std::wstring& text)
 {
     SlideShowText* record = findText(id, "setText");
-    if (!record)
-        return;
+    if (!record || !record->overlay) return;
     FontOverlay& overlay = *record->overlay;
     overlay.setText(text.c_str());
     overlay.setTextOffset(0);
@@ -148,8 +150,7 @@ void SlideShowScreen::setTextPriority(unsigned id, int priority)
 void SlideShowScreen::setTextAlignment(unsigned id, int alignment)
 {
     SlideShowText* record = findText(id, "setTextAlignment");
-    if (!record)
-        return;
+    if (!record || !record->overlay) return;
     FontOverlay& overlay = *record->overlay;
     overlay.flags = static_cast<std::uint8_t>((overlay.flags & ~FontOverlay::FLAG_HALIGN_MASK) |
                                               (alignment & FontOverlay::FLAG_HALIGN_MASK) |
@@ -161,15 +162,14 @@ void SlideShowScreen::clearText(unsigned id) { m_texts.erase(id); }
 bool SlideShowScreen::isTypingText() const
 {
     for (const auto& [id, text] : m_texts)
-        if (!text.overlay->revealComplete)
-            return true;
+        if (text.overlay && !text.overlay->revealComplete) return true;
     return false;
 }
 
 bool SlideShowScreen::isPaged() const
 {
     for (const auto& [id, text] : m_texts)
-        if (text.overlay->revealComplete && text.overlay->pageEnd < text.overlay->text.size())
+        if (text.overlay && text.overlay->revealComplete && text.overlay->pageEnd < text.overlay->text.size())
             return true;
     return false;
 }
@@ -177,7 +177,7 @@ bool SlideShowScreen::isPaged() const
 void SlideShowScreen::nextPage()
 {
     for (auto& [id, text] : m_texts)
-        text.overlay->nextPage();
+        if (text.overlay) text.overlay->nextPage();
 }
 
 const SlideShowScreen::SlideShowText* SlideShowScreen::getText(unsigned id) const

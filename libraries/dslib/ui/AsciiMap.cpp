@@ -1,5 +1,6 @@
 #include "dslib/ui/AsciiMap.h"
 
+#include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
 
 #include <cstring>
@@ -25,6 +26,12 @@ bool KeymapFile::open(const std::uint8_t* data, std::size_t size)
     for (std::size_t i = 0; i < count; ++i) {
         if (!std::memchr(records[i].name, 0, AsciiMap::NAME_SIZE)) {
             DSLIB_DATA_LOG("KeymapFile: key %zu has an unterminated art name\n", i);
+            return false;
+        }
+        // The art name goes below the key art folder: it names no folder of its own.
+        if (!isPlainFileName(records[i].name)) {
+            DSLIB_DATA_LOG("KeymapFile: key %zu has the art name \"%s\", which is not a plain file name\n", i,
+                           records[i].name);
             return false;
         }
     }

@@ -7,8 +7,9 @@
 //   4 + 20i  key record i (AsciiMap), i = 0 .. N - 1
 //
 // KeymapFile::open refuses a file shorter than its header or its N records, and
-// a record whose art name has no terminating zero within its 8 bytes; a
-// refused file gives no keys (one debug line). Bytes after the last record are
+// a record whose art name has no terminating zero within its 8 bytes or is no
+// plain file name (a slash, backslash, colon or ".."); a refused file gives no
+// keys (one debug line). Bytes after the last record are
 // ignored. The view points into the caller's bytes and never copies them.
 
 #include <cstddef>

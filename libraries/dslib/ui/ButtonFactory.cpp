@@ -57,7 +57,7 @@ bool ButtonFactory::addLabelToButton(std::uint32_t key, const std::wstring& text
 {
     NewButton* button = getFactoryButton(key);
     if (!button) {
-        DSLIB_DATA_LOG("ButtonFactory: no button under key %u for a label", key);
+        DSLIB_DATA_LOG("ButtonFactory: no button under key %u for a label\n", key);
         return false;
     }
     auto* label = new NewLabel(fontByName(fontName.c_str()), text, hor, ver, "", 4096, false);

@@ -152,6 +152,13 @@ basic_sBox<int> Label::getBoundingBox() const
     return m_text.getBoundingBox();
 }
 
+basic_sBox<int> Label::getAbsBoundingBox() const
+{
+    const basic_sBox<int> box = getBoundingBox();
+    const basic_sVector<int>& at = getAbsPosition();
+    return basic_sBox<int>(box.min + at, box.max + at);
+}
+
 void Label::setBoundingBox(const basic_sBox<int>& box)
 {
     m_text.Object::setBoundingBox(box);

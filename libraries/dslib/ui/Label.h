@@ -55,6 +55,9 @@ public:
     void setRenderType(unsigned type) override;
     // The laid-out text's box.
     basic_sBox<int> getBoundingBox() const override;
+    // The text's box is laid out at the label's scale already: the absolute
+    // box only moves it, so the scale counts once.
+    basic_sBox<int> getAbsBoundingBox() const override;
     // Sets the text object's own box.
     void setBoundingBox(const basic_sBox<int>& box) override;
     basic_sVector<int> getScale() const override;

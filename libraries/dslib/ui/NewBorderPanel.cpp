@@ -190,7 +190,8 @@ int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
     if (!Component::assignFromJsonData(value))
         return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        auto present = [](const Json::JsonValue& j) { return !j.isEmptyValue() && !j.isNull(); };
+        // A JSON null is present like any other value, as for every component.
+        auto present = [](const Json::JsonValue& j) { return !j.isEmptyValue(); };
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); present(resource))
             setResource(resource.asString());
         if (const Json::JsonValue& inner = v.getByHash(hasInnerBorderHash); present(inner))

@@ -118,7 +118,15 @@ void DragControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
 void DragControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x3000);
-    capExactly(change, std::int64_t(m_maxSpeed) * ONE);
+    const std::int64_t length = length3(change);
+    if (std::int64_t(m_maxSpeed) >= (length >> 12)) return;
+    // The drag's cap is a 20.12 factor applied by rounded products, so a capped
+    // step may fall a few units short of the limit; the absolute target makes
+    // the next frames catch up. ((limit << 32) / length) >> 20 is the same
+    // floor as (limit << 12) / length, which cannot overflow here: the cap only
+    // applies while the limit is below the length.
+    const std::int32_t factor = static_cast<std::int32_t>((std::int64_t(m_maxSpeed) * ONE << 12) / length);
+    change = uvec(mulRounded(rx(change), factor), mulRounded(ry(change), factor), mulRounded(rz(change), factor));
 }
 
 void DragControlMethod::onNoTouch()

@@ -1,5 +1,7 @@
 #include "SceneTestBase.h"
 
+#include <algorithm>
+
 #include "dslib/scene/FontObject.h"
 #include "support/TextFixtures.h"
 
@@ -104,4 +106,37 @@ TEST_F(FontObjectTest, DrawsAtWholePixelsAndShadowsOneToTheRightAndDown) {
     EXPECT_EQ(img.pixel(20, top), 0xFF0000FFu) << "the text on top of its shadow";
     EXPECT_EQ(img.pixel(25, top + 7), 0x0000FFFFu) << "the shadow one pixel right and down";
     EXPECT_EQ(shadow.getColor(), 0x001F);
+}
+
+TEST_F(FontObjectTest, AScaledTextsBoxAndTouchBoxCoverWhatIsDrawn)
+{
+    testsupport::DrawingScene scene(64, 48);
+    ASSERT_TRUE(scene.ok()) << scene.gl.error();
+    FontObject text("fonts/test");
+    text.setTextF("AB");
+    text.setScale(raw(8192, 8192, 4096));
+    text.setPosition(px(4, 4));
+    scene.begin();
+    text.render();
+    const testsupport::Image img = scene.end();
+    int right = -1, bottom = -1;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (lit(img, x, y)) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the text is drawn";
+
+    const auto box = text.getAbsBoundingBox();
+    EXPECT_EQ(box.min, px(4, 4));
+    EXPECT_EQ(box.max.x.raw() - box.min.x.raw(), 2 * 2 * TestFontMetrics::ADVANCE * 4096)
+        << "two glyphs at twice the advance";
+    EXPECT_EQ(box.max.y.raw() - box.min.y.raw(), 2 * TestFontMetrics::LINE * 4096);
+    // The last lit column lies in the last glyph's doubled advance; the bottom
+    // row inside the doubled line.
+    EXPECT_GT(right, (box.max.x.raw() >> 12) - 2 * TestFontMetrics::ADVANCE);
+    EXPECT_LT(right, box.max.x.raw() >> 12);
+    EXPECT_LT(bottom, box.max.y.raw() >> 12);
+    EXPECT_EQ(text.getTouchBox(), box);
 }

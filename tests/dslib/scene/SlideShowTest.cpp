@@ -90,9 +90,24 @@ TEST_F(SlideShowTest, TextBoxesSitInsideTheirSize)
     player.clearTextMain(2);
     EXPECT_EQ(screen.getText(2), nullptr);
 
-    // A font that cannot be made leaves no text.
-    screen.setupText(5, "fonts/none", px(0, 0), 0, px(50, 50), 0, 0, 0, false);
-    EXPECT_EQ(screen.getText(5), nullptr);
+    // A font that cannot be made still replaces the text under the id, with
+    // one that shows nothing and never types.
+    EXPECT_TRUE(screen.isTypingText());
+    screen.setupText(1, "fonts/none", px(0, 0), 0, px(50, -2), 0, 0, 0, false);
+    ASSERT_NE(screen.getText(1), nullptr);
+    EXPECT_EQ(screen.getText(1)->overlay, nullptr) << "the old text is gone";
+    EXPECT_EQ(screen.getText(1)->size, px(50, 4));
+    EXPECT_EQ(screen.getTexts().size(), 1u);
+    EXPECT_FALSE(screen.isTypingText());
+    screen.setText(1, L"unseen");
+    screen.setTextAlignment(1, 0x10);
+    screen.nextPage();
+    EXPECT_FALSE(screen.isPaged());
+    dslib::InputEvent touch;
+    touch.touching = true;
+    screen.receive(dslib::Event<dslib::InputEvent>{nullptr, &touch, nullptr, 0});
+    player.clearTextMain(1);
+    EXPECT_TRUE(screen.getTexts().empty());
 }
 
 TEST_F(SlideShowTest, TypingDelayInputAndPrompt)

@@ -78,6 +78,49 @@ TEST_F(JsonObjectFactoryTest, IncludeResolution)
     }
 }
 
+TEST_F(JsonObjectFactoryTest, IncludesAreOneFileNameWithoutFolderParentOrDrive)
+{
+    // Each of these files exists: only the name refuses them.
+    const char* const names[] = {"sub/a", "c:a", "x..y", ".."};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        services.reset();
+        layout(name, kMenu);
+        menuIncluding("self", std::string("\"") + name + "\"");
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(factory.populate("self", &menu));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, "Layout include \"" + std::string(name) + "\" refused: not a plain file name\n");
+        EXPECT_EQ(factory.addIncludeToHierarchy(name), JsonObjectFactory::includeUnreadable);
+        EXPECT_EQ(factory.getIncludeCount(), 0u);
+    }
+    layout("plain", kMenu);
+    EXPECT_EQ(factory.addIncludeToHierarchy("plain"), JsonObjectFactory::includeAdded);
+    factory.deinit();
+}
+
+TEST_F(JsonObjectFactoryTest, ACycleIsReportedByTheFileThatClosesIt)
+{
+    struct Case {
+        const char* what;
+        const char* layoutName;
+        const char* expected;
+    } const cases[] = {
+        {"through another file", "mutualA",
+         "Layout mutualB includes mutualA, the layout being built; the include is ignored\n"},
+        {"the layout itself", "self", "Layout self includes self, the layout being built; the include is ignored\n"},
+    };
+    layout("mutualA", R"({"include": "mutualB", "topMenu": {"menuProperties": {}}})");
+    layout("mutualB", R"({"include": "mutualA"})");
+    menuIncluding("self", R"("self")");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(factory.populate(c.layoutName, &menu));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.expected);
+    }
+}
+
 TEST_F(JsonObjectFactoryTest, HierarchyReadsEveryFileOnceAndFollowsNestedIncludes)
 {
     layout("a", R"({"include": ["b", "a"]})");

@@ -193,8 +193,11 @@ TEST_F(LabelledButtonsTest, FactoryLabelsAreBlackAndOwnedByTheirButton)
     EXPECT_EQ(label->getPosition(), px(4, 5));
     EXPECT_EQ(label->getColor(), 0);
     const std::size_t children = b->getChildren().size();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(
         factory.addLabelToButton(2, L"Hi", px(0, 0), "fonts/test", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ButtonFactory: no button under key 2 for a label\n")
+        << "one whole line";
     EXPECT_EQ(b->getChildren().size(), children);
     // A string id without a string service shows an empty text; the label is still made.
     EXPECT_TRUE(factory.addLabelToButton(1, "NO_SUCH_ID", px(0, 0), "fonts/none", NewLabel::LEFT_OR_TOP,

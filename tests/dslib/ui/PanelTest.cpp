@@ -184,3 +184,25 @@ TEST_F(BorderPanelTest, JsonInOnePassWithAnOuterBorderShowsEdgesAndCentre) {
     NewBorderPanel::ms_useProperties = false;
     EXPECT_EQ(shifted.getPiece(P::TOP_LEFT)->getSprite()->m_pivot, px(2, 3));
 }
+
+TEST_F(BorderPanelTest, JsonNullsArePresentValues)
+{
+    NewBorderPanel panel(0, "frame");
+    panel.setBoundingBox(pxBox(10, 10, 50, 40));
+    panel.setColor(0x1234);
+    // null reads as false, an empty box and colour 0: the outer frame around (0, 0).
+    const Json::JsonValue nulls =
+        testsupport::parseJson(R"({"hasInnerBorder": null, "boundingBox": null, "color": null})");
+    EXPECT_EQ(panel.assignFromJsonData(&nulls), 1);
+    EXPECT_FALSE(panel.hasInnerBorder());
+    EXPECT_EQ(panel.getBoundingBox(), pxBox(0, 0, 0, 0));
+    check(panel, {{P::TOP_LEFT, -4, -4, 0, 0, true}, {P::CENTRE, 0, 0, 0, 0, true}});
+    EXPECT_EQ(panel.getColor(), 0);
+    EXPECT_EQ(panel.getPiece(P::TOP)->getColor(), 0);
+
+    // A null resource is the empty name: only the bare suffixes would be found.
+    const Json::JsonValue resource = testsupport::parseJson(R"({"resource": null})");
+    EXPECT_EQ(panel.assignFromJsonData(&resource), 1);
+    EXPECT_EQ(panel.getResource(), "");
+    EXPECT_EQ(panel.getPiece(P::TOP_LEFT), nullptr);
+}

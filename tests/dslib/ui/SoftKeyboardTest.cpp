@@ -48,6 +48,10 @@ TEST(KeymapFileTest, DamagedFilesAreRefusedBeforeUse)
         {"count far beyond", with([](Bytes& b) { b[0] = 255; }), false, 0},
         {"art name without terminator", with([](Bytes& b) { std::memset(&b[4 + 20 + 5], 'x', 8); }), false, 0},
         {"eight-byte name, seven letters", with([](Bytes& b) { std::memset(&b[4 + 5], 'x', 7); }), true, 2},
+        {"art name in a folder", with([](Bytes& b) { std::memcpy(&b[4 + 20 + 5], "up/b", 5); }), false, 0},
+        {"art name of the parent folder", with([](Bytes& b) { std::memcpy(&b[4 + 5], "..", 3); }), false, 0},
+        {"art name with a drive", with([](Bytes& b) { std::memcpy(&b[4 + 5], "c:a", 4); }), false, 0},
+        {"art name with a backslash", with([](Bytes& b) { std::memcpy(&b[4 + 5], "a\\b", 4); }), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

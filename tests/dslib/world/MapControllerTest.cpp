@@ -76,14 +76,43 @@ TEST_F(MapControllerTest, DraggingHasADeadZoneAndASpeedLimitThatCatchesUp)
     EXPECT_EQ(layerX(), 96);
     frame(map, true, 104, 100);  // 4 pixels from the start: the view moves against the pen
     EXPECT_EQ(layerX(), 92);
-    frame(map, true, 134, 100);  // a 30-pixel jump: 8 a frame
-    EXPECT_EQ(layerX(), 84);
-    std::vector<double> xs;
+    // A 30-pixel jump: the capped step is the 20.12 factor 1092 applied by a
+    // rounded product, 32760 units, a hair short of 8 pixels.
+    frame(map, true, 134, 100);
+    EXPECT_EQ(layers.position.x.raw(), 92 * PX - 32760);
+    std::vector<int> xs;
     for (int i = 0; i < 4; ++i) {
         frame(map, true, 134, 100);  // held still: catching up
-        xs.push_back(layerX());
+        xs.push_back(layers.position.x.raw());
     }
-    EXPECT_EQ(xs, (std::vector<double>{76, 68, 62, 62}));  // the target: 96 - 34
+    // Each capped step falls a few units short of 8 pixels (32761, 32755);
+    // the rest, 6.007 pixels, reaches the target 96 - 34 exactly.
+    EXPECT_EQ(xs, (std::vector<int>{311311, 278556, 62 * PX, 62 * PX}));
+}
+
+TEST_F(MapControllerTest, TheDragSpeedCapIsAFixedPointFactor)
+{
+    struct Case {
+        const char* name;
+        int x, y;             // the change, 20.12
+        unsigned maxSpeed;    // whole pixels
+        int cappedX, cappedY; // 20.12
+    };
+    const Case cases[] = {
+        {"10 pixels capped to 8: factor 3276", 10 * PX, 0, 8, 32760, 0},
+        {"6 and 8 (length 10) capped to 5: factor 2048", 6 * PX, -8 * PX, 5, 3 * PX, -4 * PX},
+        {"a length of 8.9 pixels is 8 whole pixels: not capped", 8 * PX + 3686, 0, 8, 8 * PX + 3686, 0},
+        {"2.5 and 30 pixels: x in the dead zone, y capped to 8", 10240, 30 * PX, 8, 0, 32760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DragControlMethod method(0, c.maxSpeed, 0);
+        basic_uVector<int> change = basic_uVector<int>::fromRaw(c.x, c.y, 0);
+        method.massageChange(change);
+        EXPECT_EQ(change.x.raw(), c.cappedX);
+        EXPECT_EQ(change.y.raw(), c.cappedY);
+        EXPECT_EQ(change.z.raw(), 0);
+    }
 }
 
 TEST_F(MapControllerTest, ReleasedDragsGlideUntilFrictionStopsThem)

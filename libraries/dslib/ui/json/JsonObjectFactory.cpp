@@ -52,6 +52,7 @@ void JsonObjectFactory::deinit()
     delete m_plugIn;
     m_plugIn = nullptr;
     m_includes.clear();
+    m_walking.clear();
 }
 
 bool JsonObjectFactory::populate(const std::string& name, JsonClient* client)
@@ -60,6 +61,7 @@ bool JsonObjectFactory::populate(const std::string& name, JsonClient* client)
     // running one's plug-in and includes, so a refusal here returns at once.
     if (!ascertainAppropriatePlugIn(name, client)) return false;
     init();
+    m_walking = name;
     const bool built =
         readJsonFile(name, m_plugIn->getRoot()) && buildHiearchy(m_plugIn->getRoot()) && m_plugIn->beginPopulation();
     deinit();
@@ -123,12 +125,21 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
 {
     const Json::JsonValue& include = tree["include"];
     if (include.isEmptyValue()) return true;
+    // Follows an added include's own includes with that file as the includer.
+    auto follow = [this](const std::string& name) {
+        const std::string includer = std::move(m_walking);
+        m_walking = name;
+        buildHiearchy(m_includes[name]);
+        m_walking = includer;
+    };
     if (include.isString()) {
         const std::string name = include.asString();
         switch (addIncludeToHierarchy(name)) {
         case includeKnown: return true;
-        case includeUnreadable: DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str()); return false;
-        default: buildHiearchy(m_includes[name]); return true;
+        case includeUnreadable:
+            if (isPlainFileName(name)) DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str());
+            return false;
+        default: follow(name); return true;
         }
     }
     if (include.isArray()) {
@@ -136,8 +147,8 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
             const std::string name = element.asString();
             const std::uint8_t result = addIncludeToHierarchy(name);
             if (result == includeAdded)
-                buildHiearchy(m_includes[name]);
-            else if (result == includeUnreadable)
+                follow(name);
+            else if (result == includeUnreadable && isPlainFileName(name))
                 DSLIB_DATA_LOG("Layout include \"%s\" cannot be read; skipped\n", name.c_str());
         }
         return true;
@@ -149,10 +160,18 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
 std::uint8_t JsonObjectFactory::addIncludeToHierarchy(const std::string& name)
 {
     if (m_plugIn && name == m_plugIn->getFileName()) {
-        DSLIB_DATA_LOG("Layout %s includes itself; the include is ignored\n", name.c_str());
+        // Named after the file whose include closes the cycle.
+        DSLIB_DATA_LOG("Layout %s includes %s, the layout being built; the include is ignored\n",
+                       (m_walking.empty() ? name : m_walking).c_str(), name.c_str());
         return includeKnown;
     }
     if (m_includes.count(name)) return includeKnown;
+    // An include is one file name: inheritance paths ("/file/item") give
+    // the slash its meaning, so no folder, parent or drive may come with it.
+    if (!isPlainFileName(name)) {
+        DSLIB_DATA_LOG("Layout include \"%s\" refused: not a plain file name\n", name.c_str());
+        return includeUnreadable;
+    }
     Json::JsonValue tree;
     if (!readJsonFile(name, tree)) return includeUnreadable;
     // Stored before its own includes are followed, so a cycle ends here.

@@ -126,6 +126,8 @@ public:
 private:
     std::map<std::string, Json::JsonValue> m_includes;
     Json::JsonBasePlugIn* m_plugIn = nullptr;
+    // The file whose includes are being followed, for messages.
+    std::string m_walking;
 };
 
 } // namespace dslib
