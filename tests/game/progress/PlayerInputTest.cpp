@@ -121,6 +121,40 @@ TEST_F(PlayerInputTest, StartsWithItsDefaults)
     EXPECT_EQ(p.m_homeSfx, 0);
 }
 
+TEST_F(PlayerInputTest, TheLocaleEnGbAloneGivesUkLetters)
+{
+    struct Case {
+        const char* locale;
+        game::Language::Type language;
+    };
+    for (const Case& c : {Case{"en-gb", game::Language::UK}, Case{"en-GB", game::Language::US},
+                          Case{"en-us", game::Language::US}, Case{"en-gb2", game::Language::US}}) {
+        SCOPED_TRACE(c.locale);
+        std::filesystem::create_directories(m_dir / "data");
+        platformtest::writeFile(m_dir / "data/profile.txt", std::string("locale = ") + c.locale + "\n");
+        configure();
+        EXPECT_EQ(Player().m_language, c.language);
+    }
+}
+
+TEST_F(PlayerInputTest, ListensToTheInputHubFirstAndLeavesIt)
+{
+    dslib::Input hub;
+    the.input = &hub;
+    {
+        Player player;
+        ASSERT_FALSE(hub.getListeners().empty());
+        EXPECT_EQ(hub.getListeners().front(), &player);
+        EXPECT_EQ(hub.getListeners().size(), 1u);
+        dslib::InputEvent event;
+        event.keys = HINT;
+        hub.send(event);
+        EXPECT_EQ(player.m_input.keys, HINT);
+    }
+    EXPECT_TRUE(hub.getListeners().empty());
+    the.input = nullptr;
+}
+
 TEST_F(PlayerInputTest, HomeButtonIsReportedOnItsFirstFrameOutsideStateChanges)
 {
     struct Frame {
