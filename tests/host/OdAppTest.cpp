@@ -118,10 +118,12 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         EXPECT_EQ(16, g_screenBrightness) << "white until the start state fades in";
 
         update(app, 29);
-        EXPECT_EQ(0u, game::the.player->getFrameCount()) << "no engine frame in the warm-up";
+        // The player's off-task wait grows by one in every engine frame and
+        // starts at 151; no key is pressed here.
+        EXPECT_EQ(151u, game::the.player->m_offTaskTime) << "no engine frame in the warm-up";
         EXPECT_EQ(29u, CGraphics2D::Instance()->GetSwapCount());
         update(app, 10);
-        EXPECT_EQ(10u, game::the.player->getFrameCount());
+        EXPECT_EQ(161u, game::the.player->m_offTaskTime);
         EXPECT_EQ(39u, CGraphics2D::Instance()->GetSwapCount());
 
         if (returnHome) game::the.player->returnHome();
