@@ -8,6 +8,7 @@
 #include "dslib/data/ResourceManager.h"
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "game/flow/CreditsState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/StateParameters.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -250,6 +254,39 @@ TEST_F(CreditsRoll, AnEmptyRollEndsAfterItsEndWaitAtTheTitleMenu)
     EXPECT_EQ(game().getCurrentGameState()->getId(), CreditsState::ID);
     g_ticks += 1;
     ASSERT_TRUE(runUntilState(game::JsonMenuState::ID, 120));
+}
+
+} // namespace
+
+namespace {
+
+// The roll of the demo data, as the data build packs it, some way up the
+// screen.
+TEST_F(CreditsRoll, AFrameOfTheDemoDataRoll)
+{
+    const std::filesystem::path archive = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the demo data is not built";
+    // Plain files are read from the built install folder during this test.
+    struct Root {
+        Root() { DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/"); }
+        ~Root() { DSLIBI_InitFS(nullptr); }
+    } root;
+    ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
+    // The engine's first frame of a test measures its time from wherever the
+    // frame count stood before: let it pass before the roll starts.
+    frame();
+    game().setGameState(CreditsState::ID, {}, false);
+    frame();
+    CreditsState* state = dynamic_cast<CreditsState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    ASSERT_GT(state->getView()->getData()->getItemCount(), 3);
+    // The title menu, which leads here, has faded the start's white out.
+    DSLIBI_SetScreenBrightness(0);
+    for (int i = 0; i < 300; ++i)
+        frame();
+    ASSERT_EQ(game().getCurrentGameState(), state);
+    EXPECT_TRUE(
+        testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/credits.png"), 6, 20));
 }
 
 } // namespace
