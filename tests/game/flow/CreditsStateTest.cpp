@@ -25,6 +25,7 @@
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
+#include "support/ScriptedPen.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -261,8 +262,8 @@ TEST_F(CreditsRoll, AnEmptyRollEndsAfterItsEndWaitAtTheTitleMenu)
 namespace {
 
 // The roll of the demo data, as the data build packs it, some way up the
-// screen.
-TEST_F(CreditsRoll, AFrameOfTheDemoDataRoll)
+// screen, then a tap on the real input path.
+TEST_F(CreditsRoll, TheDemoDataRollScrollsUpAndATapLeavesIt)
 {
     const std::filesystem::path archive = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
     if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the demo data is not built";
@@ -272,6 +273,8 @@ TEST_F(CreditsRoll, AFrameOfTheDemoDataRoll)
         ~Root() { DSLIBI_InitFS(nullptr); }
     } root;
     ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
+    auto* pen = new testsupport::ScriptedPen();
+    the.input->registerInputSource(Ref<dslib::InputSource>(pen));
     // The engine's first frame of a test measures its time from wherever the
     // frame count stood before: let it pass before the roll starts.
     frame();
@@ -287,6 +290,9 @@ TEST_F(CreditsRoll, AFrameOfTheDemoDataRoll)
     ASSERT_EQ(game().getCurrentGameState(), state);
     EXPECT_TRUE(
         testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/credits.png"), 6, 20));
+    // A tap through the engine's input leaves for the title menu.
+    pen->next = {160, 120};
+    ASSERT_TRUE(runUntilState(game::JsonMenuState::ID, 120));
 }
 
 } // namespace
