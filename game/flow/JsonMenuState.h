@@ -1,19 +1,42 @@
 #pragma once
-// The state that hosts the title menu hub built from layout files.
-// Its screen is not built yet: the registry shows a stand-in under this id
-// (see TitleStates.cpp).
+// The state that hosts a menu hub built from layout files. The switch's menu
+// record says which hub: type 0 is the title menu hub, any other type or no
+// record builds none, and the state then shows nothing, ignores input and
+// does nothing per frame. The state hears every input event before the
+// listeners that subscribed earlier and hands it to the hub.
+//
+// The title menu hub is not in the title yet: until it is, type 0 builds no
+// hub either.
+
+#include <memory>
 
 #include "dslib/core/GameState.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Sender.h"
+#include "dslib/ui/MenuHub.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/flow/StateParameters.h"
 
 namespace game {
 
-class JsonMenuState : public GlyphmillState {
+class JsonMenuState : public GlyphmillState, public dslib::Listener<dslib::InputEvent> {
 public:
+    JsonMenuState();
+    ~JsonMenuState() override;
+
     dslib::GameStateID getId() const override { return ID; }
+    // The hub runs the in-game cutscene engine itself, so the base state's
+    // step is not run here.
+    void update() override;
+    void receive(const dslib::Event<dslib::InputEvent>& event) override;
+
+    // Null when the record asked for no hub.
+    dslib::BaseMenuHub* getMenuHub() const { return m_hub.get(); }
 
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+
+private:
+    std::unique_ptr<dslib::BaseMenuHub> m_hub;
 };
 
 } // namespace game

@@ -49,12 +49,12 @@ void registerTitleStates()
         DSLIB_DATA_LOG("registerTitleStates: FLCPlayerState has id %d; the title's ids follow it\n",
                        int(dslib::FLCPlayerState::ID));
     standIn<AlphabetBookState>(QUEUED, RECORDED, "AlphabetBookState");
-    standIn<MinigameState>(QUEUED, RECORDED, "MinigameState");
+    add<MinigameState>(QUEUED, "MinigameState");
     standIn<ResultsScreenState>(QUEUED, NOT_RECORDED, "ResultsScreenState");
-    standIn<CreditsState>(QUEUED, NOT_RECORDED, "CreditsState");
+    add<CreditsState>(QUEUED, "CreditsState");
     add<CutsceneState>(QUEUED, "CutsceneState");
-    standIn<JsonMenuState>(QUEUED, RECORDED, "JsonMenuState");
-    standIn<MainGameState>(CLEARS_QUEUE, RECORDED, "MainGameState");
+    add<JsonMenuState>(QUEUED, "JsonMenuState");
+    add<MainGameState>(CLEARS_QUEUE, "MainGameState");
     add<StartupState>(QUEUED, "StartupState");
     standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
     standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
