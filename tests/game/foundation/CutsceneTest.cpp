@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CutsceneFixture.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/ics/Cutscene.h"
 
 namespace {
@@ -44,6 +45,18 @@ public:
         g_log.push_back("move");
         Object::setPosition(position);
     }
+};
+
+// A scripted character as the engine reaches it: a sprite with an idle and
+// a talk animation.
+struct Character {
+    dslib::NewSpriteObject* getSprite() { return sprite; }
+    const Cutscene::AnimRef& getIdleAnim() const { return idle; }
+    const Cutscene::AnimRef& getTalkAnim() const { return talk; }
+    void say(const std::string& line, const std::string&, int) { said.push_back(line); }
+    dslib::NewSpriteObject* sprite = nullptr;
+    Cutscene::AnimRef idle, talk;
+    std::vector<std::string> said;
 };
 
 class CutsceneEngine : public CutsceneTest {
@@ -280,6 +293,62 @@ TEST_F(CutsceneEngine, TerminateDropsEveryStepWithoutEndingIt)
     EXPECT_EQ(Cutscene::ms_delayRemaining, 0);
     EXPECT_EQ(talker->getCurrentAnimState(), Cutscene::TALK_STATE) << "no end: the actor keeps talking";
     EXPECT_TRUE(table.brontSound->isVOPlaying("A")) << "the voice already queued plays on";
+}
+
+TEST_F(CutsceneEngine, ACharacterLoopsItsLineAnimationFallsBackToTalkingAndIdlesAtTheEnd)
+{
+    Character c;
+    c.idle = sprite("char/idle", {2, 2});
+    c.talk = sprite("char/talk", {2, 2});
+    const Cutscene::AnimRef wave = sprite("char/wave", {2, 2, 2});
+    dslib::NewSpriteObject body(c.idle);
+    c.sprite = &body;
+
+    engine.dialog(c, "A", wave, WAIT, 0);
+    EXPECT_EQ(body.getResourceLoader(), wave.getLoader());
+    EXPECT_TRUE(body.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
+    EXPECT_TRUE(table.brontSound->isVOPlaying("A"));
+    body.stopAnim();
+    engine.update();
+    EXPECT_EQ(body.getResourceLoader(), c.talk.getLoader()) << "a stopped line animation falls back to talking";
+    EXPECT_TRUE(body.isAnimPlaying());
+    finishVoice();
+    engine.update();
+    EXPECT_EQ(body.getResourceLoader(), c.idle.getLoader());
+    EXPECT_TRUE(body.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
+
+    // A character animation that is waited for holds the queue while it runs.
+    engine.anim(c, std::string("char/wave"), WAIT);
+    engine.callback(&note, const_cast<char*>("after"), nullptr);
+    EXPECT_FALSE(body.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
+    engine.update();
+    EXPECT_TRUE(g_log.empty());
+    body.stopAnim();
+    engine.update();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"after"}));
+}
+
+TEST_F(CutsceneEngine, ASpriteAnimationWithoutANameShowsTheSpriteAndReplaysItsAnimation)
+{
+    const Cutscene::AnimRef art = sprite("prop/spin", {2, 2});
+    dslib::NewSpriteObject prop(art);
+    prop.setVisible(false);
+    engine.anim(&prop, "", WAIT, false, game::ics::HIDE, true);
+    engine.callback(&note, const_cast<char*>("after"), nullptr);
+    EXPECT_TRUE(prop.isVisible());
+    EXPECT_TRUE(prop.isAnimPlaying());
+    EXPECT_EQ(prop.getResourceLoader(), art.getLoader());
+    EXPECT_TRUE(prop.getAnimFlags() & dslib::NewSpriteObject::ANIM_REVERSED);
+    engine.update();
+    EXPECT_TRUE(g_log.empty()) << "held while the animation runs";
+    prop.stopAnim();
+    engine.update();
+    EXPECT_FALSE(prop.isVisible()) << "hidden at its end";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"after"}));
+
+    engine.anim(nullptr, "", WAIT, true, game::ics::HIDE, false);
+    engine.update();
+    EXPECT_FALSE(engine.isPlaying()) << "a missing sprite is skipped, not used";
 }
 
 } // namespace
