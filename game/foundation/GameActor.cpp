@@ -33,6 +33,8 @@ GameActor::GameActor(const dslib::SpawnObject* spawn)
 
 GameActor::~GameActor()
 {
+    // Effects and cutscene steps that follow this actor let go of it first.
+    dslib::BroadcastMember<ActorGoneEvent>::broadcast(ActorGoneEvent{this});
     if (m_resourceLoaded && m_spriteResource) m_spriteResource.getLoader()->unload();
     m_resourceLoaded = 0;
     m_attackData.clear();

@@ -1,8 +1,9 @@
 #pragma once
-// The broadcast that asks for a one-shot sprite effect in the level: any
-// dslib::BroadcastMember<VFXEvent> hears it (the level's effects manager).
-// The position is not owned; unless the fixed flag is set the effect follows
-// the vector it points to, so the sender keeps it alive while the effect runs.
+// The broadcasts of the level's visual effects: any
+// dslib::BroadcastMember<E> hears them (the level's effects manager).
+// Positions are not owned; unless the fixed flag is set an effect follows the
+// vector it points to, so the sender keeps it alive while the effect runs, or
+// ends the effect first with a kill message carrying the same kill id.
 
 #include <cstdint>
 
@@ -10,6 +11,9 @@
 
 namespace game {
 
+class GameActor;
+
+// Starts a one-shot sprite animation at a position.
 struct VFXEvent {
     enum Flags : std::uint32_t {
         MIRRORED = 0x1,    // drawn flipped horizontally
@@ -22,6 +26,24 @@ struct VFXEvent {
     const char* spriteName;
     std::uint32_t flags;
     std::uint32_t killId;
+};
+
+// Ends every running sprite effect started with this kill id.
+struct VFXKillEvent {
+    std::uint32_t killId;
+};
+
+// Starts a particle burst drawn in towards a position.
+struct VFXParticleEvent {
+    const dslib::basic_sVector<int>* position;
+    const char* spriteName;
+};
+
+// Sent by an actor while it is being destroyed, so that whatever follows it
+// (effects on its position, cutscene steps driving it) lets go before the
+// memory goes. Only the address may be used.
+struct ActorGoneEvent {
+    const GameActor* actor;
 };
 
 } // namespace game

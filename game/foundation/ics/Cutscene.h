@@ -1,26 +1,326 @@
 #pragma once
-// The in-game cutscene engine: a queue of voice lines, animations and
-// callbacks that the title's states step once a frame. Held by the service
-// table from start-up to shut-down; it plays nothing until a level asks it to.
-// Until the queue itself is built it holds no steps: update does nothing,
-// terminate has nothing to drop and nothing is ever playing.
+// The in-game cutscene engine: a first-in, first-out queue of steps (voice
+// lines with talk and idle animations, sprite animations, sound effects,
+// showing, hiding and moving objects, pauses, calls back into game code) that
+// the title's states step once a frame. The step at the front runs until it
+// reports completion, ends, and the next one starts in the same update; any
+// number of steps that need no waiting run in one frame.
+//
+// A run opened with begin() is a major cutscene: keys and touch are off from
+// the end of its Begin step until the queue next runs empty (or terminate).
+//
+// There is one engine, held by the service table from start-up to shut-down.
+// Objects a step drives must outlive the step, with one exception: a step
+// that drives an actor lets go of it when the actor is destroyed (the step
+// then completes at once without touching it).
+//
+// The talking characters and the cutscene characters are reached through
+// templates, so the queueing calls take them by their own types: an actor is
+// any game actor with getDefaultState(), setState(unsigned) and say(line,
+// talkState, delayBefore, allowRepeat); a character is any type with
+// getSprite(), getIdleAnim(), getTalkAnim() and say(line, animName, delay).
+
+#include <concepts>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "dslib/core/BroadcastMember.h"
+#include "dslib/core/Vector.h"
+#include "dslib/data/ResourceLoader.h"
+#include "game/foundation/GameActor.h"
+#include "game/foundation/VFXEvent.h"
+
+namespace dslib {
+class NewSpriteObject;
+class Object;
+class ResourceData;
+} // namespace dslib
 
 namespace game {
 namespace ics {
 
-class Cutscene {
+// 0: move on at once; non-zero: wait for the step to complete.
+enum WaitOrNot : unsigned { NO_WAIT = 0, WAIT = 1 };
+// 0: leave the sprite shown; non-zero: hide it when the step ends.
+enum HideOnComplete : unsigned { NO_HIDE = 0, HIDE = 1 };
+
+template <typename A>
+concept TalkingActor = std::derived_from<A, GameActor> && requires(A a, unsigned s)
+{
+    {
+        a.getDefaultState()
+        } -> std::convertible_to<unsigned>;
+    a.setState(s);
+};
+
+template <typename C>
+concept ScriptedCharacter = !std::is_pointer_v<C> && requires(C c)
+{
+    {
+        c.getSprite()
+        } -> std::convertible_to<dslib::NewSpriteObject*>;
+    c.getIdleAnim();
+    c.getTalkAnim();
+};
+
+class Cutscene : public dslib::BroadcastMember<ActorGoneEvent> {
 public:
-    Cutscene() = default;
+    using AnimRef = dslib::ResourceRef<dslib::ResourceData, 0>;
+
+    enum SegmentType : std::uint32_t {
+        SEGMENT_BEGIN = 0,
+        SEGMENT_DIALOG = 1,
+        SEGMENT_SFX = 2,
+        SEGMENT_CHARACTER_DIALOG = 3,
+        SEGMENT_CHARACTER_ANIM = 4,
+        SEGMENT_ACTOR_DIALOG = 5,
+        SEGMENT_ACTOR_ANIM = 6,
+        SEGMENT_SET_VISIBLE = 7,
+        SEGMENT_SET_POSITION = 8,
+        SEGMENT_SPRITE_ANIM = 9,
+        SEGMENT_DELAY = 10,
+        SEGMENT_CALLBACK = 11,
+    };
+
+    // The talk state of every talking character.
+    static constexpr unsigned TALK_STATE = 7;
+    // Stands for the talk state in simultaneousDialog.
+    static constexpr unsigned DEFAULT_TALK_STATE = 0xFFFFFFFFu;
+    static constexpr unsigned FULL_LENGTH = 2000;
+    // Lead-in of a randomly picked line when the queue is busy.
+    static constexpr int PICKED_LINE_DELAY = 20;
+
+    struct Segment {
+        using Test = bool (*)(const Segment*);
+        using Step = void (*)(const Segment*);
+        Segment(SegmentType t, Test complete, Step begin, Step finish)
+            : type(t), isComplete(complete), start(begin), end(finish)
+        {}
+        virtual ~Segment() = default;
+        SegmentType type;
+        Test isComplete;
+        Step start;
+        Step end;
+    };
+
+    struct BeginSegment : Segment {
+        BeginSegment();
+    };
+    struct SoundSegment : Segment {
+        // Type 1 (voice line, waited for when asked) or 2 (sound effect).
+        SoundSegment(SegmentType type, const std::string& name, WaitOrNot wait);
+        std::string name;
+    };
+
+    // What the engine asks of a talking actor, fixed per actor type.
+    struct ActorOps {
+        unsigned (*defaultState)(GameActor*);
+        void (*setState)(GameActor*, unsigned);
+    };
+    struct ActorSegment : Segment {
+        ActorSegment(SegmentType type, Test complete, Step begin, Step finish, GameActor* a, const ActorOps* o)
+            : Segment(type, complete, begin, finish), actor(a), ops(o)
+        {}
+        GameActor* actor; // null once the actor is gone
+        const ActorOps* ops;
+    };
+    struct ActorDialogSegment : ActorSegment {
+        ActorDialogSegment(GameActor* actor, const ActorOps* ops, const std::string& line, unsigned talkState,
+                           WaitOrNot wait);
+        std::string line;
+        std::uint32_t talkState;
+    };
+    struct ActorAnimSegment : ActorSegment {
+        ActorAnimSegment(GameActor* actor, const ActorOps* ops, unsigned state, WaitOrNot wait);
+        std::uint32_t state;
+    };
+
+    // What the engine asks of a cutscene character, fixed per character type.
+    struct CharacterOps {
+        dslib::NewSpriteObject* (*sprite)(void*);
+        AnimRef (*idleAnim)(void*);
+        AnimRef (*talkAnim)(void*);
+    };
+    struct CharacterSegment : Segment {
+        CharacterSegment(SegmentType type, Test complete, Step begin, Step finish, void* c, const CharacterOps* o)
+            : Segment(type, complete, begin, finish), character(c), ops(o)
+        {}
+        void* character;
+        const CharacterOps* ops;
+    };
+    struct CharacterDialogSegment : CharacterSegment {
+        CharacterDialogSegment(void* character, const CharacterOps* ops, const std::string& line, const AnimRef& anim,
+                               WaitOrNot wait);
+        std::string line;
+        AnimRef anim;
+    };
+    struct CharacterAnimSegment : CharacterSegment {
+        CharacterAnimSegment(void* character, const CharacterOps* ops, const AnimRef& anim, WaitOrNot wait);
+        AnimRef anim;
+    };
+
+    struct SetVisibleSegment : Segment {
+        SetVisibleSegment(dslib::Object* object, bool visible);
+        dslib::Object* object;
+        bool visible;
+    };
+    struct SetPositionSegment : Segment {
+        SetPositionSegment(dslib::Object* object, const dslib::basic_sVector<int>& position);
+        dslib::Object* object;
+        dslib::basic_sVector<int> position;
+    };
+    struct SpriteAnimSegment : Segment {
+        SpriteAnimSegment(dslib::NewSpriteObject* sprite, const AnimRef& anim, WaitOrNot wait, bool loop,
+                          HideOnComplete hide, bool reverse);
+        dslib::NewSpriteObject* sprite;
+        AnimRef anim; // empty: the sprite's current animation
+        bool loop;
+        bool reverse;
+    };
+    struct DelaySegment : Segment {
+        explicit DelaySegment(int frames);
+        std::int32_t frames;
+    };
+    struct CallbackSegment : Segment {
+        CallbackSegment(void (*fn)(void*), void* data, bool (*isDone)(void*));
+        void (*function)(void*);
+        void* data;
+        bool (*isDone)(void*);
+    };
+
+    Cutscene();
     Cutscene(const Cutscene&) = delete;
     Cutscene& operator=(const Cutscene&) = delete;
-    virtual ~Cutscene() = default;
+    // Terminates the queue.
+    ~Cutscene() override;
 
-    // Runs the front step of the queue.
-    virtual void update() {}
-    // Drops every queued step; input taken by a major cutscene comes back.
-    virtual void terminate() {}
+    // Runs the queue for this frame.
+    virtual void update();
+    // Drops every queued step without ending it; input taken by a major
+    // cutscene comes back.
+    virtual void terminate();
     // True while any step is queued.
-    virtual bool isPlaying() const { return false; }
+    virtual bool isPlaying() const { return !m_queue.empty(); }
+
+    void begin();
+    void dialog(const std::string& line, WaitOrNot wait, int delayBefore);
+    template <TalkingActor A>
+    void dialog(A* actor, const std::string& line, unsigned talkState, WaitOrNot wait, int delayBefore,
+                bool allowRepeat)
+    {
+        leadIn(delayBefore);
+        queueSegment(new ActorDialogSegment(actor, &actorOps<A>, line, talkState, wait), allowRepeat);
+    }
+    template <ScriptedCharacter C>
+    void dialog(C& character, const std::string& line, const AnimRef& anim, WaitOrNot wait, int delayBefore)
+    {
+        leadIn(delayBefore);
+        queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, line, anim, wait), false);
+    }
+    void playSFX(const std::string& name);
+    template <TalkingActor A>
+    void anim(A* actor, unsigned state, WaitOrNot wait)
+    {
+        queueSegment(new ActorAnimSegment(actor, &actorOps<A>, state, wait), false);
+    }
+    template <TalkingActor A>
+    void simultaneousDialog(A* actor, unsigned state = DEFAULT_TALK_STATE)
+    {
+        anim(actor, state == DEFAULT_TALK_STATE ? TALK_STATE : state, NO_WAIT);
+    }
+    template <ScriptedCharacter C>
+    void anim(C& character, const AnimRef& animation, WaitOrNot wait)
+    {
+        queueSegment(new CharacterAnimSegment(&character, &characterOps<C>, animation, wait), false);
+    }
+    template <ScriptedCharacter C>
+    void anim(C& character, const std::string& name, WaitOrNot wait)
+    {
+        anim(character, lookUp(name), wait);
+    }
+    template <ScriptedCharacter C>
+    void simultaneousDialog(C& character, const std::string& name)
+    {
+        anim(character, name.empty() ? AnimRef(character.getTalkAnim()) : lookUp(name), NO_WAIT);
+    }
+    void anim(dslib::NewSpriteObject* sprite, const std::string& name, WaitOrNot wait, bool loop, HideOnComplete hide,
+              bool reverse);
+    void setVisible(dslib::Object* object, bool visible);
+    void setPoition(dslib::Object* object, const dslib::basic_sVector<int>& position);
+    // A negative count queues nothing; 0 completes in the update it starts.
+    void delay(int frames);
+    void callback(void (*fn)(void*), void* data, bool (*isDone)(void*));
+
+    // Says base name + (pick + 1), never the same number twice in a row.
+    template <TalkingActor A>
+    void chooseAndPlayVO(A* actor, const std::string& baseName, unsigned* last, unsigned count)
+    {
+        if (!actor) return;
+        const unsigned pick = chooseRandomVOIndex(last, count < 2 ? 2 : count);
+        actor->say(baseName + std::to_string(pick + 1), TALK_STATE, PICKED_LINE_DELAY, false);
+    }
+    template <ScriptedCharacter C>
+    void chooseAndPlayVO(C& character, const std::string& baseName, unsigned* last, unsigned count)
+    {
+        const unsigned pick = chooseRandomVOIndex(last, count < 2 ? 2 : count);
+        character.say(baseName + std::to_string(pick + 1), "", PICKED_LINE_DELAY);
+    }
+    // s0 and s1 always count; the first empty one of s2..s4 ends the list.
+    template <ScriptedCharacter C>
+    void chooseAndPlayVO(C& character, unsigned* last, const std::string& s0, const std::string& s1,
+                         const std::string& s2, const std::string& s3, const std::string& s4)
+    {
+        const std::string* lines[] = {&s0, &s1, &s2, &s3, &s4};
+        const unsigned count = s2.empty() ? 2 : s3.empty() ? 3 : s4.empty() ? 4 : 5;
+        character.say(*lines[chooseRandomVOIndex(last, count)], "", PICKED_LINE_DELAY);
+    }
+
+    void setCutsceneLength(unsigned length) { m_maxLength = length; }
+    unsigned getCutsceneLength() const { return m_maxLength; }
+    // Takes ownership; a refused step is destroyed at once.
+    void queueSegment(Segment* segment, bool allowRepeat);
+    // A pick in 0..count-1 other than *last, stored back in *last. A count
+    // below 2 has one choice: 0.
+    static unsigned chooseRandomVOIndex(unsigned* last, unsigned count);
+    void touch(const dslib::Object*) {}
+    static void endMajorCutscene();
+    // Drops the front step without ending it.
+    void deleteFrontSegment();
+    std::size_t getQueueLength() const { return m_queue.size(); }
+    const Segment* getFrontSegment() const { return m_queue.empty() ? nullptr : m_queue.front().get(); }
+
+    // An actor being destroyed: the steps that drive it let go.
+    void receive(const ActorGoneEvent& message) override;
+
+    static std::int32_t ms_delayRemaining;
+    static bool ms_callEndMajorCutsceneOnQueueEmpty;
+
+private:
+    template <TalkingActor A>
+    static inline const ActorOps actorOps{
+        [](GameActor* a) -> unsigned { return static_cast<A*>(a)->getDefaultState(); },
+        [](GameActor* a, unsigned s) { static_cast<A*>(a)->setState(s); },
+    };
+    template <ScriptedCharacter C>
+    static inline const CharacterOps characterOps{
+        [](void* c) -> dslib::NewSpriteObject* { return static_cast<C*>(c)->getSprite(); },
+        [](void* c) -> AnimRef { return AnimRef(static_cast<C*>(c)->getIdleAnim()); },
+        [](void* c) -> AnimRef { return AnimRef(static_cast<C*>(c)->getTalkAnim()); },
+    };
+
+    // A lead-in delay before a line when the queue is busy.
+    void leadIn(int delayBefore);
+    static AnimRef lookUp(const std::string& name);
+    void clearQueue();
+
+    std::list<std::unique_ptr<Segment>> m_queue; // front: the running step
+    unsigned m_maxLength = FULL_LENGTH;
+    // Counts removals from outside the running step, so that update notices a
+    // step destroyed under it by a callback.
+    std::uint32_t m_removals = 0;
 };
 
 } // namespace ics
