@@ -1,7 +1,13 @@
-// The engine's JSON reader against RapidJSON on the same menu layouts, both
-// building a full value tree. Prints the throughput ratio at the end; the
-// engine's reader should reach at least half of the reference's throughput.
+// The engine's JSON reader against RapidJSON on the same text, all building a
+// full value tree, over two sets: the menu layouts (the data's own and small
+// generated ones of the title's shape) and one mixed-shape layout of a few
+// hundred KB (long strings with escapes, wide number arrays, deep nesting,
+// reals, empty containers). The reference runs in its default build and with
+// its SSE2 and SSE4.2 scanning (the latter only where the processor has it).
+// Prints the throughput ratios per set at the end; the engine's reader should
+// reach at least half of the default reference's throughput.
 
+#include "SimdReaders.h"
 #include "dslib/data/JsonReader.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +50,46 @@ std::string makeLayout(int widgets, unsigned seed)
     return out.str();
 }
 
+// One layout of mixed shapes, about `bytes` long: screens whose widgets carry
+// long texts with escapes and non-ASCII characters, wide arrays of integers
+// and reals, empty containers and literals, and a deep chain of nested
+// objects and arrays.
+std::string makeMixedLayout(std::size_t bytes)
+{
+    std::ostringstream out;
+    out << "{\"version\": 3, \"title\": \"mixed \\u00e9t\\u00e9 \\ud83d\\ude00\", \"screens\": [\n";
+    unsigned v = 12345;
+    auto next = [&v] { return v = v * 1103515245u + 12345u; };
+    for (int screen = 0; out.tellp() < std::streamoff(bytes); ++screen) {
+        out << (screen ? ",\n" : "") << "{\"name\": \"screen" << screen << "\", \"empty\": {}, \"none\": [], "
+            << "\"flags\": [true, false, null], \"widgets\": [";
+        for (int w = 0; w < 24; ++w) {
+            out << (w ? ", " : "") << "{\"id\": " << next() % 100000 << ", \"x\": " << -int(next() % 400)
+                << ", \"scale\": " << next() % 100 << "." << next() % 1000 << "e-" << next() % 3 << ", \"text\": \"";
+            const int words = int(next() % 40);
+            for (int i = 0; i < words; ++i)
+                out << (i % 9 == 8 ? "line\\n\\t\\\"quoted\\\" caf\\u00e9 " : "word ");
+            out << "\"}";
+        }
+        out << "],\n \"path\": [";
+        for (int i = 0; i < 200; ++i)
+            out << (i ? "," : "") << int(next() % 20000) - 10000;
+        out << "],\n \"curve\": [";
+        for (int i = 0; i < 60; ++i)
+            out << (i ? ", " : "") << (next() % 2 ? "-" : "") << next() % 100 << "." << next() % 100000;
+        out << "],\n \"tree\": ";
+        const int depth = 12;
+        for (int d = 0; d < depth; ++d)
+            out << (d % 2 ? "[" : "{\"level\": ");
+        out << "\"leaf\"";
+        for (int d = depth - 1; d >= 0; --d)
+            out << (d % 2 ? "]" : "}");
+        out << "}";
+    }
+    out << "\n]}\n";
+    return out.str();
+}
+
 std::vector<std::string> loadLayouts()
 {
     std::vector<std::string> layouts;
@@ -64,81 +110,114 @@ std::vector<std::string> loadLayouts()
     return layouts;
 }
 
-const std::vector<std::string>& layouts()
+// Set 0: the menu layouts; set 1: the mixed-shape layout.
+const std::vector<std::string>& layouts(std::int64_t set)
 {
-    static const std::vector<std::string> all = loadLayouts();
-    return all;
+    static const std::vector<std::string> menus = loadLayouts();
+    static const std::vector<std::string> mixed = {makeMixedLayout(300 * 1024)};
+    return set == 0 ? menus : mixed;
 }
 
-std::int64_t totalBytes()
+std::int64_t totalBytes(std::int64_t set)
 {
     std::int64_t n = 0;
-    for (const std::string& text : layouts())
+    for (const std::string& text : layouts(set))
         n += static_cast<std::int64_t>(text.size());
     return n;
 }
 
+const char* const kSetNames[] = {"menu layouts", "mixed-shape layout"};
+
+// Runs `parse` over every text of the benchmark's set.
+template <typename Parse>
+void readAll(benchmark::State& state, Parse parse)
+{
+    const std::vector<std::string>& texts = layouts(state.range(0));
+    for (auto _ : state)
+        for (const std::string& text : texts)
+            if (!parse(text)) state.SkipWithError("layout did not parse");
+    state.SetBytesProcessed(state.iterations() * totalBytes(state.range(0)));
+}
+
 void BM_EngineReader(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        for (const std::string& text : layouts())
-        {
-            dslib::Json::JsonReader reader;
-            dslib::Json::JsonValue root;
-            const bool ok = reader.parse(text.data(), text.data() + text.size(), root);
-            if (!ok)
-                state.SkipWithError("layout did not parse");
-            benchmark::DoNotOptimize(root);
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * totalBytes());
+    readAll(state, [](const std::string& text) {
+        dslib::Json::JsonReader reader;
+        dslib::Json::JsonValue root;
+        const bool ok = reader.parse(text.data(), text.data() + text.size(), root);
+        benchmark::DoNotOptimize(root);
+        return ok;
+    });
 }
-BENCHMARK(BM_EngineReader);
+BENCHMARK(BM_EngineReader)->Arg(0)->Arg(1);
 
 void BM_ReferenceReader(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        for (const std::string& text : layouts())
-        {
-            rapidjson::Document document;
-            document.Parse(text.data(), text.size());
-            if (document.HasParseError())
-                state.SkipWithError("layout did not parse");
-            benchmark::DoNotOptimize(document);
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * totalBytes());
+    readAll(state, [](const std::string& text) {
+        rapidjson::Document document;
+        document.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(document);
+        return !document.HasParseError();
+    });
 }
-BENCHMARK(BM_ReferenceReader);
+BENCHMARK(BM_ReferenceReader)->Arg(0)->Arg(1);
 
-// Console output plus the ratio of the two readers' times per iteration.
+void BM_ReferenceReaderSse2(benchmark::State& state)
+{
+    readAll(state, parseSse2);
+}
+BENCHMARK(BM_ReferenceReaderSse2)->Arg(0)->Arg(1);
+
+void BM_ReferenceReaderSse42(benchmark::State& state)
+{
+    readAll(state, parseSse42);
+}
+
+// Console output plus the ratios of the engine's reader's throughput to each
+// reference's, per set.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_seconds[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_seconds[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto engine = m_seconds.find("BM_EngineReader");
-        const auto reference = m_seconds.find("BM_ReferenceReader");
-        if (engine == m_seconds.end() || reference == m_seconds.end())
-            return;
-        // The fastest repetition of each is the least disturbed by other work on
-        // the machine; the median shows how the two compare as the load comes and goes.
-        const double best = fastest(reference->second) / fastest(engine->second);
-        const double typical = median(reference->second) / median(engine->second);
-        std::printf("\nengine reader throughput / reference throughput: %.2f fastest, %.2f median "
-                    "(goal: at least 0.50) -> %s\n",
-                    best, typical, best >= 0.5 && typical >= 0.5 ? "met" : "NOT met");
+        for (int set = 0; set < 2; ++set) {
+            const auto engine = m_seconds.find("BM_EngineReader/" + std::to_string(set));
+            if (engine == m_seconds.end()) continue;
+            std::printf("\n%s (%zu, %lld bytes), engine reader throughput / reference throughput:\n", kSetNames[set],
+                        layouts(set).size(), static_cast<long long>(totalBytes(set)));
+            const struct {
+                const char* name;
+                const char* label;
+                bool goal;
+            } references[] = {{"BM_ReferenceReader", "default build", true},
+                              {"BM_ReferenceReaderSse2", "SSE2 build", false},
+                              {"BM_ReferenceReaderSse42", "SSE4.2 build", false}};
+            for (const auto& r : references) {
+                const auto reference = m_seconds.find(r.name + std::string("/") + std::to_string(set));
+                if (reference == m_seconds.end()) {
+                    std::printf("  %-14s not run\n", r.label);
+                    continue;
+                }
+                // The fastest repetition of each is the least disturbed by other
+                // work on the machine; the median shows how they compare as the
+                // load comes and goes.
+                const double best = fastest(reference->second) / fastest(engine->second);
+                const double typical = median(reference->second) / median(engine->second);
+                std::printf("  %-14s %.2f fastest, %.2f median", r.label, best, typical);
+                if (r.goal)
+                    std::printf(" (goal: at least 0.50) -> %s", best >= 0.5 && typical >= 0.5 ? "met" : "NOT met");
+                std::printf("\n");
+            }
+        }
     }
 
 private:
@@ -176,7 +255,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    std::printf("%zu layouts, %lld bytes\n", layouts().size(), static_cast<long long>(totalBytes()));
+    // Only where the processor has the instructions.
+    if (__builtin_cpu_supports("sse4.2"))
+        benchmark::RegisterBenchmark("BM_ReferenceReaderSse42", BM_ReferenceReaderSse42)->Arg(0)->Arg(1);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

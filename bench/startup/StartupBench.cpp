@@ -5,9 +5,10 @@
 //                            for: from launch to the first presented frame and
 //                            to the first engine frame, against a bare EGL
 //                            program's first frame launched in the same rounds;
-//                            then the instruction count of one engine frame
-//                            over the start state, measured by running this
-//                            program under callgrind
+//                            then the instruction counts of the engine frames
+//                            over the start state, measured frame by frame by
+//                            running this program under callgrind: the first
+//                            frame, the first 21 frames, and the steady frame
 //   bench_startup --frames N (used under callgrind) starts the title in this
 //                            process and runs N engine frames
 //
@@ -104,22 +105,31 @@ int runFrames(int frames)
     return 0;
 }
 
-// Runs this program under callgrind, collecting only inside the engine frame,
-// and answers instructions per frame (0 when callgrind is not available).
-double instructionsPerFrame(const char* self, int frames, const std::string& folder)
+// Runs this program under callgrind, collecting only inside the engine frame
+// and dumping the counts after each one, and answers the instructions of each
+// engine frame in order (the frame that ends the warm-up first); empty when
+// callgrind is not available.
+std::vector<double> instructionsPerFrame(const char* self, int frames, const std::string& folder)
 {
     const std::string out = folder + "/callgrind.out";
-    const std::string command = "valgrind --tool=callgrind --toggle-collect='NCT_RunFrame()' --callgrind-out-file=" +
+    const std::string command = "valgrind --tool=callgrind --toggle-collect='NCT_RunFrame()' "
+                                "--dump-after='NCT_RunFrame()' --callgrind-out-file=" +
                                 out + " '" + self + "' --frames " + std::to_string(frames) + " '" + folder +
                                 "/callgrind-data' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return 0;
-    std::ifstream in(out);
-    double total = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
+    std::vector<double> counts;
+    if (std::system(command.c_str()) != 0) return counts;
+    // One file per dump: callgrind.out.1, .2, ...
+    for (int part = 1;; ++part) {
+        std::ifstream in(out + "." + std::to_string(part));
+        if (!in) break;
+        double total = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+                total = std::atof(line.c_str() + line.find(':') + 1);
+        }
+        counts.push_back(total);
     }
-    // The frame that ends the warm-up is collected too.
-    return total / (frames + 1);
+    return counts;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -223,13 +233,24 @@ int main(int argc, char** argv)
                 "(%d refreshes at 60 Hz: %.1f ms)\n",
                 e, e - p, kWarmUpCalls, kWarmUpCalls, kWarmUpCalls * 1000.0 / 60);
 
-    const int frames = 20;
-    const double perFrame = instructionsPerFrame(argv[0], frames, folder);
-    if (perFrame > 0)
-        std::printf("engine frame over the start state: %.0f instructions (callgrind, mean of %d frames)\n", perFrame,
-                    frames + 1);
-    else
+    // The first engine frames pay for one-off work (the GL driver compiles
+    // its shaders on first use, the start state loads its art): the steady
+    // frame is the median of the later frames, reported apart from them.
+    const int frames = 40, settled = 20;
+    const std::vector<double> counts = instructionsPerFrame(argv[0], frames, folder);
+    if (counts.size() > std::size_t(settled)) {
+        const std::vector<double> early(counts.begin(), counts.begin() + 21);
+        const std::vector<double> late(counts.begin() + settled, counts.end());
+        double earlySum = 0;
+        for (double c : early)
+            earlySum += c;
+        std::printf("engine frame over the start state (callgrind instructions):\n");
+        std::printf("  first frame:                    %.0f\n", counts[0]);
+        std::printf("  mean of the first 21 frames:    %.0f\n", earlySum / double(early.size()));
+        std::printf("  steady frame (median of frames %d to %zu): %.0f\n", settled + 1, counts.size(), median(late));
+    } else {
         std::printf("engine frame: callgrind not available\n");
+    }
     fs::remove_all(folder);
     return 0;
 }

@@ -1,10 +1,14 @@
 // One frame of the side-view world for N world objects spread over a level
 // whose area grows with N (the same density at every size): every object's
 // update (partition filing, gravity, segment collision, object collision
-// through the partition's copied cells), then the frame's end. A plain loop
-// that moves the same objects by their velocity is the reference. Prints the
-// cost per frame and the growth from each tenfold step to the next; the goal
-// is linear growth, at most 12 times the cost for ten times the objects.
+// through the partition's copied cells), then the frame's end. Two references
+// do work of the same kind: a plain loop that moves the same objects by their
+// velocity (the floor no frame gets under), and a brute-force walk over every
+// pair of the objects' boxes (what object collision costs without the
+// partition; it grows with the square of N). Prints the cost per frame against
+// both, and the growth from each tenfold step to the next and from 100 to
+// 10,000 objects; the goal is linear growth, at most 12 times the cost for ten
+// times the objects.
 //
 // Times on a shared machine wander; for a repeatable figure count the
 // instructions of the frames alone (setting-up frames included) with
@@ -137,14 +141,40 @@ void BM_PlainMove(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Medians of a few runs: a shared machine's load comes and goes.
+// The physical limit of a pair test without a partition: every pair of the
+// objects' 16 x 16 boxes, placed as the world places them, checked for
+// overlap.
+void BM_PairWalk(benchmark::State& state)
+{
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const int n = int(state.range(0));
+    const double side = std::sqrt(n / 100.0);
+    const int width = int(2048 * side), height = int(512 * side);
+    const int rows = height / 128, perRow = (n + rows - 1) / rows;
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / perRow, col = i % perRow;
+        const int x = (col * (width - 32) / perRow + 8) * PX, y = (row * 128 + 120 - 16) * PX;
+        boxes.push_back({x, y, x + 16 * PX, y + 16 * PX});
+    }
+    for (auto _ : state) {
+        int touching = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                touching += boxes[i].x0 < boxes[j].x1 && boxes[j].x0 < boxes[i].x1 && boxes[i].y0 < boxes[j].y1 &&
+                            boxes[j].y0 < boxes[i].y1;
+        benchmark::DoNotOptimize(touching);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The fastest of a few runs: a shared machine's load only ever adds time.
 constexpr int kRepeats = 5;
-BENCHMARK(BM_WorldFrame)
-    ->Arg(100)->Arg(1000)->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlainMove)
-    ->Arg(100)->Arg(1000)->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
+BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
+BENCHMARK(BM_PairWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
 
 } // namespace
 
@@ -154,20 +184,32 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* sizes[] = {"100", "1000", "10000"};
+    // The fastest repetition's CPU time per frame; 0 when the run was filtered out.
     auto cpu = [&](const char* name, const char* size) {
-        return reporter.cpu[std::string(name) + "/" + size + "/repeats:" + std::to_string(kRepeats) + "_median"];
+        const auto it = reporter.cpu.find(std::string(name) + "/" + size + "/repeats:" + std::to_string(kRepeats));
+        return it == reporter.cpu.end() ? 0.0 : it->second;
     };
-    for (int i = 0; i < 3; ++i) {
-        const double world = cpu("BM_WorldFrame", sizes[i]);
-        const double plain = cpu("BM_PlainMove", sizes[i]);
-        if (plain > 0)
-            std::printf("N=%s: world frame / plain move = %.1f\n", sizes[i], world / plain);
+    std::printf("\nCPU time per frame, fastest of %d runs:\n", kRepeats);
+    for (const char* size : sizes) {
+        const double world = cpu("BM_WorldFrame", size);
+        const double plain = cpu("BM_PlainMove", size);
+        const double pairs = cpu("BM_PairWalk", size);
+        if (world > 0 && plain > 0) std::printf("N=%s: world frame / plain move = %.1f\n", size, world / plain);
+        if (world > 0 && pairs > 0)
+            std::printf("N=%s: world frame / brute-force pair walk = %.3f\n", size, world / pairs);
     }
-    for (int i = 1; i < 3; ++i) {
-        const double before = cpu("BM_WorldFrame", sizes[i - 1]);
-        const double after = cpu("BM_WorldFrame", sizes[i]);
+    const int steps[][2] = {{0, 1}, {1, 2}, {0, 2}};
+    for (const auto& step : steps) {
+        const double before = cpu("BM_WorldFrame", sizes[step[0]]);
+        const double after = cpu("BM_WorldFrame", sizes[step[1]]);
+        const double pairsBefore = cpu("BM_PairWalk", sizes[step[0]]);
+        const double pairsAfter = cpu("BM_PairWalk", sizes[step[1]]);
+        const int tenfolds = step[1] - step[0];
         if (before > 0)
-            std::printf("growth %s -> %s objects: %.2fx (goal <= 12x)\n", sizes[i - 1], sizes[i], after / before);
+            std::printf("growth %s -> %s objects: world %.2fx (goal <= %dx)", sizes[step[0]], sizes[step[1]],
+                        after / before, tenfolds == 1 ? 12 : 144);
+        if (before > 0 && pairsBefore > 0) std::printf(", pair walk %.2fx", pairsAfter / pairsBefore);
+        if (before > 0) std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

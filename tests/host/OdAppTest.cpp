@@ -3,6 +3,9 @@
 #include "support/TempDir.h"
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,6 +144,37 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         platform::Shutdown();
         std::filesystem::remove_all(m_root / "data");
     }
+}
+
+// Start-up reads its string tables, fonts and layouts out of the packed
+// archive: the file is opened once, however many members are read before the
+// first frame. The kernel reports every open of the file to a watch on it
+// (closes are watched too: the kernel folds a repeated event into the unread
+// one before it, and an open after a close is not a repeat).
+TEST_F(OdAppTest, ThePackedArchiveIsOpenedOnceBeforeTheFirstFrame)
+{
+    const std::filesystem::path built = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
+    ASSERT_TRUE(std::filesystem::exists(built)) << "the demo data is built with the tests";
+    const std::filesystem::path archive = m_root / "install" / "fs.arc";
+    std::filesystem::copy_file(built, archive);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, archive.c_str(), IN_OPEN | IN_CLOSE), 0);
+
+    configure();
+    CAppInterfacePtr app = CreateApp(nullptr);
+    app->Enter();
+    update(app, 30);
+    ASSERT_EQ(1u, game::the.player->getFrameCount()) << "the first engine frame has run";
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) != 0;
+    close(watch);
+    EXPECT_EQ(1, opens);
+    app->Exit();
+    app.reset();
 }
 
 } // namespace

@@ -32,16 +32,29 @@ Archive::Archive(File* file) : m_shared(std::make_shared<Shared>())
     if (!file)
         return;
     m_shared->file.reset(file->clone());
+    const std::uint32_t kinds = File::kTypeDisk | File::kTypeWindow | File::kTypeCompressed;
     if (file->isOpen())
         m_shared->base = file->getPosition();
-    else if (!file->open(""))
+    else if ((file->getTypeFlags() & kinds) == File::kTypeDisk) {
+        // Opening a disk file costs a system call and a handle: the archive
+        // opens its copy once and reads every member through it.
+        file = m_shared->file.get();
+        if (!file->open("")) return;
+        m_shared->keptOpen = true;
+    } else if (!file->open(""))
         return;
+    // A disk archive whose index is refused keeps no file open.
+    auto refuse = [this] {
+        if (m_shared->keptOpen) m_shared->file->close();
+        m_shared->keptOpen = false;
+    };
     const std::uint32_t base = m_shared->base;
     const std::uint64_t length = file->getLength();
     std::uint8_t head[4];
     if (file->readRaw(head, 4) != 4)
     {
         DSLIB_DATA_LOG("Archive: file too short for a member count\n");
+        refuse();
         return;
     }
     const std::uint64_t count = le32(head);
@@ -50,12 +63,14 @@ Archive::Archive(File* file) : m_shared(std::make_shared<Shared>())
     {
         DSLIB_DATA_LOG("Archive: index of %llu members does not fit a file of %llu bytes\n",
                        static_cast<unsigned long long>(count), static_cast<unsigned long long>(length));
+        refuse();
         return;
     }
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(count * 16));
     if (count && file->readRaw(raw.data(), static_cast<std::uint32_t>(raw.size())) != raw.size())
     {
         DSLIB_DATA_LOG("Archive: index cut short\n");
+        refuse();
         return;
     }
     std::vector<Entry> index(static_cast<std::size_t>(count));
@@ -71,6 +86,7 @@ Archive::Archive(File* file) : m_shared(std::make_shared<Shared>())
         if (base + std::uint64_t(e.offset) + stored > length || (e.size < 0 && stored < 4))
         {
             DSLIB_DATA_LOG("Archive: member %zu (hash %08x) lies outside the file\n", i, e.hash);
+            refuse();
             return;
         }
     }
@@ -98,7 +114,9 @@ Ref<File> Archive::get(std::string_view, std::uint32_t hash) const
         return Ref<File>();
     const std::uint32_t stored = e->size < 0 ? static_cast<std::uint32_t>(-std::int64_t(e->size))
                                              : static_cast<std::uint32_t>(e->size);
-    ArchiveFile* window = new ArchiveFile(m_shared->file->clone(), m_shared->base + e->offset, stored);
+    ArchiveFile* window = m_shared->keptOpen
+                              ? new ArchiveFile(m_shared->file, m_shared->base + e->offset, stored)
+                              : new ArchiveFile(m_shared->file->clone(), m_shared->base + e->offset, stored);
     if (e->size >= 0)
         return Ref<File>(window);
     NcrFile* member = new NcrFile(window, stored, 0, e->unpackedSize);

@@ -26,9 +26,11 @@ public:
     };
 
     // Reads the index from file (null: no members). An open file is read from
-    // its position and left open; a closed one is opened for the index. An index
-    // that does not fit the file, or an entry that points outside it, leaves the
-    // archive without members.
+    // its position and left open; a closed one is opened for the index. A closed
+    // disk file is opened once, as the archive's own copy, which stays open for
+    // every member read until the archive and its members are gone: the file
+    // itself is never opened. An index that does not fit the file, or an entry
+    // that points outside it, leaves the archive without members.
     explicit Archive(File* file);
     Archive(const Archive&) = default;
     Archive& operator=(const Archive&) = default;
@@ -50,9 +52,11 @@ private:
     // Copies of an archive share its file and index; the last one frees them.
     struct Shared
     {
-        std::unique_ptr<File> file;
+        std::shared_ptr<File> file;
         std::uint32_t base = 0;
         std::vector<Entry> index;
+        // The file stays open and members share it (a disk archive).
+        bool keptOpen = false;
     };
     std::shared_ptr<Shared> m_shared;
 };

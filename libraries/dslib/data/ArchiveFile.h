@@ -2,8 +2,15 @@
 
 // A window onto one member inside another file: reads move the source and read
 // in place, so a member costs no copy of the archive.
+//
+// A window either owns a source of its own, which it opens and closes with
+// itself, or shares one that stays open (a disk archive's one open file): a
+// shared source is never closed by a window, and each window keeps its own
+// position and moves the source there before every transfer.
 
 #include "dslib/data/File.h"
+
+#include <memory>
 
 namespace dslib {
 
@@ -12,6 +19,8 @@ class ArchiveFile : public File
 public:
     // Takes ownership of source (may be null).
     ArchiveFile(File* source, std::uint32_t start, std::uint32_t length);
+    // Shares source (may be null), which stays open while any sharer needs it.
+    ArchiveFile(std::shared_ptr<File> source, std::uint32_t start, std::uint32_t length);
     ~ArchiveFile() override;
 
     std::uint32_t getTypeFlags() const override;
@@ -30,9 +39,15 @@ private:
     // without an open source. Reads and writes share this one clamp.
     std::uint32_t clampToMember(std::uint32_t count) const;
 
-    File* m_source;
+    // The source transfers go to: the owned one or the shared one.
+    File* source() const { return m_shared ? m_shared.get() : m_source; }
+
+    File* m_source = nullptr;
+    std::shared_ptr<File> m_shared;
     std::uint32_t m_start;
     std::uint32_t m_length;
+    // The window's own position, with a shared source.
+    std::uint32_t m_position = 0;
 };
 
 } // namespace dslib

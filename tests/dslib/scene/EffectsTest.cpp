@@ -29,7 +29,7 @@ protected:
     // each of `steps` further passes; the finish log hears the effect.
     template <typename E>
     std::vector<int> steps(E* effect, int count, const std::function<int()>& read) {
-        effect->subscribe(&log);
+        watch(effect);
         object.pushEffect(effect);
         pass(object);
         std::vector<int> seen;
@@ -38,6 +38,15 @@ protected:
             seen.push_back(read());
         }
         return seen;
+    }
+    // Subscribes the log to a new effect. An effect that finished is deleted,
+    // and the next one may be made at its address: that address's earlier
+    // finish is forgotten, or the new effect would count as finished.
+    template <typename E>
+    void watch(E* effect)
+    {
+        std::erase(log.finished, static_cast<const void*>(effect));
+        effect->subscribe(&log);
     }
     bool finished(const void* effect) const {
         return std::find(log.finished.begin(), log.finished.end(), effect) != log.finished.end();
@@ -79,8 +88,8 @@ TEST_F(EffectsTest, FadeTweensFromWhereTheObjectStands) {
 TEST_F(EffectsTest, DelaysBlockWhatIsQueuedBehindThem) {
     auto* delay = new DelayEffect(60);
     auto* fade = new FadeEffect(0, 0, 0, -1);
-    delay->subscribe(&log);
-    fade->subscribe(&log);
+    watch(delay);
+    watch(fade);
     object.pushEffect(delay);
     object.pushEffect(fade);
     pass(object);

@@ -167,8 +167,9 @@ TEST_F(VectorCollisionTest, WrappingTestsABoxAtTheLevelWidthAtZero)
     EXPECT_FALSE(vc().checkForCollision(atWidth, CV::TYPE_FLOOR));
     vc().loadLevel(&level.data, true);
     EXPECT_TRUE(vc().checkForCollision(atWidth, CV::TYPE_FLOOR));
-    // Far beyond the level it still lands on the segment, at once.
-    EXPECT_TRUE(vc().checkForCollision(pxBox(1024.0 * 100000 - 8, 40, 1024.0 * 100000 + 8, 56), CV::TYPE_FLOOR));
+    // Far beyond the level it still lands on the segment, at once: 500 level
+    // widths out, near the largest x a 20.12 coordinate holds (524,287 px).
+    EXPECT_TRUE(vc().checkForCollision(pxBox(1024.0 * 500 - 8, 40, 1024.0 * 500 + 8, 56), CV::TYPE_FLOOR));
 }
 
 TEST_F(VectorCollisionTest, SegmentCrossingsIncludingDegenerateOnes)

@@ -25,10 +25,22 @@ namespace worldtest {
 
 constexpr std::int32_t PX = 4096;
 
+// One coordinate in pixels as a raw 20.12 value. A pixel value the type cannot
+// hold fails the test (converting it to int is undefined, and differs between
+// builds) instead of yielding some other position.
+inline int rawPixels(double v)
+{
+    const double r = v * PX;
+    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX))) {
+        ADD_FAILURE() << v << " px does not fit a 20.12 coordinate";
+        return 0;
+    }
+    return static_cast<int>(r);
+}
+
 inline dslib::basic_sVector<int> px(double x, double y, double z = 0)
 {
-    return dslib::basic_sVector<int>::fromRaw(static_cast<int>(x * PX), static_cast<int>(y * PX),
-                                              static_cast<int>(z * PX));
+    return dslib::basic_sVector<int>::fromRaw(rawPixels(x), rawPixels(y), rawPixels(z));
 }
 
 inline dslib::basic_sBox<int> pxBox(double x1, double y1, double x2, double y2)
