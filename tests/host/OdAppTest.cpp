@@ -165,7 +165,8 @@ TEST_F(OdAppTest, ThePackedArchiveIsOpenedOnceBeforeTheFirstFrame)
     CAppInterfacePtr app = CreateApp(nullptr);
     app->Enter();
     update(app, 30);
-    ASSERT_EQ(1u, game::the.player->getFrameCount()) << "the first engine frame has run";
+    // The off-task wait starts at 151 and grows by one in every engine frame.
+    ASSERT_EQ(152u, game::the.player->m_offTaskTime) << "the first engine frame has run";
     int opens = 0;
     alignas(inotify_event) char events[4096];
     for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
