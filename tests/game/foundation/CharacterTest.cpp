@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "dslib/scene/NewSpriteObject.h"
+#include "dslib/ui/GenericMenu.h"
 #include "dslib/world/LevelData.h"
 #include "game/foundation/CVActor.h"
+#include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
@@ -346,6 +349,39 @@ TEST_F(CharacterTest, MicromodsChangeTheVehiclesAndTheFirstTimeout)
         EXPECT_EQ(state(host), 3u);
         game::the.save = nullptr;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharacterTest, ACutsceneCharacterLoopsItsIdleAnimationFromTheStart)
+{
+    const auto shown = sprite("scene/shown", {2, 2});
+    const auto idle = sprite("scene/idle", {1, 1, 1});
+    const auto talk = sprite("scene/talk", {1});
+
+    dslib::NewSpriteObject keep(shown);
+    game::CutsceneCharacter kept(&keep, "scene/talk", "");
+    EXPECT_EQ(kept.getIdleAnim().getLoader(), shown.getLoader()) << "an empty idle name keeps what the sprite shows";
+    EXPECT_EQ(kept.getTalkAnim().getLoader(), talk.getLoader());
+    EXPECT_TRUE(keep.isAnimPlaying());
+    EXPECT_TRUE(keep.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
+
+    dslib::NewSpriteObject bound(shown);
+    game::CutsceneCharacter named(&bound, "scene/talk", "scene/idle");
+    EXPECT_EQ(bound.getResourceLoader(), idle.getLoader());
+    EXPECT_TRUE(bound.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
+    named.setIdleAnim("scene/talk");
+    EXPECT_EQ(named.getIdleAnim().getLoader(), talk.getLoader());
+    EXPECT_EQ(bound.getResourceLoader(), idle.getLoader()) << "a new idle animation is not replayed";
+
+    game::CutsceneCharacter nobody(static_cast<dslib::GenericMenu*>(nullptr), "host", "scene/talk", "scene/idle");
+    EXPECT_EQ(nobody.getSprite(), nullptr);
+    EXPECT_FALSE(nobody.getIdleAnim());
+    EXPECT_EQ(nobody.getTalkAnim().getLoader(), talk.getLoader());
+    nobody.say("Line", "", 0);
+    nobody.playAnimOnce(true, "", true);
 }
 
 } // namespace
