@@ -1,0 +1,387 @@
+#include "game/foundation/Klomper.h"
+
+#include <cstdlib>
+
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Input.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/render/Screens.h"
+#include "dslib/world/Camera2D.h"
+#include "dslib/world/WorldMath.h"
+#include "game/foundation/Micromod.h"
+
+namespace game {
+
+using namespace dslib::worldfx;
+
+const char* const KLOMPER_POOF_EFFECT = "vfx/klomper_transform";
+const char* const KLOMPER_POOF_EFFECT_SPECIAL = "vfx/micromod_transform";
+const char* const KLOMPER_RUN_SFX[6] = {
+    "Global_SFX_Klom_Move_Truck.wav", "Global_SFX_Klom_Move_Ball.wav",   "Global_SFX_Klom_Move_Wheel.wav",
+    "Global_SFX_Klom_Move_Kite.wav",  "Global_SFX_Klom_Move_Spring.wav", "Global_SFX_Klom_Move_Truck.wav",
+};
+
+namespace {
+
+const char* const TRANSFORM_SFX = "Global_SFX_Klom_Transform.wav";
+const char* const MOVE_SFX = "Global_SFX_Klom_Move.wav";
+const char* const UFO_SFX = "Global_SFX_Klom_Timeout_UFO.wav";
+
+// Micromods that change the companion.
+constexpr std::uint32_t MICROMOD_SPECIAL_TIMEOUT = 3;
+constexpr std::uint32_t MICROMOD_EXTRA_VEHICLE = 4;
+constexpr std::uint32_t MICROMOD_FIFTH_VEHICLE = 6;
+
+constexpr std::uint16_t HOST_WORLD_WIDTH = 0xFFFF;
+
+dslib::ResourceRef<dslib::ResourceData, 0> resource(const char* name)
+{
+    if (!theDSLib || !theDSLib->resourceManager) return dslib::ResourceRef<dslib::ResourceData, 0>();
+    return theDSLib->resourceManager->get(name);
+}
+
+bool isTalkAnimState(std::uint32_t s)
+{
+    return s == CVActor::STATE_FRONT_TALK || s == CVActor::STATE_TALK || s == 26 || s == 27;
+}
+
+} // namespace
+
+const GameActor2D::AnimationMapData KlomperAnimationData[KLOMPER_STATE_COUNT] = {
+    {0, "idle", nullptr, true},
+    {1, "idle2", nullptr, false},
+    {2, "timeout1", nullptr, true},
+    {3, "timeout2", nullptr, true},
+    {4, "inactive1", nullptr, true},
+    {5, "front_idle", nullptr, false},
+    {6, "front_talk", nullptr, false},
+    {7, "talk1", nullptr, true},
+    {8, "ca1", nullptr, false},
+    {9, "ca2", nullptr, false},
+    {10, "ca1", nullptr, false},
+    {11, "wa1", nullptr, false},
+    {12, "walk", nullptr, true},
+    {13, "walk2", nullptr, true},
+    {14, "walkTransform1", nullptr, false},
+    {15, "walkTransform2", nullptr, false},
+    {16, "walkTransform3", nullptr, false},
+    {17, "walkTransform4", nullptr, false},
+    {18, "walkTransform5", nullptr, false},
+    {19, "walkTransform6", nullptr, false},
+    {20, "walkTransform4", nullptr, false},
+    {21, "kite_talk", nullptr, false},
+    {22, "kite_proud", nullptr, false},
+    {23, "ca2", nullptr, false},
+    {24, "walkTransform1", nullptr, false},
+    {25, "truck_talk", nullptr, false},
+    {26, "talk2", nullptr, false},
+    {27, "talk3", nullptr, false},
+    {28, "ca3", nullptr, false},
+};
+
+using K = KlomperStateHandler;
+const K::StateOperation K::ms_KlomperStateTable[KLOMPER_STATE_COUNT] = {
+    &K::stateIdle,          &K::stateIdle,        &K::stateTimeOut, &K::stateTimeOut,       &K::stateInactivityPrompt,
+    &K::stateIdle,          &K::stateTalk,        &K::stateTalk,    &K::stateCorrectAnswer, &K::stateCorrectAnswer,
+    &K::stateCorrectAnswer, &K::stateWrongAnswer, &K::stateWalk,    &K::stateWalk,          &K::stateRun,
+    &K::stateRun,           &K::stateRun,         &K::stateRun,     &K::stateRun,           &K::stateRun,
+    &K::stateIdle,          &K::stateTalk,        &K::stateIdle,    &K::stateIdle,          &K::stateIdle,
+    &K::stateTalk,          &K::stateTalk,        &K::stateTalk,    &K::stateTimeOut,
+};
+
+KlomperStateHandler::KlomperStateHandler(std::uint16_t worldWidth, bool timeoutsAllowed)
+    : m_puff(resource(KLOMPER_POOF_EFFECT), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_worldWidth(static_cast<std::int32_t>(worldWidth) << 12), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
+{
+    if (Micromod::isActivated(MICROMOD_EXTRA_VEHICLE)) m_nextVehicle = m_currentVehicle = STATE_RUN_LAST;
+    if (Micromod::isActivated(MICROMOD_SPECIAL_TIMEOUT))
+        m_puff.setResource(resource(KLOMPER_POOF_EFFECT_SPECIAL), true);
+    // The puff is part of the handler, never deleted by the screen holding it.
+    m_puff.setFlag(dslib::Object::FLAG_OWNED, false);
+    m_puff.setCameraIndex(1);
+    m_puff.setSwappedCameraIndex(1);
+    m_puff.setVisible(false);
+    m_puff.setPriority(103);
+    if (theDSLib && theDSLib->screens && theDSLib->screens->getTopRoot()) theDSLib->screens->getTopRoot()->add(&m_puff);
+}
+
+KlomperStateHandler::~KlomperStateHandler()
+{
+    if (theDSLib && theDSLib->input) theDSLib->input->unsubscribe(this);
+    if (dslib::Object* parent = m_puff.getParent()) parent->remove(&m_puff);
+}
+
+std::int32_t KlomperStateHandler::playSound(const char* name)
+{
+    if (!theDSLib || !theDSLib->brontSound) return -1;
+    return theDSLib->brontSound->playSFX(name, SOUND_VOLUME, true, false);
+}
+
+void KlomperStateHandler::stopSound(std::int32_t& id)
+{
+    if (id >= 0 && theDSLib && theDSLib->brontSound) theDSLib->brontSound->stopSFX(id);
+}
+
+bool KlomperStateHandler::soundPlaying(std::int32_t id)
+{
+    return id >= 0 && theDSLib && theDSLib->brontSound && theDSLib->brontSound->isSFXPlaying(id);
+}
+
+bool KlomperStateHandler::dpadHeld() const
+{
+    return (m_lastInput.keys & (dslib::KEY_LEFT | dslib::KEY_RIGHT)) != 0;
+}
+
+bool KlomperStateHandler::movementDisabled() const
+{
+    return !m_owner || m_owner->isMovementDisabled();
+}
+
+void KlomperStateHandler::stateUpdate()
+{
+    if (m_currentState >= KLOMPER_STATE_COUNT) return;
+    if (!m_puff.isAnimPlaying()) m_puff.setVisible(false);
+    runStateTable(this, ms_KlomperStateTable, KLOMPER_STATE_COUNT);
+    updateKlomperFacingDirection();
+    if (shouldUpdateTimeoutTimer()) updateTimeOutTimer();
+}
+
+void KlomperStateHandler::setNewState(unsigned state)
+{
+    const bool puffed = isKlomperTimeoutState(state) || isKlomperRunState(state) ||
+                        isKlomperTimeoutState(m_currentState) || isKlomperRunState(m_currentState);
+    if (puffed && !m_puff.isAnimPlaying()) {
+        if (soundPlaying(m_puffSound)) stopSound(m_puffSound);
+        m_puffSound = playSound(TRANSFORM_SFX);
+        if (m_owner) m_puff.setPosition(m_owner->getAbsPosition());
+        m_puff.setVisible(true);
+        m_puff.playAnim(false, false);
+    }
+    CVActorStateHandler::setNewState(state);
+}
+
+void KlomperStateHandler::moveKlomperAlongXAxis(std::int32_t speed)
+{
+    if (!m_owner) return;
+    const dslib::basic_sVector<int>& v = m_owner->getVelocity();
+    m_owner->setVelocity(vec(speed, ry(v), rz(v)));
+}
+
+void KlomperStateHandler::getNextWalkState()
+{
+    if (++m_nextWalk > STATE_WALK2) m_nextWalk = STATE_WALK;
+}
+
+void KlomperStateHandler::getNextRunState()
+{
+    if (m_nextVehicle == STATE_RUN_LAST) m_nextVehicle = STATE_RUN_FIRST;
+    ++m_nextVehicle;
+    const std::uint32_t last = Micromod::isActivated(MICROMOD_FIFTH_VEHICLE) ? 18 : 17;
+    if (m_nextVehicle > last) {
+        m_nextVehicle = STATE_RUN_FIRST;
+        if (Micromod::isActivated(MICROMOD_EXTRA_VEHICLE)) m_nextVehicle = STATE_RUN_LAST;
+    }
+}
+
+void KlomperStateHandler::checkKlomperXAxisBounds()
+{
+    if (!m_owner) return;
+    std::int32_t x = (rx(m_owner->getAbsPosition()) >> 12) * 4096;
+    if (x < 0)
+        x += m_worldWidth;
+    else if (x >= m_worldWidth)
+        x -= m_worldWidth;
+    else
+        return;
+    x = (x >> 12) * 4096;
+    const dslib::basic_sVector<int>& p = m_owner->getPosition();
+    m_owner->setPosition(vec(x, ry(p), rz(p)));
+}
+
+int KlomperStateHandler::updateKlomperMovementType()
+{
+    if (!m_lastInput.touching && !dpadHeld()) {
+        m_holdCounter = 0;
+        return MOVE_STAND;
+    }
+    // A talk animation freezes the hold without resetting it.
+    if (!m_owner || !isTalkAnimState(m_owner->getCurrentAnimState())) m_holdCounter += 4096;
+    const bool disabled = movementDisabled();
+    if (m_holdCounter >= RUN_HOLD && !disabled) return MOVE_RUN;
+    if (m_holdCounter >= WALK_HOLD) return disabled ? MOVE_STAND : MOVE_WALK;
+    return MOVE_STAND;
+}
+
+void KlomperStateHandler::turn(bool right)
+{
+    m_facingRight = right ? 1 : 0;
+    if (m_owner) m_owner->setFlipX(right);
+}
+
+void KlomperStateHandler::updateKlomperFacingDirection()
+{
+    const bool touching = m_lastInput.touching != 0;
+    if ((!touching && !dpadHeld()) || movementDisabled()) return;
+    if (touching) {
+        std::int32_t left = 0;
+        if (theDSLib && theDSLib->camera2D) left = rx(theDSLib->camera2D->getScreenBox().min) >> 12;
+        const std::int32_t t = left + m_lastInput.x;
+        const std::int32_t a = rx(m_owner->getAbsPosition()) >> 12;
+        std::int32_t h = 0;
+        if (!m_lastInput.touchingLastFrame) {
+            h = 0;
+        } else {
+            const dslib::basic_sBox<int> box = m_owner->getAbsBoundingBox();
+            h = ((rx(box.max) >> 12) - (rx(box.min) >> 12)) >> 1;
+        }
+        if (t > a + h && !m_facingRight)
+            turn(true);
+        else if (t < a - h && m_facingRight)
+            turn(false);
+        return;
+    }
+    if ((m_lastInput.keys & dslib::KEY_RIGHT) && !m_facingRight)
+        turn(true);
+    else if ((m_lastInput.keys & dslib::KEY_LEFT) && m_facingRight)
+        turn(false);
+}
+
+bool KlomperStateHandler::shouldUpdateTimeoutTimer() const
+{
+    return m_currentState == getDefaultState() && ownerVisible();
+}
+
+void KlomperStateHandler::updateTimeOutTimer()
+{
+    if (freshTouch())
+        m_timeoutCounter = 0;
+    else
+        ++m_timeoutCounter;
+}
+
+bool KlomperStateHandler::canSwitchToTimeOutState() const
+{
+    return m_timeoutCounter >= TIMEOUT_FRAMES && !cutscenePlaying();
+}
+
+void KlomperStateHandler::switchToTimeOutState()
+{
+    m_timeoutCounter = 0;
+    if (m_klomperAlternation)
+        setNewState(CVActor::STATE_TIMEOUT2);
+    else
+        setNewState(Micromod::isActivated(MICROMOD_SPECIAL_TIMEOUT) ? unsigned(STATE_TIMEOUT_SPECIAL)
+                                                                    : unsigned(CVActor::STATE_TIMEOUT1));
+    m_klomperAlternation = m_klomperAlternation ? 0 : 1;
+}
+
+void KlomperStateHandler::stateIdle()
+{
+    moveKlomperAlongXAxis(0);
+    const int m = updateKlomperMovementType();
+    if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
+    if (m == MOVE_WALK) {
+        setNewState(m_nextWalk);
+        getNextWalkState();
+    } else if (m == MOVE_RUN) {
+        m_currentVehicle = m_nextVehicle;
+        setNewState(m_nextVehicle);
+        getNextRunState();
+    }
+    if (m_timeoutsAllowed && canSwitchToTimeOutState()) switchToTimeOutState();
+}
+
+void KlomperStateHandler::stateWalk()
+{
+    checkKlomperXAxisBounds();
+    const int m = updateKlomperMovementType();
+    const std::int32_t direction = getXDirectionToMoveKlomper();
+    std::int32_t speed = 0;
+    if (m == MOVE_WALK) {
+        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_WALK_SPEED) >> 12);
+    } else if (m == MOVE_RUN) {
+        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_RUN_SPEED) >> 12);
+        playSound(TRANSFORM_SFX);
+        setNewState(m_nextVehicle);
+        m_currentVehicle = m_nextVehicle;
+        getNextRunState();
+    } else {
+        if (m_previousState > 18) playSound(TRANSFORM_SFX);
+        setNewState(getDefaultState());
+    }
+    moveKlomperAlongXAxis(speed);
+    if (speed != 0) {
+        if (!soundPlaying(m_movementSound)) m_movementSound = playSound(MOVE_SFX);
+    } else if (soundPlaying(m_movementSound)) {
+        stopSound(m_movementSound);
+    }
+}
+
+void KlomperStateHandler::stateRun()
+{
+    checkKlomperXAxisBounds();
+    const int m = updateKlomperMovementType();
+    std::int32_t speed = 0;
+    if (m == MOVE_RUN) {
+        speed = static_cast<std::int32_t>((std::int64_t(getXDirectionToMoveKlomper()) * KLOMPER_RUN_SPEED) >> 12);
+    } else {
+        // A vehicle never turns back into a walk.
+        playSound(TRANSFORM_SFX);
+        setNewState(getDefaultState());
+    }
+    moveKlomperAlongXAxis(speed);
+    if (speed != 0 && !soundPlaying(m_movementSound) && isKlomperRunState(m_currentVehicle))
+        m_movementSound = playSound(KLOMPER_RUN_SFX[m_currentVehicle - STATE_RUN_FIRST]);
+}
+
+void KlomperStateHandler::stateTimeOut()
+{
+    if (!m_transformSoundPlayed) {
+        playSound(TRANSFORM_SFX);
+        m_transformSoundPlayed = 1;
+    }
+    if (m_currentState == CVActor::STATE_TIMEOUT2 && !soundPlaying(m_timeoutSound)) m_timeoutSound = playSound(UFO_SFX);
+    CVActorStateHandler::stateTimeOut();
+    if (m_lastInput.touching || dpadHeld()) {
+        setNewState(CVActor::STATE_IDLE);
+        if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
+        playSound(TRANSFORM_SFX);
+        m_transformSoundPlayed = 0;
+    }
+}
+
+Klomper::Klomper(bool avatar, const dslib::SpawnObject* spawn, const char* folder, std::uint16_t worldWidth)
+    : CVActor(spawn, folder, KlomperAnimationData, new KlomperStateHandler(worldWidth, avatar), KLOMPER_STATE_COUNT,
+              KLOMPER_STATE_COUNT, true)
+{
+    if (avatar) {
+        setWorldFlag(WF_GRAVITY, true);
+        setCheckObjectCollision(true, false, false);
+        setFixedDamage(false);
+        setPriority(100);
+    } else {
+        disableMovement();
+    }
+}
+
+Klomper::Klomper(const dslib::basic_sVector<int>& position, bool timeoutsAllowed, const char* folder)
+    : CVActor(position, folder, KlomperAnimationData, new KlomperStateHandler(HOST_WORLD_WIDTH, timeoutsAllowed),
+              KLOMPER_STATE_COUNT, KLOMPER_STATE_COUNT)
+{
+    disableMovement();
+}
+
+Klomper::Klomper(const dslib::basic_sVector<int>& position, const char* folder) : Klomper(position, false, folder)
+{}
+
+void Klomper::say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat)
+{
+    if (talkState == STATE_TALK) {
+        static const unsigned talks[3] = {STATE_TALK, 26, 27};
+        talkState = talks[std::rand() % 3];
+    }
+    CVActor::say(std::move(line), talkState, delayBefore, allowRepeat);
+}
+
+} // namespace game
