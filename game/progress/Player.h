@@ -55,6 +55,20 @@ public:
     bool m_forceLetter = false;
     bool m_autoLevel = true;
     std::uint32_t m_forcedLetter = 0;
+    // The heads-up display's debug read-out of the meter arithmetic.
+    bool m_showMeterPoints = false;
+    // Written by the heads-up display: whether hints may be asked for, and a
+    // touch of its hint button waiting to be taken.
+    bool m_hintsEnabled = false;
+    bool m_hintTouched = false;
+
+    // Takes the waiting hint-button touch; true only when hints are enabled.
+    bool isHintButtonTouched()
+    {
+        const bool touched = m_hintTouched && m_hintsEnabled;
+        m_hintTouched = false;
+        return touched;
+    }
 
 private:
     bool m_frameFlag = false;
