@@ -333,3 +333,115 @@ TEST_F(EmptyHudLayout, MissingObjectsAreLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// The display drawn on Mesa from solid art: an empty meter, a half-full one,
+// and a full one with a badge banner slid in.
+const char* const kDrawnLayout = R"({
+  "topMenu": {
+    "menuProperties": {},
+    "spriteObject": [
+      {"name": "letter_meter", "record": true, "resource": "art/body", "position": [4, 4], "priority": 1},
+      {"name": "letter_fill", "record": true, "resource": "art/fill", "position": [9, 8], "priority": 2},
+      {"name": "letter_frame", "record": true, "resource": "art/frame", "position": [64, 4], "priority": 3},
+      {"name": "full_meter", "record": true, "resource": "art/full", "position": [4, 4], "visible": false},
+      {"name": "sparkles", "record": true, "resource": "art/sparkles", "position": [2, 2], "visible": false},
+      {"name": "assembly_meter", "record": true, "resource": "art/body", "position": [4, 4], "visible": false},
+      {"name": "assembly_star1", "record": true, "resource": "art/star", "position": [6, 6], "visible": false},
+      {"name": "assembly_star2", "record": true, "resource": "art/star", "position": [20, 6], "visible": false},
+      {"name": "assembly_star3", "record": true, "resource": "art/star", "position": [34, 6], "visible": false},
+      {"name": "achievement_banner", "record": true, "resource": "ui/badges/BadgePopup/achievement",
+       "position": [20, -30], "priority": 1},
+      {"name": "badge_icon", "record": true, "resource": "ui/badges/BadgePopup/0", "position": [35, -30],
+       "priority": 2},
+      {"name": "starEndPos", "record": true, "position": [30, 8]},
+      {"name": "bannerEndPos", "record": true, "position": [20, 34]}
+    ],
+    "label": [{"name": "badge_name", "record": true, "position": [70, -30], "size": [40, 16]}]
+  }
+})";
+
+class HudDrawing : public hudtest::HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        scene = std::make_unique<testsupport::DrawingScene>(kW, kH);
+        if (!scene->ok()) GTEST_SKIP() << scene->gl.error();
+        layout("Hud", kDrawnLayout);
+        slot().meterLevel = 0;
+        art("art/body", 0x404850FF, 64, 20);
+        art("art/fill", 0x30C060FF, 1, 12);
+        art("art/frame", 0xE0C020FF, 4, 20);
+        art("art/full", 0xE0C020FF, 64, 20);
+        art("art/sparkles", 0xFFFFFFFF, 4, 4, 4, 10);
+        art("art/star", 0xFFD020FF);
+        art("ui/badges/BadgePopup/achievement", 0x6040A0FF, 100, 24);
+        art("ui/badges/BadgePopup/0", 0x2060B0FF, 16, 16);
+        art("ui/badges/BadgePopup/5", 0xC04040FF, 16, 16);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        HudTest::TearDown();
+    }
+    testsupport::Image draw(Hud& hud)
+    {
+        scene->begin(24, 24, 32);
+        std::vector<dslib::Object*> queue;
+        hud.getTopRoot()->renderTree(0, queue);
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) (*it)->render();
+        return scene->end();
+    }
+    static std::string golden(const char* name)
+    {
+        return testsupport::sourcePath(std::string("game/foundation/golden/") + name);
+    }
+
+    static constexpr int kW = 128;
+    static constexpr int kH = 64;
+    std::unique_ptr<testsupport::DrawingScene> scene;
+};
+
+TEST_F(HudDrawing, MeterLevelsAndABanner)
+{
+    struct Case {
+        const char* golden;
+        unsigned points;
+        int fillEndX; // first pixel right of the fill (-1: no fill drawn)
+    } cases[] = {
+        {"hud_empty.png", 0, 10},
+        {"hud_half.png", 400, 9 + 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        m_save->setMeterPoints(c.points);
+        Hud hud;
+        hud.showHud(Hud::LETTER_METER);
+        const testsupport::Image img = draw(hud);
+        EXPECT_EQ(img.pixel(9, 12), 0x30C060FFu);
+        EXPECT_EQ(img.pixel(c.fillEndX, 12), 0x404850FFu);
+        EXPECT_TRUE(testsupport::matchesGolden(img, golden(c.golden), 2));
+    }
+
+    // Full, with badge 5's banner slid in and resting.
+    m_save->setMeterPoints(800);
+    m_save->setBadgeToDisplay(5, true);
+    Hud hud;
+    hud.showHud(Hud::LETTER_METER);
+    hud.receive(game::StarEvent{px(300, 300), 1});
+    ASSERT_TRUE(m_save->getIsMeterFull());
+    for (int f = 0; f < 40; ++f) {
+        hud.update();
+        hud.getTopRoot()->updateTree();
+    }
+    ASSERT_TRUE(hud.isBannerAnimPlaying());
+    const testsupport::Image img = draw(hud);
+    EXPECT_EQ(img.pixel(20, 34), 0x6040A0FFu);
+    EXPECT_EQ(img.pixel(36, 35), 0xC04040FFu);
+    EXPECT_EQ(img.pixel(9, 12), 0xE0C020FFu);
+    EXPECT_TRUE(testsupport::matchesGolden(img, golden("hud_full_banner.png"), 2));
+}
+
+} // namespace
