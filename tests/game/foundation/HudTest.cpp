@@ -391,7 +391,8 @@ protected:
         scene->begin(24, 24, 32);
         std::vector<dslib::Object*> queue;
         hud.getTopRoot()->renderTree(0, queue);
-        for (auto it = queue.rbegin(); it != queue.rend(); ++it) (*it)->render();
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+            (*it)->render();
         return scene->end();
     }
     static std::string golden(const char* name)
