@@ -9,7 +9,7 @@
 // touches only while idle, mode 1 at any time, mode 2 only through its lever.
 //
 // The spawn record's parameters point to a ClickableSpawnParams (the level
-// reader builds it); its name must be valid for the toy's life of building.
+// reader builds it); its name must be valid while the toy is built.
 
 #include <cstdint>
 
