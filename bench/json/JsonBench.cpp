@@ -174,7 +174,8 @@ void BM_ReferenceReaderSse42(benchmark::State& state)
 }
 
 // Console output plus the ratios of the engine's reader's throughput to each
-// reference's, per set.
+// reference's, per set, from CPU times (wall times on a shared machine carry
+// the neighbours' load).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -182,7 +183,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_seconds[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedRealTime());
+                m_seconds[run.run_name.function_name + "/" + run.run_name.args].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
