@@ -1,5 +1,7 @@
 #include "game/foundation/GameActor2D.h"
 
+#include "dslib/world/NewSpriteGameObject.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -132,14 +134,10 @@ bool GameActor2D::instanceOf(unsigned id) const
 
 // ---- States ----
 
+// Same names as the engine's sprite objects, so state names read alike everywhere.
 std::string GameActor2D::sanitizeStateName(const std::string& name)
 {
-    std::string s = name;
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const auto first =
-        std::find_if(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    return std::string(first, s.end());
+    return dslib::NewSpriteGameObject::sanitizeStateName(name);
 }
 
 void GameActor2D::release(ResourceInfo& info)
