@@ -16,6 +16,7 @@
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
+#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
@@ -83,7 +84,7 @@ unsigned Hud::pointsForFullMeter(unsigned meterLevel)
     return NUM_POINTS_FOR_FULL_METER[meterLevel < 3 ? meterLevel : 2];
 }
 
-Hud::Hud() : dslib::GenericMenu(g_isKvadra ? "KVAD_Hud" : "Hud")
+Hud::Hud() : dslib::GenericMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_HUD))
 {
     back = getObject("back");
     if (!back) DSLIB_DATA_LOG("Hud: the layout has no \"back\"\n");
