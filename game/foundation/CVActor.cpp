@@ -124,17 +124,20 @@ void CVActor::setState(unsigned state)
     handler->setNewState(state);
 }
 
-// The cutscene queue takes no lines or animations yet: until it does, a line
-// or an animation asked of a character is dropped and the character stays in
-// its state.
-void CVActor::say(std::string, unsigned, int, bool)
-{}
+void CVActor::say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat)
+{
+    if (the.cutscene) the.cutscene->dialog(this, line, talkState, ics::WAIT, delayBefore, allowRepeat);
+}
 
-void CVActor::sayWithNext(unsigned)
-{}
+void CVActor::sayWithNext(unsigned state)
+{
+    if (the.cutscene) the.cutscene->simultaneousDialog(this, state);
+}
 
-void CVActor::act(unsigned, bool)
-{}
+void CVActor::act(unsigned state, ics::WaitOrNot wait)
+{
+    if (the.cutscene) the.cutscene->anim(this, state, wait);
+}
 
 CVActorStateHandler::CVActorStateHandler()
 {

@@ -17,6 +17,7 @@
 
 #include "game/foundation/GameActor2D.h"
 #include "game/foundation/GenericStateHandler.h"
+#include "game/foundation/ics/Cutscene.h"
 
 namespace game {
 
@@ -63,7 +64,7 @@ public:
     virtual void setState(unsigned state);
     virtual void say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat);
     void sayWithNext(unsigned state);
-    void act(unsigned state, bool wait);
+    void act(unsigned state, ics::WaitOrNot wait);
     void waitForTouch() {}
 
     std::uint32_t getStateCount() const { return m_stateCount; }

@@ -5,6 +5,8 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/GenericMenu.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/ics/Cutscene.h"
 
 namespace game {
 
@@ -18,25 +20,44 @@ dslib::NewSpriteObject* menuSprite(dslib::GenericMenu* menu, const std::string& 
     return static_cast<dslib::NewSpriteObject*>(object);
 }
 
+// The single cutscene engine, when there is one and a sprite to drive: a
+// handle without a sprite queues nothing.
+ics::Cutscene* theCutscene(const dslib::NewSpriteObject* sprite)
+{
+    return sprite ? the.cutscene : nullptr;
+}
+
 } // namespace
 
 CutsceneSprite::CutsceneSprite(dslib::GenericMenu* menu, const std::string& name) : m_sprite(menuSprite(menu, name))
 {}
 
-void CutsceneSprite::playAnimLooping(std::string)
-{}
+void CutsceneSprite::playAnimLooping(std::string name)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite))
+        cutscene->anim(m_sprite, name, ics::NO_WAIT, true, ics::NO_HIDE, false);
+}
 
-void CutsceneSprite::playAnimOnce(bool, std::string, bool)
-{}
+void CutsceneSprite::playAnimOnce(ics::WaitOrNot wait, std::string name, ics::HideOnComplete hide)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite)) cutscene->anim(m_sprite, name, wait, false, hide, false);
+}
 
-void CutsceneSprite::playAnim(bool, bool)
-{}
+void CutsceneSprite::playAnim(bool loop, bool reverse)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite))
+        cutscene->anim(m_sprite, std::string(), ics::NO_WAIT, loop, ics::NO_HIDE, reverse);
+}
 
-void CutsceneSprite::setPosition(const dslib::basic_sVector<int>&)
-{}
+void CutsceneSprite::setPosition(const dslib::basic_sVector<int>& position)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite)) cutscene->setPoition(m_sprite, position);
+}
 
-void CutsceneSprite::setVisible(bool)
-{}
+void CutsceneSprite::setVisible(bool visible)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite)) cutscene->setVisible(m_sprite, visible);
+}
 
 CutsceneCharacter::CutsceneCharacter(dslib::NewSpriteObject* sprite, const std::string& talkAnim,
                                      const std::string& idleAnim)
@@ -73,13 +94,20 @@ void CutsceneCharacter::init()
     m_sprite->playAnim(true, false);
 }
 
-void CutsceneCharacter::say(const std::string&, const std::string&, int)
-{}
+void CutsceneCharacter::say(const std::string& line, const std::string& animName, int delayBefore)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite))
+        cutscene->dialog(*this, line, animName.empty() ? m_talkAnim : lookUp(animName), ics::WAIT, delayBefore);
+}
 
-void CutsceneCharacter::act(const std::string&, bool)
-{}
+void CutsceneCharacter::act(const std::string& animName, ics::WaitOrNot wait)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite)) cutscene->anim(*this, lookUp(animName), wait);
+}
 
-void CutsceneCharacter::sayWithNext(const std::string&)
-{}
+void CutsceneCharacter::sayWithNext(const std::string& animName)
+{
+    if (ics::Cutscene* cutscene = theCutscene(m_sprite)) cutscene->simultaneousDialog(*this, animName);
+}
 
 } // namespace game

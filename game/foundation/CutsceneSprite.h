@@ -5,15 +5,12 @@
 // its sprite, both copy freely, and the sprite must outlive the steps queued
 // for it. A handle may wrap no sprite (a menu without the named object): then
 // nothing is ever shown, played or dereferenced.
-//
-// The cutscene queue takes no sprite or character steps yet: until it does,
-// the queued operations below leave the sprite as it is. Construction, the
-// character's idle loop and its stored animations work now.
 
 #include <string>
 
 #include "dslib/core/Vector.h"
 #include "dslib/data/ResourceLoader.h"
+#include "game/foundation/ics/Cutscene.h"
 
 namespace dslib {
 class GenericMenu;
@@ -34,7 +31,7 @@ public:
 
     // An empty name means the sprite's current animation.
     void playAnimLooping(std::string name);
-    void playAnimOnce(bool wait, std::string name, bool hideOnComplete);
+    void playAnimOnce(ics::WaitOrNot wait, std::string name, ics::HideOnComplete hide);
     void playAnim(bool loop, bool reverse);
     void setPosition(const dslib::basic_sVector<int>& position);
     void show() { setVisible(true); }
@@ -64,7 +61,8 @@ public:
 
     // An empty animation name means the talk animation.
     void say(const std::string& line, const std::string& animName, int delayBefore);
-    void act(const std::string& animName, bool wait);
+    // Looked up even when the name is empty; played once.
+    void act(const std::string& animName, ics::WaitOrNot wait);
     void sayWithNext(const std::string& animName);
 
 private:

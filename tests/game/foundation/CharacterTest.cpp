@@ -381,7 +381,7 @@ TEST_F(CharacterTest, ACutsceneCharacterLoopsItsIdleAnimationFromTheStart)
     EXPECT_FALSE(nobody.getIdleAnim());
     EXPECT_EQ(nobody.getTalkAnim().getLoader(), talk.getLoader());
     nobody.say("Line", "", 0);
-    nobody.playAnimOnce(true, "", true);
+    nobody.playAnimOnce(game::ics::WAIT, "", game::ics::HIDE);
 }
 
 } // namespace

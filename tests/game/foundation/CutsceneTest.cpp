@@ -9,6 +9,9 @@
 
 #include "CutsceneFixture.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/foundation/CutsceneSprite.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/Mascots.h"
 #include "game/foundation/ics/Cutscene.h"
 
 namespace {
@@ -349,6 +352,53 @@ TEST_F(CutsceneEngine, ASpriteAnimationWithoutANameShowsTheSpriteAndReplaysItsAn
     engine.anim(nullptr, "", WAIT, true, game::ics::HIDE, false);
     engine.update();
     EXPECT_FALSE(engine.isPlaying()) << "a missing sprite is skipped, not used";
+}
+
+// The characters and the sprite handles speak and act through the one engine
+// of the service table.
+TEST_F(CutsceneEngine, CharactersAndSpriteHandlesQueueTheirStepsInTheSharedEngine)
+{
+    game::the.cutscene = &engine;
+    for (const auto& row : game::BrontAnimationData)
+        sprite(std::string("characters/bront/") + row.suffix, {1, 1, 1, 1});
+    auto bront = std::make_unique<game::Bront>(actortest::px(50, 60), "characters/bront/");
+    const auto shown = [&] { return bront->getStateHandler()->getCurrentState(); };
+
+    bront->say("A", Cutscene::TALK_STATE, 0, false);
+    EXPECT_TRUE(table.brontSound->isVOPlaying("A"));
+    EXPECT_EQ(shown(), Cutscene::TALK_STATE);
+    bront->act(game::CVActor::STATE_WRONG, WAIT);
+    engine.callback(&note, const_cast<char*>("after the act"), nullptr);
+    finishVoice();
+    engine.update();
+    EXPECT_EQ(shown(), unsigned(game::CVActor::STATE_WRONG)) << "the act starts when the line has ended";
+    for (int frame = 0; frame < 6 && g_log.empty(); ++frame) {
+        bront->update();
+        engine.update();
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"after the act"}));
+
+    const Cutscene::AnimRef art = sprite("prop/spin", {2, 2});
+    dslib::NewSpriteObject prop(art);
+    game::CutsceneSprite handle(&prop);
+    handle.hide();
+    EXPECT_FALSE(prop.isVisible()) << "a step queued on an empty queue starts at once";
+    handle.playAnimOnce(WAIT, "", game::ics::HIDE);
+    handle.show();
+    EXPECT_EQ(engine.getQueueLength(), 3u);
+    engine.update();
+    EXPECT_TRUE(prop.isVisible()) << "the animation step shows the sprite";
+    EXPECT_TRUE(prop.isAnimPlaying());
+    prop.stopAnim();
+    engine.update();
+    EXPECT_TRUE(prop.isVisible()) << "hidden at the animation's end, then shown";
+    EXPECT_FALSE(engine.isPlaying());
+
+    game::CutsceneSprite none(nullptr);
+    none.playAnimLooping("prop/spin");
+    EXPECT_FALSE(engine.isPlaying()) << "a handle without a sprite queues nothing";
+    bront.reset();
+    game::the.cutscene = nullptr;
 }
 
 } // namespace
