@@ -91,25 +91,30 @@ const K::StateOperation K::ms_KlomperStateTable[KLOMPER_STATE_COUNT] = {
 };
 
 KlomperStateHandler::KlomperStateHandler(std::uint16_t worldWidth, bool timeoutsAllowed)
-    : m_puff(resource(KLOMPER_POOF_EFFECT), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+    : m_puff(new dslib::NewSpriteObject(resource(KLOMPER_POOF_EFFECT), dslib::NewSpriteObject::TYPE_BILLBOARD, true)),
       m_worldWidth(static_cast<std::int32_t>(worldWidth) << 12), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
 {
     if (Micromod::isActivated(MICROMOD_EXTRA_VEHICLE)) m_nextVehicle = m_currentVehicle = STATE_RUN_LAST;
     if (Micromod::isActivated(MICROMOD_SPECIAL_TIMEOUT))
-        m_puff.setResource(resource(KLOMPER_POOF_EFFECT_SPECIAL), true);
-    // The puff is part of the handler, never deleted by the screen holding it.
-    m_puff.setFlag(dslib::Object::FLAG_OWNED, false);
-    m_puff.setCameraIndex(1);
-    m_puff.setSwappedCameraIndex(1);
-    m_puff.setVisible(false);
-    m_puff.setPriority(103);
-    if (theDSLib && theDSLib->screens && theDSLib->screens->getTopRoot()) theDSLib->screens->getTopRoot()->add(&m_puff);
+        m_puff->setResource(resource(KLOMPER_POOF_EFFECT_SPECIAL), true);
+    // The handler deletes the puff, not the screen holding it.
+    m_puff->setFlag(dslib::Object::FLAG_OWNED, false);
+    m_puff->setCameraIndex(1);
+    m_puff->setSwappedCameraIndex(1);
+    m_puff->setVisible(false);
+    m_puff->setPriority(103);
+    if (theDSLib && theDSLib->screens && theDSLib->screens->getTopRoot()) theDSLib->screens->getTopRoot()->add(m_puff);
 }
 
 KlomperStateHandler::~KlomperStateHandler()
 {
     if (theDSLib && theDSLib->input) theDSLib->input->unsubscribe(this);
-    if (dslib::Object* parent = m_puff.getParent()) parent->remove(&m_puff);
+    // The companion may be deleted by the screen's own walk, which holds the
+    // puff too: the screen removes and deletes it when it reaches it.
+    if (m_puff->getParent())
+        m_puff->setFlag(dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED, true);
+    else
+        delete m_puff;
 }
 
 std::int32_t KlomperStateHandler::playSound(const char* name)
@@ -141,7 +146,7 @@ bool KlomperStateHandler::movementDisabled() const
 void KlomperStateHandler::stateUpdate()
 {
     if (m_currentState >= KLOMPER_STATE_COUNT) return;
-    if (!m_puff.isAnimPlaying()) m_puff.setVisible(false);
+    if (!m_puff->isAnimPlaying()) m_puff->setVisible(false);
     runStateTable(this, ms_KlomperStateTable, KLOMPER_STATE_COUNT);
     updateKlomperFacingDirection();
     if (shouldUpdateTimeoutTimer()) updateTimeOutTimer();
@@ -151,12 +156,12 @@ void KlomperStateHandler::setNewState(unsigned state)
 {
     const bool puffed = isKlomperTimeoutState(state) || isKlomperRunState(state) ||
                         isKlomperTimeoutState(m_currentState) || isKlomperRunState(m_currentState);
-    if (puffed && !m_puff.isAnimPlaying()) {
+    if (puffed && !m_puff->isAnimPlaying()) {
         if (soundPlaying(m_puffSound)) stopSound(m_puffSound);
         m_puffSound = playSound(TRANSFORM_SFX);
-        if (m_owner) m_puff.setPosition(m_owner->getAbsPosition());
-        m_puff.setVisible(true);
-        m_puff.playAnim(false, false);
+        if (m_owner) m_puff->setPosition(m_owner->getAbsPosition());
+        m_puff->setVisible(true);
+        m_puff->playAnim(false, false);
     }
     CVActorStateHandler::setNewState(state);
 }

@@ -76,7 +76,7 @@ public:
         return s == CVActor::STATE_TIMEOUT1 || s == CVActor::STATE_TIMEOUT2 || s == STATE_TIMEOUT_SPECIAL;
     }
 
-    dslib::NewSpriteObject& getPuff() { return m_puff; }
+    dslib::NewSpriteObject& getPuff() { return *m_puff; }
     std::int32_t getWorldWidth() const { return m_worldWidth; }
     std::int32_t getHoldCounter() const { return m_holdCounter; }
     bool isFacingRight() const { return m_facingRight != 0; }
@@ -92,7 +92,10 @@ private:
     static bool soundPlaying(std::int32_t id);
     void turn(bool right);
 
-    dslib::NewSpriteObject m_puff;
+    // Shown on the top screen beside the companion. It lives on the heap so
+    // that the screen can delete it after its own walk when the companion
+    // goes away in the middle of that walk.
+    dslib::NewSpriteObject* m_puff;
     std::int32_t m_worldWidth = 0;
     std::int32_t m_holdCounter = 0;
     std::uint32_t m_facingRight = 0;

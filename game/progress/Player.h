@@ -13,9 +13,17 @@
 #include "devices/CEventQueues.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
+#include "dslib/core/Box.h"
+#include "dslib/core/Vector.h"
 #include "game/progress/Slot.h"
 
+namespace dslib {
+struct SpawnObject;
+}
+
 namespace game {
+
+class Klomper;
 
 namespace Language {
 // The player's letter locale.
@@ -120,11 +128,30 @@ public:
     // Leaves the title for the device's home screen (user exit).
     void returnHome();
 
+    // The companion as the child's avatar in the hub. Every call below does
+    // nothing, or answers the neutral value, while there is no avatar.
+    // Creates it from the hub's spawn record (once) and puts it on the top
+    // screen; levelWidth is the hub level's width in pixels.
+    void spawnKlomper(const dslib::SpawnObject* spawn, std::uint16_t levelWidth);
+    void destroyKlomper() { cleanUpAvatar(); }
+    // Deletes the avatar at once when it has no parent; otherwise its parent
+    // removes and deletes it at its next tree update. Forgets it at once.
+    void cleanUpAvatar();
+    void setPosition(const dslib::basic_sVector<int>& position);
+    dslib::basic_sVector<int> getAbsPosition() const;
+    dslib::basic_sBox<int> getPlayerAbsBoundingBox() const;
+    bool getFlipX() const;
+    bool onGround() const;
+    void enableMovement();
+    void disableMovement();
+
     // Screens read and write these directly.
     Corvane::Halvex::CDebugKSV m_debug{1024};
     // Upper-case index of the letter the hub features after the assembly
     // line is mastered.
     std::uint32_t m_featuredLetter = 0;
+    // Owned.
+    Klomper* m_avatar = nullptr;
     dslib::InputEvent m_input;
     Corvane::Halvex::CButtonEventQueue m_buttonEvents;
     std::int32_t m_offTaskSfx = 0;
