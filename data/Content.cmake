@@ -24,7 +24,9 @@ function(content_render_svg svg png)
   endif()
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${RSVG_CONVERT} --format png -o ${png} ${svg}
+    # Rendered under a temporary name and renamed when whole.
+    COMMAND ${RSVG_CONVERT} --format png -o ${png}.part ${svg}
+    COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
     DEPENDS ${svg}
     ${comment}
     VERBATIM)

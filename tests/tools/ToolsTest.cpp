@@ -7,6 +7,7 @@
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/RamFile.h"
 #include "dslib/data/RdtResourceFactory.h"
+#include "lib/Bytes.h"
 #include "lib/PngImage.h"
 #include "lib/RdtSource.h"
 #include "lib/SourceText.h"
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+
+#include "support/TempDir.h"
 
 using namespace dslib;
 using writer::Bytes;
@@ -248,3 +252,24 @@ TEST(RdtPixelTest, ConvertsPicturesIntoEveryPixelFormat)
     EXPECT_EQ(writer::rdtTextureSide(0), 8u);
     EXPECT_EQ(writer::rdtTextureSide(20), 32u);
 }
+
+namespace {
+
+// Written files appear whole or not at all: no temporary file stays behind,
+// and a file that cannot be written leaves what was there before.
+TEST(ToolOutputTest, FilesAppearWholeOrNotAtAll)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir / "out.bin";
+    writer::writeFile(path, Bytes{1, 2, 3});
+    writer::writeFile(path, std::string("four"));
+    EXPECT_EQ(writer::readFile(path), (Bytes{'f', 'o', 'u', 'r'}));
+    writer::writePng(dir / "pic.png", 1, 1, Bytes{1, 2, 3, 4});
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+
+    EXPECT_THROW(writer::writeFile(dir / "missing/out.bin", Bytes{1}), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+} // namespace

@@ -2,7 +2,11 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -69,14 +73,52 @@ Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+namespace {
+
+void writeBytes(const std::string& path, const char* data, std::size_t size)
+{
+    const std::string temporary = temporaryPathFor(path);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw std::runtime_error(path + ": cannot open for writing");
+        out.write(data, static_cast<std::streamsize>(size));
+        out.close();
+        if (!out)
+        {
+            std::remove(temporary.c_str());
+            throw std::runtime_error(path + ": write failed");
+        }
+    }
+    replaceWith(temporary, path);
+}
+
+} // namespace
+
+std::string temporaryPathFor(const std::string& path)
+{
+    return path + ".part" + std::to_string(static_cast<long>(getpid()));
+}
+
+void replaceWith(const std::string& temporaryPath, const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::rename(temporaryPath, path, error);
+    if (error)
+    {
+        std::remove(temporaryPath.c_str());
+        throw std::runtime_error(path + ": cannot put in place (" + error.message() + ")");
+    }
+}
+
 void writeFile(const std::string& path, const Bytes& data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error(path + ": cannot open for writing");
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out)
-        throw std::runtime_error(path + ": write failed");
+    writeBytes(path, reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    writeBytes(path, text.data(), text.size());
 }
 
 } // namespace writer

@@ -77,6 +77,15 @@ Bytes zlibCompress(const Bytes& data);
 Bytes packMember(const Bytes& data, bool compress);
 
 Bytes readFile(const std::string& path);
+// Writes under a temporary name beside the file, then renames it into place:
+// a build stopped half-way never leaves a cut-short file that counts as made.
 void writeFile(const std::string& path, const Bytes& data);
+void writeFile(const std::string& path, const std::string& text);
+
+// The temporary name writeFile uses for a file, unique to this process, and
+// the rename that puts a finished temporary file in place (throws when it
+// cannot; the temporary file is removed then).
+std::string temporaryPathFor(const std::string& path);
+void replaceWith(const std::string& temporaryPath, const std::string& path);
 
 } // namespace writer

@@ -1,5 +1,7 @@
 #include "lib/PngImage.h"
 
+#include "lib/Bytes.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -131,7 +133,9 @@ namespace {
 void writeAny(const std::string& path, std::uint32_t width, std::uint32_t height, const Bytes& pixels,
               const std::vector<std::uint32_t>* palette)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    // Written under a temporary name, put in place when whole.
+    const std::string temporary = temporaryPathFor(path);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
     if (!file)
         throw std::runtime_error(path + ": cannot open for writing");
     std::string message;
@@ -158,6 +162,8 @@ void writeAny(const std::string& path, std::uint32_t width, std::uint32_t height
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
+        file.reset();
+        std::remove(temporary.c_str());
         throw std::runtime_error(path + ": PNG write failed (" + message + ")");
     }
     png_init_io(png, file.get());
@@ -172,6 +178,12 @@ void writeAny(const std::string& path, std::uint32_t width, std::uint32_t height
     png_write_image(png, pointers.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    if (std::fclose(file.release()) != 0)
+    {
+        std::remove(temporary.c_str());
+        throw std::runtime_error(path + ": write failed");
+    }
+    replaceWith(temporary, path);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // data file.
 //   mkcredits SOURCE.txt OUT.dat
 
+#include "lib/Bytes.h"
 #include "lib/CreditsWriter.h"
 #include "lib/SourceText.h"
 
@@ -19,10 +20,7 @@ int main(int argc, char** argv)
         const std::string source = argv[1];
         const std::vector<std::uint8_t> bytes =
             writer::writeCredits(writer::parseCreditsSource(writer::readTextFile(source), source), source);
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+        writer::writeFile(argv[2], bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkcredits: %s\n", e.what());
         return 1;

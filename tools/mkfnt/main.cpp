@@ -1,6 +1,7 @@
 // mkfnt: makes a ".fnt" font from a glyph description and its PNG sheet, or by
 // rasterising a TrueType font.
 
+#include "lib/Bytes.h"
 #include "lib/FontWriter.h"
 
 #include <cstdio>
@@ -36,13 +37,6 @@ std::string readText(const std::string& path)
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())))
-        throw std::runtime_error(path + ": cannot write");
 }
 
 } // namespace
@@ -93,7 +87,7 @@ int main(int argc, char** argv)
             const std::string base = slash == std::string::npos ? std::string(".") : description.substr(0, slash);
             source = writer::parseFontDescription(readText(description), description, base);
         }
-        writeBytes(output, writer::buildFont(source));
+        writer::writeFile(output, writer::buildFont(source));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkfnt: %s\n", e.what());
         return 1;

@@ -1,5 +1,6 @@
 // mkibit: turns a PNG picture into an ".ibit" bitmap in its power-of-two texture.
 
+#include "lib/Bytes.h"
 #include "lib/IbitWriter.h"
 
 #include <cstdio>
@@ -15,9 +16,7 @@ int main(int argc, char** argv)
     }
     try {
         const std::vector<std::uint8_t> bytes = writer::buildIbit(writer::loadPng(argv[1]));
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        if (!out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())))
-            throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+        writer::writeFile(argv[2], bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkibit: %s\n", e.what());
         return 1;

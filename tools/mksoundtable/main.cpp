@@ -2,6 +2,7 @@
 // compiled into the title.
 //   mksoundtable LIST.txt COUNT OUT.cpp
 
+#include "lib/Bytes.h"
 #include "lib/SoundNameSource.h"
 #include "lib/SourceText.h"
 
@@ -22,10 +23,7 @@ int main(int argc, char** argv)
             writer::parseSoundNames(writer::readTextFile(source), source, std::size_t(count));
         const std::string text =
             writer::soundNameTableSource(names, "game/foundation/SoundNameTable.h", "game", "soundNameTable");
-        std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+        writer::writeFile(argv[3], text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mksoundtable: %s\n", e.what());
         return 1;

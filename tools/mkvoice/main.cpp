@@ -16,11 +16,14 @@
 // A ".wav" output is 16-bit PCM, an ".ogg" output Ogg Vorbis.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -243,7 +246,10 @@ bool writeSound(const std::string& path, const Samples& s, int rate)
     info.samplerate = rate;
     info.channels = 1;
     info.format = ogg ? (SF_FORMAT_OGG | SF_FORMAT_VORBIS) : (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    // Written under a temporary name and renamed when whole, so that a
+    // stopped build never leaves a cut-short sound that counts as made.
+    const std::string temporary = path + ".part" + std::to_string(static_cast<long>(getpid()));
+    SNDFILE* f = sf_open(temporary.c_str(), SFM_WRITE, &info);
     if (!f)
     {
         std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), sf_strerror(nullptr));
@@ -255,7 +261,21 @@ bool writeSound(const std::string& path, const Samples& s, int rate)
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
     const bool ok = sf_writef_float(f, s.data(), sf_count_t(s.size())) == sf_count_t(s.size());
-    return sf_close(f) == 0 && ok;
+    if (sf_close(f) != 0 || !ok)
+    {
+        std::fprintf(stderr, "mkvoice: %s: write failed\n", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+    {
+        std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), error.message().c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool number(const char* text, double& out)
