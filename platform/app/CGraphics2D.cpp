@@ -1,5 +1,6 @@
 #include "app/CGraphics2D.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #endif
 
 #include "app/HeadlessEgl.h"
+#include "app/WindowEvents.h"
 #include "app/fopenAtomic.h"
 
 struct CGraphics2D::Impl {
@@ -22,6 +24,12 @@ struct CGraphics2D::Impl {
 #ifdef GLYPHMILL_WINDOW
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
+    // The window shows the frame enlarged by this whole factor; the frame is
+    // drawn at its own size and copied into `texture` to be enlarged.
+    int scale = 1;
+    GLuint texture = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
 #endif
     bool windowed = false;
 };
@@ -76,8 +84,14 @@ bool initWindow(CGraphics2D::Impl& g, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    g.window = SDL_CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    // The largest whole enlargement that fits the desktop keeps every pixel
+    // square and sharp.
+    SDL_Rect usable{};
+    g.scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= width && usable.h >= height)
+        g.scale = std::min(usable.w / width, usable.h / height);
+    g.window = SDL_CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
+                                height * g.scale, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!g.window) {
         std::fprintf(stderr, "graphics: cannot open a window: %s\n", SDL_GetError());
         return false;
@@ -90,12 +104,133 @@ bool initWindow(CGraphics2D::Impl& g, int width, int height) {
     SDL_GL_MakeCurrent(g.window, g.glContext);
     SDL_GL_SetSwapInterval(0);  // the host paces the frames
     g.windowed = true;
+    platform::SetWindowScale(g.scale);
     return true;
+}
+
+int powerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
+// Copies the frame (drawn at its own size in the window's lower-left corner)
+// into a texture and draws it over the whole window, each pixel a square of
+// scale x scale. Every piece of GL state touched is put back as it was: the
+// engine caches GL state and would otherwise skip calls it thinks are done.
+void presentEnlarged(CGraphics2D::Impl& g, int width, int height) {
+    GLint activeTexture = 0, clientActiveTexture = 0, matrixMode = 0, arrayBuffer = 0, bound = 0, envMode = 0;
+    GLint viewport[4] = {};
+    GLboolean colourMask[4] = {};
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActiveTexture);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glActiveTexture(GL_TEXTURE0);
+    glClientActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+
+    struct Array {
+        GLenum cap, sizeName, typeName, strideName, bufferName, pointerName;
+        GLint size = 0, type = 0, stride = 0, buffer = 0;
+        void* pointer = nullptr;
+        GLboolean enabled = GL_FALSE;
+    } arrays[] = {
+        {GL_VERTEX_ARRAY, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE, GL_VERTEX_ARRAY_STRIDE,
+         GL_VERTEX_ARRAY_BUFFER_BINDING, GL_VERTEX_ARRAY_POINTER},
+        {GL_TEXTURE_COORD_ARRAY, GL_TEXTURE_COORD_ARRAY_SIZE, GL_TEXTURE_COORD_ARRAY_TYPE,
+         GL_TEXTURE_COORD_ARRAY_STRIDE, GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING, GL_TEXTURE_COORD_ARRAY_POINTER},
+    };
+    for (Array& a : arrays) {
+        a.enabled = glIsEnabled(a.cap);
+        glGetIntegerv(a.sizeName, &a.size);
+        glGetIntegerv(a.typeName, &a.type);
+        glGetIntegerv(a.strideName, &a.stride);
+        glGetIntegerv(a.bufferName, &a.buffer);
+        glGetPointerv(a.pointerName, &a.pointer);
+    }
+    const GLenum offCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LIGHTING, GL_FOG, GL_CULL_FACE,
+                              GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_2D};
+    const GLenum offArrays[] = {GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
+    GLboolean capWas[sizeof offCaps / sizeof offCaps[0]];
+    GLboolean arrayWas[sizeof offArrays / sizeof offArrays[0]];
+    for (std::size_t i = 0; i < sizeof offCaps / sizeof offCaps[0]; ++i) capWas[i] = glIsEnabled(offCaps[i]);
+    for (std::size_t i = 0; i < sizeof offArrays / sizeof offArrays[0]; ++i)
+        arrayWas[i] = glIsEnabled(offArrays[i]);
+
+    if (!g.texture) {
+        g.textureWidth = powerOfTwoAtLeast(width);
+        g.textureHeight = powerOfTwoAtLeast(height);
+        glGenTextures(1, &g.texture);
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, g.textureWidth, g.textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+
+    for (GLenum cap : offCaps) glDisable(cap);
+    for (GLenum cap : offArrays) glDisableClientState(cap);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, width * g.scale, height * g.scale);
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+        glMatrixMode(mode);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glOrthof(0, 1, 0, 1, -1, 1);
+    const float u = float(width) / float(g.textureWidth);
+    const float v = float(height) / float(g.textureHeight);
+    const GLfloat corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const GLfloat texels[] = {0, 0, u, 0, 0, v, u, v};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, texels);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+        glMatrixMode(mode);
+        glPopMatrix();
+    }
+    glMatrixMode(GLenum(matrixMode));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    for (std::size_t i = 0; i < sizeof offCaps / sizeof offCaps[0]; ++i)
+        capWas[i] ? glEnable(offCaps[i]) : glDisable(offCaps[i]);
+    for (std::size_t i = 0; i < sizeof offArrays / sizeof offArrays[0]; ++i)
+        arrayWas[i] ? glEnableClientState(offArrays[i]) : glDisableClientState(offArrays[i]);
+    for (Array& a : arrays) {
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(a.buffer));
+        if (a.cap == GL_VERTEX_ARRAY)
+            glVertexPointer(a.size, GLenum(a.type), a.stride, a.pointer);
+        else
+            glTexCoordPointer(a.size, GLenum(a.type), a.stride, a.pointer);
+        a.enabled ? glEnableClientState(a.cap) : glDisableClientState(a.cap);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));
+    glClientActiveTexture(GLenum(clientActiveTexture));
+    glActiveTexture(GLenum(activeTexture));
 }
 #endif
 
 void release(CGraphics2D::Impl& g) {
 #ifdef GLYPHMILL_WINDOW
+    if (g.texture && g.glContext) glDeleteTextures(1, &g.texture);
+    g.texture = 0;
     if (g.glContext) SDL_GL_DeleteContext(g.glContext);
     if (g.window) SDL_DestroyWindow(g.window);
     g.glContext = nullptr;
@@ -196,6 +331,7 @@ void CGraphics2D::swapBuffer() {
     }
 #ifdef GLYPHMILL_WINDOW
     if (m_impl->windowed) {
+        if (m_impl->scale > 1) presentEnlarged(*m_impl, m_width, m_height);
         SDL_GL_SwapWindow(m_impl->window);
         ++m_swaps;
         return;

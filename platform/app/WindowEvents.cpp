@@ -17,6 +17,7 @@ using namespace Corvane::Halvex;
 
 U32 s_buttons = 0;
 bool s_penDown = false;
+int s_scale = 1;
 
 U32 buttonOf(SDL_Keycode key) {
     switch (key) {
@@ -43,6 +44,8 @@ U32 buttonOf(SDL_Keycode key) {
 
 bool HasWindowSupport() { return true; }
 
+void SetWindowScale(int scale) { s_scale = scale > 0 ? scale : 1; }
+
 WindowRequests PumpWindowEvents() {
     WindowRequests r;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return r;
@@ -62,16 +65,16 @@ WindowRequests PumpWindowEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT) {
                 s_penDown = true;
-                PostTouch(true, e.button.x, e.button.y);
+                PostTouch(true, e.button.x / s_scale, e.button.y / s_scale);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (s_penDown) PostTouch(true, e.motion.x, e.motion.y);
+            if (s_penDown) PostTouch(true, e.motion.x / s_scale, e.motion.y / s_scale);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && s_penDown) {
                 s_penDown = false;
-                PostTouch(false, e.button.x, e.button.y);
+                PostTouch(false, e.button.x / s_scale, e.button.y / s_scale);
             }
             break;
         case SDL_KEYDOWN:
@@ -93,6 +96,7 @@ WindowRequests PumpWindowEvents() {
 
 bool HasWindowSupport() { return false; }
 WindowRequests PumpWindowEvents() { return WindowRequests(); }
+void SetWindowScale(int) {}
 
 #endif
 

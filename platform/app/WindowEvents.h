@@ -15,4 +15,8 @@ struct WindowRequests {
 // Handles the window's pending events.
 WindowRequests PumpWindowEvents();
 
+// The window shows the frame enlarged by this whole factor: mouse positions
+// are divided by it to become touches on the frame.
+void SetWindowScale(int scale);
+
 } // namespace platform

@@ -2,7 +2,12 @@
 
 #ifdef GLYPHMILL_WINDOW
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <SDL.h>
@@ -86,11 +91,42 @@ bool decode(const std::string& path, std::vector<float>& out) {
     return true;
 }
 
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// The sound driver to ask: a sound server whose socket is there, else the
+// kernel's sound devices; empty when the machine has neither. Asking every
+// driver in turn makes the sound libraries print screens of errors on a
+// machine without sound; this asks only one that can answer. A driver named
+// in SDL_AUDIODRIVER is the user's choice and is left to SDL.
+std::string driverToAsk() {
+    if (const char* chosen = std::getenv("SDL_AUDIODRIVER")) return chosen;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime ? std::string(runtime) + "/" : std::string();
+    if (std::getenv("PULSE_SERVER") || (runtime && exists(folder + "pulse/native"))) return "pulseaudio";
+    if (runtime && exists(folder + "pipewire-0")) return "pipewire";
+    if (exists("/dev/snd")) return "alsa";
+    return std::string();
+}
+
 } // namespace
 
 bool Open() {
     if (s_device) return true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        const std::string driver = driverToAsk();
+        if (driver.empty()) {
+            std::fprintf(stderr, "audio: no sound device; the sound is off\n");
+            return false;
+        }
+        SDL_setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "audio: no sound device (%s); the sound is off\n", SDL_GetError());
+            return false;
+        }
+    }
     SDL_AudioSpec want{};
     want.freq = kRate;
     want.format = AUDIO_F32SYS;
@@ -98,7 +134,10 @@ bool Open() {
     want.samples = 1024;
     want.callback = mix;
     s_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!s_device) return false;
+    if (!s_device) {
+        std::fprintf(stderr, "audio: the sound device does not open (%s); the sound is off\n", SDL_GetError());
+        return false;
+    }
     SDL_PauseAudioDevice(s_device, 0);
     return true;
 }

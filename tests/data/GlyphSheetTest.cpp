@@ -77,7 +77,7 @@ protected:
             const dslib::Param* center = s->getParams() ? s->getParams()->find("center", -1, -1) : nullptr;
             ASSERT_NE(center, nullptr);
             auto b = std::make_unique<dslib::BillboardNewSprite>(s);
-            b->m_pivot = Vec::fromRaw(center->getInt(0), center->getInt(1), 0);
+            b->m_pivot = Vec::fromRaw(center->getInt(0) * 4096, center->getInt(1) * 4096, 0);
             b->setFrame(p.frame);
             b->render(Vec::fromRaw(p.x * 4096, p.y * 4096, 0), 0);
             drawn.push_back(std::move(b));
@@ -144,8 +144,8 @@ TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
         const dslib::Param* center = animationParam(*s.get(), "center");
         ASSERT_NE(center, nullptr);
         const Vec size = s->getSize(0);
-        EXPECT_EQ(center->getInt(0), size.x.raw() / 2);
-        EXPECT_EQ(center->getInt(1), size.y.raw() / 2);
+        EXPECT_EQ(center->getInt(0), (size.x.raw() >> 12) / 2) << "whole pixels";
+        EXPECT_EQ(center->getInt(1), (size.y.raw() >> 12) / 2);
     }
     // The talking letter's descenders, which the title lifts 18 px, have their
     // pivot lifted as far; the same letters of the other sets do not.
@@ -158,7 +158,7 @@ TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
         ASSERT_NE(center, nullptr);
         const bool lifted =
             std::string(name).rfind("white/lower_a", 0) != 0 && std::string(name).rfind("white/", 0) == 0;
-        EXPECT_EQ(center->getInt(1), s->getSize(0).y.raw() / 2 - (lifted ? 18 * 4096 : 0));
+        EXPECT_EQ(center->getInt(1), (s->getSize(0).y.raw() >> 12) / 2 - (lifted ? 18 : 0));
     }
     EXPECT_EQ(sprite("cvcurry_outline/upper_a").get(), nullptr) << "the outline set is lower case only";
     EXPECT_EQ(sprite("white/lower_l_uk").get(), nullptr) << "the white set has no UK forms";

@@ -5,44 +5,20 @@
 
 #include "dslib/core/RootObject.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "support/SceneFixtures.h"
+#include "SpriteParamsInput.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const char* const names[] = {"center",          "bounds",     "looping", "attackbox", "vulnerablebox",
-                                        "attackselectbox", "sfxtrigger", "other"};
-    if (size < 1)
-        return 0;
-    std::size_t at = 0;
-    const unsigned frameCount = 1 + data[at++] % 4;
-    std::vector<testsupport::SpriteFrameSpec> frames(frameCount);
-    for (auto& f : frames) {
-        f.width = f.height = 4;
-        f.duration = at < size ? std::uint16_t(data[at++] % 4) : 1;
-    }
-    std::vector<writer::RdtParam> params;
-    while (at + 7 <= size) {
-        writer::RdtParam p;
-        p.name = names[data[at] % 8];
-        p.type = std::uint16_t(data[at + 1] % 8);
-        p.primary = std::int16_t(std::int8_t(data[at + 2]));
-        p.secondary = std::int16_t(std::int8_t(data[at + 4]));
-        const std::size_t length = data[at + 6] % 24;
-        at += 7;
-        const std::size_t take = length < size - at ? length : size - at;
-        p.value.assign(data + at, data + at + take);
-        at += take;
-        params.push_back(p);
-    }
+    if (size < 1) return 0;
+    const fuzz::SpriteParamsInput in = fuzz::readSpriteParamsInput(data, size);
     dslib::NewSpriteObject::ms_pSFXTableFunc = [](const std::string& name) { return name.size() < 3 ? -1 : 7; };
     dslib::RootObject::ms_frameTime = 3;
     {
-        dslib::NewSpriteObject o(testsupport::makeSprite(frames, params), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+        dslib::NewSpriteObject o(testsupport::makeSprite(in.frames, in.params), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
         o.loadSFXParams();
         o.playAnimUsingDefaults(false);
         for (int i = 0; i < 8; ++i) {

@@ -25,12 +25,10 @@ unsigned formatCode(const std::string& word, const std::string& file, int line)
     return static_cast<unsigned>(parseInteger(word, 1, 7, file, line));
 }
 
-std::int32_t fixed(const std::string& word, const std::string& file, int line)
+// Point and box values are whole pixels, as the engine reads them.
+std::int32_t pixels(const std::string& word, const std::string& file, int line)
 {
-    const double v = parseNumber(word, file, line) * 4096.0;
-    if (v < -2147483648.0 || v > 2147483647.0)
-        throw SourceError(file, line, "'" + word + "' is too large for 20.12 fixed point");
-    return static_cast<std::int32_t>(std::lround(v));
+    return static_cast<std::int32_t>(parseInteger(word, -1048576, 1048575, file, line));
 }
 
 struct PendingFrame
@@ -320,13 +318,13 @@ void parseRdtSourceInto(RdtSourceResult& result, const std::string& text, const 
             else if (type == "point")
             {
                 count(2);
-                p = rdtParamPoint(name, fixed(values[0], file, n), fixed(values[1], file, n), primary, secondary);
+                p = rdtParamPoint(name, pixels(values[0], file, n), pixels(values[1], file, n), primary, secondary);
             }
             else if (type == "box")
             {
                 count(4);
-                p = rdtParamBox(name, fixed(values[0], file, n), fixed(values[1], file, n), fixed(values[2], file, n),
-                                fixed(values[3], file, n), primary, secondary);
+                p = rdtParamBox(name, pixels(values[0], file, n), pixels(values[1], file, n), pixels(values[2], file, n),
+                                pixels(values[3], file, n), primary, secondary);
             }
             else if (type == "raw")
             {

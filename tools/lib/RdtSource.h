@@ -7,7 +7,7 @@
 //   format rgba8888                 # rgba5551 rgba4444 rgba8888 index2 index2b index4 index4b (or 1-7)
 //   frame idle0.png origin -12 -30 duration 4
 //   frame idle1.png trim 1 0 stored
-//   param center point 12 30        # point/box values in pixels (20.12 in the file)
+//   param center point 12 30        # point/box values in whole pixels
 //   param loop byte 1 key -1 -1
 //   param sound text "boing.wav"
 //
