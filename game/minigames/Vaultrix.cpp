@@ -328,7 +328,7 @@ void Vaultrix::showTargetOnDisplay()
 {
     if (!m_letterDisplay || m_targetLetter < 0) return;
     m_letterDisplay->setResource(getFullGlyphResourcePath(static_cast<std::uint32_t>(m_targetLetter), GLYPHS_PLAIN),
-                                 true);
+                                 false);
 }
 
 void Vaultrix::playStylusPrompt()
@@ -350,7 +350,8 @@ void Vaultrix::update()
 
     if (the.game && the.game->getTransitionStep() == dslib::BaseGame::STEP_IDLE && handleExits()) return;
 
-    if (m_pipe && !m_pipe->isAnimPlaying() && !(m_pipe->getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING)) {
+    if (m_pipeSwelling && m_pipe && !m_pipe->isAnimPlaying()) {
+        m_pipeSwelling = false;
         m_pipe->setResource(std::string(vaultrixDir) + "bttmPump_idle", true);
         m_pipe->playAnim(true, false);
     }
@@ -358,7 +359,10 @@ void Vaultrix::update()
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i)
         m_letters[i].update();
 
-    if (m_state < STATE_COUNT) (this->*VaultrixStateTable[m_state])();
+    if (m_state < STATE_COUNT) {
+        const StateFunction run = VaultrixStateTable[m_state];
+        (this->*run)();
+    }
 
     handleMonitor();
     handleBackButton();
@@ -991,6 +995,7 @@ void Vaultrix::updatePipe()
     if (!m_pipe || m_pumps < 1 || m_pumps > PUMPS_TO_BLOW) return;
     m_pipe->setResource(std::string(vaultrixDir) + "bttmPump_expand" + std::to_string(m_pumps), true);
     m_pipe->playAnim(m_pumps < PUMPS_TO_BLOW, false);
+    m_pipeSwelling = m_pumps == PUMPS_TO_BLOW;
 }
 
 void Vaultrix::setNubboToGreetThePlayer()
@@ -1015,7 +1020,7 @@ void Vaultrix::launchTalkingLetter()
     m_talkingLetter->setPosition(m_talkingLetterStart);
     m_talkingLetter->setVisible(true);
     m_talkingLetter->setResource(getFullGlyphResourcePath(static_cast<std::uint32_t>(m_targetLetter), GLYPHS_TALKING),
-                                 true);
+                                 false);
     const int landing = m_landingHeight - (hasDescender(m_targetLetter) ? DESCENDER_LIFT_PX : 0);
     auto* drop = new dslib::MoveLinearEffect(
         dslib::basic_uVector<int>(pixels(m_talkingLetter->getPosition().x.toInt(), landing)), true, 0,
@@ -1034,7 +1039,7 @@ void Vaultrix::display_T_TutorialCallback(void* data)
     auto* self = static_cast<Vaultrix*>(data);
     if (!self || !self->m_letterDisplay) return;
     const bool uk = isUkLetterLocale();
-    self->m_letterDisplay->setResource(getFullGlyphResourcePath(uk ? 45u : 19u, GLYPHS_PLAIN), true);
+    self->m_letterDisplay->setResource(getFullGlyphResourcePath(uk ? 45u : 19u, GLYPHS_PLAIN), false);
     self->m_letterDisplay->setOpacity(FULL_OPACITY);
     if (self->m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
 }

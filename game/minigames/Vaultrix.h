@@ -265,6 +265,8 @@ private:
     std::uint8_t m_promptIndex = 0;
     std::uint8_t m_digitShown = 0;
     std::uint8_t m_symbolShown = 0;
+    // The pipe plays the last pump's swelling once, then rests.
+    bool m_pipeSwelling = false;
     // Whether the hardest level hid the display for this game.
     bool m_displayHidden = false;
 };

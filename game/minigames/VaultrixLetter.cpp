@@ -43,7 +43,8 @@ void VaultrixLetter::initObjectResource(dslib::NewSpriteObject* sprite)
 void VaultrixLetter::update()
 {
     if (!m_sprite || m_behavior >= BEHAVIOR_NONE) return;
-    (this->*LettersBehaviorTable[m_behavior])();
+    const BehaviorFunction run = LettersBehaviorTable[m_behavior];
+    (this->*run)();
 }
 
 void VaultrixLetter::setBackToOriginalPos()
@@ -53,7 +54,9 @@ void VaultrixLetter::setBackToOriginalPos()
 
 void VaultrixLetter::changeLetter(unsigned letter, std::uint32_t glyphSet)
 {
-    if (m_sprite) m_sprite->setResource(getFullGlyphResourcePath(letter, glyphSet), true);
+    // The layout places the letter by its top-left corner, so the glyph's own
+    // pivot is left unread.
+    if (m_sprite) m_sprite->setResource(getFullGlyphResourcePath(letter, glyphSet), false);
     m_letter = static_cast<std::int32_t>(letter);
     m_isLetter = (glyphSet == GLYPHS_SYMBOLS || glyphSet == GLYPHS_DIGITS) ? 0 : 1;
 }
