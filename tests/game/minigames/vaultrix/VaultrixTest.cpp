@@ -264,6 +264,57 @@ TEST_F(VaultrixGame, TheTalkingLetterLandsHigherForALetterWithADescender)
     }
 }
 
+// ---------------------------------------------------------------- tutorial
+
+TEST_F(VaultrixGame, TheFirstGameIsATutorialThatEndsWithTheFarewellAndIsNotPlayedAgain)
+{
+    m_save->loadGame();
+    ASSERT_FALSE(the.save->isVaultrixTutorialComplete());
+    Vaultrix* machine = enterFreePlay();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->getState(), Vaultrix::STATE_TUTORIAL);
+    EXPECT_TRUE(machine->getKlomper().isVisible());
+    EXPECT_FALSE(machine->getKlomperSprite()->isVisible());
+    // When the script has played, the machine is pumped; the display shows
+    // the tutorial's T.
+    ASSERT_TRUE(runUntil([&] { return machine->getState() == Vaultrix::STATE_PUMPING; }, 3000));
+    EXPECT_FALSE(machine->getKlomper().isVisible());
+    EXPECT_TRUE(machine->getKlomperSprite()->isVisible());
+    EXPECT_EQ(machine->getLetterDisplay()->getOpacity(), 4096);
+    // Every evaluated tutorial round is correct, even with a wrong touch.
+    ASSERT_TRUE(playGame(*machine, true));
+    EXPECT_TRUE(machine->noRoundFailed());
+    EXPECT_TRUE(the.save->isVaultrixTutorialComplete());
+    ASSERT_TRUE(runUntilSwitch(3000));
+    const auto* record = pendingRecord<game::MainGameStateParameters>();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_VAULTRIX);
+    ASSERT_TRUE(runUntil([&] { return state() == nullptr; }, 60));
+    // The next visit starts at the pump.
+    machine = enterFreePlay();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->getState(), Vaultrix::STATE_PUMPING);
+}
+
+// ---------------------------------------------------------------- hints
+
+TEST_F(VaultrixGame, TheFirstHintPressRepeatsTheHelpAndTheSecondStartsTheLetterTutorial)
+{
+    Vaultrix* machine = enterFreePlay();
+    ASSERT_NE(machine, nullptr);
+    // The pump answers once Klomper has stepped on.
+    ASSERT_TRUE(runUntil([&] { return machine->getKlomperState() == Vaultrix::KLOMPER_IDLE; }, 300));
+    const int hintsBefore = countLines("HintRequest");
+    pressKey(game::Player::KEY_HINT);
+    frame();
+    EXPECT_EQ(countLines("HintRequest"), hintsBefore + 1) << "a hint request is logged";
+    EXPECT_FALSE(the.player->m_hintRequested);
+    pressKey(game::Player::KEY_HINT);
+    frame();
+    // The platform's letter tutorial logs its own hint request.
+    EXPECT_GE(countLines("HintRequest"), hintsBefore + 2);
+}
+
 // ---------------------------------------------------------------- exits
 
 TEST_F(VaultrixGame, EveryWayOutSwitchesToItsStateWithItsRecordAndExitCode)
