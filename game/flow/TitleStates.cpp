@@ -11,6 +11,7 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StandInState.h"
 #include "game/flow/StartupState.h"
+#include "game/minigames/VaultrixState.h"
 
 namespace game {
 
@@ -57,7 +58,7 @@ void registerTitleStates()
     add<MainGameState>(CLEARS_QUEUE, "MainGameState");
     add<StartupState>(QUEUED, "StartupState");
     standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
-    standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
+    add<VaultrixState>(CLEARS_QUEUE, "VaultrixState");
     standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");

@@ -25,6 +25,7 @@
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/ics/Cutscene.h"
+#include "game/minigames/VaultrixState.h"
 #include "port/Display.h"
 
 namespace {

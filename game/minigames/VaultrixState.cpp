@@ -1,0 +1,16 @@
+#include "game/minigames/VaultrixState.h"
+
+namespace game {
+
+VaultrixState::VaultrixState() : m_machine(isFreePlay, stars)
+{}
+
+VaultrixState::~VaultrixState() = default;
+
+void VaultrixState::update()
+{
+    GlyphmillState::update();
+    m_machine.update();
+}
+
+} // namespace game

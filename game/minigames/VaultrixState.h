@@ -1,0 +1,29 @@
+#pragma once
+// The game state of the catching machine: a thin wrapper that builds the
+// machine with the free-play flag and the assembly line's stars handed over
+// by the previous state, and runs it once a frame. Entering it empties the
+// base game's queue of states; the machine itself queues what follows it.
+
+#include "dslib/core/GameState.h"
+#include "game/flow/MinigameState.h"
+#include "game/minigames/Vaultrix.h"
+
+namespace game {
+
+class VaultrixState : public MinigameState {
+public:
+    VaultrixState();
+    ~VaultrixState() override;
+
+    dslib::GameStateID getId() const override { return ID; }
+    void update() override;
+
+    Vaultrix& getMachine() { return m_machine; }
+
+    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+
+private:
+    Vaultrix m_machine;
+};
+
+} // namespace game

@@ -1,0 +1,2 @@
+// The title's headless frame loop, shared with the flow tests.
+#include "../../flow/TitleLoop.cpp"
