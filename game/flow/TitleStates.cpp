@@ -11,6 +11,7 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StandInState.h"
 #include "game/flow/StartupState.h"
+#include "game/minigames/ThumpwickState.h"
 
 namespace game {
 
@@ -58,7 +59,7 @@ void registerTitleStates()
     add<StartupState>(QUEUED, "StartupState");
     standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
     standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
-    standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
+    add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");

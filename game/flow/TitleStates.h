@@ -44,9 +44,6 @@ struct AlphabetBookState {
 struct VaultrixState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
-struct ThumpwickState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 struct PinwhirlState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };

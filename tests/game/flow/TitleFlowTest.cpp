@@ -24,6 +24,7 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
+#include "game/minigames/ThumpwickState.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "port/Display.h"
 
