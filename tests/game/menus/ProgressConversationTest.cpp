@@ -24,7 +24,7 @@ using game::ics::Cutscene;
 
 // One queued step as the test reads it back.
 struct Step {
-    Cutscene::SegmentType type;
+    Cutscene::SegmentType type = Cutscene::SEGMENT_BEGIN;
     const game::GameActor* speaker = nullptr;
     std::string line;
     unsigned talkState = 0;
@@ -61,7 +61,8 @@ protected:
     {
         std::vector<Step> steps;
         while (const Cutscene::Segment* s = engine.getFrontSegment()) {
-            Step step{s->type};
+            Step step;
+            step.type = s->type;
             if (s->type == Cutscene::SEGMENT_ACTOR_DIALOG) {
                 const auto* d = static_cast<const Cutscene::ActorDialogSegment*>(s);
                 step.speaker = d->actor;
@@ -140,8 +141,8 @@ TEST_F(ProgressConversation, EachScriptQueuesBeginThenEveryLineAfterADelayThenTh
         SCOPED_TRACE(script.name);
         CVActor* mascots[3] = {bront.get(), fennet.get(), nubbo.get()};
         // The hub passes the companion first; a bystander in the list changes nothing.
-        const CVCutscenes::Actors actors = {klomper.get(), nubbo.get() == mascots[script.mascot] ? bront.get() : nubbo.get(),
-                                            mascots[script.mascot]};
+        CVActor* bystander = script.mascot == 2 ? static_cast<CVActor*>(bront.get()) : nubbo.get();
+        const CVCutscenes::Actors actors = {klomper.get(), bystander, mascots[script.mascot]};
         script.play(actors);
         const std::vector<Step> steps = drain();
         ASSERT_EQ(steps.size(), 2 + 2 * script.lines.size());
@@ -174,7 +175,9 @@ TEST_F(ProgressConversation, AMissingMascotLeavesItsLinesToTheFirstActorAndAnEmp
 
     CVCutscenes::progressionCutscene3({klomper.get(), fennet.get()});
     for (const Step& step : drain())
-        if (step.type == Cutscene::SEGMENT_ACTOR_DIALOG) EXPECT_EQ(step.speaker, klomper.get()) << step.line;
+        if (step.type == Cutscene::SEGMENT_ACTOR_DIALOG) {
+            EXPECT_EQ(step.speaker, klomper.get()) << step.line;
+        }
 
     CVCutscenes::progressionCutscene1({});
     EXPECT_FALSE(engine.isPlaying());

@@ -13,6 +13,7 @@
 #include "../../flow/TitleLoop.h"
 #include "dslib/core/GameState.h"
 #include "dslib/data/FileMan.h"
+#include "game/flow/CutsceneState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
