@@ -102,9 +102,11 @@ void setOpacity(Object* object, int opacity)
     if (object) object->setOpacity(opacity);
 }
 
+// The machine's art is placed by its top-left corner, as the layout places
+// it, so the sprites' own pivots are not read.
 void setResource(NewSpriteObject* sprite, const std::string& name)
 {
-    if (sprite) sprite->setResource(name, true);
+    if (sprite) sprite->setResource(name, false);
 }
 
 void play(NewSpriteObject* sprite, bool loop, bool reverse = false)
@@ -808,7 +810,7 @@ void Thumpwick::updateTransformLettersState()
             NewSpriteObject* sprite = wordLetters[n].sprite;
             if (!sprite) continue;
             sprite->setPosition(absPos(topPipes[n]));
-            sprite->setResource(glyph(convertAsciiToAlphaNumIdx(word[n]), GlyphType::MediumColored) + "_idle_up", true);
+            setResource(sprite, glyph(convertAsciiToAlphaNumIdx(word[n]), GlyphType::MediumColored) + "_idle_up");
             sprite->setVisible(true);
             const Vec at = absPos(sprite);
             moveOnly(sprite, Vec(at.x, pixels(lineY), at.z), 0, 60);

@@ -6,13 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "../../flow/TitleLoop.h"
 #include "dslib/core/GameState.h"
+#include "dslib/data/CorvaneSystemResource.h"
 #include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "port/Files.h"
+#include "port/Display.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
+#include "dslib/core/Input.h"
+#include "game/progress/Save.h"
 #include "game/flow/CutsceneState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
@@ -82,6 +94,86 @@ TEST_F(MachineStates, TheWordMachineEmptiesTheQueuePlaysFreelyAndReturnsToTheHub
 
     machine.getHud().backPressed = true;
     ASSERT_TRUE(runUntilState(game::MainGameState::ID, 120));
+    const auto record = game().getGameStateParameters<game::MainGameStateParameters>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_THUMPWICK);
+}
+
+} // namespace
+
+namespace {
+
+// A first visit on the built data, driven by taps on the real input path:
+// the word "rat" comes in, the child picks the "r", confirms, taps the
+// hammer, and leaves with the back button for the hub.
+class MachineVisit : public flowtest::TitleLoop {};
+
+TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
+{
+    const std::filesystem::path archive = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the demo data is not built";
+    struct Root {
+        Root() { DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/"); }
+        ~Root() { DSLIBI_InitFS(nullptr); }
+    } root;
+    ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", true));
+    // As the title's start-up wires them: platform art, plain files, then the packed sprites.
+    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+    if (game::the.fileResourceFactory) game::the.resourceManager->appendLoader(game::the.fileResourceFactory);
+    dslib::RdtiPhoneSpriteResourceLoader::install();
+    game::the.resourceManager->addRdtLoader("/Game.rdt");
+    auto* pen = new testsupport::ScriptedPen();
+    game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    // The choices are drawn at random: the title seeds the generator with 0 at start-up.
+    std::srand(0);
+    frame();
+    game().setGameState(game::ThumpwickState::ID, {}, false);
+    frame();
+    auto* state = dynamic_cast<game::ThumpwickState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Thumpwick& machine = state->getMachine();
+    DSLIBI_SetScreenBrightness(0);
+    const auto runUntil = [&](int wanted, int limit) {
+        for (int i = 0; i < limit && machine.getCurrentState() != wanted; ++i) frame();
+        return machine.getCurrentState() == wanted;
+    };
+    const auto tap = [&](const dslib::basic_sVector<int>& at) {
+        pen->next = {at.x.toInt(), at.y.toInt()};
+        frame();
+        pen->next = {-1, -1};
+        frame();
+    };
+    const auto centre = [](const dslib::Object* object) {
+        const dslib::basic_sBox<int> box = object->getAbsBoundingBox();
+        return dslib::basic_sVector<int>::fromRaw((box.min.x.raw() + box.max.x.raw()) / 2,
+                                                  (box.min.y.raw() + box.max.y.raw()) / 2, 0);
+    };
+
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::Playing, 3000));
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
+                                           testsupport::sourcePath("game/minigames/thumpwick/golden/choices.png"), 6, 40));
+
+    tap(centre(machine.getChoice(machine.getCorrectSlot()).sprite));
+    EXPECT_EQ(machine.getSelectedSlot(), machine.getCorrectSlot());
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_TRUE(machine.getConfirmButton()->isEnabled());
+    tap(centre(machine.getConfirmButton()));
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::HammerTime, 2000))
+        << "state " << machine.getCurrentState() << " step " << machine.getLettersOutStep() << " queue "
+        << game::the.cutscene->getQueueLength();
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
+                                           testsupport::sourcePath("game/minigames/thumpwick/golden/hammer.png"), 6, 40));
+    tap(centre(machine.getKlomperSprite()));
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::PostGame, 400));
+    EXPECT_TRUE(game::the.save->isThumpwickTutorialComplete() || machine.getCurrentState() == 9);
+
+    // The HUD's back button, then Fennet's goodbye, then the hub.
+    const dslib::Object* back = machine.getHud().getObject("back");
+    ASSERT_NE(back, nullptr);
+    tap(centre(back));
+    ASSERT_TRUE(runUntilState(game::MainGameState::ID, 600));
     const auto record = game().getGameStateParameters<game::MainGameStateParameters>();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_THUMPWICK);
