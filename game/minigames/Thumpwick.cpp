@@ -60,9 +60,8 @@ constexpr std::uint8_t SOUND_VOLUME = 80;
 constexpr std::uint8_t MUSIC_VOLUME = 51;
 // Object flags a touchable layout object loses when it is made untouchable:
 // touchable and every touch and drag state.
-constexpr std::uint32_t UNTOUCHABLE_MASK = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING |
-                                           Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE |
-                                           Object::FLAG_DRAGGING;
+constexpr std::uint32_t UNTOUCHABLE_MASK = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
+                                           Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
 static_assert(UNTOUCHABLE_MASK == 0x790);
 
 // The button's protected art mapping, reached for one state.
@@ -73,18 +72,30 @@ struct ButtonArt : dslib::NewButton {
     }
 };
 
-X<int, 12u> pixels(int px) { return X<int, 12u>::fromRaw(px * 4096); }
+X<int, 12u> pixels(int px)
+{
+    return X<int, 12u>::fromRaw(px * 4096);
+}
 
-Vec pixelVec(int x, int y, int z = 0) { return Vec(pixels(x), pixels(y), pixels(z)); }
+Vec pixelVec(int x, int y, int z = 0)
+{
+    return Vec(pixels(x), pixels(y), pixels(z));
+}
 
-Vec absPos(const Object* object) { return object ? object->getAbsPosition() : pixelVec(0, 0); }
+Vec absPos(const Object* object)
+{
+    return object ? object->getAbsPosition() : pixelVec(0, 0);
+}
 
 bool hasNoEffects(const Object* object)
 {
     return !object || (object->getRunningEffects().empty() && object->getQueuedEffects().empty());
 }
 
-bool runs(const NewSpriteObject* sprite) { return sprite && sprite->isAnimPlaying(); }
+bool runs(const NewSpriteObject* sprite)
+{
+    return sprite && sprite->isAnimPlaying();
+}
 
 unsigned frames(const NewSpriteObject* sprite)
 {
@@ -165,7 +176,10 @@ void terminateQueue()
     if (the.cutscene) the.cutscene->terminate();
 }
 
-unsigned machineLevel() { return the.save ? the.save->getMinigameLevel(Thumpwick::MINIGAME) : 0; }
+unsigned machineLevel()
+{
+    return the.save ? the.save->getMinigameLevel(Thumpwick::MINIGAME) : 0;
+}
 
 // "TW_DS_" and the word with its first letter upper-cased.
 std::string wordLine(const std::string& word)
@@ -175,9 +189,15 @@ std::string wordLine(const std::string& word)
     return line;
 }
 
-Thumpwick* machineOf(void* data) { return static_cast<Thumpwick*>(data); }
+Thumpwick* machineOf(void* data)
+{
+    return static_cast<Thumpwick*>(data);
+}
 
-const dslib::InputEvent* input() { return the.player ? &the.player->m_input : nullptr; }
+const dslib::InputEvent* input()
+{
+    return the.player ? &the.player->m_input : nullptr;
+}
 
 bool newPress()
 {
@@ -231,7 +251,8 @@ Thumpwick::Thumpwick()
     hud.showHud(Hud::LETTER_METER);
     hud.setHintButtonEnable(false);
 
-    for (int n = 0; n < 3; ++n) topPipes[n] = spriteNamed(*this, "TopPipe" + std::to_string(n + 1));
+    for (int n = 0; n < 3; ++n)
+        topPipes[n] = spriteNamed(*this, "TopPipe" + std::to_string(n + 1));
     for (int n = 0; n < 3; ++n) {
         const std::string number = std::to_string(n + 1);
         wordLetters[n].sprite = spriteNamed(*this, "letter" + number);
@@ -293,11 +314,10 @@ void Thumpwick::update()
         leaving = true;
         exitCode = 3;
         if (the.baseGame)
-            the.baseGame->setGameState(
-                MainGameState::ID,
-                boost::shared_ptr<MainGameStateParameters>(
-                    new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
-                true);
+            the.baseGame->setGameState(MainGameState::ID,
+                                       boost::shared_ptr<MainGameStateParameters>(
+                                           new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
+                                       true);
     }
 
     if (hud.backPressed) {
@@ -331,7 +351,10 @@ void Thumpwick::sayFennet(const std::string& line, unsigned talkState, int delay
     fennet.say(line, talkState, delay, repeat);
 }
 
-void Thumpwick::sayKlomper(const std::string& line) { klomper.say(line, CVActor::STATE_TALK, 20, false); }
+void Thumpwick::sayKlomper(const std::string& line)
+{
+    klomper.say(line, CVActor::STATE_TALK, 20, false);
+}
 
 // ---- round set-up ------------------------------------------------------------
 
@@ -355,9 +378,15 @@ std::string Thumpwick::getCorrectWord()
     return chosen;
 }
 
-std::int32_t Thumpwick::getNumOfDistractors() { return machineLevel() == 0 ? 1 : 2; }
+std::int32_t Thumpwick::getNumOfDistractors()
+{
+    return machineLevel() == 0 ? 1 : 2;
+}
 
-bool Thumpwick::isTutorialComplete() { return the.save && the.save->isThumpwickTutorialComplete(); }
+bool Thumpwick::isTutorialComplete()
+{
+    return the.save && the.save->isThumpwickTutorialComplete();
+}
 
 std::int32_t Thumpwick::assignSlots(int r1, int r2, std::int32_t distractors, bool distractorIn[3])
 {
@@ -504,7 +533,8 @@ void Thumpwick::setTutorialState()
     if (the.cutscene) the.cutscene->callback(&Thumpwick::tutorialCutsceneComplete, this, nullptr);
 }
 
-void Thumpwick::updateTutorialState() {}
+void Thumpwick::updateTutorialState()
+{}
 
 void Thumpwick::tutorialCutsceneComplete(void* data)
 {
@@ -589,7 +619,8 @@ void Thumpwick::setPlayingState()
 {
     selectedSlot = -1;
     if (the.player) the.player->resetInactiveTime();
-    for (NewSpriteObject* pad : pads) setResource(pad, PAD_UP_RESOURCE);
+    for (NewSpriteObject* pad : pads)
+        setResource(pad, PAD_UP_RESOURCE);
     setTouchable(monitorButton, true);
     hud.setHintButtonEnable(true);
 }
@@ -644,8 +675,7 @@ void Thumpwick::updatePlayingState()
         const LetterSlot& choice = choices[n];
         const bool choiceHit = choice.sprite && choice.sprite->getOpacity() != 0 && hits(choice.sprite, point);
         const LetterSlot& letter = wordLetters[n];
-        const bool letterHit =
-            !choiceHit && letter.sprite && letter.sprite->isVisible() && hits(letter.sprite, point);
+        const bool letterHit = !choiceHit && letter.sprite && letter.sprite->isVisible() && hits(letter.sprite, point);
         if (!choiceHit && !letterHit) continue;
         if (NewSpriteObject* stylus = tutorialStylus.getSprite()) stylus->setVisible(false);
         terminateQueue();
@@ -656,7 +686,8 @@ void Thumpwick::updatePlayingState()
                                                          CHARACTER_FENNET));
             if (n != selectedSlot) {
                 selectedSlot = n;
-                for (NewSpriteObject* pad : pads) setResource(pad, PAD_UP_RESOURCE);
+                for (NewSpriteObject* pad : pads)
+                    setResource(pad, PAD_UP_RESOURCE);
                 setResource(pads[n], PAD_DOWN_RESOURCE);
             }
         } else {
@@ -711,8 +742,8 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
         if (the.player) the.player->playWrongAnswerSFX();
         sayFennet("TW_Fennet_NotThisOne", CVActor::STATE_WRONG);
         const std::int32_t missing = missingIndex >= 0 && missingIndex < 3 ? wordLetters[missingIndex].letter : 0;
-        sayFennet(getLetterSoundFileWithoutExtension(convertLetterIndex(static_cast<std::uint32_t>(missing), LETTER_UPPER),
-                                                     LTR_SOUND_SOUND, CHARACTER_FENNET));
+        sayFennet(getLetterSoundFileWithoutExtension(
+            convertLetterIndex(static_cast<std::uint32_t>(missing), LETTER_UPPER), LTR_SOUND_SOUND, CHARACTER_FENNET));
     }
     pickPending = true;
     hud.setHintButtonEnable(false);
@@ -729,8 +760,8 @@ void Thumpwick::setTransitionLettersOut()
     playSound("TW_SFX_MachineRun.wav");
     const unsigned level = machineLevel();
     if (level <= 1 && wordLetters[0].sprite)
-        setResource(wordLetters[0].sprite,
-                    glyph(convertAsciiToAlphaNumIdx(word[0]), level == 0 ? GlyphType::CurryHint : GlyphType::CurryBlack));
+        setResource(wordLetters[0].sprite, glyph(convertAsciiToAlphaNumIdx(word[0]),
+                                                 level == 0 ? GlyphType::CurryHint : GlyphType::CurryBlack));
     for (int n = 0; n < 3; ++n) {
         queueVoice(getLetterSoundFile(convertLetterIndex(convertAsciiToAlphaNumIdx(word[n]), LETTER_UPPER),
                                       LTR_SOUND_NAME, CHARACTER_FENNET));
@@ -776,7 +807,8 @@ void Thumpwick::updateTransitionLettersOut()
         break;
     case 2:
         if (!lettersStill()) break;
-        for (NewSpriteObject* pipe : topPipes) play(pipe, false, true);
+        for (NewSpriteObject* pipe : topPipes)
+            play(pipe, false, true);
         lettersOutStep = 3;
         break;
     case 3:
@@ -788,8 +820,7 @@ void Thumpwick::updateTransitionLettersOut()
         else
             setState(State::TransformLetters);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -798,7 +829,8 @@ void Thumpwick::updateTransitionLettersOut()
 void Thumpwick::setTransformLettersState()
 {
     transformStep = 0;
-    for (NewSpriteObject* pipe : topPipes) play(pipe, false);
+    for (NewSpriteObject* pipe : topPipes)
+        play(pipe, false);
 }
 
 void Thumpwick::updateTransformLettersState()
@@ -854,7 +886,8 @@ void Thumpwick::setHammerTutorialState()
     if (the.cutscene) the.cutscene->callback(&Thumpwick::hammerTutorialCutsceneComplete, this, nullptr);
 }
 
-void Thumpwick::updateHammerTutorialState() {}
+void Thumpwick::updateHammerTutorialState()
+{}
 
 void Thumpwick::hammerTutorialCutsceneComplete(void* data)
 {
@@ -1000,8 +1033,7 @@ void Thumpwick::updateHammerTimeState()
         ++hammerFrames;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -1037,7 +1069,8 @@ void Thumpwick::updatePostGameState()
     case 0:
         if (runs(klomperEffect2)) break;
         show(klomperEffect2, false);
-        for (NewSpriteObject* pipe : topPipes) play(pipe, false, true);
+        for (NewSpriteObject* pipe : topPipes)
+            play(pipe, false, true);
         postGameStep = 1;
         break;
     case 1:
@@ -1060,14 +1093,12 @@ void Thumpwick::updatePostGameState()
             setState(State::TransitionOutOfMinigame);
             break;
         }
-        static const char* const NEXT_WORD[3] = {"TW_Fennet_NewWord_1", "PW_Fennet_NewLetter_2",
-                                                 "TW_Fennet_NewWord_3"};
+        static const char* const NEXT_WORD[3] = {"TW_Fennet_NewWord_1", "PW_Fennet_NewLetter_2", "TW_Fennet_NewWord_3"};
         sayFennet(NEXT_WORD[dslib::Math::rand(3) % 3]);
         setState(State::TransitionLettersIn);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -1093,10 +1124,10 @@ void Thumpwick::updateTransitionOutOfMinigame()
     if (the.brontSound && the.brontSound->isVOPlaying()) return;
     if (hud.isBannerAnimPlaying()) return;
     if (stateChangePending() || !the.baseGame) return;
-    the.baseGame->setGameState(
-        MainGameState::ID,
-        boost::shared_ptr<MainGameStateParameters>(new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
-        true);
+    the.baseGame->setGameState(MainGameState::ID,
+                               boost::shared_ptr<MainGameStateParameters>(
+                                   new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
+                               true);
 }
 
 } // namespace game

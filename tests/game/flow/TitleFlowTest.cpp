@@ -24,8 +24,8 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
-#include "game/minigames/ThumpwickState.h"
 #include "game/foundation/ics/Cutscene.h"
+#include "game/minigames/ThumpwickState.h"
 #include "port/Display.h"
 
 namespace {

@@ -37,7 +37,8 @@ protected:
     {
         CutsceneTest::SetUp();
         game::the.cutscene = &engine;
-        for (const char* folder : {"characters/klomper/", "characters/bront/", "characters/fennet/", "characters/nubbo/"})
+        for (const char* folder :
+             {"characters/klomper/", "characters/bront/", "characters/fennet/", "characters/nubbo/"})
             for (const char* suffix : {"idle", "idle2", "talk1", "talk2", "talk3", "ca1", "wa1", "front_talk"})
                 sprite(std::string(folder) + suffix, {4, 4});
         klomper = std::make_unique<game::Klomper>(actortest::px(40, 100), "characters/klomper/");
@@ -187,7 +188,8 @@ TEST_F(ProgressConversation, PlayedToTheEndItRecordsTheLetterAndGivesInputBack)
 {
     save::Save record;
     game::the.save = &record;
-    for (int i = 0; i < 10; ++i) record.incrementAssemblyLineLetterIdx();
+    for (int i = 0; i < 10; ++i)
+        record.incrementAssemblyLineLetterIdx();
     record.setHighestLevelProgressCutsceneHasBeenPlayedFor(5);
 
     CVCutscenes::progressionCutscene2({klomper.get(), fennet.get()});

@@ -14,22 +14,22 @@
 
 #include "../../flow/TitleLoop.h"
 #include "dslib/core/GameState.h"
+#include "dslib/core/Input.h"
 #include "dslib/data/CorvaneSystemResource.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
-#include "port/Files.h"
-#include "port/Display.h"
-#include "support/GlContext.h"
-#include "support/ScriptedPen.h"
-#include "dslib/core/Input.h"
-#include "game/progress/Save.h"
 #include "game/flow/CutsceneState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/minigames/ThumpwickState.h"
+#include "game/progress/Save.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
     game::Thumpwick& machine = state->getMachine();
     DSLIBI_SetScreenBrightness(0);
     const auto runUntil = [&](int wanted, int limit) {
-        for (int i = 0; i < limit && machine.getCurrentState() != wanted; ++i) frame();
+        for (int i = 0; i < limit && machine.getCurrentState() != wanted; ++i)
+            frame();
         return machine.getCurrentState() == wanted;
     };
     const auto tap = [&](const dslib::basic_sVector<int>& at) {
@@ -150,21 +151,24 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
     };
 
     ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::Playing, 3000));
-    for (int i = 0; i < 40; ++i) frame();
-    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
-                                           testsupport::sourcePath("game/minigames/thumpwick/golden/choices.png"), 6, 40));
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/thumpwick/golden/choices.png"), 6, 40));
 
     tap(centre(machine.getChoice(machine.getCorrectSlot()).sprite));
     EXPECT_EQ(machine.getSelectedSlot(), machine.getCorrectSlot());
-    for (int i = 0; i < 5; ++i) frame();
+    for (int i = 0; i < 5; ++i)
+        frame();
     ASSERT_TRUE(machine.getConfirmButton()->isEnabled());
     tap(centre(machine.getConfirmButton()));
     ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::HammerTime, 2000))
         << "state " << machine.getCurrentState() << " step " << machine.getLettersOutStep() << " queue "
         << game::the.cutscene->getQueueLength();
-    for (int i = 0; i < 10; ++i) frame();
-    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
-                                           testsupport::sourcePath("game/minigames/thumpwick/golden/hammer.png"), 6, 40));
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/thumpwick/golden/hammer.png"), 6, 40));
     tap(centre(machine.getKlomperSprite()));
     ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::PostGame, 400));
     EXPECT_TRUE(game::the.save->isThumpwickTutorialComplete() || machine.getCurrentState() == 9);

@@ -114,7 +114,8 @@ TEST(ThumpwickSlots, TheRightLetterTakesTheSlotNeitherRandomSlotChose)
         SCOPED_TRACE(c.name);
         bool distractor[3];
         EXPECT_EQ(Thumpwick::assignSlots(c.r1, c.r2, c.distractors, distractor), c.right);
-        for (int s = 0; s < 3; ++s) EXPECT_EQ(distractor[s], c.distractor[s]) << "slot " << s;
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(distractor[s], c.distractor[s]) << "slot " << s;
     }
 }
 
@@ -133,7 +134,8 @@ TEST_F(ThumpwickMachine, TheLettersStand121FramesUnderThePipesBeforeTheyRise)
 {
     Thumpwick& tw = build();
     tw.setState(State::TransitionLettersOut);
-    for (int i = 0; i < 121; ++i) frame();
+    for (int i = 0; i < 121; ++i)
+        frame();
     EXPECT_EQ(tw.getLettersOutStep(), 0);
     frame();
     EXPECT_EQ(tw.getLettersOutStep(), 1);
@@ -201,7 +203,8 @@ TEST_F(ThumpwickMachine, TheHammerStrikesOnItsMiddleFrameThenTheWordClosesUpAndL
     frame();
     EXPECT_TRUE(hit2->isVisible());
 
-    while (tw.getHammerStep() == 2) frame();
+    while (tw.getHammerStep() == 2)
+        frame();
     // Closed up against the last letter: each letter one width left of the next.
     const int x3 = tw.getWordLetter(2).sprite->getPosition().x.toInt();
     const int x2 = tw.getWordLetter(1).sprite->getPosition().x.toInt();
@@ -209,14 +212,17 @@ TEST_F(ThumpwickMachine, TheHammerStrikesOnItsMiddleFrameThenTheWordClosesUpAndL
     EXPECT_EQ(x3 - x2, 20);
     EXPECT_EQ(x2 - x1, 20);
 
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0; i < 10; ++i)
+        frame();
     EXPECT_EQ(tw.getWordLetter(2).sprite->getPosition().x.toInt(), x3 - 40) << "the 40-pixel slide";
     EXPECT_EQ(tw.getCurrentState(), State::HammerTime);
-    for (int i = 0; i < 40; ++i) frame();
+    for (int i = 0; i < 40; ++i)
+        frame();
     EXPECT_EQ(tw.getCurrentState(), State::HammerTime);
     frame();
     EXPECT_EQ(tw.getCurrentState(), State::PostGame) << "the departure starts on the 51st update";
-    for (int i = 0; i < 40; ++i) frame();
+    for (int i = 0; i < 40; ++i)
+        frame();
     EXPECT_EQ(tw.getWordLetter(2).sprite->getPosition().x.toInt(), x3 - 40 + 200);
 }
 
@@ -241,9 +247,11 @@ TEST_F(ThumpwickMachine, BackDuringTheHammeringSaysGoodbyeWithCode3AndLeavesTheR
 TEST_F(ThumpwickMachine, AFinishedVisitEndsWithCode1)
 {
     Thumpwick& tw = build();
-    while (!tw.getProgression().isMinigameOver()) tw.getProgression().incrementNumRoundsPlayedFor();
+    while (!tw.getProgression().isMinigameOver())
+        tw.getProgression().incrementNumRoundsPlayedFor();
     tw.setState(State::PostGame);
-    for (int i = 0; i < 200 && tw.getCurrentState() == State::PostGame; ++i) frame();
+    for (int i = 0; i < 200 && tw.getCurrentState() == State::PostGame; ++i)
+        frame();
     EXPECT_EQ(tw.getCurrentState(), State::TransitionOutOfMinigame);
     EXPECT_EQ(tw.exitCode, 1);
 }
