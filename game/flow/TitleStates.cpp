@@ -12,6 +12,7 @@
 #include "game/flow/StandInState.h"
 #include "game/flow/StartupState.h"
 #include "game/minigames/VaultrixState.h"
+#include "game/minigames/ThumpwickState.h"
 
 namespace game {
 
@@ -59,7 +60,7 @@ void registerTitleStates()
     add<StartupState>(QUEUED, "StartupState");
     standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
     add<VaultrixState>(CLEARS_QUEUE, "VaultrixState");
-    standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
+    add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");

@@ -41,9 +41,6 @@ void registerTitleStates();
 struct AlphabetBookState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
-struct ThumpwickState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 struct PinwhirlState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };

@@ -26,6 +26,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/VaultrixState.h"
+#include "game/minigames/ThumpwickState.h"
 #include "port/Display.h"
 
 namespace {

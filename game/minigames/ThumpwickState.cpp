@@ -1,0 +1,11 @@
+#include "game/minigames/ThumpwickState.h"
+
+namespace game {
+
+void ThumpwickState::update()
+{
+    GlyphmillState::update();
+    machine.update();
+}
+
+} // namespace game

@@ -1,0 +1,186 @@
+// The machine states as the title registers them, and the word machine's
+// state on the real frame loop: entered with states queued, it empties the
+// queue, plays free play whatever the record says, and leaves for the hub
+// with the machine's code.
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../../flow/TitleLoop.h"
+#include "dslib/core/GameState.h"
+#include "dslib/core/Input.h"
+#include "dslib/data/CorvaneSystemResource.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "game/flow/CutsceneState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
+#include "game/flow/TitleStates.h"
+#include "game/minigames/ThumpwickState.h"
+#include "game/progress/Save.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
+
+namespace {
+
+std::string readSource(const std::string& relative)
+{
+    std::ifstream in(std::string(GLYPHMILL_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class MachineStates : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped()) return;
+        for (const char* name : {"Thumpwick", "Hud"}) {
+            const std::string& text = m_layouts.emplace_back(readSource(std::string("data/json/") + name + ".json"));
+            ASSERT_TRUE(game::the.fileMan->registerRamFile(std::string("json/") + name + ".json",
+                                                           reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                           std::uint32_t(text.size())));
+        }
+    }
+    std::deque<std::string> m_layouts;
+};
+
+TEST_F(MachineStates, TheFourMachinesAreRegisteredByNameAndClearTheQueue)
+{
+    game::registerTitleStates();
+    struct Row {
+        const char* name;
+        dslib::GameStateID id;
+    };
+    const Row rows[] = {{"VaultrixState", game::VaultrixState::ID},
+                        {"ThumpwickState", game::ThumpwickState::ID},
+                        {"PinwhirlState", game::PinwhirlState::ID},
+                        {"StrokebyState", game::StrokebyState::ID}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.id, dslib::GameState::INVALID_GAMESTATE_ID);
+        EXPECT_STREQ(dslib::GameState::getName(row.id), row.name);
+        EXPECT_FALSE(dslib::GameState::expectsQueuedGameStates(row.id));
+    }
+}
+
+TEST_F(MachineStates, TheWordMachineEmptiesTheQueuePlaysFreelyAndReturnsToTheHubWithCode5)
+{
+    ASSERT_TRUE(runUntilState(game::CutsceneState::ID, 40));
+    game().enqueueGameState(game::StrokebyState::ID, {}, true);
+    // An assembly-line record with stars: the word machine takes none of it.
+    game().setGameState(game::ThumpwickState::ID,
+                        boost::shared_ptr<game::MinigameStateParameters>(
+                            new game::MinigameStateParameters(false, true, true, true, false)),
+                        false);
+    EXPECT_TRUE(game().isGameStateQueueEmpty());
+    ASSERT_TRUE(runUntilState(game::ThumpwickState::ID, 10));
+    auto* state = dynamic_cast<game::ThumpwickState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Thumpwick& machine = state->getMachine();
+    EXPECT_EQ(machine.getWord(), "rat") << "a first visit";
+
+    machine.getHud().backPressed = true;
+    ASSERT_TRUE(runUntilState(game::MainGameState::ID, 120));
+    const auto record = game().getGameStateParameters<game::MainGameStateParameters>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_THUMPWICK);
+}
+
+} // namespace
+
+namespace {
+
+// A first visit on the built data, driven by taps on the real input path:
+// the word "rat" comes in, the child picks the "r", confirms, taps the
+// hammer, and leaves with the back button for the hub.
+class MachineVisit : public flowtest::TitleLoop {};
+
+TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
+{
+    const std::filesystem::path archive = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the demo data is not built";
+    struct Root {
+        Root() { DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/"); }
+        ~Root() { DSLIBI_InitFS(nullptr); }
+    } root;
+    ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", true));
+    // As the title's start-up wires them: platform art, plain files, then the packed sprites.
+    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+    if (game::the.fileResourceFactory) game::the.resourceManager->appendLoader(game::the.fileResourceFactory);
+    dslib::RdtiPhoneSpriteResourceLoader::install();
+    game::the.resourceManager->addRdtLoader("/Game.rdt");
+    auto* pen = new testsupport::ScriptedPen();
+    game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    // The choices are drawn at random: the title seeds the generator with 0 at start-up.
+    std::srand(0);
+    frame();
+    game().setGameState(game::ThumpwickState::ID, {}, false);
+    frame();
+    auto* state = dynamic_cast<game::ThumpwickState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Thumpwick& machine = state->getMachine();
+    DSLIBI_SetScreenBrightness(0);
+    const auto runUntil = [&](int wanted, int limit) {
+        for (int i = 0; i < limit && machine.getCurrentState() != wanted; ++i)
+            frame();
+        return machine.getCurrentState() == wanted;
+    };
+    const auto tap = [&](const dslib::basic_sVector<int>& at) {
+        pen->next = {at.x.toInt(), at.y.toInt()};
+        frame();
+        pen->next = {-1, -1};
+        frame();
+    };
+    const auto centre = [](const dslib::Object* object) {
+        const dslib::basic_sBox<int> box = object->getAbsBoundingBox();
+        return dslib::basic_sVector<int>::fromRaw((box.min.x.raw() + box.max.x.raw()) / 2,
+                                                  (box.min.y.raw() + box.max.y.raw()) / 2, 0);
+    };
+
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::Playing, 3000));
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/thumpwick/golden/choices.png"), 6, 40));
+
+    tap(centre(machine.getChoice(machine.getCorrectSlot()).sprite));
+    EXPECT_EQ(machine.getSelectedSlot(), machine.getCorrectSlot());
+    for (int i = 0; i < 5; ++i)
+        frame();
+    ASSERT_TRUE(machine.getConfirmButton()->isEnabled());
+    tap(centre(machine.getConfirmButton()));
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::HammerTime, 2000))
+        << "state " << machine.getCurrentState() << " step " << machine.getLettersOutStep() << " queue "
+        << game::the.cutscene->getQueueLength();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/thumpwick/golden/hammer.png"), 6, 40));
+    tap(centre(machine.getKlomperSprite()));
+    ASSERT_TRUE(runUntil(game::Thumpwick::ThumpwickState::PostGame, 400));
+    EXPECT_TRUE(game::the.save->isThumpwickTutorialComplete() || machine.getCurrentState() == 9);
+
+    // The HUD's back button, then Fennet's goodbye, then the hub.
+    const dslib::Object* back = machine.getHud().getObject("back");
+    ASSERT_NE(back, nullptr);
+    tap(centre(back));
+    ASSERT_TRUE(runUntilState(game::MainGameState::ID, 600));
+    const auto record = game().getGameStateParameters<game::MainGameStateParameters>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_THUMPWICK);
+}
+
+} // namespace

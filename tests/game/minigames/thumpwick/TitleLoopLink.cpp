@@ -1,0 +1,2 @@
+// The headless title loop of the flow tests, built into this program too.
+#include "../../flow/TitleLoop.cpp"
