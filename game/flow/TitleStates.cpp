@@ -50,13 +50,13 @@ void registerTitleStates()
                        int(dslib::FLCPlayerState::ID));
     standIn<AlphabetBookState>(QUEUED, RECORDED, "AlphabetBookState");
     add<MinigameState>(QUEUED, "MinigameState");
-    standIn<ResultsScreenState>(QUEUED, NOT_RECORDED, "ResultsScreenState");
+    add<ResultsScreenState>(QUEUED, "ResultsScreenState");
     add<CreditsState>(QUEUED, "CreditsState");
     add<CutsceneState>(QUEUED, "CutsceneState");
     add<JsonMenuState>(QUEUED, "JsonMenuState");
     add<MainGameState>(CLEARS_QUEUE, "MainGameState");
     add<StartupState>(QUEUED, "StartupState");
-    standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
+    add<DedaveState>(QUEUED, "DedaveState");
     standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
     standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
