@@ -170,7 +170,9 @@ ResultsScreen::~ResultsScreen() = default;
 void ResultsScreen::update()
 {
     dslib::GenericMenu::update();
-    if (m_state >= 0 && m_state < NO_STEP) (this->*ms_ResultsScreenStateTable[m_state])();
+    if (m_state < 0 || m_state >= NO_STEP) return;
+    const StepOperation step = ms_ResultsScreenStateTable[m_state];
+    (this->*step)();
 }
 
 int ResultsScreen::justPlayedMachine() const
