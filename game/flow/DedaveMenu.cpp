@@ -20,8 +20,8 @@ namespace game {
 namespace {
 
 const char* const BRONT_CONGRATS_VO[5] = {
-    "Global_Bront_AwesomeJob", "Global_Bront_Amazing", "Global_Bront_GreatJob", "Global_Bront_GotThis",
-    "Global_Bront_Wow",
+    "Global_Bront_AwesomeJob", "Global_Bront_Amazing", "Global_Bront_GreatJob",
+    "Global_Bront_GotThis",    "Global_Bront_Wow",
 };
 
 const char* const klomperExcitedVO[7] = {
@@ -57,12 +57,9 @@ void narrate(const char* line)
 } // namespace
 
 DedaveMenu::DedaveMenu()
-    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_DEDAVE)),
-      m_stylus(this, "tutorialStylus"),
-      m_switch(dynamic_cast<dslib::NewButton*>(getObject("switch"))),
-      m_left(getObject("left")),
-      m_right(getObject("right")),
-      m_letterDisplay(dynamic_cast<dslib::NewSpriteObject*>(getObject("letter"))),
+    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_DEDAVE)), m_stylus(this, "tutorialStylus"),
+      m_switch(dynamic_cast<dslib::NewButton*>(getObject("switch"))), m_left(getObject("left")),
+      m_right(getObject("right")), m_letterDisplay(dynamic_cast<dslib::NewSpriteObject*>(getObject("letter"))),
       m_bront(getReferenceSpritePosition("bront"), "characters/bront/"),
       m_klomper(getReferenceSpritePosition("klomper"), "characters/klomper/")
 {
@@ -204,8 +201,7 @@ void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
     case TABLET_HINT:
         if (the.player) the.player->m_hintRequested = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

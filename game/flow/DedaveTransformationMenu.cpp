@@ -29,15 +29,19 @@ namespace {
 
 // The companion's chatter while the child wipes.
 const char* const klomperExcitedVO[6] = {
-    "Global_Klom_KlomperTime.ogg", "Global_Klom_HappyTransform_Long.ogg", "Global_Klom_Ooo.ogg",
+    "Global_Klom_KlomperTime.ogg",  "Global_Klom_HappyTransform_Long.ogg", "Global_Klom_Ooo.ogg",
     "Global_Klom_LetterTime_1.ogg", "Global_Klom_LetterTime_2.ogg",        "Global_Klom_Wow3x.ogg",
 };
 
 // The companion's line after the reveal.
 const char* const klomperPostTransformationVO[7] = {
-    "Global_Klom_Awesome.ogg",     "Global_Klom_SoCool.ogg", "Global_Klom_Wow.ogg",
-    "Global_Klom_Yeah_2.ogg",      "Global_Klom_HappyTransform_Short.ogg",
-    "Global_Klom_LettersAwesome.ogg", "Global_Klom_LettersFun.ogg",
+    "Global_Klom_Awesome.ogg",
+    "Global_Klom_SoCool.ogg",
+    "Global_Klom_Wow.ogg",
+    "Global_Klom_Yeah_2.ogg",
+    "Global_Klom_HappyTransform_Short.ogg",
+    "Global_Klom_LettersAwesome.ogg",
+    "Global_Klom_LettersFun.ogg",
 };
 
 constexpr int OPAQUE = 4096;
@@ -117,7 +121,7 @@ DedaveTransformationMenu::DedaveTransformationMenu()
         dslib::Object* object;
         int priority;
     } looks[] = {{m_klomper, 3}, {m_background, 0}, {m_letterSprite, 2},
-                 {m_stylus, 50},  {m_platform, 1},   {m_confetti, 2}};
+                 {m_stylus, 50}, {m_platform, 1},   {m_confetti, 2}};
     for (const auto& look : looks) {
         if (!look.object) continue;
         look.object->setPriority(look.priority);
@@ -229,7 +233,8 @@ void DedaveTransformationMenu::updateInteraction()
         if (!voice) {
             ++m_chatterCounter;
             if (m_chatterCounter >= CHATTER_FRAMES) {
-                if (the.cutscene) the.cutscene->dialog(klomperExcitedVO[the.player->getRandIDNotLast(6)], ics::WAIT, 20);
+                if (the.cutscene)
+                    the.cutscene->dialog(klomperExcitedVO[the.player->getRandIDNotLast(6)], ics::WAIT, 20);
                 m_chatterCounter = 0;
             }
         }
@@ -242,8 +247,8 @@ void DedaveTransformationMenu::wipe()
 {
     const dslib::InputEvent& input = the.player->m_input;
     if (m_stylus) m_stylus->setVisible(false);
-    if (the.brontSound &&
-        (the.brontSound->isVOPlaying("Dedave_Bront_WipeSmoke_Short") || the.brontSound->isVOPlaying("Dedave_Bront_WipeSmoke")))
+    if (the.brontSound && (the.brontSound->isVOPlaying("Dedave_Bront_WipeSmoke_Short") ||
+                           the.brontSound->isVOPlaying("Dedave_Bront_WipeSmoke")))
         the.brontSound->stopVO();
 
     int brush = BRUSH;

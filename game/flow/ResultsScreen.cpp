@@ -190,7 +190,8 @@ int ResultsScreen::justPlayedMachine() const
 
 void ResultsScreen::setArt(dslib::Object* object, const char* suffix)
 {
-    if (dslib::NewSpriteObject* sprite = spriteOf(object)) sprite->setResource(std::string(RESOURCE_PATH) + suffix, true);
+    if (dslib::NewSpriteObject* sprite = spriteOf(object))
+        sprite->setResource(std::string(RESOURCE_PATH) + suffix, true);
 }
 
 void ResultsScreen::setStarsTransitionIn()
@@ -232,8 +233,7 @@ void ResultsScreen::starsTransitionIn()
         setArt(m_light3, "Light3_on");
         setArt(m_starStroky, "Stroky_on");
         break;
-    default:
-        break;
+    default: break;
     }
     m_state = STEP_DROP_CONFETTI;
 }
@@ -241,8 +241,8 @@ void ResultsScreen::starsTransitionIn()
 void ResultsScreen::dropConfettiState()
 {
     const int machine = justPlayedMachine();
-    dslib::Object* star = machine == MACHINE_CATCHING ? m_starVaulty
-                          : machine == MACHINE_BALL   ? m_starWhirly
+    dslib::Object* star = machine == MACHINE_CATCHING  ? m_starVaulty
+                          : machine == MACHINE_BALL    ? m_starWhirly
                           : machine == MACHINE_TRACING ? m_starStroky
                                                        : nullptr;
     if (star) {
@@ -307,8 +307,7 @@ void ResultsScreen::tutorialState()
     case 3:
         if (!voicePlaying() && transitionIdle()) leave();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

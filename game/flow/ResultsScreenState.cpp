@@ -2,7 +2,8 @@
 
 namespace game {
 
-ResultsScreenState::ResultsScreenState() : m_menu(stars) {}
+ResultsScreenState::ResultsScreenState() : m_menu(stars)
+{}
 
 ResultsScreenState::~ResultsScreenState() = default;
 

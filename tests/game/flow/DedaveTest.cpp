@@ -165,10 +165,10 @@ TEST_F(Reveal, TheAssemblyLineShowsTheLearnedLetterAndAdvancesTheTeachingOrderOn
     std::vector<std::string> lines;
     for (const std::string& f : startedSince(log))
         if (f.rfind("Dedave_", 0) == 0 || f.rfind("Global_Bront_", 0) == 0) lines.push_back(f);
-    const std::vector<std::string> expected = {
-        "Dedave_Bront_LearnedLetter.ogg", game::getLetterSoundFile(7, 0, 1), "Dedave_Bront_LearnedLetter_2.ogg",
-        game::getLetterSoundFile(7, 1, 1), "Dedave_Bront_LearnedLetter_3.ogg", "Dedave_Klom_CantWait.ogg",
-        "Dedave_Bront_MachineOn.ogg"};
+    const std::vector<std::string> expected = {"Dedave_Bront_LearnedLetter.ogg",   game::getLetterSoundFile(7, 0, 1),
+                                               "Dedave_Bront_LearnedLetter_2.ogg", game::getLetterSoundFile(7, 1, 1),
+                                               "Dedave_Bront_LearnedLetter_3.ogg", "Dedave_Klom_CantWait.ogg",
+                                               "Dedave_Bront_MachineOn.ogg"};
     EXPECT_EQ(lines, expected);
     const unsigned position = the.save->getCurAssemblyLineLetterIdx();
     press(menu, DedaveMenu::CONFIRM);
@@ -357,7 +357,8 @@ TEST_F(Reveal, TheRevealedLetter)
     wipeAllPuffs(smoke);
     ASSERT_EQ(smoke.getWiped(), DedaveTransformationMenu::PUFF_COUNT);
     steps(100);
-    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/reveal.png"), 8, 60));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/reveal.png"), 8, 60));
 }
 
 } // namespace

@@ -72,24 +72,64 @@ struct Case {
     const char* lightArt;
     const char* starObject;
     const char* starArt;
-    const char* congratulation; // "" when none
+    const char* congratulation;  // "" when none
     const char* litFromTheStart; // a star lit during the slide, "" when none
 };
 
 TEST_F(Results, TheMachineJustPlayedLightsItsStarAndLightAndGetsTheConfetti)
 {
     const Case cases[] = {
-        {"level 0, catching machine", 0, &game::VaultrixState::ID, {true, false, false}, "light1", "Light1_on",
-         "starVaulty", "Vaulty_on", "Results_Congrats_VX.ogg", ""},
-        {"level 0, ball machine after the catching star", 0, &game::PinwhirlState::ID, {true, true, false},
-         "light3", "Light3_on", "starWhirly", "Whirly_on", "Results_Congrats_PW.ogg", "starVaulty"},
-        {"level 1, ball machine lights the middle light", 1, &game::PinwhirlState::ID, {true, true, false},
-         "light2", "Light2_on", "starWhirly", "Whirly_on", "Results_Congrats_PW.ogg", "starVaulty"},
-        {"level 1, tracing machine", 1, &game::StrokebyState::ID, {false, true, true}, "light3", "Light3_on",
-         "starStroky", "Stroky_on", "Results_Congrats_SB.ogg", "starWhirly"},
+        {"level 0, catching machine",
+         0,
+         &game::VaultrixState::ID,
+         {true, false, false},
+         "light1",
+         "Light1_on",
+         "starVaulty",
+         "Vaulty_on",
+         "Results_Congrats_VX.ogg",
+         ""},
+        {"level 0, ball machine after the catching star",
+         0,
+         &game::PinwhirlState::ID,
+         {true, true, false},
+         "light3",
+         "Light3_on",
+         "starWhirly",
+         "Whirly_on",
+         "Results_Congrats_PW.ogg",
+         "starVaulty"},
+        {"level 1, ball machine lights the middle light",
+         1,
+         &game::PinwhirlState::ID,
+         {true, true, false},
+         "light2",
+         "Light2_on",
+         "starWhirly",
+         "Whirly_on",
+         "Results_Congrats_PW.ogg",
+         "starVaulty"},
+        {"level 1, tracing machine",
+         1,
+         &game::StrokebyState::ID,
+         {false, true, true},
+         "light3",
+         "Light3_on",
+         "starStroky",
+         "Stroky_on",
+         "Results_Congrats_SB.ogg",
+         "starWhirly"},
         {"star not earned", 0, &game::VaultrixState::ID, {false, false, false}, "", "", "", "", "", ""},
-        {"history front is no machine", 0, &game::AlphabetBookState::ID, {true, false, false}, "", "", "", "",
-         "", "starVaulty"},
+        {"history front is no machine",
+         0,
+         &game::AlphabetBookState::ID,
+         {true, false, false},
+         "",
+         "",
+         "",
+         "",
+         "",
+         "starVaulty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
