@@ -11,6 +11,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "NitroMain.h"
 #include "RevealLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/ResourceManager.h"
@@ -359,6 +360,41 @@ TEST_F(Reveal, TheRevealedLetter)
     steps(100);
     EXPECT_TRUE(
         testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/reveal.png"), 8, 60));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Reveal, OnTheTabletTheHintButtonWaitsForTheDialogueAndTheSmokeHelpShowsWithTheSmoke)
+{
+    g_isKvadra = true;
+    m_random.draws = {3};
+    DedaveState* state = enter(true, 0);
+    ASSERT_NE(state, nullptr);
+    DedaveMenu& menu = state->getMenu();
+    dslib::Object* hint = menu.getObject(menu.getButtonName(DedaveMenu::TABLET_HINT));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isEnabled());
+    dslib::Object* help = state->getTransformation().getObject("SmokeHelp");
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isVisible());
+    ASSERT_TRUE(untilSwitchOn(menu));
+    EXPECT_TRUE(hint->isEnabled());
+    // A hint before confirming: the choose-a-letter help cuts in.
+    const std::size_t log = audioLog().size();
+    press(menu, DedaveMenu::TABLET_HINT);
+    step();
+    EXPECT_TRUE(contains(startedSince(log), "Dedave_Nar_Help_ChooseLetter.ogg"));
+    EXPECT_FALSE(the.player->m_hintRequested);
+    press(menu, DedaveMenu::CONFIRM);
+    step();
+    EXPECT_TRUE(help->isVisible());
+    // After confirming, the transformation's hint button asks for the wipe help.
+    const std::size_t later = audioLog().size();
+    state->getTransformation().evalButtonPress(dslib::ButtonState::GO_DOWN, DedaveTransformationMenu::HINT_BUTTON);
+    step();
+    EXPECT_TRUE(contains(startedSince(later), "Dedave_Nar_Help_WipeSmoke.ogg"));
 }
 
 } // namespace

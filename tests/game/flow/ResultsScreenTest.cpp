@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "NitroMain.h"
 #include "RevealLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -308,6 +309,24 @@ TEST_F(Results, ThreeStarsOnTheBelt)
         EXPECT_TRUE(lit(menu, star, (std::string(star).substr(4) + "_on").c_str())) << star;
     EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
                                            testsupport::sourcePath("game/flow/golden/results_three_stars.png"), 8, 60));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Results, OnTheTabletTheBeltIsShiftedRight)
+{
+    g_isKvadra = true;
+    ResultsScreenState* state = enter(1, game::VaultrixState::ID, true, false, false);
+    ASSERT_NE(state, nullptr);
+    const ResultsScreen& menu = state->getMenu();
+    ASSERT_TRUE(menu.isInitialised());
+    steps(160);
+    EXPECT_EQ(menu.getObject("starStroky")->getPosition().x.raw(), (214 + 86) * 4096);
+    EXPECT_EQ(menu.getObject("starStroky")->getPosition().y.raw(), (64 + 17) * 4096);
+    EXPECT_EQ(menu.getObject("light2")->getPosition().x.raw(), (115 + 86) * 4096);
+    EXPECT_EQ(menu.getObject("light2")->getPosition().y.raw(), 0);
 }
 
 } // namespace
