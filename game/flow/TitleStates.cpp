@@ -52,13 +52,13 @@ void registerTitleStates()
                        int(dslib::FLCPlayerState::ID));
     standIn<AlphabetBookState>(QUEUED, RECORDED, "AlphabetBookState");
     add<MinigameState>(QUEUED, "MinigameState");
-    standIn<ResultsScreenState>(QUEUED, NOT_RECORDED, "ResultsScreenState");
+    add<ResultsScreenState>(QUEUED, "ResultsScreenState");
     add<CreditsState>(QUEUED, "CreditsState");
     add<CutsceneState>(QUEUED, "CutsceneState");
     add<JsonMenuState>(QUEUED, "JsonMenuState");
     add<MainGameState>(CLEARS_QUEUE, "MainGameState");
     add<StartupState>(QUEUED, "StartupState");
-    standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
+    add<DedaveState>(QUEUED, "DedaveState");
     add<VaultrixState>(CLEARS_QUEUE, "VaultrixState");
     add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");

@@ -1,0 +1,257 @@
+#include "game/flow/DedaveMenu.h"
+
+#include "dslib/core/BrontSound.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/scene/NewSpriteObject.h"
+#include "dslib/ui/NewPanel.h"
+#include "game/flow/DedaveTransformationMenu.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/Letters.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/menus/MenuAssetSelector.h"
+#include "game/progress/Player.h"
+#include "game/progress/PlayerMinigameManager.h"
+#include "game/progress/ProgressRandom.h"
+#include "game/progress/Save.h"
+#include "host/NitroMain.h"
+
+namespace game {
+
+namespace {
+
+const char* const BRONT_CONGRATS_VO[5] = {
+    "Global_Bront_AwesomeJob", "Global_Bront_Amazing", "Global_Bront_GreatJob",
+    "Global_Bront_GotThis",    "Global_Bront_Wow",
+};
+
+const char* const klomperExcitedVO[7] = {
+    "h_KLM_Rollacoasta_5",  "h_KLM_KlomDiculous_3", "h_KLM_KlomperRiffic_3", "h_KLM_Klomperstacular_3",
+    "Global_Klom_BoyOhBoy", "Global_Klom_CantWait", "Global_Klom_Excited",
+};
+
+constexpr std::uint32_t LAST_LETTER = 25;
+constexpr std::uint32_t FREE_PLAY_LETTERS = 24; // B to Y
+
+int whole(const ::X<int, 12u>& value)
+{
+    return value.raw() >> 12;
+}
+
+bool inside(const dslib::basic_sBox<int>& box, const dslib::basic_sVector<int>& point)
+{
+    return whole(box.min.x) <= whole(point.x) && whole(point.x) <= whole(box.max.x) &&
+           whole(box.min.y) <= whole(point.y) && whole(point.y) <= whole(box.max.y) &&
+           whole(box.min.z) <= whole(point.z) && whole(point.z) <= whole(box.max.z);
+}
+
+void voice(const char* name, bool interrupt)
+{
+    if (the.brontSound) the.brontSound->queueVO(name, interrupt);
+}
+
+void narrate(const char* line)
+{
+    if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, DedaveMenu::LINE_DELAY);
+}
+
+} // namespace
+
+DedaveMenu::DedaveMenu()
+    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_DEDAVE)), m_stylus(this, "tutorialStylus"),
+      m_switch(dynamic_cast<dslib::NewButton*>(getObject("switch"))), m_left(getObject("left")),
+      m_right(getObject("right")), m_letterDisplay(dynamic_cast<dslib::NewSpriteObject*>(getObject("letter"))),
+      m_bront(getReferenceSpritePosition("bront"), "characters/bront/"),
+      m_klomper(getReferenceSpritePosition("klomper"), "characters/klomper/")
+{
+    if (dslib::NewPanel* panel = getMenuPanel()) {
+        panel->add(&m_bront);
+        panel->add(&m_klomper);
+    }
+    m_bront.setPriority(CHARACTER_PRIORITY);
+    m_klomper.setPriority(CHARACTER_PRIORITY);
+    if (dslib::Object* back = getObject("back")) back->setEnabled(false);
+    logExit = false;
+    if (the.player) {
+        the.player->resetInactiveTime();
+        the.player->m_hintsEnabled = false;
+    }
+    if (dslib::Object* hint = tabletHintButton()) hint->setEnabled(false);
+}
+
+// Klomper, then Bront, go before the layout (members in reverse order).
+DedaveMenu::~DedaveMenu() = default;
+
+dslib::Object* DedaveMenu::tabletHintButton() const
+{
+    return g_isKvadra ? getObject(getButtonName(TABLET_HINT)) : nullptr;
+}
+
+std::uint32_t DedaveMenu::shownLetter() const
+{
+    return m_lowerCase ? convertLetterIndex(letter, LETTER_LOWER) : letter;
+}
+
+void DedaveMenu::showLetter()
+{
+    if (!m_letterDisplay) return;
+    const std::string name = getFullGlyphResourcePath(shownLetter(), 4);
+    if (the.resourceManager)
+        m_letterDisplay->setResource(the.resourceManager->get(name), true);
+    else
+        m_letterDisplay->setResource(name, true);
+    m_letterDisplay->playAnim(true, false);
+}
+
+void DedaveMenu::showStylusHint()
+{
+    m_stylus.setVisible(true);
+    m_stylus.playAnimLooping("");
+}
+
+void DedaveMenu::init(DedaveTransformationMenu& transformation)
+{
+    if (the.brontSound) the.brontSound->playMusic("Global_Mus_UI.ogg", 51, true);
+    m_transformation = &transformation;
+    if (m_switch) m_switch->setEnabled(false);
+    if (freePlay) {
+        letter = progressRand() % FREE_PLAY_LETTERS + 1;
+        transformation.setFreePlay(true);
+        queueFreePlayDialog();
+    } else {
+        if (m_left) m_left->setEnabled(false);
+        if (m_right) m_right->setEnabled(false);
+        queueAssemblyLineDialog();
+        m_lowerCase = the.save && the.save->getAssemblyLineLevel() == 0 && isUkLetterLocale();
+    }
+    showLetter();
+}
+
+void DedaveMenu::queueFreePlayDialog()
+{
+    if (!the.cutscene) return;
+    the.cutscene->begin();
+    m_bront.say(BRONT_CONGRATS_VO[progressRand() % 5], TALK_STATE, LINE_DELAY, false);
+    m_bront.say("Dedave_Bront_ChooseLetter_1", TALK_STATE, LINE_DELAY, false);
+    m_klomper.say("Global_Klom_Yeah_2", TALK_STATE, LINE_DELAY, false);
+    the.cutscene->callback(&DedaveMenu::endIntroToDedaveCallback, this, nullptr);
+}
+
+void DedaveMenu::queueAssemblyLineDialog()
+{
+    if (!the.cutscene) return;
+    the.cutscene->begin();
+    m_bront.say("Dedave_Bront_LearnedLetter", TALK_STATE, 0, false);
+    m_bront.say(getLetterSoundFileWithoutExtension(letter, 0, 1), TALK_STATE, LINE_DELAY, false);
+    m_bront.say("Dedave_Bront_LearnedLetter_2", TALK_STATE, 0, false);
+    m_bront.say(getLetterSoundFileWithoutExtension(letter, 1, 1), TALK_STATE, LINE_DELAY, false);
+    m_bront.say("Dedave_Bront_LearnedLetter_3", TALK_STATE, LINE_DELAY, false);
+    m_klomper.say("Dedave_Klom_CantWait", TALK_STATE, LINE_DELAY, false);
+    m_bront.say("Dedave_Bront_MachineOn", TALK_STATE, LINE_DELAY, false);
+    the.cutscene->callback(&DedaveMenu::endIntroToDedaveCallback, this, nullptr);
+}
+
+void DedaveMenu::endIntroToDedaveCallback(void* data)
+{
+    DedaveMenu* menu = static_cast<DedaveMenu*>(data);
+    if (!menu) return;
+    if (dslib::NewButton* button = menu->m_switch) {
+        button->setEnabled(true);
+        if (dslib::NewSpriteObject* sprite = button->getSprite()) sprite->playAnim(true, false);
+    }
+    if (menu->freePlay && the.save && the.save->getNumTimesLeveledUp() == 1) menu->showStylusHint();
+    if (the.player) the.player->m_hintsEnabled = true;
+    if (dslib::Object* hint = menu->tabletHintButton()) hint->setEnabled(true);
+}
+
+void DedaveMenu::tapLetter()
+{
+    m_letterChanged = false;
+    m_confirmed = true;
+    if (m_transformation) {
+        m_transformation->setLetter(shownLetter());
+        m_transformation->activateIntro();
+    }
+    if (!freePlay) PlayerMinigameManager::incrementAssemblyLineLevel();
+    if (m_switch) m_switch->setEnabled(false);
+    voice("Dedave_SFX_LetterConfirm.wav", true);
+    voice("Dedave_SFX_MachineRun.ogg", false);
+    m_bront.say(freePlay ? "Dedave_Bront_WipeSmoke_Short" : "Dedave_Bront_WipeSmoke", TALK_STATE, LINE_DELAY, false);
+    m_klomper.say(klomperExcitedVO[progressRand() % 7], TALK_STATE, LINE_DELAY, false);
+}
+
+void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
+{
+    if (m_confirmed || state != dslib::ButtonState::GO_DOWN) return;
+    m_stylus.setVisible(false);
+    switch (id) {
+    case CONFIRM:
+        voice("h_KROM_DefaultClickSfx_6.ogg", true);
+        tapLetter();
+        break;
+    case PREVIOUS:
+    case NEXT:
+        if (the.brontSound) the.brontSound->playSFX("h_KROM_MenuSelectSfx_6.ogg", SFX_VOLUME, true, false);
+        if (id == PREVIOUS)
+            letter = letter == 0 ? LAST_LETTER : letter - 1;
+        else
+            letter = letter < LAST_LETTER ? letter + 1 : 0;
+        showLetter();
+        m_letterChanged = true;
+        break;
+    case TABLET_HINT:
+        if (the.player) the.player->m_hintRequested = true;
+        break;
+    default: break;
+    }
+}
+
+void DedaveMenu::update()
+{
+    dslib::GenericMenu::update();
+    Player* player = the.player;
+    if (!player) return;
+    if (!m_confirmed) {
+        const dslib::InputEvent& input = player->m_input;
+        if (input.isNewPress() && m_letterDisplay && m_switch && m_switch->isEnabled() &&
+            inside(m_letterDisplay->getAbsBoundingBox(), input.getTouchPos())) {
+            tapLetter();
+            m_stylus.setVisible(false);
+        }
+        if (m_letterChanged && player->m_inactiveTime == NAME_QUIET_FRAMES) {
+            m_bront.say(getLetterSoundFileWithoutExtension(letter, 0, 1), TALK_STATE, LINE_DELAY, false);
+            m_letterChanged = false;
+        }
+        if (player->m_inactiveTime >= HELP_FRAMES) {
+            if (!freePlay) {
+                narrate("Dedave_Nar_Help_MachineOn");
+            } else if (m_helpToggle != 0) {
+                narrate("Dedave_Nar_Help_MachineOn");
+                m_helpToggle = 0;
+            } else {
+                narrate("Dedave_Nar_Help_ChooseLetter");
+                showStylusHint();
+                ++m_helpToggle;
+            }
+            player->resetInactiveTime();
+        }
+    }
+    if (player->isHintButtonTouched()) {
+        if (the.cutscene) the.cutscene->terminate();
+        m_bront.setState(m_bront.getDefaultState());
+        player->playHintSFX();
+        if (m_confirmed) {
+            voice("Dedave_Nar_Help_WipeSmoke.ogg", true);
+        } else if (!freePlay) {
+            voice("Dedave_Nar_Help_MachineOn.ogg", false);
+        } else if (m_helpToggle != 0) {
+            voice("Dedave_Nar_Help_MachineOn.ogg", true);
+            m_helpToggle = 0;
+        } else {
+            voice("Dedave_Nar_Help_ChooseLetter.ogg", true);
+            ++m_helpToggle;
+        }
+        player->m_hintRequested = false;
+    }
+}
+
+} // namespace game

@@ -1,0 +1,134 @@
+#include "RevealLoop.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/PlatformHost.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/SoundFiles.h"
+
+namespace flowtest {
+
+namespace {
+
+// Every voice and effect of the two screens, so that each start is logged and
+// lasts a known time (300 ms, 18 frames).
+const char* const SOUNDS[] = {
+    "Global_Mus_UI.ogg",
+    "Cheer_ResultScreen.ogg",
+    "Results_Congrats_VX.ogg",
+    "Results_Congrats_PW.ogg",
+    "Results_Congrats_SB.ogg",
+    "LAL_Intro_Bront_VX.ogg",
+    "LAL_Intro_Bront_PW.ogg",
+    "LAL_Intro_Bront_TW.ogg",
+    "LAL_Intro_Bront_Gen.ogg",
+    "Dedave_Bront_ChooseLetter_1.ogg",
+    "Global_Klom_Yeah_2.ogg",
+    "Dedave_Bront_LearnedLetter.ogg",
+    "Dedave_Bront_LearnedLetter_2.ogg",
+    "Dedave_Bront_LearnedLetter_3.ogg",
+    "Dedave_Klom_CantWait.ogg",
+    "Dedave_Bront_MachineOn.ogg",
+    "Dedave_Bront_WipeSmoke.ogg",
+    "Dedave_Bront_WipeSmoke_Short.ogg",
+    "Dedave_SFX_LetterConfirm.wav",
+    "Dedave_SFX_MachineRun.ogg",
+    "Dedave_SFX_WipeSmoke.wav",
+    "Dedave_Stinger_Reveal.ogg",
+    "Dedave_Nar_Help_ChooseLetter.ogg",
+    "Dedave_Nar_Help_MachineOn.ogg",
+    "Dedave_Nar_Help_WipeSmoke.ogg",
+    "h_KROM_MenuSelectSfx_6.ogg",
+    "h_KROM_DefaultClickSfx_6.ogg",
+    "Global_Bront_AwesomeJob.ogg",
+    "Global_Klom_Awesome.ogg",
+};
+
+} // namespace
+
+void RevealLoop::SetUp()
+{
+    TitleLoop::SetUp();
+    if (IsSkipped()) return;
+    const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
+    if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
+        GTEST_SKIP() << "the demo data is not built";
+    for (const char* name : SOUNDS)
+        testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 300);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        for (const char* who : {"Bront", "Nar"})
+            for (const char* what : {"Ltr", "Snd"})
+                testsupport::writeSilentWav(
+                    m_dir / (std::string("install/audio/Global_") + who + "_" + what + "_" + c + ".ogg"), 300);
+    DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
+    ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", true));
+    // The resource archive is opened again from the data folder; plain files
+    // (the layouts) reach the resource manager as on the device.
+    dslib::ResourceManager& resources = *game::the.resourceManager;
+    resources.removeRdtLoader("/Game.rdt");
+    resources.addRdtLoader("/Game.rdt");
+    const auto& loaders = resources.getLoaders();
+    if (std::find(loaders.begin(), loaders.end(), game::the.fileResourceFactory) == loaders.end())
+        resources.appendLoader(game::the.fileResourceFactory);
+    m_pen = new testsupport::ScriptedPen();
+    game::the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
+    m_previousRandom = game::setProgressRandomSource(&m_random);
+    // The engine's first frame measures its time from wherever the frame
+    // count stood before: let it pass first.
+    step();
+    DSLIBI_SetScreenBrightness(0);
+    m_dataReady = true;
+}
+
+void RevealLoop::TearDown()
+{
+    if (m_dataReady) {
+        game::setProgressRandomSource(m_previousRandom);
+        DSLIBI_InitFS(nullptr);
+    }
+    TitleLoop::TearDown();
+}
+
+void RevealLoop::step()
+{
+    advanceMs(17);
+    platform::PumpEvents();
+    frame();
+}
+
+bool RevealLoop::stepUntilState(int id, int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (game().getCurrentGameState() && game().getCurrentGameState()->getId() == id) return true;
+        step();
+    }
+    return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
+}
+
+std::vector<std::string> RevealLoop::startedSince(std::size_t from) const
+{
+    std::vector<std::string> files;
+    const std::vector<std::string> log = audioLog();
+    for (std::size_t i = from; i < log.size(); ++i) {
+        if (log[i].find("\"event\":\"start\"") == std::string::npos) continue;
+        const std::size_t at = log[i].find("\"path\":\"");
+        if (at == std::string::npos) continue;
+        const std::size_t end = log[i].find('"', at + 8);
+        const std::string path = log[i].substr(at + 8, end - at - 8);
+        files.push_back(path.substr(path.rfind('/') + 1));
+    }
+    return files;
+}
+
+bool RevealLoop::contains(const std::vector<std::string>& files, const std::string& name)
+{
+    for (const std::string& f : files)
+        if (f == name) return true;
+    return false;
+}
+
+} // namespace flowtest
