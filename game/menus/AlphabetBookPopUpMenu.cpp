@@ -84,6 +84,7 @@ void AlphabetBookPopUpMenu::showPopUp(unsigned newLetter, bool learned, popupTyp
         showSprite(lowercaseLetter, true);
         showSprite(uppercaseLetter, true);
     }
+    idle = false;
     lowercaseIndex = newLetter + 26;
     letter = newLetter;
     setArt(dressedLetter, getFullGlyphResourcePath(letter, DRESSED_GLYPH_TYPE) + "_dance", true);
@@ -117,6 +118,7 @@ void AlphabetBookPopUpMenu::hidePopUp()
     }
     if (mascot) mascot->stopAnim();
     singStep = 1;
+    idle = false;
 }
 
 void AlphabetBookPopUpMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned id)
@@ -142,7 +144,8 @@ void AlphabetBookPopUpMenu::update()
                                    boost::shared_ptr<DedaveStateParameters>(new DedaveStateParameters(false, letter)),
                                    true);
             learnedMode = false;
-        } else if (mascot && !mascot->isAnimPlaying() && singStep > SING_STEPS) {
+        } else if (!idle && mascot && !mascot->isAnimPlaying() && singStep > SING_STEPS) {
+            idle = true;
             if (the.brontSound) the.brontSound->playMusic(MUSIC, 51, true);
             setArt(dressedLetter, getFullGlyphResourcePath(letter, DRESSED_GLYPH_TYPE) + "_idle", true);
             setArt(mascot, BOOK_ART, true);

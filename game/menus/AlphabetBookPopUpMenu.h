@@ -70,6 +70,10 @@ public:
     std::uint32_t singStep = 1;
     std::uint32_t singSteps = SING_STEPS;
     std::uint32_t assemblyLevel = 0;
+    // The page has gone over to its idle look in this showing. Set once: art
+    // of a single frame never counts as playing, and switching again every
+    // frame would restart the letter's idle animation.
+    bool idle = false;
 };
 
 // Shows one of the layout's glyph sprites or hides it; null does nothing.

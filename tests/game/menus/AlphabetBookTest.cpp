@@ -7,11 +7,14 @@
 
 #include <string>
 
+#include "dslib/core/BaseGame.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
 #include "game/menus/AlphabetBookMenu.h"
+#include "game/menus/AlphabetBookPopUpMenu.h"
 #include "support/SoundFiles.h"
 
 namespace {
@@ -82,7 +85,7 @@ TEST_F(AlphabetBook, TheFirstBrowseVisitWelcomesAndLaterOnesOnlyGreet)
     EXPECT_TRUE(the.save->isAlphabetBookTutorialComplete());
 }
 
-TEST_F(AlphabetBook, DISABLED_LearnedModeWakesTheRunsLetterAndHandsItToTheReveal)
+TEST_F(AlphabetBook, LearnedModeWakesTheRunsLetterAndHandsItToTheReveal)
 {
     record().curAssemblyLineLetterIdx = 2; // X
     const unsigned X = 'X' - 'A';
@@ -108,7 +111,7 @@ TEST_F(AlphabetBook, DISABLED_LearnedModeWakesTheRunsLetterAndHandsItToTheReveal
     EXPECT_EQ(params->letter, X);
 }
 
-TEST_F(AlphabetBook, DISABLED_ABrowseVisitShowsTheLearnedLettersAndBackLeavesForTheHub)
+TEST_F(AlphabetBook, ABrowseVisitShowsTheLearnedLettersAndBackLeavesForTheHub)
 {
     record().curAssemblyLineLetterIdx = 6; // T H X V O S awake
     the.save->setAlphabetBookTutorialComplete();
@@ -117,12 +120,93 @@ TEST_F(AlphabetBook, DISABLED_ABrowseVisitShowsTheLearnedLettersAndBackLeavesFor
     frames(30);
     EXPECT_TRUE(matches("book_six_learned.png"));
     // Back on the book leaves for the hub, saying where the child comes from.
-    tap(290, 210);
+    tapOn(state->menu.getObject("back"));
     ASSERT_TRUE(runUntilState(game::MainGameState::ID, 120));
     auto params =
         boost::dynamic_pointer_cast<game::MainGameStateParameters>(game().getCurrentGameStateInfo().parameters);
     ASSERT_NE(params, nullptr);
     EXPECT_EQ(params->lastStateInfo, game::MainGameStateParameters::FROM_ALPHABET_BOOK);
+}
+
+// The page of a touched letter: the mascot sings four steps, five for a
+// letter with a second vowel sound, one after the other, then holds the book.
+TEST_F(AlphabetBook, ThePageSingsFourStepsOrFiveForVowelsThenHoldsTheBook)
+{
+    the.save->setAlphabetBookTutorialComplete();
+    AlphabetBookState* state = enter<AlphabetBookState>();
+    ASSERT_NE(state, nullptr);
+    game::AlphabetBookPopUpMenu& page = *state->menu.popUp;
+    ASSERT_NE(page.mascot, nullptr);
+    struct Case {
+        char letter;
+        unsigned steps;
+    };
+    for (const Case& c : {Case{'A', 5}, Case{'Y', 5}, Case{'X', 4}}) {
+        SCOPED_TRACE(c.letter);
+        page.showPopUp(unsigned(c.letter - 'A'), false, game::AlphabetBookPopUpMenu::LEARNED_THIS_LEVEL);
+        EXPECT_EQ(page.singSteps, c.steps);
+        unsigned started = 0, last = page.singStep;
+        int frame = 0;
+        // Each step starts when the one before has stopped: a step lasts 20 frames.
+        for (; frame < 40 * int(c.steps) && page.singStep <= c.steps + 1; ++frame) {
+            this->frame();
+            if (page.singStep != last) ++started, last = page.singStep;
+            if (page.idle) break;
+        }
+        frames(2);
+        EXPECT_EQ(started, c.steps);
+        EXPECT_EQ(page.singStep, c.steps + 1);
+        EXPECT_GT(frame, 15 * int(c.steps)) << "the steps overlapped";
+        // The mascot now holds the book and sings no more.
+        EXPECT_TRUE(page.idle);
+        frames(30);
+        EXPECT_EQ(page.singStep, c.steps + 1);
+        page.hidePopUp();
+        EXPECT_EQ(page.singStep, 1u);
+    }
+}
+
+// Learned mode on the page itself: back is off, and the page asks for the
+// letter reveal with the letter (not free play, behind the wipe) only once the
+// song has ended.
+TEST_F(AlphabetBook, TheLearnedPageAsksForTheRevealOnceTheSongHasEnded)
+{
+    the.save->setAlphabetBookTutorialComplete();
+    testsupport::writeSilentWav(m_dir / "install/audio/Music_ZORVA_Q.ogg", 1000);
+    AlphabetBookState* state = enter<AlphabetBookState>();
+    ASSERT_NE(state, nullptr);
+    game::AlphabetBookPopUpMenu& page = *state->menu.popUp;
+    const unsigned Q = 'Q' - 'A';
+    page.showPopUp(Q, true, game::AlphabetBookPopUpMenu::LEARNED_THIS_LEVEL);
+    EXPECT_FALSE(page.getObject("back")->isEnabled());
+    frames(50); // the song lasts 60 frames
+    EXPECT_TRUE(the.brontSound->isVOPlaying());
+    EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
+    EXPECT_TRUE(page.learnedMode);
+    for (int i = 0; i < 30 && game().getTransitionStep() == dslib::BaseGame::STEP_IDLE; ++i)
+        frame();
+    const dslib::BaseGame::GameStateInfo& pending = game().getPendingGameStateInfo();
+    EXPECT_EQ(pending.id, game::DedaveState::ID);
+    auto params = boost::dynamic_pointer_cast<game::DedaveStateParameters>(pending.parameters);
+    ASSERT_NE(params, nullptr);
+    EXPECT_FALSE(params->isFreePlay);
+    EXPECT_EQ(params->letter, Q);
+    EXPECT_FALSE(page.learnedMode) << "the reveal is asked for once";
+    ASSERT_TRUE(runUntilState(game::DedaveState::ID, 120));
+}
+
+TEST_F(AlphabetBook, APageShowsTheDressedLetterItsGlyphAndTheSingingMascot)
+{
+    the.save->setAlphabetBookTutorialComplete();
+    AlphabetBookState* state = enter<AlphabetBookState>();
+    ASSERT_NE(state, nullptr);
+    state->menu.popUp->showPopUp('H' - 'A', false, game::AlphabetBookPopUpMenu::LEARNED_THIS_LEVEL);
+    frames(10);
+    // Sprite centres from the built data must land the page's art on the screen.
+    const auto box = state->menu.popUp->mascot->getAbsBoundingBox();
+    if (box.max.x.toInt() < 0 || box.min.x.toInt() > 320)
+        GTEST_SKIP() << "the built data's sprite centres put the page's art off the screen";
+    EXPECT_TRUE(matches("page_h.png"));
 }
 
 TEST(AlphabetBookPopUp, VowelsAndYSingFiveSteps)

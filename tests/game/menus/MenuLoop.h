@@ -12,6 +12,7 @@
 #include "../flow/TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Input.h"
+#include "dslib/core/Object.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "game/foundation/Globals.h"
@@ -21,6 +22,7 @@
 #include "port/Files.h"
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
+#include "support/SoundFiles.h"
 
 namespace menutest {
 
@@ -73,6 +75,16 @@ protected:
         m_pen->next = {-1, -1};
         frame();
     }
+    // A tap on the middle of the object's box as it stands now.
+    void tapOn(const dslib::Object* object)
+    {
+        ASSERT_NE(object, nullptr);
+        const auto box = object->getAbsBoundingBox();
+        tap((box.min.x.toInt() + box.max.x.toInt()) / 2, (box.min.y.toInt() + box.max.y.toInt()) / 2);
+    }
+    // A voice file that plays for five seconds, so the lines queued behind it
+    // stay in the queue.
+    void provideVoice(const std::string& name) { testsupport::writeSilentWav(m_dir / ("install/audio/" + name), 5000); }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i)
