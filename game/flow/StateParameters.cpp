@@ -27,4 +27,9 @@ bool DedaveStateParameters::operator==(const DedaveStateParameters& other) const
     return isFreePlay == other.isFreePlay;
 }
 
+bool AlphabetStateParameters::operator==(const AlphabetStateParameters& other) const
+{
+    return browseMode == other.browseMode;
+}
+
 } // namespace game

@@ -127,4 +127,18 @@ public:
     std::uint32_t letter = 0;
 };
 
+// The alphabet book's record: browse mode (the hub's door) or learned mode
+// (the end of an assembly-line run with a star from every machine). Without
+// a record the book opens in browse mode.
+class AlphabetStateParameters : public dslib::GameStateParameters {
+public:
+    AlphabetStateParameters() = default;
+    explicit AlphabetStateParameters(bool browse) : browseMode(browse) {}
+
+    using dslib::GameStateParameters::operator==;
+    virtual bool operator==(const AlphabetStateParameters& other) const;
+
+    bool browseMode = true;
+};
+
 } // namespace game

@@ -50,7 +50,7 @@ void registerTitleStates()
     if (dslib::FLCPlayerState::ID != 0)
         DSLIB_DATA_LOG("registerTitleStates: FLCPlayerState has id %d; the title's ids follow it\n",
                        int(dslib::FLCPlayerState::ID));
-    standIn<AlphabetBookState>(QUEUED, RECORDED, "AlphabetBookState");
+    add<AlphabetBookState>(QUEUED, "AlphabetBookState");
     add<MinigameState>(QUEUED, "MinigameState");
     add<ResultsScreenState>(QUEUED, "ResultsScreenState");
     add<CreditsState>(QUEUED, "CreditsState");
@@ -63,10 +63,10 @@ void registerTitleStates()
     add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
-    standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");
-    standIn<MicromodsMenuState>(CLEARS_QUEUE, NOT_RECORDED, "MicromodsMenuState");
+    add<DebugMenuState>(CLEARS_QUEUE, "DebugMenuState");
+    add<MicromodsMenuState>(CLEARS_QUEUE, "MicromodsMenuState");
     standIn<IntroCutsceneState>(CLEARS_QUEUE, NOT_RECORDED, "IntroCutsceneState");
-    standIn<BadgesMenuState>(CLEARS_QUEUE, NOT_RECORDED, "BadgesMenuState");
+    add<BadgesMenuState>(CLEARS_QUEUE, "BadgesMenuState");
 }
 
 } // namespace game

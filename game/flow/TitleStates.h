@@ -29,6 +29,10 @@
 // registerTitleStates.
 
 #include "dslib/core/GameState.h"
+#include "game/menus/AlphabetBookMenu.h"
+#include "game/menus/BadgesMenu.h"
+#include "game/menus/DebugMenu.h"
+#include "game/menus/MicromodsMenu.h"
 
 namespace game {
 
@@ -38,25 +42,13 @@ void registerTitleStates();
 
 // The ids of the states that other parts of the title are still to build.
 // Each class takes its id over when it is built.
-struct AlphabetBookState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 struct PinwhirlState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct StrokebyState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
-struct DebugMenuState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct MicromodsMenuState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 struct IntroCutsceneState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct BadgesMenuState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 

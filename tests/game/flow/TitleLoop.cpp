@@ -85,6 +85,8 @@ void TitleLoop::provideSplashArt(bool tablet)
 void TitleLoop::frame()
 {
     g_nanos += 16'666'667;
+    // The platform's clock moves with the frame too, so sounds end on time.
+    m_now += 16'666'667;
     NCT_RunFrame();
 }
 

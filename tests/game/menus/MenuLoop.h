@@ -1,0 +1,110 @@
+#pragma once
+// The title loop over the built demo data (layouts, art), with a scripted pen
+// and a loaded save record: the menus run as on the device.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <list>
+#include <string>
+
+#include "../flow/TitleLoop.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Object.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
+#include "game/foundation/Globals.h"
+#include "game/progress/Player.h"
+#include "game/progress/Save.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
+#include "support/SoundFiles.h"
+
+namespace menutest {
+
+class MenuLoop : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped()) return;
+        const std::filesystem::path install = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(install / "fs.arc")) GTEST_SKIP() << "the demo data is not built";
+        DSLIBI_InitFS((install.string() + "/").c_str());
+        m_root = true;
+        game::the.fileMan->unregisterArchive("/fs.arc");
+        ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", true));
+        game::the.resourceManager->removeRdtLoader("/Game.rdt");
+        game::the.resourceManager->addRdtLoader("/Game.rdt");
+        // Plain files (layouts, fonts) reach the resource manager as on the device.
+        const auto& loaders = game::the.resourceManager->getLoaders();
+        if (std::find(loaders.begin(), loaders.end(), game::the.fileResourceFactory) == loaders.end())
+            game::the.resourceManager->appendLoader(game::the.fileResourceFactory);
+        m_pen = new testsupport::ScriptedPen();
+        game::the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
+        frame();
+        if (!game::the.save->getCurrentSlot()) game::the.save->loadGame();
+        ASSERT_NE(game::the.save->getCurrentSlot(), nullptr);
+        ASSERT_TRUE(game::the.fileMan->has("json/AlphabetBook.json"));
+        DSLIBI_SetScreenBrightness(0);
+    }
+    void TearDown() override
+    {
+        TitleLoop::TearDown();
+        if (m_root) DSLIBI_InitFS(nullptr);
+    }
+
+    save::Slot& record() { return *game::the.save->getCurrentSlot(); }
+    // Enters a state at once (no wipe) and runs one frame.
+    template <class State>
+    State* enter(boost::shared_ptr<dslib::GameStateParameters> params = {})
+    {
+        game().setGameState(State::ID, params, false);
+        frame();
+        return dynamic_cast<State*>(game().getCurrentGameState());
+    }
+    // A tap: pen down for one frame, then up for one.
+    void tap(int x, int y)
+    {
+        m_pen->next = {x, y};
+        frame();
+        m_pen->next = {-1, -1};
+        frame();
+    }
+    // A tap on the middle of the object's box as it stands now.
+    void tapOn(const dslib::Object* object)
+    {
+        ASSERT_NE(object, nullptr);
+        const auto box = object->getAbsBoundingBox();
+        tap((box.min.x.toInt() + box.max.x.toInt()) / 2, (box.min.y.toInt() + box.max.y.toInt()) / 2);
+    }
+    // A voice file that plays for five seconds, so the lines queued behind it
+    // stay in the queue.
+    void provideVoice(const std::string& name) { testsupport::writeSilentWav(m_dir / ("install/audio/" + name), 5000); }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    // Every voice-over started or waiting, in order, since the last clear.
+    static bool heard(const std::string& name)
+    {
+        const dslib::BrontSound& sound = *game::the.brontSound;
+        const auto& queue = sound.getVOQueue();
+        return sound.getVOName() == name || std::find(queue.begin(), queue.end(), name) != queue.end();
+    }
+    ::testing::AssertionResult matches(const char* golden)
+    {
+        return testsupport::matchesGolden(m_gl->readPixels(),
+                                          testsupport::sourcePath(std::string("game/menus/golden/") + golden), 6, 40);
+    }
+
+    testsupport::ScriptedPen* m_pen = nullptr;
+    bool m_root = false;
+};
+
+} // namespace menutest
