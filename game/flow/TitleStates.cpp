@@ -63,7 +63,7 @@ void registerTitleStates()
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");
     standIn<MicromodsMenuState>(CLEARS_QUEUE, NOT_RECORDED, "MicromodsMenuState");
-    standIn<IntroCutsceneState>(CLEARS_QUEUE, NOT_RECORDED, "IntroCutsceneState");
+    add<IntroCutsceneState>(CLEARS_QUEUE, "IntroCutsceneState");
     standIn<BadgesMenuState>(CLEARS_QUEUE, NOT_RECORDED, "BadgesMenuState");
 }
 

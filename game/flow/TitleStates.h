@@ -29,6 +29,7 @@
 // registerTitleStates.
 
 #include "dslib/core/GameState.h"
+#include "game/menus/IntroCutsceneState.h"
 
 namespace game {
 
@@ -57,9 +58,6 @@ struct DebugMenuState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct MicromodsMenuState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct IntroCutsceneState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct BadgesMenuState {
