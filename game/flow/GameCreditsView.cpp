@@ -26,8 +26,9 @@ GameCreditsView::GameCreditsView(dslib::CreditsData* data, unsigned song, dslib:
     if (dslib::Screen* main = the.screens ? the.screens->getTopRoot() : nullptr) main->add(m_background);
     m_background->setPosition(dslib::basic_sVector<int>(0, 0, 0));
     if (!g_isKvadra) m_background->setPosition(dslib::basic_sVector<int>(BACKGROUND_X, BACKGROUND_Y, 0));
-    const dslib::basic_sVector<int> klomperAt = g_isKvadra ? dslib::basic_sVector<int>(KVAD_KLOMPER_X, KVAD_KLOMPER_Y, 0)
-                                                           : dslib::basic_sVector<int>(KLOMPER_X, KLOMPER_Y, 0);
+    const dslib::basic_sVector<int> klomperAt = g_isKvadra
+                                                    ? dslib::basic_sVector<int>(KVAD_KLOMPER_X, KVAD_KLOMPER_Y, 0)
+                                                    : dslib::basic_sVector<int>(KLOMPER_X, KLOMPER_Y, 0);
     m_klomper = new Klomper(klomperAt, true, "characters/klomper/");
     m_klomper->setFlag(dslib::Object::FLAG_OWNED, false);
     m_klomper->setCameraIndex(GlyphmillState::TITLE_CAMERA);

@@ -257,8 +257,7 @@ void MainMenuHub::hubUpdate()
 
     Player* player = the.player;
     const dslib::Object* start = menuObject("btnStart");
-    if (player && player->isHomeTouched() && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE))
-        openExitPopUp();
+    if (player && player->isHomeTouched() && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE)) openExitPopUp();
     if (player && player->m_inactiveTime >= REPROMPT_FRAMES) {
         if (the.brontSound) the.brontSound->queueVO(WELCOME_VO, false);
         player->resetInactiveTime();
@@ -373,8 +372,10 @@ void MainMenuHub::setupTitleMenu()
 void MainMenuHub::transitionIn()
 {
     const unsigned id = getCurrentMenuId();
-    if (id == MENU_TITLE) setupTitleMenu();
-    else if (id > MENU_DEBUG) return;
+    if (id == MENU_TITLE)
+        setupTitleMenu();
+    else if (id > MENU_DEBUG)
+        return;
 
     std::vector<dslib::Object*> objects;
     dslib::BatchTransition batch(TRANSITION_FRAMES, TRANSITION_MARGIN, TRANSITION_MAX_DELAY, TRANSITION_MIN_DELAY,

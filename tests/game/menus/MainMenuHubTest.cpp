@@ -101,7 +101,8 @@ TEST_F(TitleMenu, InputStaysOffAndPressesAreDroppedUntilTheButtonsHaveLanded)
     ASSERT_NE(hub->getTrackedObject(), nullptr) << "the drop-in is watched";
     EXPECT_FALSE(inputOn());
     press(*hub, MainMenuHub::BUTTON_START);
-    EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE) << "a press during the drop-in counts for nothing";
+    EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE)
+        << "a press during the drop-in counts for nothing";
     EXPECT_TRUE(touchable(*hub, "btnStart"));
 
     int frames = 0;
@@ -154,8 +155,8 @@ TEST_F(TitleMenu, EachButtonLeadsWhereItShould)
             EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
         }
         if (c.id == MainMenuHub::BUTTON_START) {
-            auto record = boost::dynamic_pointer_cast<game::MainGameStateParameters>(
-                game().getPendingGameStateInfo().parameters);
+            auto record =
+                boost::dynamic_pointer_cast<game::MainGameStateParameters>(game().getPendingGameStateInfo().parameters);
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_MAIN_MENU);
         }

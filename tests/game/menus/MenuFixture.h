@@ -17,13 +17,13 @@
 #include "dslib/core/Input.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
-#include "dslib/data/Strings.h"
 #include "dslib/data/SpriteResourceData.h"
+#include "dslib/data/Strings.h"
 #include "dslib/render/FontOverlay.h"
-#include "port/Files.h"
-#include "support/SoundFiles.h"
 #include "game/foundation/Globals.h"
 #include "game/progress/Player.h"
+#include "port/Files.h"
+#include "support/SoundFiles.h"
 
 namespace menutest {
 
@@ -99,14 +99,31 @@ protected:
         return std::find(all.begin(), all.end(), file) != all.end();
     }
 
-    static constexpr const char* SOUNDS[] = {
-        "Intro_Bront_1.ogg", "Intro_Bront_2.ogg", "Intro_Fennet_3.ogg", "Intro_Nubbo_4.ogg",
-        "Intro_NubboFennet_5.ogg", "Intro_Klom_6.ogg", "Intro_Fennet_7.ogg", "Intro_Klom_8.ogg",
-        "Intro_Finish_Fennet_1.ogg", "Global_Klom_Okay.ogg", "Intro_Finish_Klom_2.ogg", "Intro_Finish_Bront_3.ogg",
-        "Intro_Finish_Nubbo_4.ogg", "Intro_Finish_Fennet_5.ogg", "Intro_Finish_Klom_6.ogg", "Intro_Finish_Bront_7.ogg",
-        "Intro_Finish_NubboFennetKlom_8.ogg", "h_KROM_MenuSelectSfx_6.ogg", "h_KROM_BackSfx_6.ogg",
-        "Start_Nar_Begin.ogg", "Start_Nar_Badges.ogg", "Start_Nar_Micromods.ogg", "Start_Nar_Options.ogg",
-        "Credits_Klomper_People.ogg", "ExitGame.ogg"};
+    static constexpr const char* SOUNDS[] = {"Intro_Bront_1.ogg",
+                                             "Intro_Bront_2.ogg",
+                                             "Intro_Fennet_3.ogg",
+                                             "Intro_Nubbo_4.ogg",
+                                             "Intro_NubboFennet_5.ogg",
+                                             "Intro_Klom_6.ogg",
+                                             "Intro_Fennet_7.ogg",
+                                             "Intro_Klom_8.ogg",
+                                             "Intro_Finish_Fennet_1.ogg",
+                                             "Global_Klom_Okay.ogg",
+                                             "Intro_Finish_Klom_2.ogg",
+                                             "Intro_Finish_Bront_3.ogg",
+                                             "Intro_Finish_Nubbo_4.ogg",
+                                             "Intro_Finish_Fennet_5.ogg",
+                                             "Intro_Finish_Klom_6.ogg",
+                                             "Intro_Finish_Bront_7.ogg",
+                                             "Intro_Finish_NubboFennetKlom_8.ogg",
+                                             "h_KROM_MenuSelectSfx_6.ogg",
+                                             "h_KROM_BackSfx_6.ogg",
+                                             "Start_Nar_Begin.ogg",
+                                             "Start_Nar_Badges.ogg",
+                                             "Start_Nar_Micromods.ogg",
+                                             "Start_Nar_Options.ogg",
+                                             "Credits_Klomper_People.ogg",
+                                             "ExitGame.ogg"};
 
     // Frames until no state switch is under way (at most limit).
     void settle(int limit = 100)
