@@ -6,6 +6,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Klomper.h"
 #include "host/NitroMain.h"
 #include "port/Display.h"
 
@@ -25,12 +26,21 @@ GameCreditsView::GameCreditsView(dslib::CreditsData* data, unsigned song, dslib:
     if (dslib::Screen* main = the.screens ? the.screens->getTopRoot() : nullptr) main->add(m_background);
     m_background->setPosition(dslib::basic_sVector<int>(0, 0, 0));
     if (!g_isKvadra) m_background->setPosition(dslib::basic_sVector<int>(BACKGROUND_X, BACKGROUND_Y, 0));
+    const dslib::basic_sVector<int> klomperAt = g_isKvadra
+                                                    ? dslib::basic_sVector<int>(KVAD_KLOMPER_X, KVAD_KLOMPER_Y, 0)
+                                                    : dslib::basic_sVector<int>(KLOMPER_X, KLOMPER_Y, 0);
+    m_klomper = new Klomper(klomperAt, true, "characters/klomper/");
+    m_klomper->setFlag(dslib::Object::FLAG_OWNED, false);
+    m_klomper->setCameraIndex(GlyphmillState::TITLE_CAMERA);
+    m_klomper->setSwappedCameraIndex(GlyphmillState::TITLE_CAMERA);
+    if (dslib::Screen* main = the.screens ? the.screens->getTopRoot() : nullptr) main->add(m_klomper);
     setMaxYPos(static_cast<unsigned>(dslib::LCD_HEIGHT));
     if (the.brontSound) the.brontSound->playMusic(MUSIC, MUSIC_VOLUME, true);
 }
 
 GameCreditsView::~GameCreditsView()
 {
+    delete m_klomper;
     if (!m_background) return;
     // The screen may be walking its children: let it delete the background.
     if (m_background->getParent())

@@ -11,10 +11,8 @@ JsonMenuState::JsonMenuState()
 {
     if (dslib::Input* input = the.input) input->subscribe(this);
     const boost::shared_ptr<JSONMenuStateParameters> record = readStateParameters<JSONMenuStateParameters>();
-    if (record && record->menuType == JSONMenuStateParameters::MAIN_MENU_HUB) {
-        // The title menu hub, opened at record->startMenu with
-        // record->hubFlag, has no class in the title yet: no hub.
-    }
+    if (record && record->menuType == JSONMenuStateParameters::MAIN_MENU_HUB)
+        m_hub = std::make_unique<MainMenuHub>(record->startMenu, record->hubFlag);
 }
 
 JsonMenuState::~JsonMenuState()
@@ -30,9 +28,7 @@ void JsonMenuState::update()
 
 void JsonMenuState::receive(const dslib::Event<dslib::InputEvent>& event)
 {
-    (void)event;
-    // The hub takes input through its own handler once the title menu hub
-    // is in the title.
+    if (m_hub) m_hub->handleInput(event);
 }
 
 } // namespace game

@@ -4,18 +4,15 @@
 // record builds none, and the state then shows nothing, ignores input and
 // does nothing per frame. The state hears every input event before the
 // listeners that subscribed earlier and hands it to the hub.
-//
-// The title menu hub is not in the title yet: until it is, type 0 builds no
-// hub either.
 
 #include <memory>
 
 #include "dslib/core/GameState.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
-#include "dslib/ui/MenuHub.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/flow/StateParameters.h"
+#include "game/menus/MainMenuHub.h"
 
 namespace game {
 
@@ -31,12 +28,12 @@ public:
     void receive(const dslib::Event<dslib::InputEvent>& event) override;
 
     // Null when the record asked for no hub.
-    dslib::BaseMenuHub* getMenuHub() const { return m_hub.get(); }
+    MainMenuHub* getMenuHub() const { return m_hub.get(); }
 
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 
 private:
-    std::unique_ptr<dslib::BaseMenuHub> m_hub;
+    std::unique_ptr<MainMenuHub> m_hub;
 };
 
 } // namespace game

@@ -65,7 +65,7 @@ void registerTitleStates()
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     add<DebugMenuState>(CLEARS_QUEUE, "DebugMenuState");
     add<MicromodsMenuState>(CLEARS_QUEUE, "MicromodsMenuState");
-    standIn<IntroCutsceneState>(CLEARS_QUEUE, NOT_RECORDED, "IntroCutsceneState");
+    add<IntroCutsceneState>(CLEARS_QUEUE, "IntroCutsceneState");
     add<BadgesMenuState>(CLEARS_QUEUE, "BadgesMenuState");
 }
 

@@ -32,6 +32,7 @@
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/BadgesMenu.h"
 #include "game/menus/DebugMenu.h"
+#include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MicromodsMenu.h"
 
 namespace game {
@@ -46,9 +47,6 @@ struct PinwhirlState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct StrokebyState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct IntroCutsceneState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 

@@ -115,7 +115,7 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
     // The pictures: the warm-up presents only cleared (white) frames, the
     // start-up state draws nothing on the white screen, then the splash fades
     // monotonically from white to its logo, holds it and the screen fades
-    // out to the next state. A refresh that falls inside the running 60 Hz
+    // out to black and into the next state. A refresh that falls inside the running 60 Hz
     // period presents nothing, so its picture may be missing after the
     // warm-up.
     int firstFaded = 0;
@@ -137,9 +137,12 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
         if (frame <= 29) {
             EXPECT_EQ(0, distance) << name << " is a warm-up frame";
         }
-        EXPECT_GE(distance, previousDistance) << name << ": the fade only goes one way";
+        // Once the splash has faded out to black, the story fades in.
+        if (previousDistance < 255) {
+            EXPECT_GE(distance, previousDistance) << name << ": the fade only goes one way";
+        }
         if (distance > 0 && !firstFaded) firstFaded = frame;
-        previousDistance = distance;
+        previousDistance = std::max(previousDistance, distance);
     }
     EXPECT_GE(pictures, frames / kEvery / 2);
     // The start-up state keeps the screen white for 20 engine frames, which
@@ -162,11 +165,12 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
         EXPECT_GT(rim[2], rim[0] + 80) << "blue wheel";
     }
 
-    // Then the intro, still a stand-in screen on black.
+    // Then the opening story, on its warm workshop wall.
     const CTexturePNG last(lastPicture.string(), false, true, true);
     ASSERT_TRUE(last.IsValid());
     const std::uint8_t* corner = last.GetData() + (std::size_t(10) * 320 + 10) * 4;
-    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << lastPicture;
+    EXPECT_GT(corner[0], 200) << lastPicture;
+    EXPECT_GT(corner[0], corner[2] + 30) << lastPicture;
 }
 
 // A fresh record's starting levels follow the profile's grade and grade range.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "NitroMain.h"
 #include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/FileMan.h"
@@ -22,6 +23,7 @@
 #include "game/flow/CreditsState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/Klomper.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
@@ -293,6 +295,33 @@ TEST_F(CreditsRoll, TheDemoDataRollScrollsUpAndATapLeavesIt)
     // A tap through the engine's input leaves for the title menu.
     pen->next = {160, 120};
     ASSERT_TRUE(runUntilState(game::JsonMenuState::ID, 120));
+}
+
+// Last in the file: the tablet's screen set-up outlives the test.
+TEST_F(CreditsRoll, TheCompanionStandsNearTheLowerRightCornerOfEachEdition)
+{
+    struct Case {
+        const char* name;
+        bool tablet;
+        dslib::basic_sVector<int> background, companion;
+    };
+    const Case cases[] = {
+        {"handheld", false, dslib::basic_sVector<int>(-78, -14, 0), dslib::basic_sVector<int>(270, 213, 0)},
+        {"tablet", true, dslib::basic_sVector<int>(0, 0, 0), dslib::basic_sVector<int>(348, 227, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_isKvadra = c.tablet;
+        CreditsState* state = enter(threeRecords());
+        ASSERT_NE(state, nullptr);
+        const game::Klomper* companion = state->getView()->getKlomper();
+        ASSERT_NE(companion, nullptr);
+        EXPECT_EQ(companion->getParent(), the.screens->getTopRoot());
+        EXPECT_EQ(companion->getPosition(), c.companion);
+        EXPECT_EQ(state->getView()->getBackground()->getPosition(), c.background);
+        ASSERT_TRUE(the.fileMan->unregisterRamFile(PATH));
+    }
+    g_isKvadra = false;
 }
 
 } // namespace

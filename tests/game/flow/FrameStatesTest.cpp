@@ -110,23 +110,25 @@ TEST_F(FrameStates, TheHubSetsTheWorldsFallBuildsItsLevelFromTheCodeAndTidiesAft
     EXPECT_EQ(dslib::Accelerator::getGravity(), dslib::basic_sVector<int>::fromRaw(0, 0x666, 0));
 }
 
-TEST_F(FrameStates, TheMenuStateListensToInputFirstAndBuildsNoHubWithoutTheTitleMenuHub)
+TEST_F(FrameStates, TheMenuStateListensToInputFirstAndBuildsTheTitleMenuHubForTheDefaultRecordOnly)
 {
     struct Case {
         const char* name;
         boost::shared_ptr<dslib::GameStateParameters> record;
+        bool hub;
     };
     const Case cases[] = {
-        {"the default record", boost::shared_ptr<game::JSONMenuStateParameters>(new game::JSONMenuStateParameters())},
-        {"no record", {}},
+        {"the default record", boost::shared_ptr<game::JSONMenuStateParameters>(new game::JSONMenuStateParameters()),
+         true},
+        {"no record", {}, false},
         {"another menu type",
-         boost::shared_ptr<game::JSONMenuStateParameters>(new game::JSONMenuStateParameters(3, 0, 0))},
+         boost::shared_ptr<game::JSONMenuStateParameters>(new game::JSONMenuStateParameters(3, 0, 0)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* state = enter<game::JsonMenuState>(game::JsonMenuState::ID, c.record);
         ASSERT_NE(state, nullptr);
-        EXPECT_EQ(state->getMenuHub(), nullptr);
+        EXPECT_EQ(state->getMenuHub() != nullptr, c.hub);
         ASSERT_NE(the.input, nullptr);
         EXPECT_TRUE(the.input->isSubscribed(state));
         frame();

@@ -1,0 +1,416 @@
+#include "game/menus/MainMenuHub.h"
+
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/Sound.h"
+#include "dslib/core/StringUtils.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/Strings.h"
+#include "dslib/render/Screens.h"
+#include "dslib/scene/BatchTransition.h"
+#include "dslib/scene/effects/FadeEffects.h"
+#include "dslib/scene/effects/ScaleRotateEffects.h"
+#include "dslib/ui/NewLabel.h"
+#include "dslib/ui/NewPanel.h"
+#include "dslib/world/SlidingObjectController.h"
+#include "game/flow/CreditsState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
+#include "game/flow/TitleStates.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/menus/MenuAssetSelector.h"
+#include "game/progress/Player.h"
+#include "host/NitroMain.h"
+#include "port/Display.h"
+#include "title/CPlayerProfile.h"
+#include "title/CSystem.h"
+
+namespace game {
+
+DEF_MENU_HUB_ID(MainMenuHub);
+
+namespace {
+
+// Flags a layout object loses when it stops taking touches.
+constexpr std::uint32_t TOUCH_FLAGS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
+                                      dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                      dslib::Object::FLAG_DRAGGING;
+
+constexpr const char* TITLE_BUTTONS[] = {"btnStart", "button_badges", "button_micromods", "button_credits",
+                                         "button_debug"};
+
+// The pop-up and the cover stand above every menu object and draw through
+// the screen's own camera.
+constexpr int COVER_PRIORITY = 499;
+constexpr int POPUP_PRIORITY = 500;
+constexpr int POPUP_CONTENT_PRIORITY = 501;
+constexpr int POPUP_CAMERA = 0;
+
+// The drop-in of a menu's buttons and panels: 20 frames each, 50 pixels
+// beyond the screen edge, each after a random 10-14 frame delay.
+constexpr unsigned TRANSITION_FRAMES = 20;
+constexpr unsigned TRANSITION_MARGIN = 50;
+constexpr unsigned TRANSITION_MAX_DELAY = 15;
+constexpr unsigned TRANSITION_MIN_DELAY = 10;
+constexpr unsigned ENTER_FROM_ABOVE = dslib::BatchTransition::FLAG_ABOVE;
+
+constexpr unsigned BUTTON_TYPE = dslib::NewButton::CLASS_ID;
+constexpr unsigned PANEL_TYPE = dslib::NewPanel::CLASS_ID;
+constexpr unsigned LABEL_TYPE = dslib::NewLabel::CLASS_ID;
+
+// The sound the leaving menu asks of the numbered sound layer.
+constexpr int LEAVE_SOUND = 96;
+
+dslib::ResourceRef<dslib::ResourceData, 0> resource(const char* name)
+{
+    dslib::ResourceManager* resources = the.resourceManager;
+    return resources ? resources->get(name) : dslib::ResourceRef<dslib::ResourceData, 0>();
+}
+
+dslib::Object* mainScreen()
+{
+    return the.screens ? the.screens->getTopRoot() : nullptr;
+}
+
+void addToMainScreen(dslib::Object* object)
+{
+    if (dslib::Object* screen = mainScreen()) screen->add(object);
+}
+
+dslib::basic_sVector<int> px(int x, int y)
+{
+    return dslib::basic_sVector<int>(x, y, 0);
+}
+
+void playSelect()
+{
+    if (the.brontSound) the.brontSound->playSFX(MainMenuHub::SELECT_SFX, MainMenuHub::SFX_VOLUME, true, false);
+}
+
+// A press, not a release nor a look change of a disabled button.
+bool isPress(const dslib::ButtonEvent& event)
+{
+    using dslib::ButtonState;
+    return event.state == ButtonState::DOWN && event.previous != ButtonState::DOWN &&
+           event.previous != ButtonState::DISABLED_UP && event.previous != ButtonState::DISABLED_DOWN;
+}
+
+template <class State>
+void switchTo()
+{
+    if (dslib::BaseGame* game = the.baseGame) game->setGameState(State::ID, {}, true);
+}
+
+} // namespace
+
+MainMenuHub::MainMenuHub(unsigned initialMenu, unsigned flag)
+    : m_flag(flag != 0), m_inDirection(ENTER_FROM_ABOVE), m_cover(resource(COVER_PIXEL_RESOURCE))
+{
+    // The cover belongs to the hub, never to the tree it is shown in.
+    m_cover.setFlag(dslib::Object::FLAG_OWNED, false);
+    addMenu(new dslib::MenuMetaInfo(MENU_TITLE, MenuAssetSelector::getMenuAssetName(MENU_ASSET_TITLE)));
+    addMenu(new dslib::MenuMetaInfo(MENU_DEBUG, "DebugMenu"));
+    addMenu(new dslib::MenuMetaInfo(MENU_OPTIONS, "Options"));
+    changeToMenu(initialMenu);
+    if (the.input) the.input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    m_slidingController = std::make_unique<dslib::SlidingObjectController>(8);
+    if (the.baseGame) the.baseGame->clearGameStateQueue();
+    if (the.player) the.player->resetInactiveTime();
+}
+
+MainMenuHub::~MainMenuHub()
+{
+    m_tracker = nullptr;
+    m_slidingController.reset();
+    if (the.cutscene) the.cutscene->terminate();
+    if (m_confirmButton) m_confirmButton->unsubscribe(this);
+    if (m_cancelButton) m_cancelButton->unsubscribe(this);
+    // The menu goes before the cover, so nothing the menu tears down still
+    // points at it.
+    delete m_currentMenu;
+    m_currentMenu = nullptr;
+}
+
+unsigned MainMenuHub::handleInput(const dslib::Event<dslib::InputEvent>& event)
+{
+    if (m_slidingController) m_slidingController->touchInput(event);
+    return getCurrentMenuId();
+}
+
+void MainMenuHub::evalButtonPress(const dslib::Event<dslib::ButtonEvent>& event, unsigned menuId)
+{
+    if (!isTransitionFinished()) return;
+    switch (menuId) {
+    case MENU_TITLE: evalTitleMenu(event.getData()); break;
+    case MENU_OPTIONS: evalOptionsMenu(event.getData()); break;
+    default: break; // the micromods, badges and debug hub menus answer nothing
+    }
+}
+
+void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
+{
+    if (!isPress(event)) return;
+    playSelect();
+    ics::Cutscene* cutscene = the.cutscene;
+    auto narrateThen = [this, cutscene](const char* line, void (*then)(void*)) {
+        if (the.brontSound) the.brontSound->stopVO();
+        disableAllTheThings();
+        if (!cutscene) return;
+        cutscene->begin();
+        cutscene->dialog(line, ics::WAIT, NARRATION_DELAY);
+        cutscene->callback(then, nullptr, nullptr);
+    };
+    switch (event.id) {
+    case BUTTON_START:
+        if (dslib::BaseGame* game = the.baseGame)
+            game->setGameState(MainGameState::ID,
+                               boost::shared_ptr<MainGameStateParameters>(
+                                   new MainGameStateParameters(MainGameStateParameters::FROM_MAIN_MENU)),
+                               true);
+        disableAllTheThings();
+        break;
+    case BUTTON_BADGES: narrateThen(BADGES_VO, &endBadgeVOCallback); break;
+    case BUTTON_OPTIONS:
+        if (getCurrentMenuId() == MENU_OPTIONS) break;
+        if (cutscene) cutscene->dialog(OPTIONS_VO, ics::WAIT, NARRATION_DELAY);
+        changeToMenu(MENU_OPTIONS);
+        break;
+    case BUTTON_MICROMODS: narrateThen(MICROMODS_VO, &endMicromodsVOCallback); break;
+    case BUTTON_DEBUG: switchTo<DebugMenuState>(); break;
+    case BUTTON_CREDITS: narrateThen(CREDITS_VO, &endCreditsVOCallback); break;
+    default: break;
+    }
+}
+
+void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
+{
+    // The options menu shows the title's settings only; its one button leads
+    // back, so the child is never stranded there.
+    if (!isPress(event) || event.id != OPTIONS_BUTTON_BACK) return;
+    if (the.brontSound) the.brontSound->playSFX(BACK_SFX, SFX_VOLUME, true, false);
+    changeToMenu(MENU_TITLE);
+}
+
+void MainMenuHub::receive(const dslib::Event<dslib::ButtonEvent>& event)
+{
+    const dslib::ButtonEvent& press = event.getData();
+    if (!isPress(press)) return;
+    if (press.id == BUTTON_EXIT_CONFIRM) {
+        if (the.player) the.player->returnHome();
+    } else if (press.id == BUTTON_EXIT_CANCEL) {
+        if (the.brontSound) the.brontSound->queueVO(BACK_SFX, true);
+        setPopUpVisible(false);
+    }
+}
+
+bool MainMenuHub::isTransitionFinished()
+{
+    if (!m_tracker) return true;
+    if (!m_tracker->getRunningEffects().empty() || !m_tracker->getQueuedEffects().empty()) return false;
+    m_tracker = nullptr;
+    return true;
+}
+
+void MainMenuHub::disableAllTheThings()
+{
+    for (const char* name : TITLE_BUTTONS)
+        if (dslib::Object* button = menuObject(name)) button->setFlags(button->getFlags() & ~TOUCH_FLAGS);
+}
+
+void MainMenuHub::selectSprite(unsigned index, dslib::NewSpriteObject* sprite)
+{
+    if (!sprite) return;
+    if (m_selectedSprite) m_selectedSprite->killEffects();
+    m_selectedSprite = sprite;
+    m_selectedIndex = index;
+    // The pulse replaces whatever the sprite had queued.
+    sprite->setEffect(new dslib::ScalePulseEffect(1024, 550, 4096));
+}
+
+void MainMenuHub::endBadgeVOCallback(void*)
+{
+    switchTo<BadgesMenuState>();
+}
+
+void MainMenuHub::endMicromodsVOCallback(void*)
+{
+    switchTo<MicromodsMenuState>();
+}
+
+void MainMenuHub::endCreditsVOCallback(void*)
+{
+    switchTo<CreditsState>();
+}
+
+void MainMenuHub::hubUpdate()
+{
+    dslib::Input* input = the.input;
+    if (input && isTransitionFinished() && !input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
+        input->enable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    if (!m_currentMenu) return;
+
+    Player* player = the.player;
+    const dslib::Object* start = menuObject("btnStart");
+    if (player && player->isHomeTouched() && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE)) openExitPopUp();
+    if (player && player->m_inactiveTime >= REPROMPT_FRAMES) {
+        if (the.brontSound) the.brontSound->queueVO(WELCOME_VO, false);
+        player->resetInactiveTime();
+    }
+    m_currentMenu->update();
+    if (the.cutscene) the.cutscene->update();
+}
+
+void MainMenuHub::openExitPopUp()
+{
+    if (the.cutscene) the.cutscene->terminate();
+    if (dslib::BrontSound* sound = the.brontSound) {
+        sound->queueVO(SELECT_SFX, true);
+        sound->queueVO(EXIT_VO, false);
+    }
+    setPopUpVisible(true);
+}
+
+void MainMenuHub::setPopUpVisible(bool visible)
+{
+    // Shown cover first, so it already catches the touches meant for the
+    // menu; hidden last.
+    dslib::Object* order[] = {&m_cover, m_popUpPanel, m_confirmButton, m_popUpText, m_cancelButton};
+    dslib::Object* hideOrder[] = {m_popUpPanel, m_popUpText, m_confirmButton, m_cancelButton, &m_cover};
+    for (dslib::Object* object : visible ? order : hideOrder)
+        if (object) object->setVisible(visible);
+}
+
+void MainMenuHub::loadMenu()
+{
+    dslib::BaseMenuHub::loadMenu();
+}
+
+void MainMenuHub::setupTitleMenu()
+{
+    m_cover.setPriority(COVER_PRIORITY);
+    m_cover.setPosition(px(0, 0));
+    m_cover.setScale(dslib::basic_sVector<int>(dslib::LCD_WIDTH, dslib::LCD_HEIGHT, 1));
+    m_cover.setCameraIndex(POPUP_CAMERA);
+    m_cover.setSwappedCameraIndex(POPUP_CAMERA);
+    m_cover.setOpacity(1);
+    m_cover.setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    m_cover.setVisible(false);
+    if (!m_cover.getParent()) addToMainScreen(&m_cover);
+
+    // The pop-up is made once: the screen's tree keeps it while the hub goes
+    // from menu to menu and back.
+    if (!m_popUpPanel) {
+        m_popUpPanel = new dslib::NewSpriteObject(resource(POPUP_RESOURCE), dslib::NewSpriteObject::TYPE_BILLBOARD);
+        m_popUpPanel->setFlag(dslib::Object::FLAG_OWNED, true);
+        m_popUpPanel->setPriority(POPUP_PRIORITY);
+        m_popUpPanel->setPosition(px(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
+        m_popUpPanel->setVisible(false);
+        m_popUpPanel->setCameraIndex(POPUP_CAMERA);
+        addToMainScreen(m_popUpPanel);
+
+        std::wstring exitText;
+        if (the.strings) exitText = the.strings->get("EXIT", "GameStrings", -1);
+        m_popUpText = new dslib::NewLabel(POPUP_FONT, exitText, dslib::NewLabel::LEFT_OR_TOP,
+                                          dslib::NewLabel::LEFT_OR_TOP, "", 4096, false);
+        m_popUpText->setFlag(dslib::Object::FLAG_OWNED, true);
+        m_popUpText->setColor(POPUP_TEXT_COLOUR);
+        m_popUpText->setVisible(false);
+        m_popUpText->setPriority(POPUP_CONTENT_PRIORITY);
+        m_popUpText->setAlignment(dslib::NewLabel::CENTER, dslib::NewLabel::CENTER);
+        m_popUpText->setPosition(px(0, -35));
+        m_popUpText->setCameraIndex(POPUP_CAMERA);
+        addToMainScreen(m_popUpText);
+
+        auto makeButton = [this](std::uint32_t id, const char* art, int dx) {
+            auto* button = new dslib::NewButton(id, art, true);
+            button->setFlag(dslib::Object::FLAG_OWNED, true);
+            button->setPriority(POPUP_CONTENT_PRIORITY);
+            button->setPosition(px(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
+            button->setVisible(false);
+            button->setCameraIndex(POPUP_CAMERA);
+            button->subscribe(this);
+            addToMainScreen(button);
+            return button;
+        };
+        m_confirmButton = makeButton(BUTTON_EXIT_CONFIRM, CONFIRM_RESOURCE, 30);
+        m_cancelButton = makeButton(BUTTON_EXIT_CANCEL, CANCEL_RESOURCE, -30);
+    }
+
+    const auto player = PXM::CSystem().GetCurrentPlayerID();
+    const unsigned grade = static_cast<unsigned>(PXM::CPlayerProfile(player).GetGrade());
+    auto* gradeLabel = dynamic_cast<dslib::NewLabel*>(menuObject("grade"));
+    if (gradeLabel) {
+        gradeLabel->setText(dslib::stringToWstring(std::to_string(grade)));
+        gradeLabel->reposition();
+    }
+
+    m_debugButton = menuObject("button_debug");
+    if (g_isKvadra)
+        if (dslib::Object* help = menuObject("help")) help->setEnabled(false);
+    if (!PXM::CSystem().AreCheatsEnabled()) {
+        if (m_debugButton) {
+            m_debugButton->setEnabled(false);
+            m_debugButton->setVisible(false);
+        }
+        if (gradeLabel) gradeLabel->setVisible(false);
+    }
+
+    if (dslib::BrontSound* sound = the.brontSound) {
+        sound->queueVO(WELCOME_VO, false);
+        sound->playMusic(MUSIC, MUSIC_VOLUME, true);
+    }
+    if (auto* start = dynamic_cast<dslib::NewButton*>(menuObject("btnStart")))
+        if (dslib::NewSpriteObject* sprite = start->getSprite()) sprite->playAnim(true, false);
+}
+
+void MainMenuHub::transitionIn()
+{
+    const unsigned id = getCurrentMenuId();
+    if (id == MENU_TITLE)
+        setupTitleMenu();
+    else if (id > MENU_DEBUG)
+        return;
+
+    std::vector<dslib::Object*> objects;
+    dslib::BatchTransition batch(TRANSITION_FRAMES, TRANSITION_MARGIN, TRANSITION_MAX_DELAY, TRANSITION_MIN_DELAY,
+                                 nullptr);
+    if (id == MENU_TITLE) {
+        getAllCurrentMenuObjectOfType(BUTTON_TYPE, objects);
+        getAllCurrentMenuObjectOfType(PANEL_TYPE, objects);
+        m_tracker = batch.transition(objects, dslib::BatchTransition::TRANSITION_MOVE_IN,
+                                     m_inDirection | dslib::BatchTransition::FLAG_SPRING |
+                                         dslib::BatchTransition::FLAG_RANDOM_DELAY);
+    } else if (id == MENU_OPTIONS) {
+        if (m_currentMenu) m_currentMenu->getObjectsOfType(LABEL_TYPE, objects, dslib::GenericMenu::SEARCH_RECORDED);
+        m_tracker = batch.transition(objects, dslib::BatchTransition::TRANSITION_FADE_IN,
+                                     dslib::BatchTransition::FLAG_FADE_TO_OWN_OPACITY);
+    } else {
+        getAllCurrentMenuObjectOfType(BUTTON_TYPE, objects);
+        getAllCurrentMenuObjectOfType(PANEL_TYPE, objects);
+        m_tracker = batch.transition(objects, dslib::BatchTransition::TRANSITION_FADE_IN,
+                                     dslib::BatchTransition::FLAG_FADE_TO_OWN_OPACITY);
+    }
+}
+
+void MainMenuHub::transitionOut()
+{
+    dslib::Input* input = the.input;
+    if (input && input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
+        input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    if (m_slidingController) m_slidingController->resetPositions();
+    if (dslib::Object* back = menuObject("back")) back->pushEffect(new dslib::FadeEffect(TRANSITION_FRAMES, 0, 0, -1));
+    if (the.sound) the.sound->playSound(LEAVE_SOUND, 60, 100, 0, 0);
+}
+
+dslib::Object* MainMenuHub::menuObject(const char* name) const
+{
+    return m_currentMenu ? m_currentMenu->getObject(name) : nullptr;
+}
+
+} // namespace game

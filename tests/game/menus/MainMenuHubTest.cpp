@@ -1,0 +1,274 @@
+// The title menu hub: how it opens (input off until the drop-in has landed),
+// where each of its buttons leads, the cheats switch, the exit pop-up and the
+// re-prompt; and the menu state that builds it.
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/ui/NewButton.h"
+#include "dslib/ui/NewLabel.h"
+#include "game/flow/CreditsState.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
+#include "game/flow/TitleStates.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/menus/MainMenuHub.h"
+
+namespace {
+
+using game::JsonMenuState;
+using game::MainMenuHub;
+using game::the;
+
+constexpr const char* TITLE_BUTTONS[] = {"btnStart", "button_badges", "button_micromods", "button_credits",
+                                         "button_debug"};
+
+class TitleMenu : public menutest::MenuLoop {
+protected:
+    // Enters the menu state with a record (none when null) and lets the
+    // switch finish.
+    JsonMenuState* enter(game::JSONMenuStateParameters* record = new game::JSONMenuStateParameters())
+    {
+        game().setGameState(JsonMenuState::ID, boost::shared_ptr<game::JSONMenuStateParameters>(record), false);
+        step();
+        settle();
+        return dynamic_cast<JsonMenuState*>(game().getCurrentGameState());
+    }
+    // Enters the title menu and waits for its buttons to land.
+    MainMenuHub* landed()
+    {
+        JsonMenuState* state = enter();
+        if (!state || !state->getMenuHub()) return nullptr;
+        MainMenuHub* hub = state->getMenuHub();
+        for (int i = 0; i < 200 && !inputOn(); ++i)
+            step();
+        return hub;
+    }
+    static bool inputOn() { return the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH); }
+    static void press(MainMenuHub& hub, unsigned id, unsigned menu = MainMenuHub::MENU_TITLE,
+                      dslib::ButtonState::Type previous = dslib::ButtonState::UP,
+                      dslib::ButtonState::Type state = dslib::ButtonState::DOWN)
+    {
+        const dslib::ButtonEvent event{nullptr, id, state, previous};
+        hub.evalButtonPress(dslib::Event<dslib::ButtonEvent>{nullptr, &event, nullptr, 0}, menu);
+    }
+    static bool touchable(MainMenuHub& hub, const char* name)
+    {
+        const dslib::Object* object = hub.getCurMenu()->getObject(name);
+        return object && object->hasFlag(dslib::Object::FLAG_TOUCHABLE);
+    }
+    dslib::GameStateID pending() { return game().getPendingGameStateInfo().id; }
+};
+
+class TitleMenuWithCheats : public TitleMenu {
+    std::string profile() const override { return "grade = 3\ncheats = on\n"; }
+};
+
+TEST_F(TitleMenu, TheDefaultRecordOpensTheTitleMenuAndAnyOtherRecordNone)
+{
+    JsonMenuState* state = enter();
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->getMenuHub(), nullptr);
+    EXPECT_EQ(state->getMenuHub()->getCurrentMenuId(), MainMenuHub::MENU_TITLE);
+    ASSERT_NE(state->getMenuHub()->getCurMenu(), nullptr);
+    EXPECT_TRUE(game().isGameStateQueueEmpty());
+
+    struct Case {
+        const char* name;
+        game::JSONMenuStateParameters* record;
+    };
+    const Case cases[] = {{"no record", nullptr}, {"another menu type", new game::JSONMenuStateParameters(1, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonMenuState* empty = enter(c.record);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->getMenuHub(), nullptr);
+    }
+}
+
+TEST_F(TitleMenu, InputStaysOffAndPressesAreDroppedUntilTheButtonsHaveLanded)
+{
+    JsonMenuState* state = enter();
+    ASSERT_NE(state, nullptr);
+    MainMenuHub* hub = state->getMenuHub();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->getTrackedObject(), nullptr) << "the drop-in is watched";
+    EXPECT_FALSE(inputOn());
+    press(*hub, MainMenuHub::BUTTON_START);
+    EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE)
+        << "a press during the drop-in counts for nothing";
+    EXPECT_TRUE(touchable(*hub, "btnStart"));
+
+    int frames = 0;
+    while (!inputOn() && frames < 200) {
+        step();
+        ++frames;
+    }
+    EXPECT_TRUE(inputOn());
+    EXPECT_GT(frames, 20) << "the buttons fall for 20 frames behind a 10-14 frame delay";
+    EXPECT_EQ(hub->getTrackedObject(), nullptr);
+}
+
+TEST_F(TitleMenu, EachButtonLeadsWhereItShould)
+{
+    struct Case {
+        const char* name;
+        unsigned id;
+        dslib::GameStateID* to; // null: stays in the title menu
+        const char* narration;  // spoken before the switch, or null
+        bool disables;
+    };
+    const Case cases[] = {
+        {"start", MainMenuHub::BUTTON_START, &game::MainGameState::ID, nullptr, true},
+        {"badges", MainMenuHub::BUTTON_BADGES, &game::BadgesMenuState::ID, "Start_Nar_Badges.ogg", true},
+        {"micromods", MainMenuHub::BUTTON_MICROMODS, &game::MicromodsMenuState::ID, "Start_Nar_Micromods.ogg", true},
+        {"credits", MainMenuHub::BUTTON_CREDITS, &game::CreditsState::ID, "Credits_Klomper_People.ogg", true},
+        {"debug", MainMenuHub::BUTTON_DEBUG, &game::DebugMenuState::ID, nullptr, false},
+        {"an unknown id", 77, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainMenuHub* hub = landed();
+        ASSERT_NE(hub, nullptr);
+        press(*hub, c.id);
+        for (const char* name : TITLE_BUTTONS)
+            if (hub->getCurMenu()->getObject(name)) {
+                EXPECT_EQ(touchable(*hub, name), !c.disables) << name;
+            }
+        if (c.narration) {
+            EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE) << "the narration comes first";
+            EXPECT_TRUE(the.cutscene->isPlaying());
+            for (int i = 0; i < 100 && game().getTransitionStep() == dslib::BaseGame::STEP_IDLE; ++i)
+                step();
+            EXPECT_TRUE(heard(c.narration));
+        }
+        if (c.to) {
+            EXPECT_NE(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
+            EXPECT_EQ(pending(), *c.to);
+        } else {
+            EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
+        }
+        if (c.id == MainMenuHub::BUTTON_START) {
+            auto record =
+                boost::dynamic_pointer_cast<game::MainGameStateParameters>(game().getPendingGameStateInfo().parameters);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_MAIN_MENU);
+        }
+        EXPECT_TRUE(heard(MainMenuHub::SELECT_SFX));
+        settle();
+    }
+}
+
+TEST_F(TitleMenu, OnlyAFreshPressCountsAndOptionsOpenTheirMenuAndLeadBack)
+{
+    MainMenuHub* hub = landed();
+    ASSERT_NE(hub, nullptr);
+    using S = dslib::ButtonState;
+    const struct {
+        const char* name;
+        S::Type previous, state;
+    } ignored[] = {{"held", S::DOWN, S::DOWN},
+                   {"a disabled look", S::DISABLED_UP, S::DOWN},
+                   {"disabled and pressed", S::DISABLED_DOWN, S::DOWN},
+                   {"going down", S::UP, S::GO_DOWN},
+                   {"a release", S::DOWN, S::UP}};
+    for (const auto& c : ignored) {
+        SCOPED_TRACE(c.name);
+        press(*hub, MainMenuHub::BUTTON_START, MainMenuHub::MENU_TITLE, c.previous, c.state);
+        EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
+    }
+
+    press(*hub, MainMenuHub::BUTTON_OPTIONS);
+    for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
+        step();
+    EXPECT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_OPTIONS);
+    for (int i = 0; i < 200 && !inputOn(); ++i)
+        step();
+    press(*hub, MainMenuHub::OPTIONS_BUTTON_BACK, MainMenuHub::MENU_OPTIONS);
+    for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_TITLE; ++i)
+        step();
+    EXPECT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_TITLE);
+    EXPECT_TRUE(heard("Start_Nar_Options.ogg"));
+}
+
+TEST_F(TitleMenu, WithoutCheatsTheDebugButtonAndTheGradeAreHidden)
+{
+    MainMenuHub* hub = landed();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->getDebugButton(), nullptr);
+    EXPECT_FALSE(hub->getDebugButton()->isVisible());
+    EXPECT_FALSE(hub->getDebugButton()->isEnabled());
+    EXPECT_FALSE(hub->getCurMenu()->getObject("grade")->isVisible());
+}
+
+TEST_F(TitleMenuWithCheats, WithCheatsTheDebugButtonShowsAndTheGradeIsWritten)
+{
+    MainMenuHub* hub = landed();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(hub->getDebugButton()->isVisible());
+    auto* grade = dynamic_cast<dslib::NewLabel*>(hub->getCurMenu()->getObject("grade"));
+    ASSERT_NE(grade, nullptr);
+    EXPECT_TRUE(grade->isVisible());
+}
+
+TEST_F(TitleMenu, HomeOpensTheExitPopUpWhichCancelHidesAndConfirmLeaves)
+{
+    MainMenuHub* hub = landed();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->getPopUpPanel(), nullptr);
+    EXPECT_FALSE(hub->getPopUpPanel()->isVisible());
+    EXPECT_FALSE(hub->getCover().isVisible());
+
+    auto home = [] {
+        game::the.player->m_input = dslib::InputEvent();
+        game::the.player->m_input.keys = game::Player::KEY_HOME;
+    };
+    home();
+    hub->update();
+    menutest::MenuLoop::noInput();
+    for (dslib::Object* o : std::vector<dslib::Object*>{&hub->getCover(), hub->getPopUpPanel(), hub->getPopUpText(),
+                                                        hub->getConfirmButton(), hub->getCancelButton()})
+        EXPECT_TRUE(o->isVisible());
+    EXPECT_EQ(the.brontSound->getVOQueue().back(), MainMenuHub::EXIT_VO);
+
+    const dslib::ButtonEvent cancel{nullptr, MainMenuHub::BUTTON_EXIT_CANCEL, dslib::ButtonState::DOWN,
+                                    dslib::ButtonState::UP};
+    hub->receive(dslib::Event<dslib::ButtonEvent>{nullptr, &cancel, nullptr, 0});
+    for (dslib::Object* o : std::vector<dslib::Object*>{&hub->getCover(), hub->getPopUpPanel(), hub->getPopUpText(),
+                                                        hub->getConfirmButton(), hub->getCancelButton()})
+        EXPECT_FALSE(o->isVisible());
+
+    // Once start has been pressed the title menu is no longer live: no pop-up.
+    press(*hub, MainMenuHub::BUTTON_START);
+    home();
+    hub->update();
+    EXPECT_FALSE(hub->getPopUpPanel()->isVisible());
+}
+
+TEST_F(TitleMenu, EightHundredQuietFramesBringTheWelcomeBack)
+{
+    MainMenuHub* hub = landed();
+    ASSERT_NE(hub, nullptr);
+    auto welcomeQueued = [] {
+        const auto& queue = the.brontSound->getVOQueue();
+        if (!queue.empty()) return queue.back() == MainMenuHub::WELCOME_VO;
+        return the.brontSound->isVOPlaying() && the.brontSound->getVOName() == MainMenuHub::WELCOME_VO;
+    };
+    the.brontSound->stopVO();
+    the.player->m_inactiveTime = MainMenuHub::REPROMPT_FRAMES - 1;
+    hub->update();
+    EXPECT_FALSE(welcomeQueued());
+    EXPECT_EQ(the.player->m_inactiveTime, MainMenuHub::REPROMPT_FRAMES - 1);
+    the.player->m_inactiveTime = MainMenuHub::REPROMPT_FRAMES;
+    hub->update();
+    EXPECT_TRUE(welcomeQueued());
+    EXPECT_EQ(the.player->m_inactiveTime, 0u);
+}
+
+} // namespace
