@@ -59,7 +59,7 @@ void registerTitleStates()
     standIn<DedaveState>(QUEUED, RECORDED, "DedaveState");
     standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
     standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
-    standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
+    add<PinwhirlState>(CLEARS_QUEUE, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");
     standIn<MicromodsMenuState>(CLEARS_QUEUE, NOT_RECORDED, "MicromodsMenuState");

@@ -29,6 +29,7 @@
 // registerTitleStates.
 
 #include "dslib/core/GameState.h"
+#include "game/minigames/PinwhirlState.h"
 
 namespace game {
 
@@ -45,9 +46,6 @@ struct VaultrixState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct ThumpwickState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct PinwhirlState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct StrokebyState {
