@@ -7,13 +7,13 @@
 #include <numbers>
 
 #include "dslib/core/BrontSound.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/core/SinCosTable.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
-#include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
 #include "game/minigames/PegLayout.h"
 #include "port/Display.h"
@@ -54,7 +54,8 @@ constexpr std::int64_t LAUNCH_SPEED_FACTOR = 122880;
 
 void playSfx(const char* name)
 {
-    if (the.brontSound) the.brontSound->playSFX(name, PachinkoPhysicsWorld::SFX_VOLUME, true, false);
+    if (theDSLib && theDSLib->brontSound)
+        theDSLib->brontSound->playSFX(name, PachinkoPhysicsWorld::SFX_VOLUME, true, false);
 }
 
 bool sameContact(const PachinkoContact& entry, const PachinkoContact& pair)
@@ -265,9 +266,9 @@ void PachinkoPhysicsWorld::setUpPins(PegLayout& layout)
     destroyAllPins();
     dslib::ResourceRef<dslib::ResourceData, 0> blue;
     dslib::ResourceRef<dslib::ResourceData, 0> gold;
-    if (the.resourceManager) {
-        blue = the.resourceManager->get(BLUE_PIN_RESOURCE);
-        gold = the.resourceManager->get(GOLD_PIN_RESOURCE);
+    if (theDSLib && theDSLib->resourceManager) {
+        blue = theDSLib->resourceManager->get(BLUE_PIN_RESOURCE);
+        gold = theDSLib->resourceManager->get(GOLD_PIN_RESOURCE);
     }
     for (int i = 1; i <= MAX_PINS; ++i) {
         char name[8];
