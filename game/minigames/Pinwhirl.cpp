@@ -197,8 +197,13 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
     if (letterDisplay) letterDisplay->setResource(TRANSPARENT_PIXEL, true);
     adjustStoredBallsBy(0);
     if (launcherButton && launcherLetter) {
+        // The button deletes it with itself.
+        launcherLetter->setFlag(Object::FLAG_OWNED, true);
         launcherButton->add(launcherLetter);
         launcherLetter->setVisible(true);
+    } else {
+        delete launcherLetter;
+        launcherLetter = nullptr;
     }
     if (launcherButton) launcherButton->setEnabled(false);
     if (confirmButton) confirmButton->setEnabled(false);
