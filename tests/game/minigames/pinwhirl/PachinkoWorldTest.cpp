@@ -19,6 +19,9 @@
 #include "game/minigames/PegLayout.h"
 #include "game/minigames/Pinwhirl.h"
 #include "port/Display.h"
+#include "support/GlContext.h"
+#include "support/SceneFixtures.h"
+#include "support/TempDir.h"
 
 extern bool g_isKvadra;
 
@@ -67,7 +70,7 @@ protected:
         art("minigames/pinwhirl/pin_Blue", 0xff0000ffu, 8, 8, 3, 2);
         art("minigames/pinwhirl/pin_Gold", 0xffd700ffu, 8, 8, 3, 2);
         art("minigames/pinwhirl/bumper", 0xff00ffffu, 16, 16, 2, 2);
-        art("minigames/pinwhirl/ball", 0xffffffffu, 16, 16);
+        art("minigames/pinwhirl/ball", 0x404040ffu, 16, 16);
         art("cart", 0x00ff00ffu, 16, 16);
     }
     void TearDown() override
@@ -292,6 +295,48 @@ TEST_F(PachinkoWorldTest, ListenerRemovesPairsInEitherOrder)
     listener.removeAllContactsWith(a);
     ASSERT_EQ(listener.contacts.size(), 1u);
     EXPECT_EQ(listener.contacts.front().fixtureA, b);
+}
+
+// Three balls launched at the left end, the middle and the right end of the
+// launcher's swing, drawn after 20 frames over a board of blue and gold pins
+// and bumpers: each ball where its launch angle and gravity put it.
+TEST_F(PachinkoWorldTest, BallsInFlightOverTheBoard)
+{
+    testsupport::DrawingScene scene(160, 120);
+    if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
+    build({"Pin01 blue 184 66", "Pin02 gold 212 66", "Pin03 blue 240 66", "Pin04 blue 268 66", "Pin05 bumper 198 100",
+           "Pin06 blue 226 100", "Pin07 bumper 254 100"});
+    std::vector<std::unique_ptr<dslib::NewSpriteObject>> launchers;
+    std::vector<dslib::NewSpriteObject*> balls;
+    for (int rotation : {-4096, 0, 4096}) {
+        launchers.push_back(launcherAt(228, 22, rotation));
+        balls.push_back(ball());
+        // On the board's panel, as the machine puts them; the world releases
+        // them through their parent.
+        owner->layout.getTopRoot()->add(balls.back());
+        world->addBall(launchers.back().get(), balls.back());
+    }
+    for (int i = 0; i < 8; ++i)
+        world->updatePhysicsWorld();
+    ASSERT_EQ(world->getNumBallsInPlay(), 3);
+    // The middle ball fell straight down; the others spread to both sides.
+    EXPECT_NEAR(balls[1]->getPosition().x.toInt(), 228, 1); // metres back to pixels truncate
+    EXPECT_LT(balls[0]->getPosition().x.toInt(), 228);
+    EXPECT_GT(balls[2]->getPosition().x.toInt(), 228);
+
+    scene.begin(250, 246, 227);
+    std::vector<dslib::Object*> queue;
+    // The board's field, shifted so its left wall is at the picture's left edge.
+    const dslib::basic_sVector<int> shift = px(-148, 0);
+    owner->layout.getTopRoot()->setPosition(shift);
+    owner->layout.getTopRoot()->renderTree(0, queue);
+    for (auto it = queue.rbegin(); it != queue.rend(); ++it)
+        (*it)->render();
+    const testsupport::Image img = scene.end();
+    const dslib::basic_sVector<int> middle = balls[1]->getPosition();
+    EXPECT_EQ(img.pixel(middle.x.toInt() - 148 + 8, middle.y.toInt() + 8), 0x404040FFu);
+    EXPECT_TRUE(testsupport::matchesGolden(
+        img, testsupport::sourcePath("game/minigames/pinwhirl/golden/balls_in_flight.png"), 2));
 }
 
 TEST(PegLayoutName, NeverRepeatsTheLastAndStartsBelowFive)
