@@ -2,8 +2,9 @@
 // (PachinkoPegs5, read from data/json) with four balls in flight, against a
 // bare Box2D world holding the same bodies (screen border, wall lines, pins,
 // catcher, balls) stepped with the same settings and no title code around it.
-// Both relaunch their balls from the same point at the same velocities every
-// 90 frames, so the worlds do the same work. The goal: the board's frame
+// Every 90 frames both start again from the same fresh board with four balls
+// launched side by side, so the worlds do the same work (the board also
+// drops the balls that reach the floor or the catcher). The goal: the board's frame
 // costs at most 1.2 times the bare step.
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@ namespace {
 constexpr int kRelaunchFrames = 90;
 constexpr int kBalls = 4;
 const int kRotations[kBalls] = {-4096, -1200, 1500, 4096};
+const int kLaunchX[kBalls] = {196, 218, 240, 262};
 
 class Owner : public game::PachinkoWorldOwner {
 public:
@@ -94,51 +96,36 @@ struct Services {
     std::unique_ptr<testsupport::SpriteLibrary> library;
 };
 
-void BM_BoardFrame(benchmark::State& state)
-{
-    Services services;
-    Owner owner("PachinkoPegs5");
-    owner.catcher = new dslib::NewSpriteObject(services.library->manager().get("cart"));
-    owner.catcher->setPosition(px(228, 222));
-    game::PachinkoPhysicsWorld world(owner);
-    world.setCatcherEnabled(true);
-    dslib::NewSpriteObject launcher(services.library->manager().get("cart"));
-    launcher.setPosition(px(228, 22));
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame++ % kRelaunchFrames == 0) {
-            state.PauseTiming();
-            for (int r : kRotations) {
-                launcher.setRotation(dslib::basic_sVector<int>::fromRaw(0, 0, r * 4096));
-                world.addBall(&launcher,
-                              new dslib::NewSpriteObject(services.library->manager().get("minigames/pinwhirl/ball")));
-            }
-            state.ResumeTiming();
+// A fresh board with four balls in flight, launched side by side.
+struct Board {
+    explicit Board(Services& services) : owner("PachinkoPegs5")
+    {
+        owner.catcher = new dslib::NewSpriteObject(services.library->manager().get("cart"));
+        owner.catcher->setPosition(px(228, 222));
+        world = std::make_unique<game::PachinkoPhysicsWorld>(owner);
+        world->setCatcherEnabled(true);
+        dslib::NewSpriteObject launcher(services.library->manager().get("cart"));
+        for (int i = 0; i < kBalls; ++i) {
+            launcher.setPosition(px(kLaunchX[i], 22));
+            launcher.setRotation(dslib::basic_sVector<int>::fromRaw(0, 0, kRotations[i] * 4096));
+            world->addBall(&launcher,
+                           new dslib::NewSpriteObject(services.library->manager().get("minigames/pinwhirl/ball")));
         }
-        world.updatePhysicsWorld();
     }
-    state.counters["pins"] = double(world.getPins().size());
-}
-BENCHMARK(BM_BoardFrame)->Repetitions(5)->MinTime(0.5);
+    Owner owner;
+    std::unique_ptr<game::PachinkoPhysicsWorld> world;
+};
 
-// The same bodies in a bare world: positions read back from the board above,
-// so both hold exactly the same shapes.
-void BM_BareStep(benchmark::State& state)
+// The same bodies, fixture by fixture, in a bare world with nothing around it.
+std::unique_ptr<b2World> bareCopy(game::PachinkoPhysicsWorld& board)
 {
-    Services services;
-    Owner owner("PachinkoPegs5");
-    owner.catcher = new dslib::NewSpriteObject(services.library->manager().get("cart"));
-    owner.catcher->setPosition(px(228, 222));
-    game::PachinkoPhysicsWorld board(owner);
-    board.setCatcherEnabled(true);
-
-    b2World world(b2Vec2(0.0f, game::PachinkoPhysicsWorld::GRAVITY));
-    // Every static and kinematic body of the board, fixture by fixture.
+    auto world = std::make_unique<b2World>(b2Vec2(0.0f, game::PachinkoPhysicsWorld::GRAVITY));
     for (b2Body* src = board.getWorld().GetBodyList(); src; src = src->GetNext()) {
         b2BodyDef def;
         def.type = src->GetType();
         def.position = src->GetPosition();
-        b2Body* body = world.CreateBody(&def);
+        def.linearVelocity = src->GetLinearVelocity();
+        b2Body* body = world->CreateBody(&def);
         for (b2Fixture* f = src->GetFixtureList(); f; f = f->GetNext()) {
             b2FixtureDef fd;
             fd.shape = f->GetShape();
@@ -148,34 +135,41 @@ void BM_BareStep(benchmark::State& state)
             body->CreateFixture(&fd);
         }
     }
-    std::vector<b2Body*> balls;
+    return world;
+}
+
+void BM_BoardFrame(benchmark::State& state)
+{
+    Services services;
+    std::unique_ptr<Board> board;
     int frame = 0;
     for (auto _ : state) {
         if (frame++ % kRelaunchFrames == 0) {
             state.PauseTiming();
-            for (b2Body* b : balls)
-                world.DestroyBody(b);
-            balls.clear();
-            for (int r : kRotations) {
-                b2BodyDef def;
-                def.type = b2_dynamicBody;
-                def.position.Set(game::PachinkoPhysicsWorld::convToPhysicsX(228),
-                                 game::PachinkoPhysicsWorld::convToPhysicsY(22));
-                b2Body* body = world.CreateBody(&def);
-                b2CircleShape shape;
-                shape.m_radius = game::PachinkoPhysicsWorld::BALL_RADIUS;
-                b2FixtureDef fd;
-                fd.shape = &shape;
-                fd.restitution = 0.4f;
-                fd.density = 1.0f;
-                body->CreateFixture(&fd);
-                body->SetLinearVelocity(game::PachinkoPhysicsWorld::launchVelocity(r));
-                balls.push_back(body);
-            }
+            board.reset();
+            board = std::make_unique<Board>(services);
             state.ResumeTiming();
         }
-        world.Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,
-                   game::PachinkoPhysicsWorld::POSITION_ITERATIONS);
+        board->world->updatePhysicsWorld();
+    }
+    state.counters["pins"] = double(board->world->getPins().size());
+}
+BENCHMARK(BM_BoardFrame)->Repetitions(5)->MinTime(0.5);
+
+void BM_BareStep(benchmark::State& state)
+{
+    Services services;
+    std::unique_ptr<b2World> world;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % kRelaunchFrames == 0) {
+            state.PauseTiming();
+            Board board(services);
+            world = bareCopy(*board.world);
+            state.ResumeTiming();
+        }
+        world->Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,
+                    game::PachinkoPhysicsWorld::POSITION_ITERATIONS);
     }
 }
 BENCHMARK(BM_BareStep)->Repetitions(5)->MinTime(0.5);

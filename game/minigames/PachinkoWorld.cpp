@@ -402,7 +402,9 @@ void PachinkoPhysicsWorld::moveCatcher(int step)
 void PachinkoPhysicsWorld::updatePhysicsWorld()
 {
     world->Step(TIME_STEP, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-    if (catcherBase) {
+    // Only a catcher that was given a velocity moved in the step: put it back
+    // (moving a body costs the broad phase, so a resting one is left alone).
+    if (catcherBase && catcherBase->GetLinearVelocity().x != 0.0f) {
         for (b2Body* body : {catcherBase, catcherLeft, catcherRight})
             body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
         placeCatcher(catcherX);
@@ -527,15 +529,19 @@ void PachinkoPhysicsWorld::lightUpPin(b2Body* body)
 
 void PachinkoPhysicsWorld::destroyExpiredPins()
 {
-    const std::vector<b2Body*> snapshot = pins;
-    for (b2Body* body : snapshot) {
+    // Every pin is looked at once, before any goes, so none is skipped.
+    b2Body* expired[MAX_PINS];
+    int count = 0;
+    for (b2Body* body : pins) {
         PhysicsObjInfo* info = infoOf(body);
         if (!info || !info->isDestructiblePin() || !info->sprite) continue;
         const dslib::BillboardNewSprite* art = info->sprite->getSprite();
         if (!art || !art->getResource()) continue;
         const int last = int(art->getResource()->getFrameCount()) - 1;
-        if (int(info->sprite->getFrame()) == last) destroyPin(body);
+        if (int(info->sprite->getFrame()) == last && count < MAX_PINS) expired[count++] = body;
     }
+    for (int i = 0; i < count; ++i)
+        destroyPin(expired[i]);
 }
 
 void PachinkoPhysicsWorld::destroyPin(b2Body* body)
