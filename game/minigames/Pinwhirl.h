@@ -95,6 +95,9 @@ public:
     void wrongAnswer(int index);
     unsigned getLetter();
     void queueTutorial();
+    // The hint button's help: by mode, and in the quiz alternating between
+    // the spoken help and the letter-sound tutorial while nothing is chosen.
+    void handleHint();
 
     // Ball play.
     void updateLauncher();
@@ -210,7 +213,6 @@ private:
     void hideStylus();
     void prepareNextQuiz();
     void endVisit();
-    void handleHint();
     void idlePrompt();
     void backPressed();
     void homePressed();

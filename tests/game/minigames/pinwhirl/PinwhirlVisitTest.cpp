@@ -117,4 +117,100 @@ TEST_F(PinwhirlVisit, FreePlayAnswersLaunchesAndReturnsToTheHub)
     EXPECT_GE(launches, ballPlays);
 }
 
+// The machine's rules on the real layout, once the first quiz stands.
+TEST_F(PinwhirlVisit, StoreLauncherDeadZoneQuizAndHintRules)
+{
+    game().setGameState(game::PinwhirlState::ID, {}, true);
+    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
+    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Pinwhirl& m = state->getMachine();
+    for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
+        frame();
+    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+
+    // The store: +3 per right answer, at most 4; a deficit gives 0.
+    struct StoreCase {
+        const char* name;
+        int before, delta, after;
+    };
+    for (const StoreCase& c : {StoreCase{"empty plus three", 0, 3, 3}, StoreCase{"two plus three", 2, 3, 4},
+                               StoreCase{"one minus one", 1, -1, 0}, StoreCase{"none minus one", 0, -1, 0},
+                               StoreCase{"emptied by the last pin", 3, -4, 0}}) {
+        SCOPED_TRACE(c.name);
+        m.storedBalls = std::uint16_t(c.before);
+        m.adjustStoredBallsBy(c.delta);
+        EXPECT_EQ(m.storedBalls, c.after);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m.lights[i]->getResourceLoader(), game::the.resourceManager
+                                                            ->get(i < c.after ? game::Pinwhirl::LIGHT_ON_RESOURCE_NAME
+                                                                              : game::Pinwhirl::LIGHT_OFF_RESOURCE_NAME)
+                                                            .getLoader());
+    }
+
+    // The launcher swings 205 units a frame between -4100 and 4100, rests 5
+    // frames at each end, and one full swing takes 90 frames.
+    m.launchHold = 0;
+    m.swingPause = 0;
+    m.swingDirection = true;
+    m.launcher->setRotation(dslib::basic_sVector<int>::fromRaw(0, 0, 0));
+    std::vector<int> angles;
+    for (int i = 0; i < 400; ++i) {
+        m.updateLauncher();
+        angles.push_back(m.launcher->getRotation().z.toInt());
+    }
+    EXPECT_EQ(angles[0], -205);
+    EXPECT_EQ(*std::min_element(angles.begin(), angles.end()), -4100);
+    EXPECT_EQ(*std::max_element(angles.begin(), angles.end()), 4100);
+    for (int i = 60; i + 90 < 400; ++i)
+        EXPECT_EQ(angles[i], angles[i + 90]) << i;
+    m.launchHold = 20;
+    const int held = m.launcher->getRotation().z.toInt();
+    m.updateLauncher();
+    EXPECT_EQ(m.launcher->getRotation().z.toInt(), held);
+
+    // A new quiz never puts the right picture where the last one had it.
+    for (int i = 0; i < 30; ++i) {
+        const int before = m.correctIndex;
+        m.startNewQuiz();
+        EXPECT_NE(int(m.correctIndex), before);
+        game::the.cutscene->terminate();
+    }
+
+    // Hints with nothing chosen alternate: the spoken help, then the
+    // letter-sound tutorial, then the spoken help again.
+    m.pictureSelected = false;
+    ASSERT_FALSE(m.hintStage);
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+    m.pictureSelected = true; // choosing a picture in between keeps the turn
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+    m.pictureSelected = false;
+    m.handleHint();
+    EXPECT_FALSE(m.hintStage);
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+
+    // Ball play: a touch 3 pixels beside the catcher does not move it, 4 do.
+    m.mode = game::Pinwhirl::MODE_BALL_PLAY;
+    m.physicsWorld->setCatcherEnabled(true);
+    const int catcherX = m.catcherBack->getPosition().x.toInt();
+    const float bodyX = m.physicsWorld->getCatcherBase()->GetPosition().x;
+    auto touch = [&](int x) {
+        dslib::InputEvent input;
+        input.touching = 1;
+        input.x = std::uint16_t(x);
+        input.y = 200;
+        dslib::Event<dslib::InputEvent> event{nullptr, &input, nullptr, 0};
+        m.receive(event);
+    };
+    touch(catcherX + 3);
+    EXPECT_FLOAT_EQ(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX);
+    touch(catcherX - 3);
+    EXPECT_FLOAT_EQ(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX);
+    touch(catcherX + 4);
+    EXPECT_NEAR(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX + 0.5f, 1e-4);
+}
+
 } // namespace
