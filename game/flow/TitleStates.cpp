@@ -61,7 +61,7 @@ void registerTitleStates()
     add<DedaveState>(QUEUED, "DedaveState");
     add<VaultrixState>(CLEARS_QUEUE, "VaultrixState");
     add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
-    standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
+    add<PinwhirlState>(CLEARS_QUEUE, "PinwhirlState");
     standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
     add<DebugMenuState>(CLEARS_QUEUE, "DebugMenuState");
     add<MicromodsMenuState>(CLEARS_QUEUE, "MicromodsMenuState");

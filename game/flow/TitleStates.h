@@ -34,6 +34,7 @@
 #include "game/menus/DebugMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MicromodsMenu.h"
+#include "game/minigames/PinwhirlState.h"
 
 namespace game {
 
@@ -43,9 +44,6 @@ void registerTitleStates();
 
 // The ids of the states that other parts of the title are still to build.
 // Each class takes its id over when it is built.
-struct PinwhirlState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 struct StrokebyState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };

@@ -1,0 +1,196 @@
+// One frame of the ball machine's pachinko board on its fullest peg layout
+// (PachinkoPegs5, read from data/json) with four balls in flight, against a
+// bare Box2D world holding the same bodies (screen border, wall lines, pins,
+// catcher, balls) stepped with the same settings and no title code around it.
+// Every 90 frames both start again from the same fresh board with four balls
+// launched side by side, so the worlds do the same work (the board also
+// drops the balls that reach the floor or the catcher). The goal: the board's frame
+// costs at most 1.2 times the bare step.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "../RatioReporter.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/render/Screens.h"
+#include "dslib/scene/NewSpriteObject.h"
+#include "dslib/ui/json/JsonObjectFactory.h"
+#include "game/minigames/PachinkoWorld.h"
+#include "game/minigames/PegLayout.h"
+#include "port/Display.h"
+#include "support/SceneFixtures.h"
+
+extern bool g_isKvadra;
+
+namespace {
+
+constexpr int kRelaunchFrames = 90;
+constexpr int kBalls = 4;
+const int kRotations[kBalls] = {-4096, -1200, 1500, 4096};
+const int kLaunchX[kBalls] = {196, 218, 240, 262};
+
+class Owner : public game::PachinkoWorldOwner {
+public:
+    explicit Owner(const std::string& name) : layout(name) {}
+    ~Owner() override { delete catcher; }
+    game::PegLayout& getPegLayout() override { return layout; }
+    dslib::NewSpriteObject* getCatcherSprite() override { return catcher; }
+    dslib::NewButton* getLauncherButton() override { return nullptr; }
+    void clearAlmostCaught() override {}
+    void ballAlmostCaught() override {}
+    void receivePoints(dslib::basic_sVector<int>) override {}
+    void ballCaught() override {}
+    void hitKeyPin() override {}
+    void dropConfetti() override {}
+    void adjustStoredBallsBy(int) override {}
+    void pinsAllCleared() override {}
+    game::PegLayout layout;
+    dslib::NewSpriteObject* catcher = nullptr;
+};
+
+dslib::basic_sVector<int> px(int x, int y)
+{
+    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
+}
+
+// The services a peg layout needs, and the layout file from the source tree.
+struct Services {
+    Services()
+    {
+        previous = theDSLib;
+        theDSLib = &table;
+        table.screens = new dslib::Screens();
+        table.jsonObjectFactory = &factory;
+        library = std::make_unique<testsupport::SpriteLibrary>();
+        testsupport::SpriteFrameSpec frame;
+        frame.width = frame.height = 8;
+        frame.rgba = 0xffffffffu;
+        for (const char* name : {"minigames/pinwhirl/pin_Blue", "minigames/pinwhirl/pin_Gold",
+                                 "minigames/pinwhirl/bumper", "minigames/pinwhirl/ball", "cart"})
+            library->add(name, {frame, frame, frame});
+        std::ifstream in(std::string(GLYPHMILL_SOURCE_DIR) + "/data/json/PachinkoPegs5.json", std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        library->addFont("json/PachinkoPegs5.json", bytes);
+        dslib::LCD_WIDTH = 320;
+        dslib::LCD_HEIGHT = 240;
+        g_isKvadra = false;
+    }
+    ~Services()
+    {
+        library.reset();
+        delete table.screens;
+        table.clearSlots();
+        theDSLib = previous;
+    }
+    dslib::GlobalTable table;
+    dslib::GlobalTable* previous = nullptr;
+    dslib::JsonObjectFactory factory;
+    std::unique_ptr<testsupport::SpriteLibrary> library;
+};
+
+// A fresh board with four balls in flight, launched side by side.
+struct Board {
+    explicit Board(Services& services) : owner("PachinkoPegs5")
+    {
+        owner.catcher = new dslib::NewSpriteObject(services.library->manager().get("cart"));
+        owner.catcher->setPosition(px(228, 222));
+        world = std::make_unique<game::PachinkoPhysicsWorld>(owner);
+        world->setCatcherEnabled(true);
+        dslib::NewSpriteObject launcher(services.library->manager().get("cart"));
+        for (int i = 0; i < kBalls; ++i) {
+            launcher.setPosition(px(kLaunchX[i], 22));
+            launcher.setRotation(dslib::basic_sVector<int>::fromRaw(0, 0, kRotations[i] * 4096));
+            world->addBall(&launcher,
+                           new dslib::NewSpriteObject(services.library->manager().get("minigames/pinwhirl/ball")));
+        }
+    }
+    Owner owner;
+    std::unique_ptr<game::PachinkoPhysicsWorld> world;
+};
+
+// The same bodies, fixture by fixture, in a bare world with nothing around it.
+std::unique_ptr<b2World> bareCopy(game::PachinkoPhysicsWorld& board)
+{
+    auto world = std::make_unique<b2World>(b2Vec2(0.0f, game::PachinkoPhysicsWorld::GRAVITY));
+    for (b2Body* src = board.getWorld().GetBodyList(); src; src = src->GetNext()) {
+        b2BodyDef def;
+        def.type = src->GetType();
+        def.position = src->GetPosition();
+        def.linearVelocity = src->GetLinearVelocity();
+        b2Body* body = world->CreateBody(&def);
+        for (b2Fixture* f = src->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.density = f->GetDensity();
+            body->CreateFixture(&fd);
+        }
+    }
+    return world;
+}
+
+void BM_BoardFrame(benchmark::State& state)
+{
+    Services services;
+    std::unique_ptr<Board> board;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % kRelaunchFrames == 0) {
+            state.PauseTiming();
+            board.reset();
+            board = std::make_unique<Board>(services);
+            state.ResumeTiming();
+        }
+        board->world->updatePhysicsWorld();
+    }
+    state.counters["pins"] = double(board->world->getPins().size());
+}
+BENCHMARK(BM_BoardFrame)->Repetitions(5)->MinTime(0.5);
+
+void BM_BareStep(benchmark::State& state)
+{
+    Services services;
+    std::unique_ptr<b2World> world;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % kRelaunchFrames == 0) {
+            state.PauseTiming();
+            Board board(services);
+            world = bareCopy(*board.world);
+            state.ResumeTiming();
+        }
+        world->Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,
+                    game::PachinkoPhysicsWorld::POSITION_ITERATIONS);
+    }
+}
+BENCHMARK(BM_BareStep)->Repetitions(5)->MinTime(0.5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto cpu = [&](const char* name) {
+        const auto it = reporter.cpu.find(std::string(name) + "/min_time:0.500/repeats:5");
+        return it == reporter.cpu.end() ? 0.0 : it->second;
+    };
+    const double board = cpu("BM_BoardFrame");
+    const double bare = cpu("BM_BareStep");
+    if (board > 0 && bare > 0)
+        std::printf("\nboard frame / bare Box2D step = %.3f (goal: at most 1.2)\n", board / bare);
+    else
+        for (const auto& [name, t] : reporter.cpu)
+            std::printf("%s %.1f\n", name.c_str(), t);
+    return 0;
+}

@@ -1,0 +1,216 @@
+// A free-play visit of the ball machine on the real title loop with the built
+// demo data (layouts from /fs.arc, art from /Game.rdt), driven by a pen
+// script that cycles through the pictures, the confirmation button and the
+// launcher: the quiz is answered, balls are launched, every round is played
+// and the machine hands the child back to the hub.
+
+#include "../../flow/TitleLoop.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dslib/core/Input.h"
+#include "dslib/data/CorvaneSystemResource.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/particle/SparkleEffects.h"
+#include "game/flow/MainGameState.h"
+#include "game/minigames/PinwhirlState.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/ScriptedPen.h"
+
+namespace {
+
+class PinwhirlVisit : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::string data = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(data + "/fs.arc") || !std::filesystem::exists(data + "/game.rdt"))
+            GTEST_SKIP() << "the demo data is not built (target demodata)";
+        DSLIBI_InitFS((data + "/").c_str());
+        ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", false));
+        // As the title's start-up asks: platform art first, then plain files
+        // (the layouts), then the resource archive.
+        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+        if (game::the.fileResourceFactory) game::the.resourceManager->appendLoader(game::the.fileResourceFactory);
+        dslib::RdtiPhoneSpriteResourceLoader::install();
+        dslib::visual_effects::installSparklePresets();
+        game::the.resourceManager->addRdtLoader("/Game.rdt");
+        m_save->setPinwhirlTutorialComplete();
+        // The screen the title's graphics start-up sets (the board's border).
+        savedWidth = dslib::LCD_WIDTH;
+        savedHeight = dslib::LCD_HEIGHT;
+        dslib::LCD_WIDTH = 320;
+        dslib::LCD_HEIGHT = 240;
+        pen = new testsupport::ScriptedPen();
+        game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    }
+    void TearDown() override
+    {
+        TitleLoop::TearDown();
+        if (savedWidth) {
+            dslib::LCD_WIDTH = savedWidth;
+            dslib::LCD_HEIGHT = savedHeight;
+        }
+    }
+    testsupport::ScriptedPen* pen = nullptr;
+    int savedWidth = 0;
+    int savedHeight = 0;
+};
+
+TEST_F(PinwhirlVisit, FreePlayAnswersLaunchesAndReturnsToTheHub)
+{
+    game().setGameState(game::PinwhirlState::ID, {}, true);
+    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
+    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Pinwhirl& machine = state->getMachine();
+    ASSERT_TRUE(machine.isFreePlay);
+
+    // One cycle of the script every 120 frames: a picture (the next one each
+    // cycle), the confirmation button, then the launcher twice. Touches that
+    // meet nothing touchable do nothing.
+    struct Tap {
+        int at, x, y;
+    };
+    int mostInFlight = 0;
+    int lastInFlight = 0;
+    int launches = 0;
+    int ballPlays = 0;
+    int lastMode = machine.mode;
+    bool backAtHub = false;
+    for (int f = 0; f < 20000 && !backAtHub; ++f) {
+        const int cycle = f / 120;
+        const int k = cycle % 3;
+        const Tap taps[] = {{0, 8 + 44 * k + 16, 96}, {30, 72, 136}, {60, 228, 12}, {90, 228, 12}};
+        pen->next = {-1, -1};
+        for (const Tap& t : taps)
+            if (f % 120 >= t.at && f % 120 < t.at + 2) pen->next = {t.x, t.y};
+        frame();
+        auto* current = game().getCurrentGameState();
+        if (current && current->getId() == game::MainGameState::ID) {
+            backAtHub = true;
+            break;
+        }
+        if (current != state) continue;
+        if (machine.physicsWorld) {
+            const int inFlight = machine.physicsWorld->getNumBallsInPlay();
+            if (inFlight > lastInFlight) launches += inFlight - lastInFlight;
+            lastInFlight = inFlight;
+            mostInFlight = std::max(mostInFlight, inFlight);
+        }
+        if (machine.mode == game::Pinwhirl::MODE_BALL_PLAY && lastMode != game::Pinwhirl::MODE_BALL_PLAY) ++ballPlays;
+        lastMode = machine.mode;
+    }
+    EXPECT_TRUE(backAtHub);
+    EXPECT_GE(ballPlays, 1);
+    EXPECT_GE(mostInFlight, 1);
+    // Every right answer loads balls, and at least one was fired each time.
+    EXPECT_GE(launches, ballPlays);
+}
+
+// The machine's rules on the real layout, once the first quiz stands.
+TEST_F(PinwhirlVisit, StoreLauncherDeadZoneQuizAndHintRules)
+{
+    game().setGameState(game::PinwhirlState::ID, {}, true);
+    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
+    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Pinwhirl& m = state->getMachine();
+    for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
+        frame();
+    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+
+    // The store: +3 per right answer, at most 4; a deficit gives 0.
+    struct StoreCase {
+        const char* name;
+        int before, delta, after;
+    };
+    for (const StoreCase& c : {StoreCase{"empty plus three", 0, 3, 3}, StoreCase{"two plus three", 2, 3, 4},
+                               StoreCase{"one minus one", 1, -1, 0}, StoreCase{"none minus one", 0, -1, 0},
+                               StoreCase{"emptied by the last pin", 3, -4, 0}}) {
+        SCOPED_TRACE(c.name);
+        m.storedBalls = std::uint16_t(c.before);
+        m.adjustStoredBallsBy(c.delta);
+        EXPECT_EQ(m.storedBalls, c.after);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m.lights[i]->getResourceLoader(), game::the.resourceManager
+                                                            ->get(i < c.after ? game::Pinwhirl::LIGHT_ON_RESOURCE_NAME
+                                                                              : game::Pinwhirl::LIGHT_OFF_RESOURCE_NAME)
+                                                            .getLoader());
+    }
+
+    // The launcher swings 205 units a frame between -4100 and 4100, rests 5
+    // frames at each end, and one full swing takes 90 frames.
+    m.launchHold = 0;
+    m.swingPause = 0;
+    m.swingDirection = true;
+    m.launcher->setRotation(dslib::basic_sVector<int>::fromRaw(0, 0, 0));
+    std::vector<int> angles;
+    for (int i = 0; i < 400; ++i) {
+        m.updateLauncher();
+        angles.push_back(m.launcher->getRotation().z.toInt());
+    }
+    EXPECT_EQ(angles[0], -205);
+    EXPECT_EQ(*std::min_element(angles.begin(), angles.end()), -4100);
+    EXPECT_EQ(*std::max_element(angles.begin(), angles.end()), 4100);
+    for (int i = 60; i + 90 < 400; ++i)
+        EXPECT_EQ(angles[i], angles[i + 90]) << i;
+    m.launchHold = 20;
+    const int held = m.launcher->getRotation().z.toInt();
+    m.updateLauncher();
+    EXPECT_EQ(m.launcher->getRotation().z.toInt(), held);
+
+    // A new quiz never puts the right picture where the last one had it.
+    for (int i = 0; i < 30; ++i) {
+        const int before = m.correctIndex;
+        m.startNewQuiz();
+        EXPECT_NE(int(m.correctIndex), before);
+        game::the.cutscene->terminate();
+    }
+
+    // Hints with nothing chosen alternate: the spoken help, then the
+    // letter-sound tutorial, then the spoken help again.
+    m.pictureSelected = false;
+    ASSERT_FALSE(m.hintStage);
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+    m.pictureSelected = true; // choosing a picture in between keeps the turn
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+    m.pictureSelected = false;
+    m.handleHint();
+    EXPECT_FALSE(m.hintStage);
+    m.handleHint();
+    EXPECT_TRUE(m.hintStage);
+
+    // Ball play: a touch 3 pixels beside the catcher does not move it, 4 do.
+    m.mode = game::Pinwhirl::MODE_BALL_PLAY;
+    m.physicsWorld->setCatcherEnabled(true);
+    const int catcherX = m.catcherBack->getPosition().x.toInt();
+    const float bodyX = m.physicsWorld->getCatcherBase()->GetPosition().x;
+    auto touch = [&](int x) {
+        dslib::InputEvent input;
+        input.touching = 1;
+        input.x = std::uint16_t(x);
+        input.y = 200;
+        dslib::Event<dslib::InputEvent> event{nullptr, &input, nullptr, 0};
+        m.receive(event);
+    };
+    touch(catcherX + 3);
+    EXPECT_FLOAT_EQ(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX);
+    touch(catcherX - 3);
+    EXPECT_FLOAT_EQ(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX);
+    touch(catcherX + 4);
+    EXPECT_NEAR(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX + 0.5f, 1e-4);
+}
+
+} // namespace
