@@ -11,6 +11,7 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StandInState.h"
 #include "game/flow/StartupState.h"
+#include "game/minigames/StrokebyState.h"
 
 namespace game {
 
@@ -60,7 +61,7 @@ void registerTitleStates()
     standIn<VaultrixState>(CLEARS_QUEUE, RECORDED, "VaultrixState");
     standIn<ThumpwickState>(CLEARS_QUEUE, RECORDED, "ThumpwickState");
     standIn<PinwhirlState>(CLEARS_QUEUE, RECORDED, "PinwhirlState");
-    standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
+    add<StrokebyState>(CLEARS_QUEUE, "StrokebyState");
     standIn<DebugMenuState>(CLEARS_QUEUE, NOT_RECORDED, "DebugMenuState");
     standIn<MicromodsMenuState>(CLEARS_QUEUE, NOT_RECORDED, "MicromodsMenuState");
     standIn<IntroCutsceneState>(CLEARS_QUEUE, NOT_RECORDED, "IntroCutsceneState");

@@ -29,6 +29,7 @@
 // registerTitleStates.
 
 #include "dslib/core/GameState.h"
+#include "game/minigames/StrokebyState.h"
 
 namespace game {
 
@@ -48,9 +49,6 @@ struct ThumpwickState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct PinwhirlState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
-struct StrokebyState {
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 };
 struct DebugMenuState {

@@ -1,0 +1,137 @@
+// A free-play visit to the tracing machine on the built demo data, driven
+// through the engine's input like a child's stylus: every letter is traced
+// along the points its art gives, every belt letter is tapped, and the visit
+// ends in the hub.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TitleLoop.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
+#include "game/minigames/StrokebyState.h"
+#include "port/Display.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
+
+namespace {
+
+using game::the;
+
+class StrokebyVisit : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped()) return;
+        const std::filesystem::path install = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(install / "game.rdt")) GTEST_SKIP() << "the demo data is not built";
+        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
+        ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
+        the.resourceManager->addRdtLoader("/Game.rdt");
+        pen = new testsupport::ScriptedPen();
+        the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    }
+    void TearDown() override
+    {
+        DSLIBI_InitFS(nullptr);
+        TitleLoop::TearDown();
+    }
+
+    game::StrokebyState* machineState()
+    {
+        return dynamic_cast<game::StrokebyState*>(game().getCurrentGameState());
+    }
+
+    // One frame of the child's play: trace along the letter's points, lift
+    // between strokes, tap the belt letters.
+    void play(game::Strokeby& m)
+    {
+        const game::StrokeTracer& t = m.getTracer();
+        const bool penIsDown = pen->next.first >= 0;
+        if (m.getMode() == game::Strokeby::MODE_TRACING) {
+            if (t.penDown == 0)
+                pen->next = penIsDown ? std::pair{-1, -1} : std::pair{t.targetPoint.x.toInt(), t.targetPoint.y.toInt()};
+            else {
+                const auto& p = t.refPoints[std::min<std::size_t>(t.currentFrame + 1, t.refPoints.size() - 1)];
+                pen->next = {p.x.toInt(), p.y.toInt()};
+            }
+            return;
+        }
+        if (m.getMode() == game::Strokeby::MODE_TAPPING && !penIsDown) {
+            for (dslib::NewSpriteObject* letter : m.getTapLetters())
+                if (letter->hasFlag(dslib::Object::FLAG_TOUCHABLE)) {
+                    const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
+                    const int x = (box.min.x.toInt() + box.max.x.toInt()) / 2;
+                    const int y = (box.min.y.toInt() + box.max.y.toInt()) / 2;
+                    if (x >= 0 && x < 320) {
+                        pen->next = {x, y};
+                        return;
+                    }
+                }
+        }
+        pen->next = {-1, -1};
+    }
+
+    testsupport::ScriptedPen* pen = nullptr;
+};
+
+TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheHub)
+{
+    the.save->setStrokebyTutorialComplete();
+    frame();
+    game().setGameState(game::StrokebyState::ID,
+                        boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
+                        false);
+    frame();
+    game::StrokebyState* state = machineState();
+    ASSERT_NE(state, nullptr);
+    DSLIBI_SetScreenBrightness(0);
+    game::Strokeby& m = state->getMachine();
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TRACING);
+    ASSERT_GT(m.getTracer().refPoints.size(), 4u) << "the reference points come from the art's boxes";
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
+                                           testsupport::sourcePath("game/minigames/strokeby/golden/letter.png"), 8, 40));
+
+    int letters = 0, taps = 0;
+    bool tracedShot = false, beltShot = false;
+    std::uint32_t lastMode = m.getMode();
+    for (int i = 0; i < 30000 && machineState() == state; ++i) {
+        play(m);
+        if (!tracedShot && m.getTracer().currentFrame * 2 > m.getTracer().refPoints.size()) {
+            EXPECT_TRUE(testsupport::matchesGolden(
+                m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/tracing.png"), 8, 60));
+            tracedShot = true;
+        }
+        const std::uint32_t before = m.getTapCount();
+        frame();
+        if (machineState() != state) break;
+        taps += m.getTapCount() > before;
+        if (m.getMode() == game::Strokeby::MODE_TAPPING && !beltShot && m.getTapCount() == 1) {
+            EXPECT_TRUE(testsupport::matchesGolden(
+                m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/belt.png"), 8, 80));
+            beltShot = true;
+        }
+        if (lastMode == game::Strokeby::MODE_TRACING && m.getMode() != game::Strokeby::MODE_TRACING) ++letters;
+        lastMode = m.getMode();
+    }
+    for (int i = 0; i < 200 && !game().getCurrentGameState(); ++i) frame();
+    ASSERT_NE(game().getCurrentGameState(), nullptr);
+    EXPECT_EQ(game().getCurrentGameState()->getId(), game::MainGameState::ID) << "the visit ends in the hub";
+    EXPECT_GE(letters, 1);
+    EXPECT_EQ(taps, 3 * letters) << "every belt letter was tapped";
+    const std::vector<std::string> audio = audioLog();
+    const auto heard = [&](const std::string& name) {
+        return std::count_if(audio.begin(), audio.end(),
+                             [&](const std::string& l) { return l.find(name) != std::string::npos; });
+    };
+    EXPECT_GE(heard("SB_SFX_CorrectStroke.wav"), letters);
+    EXPECT_EQ(heard("h_KROM_DefaultClickSfx_6.ogg"), taps);
+}
+
+} // namespace
