@@ -12,9 +12,14 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "game/flow/MainGameState.h"
+#include "game/foundation/StarEvent.h"
+#include "game/progress/BadgeRuleBook.h"
+#include "game/progress/Save.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/StrokebyState.h"
 #include "port/Display.h"
+#include "port/Files.h"
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
 
@@ -77,8 +82,102 @@ protected:
         pen->next = {-1, -1};
     }
 
+    // Enters the machine in free play and starts its belt at once.
+    game::Strokeby& enterBelt()
+    {
+        frame();
+        game().setGameState(game::StrokebyState::ID,
+                            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
+                            false);
+        frame();
+        game::StrokebyState* state = machineState();
+        EXPECT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        // The opening lines and their callbacks would start a letter.
+        the.cutscene->terminate();
+        m.enterTappingMode();
+        frame();
+        return m;
+    }
+
+    static dslib::basic_sVector<int> centre(const dslib::NewSpriteObject* letter)
+    {
+        const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
+        return dslib::basic_sVector<int>((box.min.x.toInt() + box.max.x.toInt()) / 2,
+                                         (box.min.y.toInt() + box.max.y.toInt()) / 2);
+    }
+
+    void touchFor(const dslib::basic_sVector<int>& at, int frames)
+    {
+        pen->next = {at.x.toInt(), at.y.toInt()};
+        for (int i = 0; i < frames; ++i) frame();
+        pen->next = {-1, -1};
+        frame();
+    }
+
     testsupport::ScriptedPen* pen = nullptr;
 };
+
+struct PointsHeard : dslib::BroadcastMember<game::StarEvent> {
+    unsigned points = 0;
+    int events = 0;
+    void receive(const game::StarEvent& e) override
+    {
+        points += e.points;
+        ++events;
+    }
+};
+
+TEST_F(StrokebyVisit, EachBeltLetterIsTappedOnceForItsPointsAndAllThreeUnlockTheBadge)
+{
+    the.save->setStrokebyTutorialComplete();
+    game::Strokeby& m = enterBelt();
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TAPPING);
+    ASSERT_EQ(m.getTapLetters().size(), 3u);
+    std::vector<dslib::NewSpriteObject*> letters(m.getTapLetters().begin(), m.getTapLetters().end());
+    EXPECT_EQ(letters[0]->getPosition().x.toInt() - letters[1]->getPosition().x.toInt(), 40);
+    PointsHeard heard;
+
+    const dslib::basic_sVector<int> first = centre(letters[0]);
+    touchFor(first, 20); // held for 20 frames: one tap
+    EXPECT_EQ(m.getTapCount(), 1u);
+    EXPECT_EQ(heard.points, game::Strokeby::STROKEBY_TAPLETTER_POINTS[0]);
+    EXPECT_FALSE(letters[0]->hasFlag(dslib::Object::FLAG_TOUCHABLE));
+    touchFor(centre(letters[0]), 1);
+    EXPECT_EQ(m.getTapCount(), 1u) << "a tapped letter cannot be tapped again";
+    touchFor({5, 5}, 1);
+    EXPECT_EQ(m.getTapCount(), 1u) << "a touch that misses does nothing";
+    EXPECT_TRUE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+    touchFor(centre(letters[1]), 1);
+    touchFor(centre(letters[2]), 1);
+    EXPECT_EQ(m.getTapCount(), 3u);
+    EXPECT_EQ(heard.points, 3 * game::Strokeby::STROKEBY_TAPLETTER_POINTS[0]);
+    EXPECT_FALSE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+
+    // Faded letters leave one per input event; the empty belt ends the round.
+    for (int i = 0; i < 60 && m.getMode() == game::Strokeby::MODE_TAPPING; ++i) frame();
+    EXPECT_TRUE(m.getTapLetters().empty());
+    EXPECT_EQ(m.getMode(), game::Strokeby::MODE_TRACING) << "the next letter comes";
+    EXPECT_EQ(m.getTapCount(), 0u);
+}
+
+TEST_F(StrokebyVisit, UntappedLettersRideOffTheBeltForNothingAndTheFirstVisitUnlocksNoBadge)
+{
+    game::Strokeby& m = enterBelt();
+    ASSERT_EQ(m.getTapLetters().size(), 3u);
+    PointsHeard heard;
+    int frames = 0;
+    std::size_t last = 3;
+    for (; frames < 1000 && m.getMode() == game::Strokeby::MODE_TAPPING; ++frames) {
+        frame();
+        ASSERT_LE(last - m.getTapLetters().size(), 1u) << "at most one letter goes per frame";
+        last = m.getTapLetters().size();
+    }
+    EXPECT_TRUE(m.getTapLetters().empty());
+    EXPECT_GT(frames, 400) << "the letters glide about 0.75 px a frame";
+    EXPECT_EQ(heard.events, 0);
+    EXPECT_TRUE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+}
 
 TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheHub)
 {
