@@ -218,7 +218,11 @@ void Strokeby::update()
         hud.backPressed = false;
     }
 
-    if (mode < MODE_COUNT) (this->*ms_modeUpdateFunction[mode])();
+    const std::uint32_t now = mode;
+    if (now < MODE_COUNT) {
+        const ModeUpdate step = ms_modeUpdateFunction[now];
+        (this->*step)();
+    }
 }
 
 void Strokeby::receive(const dslib::Event<dslib::InputEvent>& event)

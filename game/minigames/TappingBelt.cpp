@@ -43,11 +43,12 @@ bool hasDescender(std::uint32_t letter)
     return letter == 32 || letter == 35 || letter == 41 || letter == 42 || letter == 50;
 }
 
-// The 20.12 product used for the belt's spacing: component times a plain
-// factor, rounded, in 64 bits.
+// The 20.12 product the belt's spacing goes through with a plain factor:
+// component times factor, rounded and shifted as if the factor were 20.12,
+// in 64 bits (so the raw step 0xD8000000 becomes -40 px per letter).
 std::int32_t times(std::int32_t raw, std::int64_t factor)
 {
-    return static_cast<std::int32_t>((std::int64_t(raw) * (factor << 12) + 2048) >> 12);
+    return static_cast<std::int32_t>((std::int64_t(raw) * factor + 2048) >> 12);
 }
 
 } // namespace

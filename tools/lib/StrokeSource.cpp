@@ -3,6 +3,8 @@
 #include "lib/SourceText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <sstream>
 
 namespace writer {
@@ -214,6 +216,24 @@ std::string strokesUpTo(const TracingLetter& letter, std::size_t last, const cha
     return out.str();
 }
 
+// A point or box parameter as the engine reads it: whole pixels, each a
+// little-endian 32-bit word. (mkrdt's "point" and "box" store 20.12 values,
+// which the sprites' readers would take for pixels.)
+std::string rawWords(std::initializer_list<int> values)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int v : values) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int b = 0; b < 4; ++b) {
+            const unsigned byte = (u >> (8 * b)) & 0xff;
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string tracingPaintSvg(const TracingLetterSet& set, const TracingLetter& letter)
@@ -248,14 +268,15 @@ std::string tracingRdtSource(const TracingLetterSet& set, const TracingLetter& l
     for (std::size_t i = 0; i < letter.points.size(); ++i)
         out << "frame " << paintPng << " part " << set.frameWidth * i << " 0 " << set.frameWidth << ' '
             << set.frameHeight << "\n";
-    out << "param center point " << set.centerX << ' ' << set.centerY << " key -1 -1\n";
-    // A 2 px box around each point: its centre is the point itself.
+    const std::string center = "param center raw 4 " + rawWords({set.centerX, set.centerY}) + " key -1 -1\n";
+    out << center;
+    // A 2 px box (x, y, width, height) around each point: its centre is the point itself.
     for (std::size_t i = 0; i < letter.points.size(); ++i)
-        out << "param vulnerablebox box " << letter.points[i].x - 1 << ' ' << letter.points[i].y - 1 << " 2 2 key " << i
-            << " 0\n";
+        out << "param vulnerablebox raw 5 " << rawWords({letter.points[i].x - 1, letter.points[i].y - 1, 2, 2})
+            << " key " << i << " 0\n";
     out << "sprite " << tracingSpriteName(letter, true) << "\nformat rgba4444\n"
         << "frame " << disabledPng << "\n"
-        << "param center point " << set.centerX << ' ' << set.centerY << " key -1 -1\n";
+        << center;
     return out.str();
 }
 
