@@ -79,12 +79,9 @@ void stopCutsceneAndVoice()
 } // namespace
 
 Strokeby::Strokeby(bool freePlay, bool* starFlags)
-    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_STROKEBY)),
-      isFreePlay(freePlay),
-      minigameManager(MinigamesEnum::STROKEBY, freePlay,
-                      !(the.save && the.save->isStrokebyTutorialComplete())),
-      tutorialStylusDown(this, "tutorialStylusDown"),
-      tutorialStylusAcross(this, "tutorialStylusAcross"),
+    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_STROKEBY)), isFreePlay(freePlay),
+      minigameManager(MinigamesEnum::STROKEBY, freePlay, !(the.save && the.save->isStrokebyTutorialComplete())),
+      tutorialStylusDown(this, "tutorialStylusDown"), tutorialStylusAcross(this, "tutorialStylusAcross"),
       nubbo(getReferenceSpritePosition("mascot"), "characters/nubbo/"),
       klomper(getReferenceSpritePosition("klomper"), "characters/klomper/"),
       disabledLetter(dslib::ResourceRef<dslib::ResourceData, 0>(), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
@@ -103,9 +100,9 @@ Strokeby::Strokeby(bool freePlay, bool* starFlags)
     if (isFreePlay) {
         hud.showHud(Hud::LETTER_METER);
         if (the.save && the.save->getMinigameLevel(MinigamesEnum::STROKEBY) <= 1) tracer.strict = 0;
-    }
-    else {
-        for (int i = 0; i < 3; ++i) stars[i] = starFlags ? starFlags[i] : false;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            stars[i] = starFlags ? starFlags[i] : false;
         hud.getSuccessfulAtMinigame(stars);
         hud.showHud(Hud::ASSEMBLY_METER);
     }
@@ -135,8 +132,7 @@ Strokeby::Strokeby(bool freePlay, bool* starFlags)
         say(nubbo, "SB_Nubbo_PaintStart");
         startNewLetter(false);
         say(nubbo, getLetterSoundFileWithoutExtension(letter, 0, 2));
-    }
-    else
+    } else
         playIntroCutscene();
 
     if (the.input) the.input->subscribe(this);
@@ -156,11 +152,20 @@ Strokeby::~Strokeby()
     clearTapLetters();
 }
 
-bool Strokeby::isTutorialComplete() const { return the.save && the.save->isStrokebyTutorialComplete(); }
+bool Strokeby::isTutorialComplete() const
+{
+    return the.save && the.save->isStrokebyTutorialComplete();
+}
 
-bool Strokeby::ukLocale() const { return the.player && the.player->m_language == Language::UK; }
+bool Strokeby::ukLocale() const
+{
+    return the.player && the.player->m_language == Language::UK;
+}
 
-void Strokeby::say(CVActor& who, const std::string& line, unsigned state) { who.say(line, state, LINE_PAUSE, false); }
+void Strokeby::say(CVActor& who, const std::string& line, unsigned state)
+{
+    who.say(line, state, LINE_PAUSE, false);
+}
 
 void Strokeby::playSFX(const char* name)
 {
@@ -184,8 +189,7 @@ void Strokeby::update()
             from = MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT;
         }
         setGameStateTo(MainGameState::ID, hubFrom(from));
-    }
-    else if (leaving && !hud.isBannerAnimPlaying() && game && !game->isGameStateQueueEmpty()) {
+    } else if (leaving && !hud.isBannerAnimPlaying() && game && !game->isGameStateQueueEmpty()) {
         hud.setHintButtonEnable(false);
         if (the.brontSound && the.brontSound->isVOPlaying()) return;
         game->setGameStateFromQueue();
@@ -257,8 +261,7 @@ void Strokeby::startNewLetter(bool sayNextLine)
         if (!isFreePlay || !isTutorialComplete()) {
             say(nubbo, "SB_Nubbo_NextCase");
             say(nubbo, ukLocale() ? "SB_Nubbo_NextCase_Upper" : "SB_Nubbo_NextCase_Lower");
-        }
-        else if (the.cutscene)
+        } else if (the.cutscene)
             the.cutscene->chooseAndPlayVO(&nubbo, "SB_Nubbo_NewLetter_", &s_lastPlayedNewLetterVOClip, 3);
     }
     roundCorrect = true;
@@ -269,8 +272,8 @@ void Strokeby::letterComplete()
 {
     hideIndicator(endIndicator);
     if (isFreePlay && the.save)
-        dslib::BroadcastMember<StarEvent>::broadcast(
-            StarEvent{disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
+        dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{
+            disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
     say(nubbo, "Global_Nubbo_Awesome", CORRECT_ANSWER);
     playSFX("SB_SFX_MachineRun.wav");
     klomper.setState(CORRECT_ANSWER);
@@ -281,8 +284,7 @@ void Strokeby::letterComplete()
             the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
         }
         say(nubbo, "SB_Nubbo_TapLetters");
-    }
-    else {
+    } else {
         say(nubbo, "SB_Nubbo_LettersFinish_1");
         if (the.cutscene) the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
     }
@@ -363,12 +365,10 @@ void Strokeby::endVisit()
         if (!hadFailureRun) playSFX("Global_Stinger_Success.ogg");
         say(nubbo, HUB_LEAVE_LINE);
         enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
-    }
-    else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
+    } else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
         minigameManager.endAssemblyLine(stars);
         enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
-    }
-    else {
+    } else {
         enqueue(ResultsScreenState::ID, boost::shared_ptr<dslib::GameStateParameters>(
                                             new MinigameStateParameters(false, false, stars[0], stars[1], stars[2])));
         minigameManager.endAssemblyLine(stars);
@@ -377,8 +377,7 @@ void Strokeby::endVisit()
             // The book's own record type belongs to the book; without a record
             // it opens as after a learned letter.
             enqueue(AlphabetBookState::ID, boost::shared_ptr<dslib::GameStateParameters>());
-        }
-        else {
+        } else {
             say(nubbo, NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)]);
             klomper.say(KLOMPER_FAILED_LAL[dslib::Math::rand(3)], TALK, LINE_PAUSE, false);
             enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));

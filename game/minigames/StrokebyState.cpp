@@ -2,7 +2,8 @@
 
 namespace game {
 
-StrokebyState::StrokebyState() : machine(isFreePlay, stars) {}
+StrokebyState::StrokebyState() : machine(isFreePlay, stars)
+{}
 
 StrokebyState::~StrokebyState() = default;
 

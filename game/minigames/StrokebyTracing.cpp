@@ -48,7 +48,10 @@ void Strokeby::extractRefPointData()
     tracer.setLetter(std::move(points), letter == LETTER_UPPER_G && ukLocale());
 }
 
-void Strokeby::startNewStroke() { tracer.startNewStroke(); }
+void Strokeby::startNewStroke()
+{
+    tracer.startNewStroke();
+}
 
 void Strokeby::TracerHooks::strokeSetUp(unsigned stroke, const Vec& end)
 {
@@ -66,9 +69,15 @@ void Strokeby::TracerHooks::strokeSetUp(unsigned stroke, const Vec& end)
     m.showIndicator(m.endIndicator, end);
 }
 
-void Strokeby::TracerHooks::showFrame(unsigned frame) { machine->paintLetter.setFrame(frame); }
+void Strokeby::TracerHooks::showFrame(unsigned frame)
+{
+    machine->paintLetter.setFrame(frame);
+}
 
-void Strokeby::TracerHooks::showStartMark(const Vec& point) { machine->showIndicator(machine->startIndicator, point); }
+void Strokeby::TracerHooks::showStartMark(const Vec& point)
+{
+    machine->showIndicator(machine->startIndicator, point);
+}
 
 void Strokeby::TracerHooks::penWentDown()
 {
@@ -85,8 +94,7 @@ void Strokeby::TracerHooks::strokeFinished(bool lastStroke)
     else if (lastStroke) {
         m.hud.setHintButtonEnable(false);
         m.letterComplete();
-    }
-    else
+    } else
         m.startNewStroke();
 }
 
@@ -125,16 +133,16 @@ void Strokeby::tracingReceive(const dslib::InputEvent& input)
 {
     if (the.player && the.player->m_inactiveTime >= static_cast<std::uint32_t>(IDLE_PROMPT_FRAMES)) {
         if (tracer.strokeCounter == 1) {
-            const bool demonstrating = (tutorialStylusDown.getSprite() && tutorialStylusDown.getSprite()->isVisible()) ||
-                                       (tutorialStylusAcross.getSprite() && tutorialStylusAcross.getSprite()->isVisible());
+            const bool demonstrating =
+                (tutorialStylusDown.getSprite() && tutorialStylusDown.getSprite()->isVisible()) ||
+                (tutorialStylusAcross.getSprite() && tutorialStylusAcross.getSprite()->isVisible());
             if (!demonstrating && stylus) {
                 stylus->setPosition(tracer.targetPoint);
                 stylus->setVisible(true);
                 stylus->playAnim(true, false);
             }
             if (the.brontSound) the.brontSound->queueVO("SB_Nar_TouchLetter.ogg", false);
-        }
-        else if (the.brontSound)
+        } else if (the.brontSound)
             the.brontSound->queueVO("SB_Nar_NextStroke.ogg", false);
         the.player->resetInactiveTime();
     }

@@ -33,8 +33,8 @@ constexpr int OPAQUE = 4096;
 // An object flag word's touch bits: touchable, touching, was touching, drag
 // candidate, dragging.
 constexpr std::uint32_t UNTOUCHABLE_MASK = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                          dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                          dslib::Object::FLAG_DRAGGING;
+                                           dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                           dslib::Object::FLAG_DRAGGING;
 // Marked for removal and owned: the parent deletes it at its next update.
 constexpr std::uint32_t REMOVE_BY_PARENT = dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED;
 
@@ -65,7 +65,8 @@ void Strokeby::removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it)
 
 void Strokeby::clearTapLetters()
 {
-    while (!tapLetters.empty()) removeTapLetter(tapLetters.begin());
+    while (!tapLetters.empty())
+        removeTapLetter(tapLetters.begin());
 }
 
 void Strokeby::enterTappingMode()
@@ -108,14 +109,17 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
         for (dslib::NewSpriteObject* sprite : tapLetters) {
             if (!sprite->hasFlag(dslib::Object::FLAG_TOUCHABLE)) continue;
             const dslib::basic_sBox<int> box = sprite->getAbsBoundingBox();
-            const auto inside = [](int v, int lo, int hi) { return (v >> 12) >= (lo >> 12) && (v >> 12) <= (hi >> 12); };
+            const auto inside = [](int v, int lo, int hi) {
+                return (v >> 12) >= (lo >> 12) && (v >> 12) <= (hi >> 12);
+            };
             if (!inside(t.x.raw(), box.min.x.raw(), box.max.x.raw()) ||
                 !inside(t.y.raw(), box.min.y.raw(), box.max.y.raw()) ||
                 !inside(t.z.raw(), box.min.z.raw(), box.max.z.raw()))
                 continue;
             if (isFreePlay && the.save) {
                 const unsigned level = std::min(2u, the.save->getMeterLevel());
-                dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
+                dslib::BroadcastMember<StarEvent>::broadcast(
+                    StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
             }
             playSFX("h_KROM_DefaultClickSfx_6.ogg");
             sprite->setFlags(sprite->getFlags() & ~UNTOUCHABLE_MASK);

@@ -12,12 +12,12 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "game/flow/MainGameState.h"
-#include "game/foundation/StarEvent.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Save.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/StarEvent.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/StrokebyState.h"
+#include "game/progress/BadgeRuleBook.h"
+#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
@@ -54,10 +54,7 @@ protected:
         TitleLoop::TearDown();
     }
 
-    game::StrokebyState* machineState()
-    {
-        return dynamic_cast<game::StrokebyState*>(game().getCurrentGameState());
-    }
+    game::StrokebyState* machineState() { return dynamic_cast<game::StrokebyState*>(game().getCurrentGameState()); }
 
     // One frame of the child's play: trace along the letter's points, lift
     // between strokes, tap the belt letters.
@@ -94,9 +91,9 @@ protected:
     game::Strokeby& enterBelt()
     {
         frame();
-        game().setGameState(game::StrokebyState::ID,
-                            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
-                            false);
+        game().setGameState(
+            game::StrokebyState::ID,
+            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)), false);
         frame();
         game::StrokebyState* state = machineState();
         EXPECT_NE(state, nullptr);
@@ -118,7 +115,8 @@ protected:
     void touchFor(const dslib::basic_sVector<int>& at, int frames)
     {
         pen->next = {at.x.toInt(), at.y.toInt()};
-        for (int i = 0; i < frames; ++i) frame();
+        for (int i = 0; i < frames; ++i)
+            frame();
         pen->next = {-1, -1};
         frame();
     }
@@ -168,7 +166,8 @@ TEST_F(StrokebyVisit, EachBeltLetterIsTappedOnceForItsPointsAndAllThreeUnlockThe
     EXPECT_FALSE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
 
     // Faded letters leave one per input event; the empty belt ends the round.
-    for (int i = 0; i < 60 && m.getMode() == game::Strokeby::MODE_TAPPING; ++i) frame();
+    for (int i = 0; i < 60 && m.getMode() == game::Strokeby::MODE_TAPPING; ++i)
+        frame();
     EXPECT_TRUE(m.getTapLetters().empty());
     EXPECT_EQ(m.getMode(), game::Strokeby::MODE_TRACING) << "the next letter comes";
     EXPECT_EQ(m.getTapCount(), 0u);
@@ -208,9 +207,10 @@ TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheH
     game::Strokeby& m = state->getMachine();
     ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TRACING);
     ASSERT_GT(m.getTracer().refPoints.size(), 4u) << "the reference points come from the art's boxes";
-    for (int i = 0; i < 40; ++i) frame();
-    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
-                                           testsupport::sourcePath("game/minigames/strokeby/golden/letter.png"), 8, 40));
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/letter.png"), 8, 40));
 
     int letters = 0, taps = 0, tappingFrames = 0;
     bool tracedShot = false, beltShot = false;
@@ -235,7 +235,8 @@ TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheH
         if (lastMode == game::Strokeby::MODE_TRACING && m.getMode() != game::Strokeby::MODE_TRACING) ++letters;
         lastMode = m.getMode();
     }
-    for (int i = 0; i < 200 && !game().getCurrentGameState(); ++i) frame();
+    for (int i = 0; i < 200 && !game().getCurrentGameState(); ++i)
+        frame();
     ASSERT_NE(game().getCurrentGameState(), nullptr);
     EXPECT_EQ(game().getCurrentGameState()->getId(), game::MainGameState::ID) << "the visit ends in the hub";
     EXPECT_GE(letters, 1);
