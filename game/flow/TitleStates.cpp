@@ -13,6 +13,7 @@
 #include "game/flow/StartupState.h"
 #include "game/minigames/VaultrixState.h"
 #include "game/minigames/ThumpwickState.h"
+#include "game/minigames/StrokebyState.h"
 
 namespace game {
 
@@ -62,7 +63,7 @@ void registerTitleStates()
     add<VaultrixState>(CLEARS_QUEUE, "VaultrixState");
     add<ThumpwickState>(CLEARS_QUEUE, "ThumpwickState");
     add<PinwhirlState>(CLEARS_QUEUE, "PinwhirlState");
-    standIn<StrokebyState>(CLEARS_QUEUE, RECORDED, "StrokebyState");
+    add<StrokebyState>(CLEARS_QUEUE, "StrokebyState");
     add<DebugMenuState>(CLEARS_QUEUE, "DebugMenuState");
     add<MicromodsMenuState>(CLEARS_QUEUE, "MicromodsMenuState");
     add<IntroCutsceneState>(CLEARS_QUEUE, "IntroCutsceneState");

@@ -29,23 +29,19 @@
 // registerTitleStates.
 
 #include "dslib/core/GameState.h"
+// The state classes whose ids other screens ask for.
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/BadgesMenu.h"
 #include "game/menus/DebugMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MicromodsMenu.h"
 #include "game/minigames/PinwhirlState.h"
+#include "game/minigames/StrokebyState.h"
 
 namespace game {
 
 // Registers every title state, once per process; later calls do nothing.
 // The title's hooks call it before the base game asks for its start state.
 void registerTitleStates();
-
-// The ids of the states that other parts of the title are still to build.
-// Each class takes its id over when it is built.
-struct StrokebyState {
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
-};
 
 } // namespace game

@@ -1,0 +1,390 @@
+#include "game/minigames/Strokeby.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "app/CAppManager.h"
+#include "app/CLogFile.h"
+#include "app/LogData.h"
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Math.h"
+#include "dslib/scene/effects/FadeEffects.h"
+#include "dslib/ui/Component.h"
+#include "dslib/ui/NewPanel.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/ResultsScreenState.h"
+#include "game/flow/StateParameters.h"
+#include "game/flow/TitleStates.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/Letters.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/menus/MenuAssetSelector.h"
+#include "game/progress/Player.h"
+#include "game/progress/Save.h"
+
+namespace game {
+
+const dslib::GenericMenuID Strokeby::ID = dslib::GenericMenu::getTypeIDByName("Strokeby");
+
+const char* const NUBBO_ENCOURAGE_VO[3] = {"Global_Nubbo_NextTime_1", "Global_Nubbo_NextTime_2",
+                                           "Global_Nubbo_NextTime_3"};
+const char* const KLOMPER_FAILED_LAL[3] = {"Global_Klom_ThisIsTough", "Global_Klom_NextTime",
+                                           "Global_Klom_SoMuchToLearn"};
+
+const Strokeby::ModeUpdate Strokeby::ms_modeUpdateFunction[MODE_COUNT] = {
+    &Strokeby::strokyModeUpdate, &Strokeby::tappingModeUpdate, &Strokeby::introModeUpdate,
+    &Strokeby::strokeTutorialModeUpdate, &Strokeby::tappingTutorialModeUpdate};
+
+namespace {
+
+using Vec = dslib::basic_sVector<int>;
+
+constexpr int PAINT_LETTER_PRIORITY = 11;
+constexpr int DISABLED_LETTER_PRIORITY = 10;
+constexpr unsigned LETTER_FADE_FRAMES = 30;
+constexpr int OPAQUE = 4096;
+constexpr const char* HUB_LEAVE_LINE = "Global_Nubbo_VediVaVeraduv";
+
+// The new-letter line chosen last, kept across visits so that no two letters
+// in a row hear the same one.
+unsigned s_lastPlayedNewLetterVOClip = 2;
+
+dslib::NewSpriteObject* spriteOf(const dslib::GenericMenu& menu, const char* name)
+{
+    return dynamic_cast<dslib::NewSpriteObject*>(menu.getObject(name));
+}
+
+void setGameStateTo(dslib::GameStateID id, boost::shared_ptr<dslib::GameStateParameters> params)
+{
+    if (the.baseGame) the.baseGame->setGameState(id, params, true);
+}
+
+void enqueue(dslib::GameStateID id, boost::shared_ptr<dslib::GameStateParameters> params)
+{
+    if (the.baseGame) the.baseGame->enqueueGameState(id, params, true);
+}
+
+boost::shared_ptr<dslib::GameStateParameters> hubFrom(MainGameStateParameters::LastStateInfo from)
+{
+    return boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(from));
+}
+
+void stopCutsceneAndVoice()
+{
+    if (the.cutscene) the.cutscene->terminate();
+    if (the.brontSound) the.brontSound->stopVO();
+}
+
+} // namespace
+
+Strokeby::Strokeby(bool freePlay, bool* starFlags)
+    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_STROKEBY)), isFreePlay(freePlay),
+      minigameManager(MinigamesEnum::STROKEBY, freePlay, !(the.save && the.save->isStrokebyTutorialComplete())),
+      tutorialStylusDown(this, "tutorialStylusDown"), tutorialStylusAcross(this, "tutorialStylusAcross"),
+      nubbo(getReferenceSpritePosition("mascot"), "characters/nubbo/"),
+      klomper(getReferenceSpritePosition("klomper"), "characters/klomper/"),
+      disabledLetter(dslib::ResourceRef<dslib::ResourceData, 0>(), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      paintLetter(dslib::ResourceRef<dslib::ResourceData, 0>(), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+{
+    menuPanel = getMenuPanel();
+    tracerHooks.machine = this;
+    tracer.setHooks(&tracerHooks);
+    tracer.strict = 1;
+    startIndicator = spriteOf(*this, "startIndicator");
+    endIndicator = spriteOf(*this, "endIndicator");
+    stylus = spriteOf(*this, "stylus");
+    conveyor = spriteOf(*this, "ConveyorRight");
+    beltReference = getReferenceSpritePosition("referenceBeltLetter");
+
+    if (isFreePlay) {
+        hud.showHud(Hud::LETTER_METER);
+        if (the.save && the.save->getMinigameLevel(MinigamesEnum::STROKEBY) <= 1) tracer.strict = 0;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            stars[i] = starFlags ? starFlags[i] : false;
+        hud.getSuccessfulAtMinigame(stars);
+        hud.showHud(Hud::ASSEMBLY_METER);
+    }
+    hud.setHintButtonEnable(false);
+
+    if (menuPanel) {
+        menuPanel->add(&nubbo);
+        menuPanel->add(&klomper);
+        if (const dslib::Object* o = getObject("mascot")) nubbo.setPriority(o->getPriority());
+        if (const dslib::Object* o = getObject("klomper")) klomper.setPriority(o->getPriority());
+        const Vec at = getReferenceSpritePosition("letter");
+        disabledLetter.setPosition(at);
+        menuPanel->add(&disabledLetter);
+        disabledLetter.setPriority(DISABLED_LETTER_PRIORITY);
+        disabledLetter.setVisible(false);
+        paintLetter.setPosition(at);
+        menuPanel->add(&paintLetter);
+        paintLetter.setPriority(PAINT_LETTER_PRIORITY);
+        paintLetter.setVisible(false);
+    }
+    hideIndicator(startIndicator);
+    hideIndicator(endIndicator);
+    tutorialStylusDown.hide();
+    tutorialStylusAcross.hide();
+
+    if (isTutorialComplete()) {
+        say(nubbo, "SB_Nubbo_PaintStart");
+        startNewLetter(false);
+        say(nubbo, getLetterSoundFileWithoutExtension(letter, 0, 2));
+    } else
+        playIntroCutscene();
+
+    if (the.input) the.input->subscribe(this);
+    if (the.brontSound) the.brontSound->playMusic("SB_Music.ogg", MUSIC_VOLUME, true);
+
+    if (isFreePlay && the.save) {
+        const std::string level = std::to_string(the.save->getMinigameLevel(MinigamesEnum::STROKEBY) + 1) + "." +
+                                  std::to_string(the.save->getMinigameSubLevel(MinigamesEnum::STROKEBY) + 1);
+        if (CLogFile* log = CAppManager::Instance()->GetLogFile())
+            log->Append(LogData::Pelorin::CActivityStart("SB", "FP", level));
+    }
+}
+
+Strokeby::~Strokeby()
+{
+    if (the.input) the.input->unsubscribe(this);
+    clearTapLetters();
+}
+
+bool Strokeby::isTutorialComplete() const
+{
+    return the.save && the.save->isStrokebyTutorialComplete();
+}
+
+bool Strokeby::ukLocale() const
+{
+    return the.player && the.player->m_language == Language::UK;
+}
+
+void Strokeby::say(CVActor& who, const std::string& line, unsigned state)
+{
+    who.say(line, state, LINE_PAUSE, false);
+}
+
+void Strokeby::playSFX(const char* name)
+{
+    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
+}
+
+void Strokeby::update()
+{
+    hud.update();
+    minigameManager.logThirtyMinuteTimeAchievement();
+    if (!isFreePlay) minigameManager.logThirtyMinuteLALAchievement();
+    dslib::BaseGame* game = the.baseGame;
+    if (game && game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
+
+    if (the.player && the.player->isHomeTouched()) {
+        exitCode = 3;
+        MainGameStateParameters::LastStateInfo from = MainGameStateParameters::FROM_STROKEBY;
+        if (!isFreePlay) {
+            bool none[3] = {false, false, false};
+            minigameManager.endAssemblyLine(none);
+            from = MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT;
+        }
+        setGameStateTo(MainGameState::ID, hubFrom(from));
+    } else if (leaving && !hud.isBannerAnimPlaying() && game && !game->isGameStateQueueEmpty()) {
+        hud.setHintButtonEnable(false);
+        if (the.brontSound && the.brontSound->isVOPlaying()) return;
+        game->setGameStateFromQueue();
+    }
+
+    if (mode != MODE_TAPPING && the.player && the.player->isHintButtonTouched()) {
+        stopCutsceneAndVoice();
+        nubbo.setState(nubbo.getDefaultState());
+        if (the.cutscene)
+            the.cutscene->dialog(tracer.strokeCounter == 1 ? "SB_Nar_TouchLetter" : "SB_Nar_NextStroke", ics::WAIT,
+                                 LINE_PAUSE);
+        the.player->m_hintRequested = false;
+        minigameManager.logHintRequest();
+    }
+
+    if (hud.backPressed && !leaving) {
+        exitCode = 3;
+        if (isFreePlay)
+            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
+        else {
+            bool none[3] = {false, false, false};
+            minigameManager.endAssemblyLine(none);
+            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT));
+        }
+        leaving = true;
+        hud.setHintButtonEnable(false);
+        stopCutsceneAndVoice();
+        klomper.setState(0);
+        say(nubbo, HUB_LEAVE_LINE);
+        hud.backPressed = false;
+    }
+
+    const std::uint32_t now = mode;
+    if (now < MODE_COUNT) {
+        const ModeUpdate step = ms_modeUpdateFunction[now];
+        (this->*step)();
+    }
+}
+
+void Strokeby::receive(const dslib::Event<dslib::InputEvent>& event)
+{
+    if (leaving) return;
+    if (mode == MODE_TRACING)
+        tracingReceive(event.getData());
+    else if (mode == MODE_TAPPING)
+        tappingReceive(event.getData());
+}
+
+void Strokeby::startNewLetter(bool sayNextLine)
+{
+    mode = MODE_TRACING;
+    hud.setHintButtonEnable(true);
+    tapCount = 0;
+    letter = minigameManager.getCorrectLetter();
+
+    const std::string name = getLetterIndexAsString(letter, LETTER_LOWER);
+    const std::string path = std::string(BASE_RESOURCE_PATH) + "letters/" + (ukLocale() ? "en-gb/" : "") + name +
+                             (isUpperCaseLetter(letter) ? "/upper_" : "/lower_") + name;
+    disabledLetter.setResource(path + "_disabled", true);
+    disabledLetter.setVisible(true);
+    paintLetter.setResource(path, true);
+    paintLetter.setFrame(0);
+    extractRefPointData();
+    paintLetter.setVisible(true);
+    paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, OPAQUE, 0, 0));
+
+    playSFX("SB_SFX_NewLetter.wav");
+    if (sayNextLine) {
+        if (!isFreePlay || !isTutorialComplete()) {
+            say(nubbo, "SB_Nubbo_NextCase");
+            say(nubbo, ukLocale() ? "SB_Nubbo_NextCase_Upper" : "SB_Nubbo_NextCase_Lower");
+        } else if (the.cutscene)
+            the.cutscene->chooseAndPlayVO(&nubbo, "SB_Nubbo_NewLetter_", &s_lastPlayedNewLetterVOClip, 3);
+    }
+    roundCorrect = true;
+    startNewStroke();
+}
+
+void Strokeby::letterComplete()
+{
+    hideIndicator(endIndicator);
+    if (isFreePlay && the.save)
+        dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{
+            disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
+    say(nubbo, "Global_Nubbo_Awesome", CORRECT_ANSWER);
+    playSFX("SB_SFX_MachineRun.wav");
+    klomper.setState(CORRECT_ANSWER);
+    mode = MODE_TAPPING_TUTORIAL;
+    if (isTutorialComplete()) {
+        if (the.cutscene) {
+            the.cutscene->dialog(getLetterSoundFileWithoutExtension(letter, 0, 0), ics::WAIT, LINE_PAUSE);
+            the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
+        }
+        say(nubbo, "SB_Nubbo_TapLetters");
+    } else {
+        say(nubbo, "SB_Nubbo_LettersFinish_1");
+        if (the.cutscene) the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
+    }
+}
+
+void Strokeby::playIntroCutscene()
+{
+    say(nubbo, "SB_Tut_Nubbo_Intro_1");
+    klomper.say("SB_Tut_Klom_Intro_2", TALK, LINE_PAUSE, false);
+    say(nubbo, "SB_Tut_Nubbo_Intro_3");
+    klomper.say("SB_Tut_Klom_Intro_4", TALK, LINE_PAUSE, false);
+    say(nubbo, "SB_Tut_Nubbo_Intro_5");
+    klomper.say("SB_Tut_Klom_Intro_6", TALK, LINE_PAUSE, false);
+    say(nubbo, "SB_Tut_Nubbo_Intro_7");
+    say(nubbo, "SB_Nubbo_Start_1");
+    if (the.cutscene) the.cutscene->callback(&Strokeby::introCompleteCallback, this, nullptr);
+    tutorialStylusDown.playAnimLooping("");
+}
+
+void Strokeby::playStrokeTutorial()
+{
+    mode = MODE_STROKE_TUTORIAL;
+    hud.setHintButtonEnable(false);
+    hideIndicator(endIndicator);
+    say(nubbo, "Global_Nubbo_GreatJob_Klom");
+    say(nubbo, "SB_Tut_Nubbo_NextStroke_1");
+    klomper.say("SB_Tut_Klom_NextStroke_2", TALK, LINE_PAUSE, false);
+    say(nubbo, "SB_Tut_Nubbo_NextStroke_3");
+    klomper.say("SB_Tut_Klom_NextStroke_4", TALK, LINE_PAUSE, false);
+    klomper.say("SB_Tut_Klom_NextStroke_5", TALK, LINE_PAUSE, false);
+    if (the.cutscene) the.cutscene->callback(&Strokeby::strokeTutorialCompleteCallback, this, nullptr);
+    tutorialStylusAcross.playAnimLooping("");
+}
+
+void Strokeby::introCompleteCallback(void* machine)
+{
+    if (machine) static_cast<Strokeby*>(machine)->startNewLetter(false);
+}
+
+void Strokeby::strokeTutorialCompleteCallback(void* machine)
+{
+    if (!machine) return;
+    Strokeby* self = static_cast<Strokeby*>(machine);
+    self->mode = MODE_TRACING;
+    self->strokeTutorialShown = true;
+    self->startNewStroke();
+    self->hud.setHintButtonEnable(true);
+}
+
+void Strokeby::endTappingTutorialCallback(void* machine)
+{
+    if (machine) static_cast<Strokeby*>(machine)->enterTappingMode();
+}
+
+void Strokeby::endRound()
+{
+    if (conveyor) conveyor->stopAnim();
+    PlayerMinigameManager::Leveling result = PlayerMinigameManager::NO_CHANGE;
+    const unsigned level = the.save ? the.save->getMinigameLevel(MinigamesEnum::STROKEBY) : 0;
+    const unsigned sublevel = the.save ? the.save->getMinigameSubLevel(MinigamesEnum::STROKEBY) : 0;
+    if (isTutorialComplete()) minigameManager.logRoundData(roundCorrect, letter);
+    minigameManager.endRound(roundCorrect, stars, &result);
+    if (the.save) the.save->setStrokebyTutorialComplete();
+    hud.levelUp(result);
+    if (isFreePlay && result == PlayerMinigameManager::SUBLEVEL_UP && level == 2 && sublevel == 7)
+        Player::logAchievementEarned(1);
+    if (!minigameManager.isMinigameOver())
+        startNewLetter(true);
+    else
+        endVisit();
+}
+
+void Strokeby::endVisit()
+{
+    exitCode = 1;
+    if (isFreePlay) {
+        stopCutsceneAndVoice();
+        if (!hadFailureRun) playSFX("Global_Stinger_Success.ogg");
+        say(nubbo, HUB_LEAVE_LINE);
+        enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
+    } else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
+        minigameManager.endAssemblyLine(stars);
+        enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
+    } else {
+        enqueue(ResultsScreenState::ID, boost::shared_ptr<dslib::GameStateParameters>(
+                                            new MinigameStateParameters(false, false, stars[0], stars[1], stars[2])));
+        minigameManager.endAssemblyLine(stars);
+        if (minigameManager.shouldGoToDedave(stars)) {
+            playSFX("Global_Stinger_Success.ogg");
+            // The book's own record type belongs to the book; without a record
+            // it opens as after a learned letter.
+            enqueue(AlphabetBookState::ID, boost::shared_ptr<dslib::GameStateParameters>());
+        } else {
+            say(nubbo, NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)]);
+            klomper.say(KLOMPER_FAILED_LAL[dslib::Math::rand(3)], TALK, LINE_PAUSE, false);
+            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
+        }
+    }
+    leaving = true;
+    hud.setHintButtonEnable(false);
+}
+
+} // namespace game

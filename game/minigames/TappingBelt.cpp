@@ -1,0 +1,152 @@
+// The tracing machine's belt: after a letter is traced, three copies of it
+// ride toward the right edge and the child taps them. A tapped letter clicks,
+// gives meter points in free play and fades; a letter past the edge is
+// dropped; an empty belt ends the round.
+
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/SafeNuke.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/scene/effects/FadeEffects.h"
+#include "dslib/scene/effects/MoveEffects.h"
+#include "dslib/ui/Component.h"
+#include "dslib/ui/NewPanel.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/Letters.h"
+#include "game/minigames/Strokeby.h"
+#include "game/progress/BadgeRuleBook.h"
+#include "game/progress/Save.h"
+#include "port/Display.h"
+
+namespace game {
+
+namespace {
+
+using Vec = dslib::basic_sVector<int>;
+
+// Medium coloured glyphs ("objects/letters/mediumColoredLetters/").
+constexpr std::uint32_t BELT_GLYPH_TYPE = 1;
+// Letters with a tail ride this much higher (px) so the tail clears the belt.
+constexpr int DESCENDER_LIFT_PX = 18;
+constexpr unsigned TAP_FADE_FRAMES = 30;
+constexpr int OPAQUE = 4096;
+// An object flag word's touch bits: touchable, touching, was touching, drag
+// candidate, dragging.
+constexpr std::uint32_t UNTOUCHABLE_MASK = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
+                                           dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                           dslib::Object::FLAG_DRAGGING;
+// Marked for removal and owned: the parent deletes it at its next update.
+constexpr std::uint32_t REMOVE_BY_PARENT = dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED;
+
+bool hasDescender(std::uint32_t letter)
+{
+    return letter == 32 || letter == 35 || letter == 41 || letter == 42 || letter == 50;
+}
+
+// The 20.12 product the belt's spacing goes through with a plain factor:
+// component times factor, rounded and shifted as if the factor were 20.12,
+// in 64 bits (so the raw step 0xD8000000 becomes -40 px per letter).
+std::int32_t times(std::int32_t raw, std::int64_t factor)
+{
+    return static_cast<std::int32_t>((std::int64_t(raw) * factor + 2048) >> 12);
+}
+
+} // namespace
+
+void Strokeby::removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it)
+{
+    dslib::NewSpriteObject* sprite = *it;
+    if (sprite->getParent())
+        sprite->setFlags(sprite->getFlags() | REMOVE_BY_PARENT);
+    else
+        delete sprite;
+    tapLetters.erase(it);
+}
+
+void Strokeby::clearTapLetters()
+{
+    while (!tapLetters.empty())
+        removeTapLetter(tapLetters.begin());
+}
+
+void Strokeby::enterTappingMode()
+{
+    clearTapLetters();
+    for (int k = 1; k <= 3; ++k) {
+        Vec position = beltReference;
+        position.x = Vec::value_type::fromRaw(beltReference.x.raw() + times(TAP_LETTER_SEPARATION_RAW, k));
+        createTapLetter(position);
+    }
+    if (conveyor) conveyor->playAnim(true, false);
+    mode = MODE_TAPPING;
+}
+
+void Strokeby::createTapLetter(Vec& position)
+{
+    dslib::ResourceRef<dslib::ResourceData, 0> art;
+    if (theDSLib && theDSLib->resourceManager)
+        art = theDSLib->resourceManager->get(getFullGlyphResourcePath(letter, BELT_GLYPH_TYPE) + "_idle_up");
+    auto* sprite = new dslib::NewSpriteObject(art, dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+    sprite->setFlag(dslib::Object::FLAG_OWNED, true);
+    if (menuPanel) menuPanel->add(sprite);
+    if (hasDescender(letter))
+        position = Vec(Vec::value_type(position.x.toInt()), Vec::value_type(position.y.toInt() - DESCENDER_LIFT_PX),
+                       Vec::value_type());
+    sprite->setPosition(position);
+    sprite->setPriority(1);
+    sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    sprite->playAnim(true, false);
+    const dslib::basic_uVector<int> target(position.x + Vec::value_type(BELT_TARGET_X_DISPLACEMENT_PX), position.y,
+                                           position.z);
+    sprite->pushEffect(new dslib::MoveLinearEffect(target, true, 0, BELT_GLIDE_FRAMES));
+    tapLetters.push_back(sprite);
+}
+
+void Strokeby::tappingReceive(const dslib::InputEvent& input)
+{
+    if (input.isNewPress()) {
+        const Vec t = input.getTouchPos();
+        for (dslib::NewSpriteObject* sprite : tapLetters) {
+            if (!sprite->hasFlag(dslib::Object::FLAG_TOUCHABLE)) continue;
+            const dslib::basic_sBox<int> box = sprite->getAbsBoundingBox();
+            const auto inside = [](int v, int lo, int hi) {
+                return (v >> 12) >= (lo >> 12) && (v >> 12) <= (hi >> 12);
+            };
+            if (!inside(t.x.raw(), box.min.x.raw(), box.max.x.raw()) ||
+                !inside(t.y.raw(), box.min.y.raw(), box.max.y.raw()) ||
+                !inside(t.z.raw(), box.min.z.raw(), box.max.z.raw()))
+                continue;
+            if (isFreePlay && the.save) {
+                const unsigned level = std::min(2u, the.save->getMeterLevel());
+                dslib::BroadcastMember<StarEvent>::broadcast(
+                    StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
+            }
+            playSFX("h_KROM_DefaultClickSfx_6.ogg");
+            sprite->setFlags(sprite->getFlags() & ~UNTOUCHABLE_MASK);
+            sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, OPAQUE));
+            tapCount += 1;
+            if (tapCount == 3 && isTutorialComplete()) BadgeRuleBook::unlockTapLettersBadge();
+            break;
+        }
+    }
+    for (auto it = tapLetters.begin(); it != tapLetters.end(); ++it)
+        if ((*it)->getOpacity() == 0) {
+            dslib::NewSpriteObject* sprite = *it;
+            tapLetters.erase(it);
+            dslib::safeNuke(sprite);
+            break;
+        }
+}
+
+void Strokeby::tappingModeUpdate()
+{
+    for (auto it = tapLetters.begin(); it != tapLetters.end(); ++it)
+        if (((*it)->getPosition().x.raw() >> 12) > dslib::LCD_WIDTH + 20) {
+            removeTapLetter(it);
+            break;
+        }
+    if (leaving || !tapLetters.empty()) return;
+    endRound();
+}
+
+} // namespace game

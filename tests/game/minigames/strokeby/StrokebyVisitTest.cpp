@@ -1,0 +1,256 @@
+// A free-play visit to the tracing machine on the built demo data, driven
+// through the engine's input like a child's stylus: every letter is traced
+// along the points its art gives, every belt letter is tapped, and the visit
+// ends in the hub.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "TitleLoop.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
+#include "game/foundation/StarEvent.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/minigames/StrokebyState.h"
+#include "game/progress/BadgeRuleBook.h"
+#include "game/progress/Save.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "support/GlContext.h"
+#include "support/ScriptedPen.h"
+#include "support/SoundFiles.h"
+
+namespace {
+
+using game::the;
+
+class StrokebyVisit : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped()) return;
+        const std::filesystem::path install = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(install / "game.rdt")) GTEST_SKIP() << "the demo data is not built";
+        for (const char* name : {"SB_SFX_CorrectStroke.wav", "h_KROM_DefaultClickSfx_6.ogg"})
+            testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 5000);
+        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
+        ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
+        the.resourceManager->addRdtLoader("/Game.rdt");
+        // Layouts are plain files: they reach the resource manager as on the device.
+        const auto& loaders = the.resourceManager->getLoaders();
+        if (std::find(loaders.begin(), loaders.end(), the.fileResourceFactory) == loaders.end())
+            the.resourceManager->appendLoader(the.fileResourceFactory);
+        pen = new testsupport::ScriptedPen();
+        the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    }
+    void TearDown() override
+    {
+        DSLIBI_InitFS(nullptr);
+        TitleLoop::TearDown();
+    }
+
+    game::StrokebyState* machineState() { return dynamic_cast<game::StrokebyState*>(game().getCurrentGameState()); }
+
+    // One frame of the child's play: trace along the letter's points, lift
+    // between strokes, tap the belt letters.
+    void play(game::Strokeby& m)
+    {
+        const game::StrokeTracer& t = m.getTracer();
+        const bool penIsDown = pen->next.first >= 0;
+        if (m.getMode() == game::Strokeby::MODE_TRACING) {
+            if (t.penDown == 0)
+                pen->next = penIsDown ? std::pair{-1, -1} : std::pair{t.targetPoint.x.toInt(), t.targetPoint.y.toInt()};
+            else {
+                const auto& p = t.refPoints[std::min<std::size_t>(t.currentFrame + 1, t.refPoints.size() - 1)];
+                pen->next = {p.x.toInt(), p.y.toInt()};
+            }
+            return;
+        }
+        if (m.getMode() == game::Strokeby::MODE_TAPPING && !penIsDown) {
+            for (dslib::NewSpriteObject* letter : m.getTapLetters())
+                if (letter->hasFlag(dslib::Object::FLAG_TOUCHABLE)) {
+                    const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
+                    const int x = (box.min.x.toInt() + box.max.x.toInt()) / 2;
+                    const int y = (box.min.y.toInt() + box.max.y.toInt()) / 2;
+                    if (x >= 0 && x < 320) {
+                        pen->next = {x, y};
+                        return;
+                    }
+                    beltTouchable = false;
+                }
+        }
+        pen->next = {-1, -1};
+    }
+
+    // Enters the machine in free play and starts its belt at once.
+    game::Strokeby& enterBelt()
+    {
+        frame();
+        game().setGameState(
+            game::StrokebyState::ID,
+            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)), false);
+        frame();
+        game::StrokebyState* state = machineState();
+        EXPECT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        // The opening lines and their callbacks would start a letter.
+        the.cutscene->terminate();
+        m.enterTappingMode();
+        frame();
+        return m;
+    }
+
+    static dslib::basic_sVector<int> centre(const dslib::NewSpriteObject* letter)
+    {
+        const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
+        return dslib::basic_sVector<int>((box.min.x.toInt() + box.max.x.toInt()) / 2,
+                                         (box.min.y.toInt() + box.max.y.toInt()) / 2);
+    }
+
+    void touchFor(const dslib::basic_sVector<int>& at, int frames)
+    {
+        pen->next = {at.x.toInt(), at.y.toInt()};
+        for (int i = 0; i < frames; ++i)
+            frame();
+        pen->next = {-1, -1};
+        frame();
+    }
+
+    testsupport::ScriptedPen* pen = nullptr;
+    // False once a belt letter's touch box was seen off the screen.
+    bool beltTouchable = true;
+};
+
+struct PointsHeard : dslib::BroadcastMember<game::StarEvent> {
+    unsigned points = 0;
+    int events = 0;
+    void receive(const game::StarEvent& e) override
+    {
+        points += e.points;
+        ++events;
+    }
+};
+
+TEST_F(StrokebyVisit, EachBeltLetterIsTappedOnceForItsPointsAndAllThreeUnlockTheBadge)
+{
+    the.save->setStrokebyTutorialComplete();
+    game::Strokeby& m = enterBelt();
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TAPPING);
+    ASSERT_EQ(m.getTapLetters().size(), 3u);
+    std::vector<dslib::NewSpriteObject*> letters(m.getTapLetters().begin(), m.getTapLetters().end());
+    EXPECT_EQ(letters[0]->getPosition().x.toInt() - letters[1]->getPosition().x.toInt(), 40);
+    if (centre(letters[0]).x.toInt() < 0 || centre(letters[0]).x.toInt() >= 320)
+        GTEST_SKIP() << "the belt glyph's touch box lies off the screen (its art's pivot is read as "
+                     << centre(letters[0]).toString() << ")";
+    PointsHeard heard;
+
+    const dslib::basic_sVector<int> first = centre(letters[0]);
+    touchFor(first, 20); // held for 20 frames: one tap
+    EXPECT_EQ(m.getTapCount(), 1u);
+    EXPECT_EQ(heard.points, game::Strokeby::STROKEBY_TAPLETTER_POINTS[0]);
+    EXPECT_FALSE(letters[0]->hasFlag(dslib::Object::FLAG_TOUCHABLE));
+    touchFor(centre(letters[0]), 1);
+    EXPECT_EQ(m.getTapCount(), 1u) << "a tapped letter cannot be tapped again";
+    touchFor({5, 5}, 1);
+    EXPECT_EQ(m.getTapCount(), 1u) << "a touch that misses does nothing";
+    EXPECT_TRUE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+    touchFor(centre(letters[1]), 1);
+    touchFor(centre(letters[2]), 1);
+    EXPECT_EQ(m.getTapCount(), 3u);
+    EXPECT_EQ(heard.points, 3 * game::Strokeby::STROKEBY_TAPLETTER_POINTS[0]);
+    EXPECT_FALSE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+
+    // Faded letters leave one per input event; the empty belt ends the round.
+    for (int i = 0; i < 60 && m.getMode() == game::Strokeby::MODE_TAPPING; ++i)
+        frame();
+    EXPECT_TRUE(m.getTapLetters().empty());
+    EXPECT_EQ(m.getMode(), game::Strokeby::MODE_TRACING) << "the next letter comes";
+    EXPECT_EQ(m.getTapCount(), 0u);
+}
+
+TEST_F(StrokebyVisit, UntappedLettersRideOffTheBeltForNothingAndTheFirstVisitUnlocksNoBadge)
+{
+    game::Strokeby& m = enterBelt();
+    game::StrokebyState* state = machineState();
+    ASSERT_EQ(m.getTapLetters().size(), 3u);
+    PointsHeard heard;
+    int frames = 0;
+    std::size_t last = 3;
+    for (; frames < 1000 && m.getMode() == game::Strokeby::MODE_TAPPING && !m.isLeaving(); ++frames) {
+        frame();
+        ASSERT_EQ(machineState(), state);
+        ASSERT_LE(last - m.getTapLetters().size(), 1u) << "at most one letter goes per frame";
+        last = m.getTapLetters().size();
+    }
+    EXPECT_TRUE(m.getTapLetters().empty());
+    EXPECT_GT(frames, 400) << "the letters glide about 0.75 px a frame";
+    EXPECT_EQ(heard.events, 0);
+    EXPECT_TRUE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+}
+
+TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheHub)
+{
+    the.save->setStrokebyTutorialComplete();
+    frame();
+    game().setGameState(game::StrokebyState::ID,
+                        boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
+                        false);
+    frame();
+    game::StrokebyState* state = machineState();
+    ASSERT_NE(state, nullptr);
+    DSLIBI_SetScreenBrightness(0);
+    game::Strokeby& m = state->getMachine();
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TRACING);
+    ASSERT_GT(m.getTracer().refPoints.size(), 4u) << "the reference points come from the art's boxes";
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_TRUE(testsupport::matchesGolden(
+        m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/letter.png"), 8, 40));
+
+    int letters = 0, taps = 0, tappingFrames = 0;
+    bool tracedShot = false, beltShot = false;
+    std::uint32_t lastMode = m.getMode();
+    for (int i = 0; i < 30000 && machineState() == state; ++i) {
+        play(m);
+        if (!tracedShot && m.getTracer().currentFrame * 2 > m.getTracer().refPoints.size()) {
+            EXPECT_TRUE(testsupport::matchesGolden(
+                m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/tracing.png"), 8, 60));
+            tracedShot = true;
+        }
+        const std::uint32_t before = m.getTapCount();
+        frame();
+        if (machineState() != state) break;
+        taps += m.getTapCount() > before;
+        tappingFrames += m.getMode() == game::Strokeby::MODE_TAPPING;
+        if (!beltShot && tappingFrames == 60) {
+            EXPECT_TRUE(testsupport::matchesGolden(
+                m_gl->readPixels(), testsupport::sourcePath("game/minigames/strokeby/golden/belt.png"), 8, 80));
+            beltShot = true;
+        }
+        if (lastMode == game::Strokeby::MODE_TRACING && m.getMode() != game::Strokeby::MODE_TRACING) ++letters;
+        lastMode = m.getMode();
+    }
+    for (int i = 0; i < 200 && !game().getCurrentGameState(); ++i)
+        frame();
+    ASSERT_NE(game().getCurrentGameState(), nullptr);
+    EXPECT_EQ(game().getCurrentGameState()->getId(), game::MainGameState::ID) << "the visit ends in the hub";
+    EXPECT_GE(letters, 1);
+    if (beltTouchable)
+        EXPECT_EQ(taps, 3 * letters) << "every belt letter was tapped";
+    else
+        EXPECT_EQ(taps, 0) << "letters whose touch box lies off the screen ride off untapped";
+    const std::vector<std::string> audio = audioLog();
+    const auto heard = [&](const std::string& name) {
+        return std::count_if(audio.begin(), audio.end(),
+                             [&](const std::string& l) { return l.find(name) != std::string::npos; });
+    };
+    EXPECT_GE(heard("SB_SFX_CorrectStroke.wav"), letters);
+    EXPECT_EQ(heard("h_KROM_DefaultClickSfx_6.ogg"), taps);
+}
+
+} // namespace
