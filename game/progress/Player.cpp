@@ -8,8 +8,11 @@
 #include "app/CSystemData.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
+#include "dslib/render/Screens.h"
 #include "dslib/world/Camera2D.h"
+#include "dslib/world/WorldMath.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/progress/ProgressRandom.h"
@@ -57,7 +60,65 @@ Player::Player()
     if (the.input && !the.input->isSubscribed(this)) the.input->subscribe(this);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    cleanUpAvatar();
+}
+
+void Player::spawnKlomper(const dslib::SpawnObject* spawn, std::uint16_t levelWidth)
+{
+    if (m_avatar || !spawn) return;
+    m_avatar = new Klomper(true, spawn, "characters/klomper/", levelWidth);
+    m_avatar->setPosition(dslib::worldfx::vec(spawn->x * 4096, spawn->y * 4096, 0));
+    m_avatar->setCameraIndex(1);
+    m_avatar->setSwappedCameraIndex(1);
+    if (dslib::Screen* root = the.screens ? the.screens->getTopRoot() : nullptr) root->add(m_avatar);
+}
+
+void Player::cleanUpAvatar()
+{
+    if (!m_avatar) return;
+    if (m_avatar->getParent())
+        m_avatar->setFlags(m_avatar->getFlags() | dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED);
+    else
+        delete m_avatar;
+    m_avatar = nullptr;
+}
+
+void Player::setPosition(const dslib::basic_sVector<int>& position)
+{
+    if (m_avatar) m_avatar->setPosition(position);
+}
+
+dslib::basic_sVector<int> Player::getAbsPosition() const
+{
+    return m_avatar ? m_avatar->getAbsPosition() : dslib::basic_sVector<int>();
+}
+
+dslib::basic_sBox<int> Player::getPlayerAbsBoundingBox() const
+{
+    return m_avatar ? m_avatar->getAbsBoundingBox() : dslib::basic_sBox<int>();
+}
+
+bool Player::getFlipX() const
+{
+    return m_avatar && m_avatar->getFlipX();
+}
+
+bool Player::onGround() const
+{
+    return m_avatar && m_avatar->onGround();
+}
+
+void Player::enableMovement()
+{
+    if (m_avatar) m_avatar->enableMovement();
+}
+
+void Player::disableMovement()
+{
+    if (m_avatar) m_avatar->disableMovement();
+}
 
 void Player::receive(const dslib::Event<dslib::InputEvent>& event)
 {

@@ -11,11 +11,15 @@
 
 #include "devices/CDebugKSV.h"
 #include "devices/CEventQueues.h"
+#include "dslib/core/Box.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
+#include "dslib/world/LevelData.h"
 #include "game/progress/Slot.h"
 
 namespace game {
+
+class Klomper;
 
 namespace Language {
 // The player's letter locale.
@@ -120,6 +124,25 @@ public:
     // Leaves the title for the device's home screen (user exit).
     void returnHome();
 
+    // The companion as the child's avatar in the hub, owned by the player
+    // once spawned. spawnKlomper keeps an avatar that already exists; it puts
+    // a new one at the record's place, on camera 1, in the top screen's root.
+    // The others do nothing, or answer zero or false, without an avatar.
+    void spawnKlomper(const dslib::SpawnObject* spawn, std::uint16_t levelWidth);
+    // Deleted at once without a parent, else left to the parent to delete at
+    // its next update; the player forgets it at once either way.
+    void cleanUpAvatar();
+    void destroyKlomper() { cleanUpAvatar(); }
+    Klomper* getAvatar() const { return m_avatar; }
+    void setPosition(const dslib::basic_sVector<int>& position);
+    dslib::basic_sVector<int> getAbsPosition() const;
+    dslib::basic_sBox<int> getPlayerAbsBoundingBox() const;
+    // True when the avatar faces left.
+    bool getFlipX() const;
+    bool onGround() const;
+    void enableMovement();
+    void disableMovement();
+
     // Screens read and write these directly.
     Corvane::Halvex::CDebugKSV m_debug{1024};
     // Upper-case index of the letter the hub features after the assembly
@@ -154,6 +177,8 @@ public:
     std::uint32_t m_offTaskTime = OFF_TASK_WAIT + 1;
 
 private:
+    Klomper* m_avatar = nullptr;
+
     std::int32_t restartSound(std::int32_t& id, const char* file);
     void launchTutorial(const std::string& query, char letter, std::uint32_t questionId);
 };

@@ -144,7 +144,7 @@ TEST_F(ToolsTest, ResourceArchiveSourceBuildsSpritesFromPictures)
                                "format rgba4444\n"
                                "frame red.png origin -1 2 trim 1 0 duration 2.5\n"
                                "frame red.png stored\n"
-                               "param center point 1.5 -2\n"
+                               "param center point 3 -2\n"
                                "param loop byte 1 key -1 -1\n"
                                "sprite sprites/pal\n"
                                "format index2\n"
@@ -186,7 +186,7 @@ TEST_F(ToolsTest, ResourceArchiveSourceBuildsSpritesFromPictures)
 
     RamFile file(archive.data(), static_cast<std::uint32_t>(archive.size()));
     ResourceRef<ParamsResourceData, 1> params(new RdtParamsResourceLoader(nullptr, &file, writer::getU32(archive, red + 12)));
-    EXPECT_EQ(params->find("center", 0, 0)->getInt(0), 6144);
+    EXPECT_EQ(params->find("center", 0, 0)->getInt(0), 3) << "whole pixels";
     EXPECT_EQ(params->find("LOOP", -1, -1)->getValue()[0], 1);
 }
 

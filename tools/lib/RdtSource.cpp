@@ -320,7 +320,11 @@ void parseRdtSourceInto(RdtSourceResult& result, const std::string& text, const 
             else if (type == "point")
             {
                 count(2);
-                p = rdtParamPoint(name, fixed(values[0], file, n), fixed(values[1], file, n), primary, secondary);
+                // Points ("center") are read by the engine as whole pixels.
+                p = rdtParamPoint(name,
+                                  static_cast<std::int32_t>(parseInteger(values[0], INT32_MIN, INT32_MAX, file, n)),
+                                  static_cast<std::int32_t>(parseInteger(values[1], INT32_MIN, INT32_MAX, file, n)),
+                                  primary, secondary);
             }
             else if (type == "box")
             {

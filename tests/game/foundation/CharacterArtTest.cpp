@@ -107,8 +107,8 @@ TEST_F(CharacterArt, EveryStateHasArtThatLoopsOrEndsAsTheCodeExpects)
             EXPECT_EQ(looping != nullptr && looping->getValue()[0] != 0, loops(suffix));
             const dslib::Param* center = param(*s.get(), "center");
             ASSERT_NE(center, nullptr);
-            EXPECT_EQ(center->getInt(0), 32 * 4096);
-            EXPECT_EQ(center->getInt(1), t.pivotY * 4096);
+            EXPECT_EQ(center->getInt(0), 32);
+            EXPECT_EQ(center->getInt(1), t.pivotY);
         }
     auto hammer = sprite("characters/klomper/hammer_hit");
     ASSERT_NE(hammer.get(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(CharacterArt, TheFourCharactersStandingIdleMatchGolden)
         const dslib::Param* center = param(*s.get(), "center");
         ASSERT_NE(center, nullptr);
         auto b = std::make_unique<dslib::BillboardNewSprite>(s);
-        b->m_pivot = Vec::fromRaw(center->getInt(0), center->getInt(1), 0);
+        b->m_pivot = Vec::fromRaw(center->getInt(0) * 4096, center->getInt(1) * 4096, 0);
         b->setFrame(0);
         b->render(Vec::fromRaw(x * 4096, 72 * 4096, 0), 0);
         drawn.push_back(std::move(b));
