@@ -36,7 +36,8 @@ Flasher::Flasher(unsigned fadeIn, unsigned hold, unsigned fadeOut, bool onTopScr
     setColor(colour);
     setCameraIndex(0);
     setSwappedCameraIndex(0);
-    setPriority(0x7FFFFFFF);
+    // In front of everything: the largest priority a scene node holds.
+    setPriority(0x7FFF);
     setPosition(dslib::basic_sVector<int>());
     setOpacity(0);
     if (dslib::BillboardNewSprite* sprite = getSprite()) {
