@@ -57,7 +57,7 @@ void MainGameState::update()
 
 void MainGameState::postFrame()
 {
-    if (m_level) m_level->checkSpawnList();
+    if (m_level) m_level->checkSpawnListCounted();
 }
 
 } // namespace game

@@ -5,37 +5,40 @@
 // has been drawn lets the level delete the actors it flagged for removal.
 // A switch here discards any queued states.
 //
-// The hub level is not in the title yet: the state builds a stand-in level
-// that keeps the code it was built with and does nothing else.
+// The hub level is not in the title yet: the state builds the standard level
+// of the hub's data in a stand-in that keeps the code it was built with.
 
 #include <memory>
 
 #include "dslib/core/GameState.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/GameLevelStandard.h"
 
 namespace game {
 
 // A frame message for collision updates; no class of the title listens to it.
 struct UpdateCollisionEvent {};
 
-// Stands where the hub level will be: the level's hooks that the state calls,
-// each doing nothing.
-class HubLevelStandIn {
+// Stands where the hub level will be: the standard level of the hub's level
+// data, with the hub's own hooks that the state calls each doing nothing.
+class HubLevelStandIn : public GameLevelStandard {
 public:
     explicit HubLevelStandIn(MainGameStateParameters::LastStateInfo from) : m_from(from) {}
 
-    void spawnLevelObjects() {}
-    void setLevelMusic() {}
     void setKlomperEntryPosition() {}
     void playWelcomeBackCutscene() {}
     void checkForAndStartProgressCutscene() {}
-    void update() { ++m_updates; }
-    void checkSpawnList() { ++m_spawnChecks; }
-    void performEventsBaseOnPauseStatus(bool paused) { (void)paused; }
-    // The level may always be paused and does nothing while paused.
-    bool isPauseExitValidating() const { return false; }
-    void pauseUpdate() {}
+    void update() override
+    {
+        ++m_updates;
+        GameLevelStandard::update();
+    }
+    void checkSpawnListCounted()
+    {
+        ++m_spawnChecks;
+        checkSpawnList();
+    }
 
     MainGameStateParameters::LastStateInfo getLastStateInfo() const { return m_from; }
     unsigned getUpdates() const { return m_updates; }

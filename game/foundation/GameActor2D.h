@@ -149,6 +149,14 @@ public:
     // for every row whose id is below it; other rows are skipped.
     void mapAnimData(const AnimationMapData* rows, unsigned rowCount, unsigned stateCount);
 
+    // Keeps this local box until a resource is applied that brings its own
+    // "bounds" or none.
+    void setFixedBoundingBox(const dslib::basic_sBox<int>& box)
+    {
+        m_boundingBox = box;
+        m_animFlags |= ANIM_FIXED_BOUNDS;
+    }
+
     const StateMap& getStates() const { return m_states; }
     const std::string& getResourceFolder() const { return m_folder; }
     void setResourceFolder(const std::string& folder) { m_folder = folder; }

@@ -14,9 +14,11 @@
 #include "game/progress/Save.h"
 #include "lib/ArchiveWriter.h"
 #include "lib/IbitWriter.h"
+#include "lib/LevelSource.h"
 #include "lib/PngImage.h"
 #include "lib/RdtWriter.h"
 #include "lib/RelocWriter.h"
+#include "lib/SourceText.h"
 #include "lib/St2Writer.h"
 #include "support/FlcWriter.h"
 #include "support/RawPng.h"
@@ -222,6 +224,24 @@ void relocatable()
     put("relocatable", "none", writer::buildRelocatable(Bytes(8, 1), {}));
 }
 
+void levels()
+{
+    const std::string small = "level 320 240 main=1\n"
+                              "tileset t 1 \"t.bin\"\n"
+                              "layer \"m.map\" tileset=t priority=1 wrap=1\n"
+                              "floor -10 200 330 200\n"
+                              "spawn 0 20 200\n"
+                              "spawn 161 50 100 \"light\" 0\n"
+                              "spawn 5 1 2 40 101 1 0 1 1\n"
+                              "group\n"
+                              "spawn 171 1 2 3 4 \"belt\" 5 6 7 8 9 10 1\n";
+    put("level_file", "small", writer::writeLevel(writer::parseLevelSource(small, "small")));
+    put("level_file", "empty", writer::writeLevel(writer::parseLevelSource("level 1 1\n", "empty")));
+    put("level_file", "hub",
+        writer::writeLevel(writer::parseLevelSource(
+            writer::readTextFile(std::string(GLYPHMILL_SOURCE_DIR) + "/data/levels/Crumbs.txt"), "Crumbs.txt")));
+}
+
 void pictures()
 {
     const std::string folder = fuzz::scratchFolder();
@@ -424,6 +444,7 @@ int main(int argc, char** argv)
     json();
     blobs();
     relocatable();
+    levels();
     pictures();
     saves();
     progression();

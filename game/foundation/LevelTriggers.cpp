@@ -1,0 +1,64 @@
+#include "game/foundation/LevelTriggers.h"
+
+#include "dslib/world/WorldMath.h"
+#include "game/foundation/GameLevelStandard.h"
+
+namespace game {
+
+namespace {
+
+const TriggerParams* paramsOf(const dslib::SpawnObject* spawn)
+{
+    return spawn ? static_cast<const TriggerParams*>(spawn->params) : nullptr;
+}
+
+GameActor* placed(GameActor* object, const dslib::SpawnObject* spawn)
+{
+    if (spawn)
+        object->setPosition(
+            dslib::worldfx::vec(dslib::worldfx::fromWhole(spawn->x), dslib::worldfx::fromWhole(spawn->y)));
+    return object;
+}
+
+} // namespace
+
+GenericTrigger::GenericTrigger(const dslib::SpawnObject* spawn) : GameActor2D(spawn, "trigger", 0)
+{
+    const TriggerParams* p = paramsOf(spawn);
+    const std::int32_t w = p ? p->width : 0, h = p ? p->height : 0;
+    using dslib::worldfx::fromWhole;
+    setBoundingBox(dslib::basic_sBox<int>(dslib::worldfx::vec(fromWhole(-(w >> 1)), fromWhole(-h), 0),
+                                          dslib::worldfx::vec(fromWhole(w >> 1), 0, 0)));
+    setResource(Handle());
+}
+
+CameraTrigger::CameraTrigger(const dslib::SpawnObject* spawn) : GenericTrigger(spawn)
+{
+    init();
+}
+
+void CameraTrigger::update()
+{
+    if (!m_triggered) return;
+    const TriggerParams* p = paramsOf(&getSpawnRecord());
+    std::uint8_t flags = 0;
+    if (p) {
+        if (p->biasFlag1) flags |= 0x2;
+        if (p->biasFlag2) flags |= 0x4;
+        if (p->biasFlag3) flags |= 0x8;
+        flags |= p->biasBits;
+    }
+    dslib::BroadcastMember<CameraBiasMsg>::broadcast(CameraBiasMsg{flags});
+    m_triggered = false;
+}
+
+GameActor* MakeCameraTrigger(const dslib::SpawnObject* spawn)
+{
+    return placed(new CameraTrigger(spawn), spawn);
+}
+GameActor* MakeCheckpointTrigger(const dslib::SpawnObject* spawn)
+{
+    return placed(new CheckpointTrigger(spawn), spawn);
+}
+
+} // namespace game

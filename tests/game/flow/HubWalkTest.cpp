@@ -1,0 +1,165 @@
+// The built hub level, run headless in the hub state on the engine's frame
+// loop: the companion placed from the level's start record with the backdrop
+// panels, a touch held to its right, and the walk from idle through walking
+// to the vehicle, on the floor all the way round and across the seam, with
+// golden pictures of a few points of the walk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TitleLoop.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/render/Screens.h"
+#include "dslib/world/Camera2D.h"
+#include "game/flow/MainGameState.h"
+#include "game/foundation/FactoryWrapSpriteObject.h"
+#include "game/foundation/Klomper.h"
+#include "game/progress/Player.h"
+#include "port/Display.h"
+#include "port/Files.h"
+#include "port/TouchStack.h"
+
+namespace {
+
+using game::the;
+
+class HubWalk : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::string install = GLYPHMILL_INSTALL_DATA_DIR;
+        ASSERT_TRUE(std::filesystem::exists(install + "/fs.arc") && std::filesystem::exists(install + "/game.rdt"))
+            << "no built data in " << install << ": build the demodata target first";
+        // The built data as the title's start-up mounts it.
+        DSLIBI_InitFS((install + "/").c_str());
+        the.fileMan->registerArchive("/fs.arc", false);
+        if (the.fileResourceFactory) the.resourceManager->appendLoader(the.fileResourceFactory);
+        dslib::RdtiPhoneSpriteResourceLoader::install();
+        the.resourceManager->addRdtLoader("/Game.rdt");
+    }
+    void TearDown() override
+    {
+        for (game::FactoryWrapSpriteObject* panel : m_panels)
+            panel->setFlags(panel->getFlags() | dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED);
+        TitleLoop::TearDown();
+        DSLIBI_InitFS(nullptr);
+    }
+
+    // The hub state with its level; then what the hub places of the first
+    // spawn group for this run: the companion and the backdrop panels.
+    game::HubLevelStandIn* enterHub()
+    {
+        game().setGameState(game::MainGameState::ID, {}, false);
+        // The start-up's white screen is long gone when the child reaches the hub.
+        DSLIBI_SetScreenBrightness(0);
+        frame();
+        auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
+        if (!hub || !hub->getLevel() || !hub->getLevel()->hasLevel()) return nullptr;
+        game::HubLevelStandIn* level = hub->getLevel();
+        const dslib::LevelData& data = *level->getLevelData();
+        const dslib::SpawnGroup& first = data.spawnGroups[0];
+        for (std::uint32_t i = 0; i < first.count; ++i) {
+            const dslib::SpawnObject& record = first.objects[i];
+            if (record.type == 0) the.player->spawnKlomper(&record, data.width);
+            if (record.type >= 182 && record.type <= 194) {
+                const char* name = *static_cast<const char* const*>(record.params);
+                auto* panel = new game::FactoryWrapSpriteObject(the.resourceManager->get(name),
+                                                                dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+                panel->setPosition(dslib::basic_sVector<int>::fromRaw(record.x << 12, record.y << 12, 0));
+                panel->setCameraIndex(1);
+                panel->setSwappedCameraIndex(1);
+                panel->setPriority(1);
+                the.screens->getTopRoot()->add(panel);
+                m_panels.push_back(panel);
+            }
+        }
+        return level;
+    }
+    // One frame with the stylus held at the screen point.
+    void heldFrame(int x, int y)
+    {
+        const std::int32_t sample[3] = {x, y, 0};
+        DSLIBI_RegisterTouches(1, sample, 0);
+        frame();
+    }
+    static double xPixels(const game::Klomper& k) { return k.getPosition().x.raw() / 4096.0; }
+    static double yPixels(const game::Klomper& k) { return k.getPosition().y.raw() / 4096.0; }
+
+    std::vector<game::FactoryWrapSpriteObject*> m_panels;
+};
+
+TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
+{
+    game::HubLevelStandIn* level = enterHub();
+    ASSERT_NE(level, nullptr) << "the hub level data did not load";
+    EXPECT_TRUE(level->wraps());
+    EXPECT_EQ(level->getLevelData()->width, 1600);
+    game::Klomper* klomper = the.player->m_avatar;
+    ASSERT_NE(klomper, nullptr);
+    const double startX = xPixels(*klomper);
+
+    // Standing: it settles on the floor and stays idle.
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_TRUE(klomper->onGround());
+    const double floorY = yPixels(*klomper);
+    EXPECT_EQ(klomper->getStateHandler()->getCurrentState(), 0u);
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/flow/golden/hub_idle.png"),
+                                           8, 40));
+
+    // Held to its right (screen x 300): idle for seven frames, then walking,
+    // then the vehicle from the 150th held frame.
+    std::vector<unsigned> states;
+    std::vector<double> xs;
+    bool wrapped = false, backAtStart = false, leftFloor = false;
+    int wrapFrame = -1;
+    for (int n = 1; n <= 520 && !backAtStart; ++n) {
+        heldFrame(300, 180);
+        states.push_back(klomper->getStateHandler()->getCurrentState());
+        const double x = xPixels(*klomper);
+        if (!xs.empty() && x < xs.back() - 800) {
+            wrapped = true;
+            wrapFrame = n;
+        }
+        if (wrapped && x >= startX) backAtStart = true;
+        xs.push_back(x);
+        if (!klomper->onGround() || yPixels(*klomper) != floorY) leftFloor = true;
+        // The camera keeps the companion on screen, ahead of it when it faces right.
+        const double cameraX = the.camera2D->m_topLeft.x.raw() / 4096.0;
+        double seen = x - cameraX;
+        if (seen < -800) seen += 1600;
+        if (seen > 800) seen -= 1600;
+        ASSERT_GT(seen, 60.0) << "frame " << n << ": x " << x << ", camera " << cameraX;
+        ASSERT_LT(seen, 260.0) << "frame " << n << ": x " << x << ", camera " << cameraX;
+        const char* golden = n == 100                                 ? "hub_walking.png"
+                             : n == 300                               ? "hub_vehicle.png"
+                             : (wrapFrame > 0 && n == wrapFrame + 20) ? "hub_wrapped.png"
+                                                                      : nullptr;
+        if (golden) {
+            EXPECT_TRUE(testsupport::matchesGolden(
+                m_gl->readPixels(), testsupport::sourcePath(std::string("game/flow/golden/") + golden), 8, 40))
+                << golden;
+        }
+    }
+    ASSERT_GE(states.size(), 160u);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(states[n - 1], 0u) << "held frame " << n;
+    EXPECT_EQ(states[7], static_cast<unsigned>(game::KlomperStateHandler::STATE_WALK));
+    EXPECT_EQ(states[149], static_cast<unsigned>(game::KlomperStateHandler::STATE_RUN_FIRST));
+    EXPECT_TRUE(wrapped) << "x never passed the level's width";
+    EXPECT_TRUE(backAtStart) << "the companion did not come round to its start";
+    EXPECT_FALSE(leftFloor) << "the companion left the floor somewhere on the way round";
+    for (double x : xs) {
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1600.0 + 8);
+    }
+}
+
+} // namespace

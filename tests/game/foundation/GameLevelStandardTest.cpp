@@ -1,0 +1,243 @@
+// The standard level over level files made by the level maker: where the
+// companion starts, where the camera starts, the layers' tile budgets and
+// shared tilesets, the camera kept inside a level (but for a wrapping one's
+// sides), camera bias, and what a missing file leaves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "HudFixture.h"
+#include "dslib/render/BGManager.h"
+#include "dslib/render/Background.h"
+#include "dslib/render/TilesetManager.h"
+#include "game/foundation/GameLevelStandard.h"
+#include "lib/LevelSource.h"
+#include "port/Display.h"
+
+namespace {
+
+using game::GameLevelStandard;
+
+class StandardLevel : public hudtest::HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        table.background = new dslib::Background();
+        table.bgManager = new dslib::BGManager();
+        table.tilesetManager = new dslib::TilesetManager();
+        saved[0] = dslib::LCD_WIDTH, saved[1] = dslib::LCD_HEIGHT;
+        saved[2] = dslib::LCD_WIDTH_HALF, saved[3] = dslib::LCD_HEIGHT_HALF;
+        dslib::LCD_WIDTH = 320, dslib::LCD_HEIGHT = 240, dslib::LCD_WIDTH_HALF = 160, dslib::LCD_HEIGHT_HALF = 120;
+    }
+    void TearDown() override
+    {
+        level.reset();
+        delete table.tilesetManager;
+        delete table.bgManager;
+        delete table.background;
+        table.background = nullptr;
+        table.tilesetManager = nullptr;
+        table.bgManager = nullptr;
+        dslib::LCD_WIDTH = saved[0], dslib::LCD_HEIGHT = saved[1];
+        dslib::LCD_WIDTH_HALF = saved[2], dslib::LCD_HEIGHT_HALF = saved[3];
+        HudTest::TearDown();
+    }
+    // Builds the level from a level source served as "levels/TestLevelData.blob".
+    GameLevelStandard& build(const std::string& source)
+    {
+        // The layers of the level before go, as a change of game state clears them.
+        level.reset();
+        table.bgManager->clear();
+        const writer::Bytes bytes = writer::writeLevel(writer::parseLevelSource(source, "test.txt"));
+        library->addFile("levels/Test" + std::to_string(++serial) + "LevelData.blob", bytes);
+        level = std::make_unique<GameLevelStandard>(("Test" + std::to_string(serial)).c_str());
+        return *level;
+    }
+    static double px(std::int32_t v) { return v / 4096.0; }
+
+    std::unique_ptr<GameLevelStandard> level;
+    int serial = 0;
+    int saved[4] = {};
+};
+
+TEST_F(StandardLevel, TheCompanionStartsAtTheLastStartRecordOfTheFirstGroup)
+{
+    struct Case {
+        const char* name;
+        const char* spawns;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"no start record", "spawn 161 5 5 \"light\" 0\n", 32, 240},
+        {"two start records: the later counts", "spawn 0 100 200\nspawn 0 300 220\n", 300, 220},
+        {"negative places count as 0", "spawn 0 -5 -7\n", 0, 0},
+        {"a start in the second group does not count", "spawn 0 100 200\ngroup\nspawn 0 500 100\n", 100, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLevelStandard& l = build(std::string("level 1600 272 main=1\n") + c.spawns);
+        ASSERT_TRUE(l.hasLevel());
+        EXPECT_EQ(px(l.getStartPosition().x.raw()), c.x);
+        EXPECT_EQ(px(l.getStartPosition().y.raw()), c.y);
+    }
+}
+
+TEST_F(StandardLevel, TheStartCameraStaysEightPixelsInsideTheLevelsFarEdges)
+{
+    struct Case {
+        const char* name;
+        const char* level;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"the hub's size", "level 1600 272", 12, 24},
+        {"a tall level", "level 1600 600", 12, 120},
+        // The far limit is negative here, and a start that is not negative is cut to it.
+        {"a level narrower than the screen", "level 200 200", -128, -48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLevelStandard& l = build(c.level);
+        EXPECT_EQ(px(l.m_cameraX), c.x);
+        EXPECT_EQ(px(l.m_cameraY), c.y);
+        EXPECT_EQ(l.m_lookAhead, 36 * 4096);
+        if (c.x >= 0) {
+            EXPECT_EQ(px(table.camera2D->m_topLeft.x.raw()), c.x);
+        }
+    }
+}
+
+TEST_F(StandardLevel, TheMainLayerGetsTheLargerTileBudgetAndLayersShareATilesetRecord)
+{
+    GameLevelStandard& l = build(R"(level 1600 272 main=1
+tileset a 0 "a.bin"
+tileset b 0 "b.bin"
+layer "far.map" tileset=a priority=3 budget=256
+layer "main.map" tileset=b priority=1 wrap=1 budget=256
+layer "near.map" tileset=b priority=0 budget=256
+layer "sky.map" tileset=a priority=2
+)");
+    ASSERT_TRUE(l.hasLevel());
+    const unsigned budgets[] = {768, 1024, 768, 768};
+    const int shared[] = {-1, -1, l.getLayerHandle(1), l.getLayerHandle(0)};
+    for (unsigned i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GE(l.getLayerHandle(i), 0);
+        const dslib::BGSpec* spec = table.bgManager->getSpec(static_cast<unsigned>(l.getLayerHandle(i)));
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->getTileLimit(), budgets[i]);
+        EXPECT_EQ(spec->getSharedTileset(), shared[i]);
+    }
+    EXPECT_TRUE(l.wraps()) << "from the main layer";
+    EXPECT_FALSE(table.camera2D->m_clampX);
+}
+
+TEST_F(StandardLevel, TheCameraIsKeptInsideTheLevelButForAWrappingLevelsSides)
+{
+    struct Case {
+        const char* name;
+        const char* level;
+        double x, y;     // camera before
+        double toX, toY; // after
+    };
+    const Case cases[] = {
+        {"left of a plain level", "level 1000 400", -30, 50, 0, 50},
+        {"right of a plain level", "level 1000 400", 700, 50, 680, 50},
+        {"left of a wrapping level", "level 1000 400 main=1\nlayer m priority=1 wrap=1", -30, 50, -30, 50},
+        {"right of a wrapping level", "level 1000 400 main=1\nlayer m priority=1 wrap=1", 1200, 50, 1200, 50},
+        {"above", "level 1000 400 main=1\nlayer m priority=1 wrap=1", 10, -4, 10, 0},
+        {"below", "level 1000 400 main=1\nlayer m priority=1 wrap=1", 10, 170, 10, 160},
+        {"a narrow level, negative x: 0 first", "level 200 100", -5, -5, 0, 0},
+        {"a narrow level, any other x: the negative limit", "level 200 100", 3, 3, -120, -140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLevelStandard& l = build(c.level);
+        l.m_cameraX = static_cast<std::int32_t>(c.x * 4096);
+        l.m_cameraY = static_cast<std::int32_t>(c.y * 4096);
+        l.checkScrollEdges();
+        EXPECT_EQ(px(l.m_cameraX), c.toX);
+        EXPECT_EQ(px(l.m_cameraY), c.toY);
+    }
+}
+
+TEST_F(StandardLevel, CameraBiasLeadsTheViewAndOpposingBitsActAsTheFirst)
+{
+    // Without an avatar the camera's subject is a box at the origin.
+    struct Case {
+        const char* name;
+        std::uint8_t bias;
+        std::int32_t lookAhead, vertical; // after one camera step from 36 px and 0
+    };
+    const std::int32_t decayed = static_cast<std::int32_t>((std::int64_t(36 * 4096) * 3932 + 2048) >> 12) + 2458;
+    const Case cases[] = {
+        {"none", 0, decayed, 0},
+        {"left", GameLevelStandard::BIAS_LEFT, decayed - 2048, 0},
+        {"left and right act as left", GameLevelStandard::BIAS_LEFT | GameLevelStandard::BIAS_RIGHT, decayed - 2048, 0},
+        {"right", GameLevelStandard::BIAS_RIGHT, decayed + 2048, 0},
+        {"down", GameLevelStandard::BIAS_DOWN, decayed, 13107},
+        {"down and up act as down", GameLevelStandard::BIAS_DOWN | GameLevelStandard::BIAS_UP, decayed, 13107},
+        {"up", GameLevelStandard::BIAS_UP, decayed, -13107},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameLevelStandard& l = build("level 1600 272\nlayer m priority=0 wrap=1");
+        dslib::BroadcastMember<game::CameraBiasMsg>::broadcast(game::CameraBiasMsg{c.bias});
+        l.updateScrolling(false);
+        EXPECT_EQ(l.m_lookAhead, c.lookAhead);
+        EXPECT_EQ(l.m_verticalOffset, c.vertical);
+        EXPECT_EQ(l.m_cameraX, -160 * 4096 + c.lookAhead) << "a wrapping level keeps a negative x";
+    }
+}
+
+TEST_F(StandardLevel, LayersScrollByParallaxUnlessMaskedOrAutoScrolled)
+{
+    GameLevelStandard& l = build(R"(level 1600 600
+layer "a.map" tiles=400x100 priority=1 parallax=2048,4096 wrap=1
+layer "b.map" tiles=400x100 priority=2 parallax=4096,4096
+layer "c.map" tiles=400x100 priority=3 scroll=8192,0
+)");
+    ASSERT_TRUE(l.hasLevel());
+    l.m_layerScrollMask = 0x2;
+    const auto position = [&](unsigned i) {
+        return table.bgManager->getPosition(static_cast<unsigned>(l.getLayerHandle(i)));
+    };
+    const auto held = position(1);
+    const auto autoBefore = position(2);
+    dslib::RootObject::ms_frameTime = 3;
+    l.updateScrolling(false);
+    EXPECT_EQ(position(0).x.raw(), static_cast<std::int32_t>((std::int64_t(l.m_cameraX) * 2048 + 2048) >> 12));
+    EXPECT_EQ(position(0).y.raw(), l.m_cameraY);
+    EXPECT_EQ(position(1).x.raw(), held.x.raw()) << "a masked layer keeps its place";
+    EXPECT_EQ(position(2).x.raw(), autoBefore.x.raw() + 3 * 8192) << "auto-scroll by speed times frames";
+    EXPECT_EQ(position(2).y.raw(), l.m_cameraY) << "only on its own axis";
+}
+
+TEST_F(StandardLevel, AMissingLevelFileLeavesTheLevelEmpty)
+{
+    testing::internal::CaptureStdout();
+    GameLevelStandard l("Nowhere");
+    l.update();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(l.hasLevel());
+    EXPECT_NE(printed.find("GameLevelStandard: no level data"), std::string::npos) << printed;
+    EXPECT_NE(l.getObjectFactory(), nullptr);
+    EXPECT_NE(l.getHud(), nullptr);
+}
+
+TEST_F(StandardLevel, ARefusedLevelFileChangesNothing)
+{
+    GameLevelStandard& l = build("level 640 272\nspawn 0 50 60");
+    const dslib::LevelData* before = l.getLevelData();
+    library->addFile("levels/BrokenLevelData.blob", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    testing::internal::CaptureStdout();
+    l.setLevel("Broken");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(l.getLevelData(), before);
+    EXPECT_EQ(px(l.getStartPosition().x.raw()), 50);
+    EXPECT_NE(printed.find("LevelFile: the file is not a relocatable data file"), std::string::npos) << printed;
+}
+
+} // namespace
