@@ -37,6 +37,8 @@
 #include "game/menus/MicromodsMenu.h"
 #include "game/minigames/PinwhirlState.h"
 #include "game/minigames/StrokebyState.h"
+#include "game/minigames/ThumpwickState.h"
+#include "game/minigames/VaultrixState.h"
 
 namespace game {
 

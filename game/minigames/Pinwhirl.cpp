@@ -42,8 +42,6 @@ const char* const KLOMPER_MINIGAME_EXITED_VO[5] = {"Global_Klom_Awesome", "Globa
                                                    "Global_Klom_Yeah_2", "Global_Klom_Woohoo_2"};
 const char* const FENNET_ENCOURAGE_VO[3] = {"Global_Fennet_KeepTrying", "Global_Fennet_NextTime",
                                             "Global_Fennet_TryAgain"};
-const char* const KLOMPER_FAILED_LAL[3] = {"Global_Klom_ThisIsTough", "Global_Klom_NextTime",
-                                           "Global_Klom_SoMuchToLearn"};
 const char* const FENNET_GREETINGS_VO[3] = {"Global_Fennet_HiKlomper", "Global_Fennet_Hey",
                                             "Global_Fennet_NiceToSeeAgain"};
 

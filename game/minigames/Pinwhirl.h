@@ -25,6 +25,7 @@
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "dslib/data/ResourceLoader.h"
+#include "game/minigames/MachineLines.h"
 #include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/Hud.h"
@@ -47,7 +48,6 @@ namespace game {
 extern const char* const FENNET_CONGRATS_VO[3];
 extern const char* const KLOMPER_MINIGAME_EXITED_VO[5];
 extern const char* const FENNET_ENCOURAGE_VO[3];
-extern const char* const KLOMPER_FAILED_LAL[3];
 extern const char* const FENNET_GREETINGS_VO[3];
 
 class Pinwhirl : public GlyphmillMenu, public dslib::Listener<dslib::InputEvent>, public PachinkoWorldOwner {

@@ -27,10 +27,6 @@ namespace game {
 
 const dslib::GenericMenuID Strokeby::ID = dslib::GenericMenu::getTypeIDByName("Strokeby");
 
-const char* const NUBBO_ENCOURAGE_VO[3] = {"Global_Nubbo_NextTime_1", "Global_Nubbo_NextTime_2",
-                                           "Global_Nubbo_NextTime_3"};
-const char* const KLOMPER_FAILED_LAL[3] = {"Global_Klom_ThisIsTough", "Global_Klom_NextTime",
-                                           "Global_Klom_SoMuchToLearn"};
 
 const Strokeby::ModeUpdate Strokeby::ms_modeUpdateFunction[MODE_COUNT] = {
     &Strokeby::strokyModeUpdate, &Strokeby::tappingModeUpdate, &Strokeby::introModeUpdate,

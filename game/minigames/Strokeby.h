@@ -25,6 +25,7 @@
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/minigames/MachineLines.h"
 #include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/Hud.h"
@@ -39,8 +40,6 @@ class Component;
 
 namespace game {
 
-extern const char* const NUBBO_ENCOURAGE_VO[3];
-extern const char* const KLOMPER_FAILED_LAL[3];
 
 class Strokeby : public GlyphmillMenu, public dslib::Listener<dslib::InputEvent> {
 public:

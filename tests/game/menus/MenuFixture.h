@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../flow/TitleLoop.h"
+#include "TitleLoop.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/Input.h"
 #include "dslib/data/FileMan.h"

@@ -9,7 +9,7 @@
 #include <list>
 #include <string>
 
-#include "../flow/TitleLoop.h"
+#include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Object.h"

@@ -4,7 +4,7 @@
 // launcher: the quiz is answered, balls are launched, every round is played
 // and the machine hands the child back to the hub.
 
-#include "../../flow/TitleLoop.h"
+#include "TitleLoop.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "../../flow/TitleLoop.h"
+#include "TitleLoop.h"
 #include "dslib/core/GameState.h"
 #include "dslib/core/Input.h"
 #include "dslib/data/CorvaneSystemResource.h"

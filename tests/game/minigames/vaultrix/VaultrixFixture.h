@@ -13,7 +13,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "../../flow/TitleLoop.h"
+#include "TitleLoop.h"
 #include "game/flow/StateParameters.h"
 #include "game/minigames/VaultrixState.h"
 #include "support/ScriptedPen.h"

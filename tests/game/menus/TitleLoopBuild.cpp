@@ -1,2 +1,0 @@
-// The title loop of the flow tests, built into this program too.
-#include "../flow/TitleLoop.cpp"

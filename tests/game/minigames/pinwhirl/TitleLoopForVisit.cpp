@@ -1,2 +1,0 @@
-// The title-loop fixture of the flow tests, compiled into this program too.
-#include "../../flow/TitleLoop.cpp"

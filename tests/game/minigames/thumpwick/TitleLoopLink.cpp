@@ -1,2 +1,0 @@
-// The headless title loop of the flow tests, built into this program too.
-#include "../../flow/TitleLoop.cpp"
