@@ -57,7 +57,7 @@ protected:
         DSLIBI_InitFS(nullptr);
         TitleLoop::TearDown();
     }
-    bool looksLike(const char* name)
+    ::testing::AssertionResult looksLike(const char* name)
     {
         return testsupport::matchesGolden(m_gl->readPixels(),
                                           testsupport::sourcePath(std::string("game/flow/golden/") + name), 6, 20);

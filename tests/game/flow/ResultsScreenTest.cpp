@@ -165,7 +165,9 @@ TEST_F(Results, TheMachineJustPlayedLightsItsStarAndLightAndGetsTheConfetti)
             EXPECT_EQ(confetti->getPosition().x.raw(), (box.min.x.raw() + box.max.x.raw()) >> 1);
             EXPECT_EQ(confetti->getPosition().y.raw(), (box.min.y.raw() + box.max.y.raw()) >> 1);
         }
-        // The cheer, the congratulation and the letter's name follow one another.
+        // The cheer, the congratulation and the letter's name follow one another
+        // (the screen may have left by then: its letter is read first).
+        const unsigned letter = unsigned(menu.getLetter());
         steps(70);
         const std::vector<std::string> said = startedSince(log);
         EXPECT_EQ(contains(said, "Cheer_ResultScreen.ogg"), *c.congratulation != 0);
@@ -177,7 +179,7 @@ TEST_F(Results, TheMachineJustPlayedLightsItsStarAndLightAndGetsTheConfetti)
                 EXPECT_FALSE(contains(said, other)) << other;
             }
         }
-        EXPECT_TRUE(contains(said, game::getLetterSoundFile(unsigned(menu.getLetter()), 0, 1)));
+        EXPECT_TRUE(contains(said, game::getLetterSoundFile(letter, 0, 1)));
     }
 }
 

@@ -19,7 +19,7 @@ using game::IntroCutscene;
 using game::IntroCutsceneState;
 using game::the;
 
-class Intro : public menutest::MenuLoop {
+class Intro : public hubmenutest::MenuLoop {
 protected:
     IntroCutsceneState* enter(bool seenBefore)
     {

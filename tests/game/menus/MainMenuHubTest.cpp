@@ -29,7 +29,7 @@ using game::the;
 constexpr const char* TITLE_BUTTONS[] = {"btnStart", "button_badges", "button_micromods", "button_credits",
                                          "button_debug"};
 
-class TitleMenu : public menutest::MenuLoop {
+class TitleMenu : public hubmenutest::MenuLoop {
 protected:
     // Enters the menu state with a record (none when null) and lets the
     // switch finish.
@@ -231,7 +231,7 @@ TEST_F(TitleMenu, HomeOpensTheExitPopUpWhichCancelHidesAndConfirmLeaves)
     };
     home();
     hub->update();
-    menutest::MenuLoop::noInput();
+    hubmenutest::MenuLoop::noInput();
     for (dslib::Object* o : std::vector<dslib::Object*>{&hub->getCover(), hub->getPopUpPanel(), hub->getPopUpText(),
                                                         hub->getConfirmButton(), hub->getCancelButton()})
         EXPECT_TRUE(o->isVisible());

@@ -25,7 +25,7 @@
 #include "port/Files.h"
 #include "support/SoundFiles.h"
 
-namespace menutest {
+namespace hubmenutest {
 
 class MenuLoop : public flowtest::TitleLoop {
 protected:
@@ -143,4 +143,4 @@ protected:
     static void noInput() { game::the.player->m_input = dslib::InputEvent(); }
 };
 
-} // namespace menutest
+} // namespace hubmenutest
