@@ -20,6 +20,7 @@
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/Klomper.h"
 #include "game/progress/Player.h"
+#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "port/TouchStack.h"
@@ -52,34 +53,20 @@ protected:
         DSLIBI_InitFS(nullptr);
     }
 
-    // The hub state with its level; then what the hub places of the first
-    // spawn group for this run: the companion and the backdrop panels.
-    game::HubLevelStandIn* enterHub()
+    // The hub state with its level, for a child past the hub's tutorials.
+    game::FactoryLevel* enterHub()
     {
+        if (the.save) {
+            the.save->setPinwhirlTutorialComplete();
+            the.save->setMovementTutorialComplete();
+        }
         game().setGameState(game::MainGameState::ID, {}, false);
         // The start-up's white screen is long gone when the child reaches the hub.
         DSLIBI_SetScreenBrightness(0);
         frame();
         auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
         if (!hub || !hub->getLevel() || !hub->getLevel()->hasLevel()) return nullptr;
-        game::HubLevelStandIn* level = hub->getLevel();
-        const dslib::LevelData& data = *level->getLevelData();
-        const dslib::SpawnGroup& first = data.spawnGroups[0];
-        for (std::uint32_t i = 0; i < first.count; ++i) {
-            const dslib::SpawnObject& record = first.objects[i];
-            if (record.type == 0) the.player->spawnKlomper(&record, data.width);
-            if (record.type >= 182 && record.type <= 194) {
-                const char* name = *static_cast<const char* const*>(record.params);
-                auto* panel = new game::FactoryWrapSpriteObject(the.resourceManager->get(name),
-                                                                dslib::NewSpriteObject::TYPE_BILLBOARD, true);
-                panel->setPosition(dslib::basic_sVector<int>::fromRaw(record.x << 12, record.y << 12, 0));
-                panel->setCameraIndex(1);
-                panel->setSwappedCameraIndex(1);
-                panel->setPriority(1);
-                the.screens->getTopRoot()->add(panel);
-                m_panels.push_back(panel);
-            }
-        }
+        game::FactoryLevel* level = hub->getLevel();
         return level;
     }
     // One frame with the stylus held at the screen point.
@@ -97,7 +84,7 @@ protected:
 
 TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
 {
-    game::HubLevelStandIn* level = enterHub();
+    game::FactoryLevel* level = enterHub();
     ASSERT_NE(level, nullptr) << "the hub level data did not load";
     EXPECT_TRUE(level->wraps());
     EXPECT_EQ(level->getLevelData()->width, 1600);
