@@ -175,6 +175,7 @@ FactoryLevel::FactoryLevel(MainGameStateParameters::LastStateInfo code)
         m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
     }
     buildPopUps();
+    CVCutscenes::ms_completeCallback = &progressCutsceneCompleteCallback;
     m_meterSnapshot = the.save ? the.save->getMeterPoints() : 0;
 }
 
@@ -254,6 +255,11 @@ FactoryLevel::~FactoryLevel()
     // call back into this level.
     for (dslib::NewButton* button : {m_confirmButton, m_cancelButton})
         if (button) button->unsubscribe(this);
+    // The screen tree deletes them (and the letter with the panel) on its
+    // next pass.
+    for (dslib::Object* object :
+         std::initializer_list<dslib::Object*>{m_popUpPanel, m_exitLabel, m_confirmButton, m_cancelButton})
+        if (object) object->setFlag(dslib::Object::FLAG_REMOVE_PENDING, true);
 }
 
 bool FactoryLevel::stateChangeInProgress() const
@@ -339,7 +345,7 @@ void FactoryLevel::spawnLevelObjects()
             if (type == 180) m_machinePos[1] = at;
             if (type == 181) m_machinePos[2] = at;
             if (type == 178) m_machinePos[3] = at;
-        } else if ((type >= 182 && type <= 205) || (type >= 206 && type <= 240 && type != 241)) {
+        } else if (type >= 182 && type <= 240) {
             bool back = type <= 194;
             if (type >= 206 && type <= 231) {
                 if (!g_isKvadra) continue;
@@ -761,7 +767,6 @@ void FactoryLevel::checkForAndStartProgressCutscene()
         if (mascot) actors.push_back(mascot);
         if (klomper && mascot)
             the.player->setPosition(mascot->getAbsPosition() + px(KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
-        CVCutscenes::ms_completeCallback = &progressCutsceneCompleteCallback;
         scene.script(actors);
         if (klomper) {
             m_confetti.setVisible(true);

@@ -1,6 +1,6 @@
 // The built hub level, run headless in the hub state on the engine's frame
-// loop: the companion placed from the level's start record with the backdrop
-// panels, a touch held to its right, and the walk from idle through walking
+// loop: the companion placed beside the lead mascot among the hub's objects,
+// a touch held to its right, and the walk from idle through walking
 // to the vehicle, on the floor all the way round and across the seam, with
 // golden pictures of a few points of the walk.
 #include <gtest/gtest.h>
@@ -47,8 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        for (game::FactoryWrapSpriteObject* panel : m_panels)
-            panel->setFlags(panel->getFlags() | dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED);
         TitleLoop::TearDown();
         DSLIBI_InitFS(nullptr);
     }
@@ -66,8 +64,7 @@ protected:
         frame();
         auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
         if (!hub || !hub->getLevel() || !hub->getLevel()->hasLevel()) return nullptr;
-        game::FactoryLevel* level = hub->getLevel();
-        return level;
+        return hub->getLevel();
     }
     // One frame with the stylus held at the screen point.
     void heldFrame(int x, int y)
@@ -78,8 +75,6 @@ protected:
     }
     static double xPixels(const game::Klomper& k) { return k.getPosition().x.raw() / 4096.0; }
     static double yPixels(const game::Klomper& k) { return k.getPosition().y.raw() / 4096.0; }
-
-    std::vector<game::FactoryWrapSpriteObject*> m_panels;
 };
 
 TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
