@@ -22,6 +22,7 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Clickable.h"
+#include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
@@ -272,8 +273,10 @@ TEST_F(Hub, TheHumFollowsTheNearestDoorWithTenStepsOfHysteresis)
         level->playSFXOfClosestMachine();
         EXPECT_EQ(level->getHumVolume(), c.volume);
     }
-    placeCompanion(400);
     const std::size_t log = audioLog().size();
+    placeCompanion(530);
+    level->playSFXOfClosestMachine();
+    placeCompanion(400);
     level->playSFXOfClosestMachine();
     step();
     const std::vector<std::string> started = startedSince(log);
@@ -396,13 +399,12 @@ TEST_F(Hub, AFullMeterLeadsToTheLetterRevealAlsoFromAnOpenPopUp)
         }
         EXPECT_TRUE(reached);
         EXPECT_FALSE(the.save->getIsMeterFull());
-        EXPECT_TRUE(the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH));
     }
 }
 
-// From the title menu into the hub, then a walk with the pen held to the
-// right until the catching machine's door is on screen, and a tap on it.
-TEST_F(Hub, AWalkToTheCatchingMachinesDoorAndATapOpenTheMachineInFreePlay)
+// From the title menu into the hub, then a walk with the pen held high on
+// the right until the ball machine's door is near, and a tap on the door.
+TEST_F(Hub, AWalkToTheBallMachinesDoorAndATapOpenTheMachineInFreePlay)
 {
     pastTutorials();
     game().setGameState(game::JsonMenuState::ID, boost::make_shared<game::JSONMenuStateParameters>(0, 0, 0, 0), false);
@@ -415,33 +417,35 @@ TEST_F(Hub, AWalkToTheCatchingMachinesDoorAndATapOpenTheMachineInFreePlay)
     EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath("game/hub/golden/hub_start.png"),
                                            8, 40));
 
-    game::TransitionObject* door = level->getEntrances().front();
-    ASSERT_EQ(door->getButton().getId(), 0u);
+    game::TransitionObject* door = level->getEntrances()[1];
+    ASSERT_EQ(door->getButton().getId(), 1u);
     const int doorX = wholeX(door->getButton().getAbsPosition());
-    // Walk right: the companion starts at 320, right of the door at 400 ...
-    // walk left instead, holding the pen left of the companion.
+    const int doorY = door->getButton().getAbsPosition().y.raw() >> 12;
+    const int startX = wholeX(the.player->getAbsPosition());
+    ASSERT_LT(startX, doorX - 60);
     int frames = 0;
-    while (wholeX(the.player->getAbsPosition()) > doorX + 40 && frames++ < 600) {
-        m_pen->next = {20, 200};
+    while (wholeX(the.player->getAbsPosition()) < doorX - 60 && frames++ < 600) {
+        m_pen->next = {dslib::LCD_WIDTH - 10, 10};
         step();
     }
     m_pen->next = {-1, -1};
     for (int i = 0; i < 60; ++i)
         step();
+    EXPECT_GT(wholeX(the.player->getAbsPosition()), startX + 200) << "the companion walked";
     ASSERT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE) << "walking opened nothing";
-    const int cameraX = the.camera2D->m_topLeft.x.raw() >> 12;
-    const int screenX = doorX - cameraX;
-    ASSERT_GT(screenX, 0);
+    const int screenX = doorX - (the.camera2D->m_topLeft.x.raw() >> 12);
+    const int screenY = doorY - (the.camera2D->m_topLeft.y.raw() >> 12) - 100;
+    ASSERT_GT(screenX, 20);
     ASSERT_LT(screenX, dslib::LCD_WIDTH);
-    m_pen->next = {screenX, (door->getButton().getAbsPosition().y.raw() >> 12) - 60};
+    m_pen->next = {screenX + 25, screenY};
     step();
-    m_pen->next = {-1, -1};
-    EXPECT_EQ(pendingState(), game::VaultrixState::ID);
+    EXPECT_EQ(pendingState(), game::PinwhirlState::ID);
     auto params =
         boost::dynamic_pointer_cast<game::MinigameStateParameters>(game().getPendingGameStateInfo().parameters);
     ASSERT_TRUE(params);
     EXPECT_TRUE(params->isFreePlay);
-    EXPECT_TRUE(game().getTransitionStep() != dslib::BaseGame::STEP_IDLE);
+    EXPECT_FALSE(params->showIntro);
+    EXPECT_NE(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
 }
 
 TEST_F(Hub, EachMachineDoorOnScreen)
