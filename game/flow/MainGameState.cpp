@@ -14,7 +14,7 @@ MainGameState::MainGameState()
     // Set before the level is built, so that every object it spawns takes it.
     dslib::Accelerator::setGravity(dslib::basic_sVector<int>::fromRaw(0, GRAVITY_Y, 0));
     dslib::Accelerator::setTerminal(dslib::basic_sVector<int>::fromRaw(0, TERMINAL_Y, 0));
-    m_level = std::make_unique<HubLevelStandIn>(lastStateInfo);
+    m_level = std::make_unique<FactoryLevel>(lastStateInfo);
     m_level->spawnLevelObjects();
     m_level->setLevelMusic();
     m_level->setKlomperEntryPosition();
@@ -52,12 +52,16 @@ void MainGameState::update()
 {
     GlyphmillState::update();
     dslib::BroadcastMember<UpdateCollisionEvent>::broadcast(UpdateCollisionEvent{});
-    if (m_level) m_level->update();
+    if (!m_level) return;
+    ++m_levelUpdates;
+    m_level->update();
 }
 
 void MainGameState::postFrame()
 {
-    if (m_level) m_level->checkSpawnListCounted();
+    if (!m_level) return;
+    ++m_spawnChecks;
+    m_level->checkSpawnList();
 }
 
 } // namespace game

@@ -4,51 +4,18 @@
 // title menu without one), runs the level once a frame, and after each frame
 // has been drawn lets the level delete the actors it flagged for removal.
 // A switch here discards any queued states.
-//
-// The hub level is not in the title yet: the state builds the standard level
-// of the hub's data in a stand-in that keeps the code it was built with.
 
 #include <memory>
 
 #include "dslib/core/GameState.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/flow/StateParameters.h"
-#include "game/foundation/GameLevelStandard.h"
+#include "game/hub/FactoryLevel.h"
 
 namespace game {
 
 // A frame message for collision updates; no class of the title listens to it.
 struct UpdateCollisionEvent {};
-
-// Stands where the hub level will be: the standard level of the hub's level
-// data, with the hub's own hooks that the state calls each doing nothing.
-class HubLevelStandIn : public GameLevelStandard {
-public:
-    explicit HubLevelStandIn(MainGameStateParameters::LastStateInfo from) : m_from(from) {}
-
-    void setKlomperEntryPosition() {}
-    void playWelcomeBackCutscene() {}
-    void checkForAndStartProgressCutscene() {}
-    void update() override
-    {
-        ++m_updates;
-        GameLevelStandard::update();
-    }
-    void checkSpawnListCounted()
-    {
-        ++m_spawnChecks;
-        checkSpawnList();
-    }
-
-    MainGameStateParameters::LastStateInfo getLastStateInfo() const { return m_from; }
-    unsigned getUpdates() const { return m_updates; }
-    unsigned getSpawnChecks() const { return m_spawnChecks; }
-
-private:
-    MainGameStateParameters::LastStateInfo m_from;
-    unsigned m_updates = 0;
-    unsigned m_spawnChecks = 0;
-};
 
 class MainGameState : public GlyphmillState {
 public:
@@ -65,7 +32,10 @@ public:
     // The hub's work after the frame has been drawn.
     void postFrame();
 
-    HubLevelStandIn* getLevel() const { return m_level.get(); }
+    FactoryLevel* getLevel() const { return m_level.get(); }
+    // Frames the level was run and spawn lists checked while this state ran.
+    unsigned getLevelUpdates() const { return m_levelUpdates; }
+    unsigned getSpawnChecks() const { return m_spawnChecks; }
     MainGameStateParameters::LastStateInfo getLastStateInfo() const { return lastStateInfo; }
 
     // World gravity (20.12 pixels per frame per frame, down the screen) and
@@ -76,7 +46,9 @@ public:
     static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
 
 private:
-    std::unique_ptr<HubLevelStandIn> m_level;
+    std::unique_ptr<FactoryLevel> m_level;
+    unsigned m_levelUpdates = 0;
+    unsigned m_spawnChecks = 0;
     MainGameStateParameters::LastStateInfo lastStateInfo = MainGameStateParameters::FROM_MAIN_MENU;
 };
 

@@ -110,6 +110,8 @@ public:
 
     void update() override;
     bool isSwitchUp() const { return m_switchUp != 0; }
+    void setLinkedToy(Clickable* toy) { m_toy = toy; }
+    Clickable* getLinkedToy() const { return m_toy; }
 
 private:
     Clickable* m_toy;

@@ -98,12 +98,12 @@ TEST_F(FrameStates, TheHubSetsTheWorldsFallBuildsItsLevelFromTheCodeAndTidiesAft
         EXPECT_EQ(dslib::Accelerator::getTerminal(), dslib::basic_sVector<int>::fromRaw(0, 0x8000, 0));
         EXPECT_TRUE(hub->canPause());
         // Each frame runs the level once and then, after drawing, its spawn list.
-        const unsigned updates = hub->getLevel()->getUpdates();
-        const unsigned checks = hub->getLevel()->getSpawnChecks();
+        const unsigned updates = hub->getLevelUpdates();
+        const unsigned checks = hub->getSpawnChecks();
         for (int i = 0; i < 3; ++i)
             frame();
-        EXPECT_EQ(hub->getLevel()->getUpdates() - updates, 3u);
-        EXPECT_EQ(hub->getLevel()->getSpawnChecks() - checks, 3u);
+        EXPECT_EQ(hub->getLevelUpdates() - updates, 3u);
+        EXPECT_EQ(hub->getSpawnChecks() - checks, 3u);
     }
     // The fall stays in force after the hub is left.
     ASSERT_NE(enter<game::MinigameState>(game::MinigameState::ID, {}), nullptr);

@@ -1,6 +1,6 @@
 // The built hub level, run headless in the hub state on the engine's frame
-// loop: the companion placed from the level's start record with the backdrop
-// panels, a touch held to its right, and the walk from idle through walking
+// loop: the companion placed beside the lead mascot among the hub's objects,
+// a touch held to its right, and the walk from idle through walking
 // to the vehicle, on the floor all the way round and across the seam, with
 // golden pictures of a few points of the walk.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/Klomper.h"
 #include "game/progress/Player.h"
+#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "port/TouchStack.h"
@@ -46,41 +47,24 @@ protected:
     }
     void TearDown() override
     {
-        for (game::FactoryWrapSpriteObject* panel : m_panels)
-            panel->setFlags(panel->getFlags() | dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED);
         TitleLoop::TearDown();
         DSLIBI_InitFS(nullptr);
     }
 
-    // The hub state with its level; then what the hub places of the first
-    // spawn group for this run: the companion and the backdrop panels.
-    game::HubLevelStandIn* enterHub()
+    // The hub state with its level, for a child past the hub's tutorials.
+    game::FactoryLevel* enterHub()
     {
+        if (the.save) {
+            the.save->setPinwhirlTutorialComplete();
+            the.save->setMovementTutorialComplete();
+        }
         game().setGameState(game::MainGameState::ID, {}, false);
         // The start-up's white screen is long gone when the child reaches the hub.
         DSLIBI_SetScreenBrightness(0);
         frame();
         auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
         if (!hub || !hub->getLevel() || !hub->getLevel()->hasLevel()) return nullptr;
-        game::HubLevelStandIn* level = hub->getLevel();
-        const dslib::LevelData& data = *level->getLevelData();
-        const dslib::SpawnGroup& first = data.spawnGroups[0];
-        for (std::uint32_t i = 0; i < first.count; ++i) {
-            const dslib::SpawnObject& record = first.objects[i];
-            if (record.type == 0) the.player->spawnKlomper(&record, data.width);
-            if (record.type >= 182 && record.type <= 194) {
-                const char* name = *static_cast<const char* const*>(record.params);
-                auto* panel = new game::FactoryWrapSpriteObject(the.resourceManager->get(name),
-                                                                dslib::NewSpriteObject::TYPE_BILLBOARD, true);
-                panel->setPosition(dslib::basic_sVector<int>::fromRaw(record.x << 12, record.y << 12, 0));
-                panel->setCameraIndex(1);
-                panel->setSwappedCameraIndex(1);
-                panel->setPriority(1);
-                the.screens->getTopRoot()->add(panel);
-                m_panels.push_back(panel);
-            }
-        }
-        return level;
+        return hub->getLevel();
     }
     // One frame with the stylus held at the screen point.
     void heldFrame(int x, int y)
@@ -91,13 +75,11 @@ protected:
     }
     static double xPixels(const game::Klomper& k) { return k.getPosition().x.raw() / 4096.0; }
     static double yPixels(const game::Klomper& k) { return k.getPosition().y.raw() / 4096.0; }
-
-    std::vector<game::FactoryWrapSpriteObject*> m_panels;
 };
 
 TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
 {
-    game::HubLevelStandIn* level = enterHub();
+    game::FactoryLevel* level = enterHub();
     ASSERT_NE(level, nullptr) << "the hub level data did not load";
     EXPECT_TRUE(level->wraps());
     EXPECT_EQ(level->getLevelData()->width, 1600);

@@ -1,0 +1,1067 @@
+#include "game/hub/FactoryLevel.h"
+
+#include <boost/make_shared.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dslib/core/BaseGame.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/Input.h"
+#include "dslib/core/Math.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/Strings.h"
+#include "dslib/render/BillboardNewSprite.h"
+#include "dslib/render/Screens.h"
+#include "dslib/ui/NewLabel.h"
+#include "dslib/world/Camera2D.h"
+#include "dslib/world/LevelData.h"
+#include "game/flow/DedaveState.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/ResultsScreenState.h"
+#include "game/flow/TitleStates.h"
+#include "game/foundation/Clickable.h"
+#include "game/foundation/Globals.h"
+#include "game/foundation/Hud.h"
+#include "game/foundation/Klomper.h"
+#include "game/foundation/Letters.h"
+#include "game/foundation/Mascots.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/hub/TransitionObject.h"
+#include "game/menus/CVCutscenes.h"
+#include "game/progress/MinigameLevelData.h"
+#include "game/progress/Player.h"
+#include "game/progress/PlayerMinigameManager.h"
+#include "game/progress/Save.h"
+#include "host/NitroMain.h"
+#include "port/Display.h"
+
+namespace game {
+
+const char* const FactoryLevel::MACHINE_SOUNDS[4] = {"Factory_Vaultrix_Machine.wav", "Factory_Strokeby_Machine.wav",
+                                                     "Factory_Thumpwick_Machine.wav", "Factory_Pinwhirl_Machine.wav"};
+const char* const FactoryLevel::KLOMPER_TOUCH_VO[6] = {"Global_Klom_Woo",          "Global_Klom_WhoaCool",
+                                                       "Global_Klom_LetterTime_2", "Global_Klom_Hello",
+                                                       "Global_Klom_LearningFun",  "Global_Klom_LettersFun"};
+const char* const FactoryLevel::klomperDedaveVO[6] = {"Global_Klomper_Transform1",  "Global_Klomper_Transform2",
+                                                      "Global_Klomper_Transform_3", "Global_Klomper_Transform_4",
+                                                      "Global_Klomper_Transform_5", "Global_Klomper_Transform_6"};
+const FactoryLevel::ProgressScene FactoryLevel::s_cutsceneProgressionData[4] = {
+    {5, &CVCutscenes::progressionCutscene1, Bront::CLASS_ID, "Bront"},
+    {10, &CVCutscenes::progressionCutscene2, Fennet::CLASS_ID, "FennetAtPinwhirl"},
+    {15, &CVCutscenes::progressionCutscene3, Nubbo::CLASS_ID, "NubboAtVaultrix"},
+    {20, &CVCutscenes::progressionCutscene4, Fennet::CLASS_ID, "FennetAtThumpwick"},
+};
+
+namespace {
+
+constexpr const char* MENU_SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
+constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
+constexpr std::uint8_t SFX_VOLUME = 80;
+
+dslib::basic_sVector<int> px(int x, int y, int z = 0)
+{
+    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, z * 4096);
+}
+
+std::int32_t whole(std::int32_t raw)
+{
+    return raw >> 12;
+}
+
+dslib::Object* topRoot()
+{
+    return the.screens ? the.screens->getTopRoot() : nullptr;
+}
+
+dslib::ResourceRef<dslib::ResourceData, 0> art(const char* name)
+{
+    return the.resourceManager ? the.resourceManager->get(name) : dslib::ResourceRef<dslib::ResourceData, 0>();
+}
+
+// The spawn record's parameter block: integers and string pointers at their
+// natural alignment.
+const char* stringAt(const dslib::SpawnObject* spawn, std::size_t offset)
+{
+    if (!spawn || !spawn->params) return nullptr;
+    const char* text = nullptr;
+    std::memcpy(&text, static_cast<const unsigned char*>(spawn->params) + offset, sizeof(text));
+    return text;
+}
+
+std::int32_t intAt(const dslib::SpawnObject* spawn, std::size_t offset)
+{
+    if (!spawn || !spawn->params) return 0;
+    std::int32_t value = 0;
+    std::memcpy(&value, static_cast<const unsigned char*>(spawn->params) + offset, sizeof(value));
+    return value;
+}
+
+bool soundPlays(std::uint32_t id)
+{
+    if (id == 0 || id == 0xFFFFFFFFu || !the.brontSound) return false;
+    return the.brontSound->isSFXPlaying(static_cast<std::int32_t>(id));
+}
+
+std::uint32_t playSFX(const char* name, std::uint8_t volume = SFX_VOLUME)
+{
+    return the.brontSound ? static_cast<std::uint32_t>(the.brontSound->playSFX(name, volume, true, false)) : 0;
+}
+
+bool voPlaying()
+{
+    return the.brontSound && the.brontSound->isVOPlaying();
+}
+
+void queueVO(const char* name, bool interrupt)
+{
+    if (the.brontSound) the.brontSound->queueVO(name, interrupt);
+}
+
+bool newTouch(const dslib::Object* object)
+{
+    return object && (object->getFlags() & 0x780u) == 0x80u;
+}
+
+void say(CVActor* actor, const std::string& line, unsigned talkState = 7, int pause = 20)
+{
+    if (actor) actor->say(line, talkState, pause, false);
+}
+
+Klomper* companion()
+{
+    return the.player ? the.player->m_avatar : nullptr;
+}
+
+std::uint32_t assemblyLineLetter()
+{
+    if (!the.save) return 0;
+    const std::uint64_t i = the.save->getCurAssemblyLineLetterIdx() +
+                            std::uint64_t{kAssemblyLineLettersPerLevel} * the.save->getAssemblyLineLevel();
+    if (i >= std::uint64_t{kAssemblyLineLevels} * kAssemblyLineLettersPerLevel) return 0;
+    return convertAsciiToAlphaNumIdx(AssemblyLineLetters[i]);
+}
+
+} // namespace
+
+FactoryLevel::FactoryLevel(MainGameStateParameters::LastStateInfo code)
+    : m_lastStateInfo(code), m_cover(art(COVER_PIXEL_RESOURCE), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_confetti(art(CONFETTI_SPRITE_RESOURCE), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_stylus(art(STYLUS_SPRITE_RESOURCE), dslib::NewSpriteObject::TYPE_BILLBOARD, true), m_stylusHandle(&m_stylus)
+{
+    if (ms_toyHooks.reset) ms_toyHooks.reset();
+    if (m_hud) m_hud->setHintButtonEnable(false);
+
+    m_cover.setPriority(COVER_PRIORITY);
+    m_cover.setCameraIndex(1);
+    m_cover.setSwappedCameraIndex(1);
+    if (dslib::Object* root = topRoot()) root->add(&m_cover);
+    m_cover.setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    m_cover.setVisible(false);
+
+    for (dslib::NewSpriteObject* sprite : {&m_stylus, &m_confetti}) {
+        sprite->setPriority(103);
+        sprite->setCameraIndex(1);
+        sprite->setSwappedCameraIndex(1);
+        if (dslib::Object* root = topRoot()) root->add(sprite);
+        sprite->setVisible(false);
+    }
+
+    if (the.save && the.save->hasPlayerMasteredAssemblyLine()) {
+        PlayerMinigameManager manager(1);
+        m_currentLetter = static_cast<std::int32_t>(convertLetterIndex(manager.getCorrectLetter(), 0));
+        if (the.player) the.player->m_featuredLetter = static_cast<std::uint32_t>(m_currentLetter);
+    } else {
+        m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
+    }
+    buildPopUps();
+    CVCutscenes::ms_completeCallback = &progressCutsceneCompleteCallback;
+    m_meterSnapshot = the.save ? the.save->getMeterPoints() : 0;
+}
+
+void FactoryLevel::buildPopUps()
+{
+    m_popUpPanel =
+        new dslib::NewSpriteObject(art("ui/panels/letters_PopUp1"), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+    m_popUpPanel->setFlag(dslib::Object::FLAG_OWNED, true);
+    m_popUpPanel->setPriority(54);
+    m_popUpPanel->setPosition(px(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
+    m_popUpPanel->setVisible(false);
+    m_popUpPanel->setCameraIndex(0);
+    m_popUpPanel->setSwappedCameraIndex(0);
+    if (dslib::Object* root = topRoot()) root->add(m_popUpPanel);
+
+    const std::string glyph = getFullGlyphResourcePath(static_cast<std::uint32_t>(m_currentLetter), 2);
+    m_popUpLetter = new dslib::NewSpriteObject(art(glyph.c_str()), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+    m_popUpLetter->setPriority(55);
+    m_popUpLetter->setPosition(px(dslib::LCD_WIDTH_HALF - 50, dslib::LCD_HEIGHT_HALF + 43));
+    m_popUpLetter->setVisible(false);
+    m_popUpLetter->setFlag(dslib::Object::FLAG_OWNED, true);
+    m_popUpLetter->setCameraIndex(0);
+    m_popUpLetter->setSwappedCameraIndex(0);
+    m_popUpLetter->setFlag(dslib::Object::FLAG_RELATIVE_TO_PARENT, false);
+    m_popUpPanel->add(m_popUpLetter);
+
+    std::wstring exitText;
+    if (the.strings) exitText = the.strings->get("EXIT", "GameStrings", -1);
+    m_exitLabel = new dslib::NewLabel("/fonts/NeeNoo14.fnt", exitText, dslib::NewLabel::LEFT_OR_TOP,
+                                      dslib::NewLabel::LEFT_OR_TOP, "", 4096, false);
+    m_exitLabel->setFlag(dslib::Object::FLAG_OWNED, true);
+    m_exitLabel->setColor(0x894);
+    m_exitLabel->setVisible(false);
+    m_exitLabel->setPriority(55);
+    m_exitLabel->setAlignment(dslib::NewLabel::CENTER, dslib::NewLabel::CENTER);
+    m_exitLabel->setPosition(px(0, -35));
+    m_exitLabel->setCameraIndex(0);
+    m_exitLabel->setSwappedCameraIndex(0);
+    if (dslib::Object* root = topRoot()) root->add(m_exitLabel);
+
+    auto makeButton = [this](std::uint32_t id, const char* name, int dx) {
+        auto* button = new dslib::NewButton(id, name, true);
+        button->setFlag(dslib::Object::FLAG_OWNED, true);
+        button->setPriority(55);
+        button->setPosition(px(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
+        button->setVisible(false);
+        button->setCameraIndex(0);
+        button->setSwappedCameraIndex(0);
+        button->subscribe(this);
+        if (dslib::Object* root = topRoot()) root->add(button);
+        return button;
+    };
+    m_confirmButton = makeButton(PROMPT_GO, "ui/buttons/confirm", 65);
+    m_cancelButton = makeButton(PROMPT_NOT_NOW, "ui/buttons/cancel", 15);
+}
+
+FactoryLevel::~FactoryLevel()
+{
+    if (the.save) the.save->saveGame(false, dslib::Persistence::SAVE_TYPE_SAVE, false);
+    for (Interactable* toy : m_toys)
+        if (ms_toyHooks.destroy) ms_toyHooks.destroy(toy);
+    m_toys.clear();
+    for (TransitionObject* entrance : m_entrances)
+        delete entrance;
+    m_entrances.clear();
+    for (dslib::NewSpriteObject* sprite : m_scenery) {
+        if (dslib::Object* parent = sprite->getParent()) parent->remove(sprite);
+        delete sprite;
+    }
+    m_scenery.clear();
+    if (the.input && !the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
+        the.input->enable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    if (the.player) the.player->destroyKlomper();
+    for (dslib::Object* member : std::initializer_list<dslib::Object*>{&m_stylus, &m_confetti, &m_cover})
+        if (dslib::Object* parent = member->getParent()) parent->remove(member);
+    // The pop-up objects are owned by the screen tree; they must no longer
+    // call back into this level.
+    for (dslib::NewButton* button : {m_confirmButton, m_cancelButton})
+        if (button) button->unsubscribe(this);
+    // The screen tree deletes them (and the letter with the panel) on its
+    // next pass.
+    for (dslib::Object* object :
+         std::initializer_list<dslib::Object*>{m_popUpPanel, m_exitLabel, m_confirmButton, m_cancelButton})
+        if (object) object->setFlag(dslib::Object::FLAG_REMOVE_PENDING, true);
+}
+
+bool FactoryLevel::stateChangeInProgress() const
+{
+    return the.game && the.game->getTransitionStep() != dslib::BaseGame::STEP_IDLE;
+}
+
+void FactoryLevel::setHudBackEnabled(bool enabled)
+{
+    if (!m_hud) return;
+    if (dslib::Object* back = m_hud->getObject("back")) back->setEnabled(enabled);
+}
+
+void FactoryLevel::spawnNPC(const dslib::SpawnObject* spawn, CVActor* character)
+{
+    if (!character) return;
+    character->setPosition(px(spawn->x, spawn->y));
+    character->setCameraIndex(1);
+    character->setSwappedCameraIndex(1);
+    character->setPriority(50);
+    if (dslib::Object* root = topRoot()) root->add(character);
+    m_spawnList.push_back(character);
+}
+
+void FactoryLevel::spawnLevelObjects()
+{
+    GameLevelStandard::spawnLevelObjects();
+    if (!m_levelData || m_levelData->spawnGroupCount == 0) return;
+    const dslib::SpawnGroup& group = m_levelData->spawnGroups[0];
+    for (std::uint32_t i = 0; i < group.count; ++i) {
+        const dslib::SpawnObject* spawn = &group.objects[i];
+        const std::uint32_t type = spawn->type;
+        const dslib::basic_sVector<int> at = px(spawn->x, spawn->y);
+        if (type == 0) {
+            if (the.player) the.player->spawnKlomper(spawn, static_cast<std::uint16_t>(m_levelData->width));
+        } else if (type == 121) {
+            auto* bront = new Bront(spawn, stringAt(spawn, 8));
+            spawnNPC(spawn, bront);
+            m_bront = bront;
+        } else if (type == 122 || type == 123) {
+            const char* key = stringAt(spawn, 0);
+            const std::string name = key ? key : "";
+            if (type == 122 && (name == "NubboAtVaultrix" || name == "NubboAtStrokeby")) {
+                auto* nubbo = new Nubbo(spawn, stringAt(spawn, 8));
+                spawnNPC(spawn, nubbo);
+                if (name == "NubboAtVaultrix") {
+                    m_nubboAtVaultrix = nubbo;
+                    m_nubboAtVaultrixHome = at;
+                } else {
+                    m_nubboAtStrokeby = nubbo;
+                }
+            } else if (type == 123 && (name == "FennetAtPinwhirl" || name == "FennetAtThumpwick")) {
+                auto* fennet = new Fennet(spawn, stringAt(spawn, 8));
+                spawnNPC(spawn, fennet);
+                if (name == "FennetAtThumpwick") {
+                    m_fennetAtThumpwick = fennet;
+                    m_fennetAtThumpwickHome = at;
+                } else {
+                    m_fennetAtPinwhirl = fennet;
+                }
+            }
+        } else if ((type >= 157 && type <= 165) || type == 167 || type == 168) {
+            auto* clickable = new Clickable(spawn);
+            if (dslib::Object* root = topRoot()) root->add(clickable);
+            m_spawnList.push_back(clickable);
+            if (type == 167) m_robotCleaner = clickable;
+            if (type == 159) m_monitor = clickable;
+            if (type == 160) m_whistle = clickable;
+            if (type == 165) m_linkedToy = clickable;
+        } else if (type == 166) {
+            auto* lever = new ClickableOperator(spawn, m_linkedToy);
+            if (dslib::Object* root = topRoot()) root->add(lever);
+            m_spawnList.push_back(lever);
+            m_lever = lever;
+        } else if ((type >= 170 && type <= 176) || type == 242 || type == 244 || type == 246) {
+            if (ms_toyHooks.make)
+                if (Interactable* toy = ms_toyHooks.make(spawn)) m_toys.push_back(toy);
+        } else if (type >= 177 && type <= 181) {
+            const char* name = stringAt(spawn, 8);
+            m_entrances.push_back(
+                new TransitionObject(static_cast<unsigned>(intAt(spawn, 0)), name ? name : "", at, 1, 3));
+            if (type == 177) m_machinePos[0] = at;
+            if (type == 180) m_machinePos[1] = at;
+            if (type == 181) m_machinePos[2] = at;
+            if (type == 178) m_machinePos[3] = at;
+        } else if (type >= 182 && type <= 240) {
+            bool back = type <= 194;
+            if (type >= 206 && type <= 231) {
+                if (!g_isKvadra) continue;
+                back = true;
+            }
+            const char* name = stringAt(spawn, 0);
+            auto* sprite =
+                new FactoryWrapSpriteObject(art(name ? name : ""), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+            sprite->setPosition(at);
+            sprite->setCameraIndex(1);
+            sprite->setSwappedCameraIndex(1);
+            sprite->setPriority(back ? 1 : 3);
+            if (back && sprite->getSprite()) sprite->getSprite()->m_opaque = 1;
+            if (type == 205 || (type >= 232 && type <= 236)) sprite->playAnim(true, false);
+            if (dslib::Object* root = topRoot()) root->add(sprite);
+            m_scenery.push_back(sprite);
+        }
+        if (m_linkedToy && m_lever) m_lever->setLinkedToy(m_linkedToy);
+    }
+}
+
+CVActor* FactoryLevel::getNPCInstance(unsigned classId, const std::string& name) const
+{
+    for (GameActor* actor : m_spawnList) {
+        if (!actor->instanceOf(classId)) continue;
+        auto* character = dynamic_cast<CVActor*>(actor);
+        if (character && character->getInstanceName() == name) return character;
+    }
+    return nullptr;
+}
+
+void FactoryLevel::setKlomperEntryPosition()
+{
+    unsigned classId = Bront::CLASS_ID;
+    const char* name = "Bront";
+    switch (m_lastStateInfo) {
+    case 2: classId = Nubbo::CLASS_ID, name = "NubboAtVaultrix"; break;
+    case 3: classId = Fennet::CLASS_ID, name = "FennetAtPinwhirl"; break;
+    case 4: classId = Nubbo::CLASS_ID, name = "NubboAtStrokeby"; break;
+    case 5: classId = Fennet::CLASS_ID, name = "FennetAtThumpwick"; break;
+    default: break;
+    }
+    CVActor* mascot = getNPCInstance(classId, name);
+    Klomper* klomper = companion();
+    if (!mascot || !klomper) return;
+    const std::int32_t x = mascot->getAbsPosition().x.raw() + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X * 4096;
+    const std::int32_t y = klomper->getAbsPosition().y.raw();
+    the.player->setPosition(dslib::basic_sVector<int>::fromRaw(x & ~0xFFF, y & ~0xFFF, 0));
+}
+
+void FactoryLevel::setupAndShowCoverPixel()
+{
+    dslib::basic_sVector<int> corner;
+    if (the.camera2D) corner = the.camera2D->m_topLeft;
+    m_cover.setPosition(dslib::basic_sVector<int>::fromRaw(corner.x.raw() - dslib::LCD_WIDTH * 4096,
+                                                           corner.y.raw() - 65536, corner.z.raw()));
+    m_cover.setColor(COVER_COLOUR);
+    m_cover.setScale(dslib::basic_sVector<int>::fromRaw(6 * dslib::LCD_WIDTH, dslib::LCD_HEIGHT + 80, 4096));
+    m_cover.setOpacity(COVER_OPACITY);
+    m_cover.setVisible(true);
+}
+
+void FactoryLevel::shieldHub()
+{
+    m_cover.setPosition(dslib::basic_sVector<int>());
+    m_cover.setScale(dslib::basic_sVector<int>::fromRaw(6 * dslib::LCD_WIDTH, dslib::LCD_HEIGHT + 80, 4096));
+    m_cover.setOpacity(1);
+    m_cover.setVisible(true);
+}
+
+// ---- the frame --------------------------------------------------------------
+
+void FactoryLevel::update()
+{
+    GameLevelStandard::update();
+    if ((m_confetti.getAnimFlags() & 0x11) != 0x01) m_confetti.setVisible(false);
+
+    // The clickables' sounds.
+    if (m_robotCleaner) {
+        const unsigned count = m_robotCleaner->getFrameCount(), frame = m_robotCleaner->getFrame();
+        const char* sound = count == 23   ? "Clickable_RobotCleaner_Sweep_2.wav"
+                            : count == 25 ? "Clickable_RobotCleaner_2.wav"
+                            : count == 20 ? "Clickable_RobotCleaner_Sweep_1.wav"
+                                          : nullptr;
+        if (sound && frame == 5 && !soundPlays(m_cleanerSound)) {
+            m_cleanerSound = playSFX(sound);
+            m_cleanerDoorOpen = true;
+        }
+        if (sound && frame == count - 1) closeDoor();
+    }
+    if (m_monitor && !soundPlays(m_monitorSound)) {
+        const unsigned count = m_monitor->getFrameCount(), frame = m_monitor->getFrame();
+        if (count == 8 || count == 11 || count == 14 || count == 20 || count == 21) {
+            if (frame == count - 1) m_monitorArmed = true;
+        } else if (count == 10) {
+            if (frame == 0 && m_monitorArmed) m_monitorSound = playSFX("Clickable_Monitor_Off.wav");
+            m_monitorArmed = false;
+        }
+    }
+    if (m_whistle && !soundPlays(m_whistleSound)) {
+        const unsigned count = m_whistle->getFrameCount(), frame = m_whistle->getFrame();
+        const char* sound = nullptr;
+        if (count == 17 && frame == 5) sound = "Clickable_Whistle_Short.wav";
+        if (count == 20 && frame == 7) sound = "Clickable_Whistle_Cough.wav";
+        if (count == 11 && frame == 2) sound = "Clickable_Whistle_Long.wav";
+        if (sound) m_whistleSound = playSFX(sound);
+    }
+
+    playSFXOfClosestMachine();
+
+    if (the.save && !m_starMeterSceneStarted && !the.save->isStarMeterIncreaseTutorialComplete() &&
+        the.save->getMeterPoints() != m_meterSnapshot)
+        starMeterProgressCutscene();
+
+    if (the.save && the.save->getIsMeterFull()) {
+        setHudBackEnabled(false);
+        if (!m_cover.isVisible() || m_popUpPanel->isVisible()) {
+            // A pop-up waiting for a touch would keep the reward scene from
+            // ever being queued: close it, then veil the hub.
+            if (m_popUpPanel->isVisible()) closePopUps();
+            setupAndShowCoverPixel();
+            queueDedaveCutscene();
+        }
+        if (!stateChangeInProgress() && the.input && the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
+            the.input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+        const bool animating = m_hud ? m_hud->fullMeterAnimation() : false;
+        if (!animating && m_rewardSceneEnded && the.game) {
+            the.game->setGameState(DedaveState::ID, boost::make_shared<DedaveStateParameters>(true, 0), true);
+            the.save->incrementDedavePlays();
+            the.save->setMeterFull(false);
+        }
+    } else if (!stateChangeInProgress() && the.player && m_hud) {
+        dslib::Object* back = m_hud->getObject("back");
+        const bool home = the.player->isHomeTouched() && back && back->isEnabled();
+        if (home || m_hud->backPressed) {
+            m_hud->backPressed = false;
+            setHudBackEnabled(false);
+            the.player->disableMovement();
+            if (the.cutscene) the.cutscene->terminate();
+            queueVO(MENU_SELECT_SFX, true);
+            queueVO("ExitGame.ogg", false);
+            m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
+            m_confirmButton->setId(EXIT_LEAVE);
+            m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
+            m_cancelButton->setId(EXIT_STAY);
+            m_popUpPanel->setResource("ui/panels/PopUp", true);
+            m_popUpPanel->setVisible(true);
+            m_confirmButton->setVisible(true);
+            m_exitLabel->setVisible(true);
+            m_cancelButton->setVisible(true);
+            m_popUpLetter->setVisible(false);
+            shieldHub();
+        }
+    }
+
+    Klomper* klomper = companion();
+    if (m_cover.isVisible()) {
+        if (m_bront && newTouch(m_bront) && shouldQueueIntroCutscene() && !stateChangeInProgress()) {
+            m_stylusHandle.hide();
+            say(klomper, "Global_Klom_LetterTime_1");
+            if (the.cutscene) the.cutscene->callback(&enterLetterAssemblyLineCallback, this, &isVODonePlaying);
+        }
+    } else {
+        auto stopVO = [] {
+            if (the.brontSound) the.brontSound->stopVO();
+        };
+        if (m_bront && newTouch(m_bront)) {
+            handleVaultrixPrompt(true);
+        } else if (newTouch(m_nubboAtVaultrix)) {
+            stopVO();
+            say(m_nubboAtVaultrix, "Factory_Nubbo_Vaultrix_Yes");
+        } else if (newTouch(m_fennetAtPinwhirl)) {
+            stopVO();
+            say(m_fennetAtPinwhirl, "Factory_Fennet_Pinwhirl_Yes");
+        } else if (newTouch(m_nubboAtStrokeby)) {
+            stopVO();
+            say(m_nubboAtStrokeby, "Factory_Nubbo_Strokeby_Yes");
+        } else if (newTouch(m_fennetAtThumpwick)) {
+            stopVO();
+            say(m_fennetAtThumpwick, "Factory_Fennet_Thumpwick_Yes");
+        } else if (newTouch(klomper)) {
+            if (!voPlaying()) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
+        }
+
+        if (m_bront && isKlomperNearNPC(m_bront)) {
+            if (m_reminderCounter >= REMINDER_FRAMES) {
+                static const char* const lines[9] = {nullptr,
+                                                     "Factory_Bront_Pass_1",
+                                                     "Factory_Bront_Pass_2",
+                                                     "Factory_Bront_Pass_3",
+                                                     "Factory_Bront_Pass_4",
+                                                     "Factory_Bront_Pass_5",
+                                                     "Factory_Bront_Tut_4",
+                                                     "Factory_Bront_Tut_5",
+                                                     "Factory_Bront_Free_Tut_15_alt"};
+                const char* line = lines[std::rand() % 9];
+                if (line) say(m_bront, line);
+                m_reminderCounter = 0;
+            }
+        } else if (m_nubboAtVaultrix && isKlomperNearNPC(m_nubboAtVaultrix)) {
+            if (!the.save->hasFoundVaultrixMachine()) {
+                if (m_nubboAtVaultrix->getPosition() == m_nubboAtVaultrixHome) {
+                    say(m_nubboAtVaultrix, "h_NB_HelloThrChckOtThsClMchnIt_3");
+                    the.save->setFindVaultrixMachine();
+                    m_reminderCounter = 0;
+                }
+            } else if (m_reminderCounter >= REMINDER_FRAMES) {
+                playNubboReminder(m_nubboAtVaultrix);
+                m_reminderCounter = 0;
+            }
+        } else if (m_fennetAtPinwhirl && isKlomperNearNPC(m_fennetAtPinwhirl)) {
+            if (!the.save->hasFoundPinwhirlMachine()) {
+                say(m_fennetAtPinwhirl, "h_FN_ThereYArDYKnwWhtThsClMchn_3");
+                the.save->setFindPinwhirlMachine();
+                m_reminderCounter = 0;
+            } else if (m_reminderCounter >= REMINDER_FRAMES) {
+                playFennetReminder(m_fennetAtPinwhirl);
+                m_reminderCounter = 0;
+            }
+        } else if (m_nubboAtStrokeby && isKlomperNearNPC(m_nubboAtStrokeby)) {
+            if (!the.save->hasFoundStrokebyMachine()) {
+                say(m_nubboAtStrokeby, "h_NB_NowTkLkAtThsItsClldStrkBy_4");
+                the.save->setFindStrokebyMachine();
+                m_reminderCounter = 0;
+            } else if (m_reminderCounter >= REMINDER_FRAMES) {
+                playNubboReminder(m_nubboAtStrokeby);
+                m_reminderCounter = 0;
+            }
+        } else if (m_fennetAtThumpwick && isKlomperNearNPC(m_fennetAtThumpwick)) {
+            if (!the.save->hasFoundThumpwickMachine()) {
+                if (m_fennetAtThumpwick->getPosition() == m_fennetAtThumpwickHome) {
+                    say(m_fennetAtThumpwick, "h_FN_ThisIsThmpwickMchnWhrYLrn_5");
+                    the.save->setFindThumpwickMachine();
+                    m_reminderCounter = 0;
+                }
+            } else if (m_reminderCounter >= REMINDER_FRAMES) {
+                playFennetReminder(m_fennetAtThumpwick);
+                m_reminderCounter = 0;
+            }
+        } else if (the.player && the.player->m_inactiveTime == IDLE_FRAMES && !ms_checkForInactivity) {
+            const std::string line = "Factory_Nar_LAL_Inactive" + std::to_string(dslib::Math::rand(7) + 2) + ".ogg";
+            queueVO(line.c_str(), false);
+            the.player->resetInactiveTime();
+        }
+    }
+
+    for (Interactable* toy : m_toys)
+        if (ms_toyHooks.update) ms_toyHooks.update(toy);
+    for (TransitionObject* entrance : m_entrances)
+        entrance->update();
+
+    if (ms_checkForInactivity && the.player && the.player->m_inactiveTime >= IDLE_FRAMES) {
+        const std::int32_t x = whole(the.player->getAbsPosition().x.raw());
+        if (m_tutorialTargetX < x) queueVO("Factory_Nar_MoveLeft_Help.ogg", false);
+        if (m_tutorialTargetX > x) queueVO("Factory_Nar_MoveRight_Help.ogg", false);
+        the.player->resetInactiveTime();
+    }
+    if (!voPlaying()) ++m_reminderCounter;
+}
+
+void FactoryLevel::closeDoor()
+{
+    if (!m_cleanerDoorOpen) return;
+    playSFX("Clickable_RobotCleaner_3.wav");
+    m_cleanerDoorOpen = false;
+}
+
+void FactoryLevel::playSFXOfClosestMachine()
+{
+    const int p = whole(the.player ? the.player->getAbsPosition().x.raw() : 0);
+    const int c = p + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X;
+    unsigned best = 0;
+    int d = std::abs(p - whole(m_machinePos[0].x.raw()));
+    for (unsigned m = 1; m < 4; ++m) {
+        const int mx = whole(m_machinePos[m].x.raw());
+        if (std::abs(c - mx) < d) {
+            best = m;
+            d = std::abs(p - mx);
+        }
+    }
+    if (d > HUM_RANGE) return;
+    const int v = d == 0 ? 59 : static_cast<int>((HUM_RANGE - d) * 0.3);
+    const bool plays = soundPlays(m_humSound);
+    if (v > m_humVolume + HUM_HYSTERESIS || v < m_humVolume - HUM_HYSTERESIS) {
+        m_humVolume = static_cast<std::uint8_t>(v);
+        if (plays && the.brontSound) the.brontSound->stopSFX(static_cast<std::int32_t>(m_humSound));
+        m_humSound = playSFX(MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
+    } else if (plays) {
+        if (v == 0) {
+            if (the.brontSound) the.brontSound->stopSFX(static_cast<std::int32_t>(m_humSound));
+            m_humVolume = 0;
+        }
+    } else if (v > 0) {
+        m_humSound = playSFX(MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
+    } else {
+        m_humVolume = 0;
+    }
+}
+
+bool FactoryLevel::isKlomperNearNPC(const CVActor* character) const
+{
+    if (!character || !the.player) return false;
+    const int k = whole(the.player->getAbsPosition().x.raw());
+    const int x = whole(character->getAbsPosition().x.raw());
+    return x - 50 < k && k < x + 50;
+}
+
+void FactoryLevel::playNubboReminder(CVActor* nubbo)
+{
+    static const char* const lines[5] = {nullptr, "Factory_Nubbo_ClickableReminder_1",
+                                         "Factory_Nubbo_ClickableReminder_2", "Factory_LAL_Nubbo_Reminder", nullptr};
+    if (const char* line = lines[std::rand() % 5]) say(nubbo, line);
+}
+
+void FactoryLevel::playFennetReminder(CVActor* fennet)
+{
+    static const char* const lines[5] = {nullptr, "Factory_Fennet_ClickableReminder_1",
+                                         "Factory_Fennet_ClickableReminder_2", "Factory_LAL_Fennet_Reminder", nullptr};
+    if (const char* line = lines[std::rand() % 5]) say(fennet, line);
+}
+
+void FactoryLevel::closePopUps()
+{
+    handleVaultrixPrompt(false);
+    setHudBackEnabled(true);
+}
+
+void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
+{
+    const dslib::ButtonEvent& e = event.getData();
+    using S = dslib::ButtonState;
+    if (e.state != S::DOWN || e.previous == S::DOWN || e.previous == S::DISABLED_UP || e.previous == S::DISABLED_DOWN)
+        return;
+    CVActor* bront = getNPCInstance(Bront::CLASS_ID, "Bront");
+    switch (e.id) {
+    case PROMPT_GO:
+        if (stateChangeInProgress() || !the.game) return;
+        if (the.cutscene) the.cutscene->terminate();
+        if (bront) bront->setState(0);
+        playSFX(MENU_SELECT_SFX);
+        the.game->setGameState(VaultrixState::ID,
+                               boost::make_shared<MinigameStateParameters>(false, false, false, false, false), true);
+        break;
+    case PROMPT_NOT_NOW:
+        if (the.cutscene) the.cutscene->terminate();
+        if (Klomper* klomper = companion()) klomper->setState(0);
+        playSFX(BACK_SFX);
+        handleVaultrixPrompt(false);
+        say(bront, "Factory_LAL_Bront_NotNow");
+        break;
+    case EXIT_LEAVE:
+        if (stateChangeInProgress() || !the.game) return;
+        playSFX(MENU_SELECT_SFX);
+        the.game->setGameState(JsonMenuState::ID, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
+        break;
+    case EXIT_STAY:
+        queueVO(BACK_SFX, true);
+        closePopUps();
+        break;
+    default: break;
+    }
+}
+
+// ---- scenes -----------------------------------------------------------------
+
+FactoryLevel::EntryScene FactoryLevel::chooseEntryScene(int* progressRecord) const
+{
+    if (progressRecord) *progressRecord = -1;
+    const save::Save& save = *the.save;
+    const bool failed = m_lastStateInfo == MainGameStateParameters::LastStateInfo(6);
+    const bool passed = m_lastStateInfo == MainGameStateParameters::LastStateInfo(8);
+    if (shouldQueueIntroCutscene()) return EntryScene::INTRO;
+    if (!save.isMovementTutorialComplete())
+        return failed   ? EntryScene::TRY_AGAIN_THEN_MOVEMENT
+               : passed ? EntryScene::SUCCESS_THEN_MOVEMENT
+                        : EntryScene::MOVEMENT;
+    if (!save.isEndCutsceneComplete() &&
+        (save.getOriginalAssemblyLineLevel() < save.getAssemblyLineLevel() || save.hasPlayerMasteredAssemblyLine()))
+        return EntryScene::CLOSING;
+    const unsigned cur = save.getCurAssemblyLineLetterIdx();
+    const unsigned high = save.getHighestLevelProgressCutsceneHasBeenPlayedFor();
+    if (cur > high) {
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t at = s_cutsceneProgressionData[i].letterIndex;
+            if (at <= cur && at > high) {
+                if (progressRecord) *progressRecord = i;
+                return EntryScene::PROGRESS;
+            }
+        }
+    }
+    return failed ? EntryScene::TRY_AGAIN : passed ? EntryScene::SUCCESS : EntryScene::NONE;
+}
+
+void FactoryLevel::checkForAndStartProgressCutscene()
+{
+    if (!the.save) return;
+    int record = -1;
+    switch (chooseEntryScene(&record)) {
+    case EntryScene::INTRO: queueIntroCutscene(); break;
+    case EntryScene::TRY_AGAIN_THEN_MOVEMENT:
+        queueLALTryAgainCutscene();
+        queueMovementTutorialCutscene();
+        break;
+    case EntryScene::SUCCESS_THEN_MOVEMENT:
+        queueLALSuccessCutscene();
+        queueMovementTutorialCutscene();
+        break;
+    case EntryScene::MOVEMENT: queueMovementTutorialCutscene(); break;
+    case EntryScene::CLOSING: queueClosingCutscene(); break;
+    case EntryScene::TRY_AGAIN: queueLALTryAgainCutscene(); break;
+    case EntryScene::SUCCESS: queueLALSuccessCutscene(); break;
+    case EntryScene::NONE: break;
+    case EntryScene::PROGRESS: {
+        const ProgressScene& scene = s_cutsceneProgressionData[record];
+        Klomper* klomper = companion();
+        CVActor* mascot = getNPCInstance(scene.classId, scene.instanceName);
+        std::vector<CVActor*> actors;
+        if (klomper) actors.push_back(klomper);
+        if (mascot) actors.push_back(mascot);
+        if (klomper && mascot)
+            the.player->setPosition(mascot->getAbsPosition() + px(KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
+        scene.script(actors);
+        if (klomper) {
+            m_confetti.setVisible(true);
+            m_confetti.setPosition(klomper->getAbsPosition());
+            m_confetti.playAnim(false, false);
+        }
+        break;
+    }
+    }
+}
+
+bool FactoryLevel::shouldQueueIntroCutscene() const
+{
+    if (!the.save) return false;
+    const save::Save& save = *the.save;
+    if (save.getOriginalAssemblyLineLevel() != save.getAssemblyLineLevel()) return false;
+    return save.getAssemblyLineLevel() == 1 ? !save.isStrokebyTutorialComplete() : !save.isPinwhirlTutorialComplete();
+}
+
+void FactoryLevel::playWelcomeBackCutscene()
+{
+    if (m_lastStateInfo != MainGameStateParameters::LastStateInfo(0) || !the.save ||
+        !the.save->isVaultrixTutorialComplete())
+        return;
+    say(m_bront, (std::rand() & 1) ? "Factory_Bront_Greeting_1" : "Factory_Bront_Greeting_2");
+}
+
+void FactoryLevel::queueIntroCutscene()
+{
+    if (the.player) the.player->disableMovement();
+    setHudBackEnabled(false);
+    shieldHub();
+    if (!m_bront) return;
+    const int p = m_bront->getPriority();
+    m_bront->setPriority(p + 2);
+    m_cover.setPriority(p + 1);
+    say(m_bront, "Factory_Bront_Tut_1");
+    say(m_bront, "Factory_Bront_Tut_2");
+    say(m_bront, "Factory_Bront_Tut_3");
+    m_stylus.setPosition(m_bront->getAbsPosition() - px(0, 75));
+    m_stylusHandle.playAnimLooping("");
+}
+
+void FactoryLevel::queueMovementTutorialCutscene()
+{
+    if (the.player) the.player->disableMovement();
+    setHudBackEnabled(false);
+    shieldHub();
+    const dslib::basic_sVector<int> p = the.player ? the.player->getAbsPosition() : dslib::basic_sVector<int>();
+    say(m_bront, "Factory_Bront_Free_Tut_1");
+    say(m_bront, "Factory_Bront_Free_Tut_16");
+    ics::Cutscene* cutscene = the.cutscene;
+    if (!cutscene) return;
+    auto walk = [&](int dx, bool (*done)(void*)) {
+        m_stylusHandle.setPosition(p + px(dx, -25));
+        m_stylusHandle.show();
+        cutscene->callback(&checkForInactivity, nullptr, nullptr);
+        cutscene->callback(&enableMovementCallback, this, done);
+        cutscene->callback(&disableMovementCallback, nullptr, nullptr);
+        m_stylusHandle.hide();
+    };
+    walk(-50, &doneMovingLeftCallBack);
+    say(m_bront, "Factory_Bront_Free_Tut_17");
+    walk(25, &doneMovingRightCallBack);
+    say(m_bront, "Factory_Bront_Free_Tut_18");
+    cutscene->callback(&endMovementTutorialCallback, this, nullptr);
+}
+
+void FactoryLevel::queueClosingCutscene()
+{
+    Player::logTrackingAchievement(47);
+    CVActor* fennet = m_fennetAtPinwhirl;
+    CVActor* nubbo = m_nubboAtVaultrix;
+    Klomper* klomper = companion();
+    if (m_bront) {
+        if (fennet) fennet->setPosition(m_bront->getPosition() - px(1400, 0));
+        if (nubbo) nubbo->setPosition(m_bront->getPosition() + px(120, 0));
+    }
+    setHudBackEnabled(false);
+    ics::Cutscene* cutscene = the.cutscene;
+    if (!cutscene) return;
+    cutscene->begin();
+    say(m_bront, "End_Bront_1");
+    say(fennet, "End_Fennet_2");
+    say(nubbo, "End_Nubbo_3");
+    if (klomper) {
+        klomper->act(9, ics::WAIT);
+        say(klomper, "End_Klom_4", 6);
+        say(klomper, "End_Klom_5", 6);
+        klomper->act(10, ics::WAIT);
+    }
+    say(m_bront, "End_Bront_6", 6);
+    say(klomper, "End_Klom_7", 6);
+    say(klomper, "End_Klom_8", 6);
+    cutscene->delay(20);
+    if (fennet) fennet->sayWithNext(6);
+    if (nubbo) nubbo->sayWithNext(6);
+    say(m_bront, "End_NubboFennetBront_9", 6, 0);
+    cutscene->callback(&endClosingCutsceneCallback, nullptr, nullptr);
+}
+
+void FactoryLevel::queueLALSuccessCutscene()
+{
+    Klomper* klomper = companion();
+    say(m_bront, "LAL_Return_Bront_1");
+    static const char* const second[3] = {"Return_Klom_2_A", "LAL_Return_Klom_2_B", "LAL_Return_Klom_2_C"};
+    static const char* const third[3] = {"LAL_Return_Klom_3_A", "LAL_Return_Klom_3_B", "LAL_Return_Klom_3_C"};
+    say(klomper, second[std::rand() % 3]);
+    say(klomper, third[std::rand() % 3]);
+}
+
+void FactoryLevel::queueLALTryAgainCutscene()
+{
+    static const char* const lines[3] = {"Factory_LAL_Bront_TryAgain", "Factory_LAL_Bront_TryAgain_2",
+                                         "Factory_LAL_Bront_TryAgain_3"};
+    say(m_bront, lines[std::rand() % 3]);
+}
+
+void FactoryLevel::starMeterProgressCutscene()
+{
+    setupAndShowCoverPixel();
+    setHudBackEnabled(false);
+    if (m_hud) m_hud->playMeterBounce(true);
+    m_starMeterSceneStarted = true;
+    if (the.cutscene) the.cutscene->terminate();
+    if (the.brontSound) the.brontSound->stopVO();
+    if (!the.cutscene) return;
+    the.cutscene->begin();
+    Klomper* klomper = companion();
+    say(klomper, "h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5");
+    say(klomper, "h_KLM_AndHSdAllIHvTDIsExplrArn_3");
+    say(klomper, "h_KLM_YoullHlpMFllMyLttrMtrUpR_4");
+    the.cutscene->callback(&starMeterProgressCutsceneCallback, this, nullptr);
+}
+
+void FactoryLevel::queueDedaveCutscene()
+{
+    ics::Cutscene* cutscene = the.cutscene;
+    if (!cutscene) {
+        m_rewardSceneEnded = true;
+        return;
+    }
+    cutscene->begin();
+    cutscene->callback(&dedaveStarToKlomper, this, nullptr);
+    Klomper* klomper = companion();
+    say(klomper, klomperDedaveVO[std::rand() % 6]);
+    say(klomper, "LAL_Return_Klom_3_B");
+    if (klomper) klomper->act(9, ics::WAIT);
+    cutscene->callback(&endDedaveCutsceneCallback, this, nullptr);
+}
+
+void FactoryLevel::handleVaultrixPrompt(bool show)
+{
+    if (!show) {
+        if (the.player) the.player->enableMovement();
+        for (dslib::Object* object : std::initializer_list<dslib::Object*>{m_popUpPanel, m_exitLabel, m_popUpLetter,
+                                                                           m_confirmButton, m_cancelButton})
+            object->setVisible(false);
+        m_cover.setVisible(false);
+        return;
+    }
+    if (the.player) the.player->disableMovement();
+    if (the.cutscene) the.cutscene->terminate();
+    queueVO(MENU_SELECT_SFX, true);
+    shieldHub();
+    const bool mastered = the.save && the.save->hasPlayerMasteredAssemblyLine();
+    const char* panel =
+        the.save && the.save->getAssemblyLineLevel() == 0 ? "ui/panels/letters_PopUp1" : "ui/panels/letters_PopUp2";
+    m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 65, dslib::LCD_HEIGHT_HALF + 43));
+    m_confirmButton->setId(PROMPT_GO);
+    m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF + 15, dslib::LCD_HEIGHT_HALF + 43));
+    m_cancelButton->setId(PROMPT_NOT_NOW);
+    m_popUpPanel->setResource(panel, true);
+    for (dslib::Object* object :
+         std::initializer_list<dslib::Object*>{m_popUpPanel, m_popUpLetter, m_confirmButton, m_cancelButton})
+        object->setVisible(true);
+    m_exitLabel->setVisible(false);
+    say(m_bront, mastered ? "Factory_LAL_Bront_Practice" : "Factory_LAL_Bront_Initial");
+    if (!mastered) m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
+    say(m_bront, getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_currentLetter), 0, 1));
+    say(companion(), "Global_Klom_OhBoy");
+}
+
+// ---- callbacks --------------------------------------------------------------
+
+void FactoryLevel::checkForInactivity(void*)
+{
+    ms_checkForInactivity = true;
+    if (the.player) the.player->resetInactiveTime();
+}
+
+void FactoryLevel::enableMovementCallback(void* data)
+{
+    if (the.player) the.player->enableMovement();
+    if (auto* level = static_cast<FactoryLevel*>(data))
+        level->m_tutorialTargetX = whole(level->m_stylus.getAbsPosition().x.raw());
+}
+
+void FactoryLevel::disableMovementCallback(void*)
+{
+    if (the.player) the.player->disableMovement();
+}
+
+bool FactoryLevel::doneMovingLeftCallBack(void* data)
+{
+    auto* level = static_cast<FactoryLevel*>(data);
+    if (!level || !the.player) return true;
+    const int t = whole(the.player->getWorldTouchPos().x.raw());
+    const int p = whole(the.player->getAbsPosition().x.raw());
+    if (t > p || the.player->isDPadRightTouched())
+        the.player->disableMovement();
+    else
+        the.player->enableMovement();
+    if (level->m_tutorialTargetX < p) return false;
+    ms_checkForInactivity = false;
+    return true;
+}
+
+bool FactoryLevel::doneMovingRightCallBack(void* data)
+{
+    auto* level = static_cast<FactoryLevel*>(data);
+    if (!level || !the.player) return true;
+    const int t = whole(the.player->getWorldTouchPos().x.raw());
+    const int p = whole(the.player->getAbsPosition().x.raw());
+    if (t > p || the.player->isDPadRightTouched())
+        the.player->enableMovement();
+    else
+        the.player->disableMovement();
+    if (level->m_tutorialTargetX > p) return false;
+    ms_checkForInactivity = false;
+    return true;
+}
+
+void FactoryLevel::endMovementTutorialCallback(void* data)
+{
+    auto* level = static_cast<FactoryLevel*>(data);
+    if (level) {
+        level->m_cover.setVisible(false);
+        level->setHudBackEnabled(true);
+    }
+    if (the.player) the.player->enableMovement();
+    if (the.save) the.save->setMovementTutorialComplete();
+}
+
+void FactoryLevel::starMeterProgressCutsceneCallback(void* data)
+{
+    if (the.save) the.save->setStarMeterIncreaseTutorialComplete();
+    auto* level = static_cast<FactoryLevel*>(data);
+    if (!level) return;
+    if (level->m_hud) level->m_hud->stopMeterBounce();
+    level->setHudBackEnabled(true);
+    level->m_cover.setVisible(false);
+}
+
+void FactoryLevel::dedaveStarToKlomper(void* data)
+{
+    auto* level = static_cast<FactoryLevel*>(data);
+    if (!level || !level->m_hud || !the.player) return;
+    dslib::basic_sVector<int> corner;
+    if (the.camera2D) corner = the.camera2D->m_topLeft;
+    const dslib::basic_sVector<int> k = the.player->getAbsPosition();
+    level->m_hud->setShouldEmptyMeter(dslib::basic_sVector<int>::fromRaw(
+        k.x.raw() - corner.x.raw() + 10 * 4096, k.y.raw() - corner.y.raw() - 7 * 4096, k.z.raw() - corner.z.raw()));
+}
+
+void FactoryLevel::endDedaveCutsceneCallback(void* data)
+{
+    if (auto* level = static_cast<FactoryLevel*>(data)) level->m_rewardSceneEnded = true;
+}
+
+void FactoryLevel::progressCutsceneCompleteCallback(void*)
+{
+    if (the.save) the.save->setHighestLevelProgressCutsceneHasBeenPlayedFor(the.save->getCurAssemblyLineLetterIdx());
+}
+
+bool FactoryLevel::isVODonePlaying(void*)
+{
+    return !voPlaying();
+}
+
+void FactoryLevel::enterLetterAssemblyLineCallback(void*)
+{
+    if (!the.game) return;
+    the.game->enqueueGameState(ResultsScreenState::ID,
+                               boost::make_shared<MinigameStateParameters>(false, true, false, false, false), true);
+    the.game->enqueueGameState(VaultrixState::ID,
+                               boost::make_shared<MinigameStateParameters>(false, false, false, false, false), true);
+    the.game->setGameStateFromQueue();
+}
+
+void FactoryLevel::endClosingCutsceneCallback(void*)
+{
+    if (the.save) the.save->setEndCutsceneComplete();
+    if (!the.game || the.game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
+    the.game->setGameState(JsonMenuState::ID, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
+}
+
+} // namespace game
