@@ -59,14 +59,20 @@ protected:
         return out;
     }
 
-    // A touch that begins on the object this frame.
+    // A touch that begins on the object this frame (the touch pass only
+    // marks touchable objects).
     static void press(dslib::Object& o)
     {
+        if (!(o.getFlags() & dslib::Object::FLAG_TOUCHABLE)) return;
         o.setFlag(dslib::Object::FLAG_TOUCHING, true);
         o.setFlag(dslib::Object::FLAG_WAS_TOUCHING, false);
     }
     // The same touch on the next frames.
-    static void hold(dslib::Object& o) { o.setFlag(dslib::Object::FLAG_TOUCHING | dslib::Object::FLAG_WAS_TOUCHING, true); }
+    static void hold(dslib::Object& o)
+    {
+        if (o.getFlags() & dslib::Object::FLAG_TOUCHABLE)
+            o.setFlag(dslib::Object::FLAG_TOUCHING | dslib::Object::FLAG_WAS_TOUCHING, true);
+    }
     static void release(dslib::Object& o)
     {
         o.setFlag(dslib::Object::FLAG_TOUCHING | dslib::Object::FLAG_WAS_TOUCHING, false);
