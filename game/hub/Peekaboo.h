@@ -30,7 +30,11 @@ public:
 
     // The sprite's per-frame step in the scene tree; it judges the touch too.
     void update() override;
-    bool instanceOf(unsigned id) const override { return FactoryWrapSpriteObject::instanceOf(id); }
+    // One answer for both of its natures: a toy and a sprite.
+    bool instanceOf(unsigned id) const override
+    {
+        return Interactable::instanceOf(id) || FactoryWrapSpriteObject::instanceOf(id);
+    }
 
     bool isTouched() const { return m_touched; }
     std::uint32_t getLetter() const { return m_letter; }

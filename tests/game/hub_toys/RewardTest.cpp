@@ -73,6 +73,8 @@ TEST_F(RewardTest, EveryToyAnswersTheInteractableIdOnly)
         for (unsigned id : {0u, 1u, 2u, 1039u, 1041u})
             EXPECT_FALSE(toy->instanceOf(id)) << id;
     }
+    const game::Interactable& letter = peekaboo.getPeekaboo();
+    EXPECT_TRUE(letter.instanceOf(1040)) << "the peekaboo letter is a toy and a sprite at once";
 }
 
 } // namespace
