@@ -1,0 +1,123 @@
+#include "game/hub/CleanUp.h"
+
+#include <string>
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/scene/effects/MoveEffects.h"
+#include "dslib/world/LevelData.h"
+#include "game/foundation/Globals.h"
+#include "game/progress/Player.h"
+
+namespace game {
+
+namespace {
+
+constexpr int ONE = 4096;
+constexpr int PRIORITY = 20;
+constexpr std::uint32_t TOUCHES = 4;
+constexpr std::uint32_t TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
+                                     dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                     dslib::Object::FLAG_DRAGGING;
+
+constexpr dslib::basic_sVector<int> at(int x, int y)
+{
+    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
+}
+
+dslib::ResourceRef<dslib::ResourceData, 0> art(const char* name)
+{
+    if (!theDSLib || !theDSLib->resourceManager) return {};
+    return theDSLib->resourceManager->get(std::string(CleanUp::RESOURCE_PATH) + (name ? name : ""));
+}
+
+const char* cartName(const dslib::SpawnObject* spawn)
+{
+    if (!spawn || !spawn->params) return "";
+    const char* name = *static_cast<const char* const*>(spawn->params);
+    return name ? name : "";
+}
+
+bool hasEffects(const dslib::Object& o)
+{
+    return !o.getRunningEffects().empty() || !o.getQueuedEffects().empty();
+}
+
+} // namespace
+
+Letter letterD = {"upper_d_ground", "upper_d_cart", at(1009, 245), at(900, 149), "Global_QF_Ltr_D.ogg"};
+Letter letterE = {"upper_e_ground", "upper_e_cart", at(921, 217), at(954, 148), "Global_QF_Ltr_E.ogg"};
+Letter letterF = {"upper_f_ground", "upper_f_cart", at(895, 227), at(919, 150), "Global_QF_Ltr_F.ogg"};
+Letter letterG = {"upper_g_ground", "upper_g_cart", at(994, 212), at(935, 151), "Global_QF_Ltr_G.ogg"};
+
+CleanUp::CleanUp(const dslib::SpawnObject* spawn)
+    : m_cart(art(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_d(art(letterD.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_e(art(letterE.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_f(art(letterF.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_g(art(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+{
+    // The toy owns its sprites: the tree must never delete them.
+    for (dslib::Object* o : {static_cast<dslib::Object*>(&m_cart), static_cast<dslib::Object*>(&m_d),
+                             static_cast<dslib::Object*>(&m_e), static_cast<dslib::Object*>(&m_f),
+                             static_cast<dslib::Object*>(&m_g)})
+        o->setFlag(dslib::Object::FLAG_OWNED, false);
+    if (spawn) m_cart.setPosition(at(spawn->x, spawn->y));
+    m_cart.setPriority(PRIORITY);
+    addToScreen(m_cart);
+    spawnLetter(&m_e, &letterE);
+    spawnLetter(&m_f, &letterF);
+    spawnLetter(&m_d, &letterD);
+    spawnLetter(&m_g, &letterG);
+}
+
+void CleanUp::spawnLetter(dslib::NewSpriteObject* sprite, Letter* letter)
+{
+    sprite->setPosition(letter->groundPosition);
+    sprite->setPriority(PRIORITY);
+    addToScreen(*sprite);
+    sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    sprite->playAnim(true, false);
+}
+
+bool CleanUp::picked(dslib::NewSpriteObject* sprite) const
+{
+    return sprite && isNewTouch(*sprite);
+}
+
+void CleanUp::pickLetter(dslib::NewSpriteObject* sprite, Letter* letter)
+{
+    ++m_count;
+    broadcastStarEvent(screenPosition(*sprite), TOUCHES, m_count > 3);
+    sprite->setFlag(TOUCH_BITS, false);
+    playToySound(letter->sound);
+    sprite->setEffect(new dslib::MoveLinearEffect(letter->cartPosition, true, 0, 15));
+}
+
+// The sprites stand in the scene tree, which steps their animations once a
+// frame; the toy only judges touches and runs the sequence.
+void CleanUp::update()
+{
+    Letter* const letters[4] = {&letterD, &letterE, &letterF, &letterG};
+    if (m_count <= 3 && the.player && the.player->m_input.touching && !the.player->m_input.touchingLastFrame) {
+        for (int i = 0; i < 4; ++i)
+            if (picked(m_letters[i])) pickLetter(m_letters[i], letters[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        FactoryWrapSpriteObject& s = *m_letters[i];
+        if (!hasEffects(s) && !(s.getPosition() == letters[i]->groundPosition))
+            s.setResource(std::string(RESOURCE_PATH) + letters[i]->cartArt, true);
+    }
+    if (m_count != 4) return;
+    for (FactoryWrapSpriteObject* s : m_letters)
+        if (hasEffects(*s)) return;
+    if (m_d.isVisible()) {
+        for (FactoryWrapSpriteObject* s : m_letters)
+            s->setVisible(false);
+        m_cart.setResource(std::string(RESOURCE_PATH) + "cart_move", true);
+        m_cart.playAnimUsingDefaults(false);
+    }
+    if (!m_cart.isAnimPlaying()) m_cart.setVisible(false);
+}
+
+} // namespace game

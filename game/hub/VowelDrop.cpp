@@ -1,0 +1,116 @@
+#include "game/hub/VowelDrop.h"
+
+#include <string>
+
+#include "dslib/core/GlobalTable.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/scene/effects/MoveEffects.h"
+#include "dslib/world/LevelData.h"
+
+namespace game {
+
+namespace {
+
+constexpr int ONE = 4096;
+constexpr std::uint32_t VOWELS = 5;
+
+dslib::ResourceRef<dslib::ResourceData, 0> art(const std::string& name)
+{
+    if (!theDSLib || !theDSLib->resourceManager) return {};
+    return theDSLib->resourceManager->get(name);
+}
+
+dslib::basic_sVector<int> at(int x, int y)
+{
+    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
+}
+
+} // namespace
+
+const char* const VowelDrop::VowelDropMachineAnimPrefixes[2] = {"idle", "drop"};
+const char* const VowelDrop::VowelPath[5] = {
+    "objects/letters/smallColoredLetters/upper_a_idle", "objects/letters/smallColoredLetters/upper_e_idle",
+    "objects/letters/smallColoredLetters/upper_i_idle", "objects/letters/smallColoredLetters/upper_o_idle",
+    "objects/letters/smallColoredLetters/upper_u_idle",
+};
+const char* const VowelDrop::VowelSound[5] = {"Global_QF_Ltr_A.ogg", "Global_QF_Ltr_E.ogg", "Global_QF_Ltr_I.ogg",
+                                              "Global_QF_Ltr_O.ogg", "Global_QF_Ltr_U.ogg"};
+
+VowelDrop::VowelDrop(const dslib::SpawnObject* spawn)
+    : m_letter(art(VowelPath[0]), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_pump(art(std::string(BASE_PATH_FOR_VOWEL_MACHINE) + VowelDropMachineAnimPrefixes[0]),
+             dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+{
+    const int x = spawn ? spawn->x : 0;
+    const int y = spawn ? spawn->y : 0;
+    const auto* params = spawn ? static_cast<const VowelDropParams*>(spawn->params) : nullptr;
+    const int landingY = params ? params->landingY : y + 30;
+    m_pumpPosition = at(x, y);
+    m_landingPoint = at(x + 4, landingY);
+    // The toy owns its sprites: the tree must never delete them.
+    m_pump.setFlag(dslib::Object::FLAG_OWNED, false);
+    m_letter.setFlag(dslib::Object::FLAG_OWNED, false);
+    m_pump.setPosition(m_pumpPosition);
+    m_letter.setPosition(at(x + 4, y + 30));
+    m_pump.playAnim(true, false);
+    addToScreen(m_pump);
+    m_pump.setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    m_letter.playAnim(true, false);
+    addToScreen(m_letter);
+    m_letter.setFlag(dslib::Object::FLAG_TOUCHABLE, true);
+    m_letter.setPriority(20);
+    m_pump.setPriority(21);
+    m_letter.setVisible(false);
+}
+
+void VowelDrop::update()
+{
+    switch (m_state) {
+    case INACTIVE: inactiveState(); break;
+    case LETTER_FALLING: letterFallingState(); break;
+    case WAITING_FOR_TOUCH: waitingForPlayerToTouchState(); break;
+    case ALL_VOWELS_TOUCHED: allVowelsTouchedState(); break;
+    default: break;
+    }
+}
+
+void VowelDrop::inactiveState()
+{
+    if (!isNewTouch(m_pump)) return;
+    m_dropping = true;
+    m_state = LETTER_FALLING;
+    m_pump.setResource(std::string(BASE_PATH_FOR_VOWEL_MACHINE) + VowelDropMachineAnimPrefixes[1], true);
+    m_pump.playAnim(false, false);
+    m_letter.setEffect(new dslib::MoveLinearEffect(m_landingPoint, true, 0, 30));
+    m_letter.setVisible(true);
+    playToySound("Interactable_VowelDrop.wav");
+}
+
+void VowelDrop::letterFallingState()
+{
+    if (m_dropping && !m_pump.isAnimPlaying()) {
+        m_dropping = false;
+        m_pump.setResource(std::string(BASE_PATH_FOR_VOWEL_MACHINE) + VowelDropMachineAnimPrefixes[0], true);
+        m_pump.playAnim(true, false);
+    }
+    if (m_letter.getRunningEffects().empty() && m_letter.getQueuedEffects().empty() && !m_dropping)
+        m_state = WAITING_FOR_TOUCH;
+}
+
+void VowelDrop::waitingForPlayerToTouchState()
+{
+    if (!isNewTouch(m_letter)) return;
+    playToySound(VowelSound[m_vowelIndex]);
+    ++m_vowelIndex;
+    if (m_vowelIndex >= VOWELS) {
+        m_letter.setVisible(false);
+        broadcastStarEvent(screenPosition(m_letter), VOWELS, true);
+        m_state = ALL_VOWELS_TOUCHED;
+        return;
+    }
+    m_letter.setResource(VowelPath[m_vowelIndex], true);
+    m_letter.playAnim(true, false);
+    broadcastStarEvent(screenPosition(m_letter), VOWELS, false);
+}
+
+} // namespace game
