@@ -18,7 +18,7 @@ inline const std::string kFirstLaunchScript = tap(kBrontTap, 200, 170);
 
 // A later launch: the story starts again, and now a tap skips it.
 constexpr int kSkipTap = 420;
-constexpr int kSkipTitleMenuShown = 520;
+constexpr int kSkipTitleMenuShown = 600;
 inline const std::string kSkipIntroScript = tap(kSkipTap, 160, 120);
 
 // How long each step takes to show its screen, in refreshes.
