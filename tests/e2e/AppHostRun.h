@@ -136,17 +136,44 @@ struct ScriptedRun {
     }
 };
 
+// A part of the screen left out of a comparison (a button that pulses).
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Copies the rectangle (scaled by `factor`) of `from` into `into`.
+inline void copyRect(const testsupport::Image& from, testsupport::Image& into, const Rect& r, int factor = 1)
+{
+    for (int y = r.y * factor; y < (r.y + r.height) * factor && y < into.height && y < from.height; ++y)
+        for (int x = r.x * factor; x < (r.x + r.width) * factor && x < into.width && x < from.width; ++x)
+            for (int c = 0; c < 4; ++c) into.at(x, y)[c] = from.at(x, y)[c];
+}
+
+// The title menu's Play button grows and shrinks all the time.
+constexpr Rect kPlayButton{92, 84, 136, 62};
+
 // A picture matches the golden beside this test, within a small tolerance:
 // characters idle and the title paces itself on the real clock, so a picture
-// may be a frame early or late.
+// may be a frame early or late. `ignore` is left out.
 inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refresh, const std::string& golden,
-                                              int maxBadPixels = 320 * 240 / 50)
+                                              int maxBadPixels = 320 * 240 / 50, Rect ignore = {})
 {
     const fs::path path = run.shot(refresh);
     if (path.empty()) return ::testing::AssertionFailure() << "no picture at or after refresh " << refresh;
     testsupport::Image image;
-    if (!testsupport::readPng(path.string(), image)) return ::testing::AssertionFailure() << "cannot read " << path;
-    return testsupport::matchesGolden(image, testsupport::sourcePath("e2e/golden/" + golden), 12, maxBadPixels);
+    if (!testsupport::readPng(path.string(), image))
+        return ::testing::AssertionFailure() << "cannot read " << path;
+    const std::string goldenPath = testsupport::sourcePath("e2e/golden/" + golden);
+    testsupport::Image expected;
+    if (ignore.width > 0 && testsupport::readPng(goldenPath, expected)) copyRect(expected, image, ignore);
+    return testsupport::matchesGolden(image, goldenPath, 12, maxBadPixels);
+}
+
+// The title menu, its Play button left out.
+inline ::testing::AssertionResult titleMenuMatches(const ScriptedRun& run, int refresh,
+                                                   const std::string& golden = "title_menu.png")
+{
+    return shotMatches(run, refresh, golden, 320 * 240 / 50, kPlayButton);
 }
 
 } // namespace e2e

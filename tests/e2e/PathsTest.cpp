@@ -48,7 +48,7 @@ TEST_F(Paths, AFirstLaunchTellsTheWholeStoryAndTheTitleMenuLeadsToTheHub)
 
     EXPECT_TRUE(shotMatches(run, 130, "splash.png"));
     EXPECT_TRUE(shotMatches(run, kBrontTap - 10, "intro.png"));
-    EXPECT_TRUE(shotMatches(run, kTitleMenuShown - 10, "title_menu.png"));
+    EXPECT_TRUE(titleMenuMatches(run, kTitleMenuShown - 10));
     EXPECT_TRUE(shotMatches(run, run.frames, "hub.png"));
 
     // The story went on only after the tap on Bront, ran to its end, and the
@@ -99,11 +99,11 @@ TEST_F(Paths, ASecondLaunchSkipsTheStoryAndEveryTitleMenuScreenComesBack)
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    EXPECT_TRUE(shotMatches(run, kSkipTitleMenuShown - 10, "title_menu.png"));
+    EXPECT_TRUE(titleMenuMatches(run, kSkipTitleMenuShown - 10));
     for (std::size_t i = 0; i < std::size(visits); ++i) {
         SCOPED_TRACE(visits[i].name);
         EXPECT_TRUE(shotMatches(run, shown[i] - 10, visits[i].golden, visits[i].maxBadPixels));
-        EXPECT_TRUE(shotMatches(run, shown[i] + kBackToTitle - 10, "title_menu.png")) << "back on the title menu";
+        EXPECT_TRUE(titleMenuMatches(run, shown[i] + kBackToTitle - 10)) << "back on the title menu";
     }
     EXPECT_TRUE(shotMatches(run, run.frames, "hub.png"));
 
@@ -128,7 +128,7 @@ TEST_F(Paths, TheDebugMenuStartsAMachineInFreePlay)
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    EXPECT_TRUE(shotMatches(run, debugAt - 10, "title_menu_cheats.png")) << "the debug button shows";
+    EXPECT_TRUE(titleMenuMatches(run, debugAt - 10, "title_menu_cheats.png")) << "the debug button shows";
     EXPECT_TRUE(shotMatches(run, machineAt - 10, "debug_menu.png"));
     EXPECT_TRUE(shotMatches(run, run.frames, "debug_machine.png", 320 * 240 / 25)) << "Nubbo talks";
     const std::vector<std::string> usage = run.usage();

@@ -101,13 +101,14 @@ TEST(Window, ShowsTheTitleMenuThreeTimesLargerAndSharpOnA1280By800Desktop)
     run.dir = folder.path();
     withStorySeen(run);
 
-    // In a window a tap skips the story; the title menu then stays until the
-    // run ends, and xwd dumps the window meanwhile. The run's own picture of
-    // its last refresh is the frame compared.
-    constexpr int kFrames = 1000;
-    constexpr int kDumpAfterSeconds = 14;
+    // In a window a tap skips the story and the title menu stays until the
+    // run ends. xwd dumps the window every two seconds while it runs; the
+    // last dump shows the title menu, and the run's own picture of its last
+    // refresh is the frame compared.
+    constexpr int kFrames = 1300;
     const fs::path shots = folder.path() / "shots";
-    const fs::path dump = folder.path() / "window.xwd";
+    const fs::path dumps = folder.path() / "dumps";
+    fs::create_directories(dumps);
     std::ofstream(folder.path() / "input.txt") << kSkipIntroScript;
     const std::string host =
         appHostCommand({"--window", "--frames", std::to_string(kFrames), "--data-dir", run.data().string(),
@@ -117,8 +118,10 @@ TEST(Window, ShowsTheTitleMenuThreeTimesLargerAndSharpOnA1280By800Desktop)
     // The window's system libraries (SDL, D-Bus, the libraries the loader
     // maps for them) keep some memory to the end of the process; the
     // headless runs keep the leak check for the title's own memory.
-    const std::string inner = "ASAN_OPTIONS=detect_leaks=0 " + host + " & pid=$!; sleep " + std::to_string(kDumpAfterSeconds) +
-                              "; xwd -name Glyphmill -silent -out " + quote(dump.string()) + "; wait $pid";
+    const std::string inner = "ASAN_OPTIONS=detect_leaks=0 " + host +
+                              " & pid=$!; i=1000; while kill -0 $pid 2>/dev/null; do sleep 2; "
+                              "xwd -name Glyphmill -silent -out " +
+                              quote(dumps.string()) + "/$i.xwd 2>/dev/null && i=$((i+1)); done; wait $pid";
     const HostRun x = runCommand("xvfb-run -a -s '-screen 0 1280x800x24' sh -c " + quote(inner));
     ASSERT_EQ(0, x.status) << x.output;
 
@@ -126,19 +129,27 @@ TEST(Window, ShowsTheTitleMenuThreeTimesLargerAndSharpOnA1280By800Desktop)
     std::snprintf(name, sizeof name, "frame_%06d.png", kFrames);
     testsupport::Image frame;
     ASSERT_TRUE(testsupport::readPng((shots / name).string(), frame)) << x.output;
-    EXPECT_TRUE(
-        testsupport::matchesGolden(frame, testsupport::sourcePath("e2e/golden/title_menu.png"), 12, 320 * 240 / 50))
-        << "the run ended on the title menu";
+    testsupport::Image golden;
+    ASSERT_TRUE(testsupport::readPng(testsupport::sourcePath("e2e/golden/title_menu.png"), golden));
+    testsupport::Image masked = frame;
+    copyRect(golden, masked, kPlayButton);
+    ASSERT_TRUE(testsupport::imagesMatch(masked, golden, 12, 320 * 240 / 50)) << "the run ended on the title menu";
 
+    // The last complete dump (one taken as the window closed may be cut).
     testsupport::Image window;
-    std::string error;
-    ASSERT_TRUE(readXwd(dump, window, error)) << dump << ": " << error << "\n" << x.output;
+    std::string error = "no dump";
+    for (int i = 1100; i >= 1000 && window.width == 0; --i) {
+        const fs::path dump = dumps / (std::to_string(i) + ".xwd");
+        if (fs::exists(dump) && !readXwd(dump, window, error)) window = testsupport::Image();
+    }
+    ASSERT_NE(0, window.width) << error << "\n" << x.output;
     ASSERT_EQ(960, window.width) << "3 times 320: the largest whole factor that fits 1280x800";
     ASSERT_EQ(720, window.height);
     EXPECT_EQ(0, blurredSquares(window)) << "every frame pixel a sharp 3x3 square";
-    // The title menu's few moving pixels may differ between the dump and the
-    // last frame.
-    EXPECT_TRUE(testsupport::imagesMatch(window, enlarged(frame, 3), 2, 960 * 720 / 50));
+    // The frame enlarged by nearest neighbour, the pulsing button left out.
+    testsupport::Image expected = enlarged(frame, 3);
+    copyRect(window, expected, kPlayButton, 3);
+    EXPECT_TRUE(testsupport::imagesMatch(window, expected, 2, 960 * 720 / 100));
 }
 
 } // namespace
