@@ -1,0 +1,191 @@
+#pragma once
+// Runs of apphost for the end-to-end tests: the command line, its output, an
+// input script written beside the run, the pictures it took and the logs it
+// wrote.
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::string quote(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a shell command line, its standard error joined to its output.
+inline HostRun runCommand(const std::string& commandLine)
+{
+    HostRun run;
+    std::FILE* p = popen((commandLine + " 2>&1").c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        run.output.append(buf, n);
+    const int raw = pclose(p);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+inline std::string appHostCommand(const std::vector<std::string>& args)
+{
+    std::string command = quote(APPHOST_PATH);
+    for (const std::string& a : args)
+        command += " " + quote(a);
+    return command;
+}
+
+inline std::vector<std::string> readLines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+inline int count(const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& l : lines)
+        n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// The index of the first line holding the text, from `from` on; -1 if none.
+inline int find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = std::max(0, from); i < int(lines.size()); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+// One scripted headless run in a folder of its own: <dir>/data is the
+// player's folder, <dir>/shots the pictures, usage.log and audio.log the logs.
+struct ScriptedRun {
+    fs::path dir;
+    int frames = 0;
+    int every = 10;
+    std::string script;  // the input script's lines
+    std::string profile; // the profile's lines (none: the defaults)
+    std::vector<std::string> extra;
+    HostRun result;
+
+    fs::path data() const { return dir / "data"; }
+    fs::path shots() const { return dir / "shots"; }
+
+    void run()
+    {
+        fs::create_directories(data());
+        std::vector<std::string> args = {"--headless",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--data-dir",
+                                         data().string(),
+                                         "--usage-log",
+                                         (dir / "usage.log").string(),
+                                         "--audio-log",
+                                         (dir / "audio.log").string(),
+                                         "--screenshot-every",
+                                         std::to_string(every),
+                                         "--screenshot-dir",
+                                         shots().string()};
+        if (!script.empty()) {
+            std::ofstream(dir / "input.txt") << script;
+            args.push_back("--input");
+            args.push_back((dir / "input.txt").string());
+        }
+        if (!profile.empty()) {
+            std::ofstream(dir / "profile.txt") << profile;
+            args.push_back("--profile");
+            args.push_back((dir / "profile.txt").string());
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        result = runCommand(appHostCommand(args));
+    }
+
+    std::vector<std::string> usage() const { return readLines(dir / "usage.log"); }
+    std::vector<std::string> audio() const { return readLines(dir / "audio.log"); }
+
+    // The picture of the refresh, or of the next one that presented a frame.
+    fs::path shot(int refresh) const
+    {
+        for (int r = refresh; r <= frames; r += every) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06d.png", r);
+            if (fs::exists(shots() / name)) return shots() / name;
+        }
+        return {};
+    }
+};
+
+// A part of the screen left out of a comparison (a button that pulses).
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Copies the rectangle (scaled by `factor`) of `from` into `into`.
+inline void copyRect(const testsupport::Image& from, testsupport::Image& into, const Rect& r, int factor = 1)
+{
+    for (int y = r.y * factor; y < (r.y + r.height) * factor && y < into.height && y < from.height; ++y)
+        for (int x = r.x * factor; x < (r.x + r.width) * factor && x < into.width && x < from.width; ++x)
+            for (int c = 0; c < 4; ++c) into.at(x, y)[c] = from.at(x, y)[c];
+}
+
+// The title menu's Play button grows and shrinks all the time.
+constexpr Rect kPlayButton{92, 84, 136, 62};
+
+// A picture matches the golden beside this test, within a small tolerance:
+// characters idle and the title paces itself on the real clock, so a picture
+// may be a frame early or late. `ignore` is left out.
+inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refresh, const std::string& golden,
+                                              int maxBadPixels = 320 * 240 / 50, Rect ignore = {})
+{
+    const fs::path path = run.shot(refresh);
+    if (path.empty()) return ::testing::AssertionFailure() << "no picture at or after refresh " << refresh;
+    testsupport::Image image;
+    if (!testsupport::readPng(path.string(), image))
+        return ::testing::AssertionFailure() << "cannot read " << path;
+    const std::string goldenPath = testsupport::sourcePath("e2e/golden/" + golden);
+    testsupport::Image expected;
+    if (ignore.width > 0 && testsupport::readPng(goldenPath, expected)) copyRect(expected, image, ignore);
+    return testsupport::matchesGolden(image, goldenPath, 12, maxBadPixels);
+}
+
+// The title menu, its Play button left out.
+inline ::testing::AssertionResult titleMenuMatches(const ScriptedRun& run, int refresh,
+                                                   const std::string& golden = "title_menu.png")
+{
+    return shotMatches(run, refresh, golden, 320 * 240 / 50, kPlayButton);
+}
+
+} // namespace e2e
+
+namespace e2e {
+
+// An input-script tap: the pen down at (x, y) on the refresh, up four
+// refreshes later.
+inline std::string tap(int refresh, int x, int y)
+{
+    return std::to_string(refresh) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(refresh + 4) + " up\n";
+}
+
+} // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+// The scripted paths through the title that more than one test takes. The
+// refreshes leave room on both sides: the title paces itself on the real
+// clock and its voice lines last their real length, so a screen arrives
+// earlier or later from run to run (on a busy machine a refresh takes longer
+// than 1/60 s and the story ends after fewer refreshes).
+#include "AppHostRun.h"
+#include "support/TempDir.h"
+
+namespace e2e {
+
+// A fresh first launch: the splash, the opening story until Bront asks for a
+// tap (he stands right of the middle), the rest of the story (about a minute
+// of voices), the title menu.
+constexpr int kBrontTap = 420;
+constexpr int kTitleMenuShown = 3800;
+inline const std::string kFirstLaunchScript = tap(kBrontTap, 200, 170);
+
+// A later launch: the story starts again, and now a tap skips it.
+constexpr int kSkipTap = 420;
+constexpr int kSkipTitleMenuShown = 600;
+inline const std::string kSkipIntroScript = tap(kSkipTap, 160, 120);
+
+// How long each step takes to show its screen, in refreshes.
+constexpr int kToHub = 150;
+constexpr int kToMenu = 260; // a voice line, then the wipe
+constexpr int kBackToTitle = 100;
+constexpr int kToDebug = 90;
+constexpr int kToMachine = 250;
+
+// The title menu's buttons.
+constexpr int kStartX = 160, kStartY = 110;
+constexpr int kBadgesX = 60, kBadgesY = 188;
+constexpr int kMicromodsX = 126, kMicromodsY = 188;
+constexpr int kCreditsX = 192, kCreditsY = 188;
+constexpr int kDebugX = 298, kDebugY = 18;
+// The back button of the paged menus and of the debug menu's start button.
+constexpr int kBackX = 300, kBackY = 220;
+constexpr int kStartMachineX = 230, kStartMachineY = 220;
+
+// A save of a player who has heard the whole story once, made by one first
+// launch per test program and copied into each run that needs it.
+inline fs::path storySeenSave()
+{
+    static testsupport::TempDir folder("glyphmill-story-seen");
+    static bool made = false;
+    const fs::path save = folder.path() / "data" / "SAVE.DAT";
+    if (made) return save;
+    made = true;
+    ScriptedRun first;
+    first.dir = folder.path();
+    first.frames = kTitleMenuShown;
+    first.every = first.frames;
+    first.script = kFirstLaunchScript;
+    first.run();
+    EXPECT_EQ(0, first.result.status) << first.result.output;
+    const std::vector<std::string> audio = first.audio();
+    EXPECT_NE(-1, find(audio, "Intro_Finish_NubboFennetKlom_8")) << "the story ran to its end";
+    return save;
+}
+
+// Puts the story-seen save into a run's data folder.
+inline void withStorySeen(const ScriptedRun& run)
+{
+    const fs::path save = storySeenSave();
+    fs::create_directories(run.data());
+    fs::copy_file(save, run.data() / "SAVE.DAT", fs::copy_options::overwrite_existing);
+}
+
+} // namespace e2e
