@@ -43,8 +43,8 @@ class Interactable;
 class Nubbo;
 class TransitionObject;
 
-// How the hub makes, steps and deletes its letter toys. The toys are built
-// elsewhere; until they register here the toy records build nothing.
+// How the hub makes, steps and deletes its letter toys: the title's own toys
+// (HubToys.cpp) unless a test puts others in their place.
 struct HubToyHooks {
     // The toy of the record's type (170-176, 242-246), or null.
     Interactable* (*make)(const dslib::SpawnObject* spawn) = nullptr;
@@ -53,6 +53,8 @@ struct HubToyHooks {
     // Resets the state the toys share between visits.
     void (*reset)() = nullptr;
 };
+// The hooks of the title's own toys (HubToys.cpp).
+HubToyHooks titleToyHooks();
 
 class FactoryLevel : public GameLevelStandard, public dslib::Listener<dslib::ButtonEvent> {
 public:
@@ -149,7 +151,7 @@ public:
     EntryScene chooseEntryScene(int* progressRecord) const;
 
     static inline bool ms_checkForInactivity = false;
-    static inline HubToyHooks ms_toyHooks;
+    static inline HubToyHooks ms_toyHooks = titleToyHooks();
 
     // Open to tests.
     MainGameStateParameters::LastStateInfo getLastStateInfo() const { return m_lastStateInfo; }
