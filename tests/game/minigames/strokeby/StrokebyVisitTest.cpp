@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -34,6 +36,9 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped()) return;
+        // Every visit draws its letters from the C library's sequence as a
+        // fresh process starts it, whichever test ran before in the process.
+        std::srand(1);
         const std::filesystem::path install = GLYPHMILL_INSTALL_DATA_DIR;
         if (!std::filesystem::exists(install / "game.rdt")) GTEST_SKIP() << "the demo data is not built";
         for (const char* name : {"SB_SFX_CorrectStroke.wav", "h_KROM_DefaultClickSfx_6.ogg"})
