@@ -9,7 +9,6 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/MinigameState.h"
 #include "game/flow/ResultsScreenState.h"
-#include "game/flow/StandInState.h"
 #include "game/flow/StartupState.h"
 #include "game/minigames/VaultrixState.h"
 #include "game/minigames/ThumpwickState.h"
@@ -21,22 +20,12 @@ namespace {
 
 constexpr bool QUEUED = true;
 constexpr bool CLEARS_QUEUE = false;
-constexpr bool RECORDED = true;
-constexpr bool NOT_RECORDED = false;
 
 // A built state: its class answers its own history flag.
 template <class State>
 void add(bool expectsQueued, const char* name)
 {
     State::ID = dslib::GameState::initAndGetId<State>(expectsQueued, name);
-}
-
-// A state whose screen is not built yet.
-template <class State>
-void standIn(bool expectsQueued, bool recorded, const char* name)
-{
-    Ref<dslib::GameState::BaseCreator> creator(new StandInCreator(&State::ID, recorded));
-    State::ID = dslib::GameState::initAndGetId(creator, expectsQueued, name);
 }
 
 } // namespace

@@ -23,10 +23,7 @@
 //   16 IntroCutsceneState   no                      no
 //   17 BadgesMenuState      no                      no
 //
-// A switch to a state that expects no queued states empties the queue. A state
-// whose screen is not built yet is registered under its id and name with a
-// stand-in screen (StandInState); building it means one changed line in
-// registerTitleStates.
+// A switch to a state that expects no queued states empties the queue.
 
 #include "dslib/core/GameState.h"
 // The state classes whose ids other screens ask for.
