@@ -1,10 +1,15 @@
 #include "FramePacer.h"
 
+#include "app/PlatformHost.h"
+
 namespace {
 
+// The device's monotonic clock, which the platform keeps.
 void monotonicClock(timespec* now)
 {
-    clock_gettime(CLOCK_MONOTONIC, now);
+    const int64_t ns = platform::NowNs();
+    now->tv_sec = time_t(ns / 1000000000);
+    now->tv_nsec = long(ns % 1000000000);
 }
 
 FramePacer::Clock s_clock = monotonicClock;

@@ -1,16 +1,15 @@
 #include "port/Tick.h"
 
-#include <time.h>
+#include "app/PlatformHost.h"
 
 OSTick DSLIBI_TickCount = 0;
 
 namespace {
-// Monotonic, so that a change of the wall clock never makes time run back.
+// The platform's monotonic clock, so that a change of the wall clock never
+// makes time run back.
 OSTick readClock()
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return OSTick(now.tv_sec) * 1000000u + OSTick(now.tv_nsec) / 1000u;
+    return OSTick(platform::NowNs()) / 1000u;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,7 @@ struct Options {
     unsigned long long screenshotEvery = 0;
     int windowChoice = 0;  // 1 window, -1 headless, 0 decide
     int debugLevel = 0;
+    bool fast = false;  // headless on a clock that advances one refresh per refresh
     platform::Config config;
 };
 
@@ -38,7 +40,8 @@ const char* kUsage =
     "usage: apphost [--title LIB] [--install-dir DIR] [--data-dir DIR] [--profile FILE]\n"
     "               [--frames N] [--headless | --window] [--input FILE]\n"
     "               [--screenshot-every N] [--screenshot-dir DIR]\n"
-    "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n";
+    "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
+    "               [--screen WxH] [--fast]\n";
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -54,6 +57,19 @@ bool parseCount(const char* text, unsigned long long& out) {
     errno = 0;
     out = std::strtoull(text, &end, 10);
     return errno == 0 && *end == '\0';
+}
+
+// "480x272": both sides from 1 to 4096.
+bool parseScreen(const char* text, int& width, int& height) {
+    if (!text) return false;
+    const char* x = std::strchr(text, 'x');
+    if (!x) return false;
+    unsigned long long w = 0, h = 0;
+    if (!parseCount(std::string(text, x).c_str(), w) || !parseCount(x + 1, h)) return false;
+    if (w == 0 || h == 0 || w > 4096 || h > 4096) return false;
+    width = int(w);
+    height = int(h);
+    return true;
 }
 
 // Answers -1 to go on, else the exit status.
@@ -84,6 +100,8 @@ int parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--screenshot-every") ok = count(o.screenshotEvery);
         else if (a == "--headless") o.windowChoice = -1;
         else if (a == "--window") o.windowChoice = 1;
+        else if (a == "--fast") o.fast = true;
+        else if (a == "--screen") ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
         else if (a == "--debug-level") {
             unsigned long long n = 0;
             ok = count(n) && n <= 9;
@@ -94,12 +112,19 @@ int parseOptions(int argc, char** argv, Options& o) {
         }
         if (!ok) {
             std::fprintf(stderr, "apphost: %s needs a %s\n", a.c_str(),
-                         (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number" : "value");
+                         (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number"
+                         : a == "--screen"                                                      ? "size such as 480x272"
+                                                                                                : "value");
             return 2;
         }
     }
     if (o.screenshotEvery > 0 && o.screenshotDir.empty()) o.screenshotDir = ".";
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (o.fast && o.windowChoice == 1) {
+        std::fprintf(stderr, "apphost: --fast runs headless only\n");
+        return 2;
+    }
+    if (o.fast) o.windowChoice = -1;
     if (o.windowChoice == 1 && !platform::HasWindowSupport()) {
         std::fprintf(stderr, "apphost: built without window support; running headless\n");
     }
@@ -157,6 +182,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A fast run keeps time by refreshes instead of the wall clock: every
+    // reader of the platform's clock sees one display period pass per
+    // refresh, so a run plays as it would in real time, only without waiting.
+    std::int64_t fastNow = platform::NowNs();
+    if (o.fast) platform::SetClock([&fastNow] { return fastNow; });
+
     CAppInterfacePtr app = create(nullptr);
     if (!app) {
         std::fprintf(stderr, "apphost: the title's CreateApp made no application\n");
@@ -213,11 +244,15 @@ int main(int argc, char** argv) {
         platform::PumpEvents();
         if (CAppManager::Instance()->IsPopRequested()) break;
 
-        std::this_thread::sleep_until(started + period);
+        if (o.fast)
+            fastNow += period.count();
+        else
+            std::this_thread::sleep_until(started + period);
     }
 
     app->Exit();
     app.reset();
     platform::Shutdown();
+    platform::SetClock(nullptr);
     return 0;
 }

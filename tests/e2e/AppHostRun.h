@@ -94,7 +94,7 @@ struct ScriptedRun {
     void run()
     {
         fs::create_directories(data());
-        std::vector<std::string> args = {"--headless",
+        std::vector<std::string> args = {"--fast",
                                          "--frames",
                                          std::to_string(frames),
                                          "--data-dir",

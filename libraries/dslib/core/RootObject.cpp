@@ -1,9 +1,9 @@
 #include "dslib/core/RootObject.h"
 
-#include <time.h>
 
 #include <sstream>
 
+#include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/Sound.h"
@@ -188,9 +188,8 @@ Sound* numberedSound()
 
 RootObject::ClockReading RootObject::monotonicClock()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return {static_cast<int64_t>(ts.tv_sec), static_cast<int64_t>(ts.tv_nsec)};
+    const int64_t ns = platform::NowNs();
+    return {ns / 1000000000, ns % 1000000000};
 }
 
 int32_t RootObject::periodsNow()

@@ -1,7 +1,7 @@
 #include "dslib/core/Timers.h"
 
-#include <time.h>
 
+#include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 
 namespace dslib {
@@ -112,9 +112,7 @@ void TimerObject::setFreezable(bool freezable)
 
 uint64_t Timers::monotonicTicks()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(platform::NowNs()) / 1000u;
 }
 
 Timers::Timers(Clock clock) : m_clock(clock ? clock : &monotonicTicks) {}

@@ -1,7 +1,9 @@
 // apphost driving the test title: frames, screenshots, input script, logs and
 // the clear failures of bad start-ups.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -159,6 +161,32 @@ TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded) {
     EXPECT_EQ(linesWith(usage, "LevelUp").size(), 3u);
 }
 
+// A fast run keeps time by refreshes: the logs read one display period per
+// refresh although the run took far less, and the sound still lasts its length.
+TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor) {
+    writeFile(m_dir / "input.txt", "5 down 100 50\n8 up\n");
+    std::vector<std::string> args = baseArgs();
+    for (const char* a : {"--fast", "--frames", "600", "--input"}) args.push_back(a);
+    args.push_back(m_dir / "input.txt");
+    const auto started = std::chrono::steady_clock::now();
+    RunResult run = runAppHost(args);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    auto timeOf = [](const std::string& line) {
+        const std::size_t at = line.find("\"time\":");
+        return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + 7);
+    };
+    const std::vector<std::string> usage = readLines(m_dir / "usage.log");
+    ASSERT_FALSE(usage.empty());
+    const double period = (16666667 + 20000) / 1e9;
+    EXPECT_NEAR(timeOf(usage.back()), 600 * period, 2 * period) << usage.back();
+    EXPECT_LT(took, timeOf(usage.back())) << "the run waited for the wall clock";
+    const std::vector<std::string> audio = readLines(m_dir / "audio.log");
+    ASSERT_EQ(audio.size(), 2u) << readFile(m_dir / "audio.log");
+    EXPECT_NEAR(timeOf(audio[1]) - timeOf(audio[0]), 0.25, period) << audio[0] << "\n" << audio[1];
+}
+
 TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
     writeFile(m_dir / "bad-input.txt", "1 down 5 5\n2 jump\n");
     writeFile(m_dir / "bad-profile.txt", "grade = 2\nbadge = lots\n");
@@ -174,6 +202,9 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
         {{"--profile", m_dir / "bad-profile.txt"}, 1, "bad-profile.txt:2: badge must be a number"},
         {{"--frames", "many"}, 2, "--frames needs a number"},
         {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--screen", "480"}, 2, "--screen needs a size such as 480x272"},
+        {{"--screen", "0x272"}, 2, "--screen needs a size such as 480x272"},
+        {{"--fast", "--window"}, 2, "--fast runs headless only"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = baseArgs();
