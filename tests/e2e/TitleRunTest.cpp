@@ -1,6 +1,7 @@
 // The title run by apphost headless: start-up, warm-up, the splash fading in
 // from white and the next state, the save file, the usage records, and a
 // clean exit under the sanitizers.
+#include "AppHostRun.h"
 #include "support/TempDir.h"
 #include <gtest/gtest.h>
 
@@ -20,46 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
+using namespace e2e;
 
 HostRun runAppHost(const std::vector<std::string>& args)
 {
-    std::string command = quote(APPHOST_PATH);
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " 2>&1";
-    HostRun run;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.output.append(buf, n);
-    const int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-std::vector<std::string> readLines(const fs::path& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-int count(const std::vector<std::string>& lines, const std::string& text)
-{
-    int n = 0;
-    for (const std::string& l : lines) n += l.find(text) != std::string::npos;
-    return n;
+    return runCommand(appHostCommand(args));
 }
 
 // How far a picture is from all white: the largest channel difference.
