@@ -4,6 +4,7 @@
 #include "game/hub/BalloonBox.h"
 #include "game/hub/CleanUp.h"
 #include "game/hub/FactoryLevel.h"
+#include "game/hub/MarchingLetters.h"
 #include "game/hub/Peekaboo.h"
 #include "game/hub/VowelDrop.h"
 
@@ -15,6 +16,7 @@ Interactable* makeToy(const dslib::SpawnObject* spawn)
     if (!spawn) return nullptr;
     switch (spawn->type) {
     case 170: return new BalloonBoxInteractable(spawn, "objects/interactables/balloonBox/");
+    case 171: return new MarchingLetters(spawn);
     case 173: return new VowelDrop(spawn);
     case 174: return new CleanUp(spawn);
     case 242:
