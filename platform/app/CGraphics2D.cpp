@@ -265,6 +265,10 @@ bool CGraphics2D::init(const tVect2& size, const tColor& colour, int, int) {
         std::fprintf(stderr, "graphics: refused frame size %dx%d\n", width, height);
         return false;
     }
+    if (m_screenWidth > 0 && m_screenHeight > 0 && m_screenWidth <= 4096 && m_screenHeight <= 4096) {
+        width = m_screenWidth;
+        height = m_screenHeight;
+    }
     m_impl = new Impl;
     bool ok = false;
 #ifdef GLYPHMILL_WINDOW

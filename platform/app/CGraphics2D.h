@@ -17,9 +17,10 @@ public:
     static CGraphics2D* Instance();
 
     // size is the frame size in 16.16 fixed point; colour the clear colour.
-    // The last two arguments are accepted and ignored. Answers false (and
-    // prints why) when no context could be made. A second init re-creates the
-    // context at the new size.
+    // On a device screen (SetScreen) the frame is that whole screen instead,
+    // whatever size is asked. The last two arguments are accepted and
+    // ignored. Answers false (and prints why) when no context could be made.
+    // A second init re-creates the context at the new size.
     bool init(const tVect2& size, const tColor& colour, int arg3, int arg4);
     // Clears colour and depth to the init colour.
     void clearBuffer();
@@ -35,6 +36,15 @@ public:
     // Use an SDL window instead of a pbuffer at the next init (only when
     // built with window support; otherwise init stays headless).
     void SetWindowed(bool windowed) { m_wantWindow = windowed; }
+    // The host's device screen, as its display reports it. The device's
+    // service draws into the screen itself, so a title that asks for the
+    // handheld's 320x240 on a wider screen still owns (and draws) all of it.
+    // 0x0 (the default) leaves the frame at the asked size.
+    void SetScreen(int width, int height)
+    {
+        m_screenWidth = width;
+        m_screenHeight = height;
+    }
     bool IsWindowed() const;
     // The next swapBuffer writes its frame to this PNG file.
     void RequestCapture(const std::string& pngPath) { m_capturePath = pngPath; }
@@ -55,6 +65,8 @@ private:
     int m_height = 0;
     tColor m_colour{255, 255, 255, 255};
     bool m_wantWindow = false;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
     std::string m_capturePath;
     std::uint64_t m_swaps = 0;
 };

@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "apphost: %s\n", error.c_str());
         return 1;
     }
+    // The title draws the whole screen the display reports, whichever frame
+    // size it asks the graphics service for.
+    CGraphics2D::Instance()->SetScreen(platform::GetConfig().screenWidth, platform::GetConfig().screenHeight);
     platform::InputScript script;
     if (!o.input.empty() && !script.Load(o.input, error)) {
         std::fprintf(stderr, "apphost: %s\n", error.c_str());

@@ -122,6 +122,39 @@ TEST_F(Graphics, ALongHeadlessRunKeepsAFlatHeap) {
     g->cleanup();
 }
 
+// The tablet's title asks for the handheld's 320x240 and then draws its whole
+// 480x272 screen: the frame must hold all of it.
+TEST_F(Graphics, OnADeviceScreenTheFrameIsTheWholeScreen)
+{
+    CGraphics2D* g = CGraphics2D::Instance();
+    g->SetScreen(480, 272);
+    const bool ok = g->init(kSize, tColor{0, 0, 255, 255}, 2, 14);
+    g->SetScreen(0, 0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(g->GetWidth(), 480);
+    EXPECT_EQ(g->GetHeight(), 272);
+    g->clearBuffer();
+    glViewport(0, 0, 480, 272);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 480, 272, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat v[] = {400, 250, 480, 250, 400, 272, 480, 272};
+    glColor4f(1, 0, 0, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, v);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(g->ReadPixels(rgba));
+    ASSERT_EQ(rgba.size(), 480u * 272u * 4u);
+    // The bottom-right corner, outside the asked 320x240, is drawn.
+    EXPECT_EQ(pixelAt(rgba, 480, 470, 265), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(rgba, 480, 10, 10), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    g->cleanup();
+}
+
 TEST_F(Graphics, RefusesAnEmptyFrameSize) {
     EXPECT_FALSE(CGraphics2D::Instance()->init(tVect2{0, 240 << 16}, kWhite, 2, 14));
     EXPECT_FALSE(CGraphics2D::Instance()->IsReady());

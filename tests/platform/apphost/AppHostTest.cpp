@@ -75,6 +75,24 @@ protected:
     TempDir m_dir;
 };
 
+// A title that asks for the handheld's 320x240 on a wider screen gets a frame
+// of the whole screen, and the screenshots show all of it.
+TEST_F(AppHost, OnAWideScreenTheFrameAndItsScreenshotsAreTheWholeScreen)
+{
+    std::vector<std::string> args = baseArgs();
+    for (const char* a : {"--screen", "480x272", "--frames", "2", "--screenshot-every", "2", "--screenshot-dir"})
+        args.push_back(a);
+    args.push_back(m_dir / "shots");
+    RunResult run = runAppHost(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    CTexturePNG png(m_dir / "shots/frame_000002.png", false, true, true);
+    ASSERT_TRUE(png.IsValid()) << png.GetError();
+    EXPECT_EQ(png.GetWidth(), 480u);
+    EXPECT_EQ(png.GetHeight(), 272u);
+    // The test title clears the frame dark blue: its far corner too.
+    EXPECT_EQ(pixel(png, 475, 268), (std::vector<std::uint8_t>{0, 0, 128, 255}));
+}
+
 TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs) {
     writeFile(m_dir / "input.txt",
               "# touches, buttons, a suspension\n"
