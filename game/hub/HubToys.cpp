@@ -3,6 +3,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/hub/BalloonBox.h"
 #include "game/hub/CleanUp.h"
+#include "game/hub/Eye.h"
 #include "game/hub/FactoryLevel.h"
 #include "game/hub/Peekaboo.h"
 #include "game/hub/VowelDrop.h"
@@ -17,6 +18,7 @@ Interactable* makeToy(const dslib::SpawnObject* spawn)
     case 170: return new BalloonBoxInteractable(spawn, "objects/interactables/balloonBox/");
     case 173: return new VowelDrop(spawn);
     case 174: return new CleanUp(spawn);
+    case 176: return new Eye(spawn);
     case 242:
     case 244:
     case 246: return new PeekabooInteractable(spawn, peekabooLetterOf(spawn));
