@@ -102,7 +102,7 @@ TEST_F(EyeFlyByHub, TheEyeLooksAtItsFirstLetter)
     for (game::Interactable* toy : level->getToys())
         if (auto* e = dynamic_cast<game::Eye*>(toy)) eye = e;
     ASSERT_NE(eye, nullptr) << "the hub builds the eye from its record";
-    placeCompanion(1400);
+    placeCompanion(1360);
 
     const dslib::basic_sBox<int> button = eye->getStartSprite().getAbsBoundingBox();
     const int x = whole(button.min.x.raw()) + 8 - whole(the.camera2D->m_topLeft.x.raw());
@@ -127,7 +127,7 @@ TEST_F(EyeFlyByHub, TheFlyByCrossesTheHubsWorld)
     ASSERT_NE(enter(), nullptr);
     placeCompanion(1500);
     const char* flyer = "plane";
-    dslib::SpawnObject record{0, 1599, 110, &flyer};
+    dslib::SpawnObject record{0, 1599, 150, &flyer};
     {
         game::FlyBy flyBy(&record, false);
         for (int i = 0; i < 200; ++i) {
@@ -136,9 +136,11 @@ TEST_F(EyeFlyByHub, TheFlyByCrossesTheHubsWorld)
         }
         // The flight runs in the hub's world: a 3600-frame crossing, the
         // letters trailing the flyer on its line.
-        EXPECT_EQ(flyBy.getFlyer().getPosition().y.raw() >> 12, 110);
+        EXPECT_EQ(flyBy.getFlyer().getPosition().y.raw() >> 12, 150);
         EXPECT_NEAR(flyBy.getFlyer().getPosition().x.raw() >> 12, 1599 - 1599 * 199 / 3600, 2);
         EXPECT_TRUE(flyBy.isFlying(flyBy.getLetters()[2]));
+        EXPECT_TRUE(testsupport::matchesGolden(
+            m_gl->readPixels(), testsupport::sourcePath("game/hub_toys/golden/flyby_in_hub.png"), 8, 40));
     }
     step();
 }
