@@ -3,6 +3,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/hub/BalloonBox.h"
 #include "game/hub/CleanUp.h"
+#include "game/hub/Eye.h"
 #include "game/hub/FactoryLevel.h"
 #include "game/hub/MarchingLetters.h"
 #include "game/hub/Peekaboo.h"
@@ -19,6 +20,7 @@ Interactable* makeToy(const dslib::SpawnObject* spawn)
     case 171: return new MarchingLetters(spawn);
     case 173: return new VowelDrop(spawn);
     case 174: return new CleanUp(spawn);
+    case 176: return new Eye(spawn);
     case 242:
     case 244:
     case 246: return new PeekabooInteractable(spawn, peekabooLetterOf(spawn));

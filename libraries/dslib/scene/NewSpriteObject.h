@@ -122,6 +122,7 @@ public:
     bool isAnimPlaying() const { return (m_animFlags & (ANIM_PLAYING | ANIM_PAUSED)) == ANIM_PLAYING; }
     void stopAnim() { m_animFlags = 0; }
     void pauseAnim() { m_animFlags |= ANIM_PAUSED; }
+    void resumeAnim() { m_animFlags &= static_cast<std::uint8_t>(~ANIM_PAUSED); }
     void setUseFrameTime(bool use);
 
     void setCenter(PivotType pivot);
