@@ -42,13 +42,6 @@ struct MarchingLettersParams {
     std::uint8_t soundOut;
 };
 
-// A belt sprite that can be paused and set running again.
-class ConveyorSprite : public FactoryWrapSpriteObject {
-public:
-    using FactoryWrapSpriteObject::FactoryWrapSpriteObject;
-    void resumeAnim() { m_animFlags = static_cast<std::uint8_t>(m_animFlags & ~ANIM_PAUSED); }
-};
-
 class MarchingLettersLetter {
 public:
     enum MarchingLettersLetterBehaviors : std::int32_t {
@@ -171,14 +164,14 @@ public:
     std::uint32_t getArmCount() const { return m_soundOutArmCount; }
     const std::vector<boost::shared_ptr<MarchingLettersLetter>>& getLetters() const { return m_letters; }
     FactoryWrapSpriteObject& getLight() { return m_light; }
-    ConveyorSprite& getConveyor() { return m_conveyor; }
+    FactoryWrapSpriteObject& getConveyor() { return m_conveyor; }
 
 private:
     void succeed(const MarchingLettersLetter& touched);
 
     std::vector<boost::shared_ptr<MarchingLettersLetter>> m_letters;
     FactoryWrapSpriteObject m_light;
-    ConveyorSprite m_conveyor;
+    FactoryWrapSpriteObject m_conveyor;
     MarchingLettersStates m_state = INACTIVE;
     RedLightStates m_lightState = LIGHT_INITIAL;
     dslib::basic_sVector<int> m_startPoint;
