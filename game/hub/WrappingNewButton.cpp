@@ -267,8 +267,7 @@ bool WrappingNewButton::checkTouching(const InputEvent& event, bool touchable) c
         return (isTarget() && ms_pLastTarget == this && (m_focusKeys & event.keys & ~event.lastKeys))
                    ? true
                    : hasFlag(FLAG_TOUCHING);
-    if (m_pressKeys & event.keys)
-        return (m_pressKeys & event.keys & ~event.lastKeys) ? true : hasFlag(FLAG_TOUCHING);
+    if (m_pressKeys & event.keys) return (m_pressKeys & event.keys & ~event.lastKeys) ? true : hasFlag(FLAG_TOUCHING);
     return false;
 }
 

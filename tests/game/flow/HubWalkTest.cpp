@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ protected:
     // The hub state with its level, for a child past the hub's tutorials.
     game::FactoryLevel* enterHub()
     {
+        // The hub's toys draw their letters and bobbing phases from the C
+        // library's sequence: start it afresh, whichever test ran before.
+        std::srand(1);
         if (the.save) {
             the.save->setPinwhirlTutorialComplete();
             the.save->setMovementTutorialComplete();

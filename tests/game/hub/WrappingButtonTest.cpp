@@ -125,15 +125,27 @@ TEST_F(WrappingButtonTest, TapsSendTheirEventsInOrder)
         bool liftEarly; // the pen goes up before the press animation has ended
         std::vector<Pair> down, pressed, up, released;
     } cases[] = {
-        {"all art, press drawn before the release", "full", false, {{ButtonState::GO_DOWN, ButtonState::UP}},
-         {{ButtonState::DOWN, ButtonState::GO_DOWN}}, {{ButtonState::GO_UP, ButtonState::DOWN}},
+        {"all art, press drawn before the release",
+         "full",
+         false,
+         {{ButtonState::GO_DOWN, ButtonState::UP}},
+         {{ButtonState::DOWN, ButtonState::GO_DOWN}},
+         {{ButtonState::GO_UP, ButtonState::DOWN}},
          {{ButtonState::UP, ButtonState::GO_UP}}},
-        {"all art, lifted while going down", "full", true, {{ButtonState::GO_DOWN, ButtonState::UP}}, {},
+        {"all art, lifted while going down",
+         "full",
+         true,
+         {{ButtonState::GO_DOWN, ButtonState::UP}},
+         {},
          {{ButtonState::DOWN, ButtonState::GO_DOWN}, {ButtonState::GO_UP, ButtonState::DOWN}},
          {{ButtonState::UP, ButtonState::GO_UP}}},
-        {"no move art: each move passes on at once", "plain", false,
-         {{ButtonState::GO_DOWN, ButtonState::UP}, {ButtonState::DOWN, ButtonState::GO_DOWN}}, {},
-         {{ButtonState::GO_UP, ButtonState::DOWN}, {ButtonState::UP, ButtonState::GO_UP}}, {}},
+        {"no move art: each move passes on at once",
+         "plain",
+         false,
+         {{ButtonState::GO_DOWN, ButtonState::UP}, {ButtonState::DOWN, ButtonState::GO_DOWN}},
+         {},
+         {{ButtonState::GO_UP, ButtonState::DOWN}, {ButtonState::UP, ButtonState::GO_UP}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,15 +157,18 @@ TEST_F(WrappingButtonTest, TapsSendTheirEventsInOrder)
         b.update();
         EXPECT_TRUE(log.take().empty()) << "nothing moves on before the button has been drawn";
         if (!c.liftEarly) {
-            for (int i = 0; i < 3; ++i) frame(b);
+            for (int i = 0; i < 3; ++i)
+                frame(b);
             EXPECT_EQ(log.take(), c.pressed);
         }
         release(b);
         EXPECT_EQ(log.take(), c.up);
-        for (int i = 0; i < 3; ++i) frame(b);
+        for (int i = 0; i < 3; ++i)
+            frame(b);
         EXPECT_EQ(log.take(), c.released);
         EXPECT_EQ(b.getState(), ButtonState::UP);
-        for (const dslib::Component* sender : log.senders) EXPECT_EQ(sender, &b);
+        for (const dslib::Component* sender : log.senders)
+            EXPECT_EQ(sender, &b);
     }
 
     // A listener that asks for the release as soon as the press lands: the
@@ -188,7 +203,8 @@ TEST_F(WrappingButtonTest, IntroEnablingAndDescription)
     EventLog log;
     intro.subscribe(&log);
     EXPECT_EQ(intro.getState(), ButtonState::INTRO);
-    for (int i = 0; i < 4; ++i) frame(intro);
+    for (int i = 0; i < 4; ++i)
+        frame(intro);
     EXPECT_EQ(intro.getState(), ButtonState::UP);
     EXPECT_TRUE(log.take().empty());
 
@@ -315,8 +331,8 @@ TEST_F(WrappingButtonDrawingTest, ItsArtShowsOnWhicheverSideOfTheSeamIsInView)
         EXPECT_EQ(img.pixel(s.redAt - 1, 8), 0x282828FFu);
         EXPECT_EQ(img.pixel(s.greenAt, 24), 0x00FF00FFu);
         EXPECT_EQ(img.pixel(s.greenAt - 1, 24), 0x282828FFu);
-        EXPECT_TRUE(testsupport::matchesGolden(
-            img, testsupport::sourcePath(std::string("game/hub/golden/") + s.golden), 2));
+        EXPECT_TRUE(
+            testsupport::matchesGolden(img, testsupport::sourcePath(std::string("game/hub/golden/") + s.golden), 2));
     }
 }
 
