@@ -8,7 +8,8 @@
 //
 // The world width is the 2D camera's world width (0 without a 2D camera).
 // A screen camera's window: for index 0 or below the screen at the origin;
-// otherwise the camera's eye minus half its view box, one screen in size.
+// otherwise one screen in size with its top-left corner at the camera's eye,
+// where the screen pass puts it.
 // Only one fold is applied: a point more than one world width outside the
 // world stays outside.
 

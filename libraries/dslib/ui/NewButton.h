@@ -39,9 +39,10 @@ struct ButtonState
     };
 };
 
+// The sending button: a NewButton, or another button type built on Component.
 struct ButtonEvent
 {
-    NewButton* button;
+    Component* button;
     std::uint32_t id;
     ButtonState::Type state;
     ButtonState::Type previous;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ protected:
     // The hub state with its level, for a child past the hub's tutorials.
     game::FactoryLevel* enterHub()
     {
+        // The hub's toys draw their letters and bobbing phases from the C
+        // library's sequence: start it afresh, whichever test ran before.
+        std::srand(1);
         if (the.save) {
             the.save->setPinwhirlTutorialComplete();
             the.save->setMovementTutorialComplete();
@@ -72,6 +76,19 @@ protected:
         const std::int32_t sample[3] = {x, y, 0};
         DSLIBI_RegisterTouches(1, sample, 0);
         frame();
+    }
+    // The first screen column (from the left) whose pixels in rows 24 to 219
+    // are all the clear colour, or -1: the backdrop panels cover the whole
+    // screen, so a clear column is a gap in the world's picture.
+    static int clearColumn(const testsupport::Image& img)
+    {
+        for (int x = 0; x < img.width; ++x) {
+            bool clear = true;
+            for (int y = 24; y < 220 && clear; ++y)
+                clear = img.pixel(x, y) == 0x000000FFu;
+            if (clear) return x;
+        }
+        return -1;
     }
     static double xPixels(const game::Klomper& k) { return k.getPosition().x.raw() / 4096.0; }
     static double yPixels(const game::Klomper& k) { return k.getPosition().y.raw() / 4096.0; }
@@ -102,6 +119,7 @@ TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
     std::vector<double> xs;
     bool wrapped = false, backAtStart = false, leftFloor = false;
     int wrapFrame = -1;
+    int seamFrames = 0; // frames whose view reaches across the seam
     for (int n = 1; n <= 520 && !backAtStart; ++n) {
         heldFrame(300, 180);
         states.push_back(klomper->getStateHandler()->getCurrentState());
@@ -120,13 +138,18 @@ TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
         if (seen > 800) seen -= 1600;
         ASSERT_GT(seen, 60.0) << "frame " << n << ": x " << x << ", camera " << cameraX;
         ASSERT_LT(seen, 260.0) << "frame " << n << ": x " << x << ", camera " << cameraX;
+        // Near the seam the panels of the world's other end fill the screen
+        // on time: no strip of the screen is left without a picture.
+        const testsupport::Image shot = m_gl->readPixels();
+        ASSERT_EQ(clearColumn(shot), -1) << "frame " << n << ": camera " << cameraX;
+        if (cameraX < 0 || cameraX > 1600 - 320) ++seamFrames;
         const char* golden = n == 100                                 ? "hub_walking.png"
                              : n == 300                               ? "hub_vehicle.png"
                              : (wrapFrame > 0 && n == wrapFrame + 20) ? "hub_wrapped.png"
                                                                       : nullptr;
         if (golden) {
             EXPECT_TRUE(testsupport::matchesGolden(
-                m_gl->readPixels(), testsupport::sourcePath(std::string("game/flow/golden/") + golden), 8, 40))
+                shot, testsupport::sourcePath(std::string("game/flow/golden/") + golden), 8, 40))
                 << golden;
         }
     }
@@ -136,6 +159,7 @@ TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
     EXPECT_EQ(states[7], static_cast<unsigned>(game::KlomperStateHandler::STATE_WALK));
     EXPECT_EQ(states[149], static_cast<unsigned>(game::KlomperStateHandler::STATE_RUN_FIRST));
     EXPECT_TRUE(wrapped) << "x never passed the level's width";
+    EXPECT_GT(seamFrames, 10) << "the walk never looked across the seam";
     EXPECT_TRUE(backAtStart) << "the companion did not come round to its start";
     EXPECT_FALSE(leftFloor) << "the companion left the floor somewhere on the way round";
     for (double x : xs) {
