@@ -160,12 +160,20 @@ std::string makeScript(unsigned seed, int frames, std::map<std::string, int>& pl
     s.tap(200, 170);
     s.wait(kTitleMenuShown - s.at());
     planned["intro"] = 1;
+    // The title menu's own screens come first: until the child has finished
+    // a first assembly line, the hub keeps its opening tutorial up (its back
+    // button off), so a later way back to the title menu is not sure.
+    const Visit prelude[] = {Visit::Badges, Visit::Micromods, Visit::Credits, Visit::DebugMenu};
     const Visit order[] = {Visit::Hub,     Visit::Machine,   Visit::Badges,  Visit::Machine,   Visit::Book,
                            Visit::Machine, Visit::Micromods, Visit::Machine, Visit::DebugMenu, Visit::Credits};
+    auto visitAt = [&](int n) {
+        const int first = int(std::size(prelude));
+        return n < first ? prelude[n] : order[(n - first) % std::size(order)];
+    };
     int machine = 0;
     for (int n = 0; s.at() < frames - 4000; ++n) {
         const int play = s.pick(20, 60) * kRate;
-        switch (order[n % std::size(order)]) {
+        switch (visitAt(n)) {
         case Visit::Hub:
             ++planned["hub"];
             s.tap(kStartX, kStartY, 400);
@@ -197,7 +205,7 @@ std::string makeScript(unsigned seed, int frames, std::map<std::string, int>& pl
         case Visit::Badges:
         case Visit::Micromods:
         case Visit::DebugMenu: {
-            const Visit v = order[n % std::size(order)];
+            const Visit v = visitAt(n);
             ++planned[v == Visit::Badges ? "badges" : v == Visit::Micromods ? "micromods" : "debug menu"];
             if (v == Visit::Badges) s.tap(kBadgesX, kBadgesY, 260);
             if (v == Visit::Micromods) s.tap(kMicromodsX, kMicromodsY, 260);
@@ -442,7 +450,6 @@ int main(int argc, char** argv)
     const std::pair<const char*, int> screens[] = {
         {"intro", soundStarts(audio, "Intro_Finish_NubboFennetKlom_8")},
         {"title menu", soundStarts(audio, "Start_Nar_Begin")},
-        {"hub tutorial", soundStarts(audio, "Factory_Bront_Free_Tut_1")},
         {"hub", soundStarts(audio, "Global_Mus_Factory")},
         {"Vaultrix", count(usage, "\"activity\":\"VX\"")},
         {"Pinwhirl", count(usage, "\"activity\":\"PW\"")},
