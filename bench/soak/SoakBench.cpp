@@ -6,7 +6,7 @@
 // between. While it runs, apphost's resident memory is sampled from /proc;
 // the refresh a sample belongs to is the last picture apphost wrote. At the
 // end the program checks and prints: the run ended normally, no error line in
-// its output, memory flat after the first minute, and a second launch reads
+// its output and no sound refused, memory flat after the first minute, and a second launch reads
 // the save (the story heard is skipped, no error).
 //
 //   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
@@ -413,8 +413,10 @@ int main(int argc, char** argv)
     if (run.status != 0 || run.signalled || reached < frames - kShotEvery) ok = false;
 
     const int errors = errorLines(dir / "output.txt", "output");
-    std::printf("error lines: %d\n", errors);
-    if (errors) ok = false;
+    // A sound the title asked for that could not be played is a fault too.
+    const int refused = count(readLines(dir / "audio.log"), "\"event\":\"refused\"");
+    std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
+    if (errors || refused) ok = false;
 
     // Memory: the first sample after the first minute of play, the last, the
     // highest after the first minute.
