@@ -6,8 +6,8 @@
 // between. While it runs, apphost's resident memory is sampled from /proc;
 // the refresh a sample belongs to is the last picture apphost wrote. At the
 // end the program checks and prints: the run ended normally, no error line in
-// its output and no sound refused, memory flat after the first minute, and a second launch reads
-// the save (the story heard is skipped, no error).
+// its output and no sound refused, memory flat after the first minute, and a
+// second launch reads the save (the story heard is skipped, no error).
 //
 //   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
 //
