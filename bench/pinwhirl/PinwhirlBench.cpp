@@ -83,6 +83,15 @@ struct Services {
         dslib::LCD_HEIGHT = 240;
         g_isKvadra = false;
     }
+    // A layout given up only marks its objects for removal, which the scene
+    // carries out on its next update; with no scene running, a dropped board
+    // is swept here, or its sprites (and their hold on the pin art) pile up.
+    void sweep()
+    {
+        for (dslib::Object* root : {static_cast<dslib::Object*>(table.screens->getTopRoot()),
+                                    static_cast<dslib::Object*>(table.screens->getBottomRoot())})
+            if (root) root->updateTree();
+    }
     ~Services()
     {
         library.reset();
@@ -147,6 +156,7 @@ void BM_BoardFrame(benchmark::State& state)
         if (frame++ % kRelaunchFrames == 0) {
             state.PauseTiming();
             board.reset();
+            services.sweep();
             board = std::make_unique<Board>(services);
             state.ResumeTiming();
         }
@@ -164,8 +174,11 @@ void BM_BareStep(benchmark::State& state)
     for (auto _ : state) {
         if (frame++ % kRelaunchFrames == 0) {
             state.PauseTiming();
-            Board board(services);
-            world = bareCopy(*board.world);
+            {
+                Board board(services);
+                world = bareCopy(*board.world);
+            }
+            services.sweep();
             state.ResumeTiming();
         }
         world->Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,

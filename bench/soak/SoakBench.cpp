@@ -1,0 +1,495 @@
+// An hour of play: apphost runs the built title headless on the refresh clock
+// (--fast) for 216,000 refreshes, driven by an input script made from a seed.
+// The script mixes scripted visits that reach every screen (the opening story,
+// the title menu, the hub, each machine through the debug menu, the alphabet
+// book, badges, micromods, credits) with random touches, drags and keys in
+// between. While it runs, apphost's resident memory is sampled from /proc;
+// the refresh a sample belongs to is the last picture apphost wrote. At the
+// end the program checks and prints: the run ended normally, no error line in
+// its output and no sound refused, memory flat after the first minute, and a
+// second launch reads the save (the story heard is skipped, no error).
+//
+//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
+//
+// DIR (default: a fresh folder under /tmp) keeps the script, the logs, the
+// pictures (one every ten seconds of play) and apphost's output.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 60;
+constexpr int kShotEvery = 600;
+
+// Where the title's buttons are (screen pixels).
+constexpr int kBrontTap = 420, kTitleMenuShown = 3800;
+constexpr int kStartX = 160, kStartY = 110;
+constexpr int kBadgesX = 60, kBadgesY = 188;
+constexpr int kMicromodsX = 126, kMicromodsY = 188;
+constexpr int kCreditsX = 192, kCreditsY = 188;
+constexpr int kDebugX = 298, kDebugY = 18;
+constexpr int kBackX = 300, kBackY = 220;
+constexpr int kNextMachineX = 150, kNextMachineY = 14;
+constexpr int kStartMachineX = 230, kStartMachineY = 220;
+constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
+constexpr int kHubBackX = 20, kHubBackY = 220;
+constexpr int kBrontX = 75, kBrontY = 180; // where Bront stands as the hub opens
+
+// The input script, built refresh by refresh.
+class Script {
+public:
+    explicit Script(unsigned seed) : m_rng(seed) {}
+
+    int at() const { return m_at; }
+    void wait(int frames) { m_at += frames; }
+    std::string text() const { return m_out.str(); }
+
+    void tap(int x, int y, int after = 30)
+    {
+        line("down " + std::to_string(x) + " " + std::to_string(y));
+        m_at += 4;
+        line("up");
+        m_at += after;
+    }
+    void key(const std::string& name, int hold = 6, int after = 20)
+    {
+        line("buttons " + name);
+        m_at += hold;
+        line("buttons none");
+        m_at += after;
+    }
+
+    // Random touches, drags and keys for `frames` refreshes. The home key is
+    // never pressed at random (on the title menu it asks to leave, in the
+    // story it leaves), and touches keep off the corners that hold the back
+    // buttons (`keys` off: touches only, for the menus).
+    void random(int frames, bool keys)
+    {
+        static const char* const kKeys[] = {"up", "down", "left", "right", "a",      "b",
+                                            "l",  "r",    "hint", "extra", "a+left", "a+right"};
+        const int end = m_at + frames;
+        while (m_at < end) {
+            const int kind = pick(0, keys ? 9 : 5);
+            if (kind <= 3) {
+                auto [x, y] = point();
+                tap(x, y, pick(5, 90));
+            } else if (kind <= 5) {
+                auto [x, y] = point();
+                line("down " + std::to_string(x) + " " + std::to_string(y));
+                const int steps = pick(3, 30);
+                for (int i = 0; i < steps; ++i) {
+                    m_at += pick(1, 4);
+                    x = std::clamp(x + pick(-12, 12), 0, 319);
+                    y = std::clamp(y + pick(-12, 12), 0, 239);
+                    if (offLimits(x, y)) break;
+                    line("move " + std::to_string(x) + " " + std::to_string(y));
+                }
+                m_at += 2;
+                line("up");
+                m_at += pick(5, 60);
+            } else if (kind <= 7) {
+                key(kKeys[pick(0, int(std::size(kKeys)) - 1)], pick(2, 120), pick(5, 60));
+            } else {
+                m_at += pick(30, 240); // a pause: the screen plays on
+            }
+        }
+    }
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+
+private:
+    static bool offLimits(int x, int y) { return (x < 48 && y > 192) || (x > 264 && y > 196) || (x > 270 && y < 40); }
+    std::pair<int, int> point()
+    {
+        for (;;) {
+            const int x = pick(0, 319), y = pick(0, 239);
+            if (!offLimits(x, y)) return {x, y};
+        }
+    }
+    void line(const std::string& what) { m_out << m_at << " " << what << "\n"; }
+
+    std::mt19937 m_rng;
+    std::ostringstream m_out;
+    int m_at = 1;
+};
+
+// From a machine, the hub, the book or the hub's exit question back to the
+// title menu: a tap that would start the hub if this were the title menu, a
+// tap on Bront (the hub's first visit waits for it, with its back button
+// off), home until the hub shows, then the hub's back button and "leave",
+// twice (on the title menu the second pair lands on nothing).
+void backToTitleMenu(Script& s)
+{
+    s.tap(kStartX, kStartY, 240);
+    s.tap(kBrontX, kBrontY, 300);
+    s.key("home", 6, 300);
+    s.key("home", 6, 300);
+    for (int i = 0; i < 2; ++i) {
+        s.tap(kHubBackX, kHubBackY, 150);
+        s.tap(kLeaveX, kLeaveY, 300);
+    }
+}
+
+enum class Visit { Hub, Machine, Book, Badges, Micromods, Credits, DebugMenu };
+
+std::string makeScript(unsigned seed, int frames, std::map<std::string, int>& planned)
+{
+    Script s(seed);
+    // The first launch: the splash, Bront asks for a tap, the story, the menu.
+    s.wait(kBrontTap - 1);
+    s.tap(200, 170);
+    s.wait(kTitleMenuShown - s.at());
+    planned["intro"] = 1;
+    // The title menu's own screens come first: until the child has finished
+    // a first assembly line, the hub keeps its opening tutorial up (its back
+    // button off), so a later way back to the title menu is not sure.
+    const Visit prelude[] = {Visit::Badges, Visit::Micromods, Visit::Credits, Visit::DebugMenu};
+    const Visit order[] = {Visit::Hub,     Visit::Machine,   Visit::Badges,  Visit::Machine,   Visit::Book,
+                           Visit::Machine, Visit::Micromods, Visit::Machine, Visit::DebugMenu, Visit::Credits};
+    auto visitAt = [&](int n) {
+        const int first = int(std::size(prelude));
+        return n < first ? prelude[n] : order[(n - first) % std::size(order)];
+    };
+    int machine = 0;
+    for (int n = 0; s.at() < frames - 4000; ++n) {
+        const int play = s.pick(20, 60) * kRate;
+        switch (visitAt(n)) {
+        case Visit::Hub:
+            ++planned["hub"];
+            s.tap(kStartX, kStartY, 400);
+            for (int i = 0; i < 3; ++i)
+                s.tap(kBrontX, kBrontY, 300);
+            s.random(play, true);
+            backToTitleMenu(s);
+            break;
+        case Visit::Machine:
+            ++planned["machine " + std::to_string(machine)];
+            s.tap(kDebugX, kDebugY, 90);
+            for (int i = 0; i < machine; ++i)
+                s.tap(kNextMachineX, kNextMachineY, 30);
+            s.tap(kStartMachineX, kStartMachineY, 300);
+            s.random(play, true);
+            backToTitleMenu(s);
+            machine = (machine + 1) % 4;
+            break;
+        case Visit::Book:
+            // The hub, then along to the right, where the book's door is.
+            ++planned["book"];
+            s.tap(kStartX, kStartY, 200);
+            s.key("right", 600, 60);
+            for (int i = 0; i < 6; ++i)
+                s.tap(s.pick(40, 280), s.pick(100, 190), 60);
+            s.random(play / 2, false);
+            backToTitleMenu(s);
+            break;
+        case Visit::Badges:
+        case Visit::Micromods:
+        case Visit::DebugMenu: {
+            const Visit v = visitAt(n);
+            ++planned[v == Visit::Badges ? "badges" : v == Visit::Micromods ? "micromods" : "debug menu"];
+            if (v == Visit::Badges) s.tap(kBadgesX, kBadgesY, 260);
+            if (v == Visit::Micromods) s.tap(kMicromodsX, kMicromodsY, 260);
+            if (v == Visit::DebugMenu) s.tap(kDebugX, kDebugY, 90);
+            s.random(play / 2, false);
+            // A pop-up may be open: back twice (on the title menu the second
+            // lands on nothing).
+            s.tap(kBackX, kBackY, 120);
+            s.tap(kBackX, kBackY, 200);
+            break;
+        }
+        case Visit::Credits:
+            ++planned["credits"];
+            s.tap(kCreditsX, kCreditsY, 600);
+            s.tap(160, 120, 240);
+            break;
+        }
+    }
+    return s.text();
+}
+
+long rssKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind("VmRSS:", 0) == 0) return std::strtol(l.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// The refresh of the last picture written so far.
+int lastShot(const fs::path& shots)
+{
+    int last = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(shots, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("frame_", 0) == 0) last = std::max(last, std::atoi(name.c_str() + 6));
+    }
+    return last;
+}
+
+struct Run {
+    int status = -1;
+    bool signalled = false;
+    double seconds = 0;
+};
+
+Run runAppHost(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
+               const fs::path& shots, int sampleMs)
+{
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    int raw = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid) break;
+        if (samples) {
+            const long kb = rssKb(pid);
+            if (kb > 0) samples->push_back({lastShot(shots), kb});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(samples ? sampleMs : 50));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.signalled = WIFSIGNALED(raw);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::vector<std::string> readLines(const fs::path& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// A line of the output that reports a fault.
+bool isErrorLine(std::string l)
+{
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* word : {"error", "fail", "cannot", "can't", "missing", "invalid", "assert", "abort", "sanitizer",
+                             "leak", "segv", "corrupt", "not found", "warning"})
+        if (l.find(word) != std::string::npos) return true;
+    return false;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& l : lines)
+        n += l.find(text) != std::string::npos;
+    return n;
+}
+
+int soundStarts(const std::vector<std::string>& audio, const std::string& sound)
+{
+    int n = 0;
+    for (const std::string& l : audio)
+        n += l.find("\"event\":\"start\"") != std::string::npos && l.find("/" + sound + ".") != std::string::npos;
+    return n;
+}
+
+int errorLines(const fs::path& output, const char* what)
+{
+    int errors = 0;
+    for (const std::string& l : readLines(output))
+        if (isErrorLine(l) && ++errors <= 20) std::printf("  %s: %s\n", what, l.c_str());
+    return errors;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int frames = 216000;
+    unsigned seed = 59;
+    int sampleMs = 2000;
+    fs::path dir;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--frames")
+            frames = std::atoi(argv[i + 1]);
+        else if (a == "--seed")
+            seed = unsigned(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (a == "--dir")
+            dir = argv[i + 1];
+        else if (a == "--sample-ms")
+            sampleMs = std::max(50, std::atoi(argv[i + 1]));
+        else {
+            std::fprintf(stderr, "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]\n");
+            return 2;
+        }
+    }
+    if (frames < kTitleMenuShown + 5000) {
+        std::fprintf(stderr, "bench_soak: at least %d frames\n", kTitleMenuShown + 5000);
+        return 2;
+    }
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/glyphmill-soak-XXXXXX";
+        if (!mkdtemp(tmpl)) return 1;
+        dir = tmpl;
+    }
+    const fs::path data = dir / "data", shots = dir / "shots";
+    fs::create_directories(data);
+    fs::create_directories(shots);
+    for (const auto& e : fs::directory_iterator(shots))
+        fs::remove(e.path());
+    for (const char* f : {"usage.log", "audio.log", "SAVE.DAT"})
+        fs::remove(f == std::string("SAVE.DAT") ? data / f : dir / f);
+
+    std::map<std::string, int> planned;
+    std::ofstream(dir / "input.txt") << makeScript(seed, frames, planned);
+    std::ofstream(dir / "profile.txt") << "cheats = on\n";
+
+    // apphost's command line for a run in `folder` (the logs and pictures
+    // there, the player's folder shared).
+    auto command = [&](const fs::path& folder, const fs::path& pictures, int every, int count) {
+        return std::vector<std::string>{APPHOST,
+                                        "--fast",
+                                        "--frames",
+                                        std::to_string(count),
+                                        "--data-dir",
+                                        data.string(),
+                                        "--profile",
+                                        (dir / "profile.txt").string(),
+                                        "--input",
+                                        (folder / "input.txt").string(),
+                                        "--usage-log",
+                                        (folder / "usage.log").string(),
+                                        "--audio-log",
+                                        (folder / "audio.log").string(),
+                                        "--screenshot-dir",
+                                        pictures.string(),
+                                        "--screenshot-every",
+                                        std::to_string(every)};
+    };
+    const std::vector<std::string> args = command(dir, shots, kShotEvery, frames);
+
+    std::printf("soak: %d frames (%.1f min of play), seed %u, folder %s\n", frames, frames / 3600.0, seed, dir.c_str());
+    std::fflush(stdout);
+    std::vector<std::pair<int, long>> samples;
+    const Run run = runAppHost(args, dir / "output.txt", &samples, shots, sampleMs);
+
+    bool ok = true;
+    const int reached = std::max(lastShot(shots), 0);
+    std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
+                run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
+    if (run.status != 0 || run.signalled || reached < frames - kShotEvery) ok = false;
+
+    const int errors = errorLines(dir / "output.txt", "output");
+    // A sound the title asked for that could not be played is a fault too.
+    const int refused = count(readLines(dir / "audio.log"), "\"event\":\"refused\"");
+    std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
+    if (errors || refused) ok = false;
+
+    // Memory: the first sample after the first minute of play, the last, the
+    // highest after the first minute.
+    long first = -1, last = -1, highest = -1;
+    int firstAt = 0, lastAt = 0;
+    for (const auto& [at, kb] : samples) {
+        if (at < 60 * kRate) continue;
+        if (first < 0) first = kb, firstAt = at;
+        last = kb, lastAt = at;
+        highest = std::max(highest, kb);
+    }
+    if (first > 0) {
+        const long growth = last - first;
+        // Flat: the end within 5% (at least 4 MB) of the first minute.
+        const bool flat = growth <= std::max(4096L, first / 20);
+        std::printf("memory (VmRSS, %zu samples): %.1f MB after the first minute (refresh %d), %.1f MB at the end "
+                    "(refresh %d), %.1f MB at most; %s\n",
+                    samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0,
+                    flat ? "flat" : "GROWING");
+        std::ofstream csv(dir / "memory.csv");
+        csv << "refresh,vmrss_kb\n";
+        for (const auto& [at, kb] : samples)
+            csv << at << "," << kb << "\n";
+        if (!flat) ok = false;
+    } else {
+        std::printf("memory: no sample after the first minute\n");
+        ok = false;
+    }
+
+    // Which screens the run reached, from its logs.
+    const std::vector<std::string> usage = readLines(dir / "usage.log");
+    const std::vector<std::string> audio = readLines(dir / "audio.log");
+    const std::pair<const char*, int> screens[] = {
+        {"intro", soundStarts(audio, "Intro_Finish_NubboFennetKlom_8")},
+        {"title menu", soundStarts(audio, "Start_Nar_Begin")},
+        {"hub", soundStarts(audio, "Global_Mus_Factory")},
+        {"Vaultrix", count(usage, "\"activity\":\"VX\"")},
+        {"Pinwhirl", count(usage, "\"activity\":\"PW\"")},
+        {"Strokeby", count(usage, "\"activity\":\"SB\"")},
+        {"Thumpwick", count(usage, "\"activity\":\"TW\"")},
+        {"alphabet book", soundStarts(audio, "AB_Nar_Welcome_1")},
+        {"badges", soundStarts(audio, "Badges_Nar_Welcome_1")},
+        {"micromods", soundStarts(audio, "Micromods_Nar_Welcome_1")},
+        {"credits", soundStarts(audio, "Credits_Klomper_People")},
+    };
+    std::printf("screens reached (visits):");
+    for (const auto& [name, n] : screens) {
+        std::printf(" %s %d;", name, n);
+        if (n == 0) ok = false;
+    }
+    std::printf("\nscripted visits:");
+    for (const auto& [name, n] : planned)
+        std::printf(" %s %d;", name.c_str(), n);
+    std::printf("\nusage records: %d answers, %d activities, %d title exits\n",
+                count(usage, "\"record\":\"CorrectAnswer\"") + count(usage, "\"record\":\"WrongAnswer\""),
+                count(usage, "\"record\":\"ActivityStart\""), count(usage, "\"record\":\"TitleExit\""));
+
+    // The save: a second launch reads it (the story, heard once, is skipped
+    // by a tap) without an error line.
+    const bool saved = fs::exists(data / "SAVE.DAT");
+    fs::create_directories(dir / "second");
+    std::ofstream(dir / "second" / "input.txt") << kBrontTap << " down 160 120\n" << kBrontTap + 4 << " up\n";
+    const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, 900);
+    const Run second = runAppHost(again, dir / "second" / "output.txt", nullptr, {}, 0);
+    const std::vector<std::string> secondAudio = readLines(dir / "second" / "audio.log");
+    const int secondErrors = errorLines(dir / "second" / "output.txt", "second launch");
+    const bool skipped =
+        soundStarts(secondAudio, "Intro_Bront_1") > 0 && soundStarts(secondAudio, "Intro_Bront_2") == 0;
+    const bool saveOk = saved && second.status == 0 && secondErrors == 0 && skipped;
+    std::printf("save: %s; second launch status %d, %d error lines, the story %s\n", saved ? "written" : "MISSING",
+                second.status, secondErrors, skipped ? "skipped (the save was read)" : "NOT SKIPPED");
+    if (!saveOk) ok = false;
+
+    std::printf("soak: %s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
