@@ -102,7 +102,7 @@ TEST_F(EyeFlyByHub, TheEyeLooksAtItsFirstLetter)
     for (game::Interactable* toy : level->getToys())
         if (auto* e = dynamic_cast<game::Eye*>(toy)) eye = e;
     ASSERT_NE(eye, nullptr) << "the hub builds the eye from its record";
-    placeCompanion(1360);
+    placeCompanion(160);
 
     const dslib::basic_sBox<int> button = eye->getStartSprite().getAbsBoundingBox();
     const int x = whole(button.min.x.raw()) + 8 - whole(the.camera2D->m_topLeft.x.raw());
