@@ -33,32 +33,16 @@ dslib::Camera3D* screenCamera(int index)
     return screens ? screens->getCamera(index) : nullptr;
 }
 
-// The view box a camera was made with, as (top, bottom, left, right).
-// Orthographic and frustum cameras keep it as their projection's edges; a
-// perspective camera keeps only its angle, and the screens service makes its
-// perspective cameras with a box of (-165, 124) to (165, -124) pixels.
-void viewBoxOf(const dslib::Camera3D& camera, std::int64_t (&box)[4])
-{
-    if (camera.getMode() == dslib::Camera3D::PERSPECTIVE) {
-        const std::int64_t perspective[4] = {124 * ONE, -124 * ONE, -165 * ONE, 165 * ONE};
-        std::copy(perspective, perspective + 4, box);
-        return;
-    }
-    const int* edges = camera.getProjectionParams();
-    std::copy(edges, edges + 4, box);
-}
-
-// The screen's window into the world seen through camera c.
+// The screen's window into the world seen through camera c. A screen camera
+// draws the world shifted by minus its eye (Camera3D::setTranslate), so the
+// eye is the window's top-left corner, whatever projection it was made with.
 Window windowOf(int c)
 {
     Window w;
     if (c >= 1) {
         if (const dslib::Camera3D* camera = screenCamera(c)) {
-            std::int64_t box[4];
-            viewBoxOf(*camera, box);
-            const std::int64_t width = box[3] - box[2], height = box[1] - box[0];
-            w.left = std::int64_t(camera->getEye().x.raw()) - (width >> 1);
-            w.top = std::int64_t(camera->getEye().y.raw()) - (height >> 1);
+            w.left = camera->getEye().x.raw();
+            w.top = camera->getEye().y.raw();
         }
     }
     w.right = w.left + std::int64_t(dslib::LCD_WIDTH) * ONE;

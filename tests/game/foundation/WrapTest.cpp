@@ -14,8 +14,9 @@ using game::FactoryWrapSpriteObject;
 
 namespace {
 
-// A 256-pixel world seen through a 64 x 48 screen; screen camera 1 has a view
-// box centred on its eye, so its window is eye - (32, 24) and one screen wide.
+// A 256-pixel world seen through a 64 x 48 screen; screen camera 1 draws the
+// world shifted by minus its eye, so its window starts at the eye and is one
+// screen wide.
 constexpr int kWorld = 256;
 constexpr int kScreenW = 64, kScreenH = 48;
 
@@ -50,8 +51,8 @@ protected:
     // Puts camera 1's window at (x - 32 .. x + 32, 0 .. 48).
     void lookAt(double x)
     {
-        const dslib::basic_uVector<int> eye(px(x, 24, 1));
-        table.screens->getCamera(1)->positionCamera(eye, dslib::basic_uVector<int>(px(x, 24, 0)),
+        const dslib::basic_uVector<int> eye(px(x - 32, 0, 1));
+        table.screens->getCamera(1)->positionCamera(eye, dslib::basic_uVector<int>(px(x - 32, 0, 0)),
                                                     dslib::basic_uVector<int>(px(0, 1, 0)));
     }
     static dslib::InputEvent pen(int x, int y, bool down, bool wasDown)
