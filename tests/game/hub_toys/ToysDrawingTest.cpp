@@ -43,10 +43,11 @@ protected:
                                      dslib::basic_sBox<int>(hudtest::px(-kW / 2, -kH / 2), hudtest::px(kW / 2, kH / 2)),
                                      true, "world");
         }
-        const dslib::basic_uVector<int> eye(dslib::basic_sVector<int>::fromRaw(
-            (kLeft + kW / 2) * 4096, (kTop + kH / 2) * 4096, 4096));
+        // The screen camera draws the world shifted by minus its eye: the eye
+        // is the window's corner.
+        const dslib::basic_uVector<int> eye(dslib::basic_sVector<int>::fromRaw(kLeft * 4096, kTop * 4096, 4096));
         table.screens->getCamera(1)->positionCamera(
-            eye, dslib::basic_uVector<int>(px(kLeft + kW / 2, kTop + kH / 2)),
+            eye, dslib::basic_uVector<int>(px(kLeft, kTop)),
             dslib::basic_uVector<int>(dslib::basic_sVector<int>::fromRaw(0, 4096, 0)));
         scene = std::make_unique<testsupport::DrawingScene>(kW, kH);
         if (!scene->ok()) GTEST_SKIP() << scene->gl.error();
