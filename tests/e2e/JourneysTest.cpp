@@ -30,6 +30,24 @@ constexpr int kLeaveX = 190, kLeaveY = 176;
 constexpr int kStayX = 130, kStayY = 176;
 // The heads-up display's back button, bottom left.
 constexpr int kHudBackX = 18, kHudBackY = 218;
+// Bront on the hub's first screen, where the companion enters beside him.
+constexpr int kBrontX = 77, kBrontY = 195;
+
+// The first line of the sound log that started the named sound; -1 if none.
+int firstStart(const std::vector<std::string>& audio, const std::string& sound)
+{
+    for (int i = 0; i < int(audio.size()); ++i)
+        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
+            audio[i].find("/" + sound + ".") != std::string::npos)
+            return i;
+    return -1;
+}
+
+bool startsBefore(const std::vector<std::string>& audio, const std::string& first, const std::string& second)
+{
+    const int a = firstStart(audio, first), b = firstStart(audio, second);
+    return a != -1 && b != -1 && a < b;
+}
 
 // The usage log's records of one kind, in order.
 std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
@@ -130,6 +148,41 @@ TEST_F(Journeys, TheHintButtonInAMachineLeavesItsRecordsAndTheBackButtonLeadsToT
     const int bye = find(audio, "/Global_Nubbo_VediVaVeraduv.ogg\",\"volume\"");
     EXPECT_NE(-1, bye);
     EXPECT_LT(bye, find(audio, "/Global_Mus_Factory.wav\",\"volume\"")) << "goodbye, then the hub's music";
+}
+
+} // namespace
+
+namespace {
+
+// The first visit to the hub: Bront asks for a tap while the stylus points
+// at him; the tap where he stands starts the assembly line. Klomper answers,
+// the results screen introduces the line's machines, and the catching
+// machine opens on the line with the line's star meter.
+TEST_F(Journeys, TheFirstHubVisitsTapOnBrontStartsTheAssemblyLine)
+{
+    ScriptedRun run = makeRun("line");
+    withStorySeen(run);
+    const int hubAt = kSkipTitleMenuShown, bront = 1400, results = 1800, machine = 2400;
+    run.script = kSkipIntroScript + tap(hubAt, kStartX, kStartY) + tap(bront, kBrontX, kBrontY);
+    run.frames = machine;
+    run.every = 20;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    EXPECT_TRUE(shotMatches(run, bront - 20, "hub_first_visit.png", 320 * 240 / 25)) << "the stylus points at Bront";
+    EXPECT_TRUE(shotMatches(run, results, "line_results_intro.png", 320 * 240 / 25));
+    EXPECT_TRUE(shotMatches(run, machine, "line_vaultrix.png", 320 * 240 / 25));
+
+    const std::vector<std::string> audio = run.audio();
+    EXPECT_TRUE(startsBefore(audio, "Factory_Bront_Tut_3", "Global_Klom_LetterTime_1"));
+    EXPECT_TRUE(startsBefore(audio, "Global_Klom_LetterTime_1", "LAL_Intro_Bront_VX")) << "after the tap";
+    EXPECT_TRUE(startsBefore(audio, "LAL_Intro_Bront_VX", "LAL_Intro_Bront_Gen"));
+    EXPECT_TRUE(startsBefore(audio, "LAL_Intro_Bront_Gen", "VX_Nubbo_Tut_Welcome_1")) << "then the machine";
+    const std::vector<std::string> starts = records(run.usage(), "ActivityStart");
+    ASSERT_EQ(1u, starts.size());
+    // The default profile's grade is above its range's first: the line's second level.
+    EXPECT_EQ("{\"record\":\"ActivityStart\",\"activity\":\"AL\",\"mode\":\"\",\"level\":\"2\"}",
+              withoutTime(starts[0]));
 }
 
 } // namespace
