@@ -15,11 +15,14 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/render/Camera3D.h"
+#include "dslib/render/Screens.h"
 #include "dslib/ui/NewLabel.h"
 #include "dslib/world/Camera2D.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/MainGameState.h"
+#include "game/flow/ResultsScreenState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/FactoryWrapSpriteObject.h"
@@ -465,6 +468,43 @@ TEST_F(Hub, EachMachineDoorOnScreen)
         EXPECT_TRUE(testsupport::matchesGolden(
             m_gl->readPixels(), testsupport::sourcePath(std::string("game/hub/golden/") + c.golden), 8, 40));
     }
+}
+
+} // namespace
+
+namespace {
+
+// On the first visit Bront asks to be tapped; the tap lands where the child
+// sees him: his box in the world, less the window of the screen camera that
+// draws him (the hub's camera does not start at the world's corner).
+TEST_F(Hub, TheFirstVisitsTapOnBrontWhereHeIsDrawnStartsTheAssemblyLine)
+{
+    FactoryLevel* level = enter(Code::FROM_MAIN_MENU);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->chooseEntryScene(nullptr), FactoryLevel::EntryScene::INTRO);
+    for (int i = 0; i < 60; ++i)
+        step();
+    game::CVActor* bront = level->getNPCInstance(game::Bront::CLASS_ID, "Bront");
+    ASSERT_NE(bront, nullptr);
+    const dslib::Camera3D* camera = the.screens->getCamera(bront->getCameraIndex());
+    ASSERT_NE(camera, nullptr);
+    const auto box = bront->getTouchBox();
+    const int x = ((box.min.x.raw() + box.max.x.raw()) >> 13) - (camera->getEye().x.raw() >> 12);
+    const int y = ((box.min.y.raw() + box.max.y.raw()) >> 13) - (camera->getEye().y.raw() >> 12);
+    ASSERT_NE(camera->getEye().x.raw() >> 12, 0) << "the window is away from the corner";
+    ASSERT_GT(x, 0);
+    ASSERT_LT(x, dslib::LCD_WIDTH);
+    ASSERT_GT(y, 0);
+    ASSERT_LT(y, dslib::LCD_HEIGHT);
+    m_pen->next = {x, y};
+    step();
+    m_pen->next = {-1, -1};
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        step();
+        started = game().getCurrentGameState() && game().getCurrentGameState()->getId() == game::ResultsScreenState::ID;
+    }
+    EXPECT_TRUE(started) << "the assembly line opens with the results screen's introduction";
 }
 
 } // namespace
