@@ -2,6 +2,7 @@
 // what it spawns, where the companion enters, the scene it picks on entry,
 // the machine hum, the idle line, the two pop-ups, the full meter and a walk
 // to a machine door that opens the machine.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -462,6 +463,9 @@ TEST_F(Hub, EachMachineDoorOnScreen)
          {Case{Code::FROM_VAULTRIX, "hub_vaultrix.png"}, Case{Code::FROM_PINWHIRL, "hub_pinwhirl.png"},
           Case{Code::FROM_STROKEBY, "hub_strokeby.png"}, Case{Code::FROM_THUMPWICK, "hub_thumpwick.png"}}) {
         SCOPED_TRACE(c.golden);
+        // The toys draw their letters at random: the same letters whichever
+        // tests ran before.
+        std::srand(1);
         ASSERT_NE(enter(c.code), nullptr);
         for (int i = 0; i < 40; ++i)
             step();
