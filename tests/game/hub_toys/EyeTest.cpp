@@ -205,7 +205,9 @@ TEST_F(EyeTest, FiveLettersComeInAreLookedAtAnsweredAndGlideOff)
         step(eye);
         EXPECT_EQ(eye.getMachineState(), Eye::MACHINE_INACTIVE);
         if (n + 1 < Eye::LETTERS) {
-            EXPECT_NE(eye.getLetter(), letter) << "the next letter waits hidden at the start";
+            // The next letter: told by its letter, since a new letter may
+            // take the memory of the one that went.
+            EXPECT_EQ(eye.getLetter()->getLetter(), 12u + n) << "the next letter waits hidden at the start";
             EXPECT_FALSE(eye.getLetter()->getSprite()->isVisible());
             EXPECT_EQ(eye.getLetter()->getSprite()->getPosition(), px(kLetterX, kLetterY));
             step(eye); // it comes in by itself
