@@ -1,0 +1,136 @@
+// An assembly-line run from the hub to the letter it teaches, a scripted
+// headless run of apphost. The line's position lives only in the running
+// title (the machines entered and the stars travel from state to state), so
+// the run starts at the hub from a save and plays the whole line: a child in
+// the first grade of the range gets the first assembly level, two machines
+// of one round each.
+#include "TitlePaths.h"
+
+namespace {
+
+using namespace e2e;
+
+class AssemblyLine : public ::testing::Test {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-assembly-line"};
+};
+
+// The youngest grade of the profile's range: the first assembly level.
+const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
+
+// The usage log's records of one kind, in order, without their time.
+std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : usage) {
+        if (line.find("\"record\":\"" + record + "\"") == std::string::npos) continue;
+        const std::size_t at = line.find(",\"record\"");
+        found.push_back(at == std::string::npos ? line : "{" + line.substr(at + 1));
+    }
+    return found;
+}
+
+// The line of the sound log that first started the named sound; -1 if none.
+int firstStart(const std::vector<std::string>& audio, const std::string& sound, int from = 0)
+{
+    for (int i = std::max(0, from); i < int(audio.size()); ++i)
+        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
+            audio[i].find("/" + sound + ".") != std::string::npos)
+            return i;
+    return -1;
+}
+
+// The hub, reached from a later launch; Bront stands where the companion
+// enters, and a touch on him offers the line's letter.
+constexpr int kHubShown = kSkipTitleMenuShown + kToHub + 150;
+constexpr int kBrontAt = 1400, kBrontX = 77, kBrontY = 195;
+// The offered letter's pop-up: its tick starts the line.
+constexpr int kTickAt = 2200, kTickX = 225, kTickY = 178;
+// The catching machine: five pumps of the handle blow the letters, and the
+// two targets ("T" on the line's first letter) wait at their slots.
+constexpr int kPumpX = 278, kPumpY = 140;
+constexpr int kPumps[] = {2600, 2660, 2720, 2780, 2840};
+constexpr int kFirstTargetAt = 2920, kFirstTargetX = 84, kFirstTargetY = 80;
+constexpr int kSecondTargetAt = 2950, kSecondTargetX = 164, kSecondTargetY = 78;
+constexpr int kFirstResults = 3500;
+// The ball machine, the line's last: the middle picture ("tree") is the
+// letter's, the tick under the pictures confirms it, and the launcher at the
+// top fires the balls the answer loaded until none is left.
+constexpr int kPicturesShown = 4480;
+constexpr int kPictureAt = 4500, kPictureX = 68, kPictureY = 96;
+constexpr int kConfirmAt = 4540, kConfirmX = 72, kConfirmY = 136;
+constexpr int kLauncherX = 228, kLauncherY = 12;
+constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 5100, 5160};
+constexpr int kLastResults = 5800;
+// With both stars the line ends in the alphabet book; its back button leads
+// to the hub.
+constexpr int kBookShown = 6900, kBookBackAt = 7100;
+constexpr int kHubAgain = 7400;
+
+// Both machines of the first assembly level are played to their star; the
+// results screen follows each, and the second leads to the alphabet book,
+// whose back button leads to the hub. The usage log has the line's one ActivityStart and, at the end of the
+// line, its ActivityExit; rounds on the line leave no answer records.
+TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLineEndsInTheAlphabetBookBeforeTheHub)
+{
+    ScriptedRun run;
+    run.dir = m_folder.path() / "line";
+    run.profile = kFirstGradeProfile;
+    fs::create_directories(run.data());
+    std::ofstream(run.dir / "save-profile.txt") << kFirstGradeProfile;
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " --profile " +
+                                    quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
+    ASSERT_EQ(0, made.status) << made.output;
+
+    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + tap(kBrontAt, kBrontX, kBrontY) +
+                 tap(kTickAt, kTickX, kTickY);
+    for (int pump : kPumps)
+        run.script += tap(pump, kPumpX, kPumpY);
+    run.script += tap(kFirstTargetAt, kFirstTargetX, kFirstTargetY) +
+                  tap(kSecondTargetAt, kSecondTargetX, kSecondTargetY) + tap(kPictureAt, kPictureX, kPictureY) +
+                  tap(kConfirmAt, kConfirmX, kConfirmY);
+    for (int launch : kLaunches)
+        run.script += tap(launch, kLauncherX, kLauncherY);
+    run.script += tap(kBookBackAt, kBackX, kBackY);
+    run.frames = kHubAgain + 20;
+    run.every = 20;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    constexpr int kTolerance = 320 * 240 / 25;
+    EXPECT_TRUE(shotMatches(run, kBrontAt - 20, "line_hub.png", kTolerance)) << "Bront at the hub";
+    EXPECT_TRUE(shotMatches(run, kTickAt - 100, "line_letter_offer.png", kTolerance)) << "the line's letter";
+    EXPECT_TRUE(shotMatches(run, kFirstTargetAt, "line_vaultrix_letters.png", kTolerance)) << "the letters blown";
+    EXPECT_TRUE(shotMatches(run, kFirstResults, "line_results_vaultrix.png", kTolerance)) << "the first star";
+    EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
+    EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
+    EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the book after the line";
+    EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
+
+    const std::vector<std::string> usage = run.usage();
+    const std::vector<std::string> starts = records(usage, "ActivityStart");
+    ASSERT_EQ(1u, starts.size()) << run.result.output;
+    EXPECT_EQ("{\"record\":\"ActivityStart\",\"activity\":\"AL\",\"mode\":\"\",\"level\":\"1\"}", starts[0]);
+    const std::vector<std::string> exits = records(usage, "ActivityExit");
+    ASSERT_EQ(1u, exits.size());
+    EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":1}", exits[0]) << "the line finished";
+    EXPECT_TRUE(records(usage, "CorrectAnswer").empty());
+    EXPECT_TRUE(records(usage, "WrongAnswer").empty());
+
+    const std::vector<std::string> audio = run.audio();
+    const int vaultrix = firstStart(audio, "VX_Music");
+    const int firstCheer = firstStart(audio, "Results_Congrats_VX", vaultrix);
+    const int pinwhirl = firstStart(audio, "PW_Music", firstCheer);
+    const int learned = firstStart(audio, "PW_LAL_Fennet_Learned", pinwhirl);
+    const int lastCheer = firstStart(audio, "Results_Congrats_PW", learned);
+    const int book = firstStart(audio, "AB_Nar_Welcome_1", lastCheer);
+    EXPECT_NE(-1, vaultrix) << "the catching machine first";
+    EXPECT_NE(-1, firstCheer) << "its star on the results";
+    EXPECT_NE(-1, pinwhirl) << "then the ball machine";
+    EXPECT_NE(-1, learned) << "the letter learned on the last machine";
+    EXPECT_NE(-1, lastCheer) << "its star on the results";
+    EXPECT_NE(-1, book) << "the book after the line";
+    EXPECT_NE(-1, firstStart(audio, "Global_Mus_Factory", book)) << "the hub's music again";
+}
+
+} // namespace
