@@ -659,10 +659,11 @@ void Pinwhirl::endVisit()
             game->enqueueGameState(StrokebyState::ID, record(), true);
         } else {
             minigameManager.endAssemblyLine(stars);
-            // The book's own record type belongs to the book; without it the
-            // book opens as after the line (its record-less default).
+            // Not browsing: the book wakes the letter just learned.
             if (minigameManager.shouldGoToDedave(stars))
-                game->enqueueGameState(AlphabetBookState::ID, boost::shared_ptr<dslib::GameStateParameters>(), true);
+                game->enqueueGameState(AlphabetBookState::ID,
+                                       boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)),
+                                       true);
         }
     }
     mode = MODE_LEAVING;

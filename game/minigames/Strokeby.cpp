@@ -370,9 +370,9 @@ void Strokeby::endVisit()
         minigameManager.endAssemblyLine(stars);
         if (minigameManager.shouldGoToDedave(stars)) {
             playSFX("Global_Stinger_Success.ogg");
-            // The book's own record type belongs to the book; without a record
-            // it opens as after a learned letter.
-            enqueue(AlphabetBookState::ID, boost::shared_ptr<dslib::GameStateParameters>());
+            // Not browsing: the book wakes the letter just learned.
+            enqueue(AlphabetBookState::ID,
+                    boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)));
         } else {
             say(nubbo, NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)]);
             klomper.say(KLOMPER_FAILED_LAL[dslib::Math::rand(3)], TALK, LINE_PAUSE, false);

@@ -62,16 +62,38 @@ constexpr int kConfirmAt = 4540, kConfirmX = 72, kConfirmY = 136;
 constexpr int kLauncherX = 228, kLauncherY = 12;
 constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 5100, 5160};
 constexpr int kLastResults = 5800;
-// With both stars the line ends in the alphabet book; its back button leads
-// to the hub.
-constexpr int kBookShown = 6900, kBookBackAt = 7100;
-constexpr int kHubAgain = 7400;
+// With both stars the line ends in the alphabet book, where the learned
+// letter wakes and its page sings it; then the letter reveal: the machine's
+// switch confirms the letter on its screen, and brushing the smoke away
+// reveals it before the hub.
+constexpr int kBookShown = 6000;
+constexpr int kRevealShown = 6980;
+constexpr int kSwitchAt = 7000, kSwitchX = 160, kSwitchY = 168;
+constexpr int kScrubFrom = 7500;
+constexpr int kSmoke = 7580;
+constexpr int kHubAgain = 8200;
+
+// The pen held down and swept across the screen, row after row: it brushes
+// away the smoke that covers the screen.
+std::string scrub(int from)
+{
+    std::string lines;
+    int refresh = from;
+    for (int y = 30; y <= 210; y += 15) {
+        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
+        for (int x = 30; x <= 310; x += 20)
+            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        lines += std::to_string(refresh++) + " up\n";
+    }
+    return lines;
+}
 
 // Both machines of the first assembly level are played to their star; the
 // results screen follows each, and the second leads to the alphabet book,
-// whose back button leads to the hub. The usage log has the line's one ActivityStart and, at the end of the
-// line, its ActivityExit; rounds on the line leave no answer records.
-TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLineEndsInTheAlphabetBookBeforeTheHub)
+// where the learned letter wakes, then to the letter reveal and the hub. The
+// usage log has the line's one ActivityStart and, at the end of the line, its
+// ActivityExit; rounds on the line leave no answer records.
+TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBeforeTheHub)
 {
     ScriptedRun run;
     run.dir = m_folder.path() / "line";
@@ -91,7 +113,7 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLineEndsInTheAlphabetBookBef
                   tap(kConfirmAt, kConfirmX, kConfirmY);
     for (int launch : kLaunches)
         run.script += tap(launch, kLauncherX, kLauncherY);
-    run.script += tap(kBookBackAt, kBackX, kBackY);
+    run.script += tap(kSwitchAt, kSwitchX, kSwitchY) + scrub(kScrubFrom);
     run.frames = kHubAgain + 20;
     run.every = 20;
     run.run();
@@ -104,7 +126,9 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLineEndsInTheAlphabetBookBef
     EXPECT_TRUE(shotMatches(run, kFirstResults, "line_results_vaultrix.png", kTolerance)) << "the first star";
     EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
     EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
-    EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the book after the line";
+    EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the learned letter wakes";
+    EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance)) << "the letter on the machine";
+    EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kTolerance)) << "the smoke brushed away";
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();
@@ -123,14 +147,21 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLineEndsInTheAlphabetBookBef
     const int pinwhirl = firstStart(audio, "PW_Music", firstCheer);
     const int learned = firstStart(audio, "PW_LAL_Fennet_Learned", pinwhirl);
     const int lastCheer = firstStart(audio, "Results_Congrats_PW", learned);
-    const int book = firstStart(audio, "AB_Nar_Welcome_1", lastCheer);
+    const int book = firstStart(audio, "AB_Bront_GotLetter", lastCheer);
+    const int song = firstStart(audio, "Music_ZORVA_T", book);
+    const int confirmed = firstStart(audio, "Dedave_SFX_LetterConfirm", song);
+    const int revealed = firstStart(audio, "Dedave_Stinger_Reveal", confirmed);
     EXPECT_NE(-1, vaultrix) << "the catching machine first";
     EXPECT_NE(-1, firstCheer) << "its star on the results";
     EXPECT_NE(-1, pinwhirl) << "then the ball machine";
     EXPECT_NE(-1, learned) << "the letter learned on the last machine";
     EXPECT_NE(-1, lastCheer) << "its star on the results";
-    EXPECT_NE(-1, book) << "the book after the line";
-    EXPECT_NE(-1, firstStart(audio, "Global_Mus_Factory", book)) << "the hub's music again";
+    EXPECT_NE(-1, book) << "the book in learned mode after the line";
+    EXPECT_NE(-1, song) << "the letter's song on its page";
+    EXPECT_NE(-1, confirmed) << "the letter confirmed on the machine";
+    EXPECT_NE(-1, revealed) << "the letter revealed";
+    EXPECT_NE(-1, firstStart(audio, "Global_Nar_Ltr_T", revealed)) << "and named";
+    EXPECT_NE(-1, firstStart(audio, "Global_Mus_Factory", revealed)) << "the hub's music again";
 }
 
 } // namespace
