@@ -185,10 +185,6 @@ TEST_F(Reveal, TouchingTheLetterConfirmsItOnlyOnceTheSwitchIsOnAndOnlyOnATouchDo
     DedaveState* state = enter(true, 0);
     ASSERT_NE(state, nullptr);
     DedaveMenu& menu = state->getMenu();
-    // The demo glyphs' pivots are read at 4096 times their size (see the
-    // report on the "center" parameter); a picture without one stands in.
-    menu.getLetterDisplay()->setResource(the.resourceManager->get("ui/dedave/machine"), true);
-    menu.getLetterDisplay()->setCenter(dslib::NewSpriteObject::PIVOT_ORIGIN);
     const auto [x, y] = centreOf(menu.getLetterDisplay());
     ASSERT_FALSE(menu.getSwitch()->isEnabled());
     tap(x, y);
