@@ -69,14 +69,14 @@ protected:
              std::uint32_t rgba = 0xFFFFFFFF)
     {
         for (const auto& [suffix, durations] : states) {
-            std::vector<testsupport::SpriteFrameSpec> spec;
+            std::vector<testsupport::SpriteFrameSpec> frames;
             for (std::uint16_t d : durations) {
                 testsupport::SpriteFrameSpec f;
                 f.duration = d;
                 f.rgba = rgba;
-                spec.push_back(f);
+                frames.push_back(f);
             }
-            library->add(base + suffix, spec);
+            library->add(base + suffix, frames);
         }
     }
     // Camera 1's window starts at world x.
