@@ -8,18 +8,16 @@
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/scene/effects/MoveEffects.h"
 #include "game/foundation/Letters.h"
+#include "game/hub/ToyArt.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
+using toyart::ONE;
+using toyart::TOUCH_BITS;
 constexpr int BOX_PRIORITY = 20;
 constexpr std::uint32_t TOUCHES = 3;
-constexpr std::uint32_t TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                     dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                     dslib::Object::FLAG_DRAGGING;
-
 using Row = GameActor2D::AnimationMapData;
 const Row BalloonBoxAnimationData[] = {
     {0, "balloon_idle", nullptr, false}, {1, "balloon_pop", nullptr, false},  {2, "present_idle", nullptr, false},

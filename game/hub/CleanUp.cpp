@@ -7,19 +7,17 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
+#include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
+using toyart::ONE;
+using toyart::TOUCH_BITS;
 constexpr int PRIORITY = 20;
 constexpr std::uint32_t TOUCHES = 4;
-constexpr std::uint32_t TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                     dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                     dslib::Object::FLAG_DRAGGING;
-
 constexpr dslib::basic_sVector<int> at(int x, int y)
 {
     return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);

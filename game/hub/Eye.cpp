@@ -10,35 +10,19 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
+using toyart::ONE;
+using toyart::TOUCH_BITS;
+using toyart::at;
+using toyart::whole;
+using toyart::art;
 constexpr int PRIORITY = 2;
-constexpr std::uint32_t TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                     dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                     dslib::Object::FLAG_DRAGGING;
-
-dslib::basic_sVector<int> at(std::int64_t x, std::int64_t y)
-{
-    return dslib::basic_sVector<int>::fromRaw(static_cast<int>(x * ONE), static_cast<int>(y * ONE), 0);
-}
-
-template <typename V>
-int whole(const V& v)
-{
-    return v.raw() >> 12;
-}
-
-dslib::ResourceRef<dslib::ResourceData, 0> art(const std::string& name)
-{
-    if (!theDSLib || !theDSLib->resourceManager) return {};
-    return theDSLib->resourceManager->get(name);
-}
-
 const EyeSpawnParams* paramsOf(const dslib::SpawnObject* spawn)
 {
     return spawn ? static_cast<const EyeSpawnParams*>(spawn->params) : nullptr;

@@ -11,13 +11,18 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
+using toyart::ONE;
+using toyart::at;
+using toyart::whole;
+using toyart::art;
+using Fixed = dslib::basic_sVector<int>::value_type;
 constexpr std::uint32_t LETTERS = 26;
 constexpr int SLOT_FROM_END = 45;
 constexpr int SPAN_FROM_END = 101;
@@ -34,24 +39,6 @@ constexpr std::uint32_t GLYPH_WHITE = 11;
 constexpr std::uint32_t SOUND_NAME = 0;
 constexpr std::uint32_t SOUND_OF_LETTER = 1;
 constexpr std::uint32_t SPEAKER = 4;
-
-dslib::ResourceRef<dslib::ResourceData, 0> art(const std::string& name)
-{
-    if (!theDSLib || !theDSLib->resourceManager) return {};
-    return theDSLib->resourceManager->get(name);
-}
-
-dslib::basic_sVector<int> at(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
-
-using Fixed = dslib::basic_sVector<int>::value_type;
-
-int whole(const Fixed& v)
-{
-    return v.raw() >> 12;
-}
 
 void voice(const std::string& name)
 {

@@ -6,24 +6,16 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/world/LevelData.h"
+#include "game/hub/ToyArt.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
+using toyart::ONE;
+using toyart::at;
+using toyart::art;
 constexpr std::uint32_t VOWELS = 5;
-
-dslib::ResourceRef<dslib::ResourceData, 0> art(const std::string& name)
-{
-    if (!theDSLib || !theDSLib->resourceManager) return {};
-    return theDSLib->resourceManager->get(name);
-}
-
-dslib::basic_sVector<int> at(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
 
 } // namespace
 
