@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,49 @@ inline int find(const std::vector<std::string>& lines, const std::string& text, 
     for (int i = std::max(0, from); i < int(lines.size()); ++i)
         if (lines[i].find(text) != std::string::npos) return i;
     return -1;
+}
+
+// The usage log's records of one kind, in order.
+inline std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : usage)
+        if (line.find("\"record\":\"" + record + "\"") != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// A record without its time: everything after the time field.
+inline std::string withoutTime(const std::string& line)
+{
+    const std::size_t at = line.find(",\"record\"");
+    return at == std::string::npos ? line : "{" + line.substr(at + 1);
+}
+
+// The usage log's records of one kind, in order, without their time.
+inline std::vector<std::string> timelessRecords(const std::vector<std::string>& usage, const std::string& record)
+{
+    std::vector<std::string> found = records(usage, record);
+    for (std::string& line : found)
+        line = withoutTime(line);
+    return found;
+}
+
+// The line of the sound log that first started the named sound, from `from`
+// on; -1 if none.
+inline int firstStart(const std::vector<std::string>& audio, const std::string& sound, int from = 0)
+{
+    for (int i = std::max(0, from); i < int(audio.size()); ++i)
+        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
+            audio[i].find("/" + sound + ".") != std::string::npos)
+            return i;
+    return -1;
+}
+
+// Both sounds started, the first one earlier.
+inline bool startsBefore(const std::vector<std::string>& audio, const std::string& first, const std::string& second)
+{
+    const int a = firstStart(audio, first), b = firstStart(audio, second);
+    return a != -1 && b != -1 && a < b;
 }
 
 // One scripted headless run in a folder of its own: <dir>/data is the

@@ -18,28 +18,6 @@ protected:
 // The youngest grade of the profile's range: the first assembly level.
 const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
 
-// The usage log's records of one kind, in order, without their time.
-std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : usage) {
-        if (line.find("\"record\":\"" + record + "\"") == std::string::npos) continue;
-        const std::size_t at = line.find(",\"record\"");
-        found.push_back(at == std::string::npos ? line : "{" + line.substr(at + 1));
-    }
-    return found;
-}
-
-// The line of the sound log that first started the named sound; -1 if none.
-int firstStart(const std::vector<std::string>& audio, const std::string& sound, int from = 0)
-{
-    for (int i = std::max(0, from); i < int(audio.size()); ++i)
-        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
-            audio[i].find("/" + sound + ".") != std::string::npos)
-            return i;
-    return -1;
-}
-
 // The hub, reached from a later launch; Bront stands where the companion
 // enters, and a touch on him offers the line's letter.
 constexpr int kHubShown = kSkipTitleMenuShown + kToHub + 150;
@@ -132,14 +110,14 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();
-    const std::vector<std::string> starts = records(usage, "ActivityStart");
+    const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");
     ASSERT_EQ(1u, starts.size()) << run.result.output;
     EXPECT_EQ("{\"record\":\"ActivityStart\",\"activity\":\"AL\",\"mode\":\"\",\"level\":\"1\"}", starts[0]);
-    const std::vector<std::string> exits = records(usage, "ActivityExit");
+    const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
     ASSERT_EQ(1u, exits.size());
     EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":1}", exits[0]) << "the line finished";
-    EXPECT_TRUE(records(usage, "CorrectAnswer").empty());
-    EXPECT_TRUE(records(usage, "WrongAnswer").empty());
+    EXPECT_TRUE(timelessRecords(usage, "CorrectAnswer").empty());
+    EXPECT_TRUE(timelessRecords(usage, "WrongAnswer").empty());
 
     const std::vector<std::string> audio = run.audio();
     const int vaultrix = firstStart(audio, "VX_Music");

@@ -43,28 +43,6 @@ std::string hold(int refresh, int x, int y, int frames)
            std::to_string(refresh + frames) + " up\n";
 }
 
-// The usage log's records of one kind, in order, without their time.
-std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : usage) {
-        if (line.find("\"record\":\"" + record + "\"") == std::string::npos) continue;
-        const std::size_t at = line.find(",\"record\"");
-        found.push_back(at == std::string::npos ? line : "{" + line.substr(at + 1));
-    }
-    return found;
-}
-
-// The line of the sound log that first started the named sound; -1 if none.
-int firstStart(const std::vector<std::string>& audio, const std::string& sound, int from = 0)
-{
-    for (int i = std::max(0, from); i < int(audio.size()); ++i)
-        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
-            audio[i].find("/" + sound + ".") != std::string::npos)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 namespace {
@@ -122,12 +100,12 @@ TEST_F(HubDoors, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
         EXPECT_TRUE(shotMatches(run, hub, "doors_back_from_" + name + ".png", 320 * 240 / 25)) << "the hub again";
 
         const std::vector<std::string> usage = run.usage();
-        const std::vector<std::string> starts = records(usage, "ActivityStart");
+        const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");
         ASSERT_EQ(1u, starts.size()) << run.result.output;
         EXPECT_NE(std::string::npos,
                   starts[0].find("\"activity\":\"" + std::string(door.activity) + "\",\"mode\":\"FP\""))
             << starts[0];
-        const std::vector<std::string> exits = records(usage, "ActivityExit");
+        const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
         ASSERT_EQ(1u, exits.size());
         EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":3}", exits[0]) << "left early";
 

@@ -33,37 +33,6 @@ constexpr int kHudBackX = 18, kHudBackY = 218;
 // Bront on the hub's first screen, where the companion enters beside him.
 constexpr int kBrontX = 77, kBrontY = 195;
 
-// The first line of the sound log that started the named sound; -1 if none.
-int firstStart(const std::vector<std::string>& audio, const std::string& sound)
-{
-    for (int i = 0; i < int(audio.size()); ++i)
-        if (audio[i].find("\"event\":\"start\"") != std::string::npos &&
-            audio[i].find("/" + sound + ".") != std::string::npos)
-            return i;
-    return -1;
-}
-
-bool startsBefore(const std::vector<std::string>& audio, const std::string& first, const std::string& second)
-{
-    const int a = firstStart(audio, first), b = firstStart(audio, second);
-    return a != -1 && b != -1 && a < b;
-}
-
-// The usage log's records of one kind, in order.
-std::vector<std::string> records(const std::vector<std::string>& usage, const std::string& record)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : usage)
-        if (line.find("\"record\":\"" + record + "\"") != std::string::npos) found.push_back(line);
-    return found;
-}
-
-// A record without its time: everything after the time field.
-std::string withoutTime(const std::string& line)
-{
-    const std::size_t at = line.find(",\"record\"");
-    return at == std::string::npos ? line : "{" + line.substr(at + 1);
-}
 
 } // namespace
 

@@ -32,12 +32,6 @@ std::vector<int> started(const std::vector<std::string>& audio, const std::strin
     return at;
 }
 
-bool startsBefore(const std::vector<std::string>& audio, const std::string& first, const std::string& second)
-{
-    const std::vector<int> a = started(audio, first), b = started(audio, second);
-    return !a.empty() && !b.empty() && a.front() < b.front();
-}
-
 TEST_F(Paths, AFirstLaunchTellsTheWholeStoryAndTheTitleMenuLeadsToTheHub)
 {
     ScriptedRun run = makeRun("first");
