@@ -56,33 +56,17 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped()) return;
-        const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
-        if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
-            GTEST_SKIP() << "the demo data is not built";
+        if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
         // The hub's sounds the tests listen for, each 300 ms long.
         for (const char* name : FactoryLevel::MACHINE_SOUNDS)
             testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 300);
         for (int n = 2; n <= 8; ++n)
             testsupport::writeSilentWav(m_dir / ("install/audio/Factory_Nar_LAL_Inactive" + std::to_string(n) + ".ogg"),
                                         300);
-        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-        ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
-        dslib::ResourceManager& resources = *the.resourceManager;
-        resources.removeRdtLoader("/Game.rdt");
-        resources.addRdtLoader("/Game.rdt");
-        const auto& loaders = resources.getLoaders();
-        if (std::find(loaders.begin(), loaders.end(), the.fileResourceFactory) == loaders.end())
-            resources.appendLoader(the.fileResourceFactory);
         m_pen = new testsupport::ScriptedPen();
         the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
         step();
         DSLIBI_SetScreenBrightness(0);
-        m_dataReady = true;
-    }
-    void TearDown() override
-    {
-        if (m_dataReady) DSLIBI_InitFS(nullptr);
-        TitleLoop::TearDown();
     }
 
     void step()
@@ -136,7 +120,6 @@ protected:
     }
 
     testsupport::ScriptedPen* m_pen = nullptr;
-    bool m_dataReady = false;
 };
 
 TEST_F(Hub, SpawnsTheMascotsDoorsAndSceneryOfTheHubData)

@@ -36,31 +36,15 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped()) return;
-        const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
-        if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
-            GTEST_SKIP() << "the demo data is not built";
-        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-        ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
-        dslib::ResourceManager& resources = *the.resourceManager;
-        resources.removeRdtLoader("/Game.rdt");
-        resources.addRdtLoader("/Game.rdt");
-        const auto& loaders = resources.getLoaders();
-        if (std::find(loaders.begin(), loaders.end(), the.fileResourceFactory) == loaders.end())
-            resources.appendLoader(the.fileResourceFactory);
+        if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
         m_pen = new testsupport::ScriptedPen();
         the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
         step();
         DSLIBI_SetScreenBrightness(0);
-        m_dataReady = true;
         the.save->setPinwhirlTutorialComplete();
         the.save->setStrokebyTutorialComplete();
         the.save->setMovementTutorialComplete();
         the.save->setStarMeterIncreaseTutorialComplete();
-    }
-    void TearDown() override
-    {
-        if (m_dataReady) DSLIBI_InitFS(nullptr);
-        TitleLoop::TearDown();
     }
     void step()
     {
@@ -91,7 +75,6 @@ protected:
     static int whole(int raw) { return raw >> 12; }
 
     testsupport::ScriptedPen* m_pen = nullptr;
-    bool m_dataReady = false;
 };
 
 TEST_F(EyeFlyByHub, TheEyeLooksAtItsFirstLetter)

@@ -37,20 +37,9 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped()) return;
-        const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
-        if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
-            GTEST_SKIP() << "the demo data is not built";
-        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-        ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
-        dslib::ResourceManager& resources = *the.resourceManager;
-        resources.removeRdtLoader("/Game.rdt");
-        resources.addRdtLoader("/Game.rdt");
-        const auto& loaders = resources.getLoaders();
-        if (std::find(loaders.begin(), loaders.end(), the.fileResourceFactory) == loaders.end())
-            resources.appendLoader(the.fileResourceFactory);
+        if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
         step();
         DSLIBI_SetScreenBrightness(0);
-        m_dataReady = true;
         // Past the hub's tutorials: no scene stands in front of the toys.
         the.save->setPinwhirlTutorialComplete();
         the.save->setStrokebyTutorialComplete();
@@ -69,11 +58,6 @@ protected:
         ASSERT_NE(m_level, nullptr);
         for (int i = 0; i < 40; ++i)
             step();
-    }
-    void TearDown() override
-    {
-        if (m_dataReady) DSLIBI_InitFS(nullptr);
-        TitleLoop::TearDown();
     }
 
     void step()
@@ -119,7 +103,6 @@ protected:
     }
 
     game::FactoryLevel* m_level = nullptr;
-    bool m_dataReady = false;
 };
 
 TEST_F(HubToyPictures, BalloonBox)

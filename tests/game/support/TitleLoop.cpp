@@ -1,5 +1,6 @@
 #include "TitleLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +8,12 @@
 #include "NitroMain.h"
 #include "dslib/data/Backup.h"
 #include "dslib/data/FileMan.h"
+#include "dslib/data/ResourceManager.h"
 #include "dslib/render/GLStateCache.h"
 #include "lib/IbitWriter.h"
 #include "lib/RgbaImage.h"
 #include "port/Display.h"
+#include "port/Files.h"
 #include "support/SoundFiles.h"
 
 namespace flowtest {
@@ -59,6 +62,8 @@ void TitleLoop::SetUp()
 
 void TitleLoop::TearDown()
 {
+    if (m_builtData) DSLIBI_InitFS(nullptr);
+    m_builtData = false;
     if (m_started) {
         if (game::the.game) game::the.game->exitGame();
         theDSLib = m_engineTable;
@@ -67,6 +72,25 @@ void TitleLoop::TearDown()
         g_isKvadra = false;
     }
     PlatformTest::TearDown();
+}
+
+bool TitleLoop::useBuiltData()
+{
+    const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
+    if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt")) return false;
+    DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
+    m_builtData = true;
+    if (!game::the.fileMan->registerArchive("/fs.arc", true)) {
+        ADD_FAILURE() << "the built archive does not open";
+        return false;
+    }
+    dslib::ResourceManager& resources = *game::the.resourceManager;
+    resources.removeRdtLoader("/Game.rdt");
+    resources.addRdtLoader("/Game.rdt");
+    const auto& loaders = resources.getLoaders();
+    if (std::find(loaders.begin(), loaders.end(), game::the.fileResourceFactory) == loaders.end())
+        resources.appendLoader(game::the.fileResourceFactory);
+    return true;
 }
 
 void TitleLoop::provideSplashArt(bool tablet)

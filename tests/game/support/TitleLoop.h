@@ -42,6 +42,10 @@ protected:
     // it never came.
     bool runUntilState(int id, int limit);
     std::vector<std::string> audioLog() const;
+    // Reads the built demo data as the running title does: the file archive,
+    // the resource file and plain files from the install folder. False when
+    // the data is not built (the caller skips).
+    bool useBuiltData();
 
     dslib::BaseGame& game() { return *game::the.game; }
     std::uint32_t frames() const { return dslib::RootObject::ms_frameCount - m_firstFrame; }
@@ -52,6 +56,7 @@ protected:
     bool m_started = false;
 
 private:
+    bool m_builtData = false;
     dslib::GlobalTable* m_engineTable = nullptr;
     int m_brightness = 0;
     std::uint32_t m_firstFrame = 0;
