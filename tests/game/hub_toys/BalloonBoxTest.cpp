@@ -11,6 +11,7 @@ using toytest::px;
 using toytest::StarLog;
 
 constexpr const char* FOLDER = "objects/interactables/balloonBox/";
+const std::string FOLDER_NAME = FOLDER;
 
 class BalloonBoxTest : public toytest::ToyTest {
 protected:
@@ -18,10 +19,10 @@ protected:
     {
         ToyTest::SetUp();
         // The pop runs 3 frames of 2 updates once; the others loop.
-        art(std::string(FOLDER) + "balloon_idle", 0xFF0000FF, 16, 16, 2, 5);
-        art(std::string(FOLDER) + "balloon_pop", 0xFFFF00FF, 16, 16, 3, 2);
-        art(std::string(FOLDER) + "present_idle", 0x00FF00FF);
-        art(std::string(FOLDER) + "present_open", 0x0000FFFF);
+        art(FOLDER_NAME + "balloon_idle", 0xFF0000FF, 16, 16, 2, 5);
+        art(FOLDER_NAME + "balloon_pop", 0xFFFF00FF, 16, 16, 3, 2);
+        art(FOLDER_NAME + "present_idle", 0x00FF00FF);
+        art(FOLDER_NAME + "present_open", 0x0000FFFF);
         for (std::uint32_t i = 0; i < 26; ++i)
             art(game::getFullGlyphResourcePath(i, 1) + "_idle_up", 0xFFFFFFFF, 8, 8, 2, 4);
         table.camera2D->m_topLeft = px(100, 40);
