@@ -97,7 +97,7 @@ void TitleLoop::provideSplashArt(bool tablet)
 {
     // The data build renders the logo from the SVG that configuring it wrote.
     const std::string name = tablet ? "LicensorLogo_top_KVAD" : "LicensorLogo_top";
-    const std::string svg = std::string(GLYPHMILL_BINARY_DIR) + "/data/art/splash/" + name + ".svg";
+    const std::string svg = std::string(GLYPHMILL_DATA_BUILD_DIR) + "/data/art/splash/" + name + ".svg";
     const std::string png = m_dir / (name + ".png");
     const std::string command = "rsvg-convert --format png -o '" + png + "' '" + svg + "'";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
