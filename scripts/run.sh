@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Set-up, build (the title, the host program, the tools and the demo data), then
-# start the title in apphost. Every argument is passed to apphost unchanged.
+# Set-up, build what the title needs (the title library, the host program and
+# the demo data, not the tests), then start the title in apphost. Every
+# argument is passed to apphost unchanged. Prints one line per stage; a second
+# start only checks that everything is up to date.
+#
 # scripts/test.sh builds its release check in the same folder with the same
-# options, so either reuses what the other built; only the title's targets are
-# built here.
+# options, so either reuses what the other built.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$root/scripts/common.sh"
 build="${GLYPHMILL_RUN_BUILD:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target apphost glyphmill demodata >/dev/null
+
+stage() { echo "run: $*"; }
+stage "packages"
+"$root/scripts/setup.sh"
+stage "configure $build"
+configure "$build" "${release_options[@]}"
+stage "build the title and apphost"
+build "$build" "$build/run-build.log" apphost glyphmill
+stage "build the demo data (the first time takes a few minutes)"
+build "$build" "$build/run-data.log" demodata
+stage "start apphost $*"
 exec "$build/platform/apphost" "$@"

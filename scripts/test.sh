@@ -1,36 +1,31 @@
 #!/usr/bin/env bash
 # Set-up, then the suite twice:
-#  - built with address and undefined-behaviour sanitizers (build-test/), each
-#    test in a process of its own;
 #  - in the release build that scripts/run.sh makes (the same folder and
 #    options, so the two share it), each test program run once as a whole,
-#    which also shows state that one test leaves behind for the next.
-# Arguments go to both CTest runs. Fails when either run has a failure.
+#    which also shows state that one test leaves behind for the next; this
+#    folder also makes the demo data, which both builds use;
+#  - built with address and undefined-behaviour sanitizers (build-test/), each
+#    test in a process of its own.
+# Both builds fail on any compiler warning. Arguments go to both CTest runs.
+# Fails when either run has a failure. Each stage prints its start time in
+# seconds; scripts/timings.py tells where the time went afterwards.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
+source "$root/scripts/common.sh"
 build="${GLYPHMILL_TEST_BUILD:-$root/build-test}"
 release="${GLYPHMILL_RUN_BUILD:-$root/build}"
-jobs="$(nproc)"
-# Each step's wall time, so that CI's time can be kept in check.
+jobs="${GLYPHMILL_JOBS:-$(nproc)}"
 step() { echo "== ${SECONDS}s: $*"; }
 
-# ccache (CMake uses it when present) keeps its cache between runs. A clean
-# clone lands in a folder of its own: paths are hashed relative to the clone,
-# so a clone of a tree this machine has built before compiles from the cache.
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
-  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
-fi
-
+step "packages"
+"$root/scripts/setup.sh"
+step "release build and the demo data"
+configure "$release" "${release_options[@]}"
+build "$release" "$release/test-build.log"
 step "sanitizer build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
-  -DGLYPHMILL_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
-step "release build"
-# Keep these options the same as scripts/run.sh's.
-cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=OFF >/dev/null
-cmake --build "$release" -j"$jobs"
+configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
+  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
+build "$build" "$build/test-build.log"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker of this compiler's sanitizer run-time misreads the
@@ -46,9 +41,9 @@ export MESA_SHADER_CACHE_DISABLE=true
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-step "sanitizer build: each test alone"
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") || status=1
 step "release build: each test program whole"
 (cd "$release" && ctest --output-on-failure -j"$jobs" --timeout 600 -L whole_program "$@") || status=1
+step "sanitizer build: each test alone"
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") || status=1
 step "done"
 exit $status

@@ -54,7 +54,10 @@ public:
     CurriculumLevels(CurriculumTableFile& file, std::uint32_t entrySize);
 
     std::uint32_t getNumLevels() const { return m_levels; }
-    std::uint32_t getNumSubLevels(std::uint32_t level) const { return level < m_levels ? m_subLevels[level] : 0; }
+    std::uint32_t getNumSubLevels(std::uint32_t level) const
+    {
+        return level < m_levels && level < kMaxLevels ? m_subLevels[level] : 0;
+    }
     std::uint32_t getNumEntries() const { return m_entries; }
     // The offset of (level, sublevel)'s entry, or 0 when there is none.
     std::uint32_t entryOffset(std::uint32_t level, std::uint32_t sublevel) const;

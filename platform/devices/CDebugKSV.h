@@ -1,9 +1,12 @@
 #pragma once
 // A debug output channel. Text at a level at or below the channel's level
-// goes to standard error; the channel starts at level 0 (the host program's
-// --debug-level raises the starting level of every channel).
+// goes to the channels' output: standard error unless the host program names
+// another (apphost writes it to a log file, and to the console only when
+// asked). The channel starts at level 0 (the host program's --debug-level
+// raises the starting level of every channel).
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "devices/HalvexTypes.h"
 
@@ -36,6 +39,8 @@ public:
 
     // Host side: the level new channels start at.
     static void SetDefaultLevel(tDebugLevel level);
+    // Host side: where every channel writes (not owned; null: nowhere).
+    static void SetOutput(std::FILE* out);
 
 private:
     static void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));

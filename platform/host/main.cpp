@@ -33,6 +33,7 @@ struct Options {
     int windowChoice = 0;  // 1 window, -1 headless, 0 decide
     int debugLevel = 0;
     bool fast = false;  // headless on a clock that advances one refresh per refresh
+    bool consoleDebug = false;  // the debug channels to standard error, not the debug log
     platform::Config config;
 };
 
@@ -41,7 +42,7 @@ const char* kUsage =
     "               [--frames N] [--headless | --window] [--input FILE]\n"
     "               [--screenshot-every N] [--screenshot-dir DIR]\n"
     "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
-    "               [--screen WxH] [--fast]\n";
+    "               [--screen WxH] [--fast] [--console-debug]\n";
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -101,6 +102,7 @@ int parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--headless") o.windowChoice = -1;
         else if (a == "--window") o.windowChoice = 1;
         else if (a == "--fast") o.fast = true;
+        else if (a == "--console-debug") o.consoleDebug = true;
         else if (a == "--screen") ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
         else if (a == "--debug-level") {
             unsigned long long n = 0;
@@ -154,6 +156,21 @@ int main(int argc, char** argv) {
     if (!platform::Configure(o.config, error)) {
         std::fprintf(stderr, "apphost: %s\n", error.c_str());
         return 1;
+    }
+    // The debug channels' chatter (every level the title asks for, folders
+    // included) is for whoever looks into a problem, not for the player: it
+    // goes to a log in the data folder unless asked for on the console.
+    std::FILE* debugLog = nullptr;
+    if (!o.consoleDebug) {
+        const std::string path = platform::JoinPath(platform::GetConfig().dataDir, "debug.log");
+        debugLog = std::fopen(path.c_str(), "w");
+        if (!debugLog) {
+            std::fprintf(stderr, "apphost: cannot write the debug log %s\n", path.c_str());
+            platform::Shutdown();
+            return 1;
+        }
+        std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
+        Corvane::Halvex::CDebugKSV::SetOutput(debugLog);
     }
     // The title draws the whole screen the display reports, whichever frame
     // size it asks the graphics service for.

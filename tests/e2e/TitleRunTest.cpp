@@ -178,4 +178,24 @@ TEST_F(TitleRun, AFreshRecordStartsAtTheLevelsOfTheProfilesGrade)
     }
 }
 
+// The title's debug channels (start-up's folders among them) write to a log in
+// the player's folder; the console shows them only when asked.
+TEST_F(TitleRun, DebugChannelsWriteToTheDebugLogUnlessTheConsoleIsAskedFor)
+{
+    const std::string kChannelLine = "[OdApp] Enter()";
+    for (const bool console : {false, true}) {
+        SCOPED_TRACE(console ? "--console-debug" : "default");
+        const fs::path data = m_dir / (console ? "console" : "log");
+        std::vector<std::string> args = {"--fast", "--frames", "40", "--data-dir", data};
+        if (console) args.push_back("--console-debug");
+        const HostRun run = runAppHost(args);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("NitroMain9")) << "the title's own start-up marks stay";
+        std::ifstream in(data / "debug.log");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(console, run.output.find(kChannelLine) != std::string::npos) << run.output;
+        EXPECT_EQ(!console, log.find(kChannelLine) != std::string::npos) << log;
+    }
+}
+
 } // namespace

@@ -191,9 +191,9 @@ TEST_F(SpacePartitionTest, TheCollisionWalkFreezesTheCellsAndSkipsObjectsDestroy
         // While frozen a move changes nothing and answers its key.
         EXPECT_EQ(sp().moveObject(slots[i], aKey, pxBox(400, 400, 410, 410), false), aKey);
         if (!gone && slots[i] != b) {
+            gone = b; // the address stays a marker once the object is gone
             sp().unregisterObject(b);
             delete b;
-            gone = b;
         }
     });
     EXPECT_FALSE(sp().isFrozen());
