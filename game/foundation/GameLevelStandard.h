@@ -75,7 +75,9 @@ public:
     virtual void spawnLevelObjects() {}
 
     // Loads the level data file and everything built from it; a missing or
-    // refused file changes nothing.
+    // refused file changes nothing. Loading again, or another level, first
+    // empties the background table and the segments, which read the file
+    // held before.
     void setLevel(const char* name);
     // Starts the hub music again from its beginning.
     void setLevelMusic();
