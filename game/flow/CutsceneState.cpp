@@ -14,6 +14,8 @@ namespace {
 // Cutscenes draw in screen pixels through camera 0 ("camera2d").
 constexpr int CUTSCENE_CAMERA = 0;
 constexpr unsigned char BACKGROUND_PRIORITY = 3;
+// Every plane of the main screen shown (the console's five layer bits).
+constexpr int ALL_PLANES = 31;
 
 } // namespace
 
@@ -21,6 +23,9 @@ CutsceneState::CutsceneState()
 {
     dslib::clearVRAM(true);
     setUpTitleScreens(CUTSCENE_CAMERA);
+    if (the.screens) {
+        if (dslib::Screen* main = the.screens->getTopRoot()) main->setVisiblePlane(ALL_PLANES, true);
+    }
     if (the.screens) the.screens->enableBlending();
     if (the.bgManager) {
         dslib::BGSpec layer(dslib::SCREEN_CHOICE_1, dslib::BGSpec::PRESET_TILED);

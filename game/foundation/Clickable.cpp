@@ -5,6 +5,7 @@
 #include "dslib/core/BroadcastMember.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/DataLog.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
@@ -67,10 +68,26 @@ const ClickableSpawnParams* paramsOf(const dslib::SpawnObject* spawn)
     return spawn ? static_cast<const ClickableSpawnParams*>(spawn->params) : nullptr;
 }
 
+// The toy's name becomes a folder and a file prefix: a name that could leave
+// the toys' folder (a separator, a drive mark, a parent step) or that is too
+// long is refused with one line, and the toy shows the placeholder art.
 std::string resourceBase(const dslib::SpawnObject* spawn)
 {
     const ClickableSpawnParams* params = paramsOf(spawn);
-    const std::string name = params && params->name ? params->name : "";
+    const char* text = params && params->name ? params->name : "";
+    // Reads one character past the limit at most.
+    std::size_t length = 0;
+    while (length <= Clickable::MAX_NAME && text[length] != '\0')
+        ++length;
+    if (length > Clickable::MAX_NAME) {
+        DSLIB_DATA_LOG("Clickable: toy name longer than %zu characters refused\n", Clickable::MAX_NAME);
+        return std::string();
+    }
+    const std::string name(text, length);
+    if (name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos) {
+        DSLIB_DATA_LOG("Clickable: toy name \"%s\" refused: it may not hold '/', '\\', ':' or '..'\n", name.c_str());
+        return std::string();
+    }
     return std::string(Clickable::CLICKABLE_RESOURCE_PATH) + name + "/" + name + "_";
 }
 

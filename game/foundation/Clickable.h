@@ -9,8 +9,11 @@
 // touches only while idle, mode 1 at any time, mode 2 only through its lever.
 //
 // The spawn record's parameters point to a ClickableSpawnParams (the level
-// reader builds it); its name must be valid while the toy is built.
+// reader builds it); its name must be valid while the toy is built. A name
+// longer than MAX_NAME or holding '/', '\\', ':' or ".." is refused with one
+// line, and the toy shows the placeholder art.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/foundation/GameActor2D.h"
@@ -66,6 +69,8 @@ public:
     // points of a touch by meter level (rows) and touch count (columns)
     static const std::int32_t CLICKABLE_POINTS[3][6];
     static constexpr const char* CLICKABLE_RESOURCE_PATH = "objects/clickables/";
+    // The longest toy name taken from the level data.
+    static constexpr std::size_t MAX_NAME = 64;
 
     explicit Clickable(const dslib::SpawnObject* spawn);
     ~Clickable() override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "NitroMain.h"
+#include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Math.h"
 #include "dslib/core/RootObject.h"
@@ -12,6 +13,7 @@
 #include "dslib/render/Camera3D.h"
 #include "dslib/render/Screens.h"
 #include "dslib/render/TilesetManager.h"
+#include "dslib/render/Wiper.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/ObjectCollision.h"
 #include "dslib/world/SpacePartition.h"
@@ -102,7 +104,9 @@ void GameLevelStandard::setLevel(const char* name)
         OSi_Printf("GameLevelStandard: level file %s is unreadable; the level stays as it was\n", path.c_str());
         return;
     }
-    // The new file is good: it replaces the one held before.
+    // The new file is good: it replaces the one held before, once nothing
+    // built from the old one points into it any more.
+    if (m_levelData) dropLevelData();
     m_levelBlob = blob;
     m_levelFile = std::move(file);
     m_levelData = m_levelFile->data();
@@ -283,32 +287,10 @@ void GameLevelStandard::updateScrolling(bool smooth)
     else if (m_cameraBias & BIAS_RIGHT)
         m_lookAhead += 2048;
 
-    if (m_cameraTargetY < py - 61440)
-        m_cameraTargetY = py - 61440;
-    else if (m_cameraTargetY > py + 61440)
-        m_cameraTargetY = py + 61440;
-    m_cameraTargetY -= (dslib::LCD_HEIGHT_HALF + 10) << 12;
-    if (!m_activationSwitch) m_cameraTargetY -= 102400;
-
-    m_verticalOffset = decay(m_verticalOffset, 3645);
-    if (m_cameraBias & BIAS_DOWN)
-        m_verticalOffset += 13107;
-    else if (m_cameraBias & BIAS_UP)
-        m_verticalOffset -= 13107;
-
+    stepVertical(py, !m_activationSwitch);
     m_cameraX = m_cameraTargetX + m_lookAhead;
     m_cameraY = m_cameraTargetY + m_verticalOffset;
-
-    if (!safeToTrackPlayer() && theDSLib->camera2D) {
-        const std::int32_t c = ry(theDSLib->camera2D->m_topLeft);
-        const std::int32_t d = m_cameraY - c;
-        if (d > -51200 && d < 51200) {
-            m_cameraY = c;
-            m_verticalOffset = c - m_cameraTargetY;
-        } else {
-            m_cameraY += d >= 0 ? -51200 : 51200;
-        }
-    }
+    if (!safeToTrackPlayer()) limitVertical();
 
     checkScrollEdges();
     if (m_shakeFrame >= 0) {
@@ -319,14 +301,50 @@ void GameLevelStandard::updateScrolling(bool smooth)
         checkScrollEdges();
     }
     if (theDSLib->camera2D) theDSLib->camera2D->setTopLeftPosition(dslib::worldfx::vec(m_cameraX, m_cameraY));
-
-    if (dslib::Camera3D* screenCamera = theDSLib->screens ? theDSLib->screens->getCamera(1) : nullptr) {
-        const std::int32_t x = theDSLib->camera2D ? (rx(theDSLib->camera2D->m_topLeft) >> 12) << 12 : 0;
-        const std::int32_t y = g_isKvadra ? 0 : 16 << 12;
-        screenCamera->positionCamera(uvec(x, y, 4096), uvec(x, y, 0), screenCamera->getUp());
-    }
+    placeScreenCamera(g_isKvadra ? 0 : 16 << 12);
     if (m_activationSwitch) updateSpacePartition();
+    scrollLayers(smooth, false);
+}
 
+void GameLevelStandard::stepVertical(std::int32_t avatarY, bool furtherLead)
+{
+    if (m_cameraTargetY < avatarY - 61440)
+        m_cameraTargetY = avatarY - 61440;
+    else if (m_cameraTargetY > avatarY + 61440)
+        m_cameraTargetY = avatarY + 61440;
+    m_cameraTargetY -= (dslib::LCD_HEIGHT_HALF + 10) << 12;
+    if (furtherLead) m_cameraTargetY -= 102400;
+
+    m_verticalOffset = decay(m_verticalOffset, 3645);
+    if (m_cameraBias & BIAS_DOWN)
+        m_verticalOffset += 13107;
+    else if (m_cameraBias & BIAS_UP)
+        m_verticalOffset -= 13107;
+}
+
+void GameLevelStandard::limitVertical()
+{
+    if (!theDSLib->camera2D) return;
+    const std::int32_t c = dslib::worldfx::ry(theDSLib->camera2D->m_topLeft);
+    const std::int32_t d = m_cameraY - c;
+    if (d > -51200 && d < 51200) {
+        m_cameraY = c;
+        m_verticalOffset = c - m_cameraTargetY;
+    } else {
+        m_cameraY += d >= 0 ? -51200 : 51200;
+    }
+}
+
+void GameLevelStandard::placeScreenCamera(std::int32_t y)
+{
+    dslib::Camera3D* screenCamera = theDSLib->screens ? theDSLib->screens->getCamera(1) : nullptr;
+    if (!screenCamera) return;
+    const std::int32_t x = theDSLib->camera2D ? (dslib::worldfx::rx(theDSLib->camera2D->m_topLeft) >> 12) << 12 : 0;
+    screenCamera->positionCamera(uvec(x, y, 4096), uvec(x, y, 0), screenCamera->getUp());
+}
+
+void GameLevelStandard::scrollLayers(bool smooth, bool horizontalAutoScrollOnly)
+{
     if (!m_levelData || !theDSLib->bgManager) return;
     const unsigned layers = std::min<unsigned>(m_levelData->layerCount, LevelFile::MAX_LAYERS);
     for (unsigned i = 0; i < layers; ++i) {
@@ -337,14 +355,101 @@ void GameLevelStandard::updateScrolling(bool smooth)
         std::int32_t y = scaled(m_cameraY, layer.parallaxY);
         if (layer.autoScrollX || layer.autoScrollY) {
             const dslib::basic_uVector<int> now = theDSLib->bgManager->getPosition(handle);
-            if (layer.autoScrollX) x = now.x.raw() + layer.autoScrollX * dslib::RootObject::ms_frameTime;
-            if (layer.autoScrollY) y = now.y.raw() + layer.autoScrollY * dslib::RootObject::ms_frameTime;
+            if (horizontalAutoScrollOnly) {
+                // Forced scrolling carries such a layer on by its horizontal
+                // speed alone, also when that speed is 0.
+                x = now.x.raw() + layer.autoScrollX * dslib::RootObject::ms_frameTime;
+            } else {
+                if (layer.autoScrollX) x = now.x.raw() + layer.autoScrollX * dslib::RootObject::ms_frameTime;
+                if (layer.autoScrollY) y = now.y.raw() + layer.autoScrollY * dslib::RootObject::ms_frameTime;
+            }
         }
         if (smooth)
             theDSLib->bgManager->scrollToPosition(handle, uvec(x, y));
         else
             theDSLib->bgManager->setPosition(handle, uvec(x, y));
     }
+}
+
+void GameLevelStandard::updateForcedScrolling()
+{
+    using dslib::worldfx::rx;
+    using dslib::worldfx::ry;
+    dslib::GameObject* follow = m_forcedScrollFollow;
+    if (!follow) return;
+    follow->setWorldFlag(
+        dslib::GameObject::WF_GRAVITY | dslib::GameObject::WF_VECTOR_COLLISION | dslib::GameObject::WF_ONE_WAY, false);
+    follow->setCheckObjectCollision(false, false, false);
+    const dslib::basic_sVector<int>& v = follow->getVelocity();
+    follow->setVelocity(dslib::worldfx::vec(m_forcedScrollSpeed >> 12, ry(v), dslib::worldfx::rz(v)));
+    follow->update();
+    const dslib::basic_sBox<int> followBox = follow->getAbsBoundingBox();
+    m_cameraTargetX = rx(followBox.min);
+
+    const dslib::basic_sBox<int> avatar = getBoundingBoxForCamera();
+    stepVertical((ry(avatar.min) + ry(avatar.max)) >> 1, true);
+    m_cameraX = m_cameraTargetX + m_lookAhead;
+    m_cameraY = m_cameraTargetY + m_verticalOffset;
+    if (!(the.player && the.player->onGround())) limitVertical();
+
+    if (theDSLib->camera2D) theDSLib->camera2D->setTopLeftPosition(dslib::worldfx::vec(m_cameraX, m_cameraY));
+    const std::int32_t top = theDSLib->camera2D ? ry(theDSLib->camera2D->m_topLeft) >> 12 : 0;
+    placeScreenCamera((top - dslib::LCD_HEIGHT) * 4096);
+
+    if (dslib::VectorCollision* collision = theDSLib->vectorCollision) {
+        dslib::CollisionVector wall;
+        wall.owner = follow;
+        wall.halfLength = FORCED_SCROLL_WALL_HALF_LENGTH;
+        wall.centreX = rx(followBox.min) + (15 << 12);
+        wall.centreY = ry(followBox.min);
+        wall.directionX = 0;
+        wall.directionY = 4096;
+        wall.type = dslib::CollisionVector::TYPE_WALL_FACING_RIGHT;
+        collision->addDynamicVector(wall);
+        wall.centreX = rx(followBox.max) + (320 << 12);
+        wall.directionY = -4096;
+        wall.type = dslib::CollisionVector::TYPE_WALL_FACING_LEFT;
+        collision->addDynamicVector(wall);
+    }
+    updateSpacePartition();
+    scrollLayers(true, true);
+}
+
+void GameLevelStandard::startResetFade()
+{
+    OSi_Printf("SET TICK FADE \n");
+    if (dslib::Wiper* wiper = theDSLib->wiper) {
+        wiper->wipeOut(dslib::Wiper::FADE_WHITE, false, nullptr, 1, 0);
+        wiper->wipeOut(dslib::Wiper::FADE_WHITE, true, nullptr, 1, 0);
+    }
+}
+
+void GameLevelStandard::renderTree(unsigned, std::vector<dslib::Object*>&)
+{
+    if (theDSLib->baseGame && theDSLib->baseGame->isPaused()) return;
+    updateScrolling(true);
+}
+
+void GameLevelStandard::setCameraPosition(const dslib::basic_sVector<int>& eye, const dslib::basic_sVector<int>& lookAt,
+                                          const dslib::basic_sVector<int>& up)
+{
+    dslib::Camera3D* camera = theDSLib->screens ? theDSLib->screens->getCamera(1) : nullptr;
+    if (!camera) return;
+    const auto raw = [](const dslib::basic_sVector<int>& v) {
+        return uvec(dslib::worldfx::rx(v), dslib::worldfx::ry(v), dslib::worldfx::rz(v));
+    };
+    camera->positionCamera(raw(eye), raw(lookAt), raw(up));
+}
+
+void GameLevelStandard::dropLevelData()
+{
+    // The background table is configured as a whole, and while a level runs
+    // it holds the level's layers only.
+    if (theDSLib->bgManager && m_layerHandles[0] >= 0) theDSLib->bgManager->clear();
+    for (int& handle : m_layerHandles)
+        handle = -1;
+    if (theDSLib->vectorCollision) theDSLib->vectorCollision->unloadLevel();
+    m_wrapsHorizontally = 0;
 }
 
 void GameLevelStandard::checkScrollEdges()

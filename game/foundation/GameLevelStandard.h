@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "dslib/core/Box.h"
 #include "dslib/core/BroadcastMember.h"
@@ -58,6 +59,9 @@ public:
     // console screen's width and its whole height.
     static constexpr std::int32_t ACTIVATION_EXPAND_X = 64 << 12;
     static constexpr std::int32_t ACTIVATION_EXPAND_Y = 192 << 12;
+    // Each wall forced scrolling puts beside its follow object: 500 px either
+    // side of its centre.
+    static constexpr std::int32_t FORCED_SCROLL_WALL_HALF_LENGTH = 500 << 12;
 
     // Builds the level from the named level data file.
     explicit GameLevelStandard(const char* levelName = LEVEL_NAME);
@@ -71,7 +75,9 @@ public:
     virtual void spawnLevelObjects() {}
 
     // Loads the level data file and everything built from it; a missing or
-    // refused file changes nothing.
+    // refused file changes nothing. Loading again, or another level, first
+    // empties the background table and the segments, which read the file
+    // held before.
     void setLevel(const char* name);
     // Starts the hub music again from its beginning.
     void setLevelMusic();
@@ -104,6 +110,21 @@ public:
                         const dslib::basic_uVector<int>& ampEnd, int stepLimit);
     void cameraShake(dslib::basic_uVector<int>& position);
 
+    // The camera step while a follow object leads the way instead of the
+    // avatar (the engine's; the title never forces scrolling): the object
+    // moves right at the forced-scroll speed, free of gravity and
+    // collisions, the camera keeps its left edge in view, and two walls move
+    // with it that keep the avatar inside the view.
+    void updateForcedScrolling();
+    dslib::GameObject* getForcedScrollFollowObject() const { return m_forcedScrollFollow; }
+    // Fades both screens out to white.
+    void startResetFade();
+    // The camera step, unless the game is paused.
+    void renderTree(unsigned, std::vector<dslib::Object*>&);
+    // Places screen camera 1.
+    void setCameraPosition(const dslib::basic_sVector<int>& eye, const dslib::basic_sVector<int>& lookAt,
+                           const dslib::basic_sVector<int>& up);
+
     void addToDeleteList(dslib::Object* object);
     // Drops every entry for the object.
     void removeFromDeleteList(dslib::Object* object);
@@ -134,6 +155,16 @@ public:
 
 protected:
     void startCamera();
+    // Steps of the camera step that forced scrolling shares: the vertical
+    // target and offset from the avatar's centre y, the limiter that eases
+    // the camera's y towards the 2D camera's, screen camera 1 at the 2D
+    // camera's whole-pixel x, and the layers' parallax and auto-scroll.
+    void stepVertical(std::int32_t avatarY, bool furtherLead);
+    void limitVertical();
+    void placeScreenCamera(std::int32_t y);
+    void scrollLayers(bool smooth, bool horizontalAutoScrollOnly);
+    // What the layers and segments of the level held before point into.
+    void dropLevelData();
 
     std::uint32_t m_sharedCameraIndex = 0;
     dslib::GameObject* m_forcedScrollFollow = nullptr;

@@ -9,7 +9,9 @@
 #include "dslib/render/Screens.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/WorldMath.h"
+#include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/progress/Player.h"
 
 namespace game {
 
@@ -133,9 +135,14 @@ bool KlomperStateHandler::soundPlaying(std::int32_t id)
     return id >= 0 && theDSLib && theDSLib->brontSound && theDSLib->brontSound->isSFXPlaying(id);
 }
 
-bool KlomperStateHandler::dpadHeld() const
+bool KlomperStateHandler::dpadLeft()
 {
-    return (m_lastInput.keys & (dslib::KEY_LEFT | dslib::KEY_RIGHT)) != 0;
+    return the.player && the.player->isDPadLeftTouched();
+}
+
+bool KlomperStateHandler::dpadRight()
+{
+    return the.player && the.player->isDPadRightTouched();
 }
 
 bool KlomperStateHandler::movementDisabled() const
@@ -246,9 +253,9 @@ void KlomperStateHandler::updateKlomperFacingDirection()
             turn(false);
         return;
     }
-    if ((m_lastInput.keys & dslib::KEY_RIGHT) && !m_facingRight)
+    if (dpadRight() && !m_facingRight)
         turn(true);
-    else if ((m_lastInput.keys & dslib::KEY_LEFT) && m_facingRight)
+    else if (dpadLeft() && m_facingRight)
         turn(false);
 }
 

@@ -85,7 +85,11 @@ public:
     std::int32_t getTimeoutCounter() const { return m_timeoutCounter; }
 
 private:
-    bool dpadHeld() const;
+    // The direction keys as the player reads them for this edition (none
+    // without a player).
+    static bool dpadLeft();
+    static bool dpadRight();
+    static bool dpadHeld() { return dpadLeft() || dpadRight(); }
     bool movementDisabled() const;
     static std::int32_t playSound(const char* name);
     static void stopSound(std::int32_t& id);

@@ -462,6 +462,12 @@ void PlayerMinigameManager::endRound(bool correct, bool* starFlags, Leveling* le
         const std::uint32_t period = tutorialParameters().roundsPerEvaluation;
         if (m_roundsPlayed % period == 0 && !m_freePlay && starFlags && m_minigame <= MinigamesEnum::STROKEBY)
             starFlags[m_minigame] = true;
+    } else if (m_freePlay && freePlayTableLevels() == 0) {
+        // Without its table the machine has no levels to judge the child
+        // against: the round counts for the visit and nothing is booked.
+        ++m_roundsPlayed;
+        m_usedDistractors.clear();
+        return;
     } else {
         std::uint32_t n = ++m_roundsPlayed;
         markRoundCorrectOrIncorrect(correct);
@@ -547,14 +553,19 @@ void PlayerMinigameManager::resetNumRoundsIncorrect()
         the.save->resetNumRoundsIncorrect(m_minigame);
 }
 
+std::uint32_t PlayerMinigameManager::freePlayTableLevels() const
+{
+    return m_minigame == MinigamesEnum::THUMPWICK ? m_wordTable.getNumLevels() : m_letterTable.getNumLevels();
+}
+
 void PlayerMinigameManager::evalFreePlayScore(Leveling* leveling)
 {
-    if (!the.save) return;
+    if (!the.save || freePlayTableLevels() == 0) return;
     save::Save& record = *the.save;
     const unsigned level = record.getMinigameLevel(m_minigame);
     const unsigned subLevel = record.getMinigameSubLevel(m_minigame);
     const bool words = m_minigame == MinigamesEnum::THUMPWICK;
-    const std::uint32_t levels = words ? m_wordTable.getNumLevels() : m_letterTable.getNumLevels();
+    const std::uint32_t levels = freePlayTableLevels();
     const std::uint32_t subLevels = words ? m_wordTable.getNumSubLevels(level) : m_letterTable.getNumSubLevels(level);
     if (record.hasPlayerMasteredMinigame(m_minigame) || !autoLevel()) return;
 

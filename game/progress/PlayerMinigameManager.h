@@ -21,7 +21,9 @@
 // the letter reveal.
 //
 // Without a save record or a player the manager reads level 0, US English and
-// its debug switches at their defaults, and stores nothing. Tables that are
+// its debug switches at their defaults, and stores nothing. In free play a
+// machine whose table has no levels (it failed to load) judges nothing and
+// saves nothing: its rounds only count towards the end of the visit. Tables that are
 // missing or short, an empty sublevel and an empty set of choices give letter
 // 0 ('A'), the word "pig" or picture "" rather than reading outside a table
 // or dividing by zero.
@@ -130,6 +132,9 @@ private:
     // applies the mixed level's alternation whatever the assembly level.
     std::uint32_t assemblyLineCase(std::uint32_t letter, bool mixedOnly) const;
     const LevelParameters& freePlayParameters() const;
+    // The levels of the table free play judges by (the word machine's words,
+    // the others' letters); 0 when the table did not load.
+    std::uint32_t freePlayTableLevels() const;
     const LevelParameters& tutorialParameters() const;
     const LevelParameters& assemblyLineParameters() const;
 

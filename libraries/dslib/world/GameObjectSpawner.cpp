@@ -25,12 +25,15 @@ void GameObjectSpawner::loadLevel(const LevelData* data)
         const SpawnGroup& group = data->spawnGroups[g];
         if (!group.objects)
             continue;
-        // The walk advances by the bytes the subclass consumed, in whole
-        // native records.
-        constexpr std::size_t record = sizeof(SpawnObject);
-        for (std::uint64_t i = 0; i < group.count;) {
-            const std::size_t used = spawnObject(&group.objects[i]);
-            i += used == 0 ? 1 : (std::uint64_t(used) + record - 1) / record;
+        // The count is the group's number of records, not of slots: a record
+        // that spans several slots is still one spawn, and the ones after it
+        // follow it. The walk advances by what each spawn consumed, in whole
+        // native slots.
+        constexpr std::size_t slot = sizeof(SpawnObject);
+        const SpawnObject* next = group.objects;
+        for (std::uint32_t i = 0; i < group.count; ++i) {
+            const std::size_t used = spawnObject(next);
+            next += used == 0 ? 1 : (used + slot - 1) / slot;
         }
     }
 }

@@ -20,10 +20,12 @@ public:
     virtual ~GameObjectSpawner();
 
     // Creates what the record describes; answers the size in bytes of what
-    // it consumed, so a record may carry the ones after it along. The records
-    // here are native SpawnObject records: a size that is not a whole number
-    // of them is rounded up to the next record boundary, and 0 moves on by one
-    // record, so a walk never stalls and never reads between records.
+    // it consumed, so records of different sizes can follow each other. The
+    // slots here are native SpawnObject records: a size that is not a whole
+    // number of them is rounded up to the next slot boundary, and 0 moves on
+    // by one slot, so a walk never stalls and never reads between slots.
+    // A group's count is its number of records: the walk calls this once per
+    // record, and the group's slots must hold what the calls consume.
     virtual std::size_t spawnObject(const SpawnObject* record) = 0;
 
     // The spawner owns the object from now on.

@@ -11,74 +11,74 @@ namespace {
 
 class Spawner : public GameObjectSpawner {
 public:
+    // A 7 reports the size in bytes its y field holds; every other type one
+    // record. Type 9 is bookkeeping only and makes no object.
     std::size_t spawnObject(const SpawnObject* record) override
     {
         types.push_back(record->type);
-        if (record->type != 9)  // type 9 is bookkeeping only
-            addGameObject(new GameObject());
-        // A 7 carries the next record along; an 8 reports nothing consumed.
-        const std::size_t one = sizeof(SpawnObject);
-        return record->type == 7 ? 2 * one : (record->type == 8 ? 0 : one);
+        if (record->type != 9) addGameObject(new GameObject());
+        return record->type == 7 ? static_cast<std::size_t>(record->y) : sizeof(SpawnObject);
     }
     std::vector<unsigned> types;
 };
 
 class SpawnerTest : public WorldTest {};
 
-TEST_F(SpawnerTest, EveryGroupIsWalkedByTheRecordsEachSpawnConsumes)
+TEST_F(SpawnerTest, EveryGroupIsWalkedRecordByRecord)
 {
-    const SpawnObject first[] = {{1, 0, 0, nullptr}, {7, 0, 0, nullptr}, {99, 0, 0, nullptr}, {9, 0, 0, nullptr}};
-    const SpawnObject second[] = {{8, 0, 0, nullptr}, {2, 0, 0, nullptr}};
-    const SpawnGroup groups[] = {{4, first}, {0, nullptr}, {2, second}};
+    constexpr int twoSlots = 2 * int(sizeof(SpawnObject));
+    // Three records in four slots: the 7 spans two.
+    const SpawnObject first[] = {
+        {1, 0, 0, nullptr}, {7, 0, twoSlots, nullptr}, {99, 0, 0, nullptr}, {9, 0, 0, nullptr}};
+    const SpawnObject second[] = {{2, 0, 0, nullptr}};
+    const SpawnGroup groups[] = {{3, first}, {0, nullptr}, {1, second}};
     LevelData level;
     level.spawnGroupCount = 3;
     level.spawnGroups = groups;
     Spawner spawner;
     spawner.loadLevel(&level);
-    // 99 rides along with the 7; a spawn that consumed nothing still moves on.
-    EXPECT_EQ(spawner.types, (std::vector<unsigned>{1, 7, 9, 8, 2}));
-    EXPECT_EQ(spawner.getObjects().size(), 4u);
+    EXPECT_EQ(spawner.types, (std::vector<unsigned>{1, 7, 9, 2}));
+    EXPECT_EQ(spawner.getObjects().size(), 3u);
     LevelData empty;
-    spawner.loadLevel(&empty);  // only clears
+    spawner.loadLevel(&empty); // only clears
     EXPECT_TRUE(spawner.getObjects().empty());
     spawner.clearLevel();
     EXPECT_TRUE(spawner.getObjects().empty());
 }
 
-TEST_F(SpawnerTest, AGroupOfThreeRecordsSpawnsAllThreeWhateverSizeEachReports)
+TEST_F(SpawnerTest, AGroupOfThreeRecordsSpawnsAllThreeWhateverSizeTheMiddleOneReports)
 {
-    struct Sized : GameObjectSpawner {
-        std::size_t size = 0;
-        std::vector<std::int32_t> xs;
-        std::size_t spawnObject(const SpawnObject* record) override
-        {
-            xs.push_back(record->x);
-            return size;
-        }
-    };
-    const SpawnObject three[] = {{1, 10, 0, nullptr}, {1, 20, 0, nullptr}, {1, 30, 0, nullptr}};
-    const SpawnGroup group[] = {{3, three}};
-    LevelData level;
-    level.spawnGroupCount = 1;
-    level.spawnGroups = group;
+    // The middle record reports `size` bytes and takes `slots` slots; type 1
+    // follows it. A stray type 99 stands wherever the walk must not stop.
+    constexpr int slot = int(sizeof(SpawnObject));
     struct Case {
         const char* what;
-        std::size_t size;
-        std::vector<std::int32_t> xs;
+        int size;
+        int slots;
     };
     const Case cases[] = {
-        {"one native record", sizeof(SpawnObject), {10, 20, 30}},
-        {"the 24 bytes of a record", 24, {10, 20, 30}},
-        {"part of a record: the rest of it", 16, {10, 20, 30}},
-        {"two records", 2 * sizeof(SpawnObject), {10, 30}},
-        {"more than the group holds", 1000, {10}},
+        {"twice the record size", 2 * slot, 2},
+        {"one record", slot, 1},
+        {"part of a second record: all of it", slot + 8, 2},
+        {"the 16 bytes of a file record: the whole slot", 16, 1},
+        {"nothing consumed: moves on by one", 0, 1},
+        {"three records", 3 * slot, 3},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        Sized spawner;
-        spawner.size = k.size;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SpawnObject> slots = {{0, 0, 0, nullptr}, {7, 0, c.size, nullptr}};
+        for (int i = 1; i < c.slots; ++i)
+            slots.push_back({99, 0, 0, nullptr});
+        slots.push_back({1, 0, 0, nullptr});
+        slots.push_back({99, 0, 0, nullptr});
+        const SpawnGroup group[] = {{3, slots.data()}};
+        LevelData level;
+        level.spawnGroupCount = 1;
+        level.spawnGroups = group;
+        Spawner spawner;
         spawner.loadLevel(&level);
-        EXPECT_EQ(spawner.xs, k.xs);
+        EXPECT_EQ(spawner.types, (std::vector<unsigned>{0, 7, 1}));
+        EXPECT_EQ(spawner.getObjects().size(), 3u);
     }
 }
 

@@ -8,10 +8,12 @@
 #include "NitroMain.h"
 #include "TitleLoop.h"
 #include "dslib/render/BGManager.h"
+#include "dslib/render/Wiper.h"
 #include "game/flow/CutsceneState.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
+#include "port/Display.h"
 
 namespace {
 
@@ -111,6 +113,29 @@ TEST_F(SplashEnd, ASplashInTestModeEndsAtTheStartStateAgain)
     EXPECT_FALSE(state->getInTestMode());
     EXPECT_EQ(game().getPendingGameStateInfo().id, game::StartupState::ID);
     EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_START_WIPE_OUT) << "with a wipe";
+}
+
+TEST_F(SplashEnd, TheLogoStays121FramesFromTheEndOfItsOwnFadeEvenBehindAnotherWipe)
+{
+    // A fade from black still runs on the main screen when the splash starts:
+    // the splash's fade from white waits behind it.
+    DSLIBI_SetScreenBrightness(-16);
+    ASSERT_TRUE(game::the.wiper->wipeIn(dslib::Wiper::FADE_BLACK, true, nullptr, 1, 0));
+    game::CutsceneState* state = enter(boost::shared_ptr<CutsceneStateParameters>(new CutsceneStateParameters()));
+    ASSERT_NE(state, nullptr);
+    const dslib::Wiper& wiper = *game::the.wiper;
+    std::uint32_t fadesDoneAt = 0, segmentOneAt = 0, segmentTwoAt = 0;
+    for (std::uint32_t f = 1; f < 300 && !segmentTwoAt; ++f) {
+        frame();
+        const bool done = wiper.isReady(true) && wiper.queued(true) == 0;
+        if (!fadesDoneAt && done) fadesDoneAt = f;
+        if (!segmentOneAt && state->getScene()->segment() == 2) segmentOneAt = f;
+        if (game().getTransitionStep() != dslib::BaseGame::STEP_IDLE) segmentTwoAt = f;
+    }
+    ASSERT_NE(fadesDoneAt, 0u);
+    EXPECT_EQ(fadesDoneAt, 32u) << "16 frames from black, then 16 from white";
+    EXPECT_EQ(segmentOneAt, fadesDoneAt) << "segment 1 runs once the logo's fade is done";
+    EXPECT_EQ(segmentTwoAt, fadesDoneAt + 121) << "the logo stays 120 frames";
 }
 
 TEST_F(SplashEnd, TheTabletShowsItsOwnLogo)

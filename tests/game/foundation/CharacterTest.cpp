@@ -17,7 +17,9 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/Micromod.h"
+#include "game/progress/Player.h"
 #include "game/progress/Save.h"
+#include "host/NitroMain.h"
 
 using namespace actortest;
 using game::CVActor;
@@ -36,9 +38,16 @@ protected:
         // Gravity plays no part here: the world stands still but for the walks.
         dslib::Accelerator::ms_gravity = px(0, 0);
         savedMicromods = game::Micromod::m_sMicroModsAvailable;
+        savedTablet = g_isKvadra;
+        // The companion reads its direction keys through the player.
+        player = std::make_unique<game::Player>();
+        game::the.player = player.get();
     }
     void TearDown() override
     {
+        game::the.player = nullptr;
+        player.reset();
+        g_isKvadra = savedTablet;
         game::the.save = nullptr;
         game::Micromod::m_sMicroModsAvailable = savedMicromods;
         ActorTest::TearDown();
@@ -75,6 +84,7 @@ protected:
         input.y = 100;
         input.keys = keys;
         const dslib::Event<dslib::InputEvent> event{nullptr, &input, nullptr, 0};
+        if (game::the.player) game::the.player->receive(event);
         actor.getStateHandler()->receive(event);
         actor.update();
     }
@@ -91,7 +101,9 @@ protected:
     static double xPixels(const CVActor& actor) { return double(actor.getPosition().x.raw()) / ONE; }
 
     std::unique_ptr<save::Save> record;
+    std::unique_ptr<game::Player> player;
     std::uint32_t savedMicromods = 0;
+    bool savedTablet = false;
 };
 
 TEST_F(CharacterTest, AnIdleCharacterTimesOutOnFrame301AndTheTwoTimeoutsAlternate)
@@ -254,14 +266,65 @@ TEST_F(CharacterTest, AHoldWalksFromFrame8AndBecomesAVehicleOnFrame150)
     EXPECT_EQ(handler->getHoldCounter(), 0);
 
     // The next hold walks the other way and goes straight to the next vehicle.
-    frame(klomper, false, false, 0, dslib::KEY_LEFT);
+    frame(klomper, false, false, 0, game::Player::KEY_HANDHELD_LEFT);
     EXPECT_FALSE(handler->isFacingRight());
     for (int n = 2; n <= 150; ++n)
-        frame(klomper, false, false, 0, dslib::KEY_LEFT);
+        frame(klomper, false, false, 0, game::Player::KEY_HANDHELD_LEFT);
     EXPECT_EQ(state(klomper), 15u);
     const double at = xPixels(klomper);
-    frame(klomper, false, false, 0, dslib::KEY_LEFT);
+    frame(klomper, false, false, 0, game::Player::KEY_HANDHELD_LEFT);
     EXPECT_DOUBLE_EQ(xPixels(klomper) - at, -4.0);
+}
+
+TEST_F(CharacterTest, TheCompanionWalksAndTurnsOnTheEditionsOwnDirectionKeys)
+{
+    addArt("characters/klomper/", game::KlomperAnimationData, game::KLOMPER_STATE_COUNT);
+    using game::Player;
+    struct Case {
+        const char* edition;
+        bool tablet;
+        std::uint16_t left, right;           // this edition's keys
+        std::uint16_t otherLeft, otherRight; // the other edition's
+    };
+    const Case cases[] = {
+        {"handheld", false, Player::KEY_HANDHELD_LEFT, Player::KEY_HANDHELD_RIGHT, Player::KEY_TABLET_LEFT,
+         Player::KEY_TABLET_RIGHT},
+        {"tablet", true, Player::KEY_TABLET_LEFT, Player::KEY_TABLET_RIGHT, Player::KEY_HANDHELD_LEFT,
+         Player::KEY_HANDHELD_RIGHT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        g_isKvadra = c.tablet;
+        dslib::SpawnObject start{1, 100, 120, nullptr};
+        Klomper klomper(true, &start, "characters/klomper/", WORLD_WIDTH);
+        klomper.setWorldFlag(dslib::GameObject::WF_GRAVITY, false);
+        const auto* handler = klomper.klomperHandler();
+
+        // The other edition's keys leave it idle, facing where it faced.
+        for (std::uint16_t keys : {c.otherRight, c.otherLeft})
+            for (int n = 0; n < 20; ++n)
+                frame(klomper, false, false, 0, keys);
+        EXPECT_EQ(state(klomper), 0u);
+        EXPECT_FALSE(handler->isFacingRight());
+        EXPECT_DOUBLE_EQ(xPixels(klomper), 100);
+        EXPECT_EQ(handler->getHoldCounter(), 0);
+
+        // Its own right key turns it at once and walks it from the 8th frame.
+        frame(klomper, false, false, 0, c.right);
+        EXPECT_TRUE(handler->isFacingRight());
+        for (int n = 2; n <= 8; ++n)
+            frame(klomper, false, false, 0, c.right);
+        EXPECT_EQ(state(klomper), 12u);
+        frame(klomper, false, false, 0, c.right);
+        EXPECT_DOUBLE_EQ(xPixels(klomper), 102.5);
+        // Its own left key turns it back and walks it the other way.
+        frame(klomper, false, false, 0, c.left);
+        EXPECT_FALSE(handler->isFacingRight());
+        const double turned = xPixels(klomper);
+        frame(klomper, false, false, 0, c.left);
+        EXPECT_DOUBLE_EQ(xPixels(klomper), turned - 2.5);
+        frame(klomper, false, false);
+    }
 }
 
 TEST_F(CharacterTest, AHostCompanionNeverMovesWhateverTheInput)
@@ -308,7 +371,7 @@ TEST_F(CharacterTest, TheCompanionWrapsAtZeroAndAtTheWorldWidth)
     klomper.setWorldFlag(dslib::GameObject::WF_GRAVITY, false);
     klomper.setPosition(px(3, 120));
     for (int n = 1; n <= 12; ++n)
-        frame(klomper, false, false, 0, dslib::KEY_LEFT);
+        frame(klomper, false, false, 0, game::Player::KEY_HANDHELD_LEFT);
     EXPECT_GT(xPixels(klomper), WORLD_WIDTH - 10);
 }
 

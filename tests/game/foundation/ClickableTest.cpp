@@ -3,6 +3,9 @@
 // rules of the three modes, the sound rows and micromod art, and the lever.
 #include "HudFixture.h"
 
+#include <algorithm>
+#include <string>
+
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Micromod.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -193,6 +196,43 @@ TEST_F(ClickableTest, ToyIsAlwaysActiveAndAnswersItsClasses)
         EXPECT_FALSE(toy.instanceOf(id)) << id;
     EXPECT_EQ(toy.getPosition(), px(10, 10));
     EXPECT_EQ(toy.getPriority(), 15);
+}
+
+TEST_F(ClickableTest, ANameThatCouldLeaveTheToysFolderIsRefusedWithOneLine)
+{
+    const std::string longest(Clickable::MAX_NAME, 'a');
+    const std::string tooLong(Clickable::MAX_NAME + 1, 'a');
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string folder; // empty: refused
+    };
+    const Case cases[] = {
+        {"plain", "lamp", "objects/clickables/lamp/lamp_"},
+        {"longest", longest, "objects/clickables/" + longest + "/" + longest + "_"},
+        {"too long", tooLong, ""},
+        {"a parent step", "../lamp", ""},
+        {"a parent step inside", "la..mp", ""},
+        {"a slash", "a/lamp", ""},
+        {"a backslash", "a\\lamp", ""},
+        {"a drive mark", "c:lamp", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClickableSpawnParams params{c.name.c_str(), 0};
+        const dslib::SpawnObject record = spawn(158, 10, 10, &params);
+        testing::internal::CaptureStdout();
+        Clickable toy(&record);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(toy.getResourceFolder(), c.folder);
+        if (c.folder.empty()) {
+            EXPECT_EQ(printed.rfind("Clickable: toy name ", 0), 0u) << printed;
+            EXPECT_NE(printed.find("refused"), std::string::npos) << printed;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        } else {
+            EXPECT_EQ(printed.find("Clickable"), std::string::npos) << printed;
+        }
+    }
 }
 
 TEST_F(ClickableTest, LeverDrivesItsToyAndFlips)

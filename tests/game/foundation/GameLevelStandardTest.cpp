@@ -4,13 +4,18 @@
 // sides), camera bias, and what a missing file leaves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "HudFixture.h"
+#include "dslib/core/BaseGame.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
+#include "dslib/render/Camera3D.h"
 #include "dslib/render/TilesetManager.h"
+#include "dslib/render/Wiper.h"
+#include "dslib/world/GameObject.h"
 #include "game/foundation/GameLevelStandard.h"
 #include "lib/LevelSource.h"
 #include "port/Display.h"
@@ -44,16 +49,32 @@ protected:
         dslib::LCD_WIDTH_HALF = saved[2], dslib::LCD_HEIGHT_HALF = saved[3];
         HudTest::TearDown();
     }
-    // Builds the level from a level source served as "levels/TestLevelData.blob".
+    // Serves a level source as "levels/Test<n>LevelData.blob"; answers its
+    // level name.
+    std::string addLevel(const std::string& source)
+    {
+        const writer::Bytes bytes = writer::writeLevel(writer::parseLevelSource(source, "test.txt"));
+        const std::string name = "Test" + std::to_string(++serial);
+        library->addFile("levels/" + name + "LevelData.blob", bytes);
+        return name;
+    }
+    // Builds the level from a level source.
     GameLevelStandard& build(const std::string& source)
     {
         // The layers of the level before go, as a change of game state clears them.
         level.reset();
         table.bgManager->clear();
-        const writer::Bytes bytes = writer::writeLevel(writer::parseLevelSource(source, "test.txt"));
-        library->addFile("levels/Test" + std::to_string(++serial) + "LevelData.blob", bytes);
-        level = std::make_unique<GameLevelStandard>(("Test" + std::to_string(serial)).c_str());
+        const std::string name = addLevel(source);
+        level = std::make_unique<GameLevelStandard>(name.c_str());
         return *level;
+    }
+    // Screen camera 0 ("camera2d") and 1, the level's.
+    void addScreenCameras()
+    {
+        const dslib::basic_sBox<int> box(dslib::basic_sVector<int>::fromRaw(0, 0, 4096),
+                                         dslib::basic_sVector<int>::fromRaw(320 << 12, 240 << 12, 100 << 12));
+        table.screens->addCamera(dslib::Camera3D::ORTHOGRAPHIC, box, true, "camera2d");
+        table.screens->addCamera(dslib::Camera3D::ORTHOGRAPHIC, box, true, "world");
     }
     static double px(std::int32_t v) { return v / 4096.0; }
 
@@ -238,6 +259,173 @@ TEST_F(StandardLevel, ARefusedLevelFileChangesNothing)
     EXPECT_EQ(l.getLevelData(), before);
     EXPECT_EQ(px(l.getStartPosition().x.raw()), 50);
     EXPECT_NE(printed.find("LevelFile: the file is not a relocatable data file"), std::string::npos) << printed;
+}
+
+TEST_F(StandardLevel, SettingALevelAgainOrAnotherOneRebuildsWhatReadsTheFile)
+{
+    GameLevelStandard& l = build(R"(level 1600 272 main=1
+tileset a 0 "a.bin"
+layer "far.map" tileset=a priority=3
+layer "main.map" tileset=a priority=1 wrap=1
+floor 0 200 1600 200
+)");
+    const std::string first = "Test" + std::to_string(serial);
+    const std::string other = addLevel("level 800 400\nlayer \"sky.map\" priority=2\n");
+    struct Step {
+        const char* what;
+        std::string name;
+        unsigned width, layers;
+        bool wraps, floor;
+    };
+    const Step steps[] = {
+        {"the same level again", first, 1600, 2, true, true},
+        {"another level", other, 800, 1, false, false},
+        {"the first level once more", first, 1600, 2, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        l.setLevel(step.name.c_str());
+        ASSERT_TRUE(l.hasLevel());
+        EXPECT_EQ(l.getLevelData()->width, step.width);
+        // Every layer reads a record of the file held now.
+        ASSERT_EQ(table.bgManager->getEntryCount(), step.layers);
+        for (unsigned i = 0; i < step.layers; ++i) {
+            ASSERT_EQ(l.getLayerHandle(i), static_cast<int>(i));
+            EXPECT_EQ(table.bgManager->getBGLayerData(i), &l.getLevelData()->layers[i]);
+        }
+        EXPECT_EQ(l.getLayerHandle(step.layers), -1);
+        EXPECT_EQ(l.wraps(), step.wraps);
+        // The segments too: the floor is there only where the file has it.
+        const dslib::basic_sBox<int> atFloor(dslib::basic_sVector<int>::fromRaw(100 << 12, 190 << 12, 0),
+                                             dslib::basic_sVector<int>::fromRaw(120 << 12, 210 << 12, 0));
+        EXPECT_EQ(table.vectorCollision->checkForCollision(atFloor, dslib::CollisionVector::TYPES_ALL), step.floor);
+    }
+}
+
+namespace {
+
+// A level that forced scrolling follows an object in.
+class ForcedLevel : public GameLevelStandard {
+public:
+    using GameLevelStandard::GameLevelStandard;
+    void follow(dslib::GameObject* object) { m_forcedScrollFollow = object; }
+};
+
+} // namespace
+
+TEST_F(StandardLevel, ForcedScrollingFollowsItsObjectBetweenTwoWalls)
+{
+    addScreenCameras();
+    const std::string name = addLevel(R"(level 3000 600
+layer "a.map" tiles=400x100 priority=1 parallax=2048,4096
+layer "b.map" tiles=400x100 priority=2 scroll=8192,4096
+layer "c.map" tiles=400x100 priority=3 scroll=0,4096
+)");
+    ForcedLevel l(name.c_str());
+    EXPECT_EQ(l.getForcedScrollFollowObject(), nullptr);
+    l.updateForcedScrolling(); // without a follow object nothing moves
+    EXPECT_EQ(l.m_cameraX, 12 << 12);
+
+    dslib::GameObject leader;
+    leader.setBoundingBox(dslib::basic_sBox<int>(dslib::basic_sVector<int>::fromRaw(0, 0, 0),
+                                                 dslib::basic_sVector<int>::fromRaw(32 << 12, 16 << 12, 0)));
+    leader.setPosition(dslib::basic_sVector<int>::fromRaw(400 << 12, 300 << 12, 0));
+    leader.setWorldFlags(dslib::GameObject::WF_GRAVITY | dslib::GameObject::WF_VECTOR_COLLISION |
+                         dslib::GameObject::WF_ONE_WAY | dslib::GameObject::WF_GAME_VISIBLE);
+    l.follow(&leader);
+    EXPECT_EQ(l.getForcedScrollFollowObject(), &leader);
+    const auto position = [&](unsigned i) {
+        return table.bgManager->getPosition(static_cast<unsigned>(l.getLayerHandle(i)));
+    };
+    const auto bBefore = position(1), cBefore = position(2);
+    const std::int32_t lookAhead = l.m_lookAhead;
+    dslib::RootObject::ms_frameTime = 2;
+    l.updateForcedScrolling();
+
+    EXPECT_EQ(leader.getWorldFlags() & 0x7, 0) << "no gravity, no segments";
+    EXPECT_EQ(leader.getVelocity().x.raw(), 1024) << "a quarter pixel a frame";
+    EXPECT_GT(leader.getPosition().x.raw(), 400 << 12) << "it moved on";
+    const dslib::basic_sBox<int> box = leader.getAbsBoundingBox();
+    EXPECT_EQ(l.m_cameraTargetX, box.min.x.raw());
+    EXPECT_EQ(l.m_lookAhead, lookAhead);
+    EXPECT_EQ(l.m_cameraX, box.min.x.raw() + lookAhead);
+    // Without an avatar on the ground the camera's y eases 12.5 px towards
+    // the 2D camera's, from a target led the further 25 px.
+    EXPECT_EQ(l.m_cameraTargetY, -(130 << 12) - 102400);
+    EXPECT_EQ(l.m_cameraY, l.m_cameraTargetY + 51200);
+    EXPECT_EQ(table.camera2D->m_topLeft.x.raw(), l.m_cameraX);
+
+    const dslib::Camera3D* screen = table.screens->getCamera(1);
+    const std::int32_t x = (table.camera2D->m_topLeft.x.raw() >> 12) << 12;
+    const std::int32_t y = ((table.camera2D->m_topLeft.y.raw() >> 12) - 240) << 12;
+    EXPECT_EQ(screen->getEye(), dslib::basic_uVector<int>::fromRaw(x, y, 4096));
+    EXPECT_EQ(screen->getLookAt(), dslib::basic_uVector<int>::fromRaw(x, y, 0));
+
+    const std::vector<dslib::CollisionVector>& walls = table.vectorCollision->getDynamicVectors();
+    ASSERT_EQ(walls.size(), 2u);
+    EXPECT_EQ(walls[0].centreX, box.min.x.raw() + (15 << 12));
+    EXPECT_EQ(walls[1].centreX, box.max.x.raw() + (320 << 12));
+    const std::uint8_t types[] = {dslib::CollisionVector::TYPE_WALL_FACING_RIGHT,
+                                  dslib::CollisionVector::TYPE_WALL_FACING_LEFT};
+    for (unsigned i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(walls[i].centreY, box.min.y.raw());
+        EXPECT_EQ(walls[i].directionX, 0);
+        EXPECT_EQ(walls[i].directionY, i == 0 ? 4096 : -4096);
+        EXPECT_EQ(walls[i].halfLength, 500 << 12);
+        EXPECT_EQ(walls[i].type, types[i]);
+        EXPECT_EQ(walls[i].flags, 0);
+        EXPECT_EQ(walls[i].owner, &leader);
+    }
+
+    // The layers follow by parallax, but an auto-scrolling one moves on by
+    // its horizontal speed alone.
+    EXPECT_EQ(position(0).x.raw(), static_cast<std::int32_t>((std::int64_t(l.m_cameraX) * 2048 + 2048) >> 12));
+    EXPECT_EQ(position(1).x.raw(), bBefore.x.raw() + 2 * 8192);
+    EXPECT_EQ(position(2).x.raw(), cBefore.x.raw());
+    for (unsigned i = 1; i < 3; ++i)
+        EXPECT_EQ(position(i).y.raw(), position(0).y.raw()) << "no vertical auto-scroll, layer " << i;
+}
+
+TEST_F(StandardLevel, TheResetFadeFadesTheMainScreenToWhite)
+{
+    const auto wiper = std::make_unique<dslib::Wiper>();
+    table.wiper = wiper.get();
+    GameLevelStandard& l = build("level 1600 272");
+    testing::internal::CaptureStdout();
+    l.startResetFade();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "SET TICK FADE \n");
+    // The bottom screen takes no wipes here; the top one fades out to white.
+    EXPECT_EQ(table.wiper->queued(false), 0u);
+    ASSERT_EQ(table.wiper->queued(true), 1u);
+    const dslib::Wiper::WipeState& fade = table.wiper->state(0);
+    EXPECT_EQ(fade.effect, dslib::Wiper::FADE_WHITE) << "out, not in";
+    EXPECT_EQ(fade.screen, 1);
+    EXPECT_EQ(fade.delay, 0);
+    EXPECT_EQ(std::abs(fade.step), 1) << "speed 1";
+    table.wiper = nullptr;
+}
+
+TEST_F(StandardLevel, TheRenderPassStepsTheCameraUnlessTheGameIsPausedAndTheScreenCameraCanBePlaced)
+{
+    addScreenCameras();
+    GameLevelStandard& l = build("level 1600 600");
+    std::vector<dslib::Object*> drawn;
+    const std::int32_t before = l.m_lookAhead;
+    l.renderTree(0, drawn);
+    EXPECT_NE(l.m_lookAhead, before) << "a camera step ran";
+    EXPECT_TRUE(drawn.empty());
+
+    const dslib::basic_sVector<int> eye = dslib::basic_sVector<int>::fromRaw(5 << 12, 6 << 12, 4096);
+    const dslib::basic_sVector<int> at = dslib::basic_sVector<int>::fromRaw(5 << 12, 6 << 12, 0);
+    const dslib::basic_sVector<int> up = dslib::basic_sVector<int>::fromRaw(0, 4096, 0);
+    l.setCameraPosition(eye, at, up);
+    const dslib::Camera3D* screen = table.screens->getCamera(1);
+    EXPECT_EQ(screen->getEye(), dslib::basic_uVector<int>::fromRaw(5 << 12, 6 << 12, 4096));
+    EXPECT_EQ(screen->getLookAt(), dslib::basic_uVector<int>::fromRaw(5 << 12, 6 << 12, 0));
+    EXPECT_EQ(screen->getUp(), dslib::basic_uVector<int>::fromRaw(0, 4096, 0));
+    EXPECT_NE(table.screens->getCamera(0)->getEye(), screen->getEye()) << "camera 1 only";
 }
 
 } // namespace

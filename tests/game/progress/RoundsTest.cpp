@@ -191,7 +191,6 @@ TEST_F(RoundsTest, PassingTheLastSublevelMastersTheMachine)
     };
     const Case cases[] = {
         {"the last sublevel of the last level", VAULTRIX, 2, 0, 4, "RRR", "3.2", true},
-        {"a machine without its table", PINWHIRL, 0, 0, 6, "R", "1.2", true},
         {"the word machine by its words", THUMPWICK, 0, 1, 6, "R", "1.3", false},
         {"the word machine's last sublevel", THUMPWICK, 0, 2, 6, "R", "1.4", true},
     };
@@ -211,6 +210,34 @@ TEST_F(RoundsTest, PassingTheLastSublevelMastersTheMachine)
         EXPECT_EQ(levelText(c.minigame), c.after) << "a mastered machine stays";
         EXPECT_EQ(records().size(), before + 1);
     }
+}
+
+TEST_F(RoundsTest, AMachineWhoseTableDidNotLoadJudgesNothingAndSavesNothing)
+{
+    struct Case {
+        const char* name;
+        bool served;
+    };
+    const Case cases[] = {{"no table", false}, {"a damaged table", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.served) services.serve(game::LETTER_INFO_TABLE_LOCS[PINWHIRL], {1, 2, 3, 4, 5, 6, 7});
+        const std::vector<std::uint8_t> before = saveFile();
+        for (int visit = 0; visit < 6; ++visit)
+            EXPECT_EQ(playVisit(PINWHIRL, "R"), Manager::NO_CHANGE);
+        EXPECT_FALSE(m_save->hasPlayerMasteredMinigame(PINWHIRL));
+        EXPECT_EQ(levelText(PINWHIRL), "1.1");
+        EXPECT_EQ(m_save->getTotalNumLettersCorrectForMinigame(PINWHIRL), 0u);
+        EXPECT_TRUE(levelRecords().empty());
+        EXPECT_EQ(saveFile(), before) << "nothing saved";
+    }
+    // The same visits on a machine with its table judge and save.
+    serveLetters(VAULTRIX, kCatching);
+    const std::vector<std::uint8_t> before = saveFile();
+    for (int visit = 0; visit < 6; ++visit)
+        playVisit(VAULTRIX, "R");
+    EXPECT_EQ(levelText(VAULTRIX), "1.2");
+    EXPECT_NE(saveFile(), before);
 }
 
 TEST_F(RoundsTest, AssemblyLineRunsGrantStarsAndChooseTheLetterReveal)

@@ -93,8 +93,11 @@ bool CutsceneImpl::preUpdate()
             return false;
         }
         {
+            // A wipe still waiting in a screen's queue (behind one that has
+            // just ended) has not run yet: it is not done either.
             const Wiper* wiper = theDSLib ? theDSLib->wiper : nullptr;
-            return !wiper || (wiper->isReady(true) && wiper->isReady(false));
+            const auto done = [wiper](bool screen) { return wiper->isReady(screen) && wiper->queued(screen) == 0; };
+            return !wiper || (done(true) && done(false));
         }
     case NO_DELAY: break;
     }
