@@ -59,7 +59,9 @@ void startup(unsigned int)
     OS_InitTick();
     Math::initCRC32Table();
     const Corvane::Halvex::tDisplayScreenStats* stats = Corvane::Halvex::CDisplayKSV().GetScreenStats(0);
-    if (stats && stats->width == 480) g_isKvadra = true;
+    // Decided afresh at every start: a title started again in the same
+    // program on the other screen is the other edition.
+    g_isKvadra = stats && stats->width == 480;
 }
 
 void initCommon()

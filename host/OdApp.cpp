@@ -68,6 +68,9 @@ void OdApp::RequestNewState(CGameStateBase* state)
 void OdApp::Enter()
 {
     pacer().enter();
+    // Every start leaves as the system's exit until the child goes home; a
+    // home exit of an earlier start in the same program does not count here.
+    s_exitType = 1;
     m_debug.SetDebugLevel(4);
     m_debug.DebugOut(4, "[OdApp] Enter()\n");
 

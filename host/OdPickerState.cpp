@@ -46,8 +46,12 @@ OdPickerState::~OdPickerState()
 
 void OdPickerState::Enter(void*)
 {
-    // No stale touch may be sent again after (re-)entering.
+    // No stale touch may be sent again after (re-)entering: the picker
+    // outlives a title that exits, and what its queues caught before this
+    // start belongs to the title before.
     s_touchPoints[TOUCH_PHASE] = PHASE_UP;
+    m_touchQueue.GetQueue();
+    m_buttonQueue.GetQueue();
     m_debug.SetDebugLevel(4);
     m_debug.DebugOut(4, "[OdPickerState] PICKER STARTED\n\n");
     buildSampleMenu();

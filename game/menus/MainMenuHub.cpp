@@ -251,8 +251,17 @@ void MainMenuHub::endCreditsVOCallback(void*)
 void MainMenuHub::hubUpdate()
 {
     dslib::Input* input = the.input;
-    if (input && isTransitionFinished() && !input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
-        input->enable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    if (input) {
+        const bool landed = isTransitionFinished();
+        const bool on = input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+        if (landed && !on)
+            input->enable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+        else if (!landed && on)
+            // Input given back by others (the hub's level when it goes, the
+            // switch's own fade-in) must not let a press meet the buttons
+            // before they have landed: it would be dropped unheard.
+            input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    }
     if (!m_currentMenu) return;
 
     Player* player = the.player;

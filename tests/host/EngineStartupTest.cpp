@@ -20,7 +20,7 @@ TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
     struct Case {
         int width, height;
         bool kvadra;
-    } cases[] = {{320, 240, false}, {480, 272, true}, {479, 272, false}, {800, 480, false}};
+    } cases[] = {{320, 240, false}, {480, 272, true}, {479, 272, false}, {480, 272, true}, {800, 480, false}};
     for (const Case& c : cases) {
         platform::Config config;
         config.installDir = root + "/install";
@@ -29,7 +29,8 @@ TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
         config.screenHeight = c.height;
         std::string error;
         ASSERT_TRUE(platform::Configure(config, error)) << error;
-        g_isKvadra = false;
+        // Each start follows the one before in the same program, the
+        // tablet's included.
         dslib::startup(0);
         EXPECT_EQ(c.kvadra, g_isKvadra) << c.width << " pixels wide";
         platform::Shutdown();

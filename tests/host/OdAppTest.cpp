@@ -109,7 +109,8 @@ TEST_F(OdAppTest, StartRecordCarriesTheMetaInformationOrItsDefaults)
 
 TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
 {
-    for (bool returnHome : {false, true}) {
+    // The home exit comes first: the start after it leaves as the system's.
+    for (bool returnHome : {true, false}) {
         configure();
         CAppInterfacePtr app = CreateApp(nullptr);
         app->Enter();
@@ -140,7 +141,6 @@ TEST_F(OdAppTest, WarmUpThenTheEngineRunsAndTheExitRecordTellsHowTheTitleLeft)
         EXPECT_NE(std::string::npos, lines.back().find(returnHome ? "\"exitCode\":1" : "\"exitCode\":3"))
             << lines.back();
         EXPECT_TRUE(std::filesystem::exists(m_config.dataDir + "/SAVE.DAT"));
-        OdApp::setExitType(1);
         platform::Shutdown();
         std::filesystem::remove_all(m_root / "data");
     }

@@ -110,4 +110,18 @@ TEST_F(TouchPumpTest, SuspendDropsPendingTouchesAndTheHeldPen)
     EXPECT_EQ(held(90, 91, 0), frame());
 }
 
+// The picker outlives a title that exits (the host never leaves it), and the
+// next start enters it again: a pen that went down after the last frame of
+// the title before is not handed to the new one.
+TEST_F(TouchPumpTest, EnteringAgainDropsWhatArrivedBeforeIt)
+{
+    platform::PostTouch(true, 70, 80);
+    EXPECT_EQ(held(70, 80, 0), frame());
+    platform::PostTouch(true, 71, 81);
+    m_state.Enter(nullptr);
+    EXPECT_TRUE(frame().empty()) << "neither the held pen nor the pending record";
+    platform::PostTouch(true, 90, 91);
+    EXPECT_EQ(held(90, 91, 0), frame());
+}
+
 } // namespace

@@ -66,6 +66,10 @@ uint16_t physicalInput::mapButtons(uint32_t platformState)
 physicalInput::physicalInput()
 {
     init();
+    // The button queue and the key state outlive an input source; a new one
+    // starts, as in a fresh program, with no key held and nothing pending.
+    buttonQueue().GetQueue();
+    s_keyState = 0;
     Corvane::Halvex::CButtonKSV buttons;
     buttons.RegisterEventListener(&buttonQueue());
 }

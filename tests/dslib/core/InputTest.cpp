@@ -36,14 +36,9 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        physicalInput::buttonQueue().GetQueue();
         m_source = new physicalInput();
         m_hub.registerInputSource(Ref<InputSource>(m_source));
         m_hub.subscribe(&m_rec);
-        // Forget any key state a previous test left behind.
-        pressButtons(0);
-        frame();
-        m_rec.events.clear();
     }
 
     const InputEvent& frame()
@@ -92,6 +87,31 @@ TEST_F(InputTest, HeldButtonIsNotANewPressAndOnlyTheNewestEventCounts)
     const InputEvent missed = frame();
     EXPECT_EQ(missed.keys, 0);
     EXPECT_EQ(missed.lastKeys, 0);
+}
+
+// A title started again in the same program gets a new input source: a
+// button held or pending when the last one went starts out released.
+TEST_F(InputTest, ANewSourceStartsWithNoButtonHeldOrPending)
+{
+    pressButtons(0x010);
+    EXPECT_EQ(frame().keys, KEY_A);
+    pressButtons(0x030);
+    struct Case {
+        const char* name;
+        bool pending;
+    };
+    for (const Case c : {Case{"held", false}, Case{"held and a newer state pending", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.pending) pressButtons(0x020);
+        Input hub;
+        Recorder rec;
+        hub.registerInputSource(Ref<InputSource>(new physicalInput()));
+        hub.subscribe(&rec);
+        hub.update();
+        ASSERT_FALSE(rec.events.empty());
+        EXPECT_EQ(rec.events.back().keys, 0);
+        EXPECT_EQ(rec.events.back().lastKeys, 0);
+    }
 }
 
 TEST_F(InputTest, PressAndReleaseInOneHostFrameSpanTwoEngineFrames)

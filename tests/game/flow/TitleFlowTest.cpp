@@ -82,7 +82,7 @@ TEST_F(TitleLoop, EveryTitleStateIsRegisteredInTheTablesOrderWithItsFlags)
         EXPECT_STREQ(dslib::GameState::getName(id), row.name);
         EXPECT_EQ(dslib::GameState::expectsQueuedGameStates(id), row.expectsQueued);
         // The registry's factory makes a state that answers the id and the
-        // history flag, whether the state is built or still a stand-in.
+        // history flag.
         std::unique_ptr<dslib::GameState> state((*dslib::GameState::getCreatorRef(id))());
         ASSERT_NE(state, nullptr);
         EXPECT_EQ(state->getId(), id);

@@ -1,0 +1,149 @@
+// The ball machine's spoken lines, heard through the platform's audio log:
+// what the board queues when its last gold pin falls is spoken in full and in
+// order before the next quiz's lines.
+
+#include "TitleLoop.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dslib/core/BrontSound.h"
+#include "dslib/data/CorvaneSystemResource.h"
+#include "dslib/data/ResourceFactory.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/particle/SparkleEffects.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/minigames/PinwhirlState.h"
+#include "port/Display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PinwhirlLines : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const fs::path audio = fs::path(GLYPHMILL_INSTALL_DATA_DIR) / "audio";
+        if (!fs::exists(audio) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built (target demodata)";
+        // The title's own voice files, with their real lengths.
+        for (const auto& entry : fs::directory_iterator(audio))
+            fs::create_symlink(entry.path(), m_dir / "install/audio" / entry.path().filename());
+        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+        dslib::RdtiPhoneSpriteResourceLoader::install();
+        dslib::visual_effects::installSparklePresets();
+        m_save->setPinwhirlTutorialComplete();
+        savedWidth = dslib::LCD_WIDTH;
+        savedHeight = dslib::LCD_HEIGHT;
+        dslib::LCD_WIDTH = 320;
+        dslib::LCD_HEIGHT = 240;
+    }
+    void TearDown() override
+    {
+        TitleLoop::TearDown();
+        if (savedWidth) {
+            dslib::LCD_WIDTH = savedWidth;
+            dslib::LCD_HEIGHT = savedHeight;
+        }
+    }
+    // The files started since the log had `from` lines, in order.
+    std::vector<std::string> startedSince(std::size_t from) const
+    {
+        std::vector<std::string> out;
+        const std::vector<std::string> log = audioLog();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const std::string& line = log[i];
+            if (line.find("\"event\":\"start\"") == std::string::npos) continue;
+            const std::size_t at = line.find("\"path\":\"");
+            if (at == std::string::npos) continue;
+            const std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+            out.push_back(path.substr(path.find_last_of('/') + 1));
+        }
+        return out;
+    }
+    bool quiet() const { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
+
+    int savedWidth = 0;
+    int savedHeight = 0;
+};
+
+// Where in `heard` the first file starting with `prefix` at or after `from`
+// stands; heard.size() when none does.
+std::size_t find(const std::vector<std::string>& heard, const std::string& prefix, std::size_t from)
+{
+    for (std::size_t i = from; i < heard.size(); ++i)
+        if (heard[i].rfind(prefix, 0) == 0) return i;
+    return heard.size();
+}
+
+TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
+{
+    game().setGameState(game::PinwhirlState::ID, {}, true);
+    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
+    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Pinwhirl& m = state->getMachine();
+    for (int f = 0; f < 3000 && !(m.mode == game::Pinwhirl::MODE_QUIZ && quiet()); ++f)
+        frame();
+    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+    ASSERT_TRUE(quiet());
+
+    // A right answer loads the balls; its praise is spoken.
+    m.correctAnswer(m.correctIndex);
+    for (int f = 0; f < 3000 && !quiet(); ++f)
+        frame();
+    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_BALL_PLAY);
+    ASSERT_TRUE(quiet());
+
+    // One ball flies; on its way it hits the board's last gold pin, which is
+    // also its last destructible one: the board calls the machine as its
+    // frame does (points, the pin's letter, confetti, the store emptied),
+    // and when the pin's light has gone out, that the board is cleared.
+    m.launchBall();
+    ASSERT_TRUE(m.physicsWorld);
+    ASSERT_EQ(m.physicsWorld->getNumBallsInPlay(), 1);
+    const std::size_t mark = audioLog().size();
+    frame();
+    m.receivePoints(m.catcherBack->getPosition());
+    m.hitKeyPin();
+    m.dropConfetti();
+    m.adjustStoredBallsBy(-4);
+    for (int f = 0; f < 20; ++f)
+        frame();
+    m.pinsAllCleared();
+
+    // The ball leaves the board, the round's balls are spent and the next
+    // quiz follows once everything queued has been said.
+    for (int f = 0; f < 20000 && !(m.mode == game::Pinwhirl::MODE_QUIZ && m.pictureSelected == false && quiet() &&
+                                   m.physicsWorld->getNumBallsInPlay() == 0 && m.storedBalls == 0);
+         ++f)
+        frame();
+    for (int f = 0; f < 20000 && !quiet(); ++f)
+        frame();
+    const std::vector<std::string> heard = startedSince(mark);
+    std::string all;
+    for (const std::string& file : heard)
+        all += file + " ";
+    SCOPED_TRACE(all);
+
+    // In order: the cheer, the praise, the new letter's announcement, the new
+    // pictures' sound and the pictures' line.
+    const std::size_t cheer = find(heard, "Cheer_ResultScreen", 0);
+    ASSERT_LT(cheer, heard.size());
+    std::size_t praise = heard.size();
+    for (const char* line : game::FENNET_CONGRATS_VO)
+        praise = std::min(praise, find(heard, line, cheer));
+    ASSERT_LT(praise, heard.size());
+    const std::size_t announced = find(heard, "PW_Fennet_NewLetter_", praise);
+    ASSERT_LT(announced, heard.size());
+    const std::size_t pictures = find(heard, "PW_SFX_NewImages", announced);
+    ASSERT_LT(pictures, heard.size());
+    EXPECT_LT(find(heard, "PW_Fennet_Tut_Pictures_3", pictures), heard.size());
+}
+
+} // namespace
