@@ -1,9 +1,17 @@
 #include "game/flow/GlyphmillState.h"
 
+#include <boost/shared_ptr.hpp>
+
+#include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/render/Screens.h"
+#include "dslib/ui/GenericMenu.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/ics/Cutscene.h"
+#include "port/Print.h"
 
 namespace game {
 
@@ -18,7 +26,7 @@ void setUpTitleScreens(int camera)
     }
 }
 
-GlyphmillState::GlyphmillState()
+GlyphmillState::GlyphmillState() : m_failedLayoutsAtStart(dslib::GenericMenu::getFailedLayoutCount())
 {
     setUpTitleScreens(TITLE_CAMERA);
 }
@@ -32,8 +40,30 @@ GlyphmillState::~GlyphmillState()
     if (the.cutscene) the.cutscene->terminate();
 }
 
+void GlyphmillState::leaveIfALayoutFailed()
+{
+    if (m_leaving || dslib::GenericMenu::getFailedLayoutCount() == m_failedLayoutsAtStart) return;
+    if (getId() == MainGameState::ID) return;
+    dslib::BaseGame* game = the.baseGame;
+    if (!game) return;
+    m_leaving = true;
+    const auto& history = game->getGameStateHistory();
+    const bool back = !history.empty() && history.front().id != getId() &&
+                      (history.front().id == JsonMenuState::ID || history.front().id == MainGameState::ID);
+    OSi_Printf("A menu of this screen could not be built; back to %s\n",
+               back && history.front().id == JsonMenuState::ID ? "the title menu" : "the hub");
+    if (back)
+        game->returnToLastGameState(true);
+    else
+        game->setGameState(MainGameState::ID,
+                           boost::shared_ptr<MainGameStateParameters>(
+                               new MainGameStateParameters(MainGameStateParameters::FROM_MAIN_MENU)),
+                           true);
+}
+
 void GlyphmillState::update()
 {
+    leaveIfALayoutFailed();
     dslib::GameState::update();
     if (the.cutscene) the.cutscene->update();
 }

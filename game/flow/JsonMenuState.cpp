@@ -23,6 +23,7 @@ JsonMenuState::~JsonMenuState()
 
 void JsonMenuState::update()
 {
+    leaveIfALayoutFailed();
     if (m_hub) m_hub->update();
 }
 

@@ -91,6 +91,7 @@ bool Save::loadGame()
         // for is as unusable as a damaged one: keep the file aside, start
         // again from the defaults.
         OSi_Printf("Save: the record holds values out of range; it gets its defaults\n");
+        showLoadError();
         clearMemArea(getSlotArea(0));
         initializeDefaultsOfClearedSlots();
         if (dslib::Backup::keepAside()) {

@@ -264,7 +264,8 @@ int DSLIBI_CloseFile(DSLIBI_FileInfo* info)
     if (isWriteMode(info)) {
         if (!info->stream)
             return 0;
-        const int result = fcloseAtomic(info->stream);
+        const int result =
+            (info->flags & DSLIBI_FILE_NO_SYNC) ? fcloseAtomicUnsynced(info->stream) : fcloseAtomic(info->stream);
         info->stream = nullptr;
         sMissing.clear(); // the file may be new
         return result;

@@ -8,7 +8,8 @@
 
 enum {
     DSLIBI_FILE_DIRECTORY = 1, // the path names a directory
-    DSLIBI_FILE_WRITE = 2      // set by the caller before opening to write
+    DSLIBI_FILE_WRITE = 2,     // set by the caller before opening to write
+    DSLIBI_FILE_NO_SYNC = 4    // with WRITE: the close does not wait for the disk
 };
 
 struct DSLIBI_FileInfo {

@@ -107,7 +107,9 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
     return f;
 }
 
-extern "C" int fcloseAtomic(std::FILE* stream) {
+namespace {
+
+int closeAtomic(std::FILE* stream, bool sync) {
     if (!stream) return EOF;
     Pending p;
     {
@@ -118,7 +120,7 @@ extern "C" int fcloseAtomic(std::FILE* stream) {
         s_open.erase(it);
     }
     bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-    ok = ok && fsync(fileno(stream)) == 0;
+    ok = ok && (!sync || fsync(fileno(stream)) == 0);
     ok = (std::fclose(stream) == 0) && ok;
     if (ok) ok = rename(p.temp.c_str(), p.target.c_str()) == 0;
     if (!ok) {
@@ -127,6 +129,12 @@ extern "C" int fcloseAtomic(std::FILE* stream) {
         errno = saved;
         return EOF;
     }
-    syncFolder(folderOf(p.target));
+    if (sync) syncFolder(folderOf(p.target));
     return 0;
 }
+
+} // namespace
+
+extern "C" int fcloseAtomic(std::FILE* stream) { return closeAtomic(stream, true); }
+
+extern "C" int fcloseAtomicUnsynced(std::FILE* stream) { return closeAtomic(stream, false); }

@@ -52,6 +52,7 @@ constexpr S64 kNsPerSecond = 1000000000;
 // answers "unknown" as the largest count, and a damaged header may claim
 // anything. Such a sound is measured by decoding it to the end of its data.
 constexpr sf_count_t kTrustedSeconds = 3600;
+constexpr int kMostChannels = 1024;
 
 // frames at rate in nanoseconds, held at the top of the range when the
 // product does not fit.
@@ -74,6 +75,18 @@ sf_count_t decodedFrames(SNDFILE* f, int channels)
     return total;
 }
 
+// A header's frame count is believed when it is plausible and its last frame
+// decodes: a compressed stream's header may claim far more than its data
+// holds, and only the data says how long the sound really is.
+bool claimHolds(SNDFILE* f, const SF_INFO& info)
+{
+    const sf_count_t frames = info.frames;
+    if (frames < 0 || frames / info.samplerate > kTrustedSeconds) return false;
+    if (frames == 0) return true;
+    std::vector<float> last(std::size_t(info.channels));
+    return sf_seek(f, frames - 1, SEEK_SET) == frames - 1 && sf_readf_float(f, last.data(), 1) == 1;
+}
+
 // The length of one play in nanoseconds; false when the file is missing or
 // is no sound the decoder reads.
 bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
@@ -83,27 +96,23 @@ bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
         why = sf_strerror(nullptr);
         return false;
     }
-    bool ok = info.samplerate > 0 && info.channels > 0;
+    bool ok = info.samplerate > 0 && info.channels > 0 && info.channels <= kMostChannels;
     sf_count_t frames = info.frames;
     if (!ok) {
         why = "bad sound format";
-    } else if (frames >= 0 && frames / info.samplerate <= kTrustedSeconds) {
-        // A stream whose first block does not decode is refused too.
-        float probe[64];
-        sf_count_t want = frames < 1 ? 0 : (64 / info.channels < 1 ? 1 : 64 / info.channels);
-        if (want > 0 && info.channels <= 64 && sf_readf_float(f, probe, want) <= 0) {
-            ok = false;
-            why = "no decodable samples";
-        }
-    } else {
-        frames = info.channels <= 1024 ? decodedFrames(f, info.channels) : 0;
+    } else if (!claimHolds(f, info)) {
+        // Measured from the start on a fresh stream: a failed seek may leave
+        // the decoder anywhere.
+        sf_close(f);
+        f = sf_open(path.c_str(), SFM_READ, &info);
+        frames = f ? decodedFrames(f, info.channels) : 0;
         if (frames <= 0) {
             ok = false;
             why = "no decodable samples";
         }
     }
     if (ok) lengthNs = framesToNs(frames, info.samplerate);
-    sf_close(f);
+    if (f) sf_close(f);
     return ok;
 }
 

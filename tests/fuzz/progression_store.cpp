@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 16 * 1024) return 0;
     fuzz::ensureMemory();
+    dslib::Backup::setSyncToDisk(false);
     static const std::string folder = fuzz::scratchFolder();
     std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", folder.c_str());
     {

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::ensureMemory();
     static const std::string folder = fuzz::scratchFolder();
+    dslib::Backup::setSyncToDisk(false);
     std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", folder.c_str());
     {
         std::ofstream out(folder + "/SAVE.DAT", std::ios::binary | std::ios::trunc);

@@ -14,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024) return 0;
+    dslib::Backup::setSyncToDisk(false);
     static const std::string dir = fuzz::scratchFolder();
     {
         std::ofstream out(dir + "/SAVE.DAT", std::ios::binary | std::ios::trunc);

@@ -22,18 +22,26 @@ int filesIn(const std::string& dir) {
     return n;
 }
 
+// The close that does not wait for the disk replaces the file the same way.
 TEST(AtomicFile, CloseReplacesTheFileAndLeavesNoTemporary) {
-    TempDir dir;
-    std::string path = dir / "SAVE.DAT";
-    writeFile(path, "old contents");
-    std::FILE* f = fopenAtomic(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("new", f);
-    // Until the close the old file is what readers see.
-    EXPECT_EQ(readFile(path), "old contents");
-    EXPECT_EQ(fcloseAtomic(f), 0);
-    EXPECT_EQ(readFile(path), "new");
-    EXPECT_EQ(filesIn(dir.path()), 1);
+    const struct {
+        const char* name;
+        int (*close)(std::FILE*);
+    } closes[] = {{"synced", fcloseAtomic}, {"unsynced", fcloseAtomicUnsynced}};
+    for (const auto& c : closes) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string path = dir / "SAVE.DAT";
+        writeFile(path, "old contents");
+        std::FILE* f = fopenAtomic(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("new", f);
+        // Until the close the old file is what readers see.
+        EXPECT_EQ(readFile(path), "old contents");
+        EXPECT_EQ(c.close(f), 0);
+        EXPECT_EQ(readFile(path), "new");
+        EXPECT_EQ(filesIn(dir.path()), 1);
+    }
 }
 
 TEST(AtomicFile, CreatesAMissingFile) {

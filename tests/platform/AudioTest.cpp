@@ -28,9 +28,10 @@ private:
 
 class Audio : public platformtest::PlatformTest {
 protected:
-    std::string tone(const std::string& name, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) {
+    std::string tone(const std::string& name, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                     int rate = 22050) {
         std::string path = m_dir / name;
-        EXPECT_TRUE(platformtest::writeTone(path, seconds, format));
+        EXPECT_TRUE(platformtest::writeTone(path, seconds, format, rate));
         return path;
     }
     std::vector<std::string> audioLog() { return readLines(m_dir / "data/audio.log"); }
@@ -162,7 +163,7 @@ std::string flacClaiming(const std::string& path, unsigned rate, unsigned long l
     return bytes;
 }
 
-TEST_F(Audio, UnknownOrAbsurdLengthsAreMeasuredByDecoding)
+TEST_F(Audio, UnknownAbsurdOrOverclaimedLengthsAreMeasuredByDecoding)
 {
     const std::string ogg = tone("tone.ogg", 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     const std::string flac = tone("tone.flac", 0.5, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
@@ -172,11 +173,19 @@ TEST_F(Audio, UnknownOrAbsurdLengthsAreMeasuredByDecoding)
     // At 1 Hz the 11,025 frames there are last 11,025 s; the claimed count
     // would be 2,000 years.
     writeFile(m_dir / "slow.flac", flacClaiming(flac, 1, most));
+    // A claim short of the trusted hour but far beyond the data: 160 frames
+    // claiming 3,000 s.
+    const std::string short16k = tone("short.flac", 0.01, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16000);
+    writeFile(m_dir / "overclaimed.flac", flacClaiming(short16k, 16000, 16000ull * 3000));
+    writeFile(m_dir / "overclaimed-half.flac", flacClaiming(flac, 22050, 22050ull * 1));
     const struct {
         const char* name;
         std::int64_t ms;
         const char* length;
-    } cases[] = {{"appended.ogg", 500, "0.500"}, {"huge.flac", 500, "0.500"}, {"slow.flac", 11025000, "11025.000"}};
+    } cases[] = {{"appended.ogg", 500, "0.500"},          {"huge.flac", 500, "0.500"},
+                 {"slow.flac", 11025000, "11025.000"},     {"overclaimed.flac", 10, "0.010"},
+                 {"overclaimed-half.flac", 500, "0.500"}, {"tone.flac", 500, "0.500"},
+                 {"tone.ogg", 500, "0.500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CAudioKSV audio;

@@ -26,8 +26,12 @@ struct PendingWrite {
     std::vector<std::uint8_t> bytes;
 };
 
+bool s_syncToDisk = true;
 bool s_batching = false;
 std::vector<PendingWrite> s_pending;
+
+// What init writes when there is no save file yet: zeros.
+constexpr std::size_t kNewFileSize = 1024;
 
 // Largest file the device will build; far beyond any save, well inside the
 // port layer's signed 32-bit positions.
@@ -61,7 +65,7 @@ bool writeNewFile(const char* path, const std::uint8_t* bytes, std::size_t size)
     if (!stream)
         return false;
     const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
-    const int closed = fcloseAtomic(stream);
+    const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
     return written == size && closed == 0;
 }
 
@@ -84,7 +88,7 @@ bool Backup::init()
             return false;
         }
     } else {
-        static const std::uint8_t zeros[1024] = {};
+        static const std::uint8_t zeros[kNewFileSize] = {};
         if (!writeNewFile(configPath, zeros, sizeof zeros)) {
             OSi_Printf("Backup: cannot create %s\n", configPath);
             return false;
@@ -100,6 +104,8 @@ bool Backup::init()
 }
 
 bool Backup::isInitialized() { return sInitOK; }
+
+void Backup::setSyncToDisk(bool sync) { s_syncToDisk = sync; }
 
 void Backup::deinit() {}
 
@@ -216,7 +222,7 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
         what = "write failed: no save file";
         return 1;
     }
-    info.flags |= DSLIBI_FILE_WRITE;
+    info.flags |= DSLIBI_FILE_WRITE | (s_syncToDisk ? 0u : std::uint32_t(DSLIBI_FILE_NO_SYNC));
     if (!DSLIBI_OpenFile(&info)) {
         what = "write failed: cannot open";
         return 1;
@@ -309,6 +315,13 @@ bool Backup::keepAside()
     }
     OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
     return true;
+}
+
+bool Backup::isBlank()
+{
+    std::vector<std::uint8_t> contents;
+    return readWholeFile(contents) && contents.size() == kNewFileSize &&
+           std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 bool Backup::handleResult(bool) { return false; }

@@ -26,6 +26,10 @@ public:
     static bool init();
     static bool isInitialized();
     static void deinit();
+    // Every rewrite waits until the file and its folder are on the disk
+    // (true, the default). Fuzz targets that write thousands of throw-away
+    // saves turn that off; the title never does.
+    static void setSyncToDisk(bool sync);
     static const char* getName();
     // The full path of the save file ("" before init).
     static const char* getPath();
@@ -57,6 +61,9 @@ public:
     // but zeros has nothing to keep and is not copied. False when the file
     // could not be read or the copy not written.
     static bool keepAside();
+    // True when the file is what init makes for a new player: 1,024 zero
+    // bytes. Any other file without a save in it was damaged.
+    static bool isBlank();
 
     static bool handleResult(bool wait);
     static void printResult(std::uint32_t result);

@@ -591,13 +591,9 @@ bool JsonReader::decodeNumber(const Token& token)
         const bool negative = *p == '-';
         if (negative)
             ++p;
-        // Exactly read as int or uint while the digits before the last stay
-        // below a tenth of the limit; a longer integer keeps its value as a
-        // real (saturated to 64 bits).
-        const std::uint32_t limit = negative ? 2147483648u / 10 : JsonValue::maxUInt / 10;
-        std::uint32_t value = 0;
+        // Every integer that fits int or uint is read as one; a longer one
+        // keeps its value as a real (saturated to 64 bits).
         std::uint64_t wide = 0;
-        bool exact = true;
         for (; p != token.end_; ++p)
         {
             const char c = *p;
@@ -608,17 +604,19 @@ bool JsonReader::decodeNumber(const Token& token)
                 message += "' is not a number.";
                 return addError(message, token);
             }
-            const auto digit = static_cast<std::uint32_t>(c - '0');
-            exact = exact && value < limit;
-            if (exact)
-                value = value * 10 + digit;
+            const auto digit = static_cast<std::uint64_t>(c - '0');
             wide = wide > (UINT64_MAX - digit) / 10 ? UINT64_MAX : wide * 10 + digit;
         }
-        if (exact)
+        constexpr std::uint64_t intMagnitude = std::uint64_t(JsonValue::maxInt) + 1;  // of minInt
+        if (negative && wide <= intMagnitude)
         {
-            if (negative)
-                currentValue().setInt(static_cast<std::int32_t>(0u - value));
-            else if (value > static_cast<std::uint32_t>(JsonValue::maxInt))
+            currentValue().setInt(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(wide)));
+            return true;
+        }
+        if (!negative && wide <= JsonValue::maxUInt)
+        {
+            const auto value = static_cast<std::uint32_t>(wide);
+            if (value > static_cast<std::uint32_t>(JsonValue::maxInt))
                 currentValue().setUInt(value);
             else
                 currentValue().setInt(static_cast<std::int32_t>(value));

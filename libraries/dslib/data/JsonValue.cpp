@@ -317,15 +317,26 @@ bool JsonValue::empty() const
     }
 }
 
+// A number outside the asked type's range answers the nearest end of that
+// range rather than its low 32 bits (a real's payload is a signed 64-bit
+// number).
 std::int32_t JsonValue::asInt() const
 {
-    // A real's payload is a signed 64-bit number: outside the int range it is
-    // held at the nearest end rather than cut to its low bits.
-    if (m_type == realValue) {
+    switch (m_type)
+    {
+    case intValue:
+        return m_value.i;
+    case uintValue:
+        return m_value.u > std::uint32_t(maxInt) ? maxInt : static_cast<std::int32_t>(m_value.u);
+    case realValue: {
         const auto v = static_cast<std::int64_t>(m_value.real);
-        return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v);
+        return v > maxInt ? maxInt : v < minInt ? minInt : static_cast<std::int32_t>(v);
     }
-    return static_cast<std::int32_t>(asUInt());
+    case booleanValue:
+        return m_value.b ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 std::uint32_t JsonValue::asUInt() const
@@ -333,10 +344,13 @@ std::uint32_t JsonValue::asUInt() const
     switch (m_type)
     {
     case intValue:
+        return m_value.i < 0 ? 0 : static_cast<std::uint32_t>(m_value.i);
     case uintValue:
         return m_value.u;
-    case realValue:
-        return static_cast<std::uint32_t>(m_value.real);
+    case realValue: {
+        const auto v = static_cast<std::int64_t>(m_value.real);
+        return v < 0 ? 0 : v > std::int64_t(maxUInt) ? maxUInt : static_cast<std::uint32_t>(v);
+    }
     case booleanValue:
         return m_value.b ? 1 : 0;
     default:

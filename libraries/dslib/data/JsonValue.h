@@ -107,7 +107,9 @@ public:
     unsigned size() const;
     bool empty() const;
 
-    // Conversions.
+    // Conversions. asInt and asUInt answer a number outside their range
+    // (a uint above maxInt, a negative int, a real's 64-bit payload) as the
+    // nearest end of it.
     std::int32_t asInt() const;
     std::uint32_t asUInt() const;
     bool asBool() const;

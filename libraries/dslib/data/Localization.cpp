@@ -98,8 +98,12 @@ std::wstring Localization::getLanguageString(localizationLanguageId id) const
 void Localization::cacheStrings()
 {
     Strings* strings = theDSLib->strings;
-    if (!strings || m_cachedLanguage == m_language)
+    // The first caching at start-up comes before the string tables can be
+    // found, so texts that were missing then are asked for again later.
+    if (!strings || (m_cachedLanguage == m_language && m_textsFound))
         return;
+    m_textsFound = strings->exists(Strings::getStrID("CARD_ERROR_TEXT"), "savegamestrings", -1) &&
+                   strings->exists(Strings::getStrID("LOAD_ERROR_TEXT"), "savegamestrings", -1);
     m_cardErrorText = strings->get("CARD_ERROR_TEXT", "savegamestrings", -1);
     m_loadErrorText = strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
     m_cachedLanguage = m_language;

@@ -51,6 +51,7 @@ private:
     std::uint32_t m_prefixLength = 0;
     std::uint32_t m_suffixLength = 0;
     localizationLanguageId m_cachedLanguage = kDefault;
+    bool m_textsFound = false;  // both save-error texts came from the table
 };
 
 } // namespace dslib

@@ -41,6 +41,15 @@ void enableInput()
         theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
 }
 
+// While a load runs, the load itself tells the child once what it found; the
+// device's own error reports stay in the log.
+bool s_loading = false;
+
+struct LoadingScope {
+    LoadingScope() { s_loading = true; }
+    ~LoadingScope() { s_loading = false; }
+};
+
 } // namespace
 
 std::uint64_t Persistence::ms_saveStartTime = 0;
@@ -147,7 +156,7 @@ void Persistence::resetData()
 void Persistence::showLoadError()
 {
     if (theDSLib && theDSLib->strings) {
-        const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1);
+        const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1) + L"\n";
         PanicScreen::showDirect(text.c_str(), true); // reports and returns
     }
 }
@@ -172,6 +181,7 @@ bool Persistence::loadGame()
     std::fill(m_cleared.begin(), m_cleared.end(), 0);
     // Nothing may be written until this load knows what the file holds.
     m_writesBlocked = true;
+    const LoadingScope loading;
 
     std::vector<std::uint8_t> bytes(m_headerLength, 0);
     {
@@ -202,6 +212,7 @@ bool Persistence::loadGame()
             }
         }
         if (anyCleared) {
+            showLoadError();
             initializeDefaultsOfClearedSlots();
             if (!Backup::keepAside()) {
                 OSi_Printf("Persistence: the damaged save could not be kept aside; this run will not save\n");
@@ -220,11 +231,13 @@ bool Persistence::loadGame()
         return true;
     }
 
-    if (m_header[0] == 0 && m_header[1] == 0)
+    if (m_header[0] == 0 && m_header[1] == 0 && Backup::isBlank()) {
         OSi_Printf("Persistence: no save yet; starting a new one\n");
-    else
+    } else {
         OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n",
                    m_header[0], m_header[1]);
+        showLoadError();
+    }
     if (!Backup::keepAside()) {
         OSi_Printf("Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
         resetData();
@@ -390,8 +403,8 @@ void Persistence::errorCallback(std::uint32_t code, bool)
 {
     OSi_Printf("Persistence: save device error %u\n", code);
     // The panic screen reports and returns; the stream goes on.
-    if (theDSLib && theDSLib->localization)
-        PanicScreen::showDirect(theDSLib->localization->getLoadErrorText().c_str(), true);
+    if (!s_loading && theDSLib && theDSLib->localization)
+        PanicScreen::showDirect((theDSLib->localization->getLoadErrorText() + L"\n").c_str(), true);
 }
 
 const char* Persistence::getSaveIndicatorSpriteLocation() const { return getLoadingSpriteLocation(); }

@@ -63,7 +63,10 @@ void GenericMenu::initMenu(const std::string& layoutName)
 {
     if (m_initialised) return;
     JsonObjectFactory* factory = theDSLib ? theDSLib->jsonObjectFactory : nullptr;
-    if (factory && factory->populate(layoutName, this)) m_initialised = true;
+    if (factory && factory->populate(layoutName, this))
+        m_initialised = true;
+    else
+        ++ms_failedLayouts;
 }
 
 void GenericMenu::deInitMenu()

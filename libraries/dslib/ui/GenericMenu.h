@@ -80,6 +80,10 @@ public:
     // Releases everything the population built and clears initialised.
     void deInitMenu();
     bool isInitialised() const { return m_initialised; }
+    // How many populations have failed in this process (a layout missing,
+    // unreadable, or not a menu). A screen compares it with the count at its
+    // start to learn that one of its menus could not be built.
+    static unsigned getFailedLayoutCount() { return ms_failedLayouts; }
 
     // The recorded object under the name's hash (or the hash); null when none.
     Object* getObject(const std::string& name) const;
@@ -142,6 +146,7 @@ private:
     Component* m_topRoot = nullptr;
     Component* m_bottomRoot = nullptr;
     bool m_initialised = false;
+    static inline unsigned ms_failedLayouts = 0;
 };
 
 } // namespace dslib

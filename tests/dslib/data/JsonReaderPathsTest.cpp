@@ -23,7 +23,7 @@ using dslib::Json::JsonValueType;
 
 namespace {
 
-// The integer rule written out: exact from -2147483639 to 4294967289, beyond
+// The integer rule written out: exact from -2147483648 to 4294967295, beyond
 // that a real holding the value, saturated to 64 bits.
 void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
 {
@@ -34,7 +34,7 @@ void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
         huge = huge || magnitude > 100000000000ull;
         magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
     }
-    if (huge || magnitude > (negative ? 2147483639ull : 4294967289ull))
+    if (huge || magnitude > (negative ? 2147483648ull : 4294967295ull))
     {
         EXPECT_EQ(dslib::Json::realValue, v.type());
         if (!huge)
@@ -59,6 +59,7 @@ TEST(JsonReaderPaths, IntegersOfEveryLengthInEveryPlace)
     std::vector<std::string> numbers = {"0",          "7",          "00",         "999999999",  "000000009",
                                         "1000000000", "0000000001", "2147483639", "2147483640", "2147483647",
                                         "2147483648", "4294967289", "4294967290", "429496729",  "0004294967289",
+                                        "4294967295", "4294967296", "2147483649", "0002147483648",
                                         "99999999999999999999"};
     for (std::size_t length = 1; length <= 12; ++length)
     {

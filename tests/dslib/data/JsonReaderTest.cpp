@@ -70,35 +70,50 @@ TEST(JsonReader, EveryMemberIsFoundByTheEngineHashOfItsName)
     EXPECT_EQ(-4, root.findObject("").asInt());
 }
 
+// Every integer that fits int or uint reads as that type; asInt and asUInt
+// answer the nearest end of their range for anything beyond it.
 TEST(JsonReader, NumbersAtTheirLimits)
 {
     using dslib::Json::JsonValueType;
+    constexpr std::int32_t intMax = INT32_MAX, intMin = INT32_MIN;
+    constexpr std::uint32_t uintMax = UINT32_MAX;
     struct Case
     {
         const char* text;
         JsonValueType type;
         std::int64_t value;
+        std::int32_t asInt;
+        std::uint32_t asUInt;
     };
     const Case cases[] = {
-        {"0", dslib::Json::intValue, 0},
-        {"007", dslib::Json::intValue, 7},
-        {"-", dslib::Json::intValue, 0},
-        {"2147483647", dslib::Json::intValue, 2147483647},
-        {"2147483648", dslib::Json::uintValue, 2147483648},
-        {"4294967289", dslib::Json::uintValue, 4294967289},
-        {"4294967290", dslib::Json::realValue, 4294967290},
-        {"4294967295", dslib::Json::realValue, 4294967295},
-        {"99999999999", dslib::Json::realValue, 99999999999},
-        {"-2147483639", dslib::Json::intValue, -2147483639},
-        {"-2147483640", dslib::Json::realValue, -2147483640},
-        {"-2147483648", dslib::Json::realValue, -2147483648},
-        {"99999999999999999999", dslib::Json::realValue, INT64_MAX},
-        {"-99999999999999999999", dslib::Json::realValue, INT64_MIN},
-        {"1.5", dslib::Json::realValue, 0},
-        {"1e3", dslib::Json::realValue, 0},
-        {"-0.5", dslib::Json::realValue, 0},
-        {"2-1", dslib::Json::realValue, 0},
-        {"1E+2", dslib::Json::realValue, 0},
+        {"0", dslib::Json::intValue, 0, 0, 0},
+        {"-0", dslib::Json::intValue, 0, 0, 0},
+        {"007", dslib::Json::intValue, 7, 7, 7},
+        {"-", dslib::Json::intValue, 0, 0, 0},
+        {"-1", dslib::Json::intValue, -1, -1, 0},
+        {"2147483647", dslib::Json::intValue, 2147483647, intMax, 2147483647u},
+        {"2147483648", dslib::Json::uintValue, 2147483648, intMax, 2147483648u},
+        {"4294967289", dslib::Json::uintValue, 4294967289, intMax, 4294967289u},
+        {"4294967290", dslib::Json::uintValue, 4294967290, intMax, 4294967290u},
+        {"4294967294", dslib::Json::uintValue, 4294967294, intMax, 4294967294u},
+        {"4294967295", dslib::Json::uintValue, 4294967295, intMax, uintMax},
+        {"0004294967295", dslib::Json::uintValue, 4294967295, intMax, uintMax},
+        {"4294967296", dslib::Json::realValue, 4294967296, intMax, uintMax},
+        {"42949672950", dslib::Json::realValue, 42949672950, intMax, uintMax},
+        {"99999999999", dslib::Json::realValue, 99999999999, intMax, uintMax},
+        {"-2147483639", dslib::Json::intValue, -2147483639, -2147483639, 0},
+        {"-2147483640", dslib::Json::intValue, -2147483640, -2147483640, 0},
+        {"-2147483647", dslib::Json::intValue, -2147483647, -2147483647, 0},
+        {"-2147483648", dslib::Json::intValue, -2147483648, intMin, 0},
+        {"-2147483649", dslib::Json::realValue, -2147483649, intMin, 0},
+        {"-21474836480", dslib::Json::realValue, -21474836480, intMin, 0},
+        {"99999999999999999999", dslib::Json::realValue, INT64_MAX, intMax, uintMax},
+        {"-99999999999999999999", dslib::Json::realValue, INT64_MIN, intMin, 0},
+        {"1.5", dslib::Json::realValue, 0, 0, 0},
+        {"1e3", dslib::Json::realValue, 0, 0, 0},
+        {"-0.5", dslib::Json::realValue, 0, 0, 0},
+        {"2-1", dslib::Json::realValue, 0, 0, 0},
+        {"1E+2", dslib::Json::realValue, 0, 0, 0},
     };
     for (const Case& k : cases)
     {
@@ -106,10 +121,8 @@ TEST(JsonReader, NumbersAtTheirLimits)
         const JsonValue v = parseOk(k.text);
         EXPECT_EQ(k.type, v.type());
         EXPECT_EQ(k.value, v.asDouble());
-        if (k.type == dslib::Json::realValue)
-        {
-            EXPECT_EQ(static_cast<std::uint32_t>(k.value), v.asUInt()) << "the payload's low half";
-        }
+        EXPECT_EQ(k.asInt, v.asInt());
+        EXPECT_EQ(k.asUInt, v.asUInt());
     }
 }
 

@@ -35,10 +35,9 @@ TEST(JsonValue, ConversionsByType)
         {"null", JsonValue(), 0, false, "", 0, 0, false},
         {"empty", JsonValue(emptyValue), 0, false, "", 0, 0, false},
         {"int -3", JsonValue(-3), -3, true, "", -3, 0, false},
-        {"uint max", JsonValue(4294967295u), -1, true, "", 4294967295, 0, false},
+        {"uint max", JsonValue(4294967295u), 2147483647, true, "", 4294967295, 0, false},
         // A real outside the int range is held at the range's ends.
         {"real above int", JsonValue::makeReal(0x100000005ull), 2147483647, true, "", 0x100000005ll, 0, false},
-        {"real 4294967290", parse("[4294967290]")[0u], 2147483647, true, "", 4294967290ll, 0, false},
         {"real below int", JsonValue::makeReal(std::uint64_t(-3000000000ll)), -2147483647 - 1, true, "", -3000000000ll,
          0, false},
         {"real -7", JsonValue::makeReal(std::uint64_t(-7ll)), -7, true, "", -7, 0, false},

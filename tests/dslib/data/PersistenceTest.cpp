@@ -10,7 +10,12 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Math.h"
+#include "dslib/data/FileMan.h"
+#include "dslib/data/Localization.h"
+#include "dslib/data/Strings.h"
+#include "lib/St2Writer.h"
 #include "port/Crc32.h"
+#include "port/Files.h"
 
 using namespace savetest;
 
@@ -400,4 +405,96 @@ TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
             return false;
         },
         16);
+}
+
+namespace {
+
+const char kNotice[] = "Your game could not be loaded.";
+
+// The string tables the title loads before its save, holding the child's
+// notice.
+class PersistenceNoticeTest : public SaveFolder {
+protected:
+    void SetUp() override
+    {
+        SaveFolder::SetUp();
+        install.write("strings/savegamestrings.st2",
+                      writer::buildSt2(writer::St2Table{{writer::St2Language{
+                          "english", {{"LOAD_ERROR_TEXT", writer::utf8ToUtf16(kNotice)},
+                                      {"CARD_ERROR_TEXT", std::u16string(u"card")}}}}}));
+        DSLIBI_InitFS((install.str() + "/").c_str());
+        theDSLib->fileMan = &fileMan;
+        theDSLib->localization = &localization;
+        theDSLib->strings = &strings;
+        localization.cacheStrings();
+    }
+    void TearDown() override
+    {
+        theDSLib->strings = nullptr;
+        theDSLib->localization = nullptr;
+        theDSLib->fileMan = nullptr;
+        SaveFolder::TearDown();
+    }
+
+    testsupport::TempDir install{"glyphmill-install"};
+    dslib::FileMan fileMan;
+    dslib::Localization localization;
+    dslib::Strings strings{5};
+};
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Whatever damage the loader meets, the child is told once, in the table's
+// words, and the damaged file is kept aside (one of nothing but zeros holds
+// nothing to keep). A new player's blank file tells nothing.
+TEST_F(PersistenceNoticeTest, EveryDamagedFileGetsTheChildsNoticeOnce)
+{
+    ASSERT_TRUE(storeProgress(5));
+    const Bytes valid = readFile(path());
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool notice;
+    };
+    Bytes badCheck = valid;
+    badCheck[1024 + 100] ^= 0x40;
+    Bytes otherMagic = valid;
+    otherMagic[0] ^= 1;
+    const Case cases[] = {
+        {"the new player's blank file", Bytes(1024, 0), false},
+        {"a valid save", valid, false},
+        {"a checksum that does not match", badCheck, true},
+        {"a wrong header", otherMagic, true},
+        {"zeros the size of a save", Bytes(valid.size(), 0), true},
+        {"only the header", Bytes(valid.begin(), valid.begin() + 12), true},
+        {"cut inside the area", Bytes(valid.begin(), valid.begin() + 1100), true},
+        {"an empty file", Bytes(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside());
+        writeFile(path(), c.file);
+        ::testing::internal::CaptureStdout();
+        {
+            SaveRecord save;
+            save.loadGame();
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(count(out, kNotice), c.notice ? 1u : 0u) << out;
+        EXPECT_EQ(out.find("Missing:"), std::string::npos) << out;
+        expectConsistent(readFile(path()));
+        const bool zeros = std::all_of(c.file.begin(), c.file.end(), [](std::uint8_t b) { return b == 0; });
+        if (c.notice && !zeros)
+            EXPECT_EQ(readFile(aside()), c.file);
+        else
+            EXPECT_FALSE(exists(aside()));
+    }
 }

@@ -149,3 +149,23 @@ TEST_F(StringsTest, ATableWhoseIndexHasNoBlocksHoldsNoStrings)
     EXPECT_EQ(strings->begin("noindex", 0), strings->end("noindex", 0));
     EXPECT_EQ(strings->get("K", "noindex", 0), L"Missing:K");
 }
+
+// Start-up caches the save-error texts before the archive holding their
+// table is registered; the next caching reads them, and once found they stay
+// cached while the language stays.
+TEST_F(StringsTest, SaveErrorTextsMissingAtTheFirstCachingAreReadLater)
+{
+    cacheEnglish();
+    EXPECT_EQ(localization->getLoadErrorText(), L"Missing:LOAD_ERROR_TEXT");
+    const writer::Bytes table = writer::buildSt2(St2Table{{lang(
+        "english", {str("LOAD_ERROR_TEXT", u"Your game could not be loaded."), str("CARD_ERROR_TEXT", u"Card trouble.")})}});
+    ASSERT_TRUE(fileMan->registerRamFile("/strings/savegamestrings.st2", table.data(), std::uint32_t(table.size())));
+    localization->cacheStrings();
+    EXPECT_EQ(localization->getLoadErrorText(), L"Your game could not be loaded.");
+    EXPECT_EQ(localization->getCardErrorText(), L"Card trouble.");
+
+    strings->clear();
+    fileMan->unregisterRamFile("/strings/savegamestrings.st2");
+    localization->cacheStrings();
+    EXPECT_EQ(localization->getLoadErrorText(), L"Your game could not be loaded.") << "found texts stay cached";
+}

@@ -65,7 +65,11 @@ protected:
     }
     static std::string golden(const char* name)
     {
-        return testsupport::sourcePath(std::string("dslib/ui/golden/") + name);
+        // Appended rather than added: g++ 12 at -O2 warns about the sum (a
+        // false array-bounds warning).
+        std::string path = "dslib/ui/golden/";
+        path += name;
+        return testsupport::sourcePath(path);
     }
     testsupport::DrawingScene scene{W, H};
     std::pair<int, int> saved, savedHalves;

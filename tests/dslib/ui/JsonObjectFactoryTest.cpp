@@ -90,13 +90,53 @@ TEST_F(JsonObjectFactoryTest, IncludesAreOneFileNameWithoutFolderParentOrDrive)
         ::testing::internal::CaptureStdout();
         EXPECT_FALSE(factory.populate("self", &menu));
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(printed, "Layout include \"" + std::string(name) + "\" refused: not a plain file name\n");
+        EXPECT_EQ(printed, "Layout include \"" + std::string(name) + "\" refused: not a plain file name\n"
+                           "Layout json/self.json cannot be built into a menu\n");
         EXPECT_EQ(factory.addIncludeToHierarchy(name), JsonObjectFactory::includeUnreadable);
         EXPECT_EQ(factory.getIncludeCount(), 0u);
     }
     layout("plain", kMenu);
     EXPECT_EQ(factory.addIncludeToHierarchy("plain"), JsonObjectFactory::includeAdded);
     factory.deinit();
+}
+
+// A menu that cannot be built says which file and why in one line (an
+// include that cannot be read is named as it is read), and counts as a failed
+// layout for the screens that watch for one.
+TEST_F(JsonObjectFactoryTest, EveryLayoutThatCannotBeReadIsNamedInOneLine)
+{
+    layout("broken", R"({"topMenu": )");
+    layout("cut", std::string(kMenu).substr(0, 20));
+    layout("nomenu", R"({"visible": 1})");
+    menuIncluding("lostinclude", R"("gone")");
+    menuIncluding("lostarrayinclude", R"(["gone", "nomenu"])");
+    struct Case {
+        const char* name;
+        const char* printed;
+    } const cases[] = {
+        {"missing", "Layout json/missing.json cannot be read: no such file\n"},
+        {"broken", "Layout json/broken.json cannot be read: Line 1, Column 13: "
+                   "Syntax error: value, object or array expected.\n"},
+        {"cut", "Layout json/cut.json cannot be read: Line 1, Column 14: Missing '}' or object member name\n"},
+        {"nomenu", "Layout json/nomenu.json cannot be built into a menu\n"},
+        {"lostinclude", "Layout json/gone.json cannot be read: no such file\n"
+                        "Layout json/lostinclude.json cannot be built into a menu\n"},
+        {"lostarrayinclude", "Layout json/gone.json cannot be read: no such file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theDSLib->jsonObjectFactory = &factory;
+        const unsigned failedBefore = GenericMenu::getFailedLayoutCount();
+        ::testing::internal::CaptureStdout();
+        {
+            uitest::TestMenu built;
+            built.initMenu(c.name);
+            EXPECT_EQ(built.isInitialised(), std::string(c.name) == "lostarrayinclude");
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(GenericMenu::getFailedLayoutCount() - failedBefore, std::string(c.name) == "lostarrayinclude" ? 0u : 1u);
+        theDSLib->jsonObjectFactory = nullptr;
+    }
 }
 
 TEST_F(JsonObjectFactoryTest, ACycleIsReportedByTheFileThatClosesIt)

@@ -62,8 +62,12 @@ bool JsonObjectFactory::populate(const std::string& name, JsonClient* client)
     if (!ascertainAppropriatePlugIn(name, client)) return false;
     init();
     m_walking = name;
-    const bool built =
-        readJsonFile(name, m_plugIn->getRoot()) && buildHiearchy(m_plugIn->getRoot()) && m_plugIn->beginPopulation();
+    if (!readJsonFile(name, m_plugIn->getRoot())) {
+        deinit();
+        return false;
+    }
+    const bool built = buildHiearchy(m_plugIn->getRoot()) && m_plugIn->beginPopulation();
+    if (!built) DSLIB_DATA_LOG("Layout json/%s.json cannot be built into a menu\n", name.c_str());
     deinit();
     return built;
 }
@@ -104,19 +108,28 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
     ResourceManager* resources = theDSLib ? theDSLib->resourceManager : nullptr;
     if (!resources) return false;
     ResourceRef<ResourceData, 0> found = resources->getNonSafe("json/" + name + ".json");
-    if (!found) return false;
+    if (!found) {
+        DSLIB_DATA_LOG("Layout json/%s.json cannot be read: no such file\n", name.c_str());
+        return false;
+    }
     ResourceLoader* loader = found.getLoader();
     loader->load();
     bool parsed = false;
+    std::string why = "no data";
     const ResourceData* data = loader->getData();
     if (data && data->getType() == ResourceData::kBinary) {
         const auto* bytes = static_cast<const BinaryResourceData*>(data);
         const char* begin = reinterpret_cast<const char*>(bytes->getPayload());
         Json::JsonReader reader;
         parsed = begin && reader.parse(begin, begin + bytes->getPayloadSize(), out);
-        if (begin && !parsed)
-            DSLIB_DATA_LOG("json/%s.json:\n%s", name.c_str(), reader.getFormatedErrorMessages().c_str());
+        if (begin && !parsed && !reader.getErrors().empty()) {
+            const Json::JsonReader::ErrorInfo& error = reader.getErrors().front();
+            why = reader.getLocationLineAndColumn(error.token_.start_) + ": " + error.message_;
+        }
     }
+    // One line naming the file, whatever the fault: the menu built from it
+    // stays empty.
+    if (!parsed) DSLIB_DATA_LOG("Layout json/%s.json cannot be read: %s\n", name.c_str(), why.c_str());
     loader->unload();
     return parsed;
 }
@@ -136,9 +149,7 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
         const std::string name = include.asString();
         switch (addIncludeToHierarchy(name)) {
         case includeKnown: return true;
-        case includeUnreadable:
-            if (isPlainFileName(name)) DSLIB_DATA_LOG("Layout include \"%s\" cannot be read\n", name.c_str());
-            return false;
+        case includeUnreadable: return false;
         default: follow(name); return true;
         }
     }
@@ -146,10 +157,8 @@ bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
         for (const Json::JsonValue& element : include.elements()) {
             const std::string name = element.asString();
             const std::uint8_t result = addIncludeToHierarchy(name);
-            if (result == includeAdded)
-                follow(name);
-            else if (result == includeUnreadable && isPlainFileName(name))
-                DSLIB_DATA_LOG("Layout include \"%s\" cannot be read; skipped\n", name.c_str());
+            // An unreadable one was named when it was read, and is skipped.
+            if (result == includeAdded) follow(name);
         }
         return true;
     }
