@@ -105,15 +105,15 @@ TEST_F(WordPictures, EveryNameHasItsOwnPicture)
 // (keycaps, enclosed letters, flags, signs that print a word).
 bool carriesText(char32_t c)
 {
-    if (c == 0x200D || c == 0xFE0F) return false; // joiner and emoji presentation
+    if (c == 0x200D || c == 0xFE0F) return false;  // joiner and emoji presentation
     if (c < 0x2000) return true;                   // Latin, Greek, Cyrillic and the other alphabets
     if (c == 0x20E3) return true;                  // keycap
     if (c >= 0x2100 && c <= 0x214F) return true;   // letterlike symbols
     if (c >= 0x2460 && c <= 0x24FF) return true;   // enclosed alphanumerics
     if (c >= 0x3000 && c <= 0xFFFF) return true;   // CJK, kana, Hangul, presentation forms
     if (c >= 0x1F100 && c <= 0x1F2FF) return true; // enclosed letters, flags, enclosed ideographs
-    for (char32_t word : {0x1F3E7, 0x1F4AF, 0x1F51A, 0x1F51B, 0x1F51C, 0x1F51D, 0x1F51F, 0x1F520, 0x1F521,
-                          0x1F522, 0x1F523, 0x1F524, 0x1F6BE}) // ATM, 100, END ON SOON TOP, 10, ABCD, 1234, WC
+    for (char32_t word : {0x1F3E7, 0x1F4AF, 0x1F51A, 0x1F51B, 0x1F51C, 0x1F51D, 0x1F51F, 0x1F520, 0x1F521, 0x1F522,
+                          0x1F523, 0x1F524, 0x1F6BE}) // ATM, 100, END ON SOON TOP, 10, ABCD, 1234, WC
         if (c == word) return true;
     return false;
 }
@@ -126,9 +126,10 @@ TEST(WordPictureSources, NoPictureIsDrawnFromTextAndNoTwoShareADrawing)
         bool text;
     };
     const Case cases[] = {
-        {"a letter", U'a', true},     {"a digit", U'7', true},         {"a keycap", 0x20E3, true},
-        {"a flag's letter", 0x1F1FA, true}, {"the ABCD sign", 0x1F520, true}, {"a kana", 0x3042, true},
-        {"a rat", 0x1F400, false},    {"an astronaut's joiner", 0x200D, false},
+        {"a letter", U'a', true},         {"a digit", U'7', true},
+        {"a keycap", 0x20E3, true},       {"a flag's letter", 0x1F1FA, true},
+        {"the ABCD sign", 0x1F520, true}, {"a kana", 0x3042, true},
+        {"a rat", 0x1F400, false},        {"an astronaut's joiner", 0x200D, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -267,12 +267,12 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
     }
     for (int i = 0; i < 3; ++i)
         for (int j = i + 1; j < 3; ++j) {
-            const bool apart = cards[i].x1 <= cards[j].x0 || cards[j].x1 <= cards[i].x0 ||
-                               cards[i].y1 <= cards[j].y0 || cards[j].y1 <= cards[i].y0;
+            const bool apart = cards[i].x1 <= cards[j].x0 || cards[j].x1 <= cards[i].x0 || cards[i].y1 <= cards[j].y0 ||
+                               cards[j].y1 <= cards[i].y0;
             EXPECT_TRUE(apart) << "cards " << i << " and " << j << " overlap";
         }
-    EXPECT_TRUE(testsupport::matchesGolden(
-        m_gl->readPixels(), testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"), 6, 40));
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
+                                           testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"), 6, 40));
 }
 
 } // namespace

@@ -175,8 +175,8 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
                                        {"select", machine.getHud().getObject("select")}};
         for (int n = 1; n <= 3; ++n) {
             laidOut.push_back({"pad" + std::to_string(n), machine.getObject("pad" + std::to_string(n))});
-            laidOut.push_back({"selectableLetter" + std::to_string(n),
-                               machine.getObject("selectableLetter" + std::to_string(n))});
+            laidOut.push_back(
+                {"selectableLetter" + std::to_string(n), machine.getObject("selectableLetter" + std::to_string(n))});
             laidOut.push_back({"letter" + std::to_string(n), machine.getObject("letter" + std::to_string(n))});
         }
         const auto together = [](const std::string& a, const std::string& b) {
