@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dslib/core/Input.h"
@@ -35,10 +36,12 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const std::string data = GLYPHMILL_INSTALL_DATA_DIR;
-        if (!std::filesystem::exists(data + "/fs.arc") || !std::filesystem::exists(data + "/game.rdt"))
+        // The folder as a path: concatenated with the literal's known length,
+        // GCC 12 warns of string bounds it cannot reach (-Warray-bounds).
+        const std::filesystem::path data = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
             GTEST_SKIP() << "the demo data is not built (target demodata)";
-        DSLIBI_InitFS((data + "/").c_str());
+        DSLIBI_InitFS((data.string() + "/").c_str());
         ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", false));
         // As the title's start-up asks: platform art first, then plain files
         // (the layouts), then the resource archive.
@@ -271,6 +274,17 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
                                cards[j].y1 <= cards[i].y0;
             EXPECT_TRUE(apart) << "cards " << i << " and " << j << " overlap";
         }
+    // The monitor that shows the quiz's letter and the ball lights stand
+    // clear of the HUD's meters, in free play and on the assembly line.
+    std::vector<std::pair<std::string, Box>> above = {{"monitor", boxOf(m.getObject("monitorButton"))}};
+    for (int i = 0; i < 4; ++i)
+        above.push_back({"light" + std::to_string(i), boxOf(m.lights[i])});
+    for (const char* meter : {"letter_meter", "assembly_meter"}) {
+        const Box hud = boxOf(m.hud.getObject(meter));
+        for (const auto& [name, box] : above)
+            EXPECT_TRUE(box.x1 <= hud.x0 || hud.x1 <= box.x0 || box.y1 <= hud.y0 || hud.y1 <= box.y0)
+                << meter << " covers " << name;
+    }
     EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
                                            testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"), 6, 40));
 }
