@@ -1,13 +1,10 @@
-# The word machine's art and the shared word pictures.
+# The word machine's art.
 #
 # thumpwick/*.svg are strips of frames that rsvg-convert renders and mkrdt
-# cuts apart; the pipe is one template made grey and orange. Every word of the
-# word machine (curriculum/Thumpwick.txt) and every picture of the ball
-# machine (curriculum/PinwhirlImages.txt) gets a card from
-# thumpwick/picture.svg.in under "minigames/shared/imageLibrary/<name>".
+# cuts apart; the pipe is one template made grey and orange. The word
+# pictures on its monitor are Pictures.cmake's.
 #
-# In: content_render_svg, content_read_table. Out: THUMPWICK_RDT_SOURCE,
-# THUMPWICK_PNGS.
+# In: content_render_svg. Out: THUMPWICK_RDT_SOURCE, THUMPWICK_PNGS.
 set(TW_SRC ${CMAKE_CURRENT_LIST_DIR}/thumpwick)
 set(TW_OUT ${CMAKE_CURRENT_BINARY_DIR}/art/thumpwick)
 set(THUMPWICK_PNGS)
@@ -76,51 +73,6 @@ string(APPEND _tw "frame ${TW_OUT}/confirm.png part 0 0 40 32 duration 12\n")
 string(APPEND _tw "frame ${TW_OUT}/confirm.png part 40 0 40 32 duration 12\n")
 string(APPEND _tw "param looping byte 1 key -1 -1\n")
 string(APPEND _tw "\nsprite ${P}/confirm_disabled_up\nformat rgba4444\nframe ${TW_OUT}/confirm.png part 80 0 40 32\n")
-
-# The word pictures, one card per name of the two tables.
-set(_tw_names)
-content_read_table(${CMAKE_CURRENT_LIST_DIR}/../curriculum/Thumpwick.txt _tw_words)
-foreach(n IN LISTS _tw_words)
-  list(GET _tw_words_${n} 0 head)
-  if(head STREQUAL "sublevel")
-    list(SUBLIST _tw_words_${n} 1 -1 words)
-    list(APPEND _tw_names ${words})
-  endif()
-endforeach()
-content_read_table(${CMAKE_CURRENT_LIST_DIR}/../curriculum/PinwhirlImages.txt _tw_images)
-foreach(n IN LISTS _tw_images)
-  list(GET _tw_images_${n} 0 head)
-  string(LENGTH "${head}" length)
-  if(length EQUAL 1)
-    list(SUBLIST _tw_images_${n} 1 -1 pictures)
-    list(APPEND _tw_names ${pictures})
-  endif()
-endforeach()
-list(APPEND _tw_names rat pig)
-list(REMOVE_DUPLICATES _tw_names)
-set(_tw_backs "#fde68a;#bbf7d0;#bfdbfe;#fbcfe8;#ddd6fe;#fed7aa")
-set(_tw_shapes "#f59e0b;#22c55e;#3b82f6;#ec4899;#8b5cf6;#f97316")
-set(_tw_i 0)
-foreach(WORD IN LISTS _tw_names)
-  math(EXPR c "${_tw_i} % 6")
-  list(GET _tw_backs ${c} BACK)
-  list(GET _tw_shapes ${c} SHAPE)
-  string(LENGTH "${WORD}" length)
-  if(length GREATER 7)
-    set(SIZE 11)
-  elseif(length GREATER 4)
-    set(SIZE 14)
-  else()
-    set(SIZE 18)
-  endif()
-  set(svg ${TW_OUT}/svg/picture_${WORD}.svg)
-  configure_file(${TW_SRC}/picture.svg.in ${svg} @ONLY)
-  content_render_svg(${svg} ${TW_OUT}/pictures/${WORD}.png)
-  list(APPEND THUMPWICK_PNGS ${TW_OUT}/pictures/${WORD}.png)
-  string(APPEND _tw "\nsprite minigames/shared/imageLibrary/${WORD}\nformat rgba4444\n")
-  string(APPEND _tw "frame ${TW_OUT}/pictures/${WORD}.png part 0 0 88 64\n")
-  math(EXPR _tw_i "${_tw_i} + 1")
-endforeach()
 
 set(THUMPWICK_RDT_SOURCE ${TW_OUT}/thumpwick.txt)
 file(CONFIGURE OUTPUT ${THUMPWICK_RDT_SOURCE} CONTENT "${_tw}" @ONLY)

@@ -9,7 +9,13 @@
 
 namespace datatest {
 
-inline std::string installDir() { return GLYPHMILL_INSTALL_DATA_DIR; }
+// Kept in a static: built from the literal at each call, GCC 12 sees through
+// the concatenations below and warns of bounds (-Warray-bounds) it cannot reach.
+inline const std::string& installDir()
+{
+    static const std::string dir = GLYPHMILL_INSTALL_DATA_DIR;
+    return dir;
+}
 
 inline ::testing::AssertionResult builtData() {
     if (std::filesystem::exists(installDir() + "/game.rdt") && std::filesystem::is_directory(installDir() + "/audio"))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dslib/core/Input.h"
@@ -22,7 +23,10 @@
 #include "game/minigames/PinwhirlState.h"
 #include "port/Display.h"
 #include "port/Files.h"
+#include "support/GlContext.h"
 #include "support/ScriptedPen.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -32,10 +36,12 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const std::string data = GLYPHMILL_INSTALL_DATA_DIR;
-        if (!std::filesystem::exists(data + "/fs.arc") || !std::filesystem::exists(data + "/game.rdt"))
+        // The folder as a path: concatenated with the literal's known length,
+        // GCC 12 warns of string bounds it cannot reach (-Warray-bounds).
+        const std::filesystem::path data = GLYPHMILL_INSTALL_DATA_DIR;
+        if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
             GTEST_SKIP() << "the demo data is not built (target demodata)";
-        DSLIBI_InitFS((data + "/").c_str());
+        DSLIBI_InitFS((data.string() + "/").c_str());
         ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", false));
         // As the title's start-up asks: platform art first, then plain files
         // (the layouts), then the resource archive.
@@ -211,6 +217,76 @@ TEST_F(PinwhirlVisit, StoreLauncherDeadZoneQuizAndHintRules)
     EXPECT_FLOAT_EQ(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX);
     touch(catcherX + 4);
     EXPECT_NEAR(m.physicsWorld->getCatcherBase()->GetPosition().x, bodyX + 0.5f, 1e-4);
+}
+
+// The quiz's three cards stand side by side on the tray the board draws for
+// them, left of the board's wall and between the monitor and the
+// confirmation button: no card (its button, its picture and its glow)
+// reaches into another or out of the tray.
+TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
+{
+    // The pictures are drawn at random: the title seeds the generator with 0 at start-up.
+    std::srand(0);
+    game().setGameState(game::PinwhirlState::ID, {}, true);
+    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
+    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Pinwhirl& m = state->getMachine();
+    for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
+        frame();
+    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+    // The three words are said while each picture glows in turn.
+    for (int f = 0; f < 1200 && game::the.cutscene->getQueueLength() != 0; ++f)
+        frame();
+    for (int f = 0; f < 20; ++f)
+        frame();
+    DSLIBI_SetScreenBrightness(0); // the title starts on white, which only the splash fades in
+    frame();
+
+    struct Box {
+        int x0, y0, x1, y1; // x1, y1 exclusive
+    };
+    const auto boxOf = [](const dslib::Object* o) {
+        const dslib::basic_sBox<int> b = o->getAbsBoundingBox();
+        return Box{b.min.x.toInt(), b.min.y.toInt(), b.max.x.toInt(), b.max.y.toInt()};
+    };
+    const auto join = [](const Box& a, const Box& b) {
+        return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    const Box tray{0, 72, 146, 124};
+    Box cards[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const game::Pinwhirl::QuizButton& q = m.quizButtons[i];
+        ASSERT_TRUE(q.button && q.picture && q.glow);
+        EXPECT_FALSE(q.pictureName.empty());
+        EXPECT_TRUE(q.picture->isVisible());
+        const Box picture = boxOf(q.picture);
+        EXPECT_EQ(picture.x1 - picture.x0, 46) << "a whole picture, not the empty pixel";
+        cards[i] = join(join(boxOf(q.button), picture), boxOf(q.glow));
+        EXPECT_TRUE(cards[i].x0 >= tray.x0 && cards[i].y0 >= tray.y0 && cards[i].x1 <= tray.x1 &&
+                    cards[i].y1 <= tray.y1)
+            << "card " << cards[i].x0 << "," << cards[i].y0 << " to " << cards[i].x1 << "," << cards[i].y1;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const bool apart = cards[i].x1 <= cards[j].x0 || cards[j].x1 <= cards[i].x0 || cards[i].y1 <= cards[j].y0 ||
+                               cards[j].y1 <= cards[i].y0;
+            EXPECT_TRUE(apart) << "cards " << i << " and " << j << " overlap";
+        }
+    // The monitor that shows the quiz's letter and the ball lights stand
+    // clear of the HUD's meters, in free play and on the assembly line.
+    std::vector<std::pair<std::string, Box>> above = {{"monitor", boxOf(m.getObject("monitorButton"))}};
+    for (int i = 0; i < 4; ++i)
+        above.push_back({"light" + std::to_string(i), boxOf(m.lights[i])});
+    for (const char* meter : {"letter_meter", "assembly_meter"}) {
+        const Box hud = boxOf(m.hud.getObject(meter));
+        for (const auto& [name, box] : above)
+            EXPECT_TRUE(box.x1 <= hud.x0 || hud.x1 <= box.x0 || box.y1 <= hud.y0 || hud.y1 <= box.y0)
+                << meter << " covers " << name;
+    }
+    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
+                                           testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"), 6, 40));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TitleLoop.h"
 #include "dslib/core/GameState.h"
@@ -155,6 +156,55 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
         frame();
     EXPECT_TRUE(testsupport::matchesGolden(
         m_gl->readPixels(), testsupport::sourcePath("game/minigames/thumpwick/golden/choices.png"), 6, 40));
+
+    // The question as laid out: the monitor (with its picture), its button,
+    // the word's letters, the confirm button, the pads and their letters, and
+    // the HUD's star meter and buttons; none of them covers another (the monitor's button
+    // is the monitor, and each letter stands on its own pad).
+    {
+        struct Placed {
+            std::string name;
+            const dslib::Object* object;
+        };
+        std::vector<Placed> laidOut = {{"monitor", machine.getObject("monitor")},
+                                       {"monitorImage", machine.getObject("monitorImage")},
+                                       {"monitorButton", machine.getObject("monitorButton")},
+                                       {"confirm", machine.getConfirmButton()},
+                                       {"letter_meter", machine.getHud().getObject("letter_meter")},
+                                       {"back", machine.getHud().getObject("back")},
+                                       {"select", machine.getHud().getObject("select")}};
+        for (int n = 1; n <= 3; ++n) {
+            laidOut.push_back({"pad" + std::to_string(n), machine.getObject("pad" + std::to_string(n))});
+            laidOut.push_back(
+                {"selectableLetter" + std::to_string(n), machine.getObject("selectableLetter" + std::to_string(n))});
+            laidOut.push_back({"letter" + std::to_string(n), machine.getObject("letter" + std::to_string(n))});
+        }
+        const auto together = [](const std::string& a, const std::string& b) {
+            const auto monitor = [](const std::string& s) { return s.rfind("monitor", 0) == 0; };
+            if (monitor(a) && monitor(b)) return true;
+            return a.back() == b.back() && (a.rfind("pad", 0) == 0 || b.rfind("pad", 0) == 0) &&
+                   (a.rfind("selectable", 0) == 0 || b.rfind("selectable", 0) == 0);
+        };
+        for (const Placed& p : laidOut)
+            ASSERT_NE(p.object, nullptr) << p.name;
+        for (std::size_t i = 0; i < laidOut.size(); ++i)
+            for (std::size_t j = i + 1; j < laidOut.size(); ++j) {
+                if (together(laidOut[i].name, laidOut[j].name)) continue;
+                const dslib::basic_sBox<int> a = laidOut[i].object->getAbsBoundingBox();
+                const dslib::basic_sBox<int> b = laidOut[j].object->getAbsBoundingBox();
+                const bool apart = a.max.x.toInt() <= b.min.x.toInt() || b.max.x.toInt() <= a.min.x.toInt() ||
+                                   a.max.y.toInt() <= b.min.y.toInt() || b.max.y.toInt() <= a.min.y.toInt();
+                EXPECT_TRUE(apart) << laidOut[i].name << " and " << laidOut[j].name << " overlap";
+            }
+        // The picture sits inside the monitor's screen.
+        const dslib::basic_sBox<int> screen = machine.getObject("monitor")->getAbsBoundingBox();
+        const dslib::basic_sBox<int> picture = machine.getObject("monitorImage")->getAbsBoundingBox();
+        EXPECT_TRUE(machine.getObject("monitorImage")->isVisible());
+        EXPECT_GE(picture.min.x.toInt(), screen.min.x.toInt() + 8);
+        EXPECT_GE(picture.min.y.toInt(), screen.min.y.toInt() + 8);
+        EXPECT_LE(picture.max.x.toInt(), screen.max.x.toInt() - 8);
+        EXPECT_LE(picture.max.y.toInt(), screen.max.y.toInt() - 8);
+    }
 
     tap(centre(machine.getChoice(machine.getCorrectSlot()).sprite));
     EXPECT_EQ(machine.getSelectedSlot(), machine.getCorrectSlot());
