@@ -23,7 +23,9 @@ using Point = StrokeTracer::Point;
 const writer::TracingLetterSet& letters()
 {
     static const writer::TracingLetterSet set = [] {
-        const std::string path = std::string(GLYPHMILL_SOURCE_DIR) + "/data/art/strokes/letters.txt";
+        // Appended in place: gcc 12 warns falsely about the inlined operator+.
+        std::string path = GLYPHMILL_SOURCE_DIR;
+        path.append("/data/art/strokes/letters.txt");
         return writer::parseStrokeSource(writer::readTextFile(path), path);
     }();
     return set;
