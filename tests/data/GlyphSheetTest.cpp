@@ -58,10 +58,15 @@ protected:
         std::string name;
         int x, y;
         int frame = 0;
+        // Placed by its top left corner, as a sprite object whose resource
+        // was set without its parameters is, instead of by its pivot.
+        bool corner = false;
     };
-    // Draws glyphs at screen positions through the engine's sprites, each
-    // about its "center" pivot as the title's sprite objects draw them, on
-    // the surface that is current (cleared, with the pixel projection).
+    // Draws sprites at screen positions through the engine's sprites, each
+    // about its "center" pivot as the title's sprite objects draw them (or
+    // by its corner), on the surface that is current (cleared, with the
+    // pixel projection). Names are under objects/letters/ unless they start
+    // with a folder of their own (characters/, minigames/).
     void draw(const std::vector<Placed>& glyphs)
     {
         statecache_InitGLESCache();
@@ -77,7 +82,7 @@ protected:
             const dslib::Param* center = s->getParams() ? s->getParams()->find("center", -1, -1) : nullptr;
             ASSERT_NE(center, nullptr);
             auto b = std::make_unique<dslib::BillboardNewSprite>(s);
-            b->m_pivot = Vec::fromRaw(center->getInt(0) * 4096, center->getInt(1) * 4096, 0);
+            if (!p.corner) b->m_pivot = Vec::fromRaw(center->getInt(0) * 4096, center->getInt(1) * 4096, 0);
             b->setFrame(p.frame);
             b->render(Vec::fromRaw(p.x * 4096, p.y * 4096, 0), 0);
             drawn.push_back(std::move(b));
@@ -87,8 +92,9 @@ protected:
     }
     // Looked up as the resource manager does: by the normalised name.
     ResourceRef<SpriteResourceData, 1> sprite(const std::string& name) {
+        const bool ownFolder = name.rfind("characters/", 0) == 0 || name.rfind("minigames/", 0) == 0;
         return ResourceRef<SpriteResourceData, 1>(
-            factory->create(dslib::normalizePath(std::string(kLetters) + name)).getLoader());
+            factory->create(dslib::normalizePath((ownFolder ? "" : kLetters) + name)).getLoader());
     }
 
     testsupport::GlContext gl{320, 240};
@@ -108,7 +114,7 @@ const dslib::Param* animationParam(const SpriteResourceData& s, const char* key)
 
 // Animated glyphs are short loops the carriers play with their defaults; the
 // plain ones are one still frame. Every glyph has its pivot in the middle but
-// the talking letter's descenders.
+// the descenders the title lifts.
 TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
     struct Case {
         const char* name;
@@ -147,18 +153,29 @@ TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
         EXPECT_EQ(center->getInt(0), (size.x.raw() >> 12) / 2) << "whole pixels";
         EXPECT_EQ(center->getInt(1), (size.y.raw() >> 12) / 2);
     }
-    // The talking letter's descenders, which the title lifts 18 px, have their
-    // pivot lifted as far; the same letters of the other sets do not.
-    for (const char* name : {"white/lower_g", "white/lower_j", "white/lower_p", "white/lower_q", "white/lower_y",
-                             "white/lower_a", "mediumColoredLetters/lower_g_idle_up", "cvcurry_black/lower_y"}) {
-        SCOPED_TRACE(name);
-        auto s = sprite(name);
+    // The descenders the title lifts 18 px: the talking letter's are drawn
+    // as much lower on a canvas as much taller (the title places it by its
+    // corner), the belt's have their pivot lifted (the belt places them by
+    // it); the same letters of the other sets are as every other.
+    const struct {
+        const char* name;
+        int height, pivotY;
+    } lifted[] = {
+        {"white/lower_g", 74, 28},
+        {"white/lower_y", 74, 28},
+        {"white/lower_a", 56, 28},
+        {"mediumColoredLetters/lower_j_idle_up", 56, 10},
+        {"mediumColoredLetters/lower_a_idle_up", 56, 28},
+        {"cvcurry_black/lower_y", 48, 24},
+    };
+    for (const auto& l : lifted) {
+        SCOPED_TRACE(l.name);
+        auto s = sprite(l.name);
         ASSERT_NE(s.get(), nullptr);
         const dslib::Param* center = animationParam(*s.get(), "center");
         ASSERT_NE(center, nullptr);
-        const bool lifted =
-            std::string(name).rfind("white/lower_a", 0) != 0 && std::string(name).rfind("white/", 0) == 0;
-        EXPECT_EQ(center->getInt(1), (s->getSize(0).y.raw() >> 12) / 2 - (lifted ? 18 : 0));
+        EXPECT_EQ(s->getSize(0).y.raw() >> 12, l.height);
+        EXPECT_EQ(center->getInt(1), l.pivotY);
     }
     EXPECT_EQ(sprite("cvcurry_outline/upper_a").get(), nullptr) << "the outline set is lower case only";
     EXPECT_EQ(sprite("white/lower_l_uk").get(), nullptr) << "the white set has no UK forms";
@@ -242,46 +259,127 @@ TEST_F(GlyphSheet, EveryDressedLooksAlphabetMatchesGolden)
     }
 }
 
-// The talking letter lands 18 px higher when it is a g, j, p, q or y: drawn
-// as the title places it, every letter stands on one baseline and the tails
-// hang below it (the tops of the x-height letters line up). Below, the medium
-// coloured letters set in a line as words without the lift.
-TEST_F(GlyphSheet, RaisedDescendersStandOnTheLine)
+// A row of every set's small letters drawn as the title places them: the
+// talking letter by its corner, lifted 18 px when it is a g, j, p, q or y;
+// the belt's letters by their pivot, lifted as much; the word machine's
+// coloured letters by their corner without the lift; the other sets without
+// it. In every row the x-height tops line up within a pixel (one font size,
+// so one baseline), the tails hanging below it.
+TEST_F(GlyphSheet, EverySetsRowOfLettersStandsOnOneBaseline)
 {
-    constexpr int kLine = 44, kRaise = 18, kStep = 34;
     const std::string letters = "agjpqyex";
-    std::vector<Placed> glyphs;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        const char c = letters[i];
-        const bool descender = std::string("gjpqy").find(c) != std::string::npos;
-        glyphs.push_back({std::string("white/lower_") + c, 24 + int(i) * kStep, kLine - (descender ? kRaise : 0)});
-    }
-    const char* words[] = {"p", "i", "g", "", "j", "a", "y", "", "q", "u", "y"};
-    for (size_t i = 0; i < std::size(words); ++i)
-        if (*words[i])
-            glyphs.push_back(
-                {std::string("mediumColoredLetters/lower_") + words[i] + "_idle_up", 24 + int(i) * 27, 108});
-
-    gl.setPixelProjection();
-    gl.clear(200, 210, 230);
-    draw(glyphs);
-    const testsupport::Image picture = gl.readPixels();
-
-    // The first row of each column band that is not the background.
-    auto top = [&](int centreX) {
-        for (int y = 0; y < 80; ++y)
-            for (int x = centreX - 14; x <= centreX + 14; ++x) {
-                const std::uint8_t* p = picture.at(x, y);
-                if (std::abs(p[0] - 200) + std::abs(p[1] - 210) + std::abs(p[2] - 230) > 60) return y;
-            }
-        return -1;
+    struct Row {
+        const char* label;
+        const char* folder;
+        const char* suffix;
+        bool corner, lifted;
+        int step, height;
     };
-    const int aTop = top(24);
-    ASSERT_GT(aTop, 0);
-    for (size_t i = 0; i < letters.size(); ++i) {
-        if (letters[i] == 'j') continue; // its dot stands above the x-height
-        SCOPED_TRACE(std::string(1, letters[i]));
-        EXPECT_NEAR(top(24 + int(i) * kStep), aTop, 1);
+    const Row rows[] = {
+        {"talking letter", "white", "", true, true, 34, 76},
+        {"belt", "mediumColoredLetters", "_idle_up", false, true, 34, 56},
+        {"word machine", "mediumColoredLetters", "_idle_up", true, false, 34, 56},
+        {"black", "cvcurry_black", "", false, false, 30, 48},
+        {"hint", "cvcurry_hint", "", false, false, 30, 48},
+        {"outline", "cvcurry_outline", "", false, false, 30, 48},
+        {"small", "cvcurry_small", "", false, false, 24, 36},
+        {"large black", "cvcurry_black_large", "", false, false, 56, 96},
+    };
+    constexpr int kLift = 18, kWidth = 460;
+    int height = 0;
+    for (const Row& r : rows)
+        height += r.height;
+    testsupport::GlContext surface(kWidth, height);
+    ASSERT_TRUE(surface.ok()) << surface.error();
+    std::vector<Placed> glyphs;
+    std::vector<int> lines;
+    int y = 0;
+    for (const Row& r : rows) {
+        // The line the title would give every letter: for a corner the top
+        // of the canvas, for a pivot the middle of the unlifted canvas.
+        const int line = r.corner ? y + 2 : y + r.height / 2;
+        lines.push_back(line);
+        for (size_t i = 0; i < letters.size(); ++i) {
+            const bool descender = std::string("gjpqy").find(letters[i]) != std::string::npos;
+            // Both corner-placed sets are 48 px wide: their letters centred
+            // where the others' pivots are.
+            const int centre = 4 + r.step / 2 + int(i) * r.step;
+            const int x = r.corner ? centre - 24 : centre;
+            glyphs.push_back({std::string(r.folder) + "/lower_" + letters[i] + r.suffix, x,
+                              line - (descender && r.lifted ? kLift : 0), 0, r.corner});
+        }
+        y += r.height;
     }
-    EXPECT_TRUE(testsupport::matchesGolden(picture, testsupport::sourcePath("data/golden/descender_row.png"), 12, 300));
+    surface.setPixelProjection();
+    surface.clear(200, 210, 230);
+    draw(glyphs);
+    const testsupport::Image picture = surface.readPixels();
+
+    y = 0;
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        const Row& r = rows[row];
+        SCOPED_TRACE(r.label);
+        // The first line of the letter's column band, in its row, that is
+        // not the background.
+        auto top = [&](size_t i) {
+            const int left = 4 + int(i) * r.step;
+            for (int yy = y; yy < y + r.height; ++yy)
+                for (int x = left + 2; x < left + r.step - 2; ++x) {
+                    const std::uint8_t* p = picture.at(x, yy);
+                    if (std::abs(p[0] - 200) + std::abs(p[1] - 210) + std::abs(p[2] - 230) > 60) return yy;
+                }
+            return -1;
+        };
+        const int aTop = top(0);
+        ASSERT_GT(aTop, y);
+        for (size_t i = 1; i < letters.size(); ++i) {
+            if (letters[i] == 'j') continue; // its dot stands above the x-height
+            SCOPED_TRACE(std::string(1, letters[i]));
+            EXPECT_NEAR(top(i), aTop, 1);
+        }
+        y += r.height;
+    }
+    EXPECT_TRUE(testsupport::matchesGolden(picture, testsupport::sourcePath("data/golden/descender_row.png"), 12, 400));
+}
+
+// The companion's hammer resting and its strike frame by frame: each frame
+// whole, the strike's head down on the left, nothing of one frame in the
+// next.
+TEST_F(GlyphSheet, TheHammerStrikeMatchesGolden)
+{
+    testsupport::GlContext surface(4 * 72, 72);
+    ASSERT_TRUE(surface.ok()) << surface.error();
+    surface.setPixelProjection();
+    surface.clear(200, 210, 230);
+    std::vector<Placed> frames{{"characters/klomper/hammer_idle", 36, 64}};
+    for (int f = 0; f < 3; ++f)
+        frames.push_back({"characters/klomper/hammer_hit", 36 + 72 * (f + 1), 64, f});
+    draw(frames);
+    EXPECT_TRUE(testsupport::matchesGolden(surface.readPixels(),
+                                           testsupport::sourcePath("data/golden/hammer_strike.png"), 12, 100));
+}
+
+// Tracing letters of both locales as the machine shows them: the grey
+// letter and, over the next, the painted letter at its last frame; the
+// round ends of the tails and tops whole.
+TEST_F(GlyphSheet, TracingLettersMatchGolden)
+{
+    const char* names[] = {"g/upper_g", "b/lower_b", "h/lower_h", "m/lower_m", "p/lower_p",
+                           "q/lower_q", "y/lower_y", "en-gb/g/upper_g", "en-gb/t/lower_t", "en-gb/j/lower_j"};
+    testsupport::GlContext surface(5 * 90, 2 * 2 * 150);
+    ASSERT_TRUE(surface.ok()) << surface.error();
+    surface.setPixelProjection();
+    surface.clear(255, 255, 255);
+    std::vector<Placed> letters;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string base = std::string("minigames/Strokeby/letters/") + names[i];
+        auto painted = sprite(base);
+        ASSERT_NE(painted.get(), nullptr) << base;
+        const int x = int(i % 5) * 90 - 16, y = int(i / 5) * 300;
+        letters.push_back({base + "_disabled", x, y, 0, true});
+        letters.push_back({base, x, y + 150, int(painted->getFrameCount()) - 1, true});
+    }
+    draw(letters);
+    EXPECT_TRUE(testsupport::matchesGolden(surface.readPixels(),
+                                           testsupport::sourcePath("data/golden/tracing_letters.png"), 12, 300));
 }
