@@ -9,7 +9,13 @@
 
 namespace datatest {
 
-inline std::string installDir() { return GLYPHMILL_INSTALL_DATA_DIR; }
+// A reference to one string: GCC 12 misreads appending to a temporary copy
+// of a long folder name as a write past the end of a short string.
+inline const std::string& installDir()
+{
+    static const std::string dir = GLYPHMILL_INSTALL_DATA_DIR;
+    return dir;
+}
 
 inline ::testing::AssertionResult builtData() {
     if (std::filesystem::exists(installDir() + "/game.rdt") && std::filesystem::is_directory(installDir() + "/audio"))

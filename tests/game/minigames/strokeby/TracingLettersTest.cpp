@@ -20,7 +20,7 @@ using Point = StrokeTracer::Point;
 const writer::TracingLetterSet& letters()
 {
     static const writer::TracingLetterSet set = [] {
-        const std::string path = std::string(GLYPHMILL_SOURCE_DIR) + "/data/art/strokes/letters.txt";
+        const std::string path = GLYPHMILL_SOURCE_DIR "/data/art/strokes/letters.txt";
         return writer::parseStrokeSource(writer::readTextFile(path), path);
     }();
     return set;
