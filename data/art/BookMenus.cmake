@@ -1,8 +1,8 @@
 # The art of the alphabet book, its letter page and the badges, micromods and
-# debug menus: static SVGs in bookmenus/ and numbered pictures from its
-# .svg.in templates, rendered by rsvg-convert beside the mkrdt source this
-# file writes (every sprite anchored at its top left corner, as the layouts
-# place them).
+# debug menus (the badges and micromod slots themselves are in Emblems.cmake):
+# static SVGs in bookmenus/ and numbered pictures from its .svg.in templates,
+# rendered by rsvg-convert beside the mkrdt source this file writes (every
+# sprite anchored at its top left corner, as the layouts place them).
 #
 # In: content_render_svg. Out: BOOKMENU_RDT_SOURCE, BOOKMENU_PNGS.
 set(BOOKMENU_SRC ${CMAKE_CURRENT_LIST_DIR}/bookmenus)
@@ -89,49 +89,6 @@ foreach(frame RANGE 7)
   list(APPEND shine_frames shine${frame})
 endforeach()
 bookmenu_sprite(ui/badges/PHMedal/badge_shine1 FRAMES ${shine_frames} DURATION 6 PARAMS ${LOOPING})
-
-# The thirty badges as buttons: earned (_up) and not yet earned (_disabled_up).
-set(badge_colours "#2b6cb0;#2f855a;#c05621;#9b2c2c;#6b46c1;#b83280")
-foreach(badge RANGE 29)
-  math(EXPR colour "${badge} % 6")
-  list(GET badge_colours ${colour} FILL)
-  set(NUMBER ${badge})
-  set(RIM "#faf089")
-  set(INK "#ffffff")
-  bookmenu_picture(badge${badge}_up badge.svg.in)
-  set(FILL "#a0aec0")
-  set(RIM "#718096")
-  set(INK "#e2e8f0")
-  bookmenu_picture(badge${badge}_disabled_up badge.svg.in)
-  bookmenu_sprite(ui/badges/Menu/badge${badge}_up FRAMES badge${badge}_up)
-  bookmenu_sprite(ui/badges/Menu/badge${badge}_disabled_up FRAMES badge${badge}_disabled_up)
-endforeach()
-
-# The micromod slots: present and on, present and off, not installed.
-set(micromod_colours "#2b6cb0;#2f855a;#c05621;#9b2c2c;#6b46c1;#b83280;#2c7a7b;#975a16")
-foreach(mod RANGE 7)
-  list(GET micromod_colours ${mod} colour)
-  set(NUMBER ${mod})
-  foreach(look IN ITEMS down up disabled_up)
-    if(look STREQUAL "disabled_up")
-      set(FILL "#a0aec0")
-      set(RIM "#718096")
-      set(INK "#e2e8f0")
-      set(LAMP "#718096")
-    else()
-      set(FILL ${colour})
-      set(RIM "#1a202c")
-      set(INK "#ffffff")
-      if(look STREQUAL "down")
-        set(LAMP "#68d391")
-      else()
-        set(LAMP "#2d3748")
-      endif()
-    endif()
-    bookmenu_picture(micromod${mod}_${look} micromod.svg.in)
-    bookmenu_sprite(ui/micromods/${mod}_${look} FRAMES micromod${mod}_${look})
-  endforeach()
-endforeach()
 
 # The debug menu's toggles: the meter-points lamp blinks while on.
 set(FILL "#38a169")

@@ -9,8 +9,8 @@
 
 namespace datatest {
 
-// Kept in a static: built from the literal at each call, GCC 12 sees through
-// the concatenations below and warns of bounds (-Warray-bounds) it cannot reach.
+// A reference to one string: GCC 12 misreads appending to a temporary copy
+// of a long folder name as a write past the end of a short string.
 inline const std::string& installDir()
 {
     static const std::string dir = GLYPHMILL_INSTALL_DATA_DIR;

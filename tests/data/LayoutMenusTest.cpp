@@ -1,7 +1,8 @@
 // The demo menu layouts of the built data, built into menus through the
 // engine's own services (the packed archive, the resource archive, the string
 // tables): a text dump of each menu's object tree is compared with a golden
-// file, and one menu is drawn on Mesa and compared with a golden picture.
+// file, one menu is drawn on Mesa and compared with a golden picture, and the
+// debug menu's texts are laid out in every wording they take.
 //
 // GLYPHMILL_UPDATE_GOLDEN=1 rewrites the golden dumps and picture.
 
@@ -212,4 +213,70 @@ TEST_F(DemoLayouts, TheMainMenuDrawsAsItsGoldenPicture)
     EXPECT_TRUE(testsupport::matchesGolden(picture, testsupport::sourcePath("data/golden/demo_menu.png"), 8, 40));
 }
 
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
+PixelBox pixelBox(const basic_sBox<int>& b)
+{
+    return {b.min.x.raw() >> 12, b.min.y.raw() >> 12, (b.max.x.raw() + 4095) >> 12, (b.max.y.raw() + 4095) >> 12};
+}
+
+std::ostream& operator<<(std::ostream& out, const PixelBox& b)
+{
+    return out << "(" << b.x0 << "," << b.y0 << ")-(" << b.x1 << "," << b.y1 << ")";
+}
+
+bool inside(const PixelBox& inner, const PixelBox& outer)
+{
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+bool apart(const PixelBox& a, const PixelBox& b) { return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0; }
+
+// Every text the debug menu shows, in every wording its labels take, stays
+// on the screen and in its own label's box, and never runs across the line
+// of the page's frame: it is inside the frame or clear of it.
+TEST_F(DemoLayouts, DebugMenuTextsStayInsideTheirFrames)
+{
+    // The rounded frame the page picture (ui/menus/page) draws, 2 px wide.
+    const PixelBox frameOuter{7, 23, 313, 201}, frameInner{9, 25, 311, 199};
+    const PixelBox screen{0, 0, 320, 240};
+    const struct {
+        const char* label;
+        std::vector<std::string> ids;  // string ids, or "=text" for a text the code writes
+    } labels[] = {
+        {"minigameName", {"VAULTRIX", "PINWHIRL", "STROKEBY", "THUMPWICK"}},
+        {"freePlaySubLevel", {"NUM_1", "NUM_9", "NUM_10", "NUM_13"}},
+        {"language", {"=US", "=UK"}},
+        {"autoLevel", {"AUTO_LEVEL_ON", "AUTO_LEVEL_OFF"}},
+        {"showMeterPoints", {"SHOW_POINTS_ON", "SHOW_POINTS_OFF"}},
+        {"fullCutscene", {"SHORT_CUTSCENES", "FULL_CUTSCENES"}},
+    };
+    DemoMenu menu("Debug");
+    ASSERT_TRUE(menu.isInitialised());
+    for (const auto& entry : labels) {
+        auto* label = dynamic_cast<NewLabel*>(menu.getObject(entry.label));
+        ASSERT_NE(label, nullptr) << entry.label;
+        // The layout's "size": a box of that size from the label's place.
+        const basic_sVector<int> at = label->getAbsPosition();
+        ASSERT_NE(label->getOverlay(), nullptr);
+        const PixelBox own{at.x.raw() >> 12, at.y.raw() >> 12, (at.x.raw() >> 12) + label->getOverlay()->boxWidth,
+                           (at.y.raw() >> 12) + label->getOverlay()->boxHeight};
+        for (const std::string& id : entry.ids) {
+            const std::wstring text =
+                id[0] == '=' ? stringToWstring(id.substr(1)) : strings.get(std::string_view(id), "GameStrings", -1);
+            SCOPED_TRACE(std::string(entry.label) + " \"" + wstringToString(text) + "\"");
+            ASSERT_EQ(text.find(L"Missing"), std::wstring::npos);
+            label->setText(text);
+            const PixelBox drawn = pixelBox(label->getFontObject().getAbsBoundingBox());
+            ASSERT_GT(drawn.x1, drawn.x0) << "the text is laid out";
+            EXPECT_TRUE(inside(drawn, screen)) << drawn;
+            EXPECT_TRUE(inside(drawn, own)) << drawn << " in the label's box " << own;
+            EXPECT_TRUE(inside(drawn, frameInner) || apart(drawn, frameOuter)) << drawn << " across the frame";
+        }
+    }
+}
+
 } // namespace
+

@@ -155,7 +155,7 @@ TEST_F(VoiceCheck, LetterSoundsAreLongEnoughAndNoConsonantEndsInAVowel)
 TEST_F(VoiceCheck, EffectsShareOneLoudnessAndTunesLoopOverASilentSeam)
 {
     std::vector<std::pair<std::string, double>> effects;
-    std::ifstream in(std::string(GLYPHMILL_SOURCE_DIR) + "/data/audio/effects.txt");
+    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/effects.txt");
     std::string line;
     while (std::getline(in, line))
     {

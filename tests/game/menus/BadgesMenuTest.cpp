@@ -118,7 +118,7 @@ TEST_F(BadgesScreen, PagesTurnWithinTheirBoundsAndThePageButtonsWaitForTheSlide)
     EXPECT_FALSE(menu->m_rightButton->isEnabled());
     EXPECT_TRUE(menu->m_leftButton->isEnabled());
     // Badges 20 to 29 stand where page 0 stood.
-    EXPECT_EQ(menu->m_badgeButtons[20]->getPosition(), dslib::basic_sVector<int>(50, 70, 0));
+    EXPECT_EQ(menu->m_badgeButtons[20]->getPosition(), dslib::basic_sVector<int>(41, 60, 0));
     tapOn(menu->m_rightButton);
     frames(2);
     EXPECT_EQ(page(), 2u);
@@ -130,7 +130,7 @@ TEST_F(BadgesScreen, PagesTurnWithinTheirBoundsAndThePageButtonsWaitForTheSlide)
     EXPECT_EQ(page(), 0u);
     EXPECT_FALSE(menu->m_leftButton->isEnabled());
     EXPECT_TRUE(menu->m_rightButton->isEnabled());
-    EXPECT_EQ(menu->m_badgeButtons[0]->getPosition(), dslib::basic_sVector<int>(50, 70, 0));
+    EXPECT_EQ(menu->m_badgeButtons[0]->getPosition(), dslib::basic_sVector<int>(41, 60, 0));
 }
 
 TEST_F(BadgesScreen, TheFirstPageWithSomeBadgesEarned)

@@ -99,8 +99,9 @@ protected:
     }
     ::testing::AssertionResult matches(const char* golden)
     {
-        return testsupport::matchesGolden(m_gl->readPixels(),
-                                          testsupport::sourcePath(std::string("game/menus/golden/") + golden), 6, 40);
+        std::string path = "game/menus/golden/";
+        path += golden;
+        return testsupport::matchesGolden(m_gl->readPixels(), testsupport::sourcePath(path), 6, 40);
     }
 
     testsupport::ScriptedPen* m_pen = nullptr;

@@ -23,9 +23,7 @@ using Point = StrokeTracer::Point;
 const writer::TracingLetterSet& letters()
 {
     static const writer::TracingLetterSet set = [] {
-        // Appended in place: gcc 12 warns falsely about the inlined operator+.
-        std::string path = GLYPHMILL_SOURCE_DIR;
-        path.append("/data/art/strokes/letters.txt");
+        const std::string path = GLYPHMILL_SOURCE_DIR "/data/art/strokes/letters.txt";
         return writer::parseStrokeSource(writer::readTextFile(path), path);
     }();
     return set;
