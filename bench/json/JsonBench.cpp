@@ -5,10 +5,13 @@
 // reals, empty containers). The reference runs in its default build and with
 // its SSE2 and SSE4.2 scanning (the latter only where the processor has it).
 // Prints the throughput ratios per set at the end; the engine's reader should
-// reach at least half of the default reference's throughput.
+// reach at least 0.8 of the SSE2 reference's throughput on the mixed layout.
+// The reader's debug prints go nowhere, so the parse is what is timed; the
+// program exits 1 when the goal is not met.
 
 #include "SimdReaders.h"
 #include "dslib/data/JsonReader.h"
+#include "port/Print.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -199,8 +202,8 @@ public:
                 const char* name;
                 const char* label;
                 bool goal;
-            } references[] = {{"BM_ReferenceReader", "default build", true},
-                              {"BM_ReferenceReaderSse2", "SSE2 build", false},
+            } references[] = {{"BM_ReferenceReader", "default build", false},
+                              {"BM_ReferenceReaderSse2", "SSE2 build", set == 1},
                               {"BM_ReferenceReaderSse42", "SSE4.2 build", false}};
             for (const auto& r : references) {
                 const auto reference = m_seconds.find(r.name + std::string("/") + std::to_string(set));
@@ -214,8 +217,11 @@ public:
                 const double best = fastest(reference->second) / fastest(engine->second);
                 const double typical = median(reference->second) / median(engine->second);
                 std::printf("  %-14s %.2f fastest, %.2f median", r.label, best, typical);
-                if (r.goal)
-                    std::printf(" (goal: at least 0.50) -> %s", best >= 0.5 && typical >= 0.5 ? "met" : "NOT met");
+                if (r.goal) {
+                    const bool met = best >= kGoal && typical >= kGoal;
+                    m_missed = m_missed || !met;
+                    std::printf(" (goal: at least %.2f) -> %s", kGoal, met ? "met" : "not met");
+                }
                 std::printf("\n");
             }
         }
@@ -231,6 +237,11 @@ private:
     }
 
     std::map<std::string, std::vector<double>> m_seconds;
+    bool m_missed = false;
+
+public:
+    static constexpr double kGoal = 0.8;
+    bool missed() const { return m_missed; }
 };
 
 } // namespace
@@ -259,8 +270,11 @@ int main(int argc, char** argv)
     // Only where the processor has the instructions.
     if (__builtin_cpu_supports("sse4.2"))
         benchmark::RegisterBenchmark("BM_ReferenceReaderSse42", BM_ReferenceReaderSse42)->Arg(0)->Arg(1);
+    // The reader reports every real number through the debug printer; with
+    // its output going nowhere that costs next to nothing.
+    OSi_SetPrintOutput(nullptr);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.missed() ? 1 : 0;
 }

@@ -194,9 +194,11 @@ int main(int argc, char** argv)
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double parse = reporter.cpu["BM_ParseLayout"];
-    if (parse > 0)
-        std::printf("building %s / parsing its JSON = %.2f; goal <= 5\n", kLayout,
-                    reporter.cpu["BM_BuildLayout"] / parse);
+    benchsupport::Goals goals;
+    if (parse > 0) {
+        std::printf("building %s / parsing its JSON = %.2f", kLayout, reporter.cpu["BM_BuildLayout"] / parse);
+        goals.check(reporter.cpu["BM_BuildLayout"] / parse, benchsupport::Goals::AT_MOST, 3);
+    }
     benchmark::Shutdown();
-    return 0;
+    return goals.exitCode();
 }

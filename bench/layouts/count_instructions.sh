@@ -18,4 +18,7 @@ build=$(inclusive buildMenus)
 parse=$(inclusive parseTexts)
 # Each batch holds eight builds and eight parses of the two texts.
 per=$((batches * 8))
-echo "per build: $((build / per)) instructions; per parse: $((parse / per)); ratio $(awk -v b="$build" -v p="$parse" 'BEGIN { printf "%.2f", b / p }'); goal <= 5"
+ratio=$(awk -v b="$build" -v p="$parse" 'BEGIN { printf "%.2f", b / p }')
+verdict=$(awk -v r="$ratio" 'BEGIN { print (r <= 3 ? "met" : "not met") }')
+echo "per build: $((build / per)) instructions; per parse: $((parse / per)); ratio $ratio (goal: at most 3.00) -> $verdict"
+[ "$verdict" = met ]

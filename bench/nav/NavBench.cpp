@@ -171,11 +171,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::Goals goals;
     {
         const auto small = reporter.cpu.find("LoadMesh/3000"), large = reporter.cpu.find("LoadMesh/30000");
-        if (small != reporter.cpu.end() && large != reporter.cpu.end() && small->second > 0)
-            std::printf("loading 3,000 -> 30,000 faces: time x%.2f (goal: about x10, linear)\n",
-                        large->second / small->second);
+        // Linear growth is x10; half as much again is left for the caches.
+        if (small != reporter.cpu.end() && large != reporter.cpu.end() && small->second > 0) {
+            std::printf("loading 3,000 -> 30,000 faces: time x%.2f", large->second / small->second);
+            goals.check(large->second / small->second, benchsupport::Goals::AT_MOST, 15);
+        }
         for (const char* n : {"3000", "30000"}) {
             const auto ours = reporter.cpu.find(std::string("LoadMesh/") + n);
             const auto read = reporter.cpu.find(std::string("ReadNumbers/") + n);
@@ -192,8 +195,9 @@ int main(int argc, char** argv)
             continue;
         const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);
         const double nlogn = (n1 * std::log(n1)) / (n0 * std::log(n0));
-        std::printf("findPath %zu -> %zu faces: time x%.2f (faces x%.2f, n log n x%.2f; goal: at most n log n)\n",
-                    maze(sizes[i]).faces, maze(sizes[i + 1]).faces, b->second / a->second, n1 / n0, nlogn);
+        std::printf("findPath %zu -> %zu faces: time x%.2f (faces x%.2f, n log n x%.2f)", maze(sizes[i]).faces,
+                    maze(sizes[i + 1]).faces, b->second / a->second, n1 / n0, nlogn);
+        goals.check(b->second / a->second, benchsupport::Goals::AT_MOST, nlogn);
     }
     for (int n : sizes) {
         const auto ours = reporter.cpu.find("FindPath/" + std::to_string(n));
@@ -203,5 +207,5 @@ int main(int argc, char** argv)
                         ours->second / bfs->second);
     }
     benchmark::Shutdown();
-    return 0;
+    return goals.exitCode();
 }

@@ -124,13 +124,15 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::Goals goals;
     for (const char* n : {"1000", "10000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
         const double ours = reporter.cpu[std::string("BM_ParticleSystem/") + n];
-        if (plain > 0)
-            std::printf("N=%s: particle system / plain loop CPU time per particle = %.2f; goal <= 2\n", n,
-                        ours / plain);
+        if (plain > 0) {
+            std::printf("N=%s: particle system / plain loop CPU time per particle = %.2f", n, ours / plain);
+            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.5);
+        }
     }
     benchmark::Shutdown();
-    return 0;
+    return goals.exitCode();
 }

@@ -5,11 +5,16 @@
 // Every 90 frames both start again from the same fresh board with four balls
 // launched side by side, so the worlds do the same work (the board also
 // drops the balls that reach the floor or the catcher). The goal: the board's frame
-// costs at most 1.2 times the bare step.
+// costs at most 1.2 times the bare step. On a shared machine the timing drifts
+// from run to run; "--count N" runs N windows of 90 frames of each outside
+// Google Benchmark for callgrind, and count_instructions.sh reports the ratio
+// of instructions, the figure to judge the goal by.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +22,10 @@
 #include <vector>
 
 #include <box2d/box2d.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../RatioReporter.h"
 #include "dslib/core/GlobalTable.h"
@@ -187,10 +196,48 @@ void BM_BareStep(benchmark::State& state)
 }
 BENCHMARK(BM_BareStep)->Repetitions(5)->MinTime(0.5);
 
+// The counted work of "--count": kept out of line, so that callgrind's
+// inclusive cost of each is the frames alone, without the set-up.
+[[gnu::noinline]] void boardFrames(game::PachinkoPhysicsWorld& world)
+{
+    for (int i = 0; i < kRelaunchFrames; ++i)
+        world.updatePhysicsWorld();
+}
+
+[[gnu::noinline]] void bareSteps(b2World& world)
+{
+    for (int i = 0; i < kRelaunchFrames; ++i)
+        world.Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,
+                   game::PachinkoPhysicsWorld::POSITION_ITERATIONS);
+}
+
+int countWindows(int n)
+{
+    Services services;
+    for (int i = 0; i < n; ++i) {
+        {
+            Board board(services);
+            boardFrames(*board.world);
+        }
+        services.sweep();
+        std::unique_ptr<b2World> world;
+        {
+            Board board(services);
+            world = bareCopy(*board.world);
+        }
+        services.sweep();
+        bareSteps(*world);
+    }
+    std::printf("%d windows of %d frames of each\n", n, kRelaunchFrames);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--count")
+        return countWindows(std::max(1, std::atoi(argv[2])));
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -200,10 +247,23 @@ int main(int argc, char** argv)
     };
     const double board = cpu("BM_BoardFrame");
     const double bare = cpu("BM_BareStep");
-    if (board > 0 && bare > 0)
-        std::printf("\nboard frame / bare Box2D step = %.3f (goal: at most 1.2)\n", board / bare);
-    else
+    if (board > 0 && bare > 0) {
+        std::printf("\nboard frame / bare Box2D step, CPU time: %.3f\n", board / bare);
+    } else {
         for (const auto& [name, t] : reporter.cpu)
             std::printf("%s %.1f\n", name.c_str(), t);
-    return 0;
+    }
+    // The verdict goes by instructions, which do not drift with the load.
+    std::fflush(stdout);
+    const std::string script = std::string(GLYPHMILL_SOURCE_DIR) + "/bench/pinwhirl/count_instructions.sh";
+    std::vector<char*> args = {const_cast<char*>("bash"), const_cast<char*>(script.c_str()), argv[0],
+                               const_cast<char*>("10"), nullptr};
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawnp(&child, "bash", nullptr, nullptr, args.data(), environ) != 0 ||
+        waitpid(child, &status, 0) != child) {
+        std::printf("instructions: not counted (no callgrind)\n");
+        return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

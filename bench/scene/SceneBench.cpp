@@ -127,18 +127,20 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::Goals goals;
     double perObject[2] = {0, 0};
     int k = 0;
     for (const char* n : {"100", "1000"}) {
         const double plain = reporter.cpu[std::string("BM_SpriteLoop/") + n];
         const double ours = reporter.cpu[std::string("BM_SceneObjects/") + n];
         perObject[k++] = ours / std::stod(n);
-        if (plain > 0)
-            std::printf("N=%s: scene objects / plain sprite loop CPU time per object = %.2f; goal <= 2\n", n,
-                        ours / plain);
+        if (plain > 0) {
+            std::printf("N=%s: scene objects / plain sprite loop CPU time per object = %.2f", n, ours / plain);
+            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.5);
+        }
     }
     if (perObject[0] > 0)
         std::printf("cost per object at N=1000 / at N=100 = %.2f (1.0 is linear growth)\n", perObject[1] / perObject[0]);
     benchmark::Shutdown();
-    return 0;
+    return goals.exitCode();
 }

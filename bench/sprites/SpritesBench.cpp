@@ -231,13 +231,16 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchsupport::Goals goals;
     for (const char* n : {"100", "1000"}) {
         const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
         const double ours = reporter.cpu[std::string("BM_CommandBuffer/") + n];
         const double batched = reporter.cpu[std::string("BM_CommandBufferBatched/") + n];
-        if (plain > 0)
-            std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f); goal <= 2\n",
-                        n, ours / plain, batched / plain);
+        if (plain > 0) {
+            std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f)", n,
+                        ours / plain, batched / plain);
+            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.2);
+        }
         const double plain2 = reporter.cpu[std::string("BM_PlainLoopTwoTextures/") + n];
         const double plain2Batched = reporter.cpu[std::string("BM_PlainLoopTwoTexturesBatched/") + n];
         const double ours2 = reporter.cpu[std::string("BM_CommandBufferTwoTextures/") + n];
@@ -255,5 +258,5 @@ int main(int argc, char** argv) {
                         ours / plain, ours);
     }
     benchmark::Shutdown();
-    return 0;
+    return goals.exitCode();
 }

@@ -227,8 +227,11 @@ int main(int argc, char** argv)
     }
     const double p = median(presented), e = median(engine), b = median(bare);
     std::printf("fresh apphost process, medians of %d launches:\n", rounds);
-    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms)\n",
-                p, p / b, b);
+    const double kLaunchGoal = 1.3;
+    const bool launchMet = p / b <= kLaunchGoal;
+    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms) "
+                "(goal: at most %.2f) -> %s\n",
+                p, p / b, b, kLaunchGoal, launchMet ? "met" : "not met");
     std::printf("  launch to the first engine frame:    %.1f ms, of which %.1f ms are the %d paced warm-up calls "
                 "(%d refreshes at 60 Hz: %.1f ms)\n",
                 e, e - p, kWarmUpCalls, kWarmUpCalls, kWarmUpCalls * 1000.0 / 60);
@@ -252,5 +255,5 @@ int main(int argc, char** argv)
         std::printf("engine frame: callgrind not available\n");
     }
     fs::remove_all(folder);
-    return 0;
+    return launchMet ? 0 : 1;
 }

@@ -16,6 +16,17 @@ char sTempDebugBuffer[4096];
 
 const uint32_t kDebugSignature = 1024;
 
+// Debug channel levels of the two kinds of print.
+const Corvane::Halvex::tDebugLevel kPrintfLevel = 5;
+const Corvane::Halvex::tDebugLevel kWarningLevel = 2;
+
+std::FILE* sPrintOutput = stdout;
+
+bool goesNowhere(Corvane::Halvex::tDebugLevel level)
+{
+    return !sPrintOutput && !Corvane::Halvex::CDebugKSV::DefaultChannelWrites(level);
+}
+
 void formatInto(const char* format, va_list args)
 {
     std::vsnprintf(sTempDebugBuffer, sizeof sTempDebugBuffer, format, args);
@@ -35,30 +46,39 @@ void formatInto(const char* format, va_list args)
 } // namespace
 
 extern "C" {
+void OSi_SetPrintOutput(std::FILE* out) { sPrintOutput = out; }
+
 void OSi_Printf(const char* format, ...)
 {
+    if (goesNowhere(kPrintfLevel))
+        return;
     va_list args;
     va_start(args, format);
     formatInto(format, args);
     va_end(args);
-    std::fputs(sTempDebugBuffer, stdout);
+    if (sPrintOutput)
+        std::fputs(sTempDebugBuffer, sPrintOutput);
     Corvane::Halvex::CDebugKSV debug(kDebugSignature);
-    debug.DebugOut(5, sTempDebugBuffer);
+    debug.DebugOut(kPrintfLevel, sTempDebugBuffer);
 }
 
 void OSi_Warning(const char* file, int line, const char* format, ...)
 {
+    if (goesNowhere(kWarningLevel))
+        return;
     va_list args;
     va_start(args, format);
     formatInto(format, args);
     va_end(args);
-    std::fputs(sTempDebugBuffer, stdout);
-    std::fputc('\n', stdout);
+    if (sPrintOutput) {
+        std::fputs(sTempDebugBuffer, sPrintOutput);
+        std::fputc('\n', sPrintOutput);
+    }
     char heading[512];
     std::snprintf(heading, sizeof heading, "%s:%d Warn:", file ? file : "", line);
     std::string text = std::string(heading) + sTempDebugBuffer;
     Corvane::Halvex::CDebugKSV debug(kDebugSignature);
-    debug.DebugOut(2, text.c_str());
+    debug.DebugOut(kWarningLevel, text.c_str());
 }
 
 void OSi_Panic(const char* file, int line, const char* format, ...)

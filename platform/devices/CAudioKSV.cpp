@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include "app/JsonText.h"
 #include "app/PlatformHost.h"
@@ -116,6 +117,50 @@ bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
     return ok;
 }
 
+// What the first open of a sound file learned, so that starting it again
+// costs a stat instead of opening and probing it with the decoder. A file
+// whose size, inode or modification time moved since is probed again. At
+// most kKnownSoundsLimit files are kept (the title plays a few hundred; each
+// entry is its path and under 100 bytes, about 100 KB in all at the limit);
+// past that the list is emptied and refills.
+struct KnownSound {
+    S64 lengthNs = 0;
+    off_t size = 0;
+    ino_t inode = 0;
+    timespec modified{};
+};
+constexpr std::size_t kKnownSoundsLimit = 512;
+std::map<std::string, KnownSound> s_known;
+
+bool sameFile(const KnownSound& k, const struct stat& st) {
+    return k.size == st.st_size && k.inode == st.st_ino && k.modified.tv_sec == st.st_mtim.tv_sec &&
+           k.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        s_known.erase(path);
+        return soundLength(path, lengthNs, why);
+    }
+    const auto it = s_known.find(path);
+    if (it != s_known.end() && sameFile(it->second, st)) {
+        lengthNs = it->second.lengthNs;
+        return true;
+    }
+    if (!soundLength(path, lengthNs, why)) {
+        if (it != s_known.end()) s_known.erase(it);
+        return false;
+    }
+    if (it == s_known.end() && s_known.size() >= kKnownSoundsLimit) s_known.clear();
+    KnownSound& k = s_known[path];
+    k.lengthNs = lengthNs;
+    k.size = st.st_size;
+    k.inode = st.st_ino;
+    k.modified = st.st_mtim;
+    return true;
+}
+
 void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count) {
     logLine(std::string("\"event\":\"") + event + "\"," + idPath(id, s.path));
     if (s_output) AudioOutput::Stop(id);
@@ -150,7 +195,7 @@ tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, t
     S64 length = 0;
     std::string why;
     if (path.empty()) why = "no path";
-    if (path.empty() || !soundLength(path.raw(), length, why)) {
+    if (path.empty() || !knownSoundLength(path.raw(), length, why)) {
         logLine("\"event\":\"refused\",\"path\":" + platform::JsonString(path.raw()) + ",\"why\":" +
                 platform::JsonString(why));
         return kNoAudioID;
@@ -247,6 +292,7 @@ void AudioShutdown() {
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
     s_nextId = 1;
+    s_known.clear();
 }
 
 void AudioSetOutput(bool enabled) {

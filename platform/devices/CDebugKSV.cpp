@@ -14,6 +14,8 @@ CDebugKSV::CDebugKSV(tDebugSignature signature) : m_signature(signature), m_leve
 
 void CDebugKSV::SetDefaultLevel(tDebugLevel level) { s_defaultLevel = level; }
 
+bool CDebugKSV::DefaultChannelWrites(tDebugLevel level) { return s_output && level <= s_defaultLevel; }
+
 void CDebugKSV::SetOutput(std::FILE* out) { s_output = out; }
 
 void CDebugKSV::VDebugOut(tDebugLevel level, const char* format, va_list args) const {

@@ -37,6 +37,8 @@ public:
     }
     void VDebugOut(tDebugLevel level, const char* format, va_list args) const;
 
+    // Whether a new channel would write text of this level anywhere.
+    static bool DefaultChannelWrites(tDebugLevel level);
     // Host side: the level new channels start at.
     static void SetDefaultLevel(tDebugLevel level);
     // Host side: where every channel writes (not owned; null: nowhere).

@@ -1,4 +1,8 @@
+#include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,38 @@ TEST_F(Audio, MissingOrUndecodableFilesAreRefusedWithMinusOne) {
     std::vector<std::string> log = audioLog();
     ASSERT_EQ(log.size(), 6u);
     for (const std::string& l : log) EXPECT_NE(l.find("\"event\":\"refused\""), std::string::npos) << l;
+}
+
+TEST_F(Audio, AKnownFileStartsWithoutBeingProbedAgainUntilItChanges) {
+    std::string path = tone("known.wav", 0.5);
+    const std::string original = platformtest::readFile(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    CAudioKSV audio;
+    ASSERT_GE(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), 0);
+    // Bytes the decoder refuses, written in place with the file's size and
+    // times kept: the start takes what the first open learned.
+    {
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        const std::string junk(original.size(), '\x5a');
+        ASSERT_EQ(std::fwrite(junk.data(), 1, junk.size(), f), junk.size());
+        std::fclose(f);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_GE(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), 0);
+    // Its modification time moved: probed again, and refused.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    EXPECT_EQ(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), kNoAudioID);
+    // Written anew with another length: probed again.
+    tone("known.wav", 1.5);
+    const tAudioID third = audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0);
+    ASSERT_GE(third, 0);
+    const std::vector<std::string> log = audioLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("\"length\":1.500"), std::string::npos) << log.back();
 }
 
 TEST_F(Audio, StopAllEndsEverySoundWithItsCompletion) {

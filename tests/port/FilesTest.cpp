@@ -103,7 +103,7 @@ TEST_F(PortFiles, WriteModeStartsAsCopyAndReplacesOnClose)
     EXPECT_EQ(DSLIBI_WriteFile(&info, "TAIL", 4), 4);
     EXPECT_EQ(DSLIBI_GetFileLength(&info), 100u); // writes do not change it
     EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
-    EXPECT_EQ(get("save.dat"), std::string(10, 'N') + std::string(90, 'o') + "TAIL");
+    EXPECT_EQ(get("save.dat"), std::string(10, 'N').append(90, 'o').append("TAIL"));
     EXPECT_EQ(DSLIBI_CloseFile(&info), 0); // no stream left
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "port/Print.h"
@@ -26,6 +27,27 @@ TEST(Print, WarningEndsTheLineAndLogIgnoresItsArguments)
     OSi_Warning("file.cpp", 12, "low %d", 3);
     GLES11_Log("ignored %d", 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "low 3\nGLES11_Log \n");
+}
+
+TEST(Print, OutputCanBeRedirectedOrDropped)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    testing::internal::CaptureStdout();
+    OSi_SetPrintOutput(file);
+    OSi_Printf("to the file %d\n", 1);
+    OSi_Warning("file.cpp", 2, "warned");
+    OSi_SetPrintOutput(nullptr);
+    OSi_Printf("nowhere %d\n", 2);
+    OSi_Warning("file.cpp", 3, "nowhere");
+    OSi_SetPrintOutput(stdout);
+    OSi_Printf("back %d\n", 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "back 3\n");
+    std::rewind(file);
+    char text[64] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 21u);
+    EXPECT_STREQ(text, "to the file 1\nwarned\n");
+    std::fclose(file);
 }
 
 TEST(Print, CheckGLErrorPrintsNothingWithoutErrors)

@@ -16,25 +16,6 @@ const std::uint32_t sTEXBPP[8] = {0, 16, 16, 32, 2, 2, 4, 4};
 const std::uint32_t sTEXCONVFORMAT[8] = {0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE,
                                          0, 0, 0, 0};
 
-// A fingerprint of the pixels, so that new pixels at a reused address are
-// uploaded again.
-std::uint64_t fingerprint(const void* data, std::uint32_t size) {
-    if (!data)
-        return 0;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    std::uint64_t h = 1469598103934665603ull ^ size;
-    std::uint32_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 1099511628211ull;
-        h ^= h >> 29;
-    }
-    for (; i < size; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
 }  // namespace
 
 TextureVramManager::TextureVramManager() { setInitialized(true); }
@@ -81,11 +62,10 @@ std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, s
     if (findBlock(key, index)) {
         VramSlot& s = m_slots[index];
         s.age = 0;
-        const std::uint64_t sum = fingerprint(data, size);
-        if (s.data == data && s.checksum == sum)
+        if (s.data == data && !s.changed)
             return s.handle;
         s.data = data;
-        s.checksum = sum;
+        s.changed = false;
         s.format = glType;
         s.width = width;
         s.height = height;
@@ -114,7 +94,6 @@ std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, s
     s.format = glType;
     s.width = width;
     s.height = height;
-    s.checksum = fingerprint(data, size);
     if (name) {
         s.name = new char[std::strlen(name) + 1];
         std::strcpy(s.name, name);
@@ -133,6 +112,12 @@ std::uint32_t TextureVramManager::textureLoadedGLES(std::uint32_t key) {
         return 0;
     m_slots[index].age = 0;
     return m_slots[index].handle;
+}
+
+void TextureVramManager::markChanged(std::uint32_t key) {
+    int index = -1;
+    if (key != 0 && findBlock(key, index))
+        m_slots[index].changed = true;
 }
 
 void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {

@@ -18,13 +18,18 @@ public:
     static std::uint32_t bitsPerPixel(std::uint32_t code);
     static std::uint32_t calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height);
 
-    // Uploads data for the key when the key is new or its pixels changed;
-    // returns the GL texture name (0 for key 0 or a full table).
+    // Uploads data for the key when the key is new, its data pointer moved or
+    // it was marked changed; returns the GL texture name (0 for key 0 or a
+    // full table). The pixels themselves are never looked at otherwise, so
+    // asking every frame for an unchanged texture costs only the lookup.
     std::uint32_t addGLES(std::uint32_t key, const void* data, std::uint32_t size, const char* name,
                           std::uint32_t glType, std::uint32_t width, std::uint32_t height, std::uint32_t flag = 0);
     // The GL name of a key, resetting its age; 0 when absent.
     std::uint32_t textureLoadedGLES(std::uint32_t key);
     void removeGLES(std::uint32_t key, bool deleteTexture);
+    // For pixels rewritten at the same address: the key's next addGLES
+    // uploads them again. An absent key is ignored.
+    void markChanged(std::uint32_t key);
 
     void init(std::uint32_t banks) override;
     void deinit() override;

@@ -19,7 +19,7 @@ struct VramSlot {
     std::uint32_t width;
     std::uint32_t height;
     char* name;             // owned label for the dump, or null
-    std::uint64_t checksum; // fingerprint of the pixels last uploaded
+    bool changed;           // pixels rewritten in place: upload on the next request
 };
 
 struct VramRange {

@@ -92,7 +92,7 @@ TEST_F(TextureVramManagerTest, ProbeWrapsAfterTheLastSlot) {
     EXPECT_NE(tex->textureLoadedGLES(wrapped), 0u);
 }
 
-TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrNewPixels) {
+TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrPixelsMarkedChanged) {
     std::vector<std::uint8_t> pixels(8 * 8 * 4, 0x40);
     const std::uint32_t name = add(0x100, pixels.data());
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
@@ -101,10 +101,19 @@ TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrNewPixels) {
     std::vector<std::uint8_t> other(8 * 8 * 4, 0x40);
     EXPECT_EQ(add(0x100, other.data()), name);
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 2);
-    // New pixels written at the same address are noticed.
+    // Pixels rewritten at the same address are not read again until the key
+    // is marked changed; then they are uploaded once.
     other[5] = 0x41;
     EXPECT_EQ(add(0x100, other.data()), name);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 2);
+    tex->markChanged(0x100);
+    tex->markChanged(0x200);  // absent: ignored
+    tex->markChanged(0);
+    EXPECT_EQ(add(0x100, other.data()), name);
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 3);
+    EXPECT_EQ(add(0x100, other.data()), name);
+    EXPECT_EQ(gltest::log().count("glTexImage2D"), 3);
+    EXPECT_EQ(tex->getUsedSlots(), 1);
     EXPECT_EQ(gltest::log().count("glGenTextures"), 1);
     EXPECT_EQ(add(0, pixels.data()), 0u);
     EXPECT_EQ(tex->textureLoadedGLES(0), 0u);
