@@ -112,6 +112,7 @@ TEST_F(FrameStates, TheHubSetsTheWorldsFallBuildsItsLevelFromTheCodeAndTidiesAft
 
 TEST_F(FrameStates, TheMenuStateListensToInputFirstAndBuildsTheTitleMenuHubForTheDefaultRecordOnly)
 {
+    if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built"; // a screen without its layout goes back
     struct Case {
         const char* name;
         boost::shared_ptr<dslib::GameStateParameters> record;

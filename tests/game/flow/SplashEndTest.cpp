@@ -78,6 +78,7 @@ TEST_F(SplashEnd, AnotherSceneTakesTheNextQueuedStateWhenThereIsOne)
 
 TEST_F(SplashEnd, WithoutARecordOrWithAnotherTypeOfRecordTheSceneIsMinusOne)
 {
+    if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built"; // a screen without its layout goes back
     struct Case {
         const char* name;
         boost::shared_ptr<dslib::GameStateParameters> record;

@@ -96,6 +96,7 @@ TEST_F(TitleLoop, EveryTitleStateIsRegisteredInTheTablesOrderWithItsFlags)
 
 TEST_F(TitleLoop, OnlyAStateThatExpectsQueuedStatesKeepsTheQueue)
 {
+    if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built"; // a screen without its layout goes back
     ASSERT_TRUE(runUntilState(game::CutsceneState::ID, 40));
     struct Case {
         dslib::GameStateID target;

@@ -79,6 +79,7 @@ TEST_F(MachineStates, TheFourMachinesAreRegisteredByNameAndClearTheQueue)
 
 TEST_F(MachineStates, TheWordMachineEmptiesTheQueuePlaysFreelyAndReturnsToTheHubWithCode5)
 {
+    if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built"; // a screen without its layout goes back
     ASSERT_TRUE(runUntilState(game::CutsceneState::ID, 40));
     game().enqueueGameState(game::StrokebyState::ID, {}, true);
     // An assembly-line record with stars: the word machine takes none of it.
