@@ -24,7 +24,11 @@ import sys
 from collections import defaultdict
 
 
-def kind_of(output):
+def kind_of(output, build):
+    # Ninja names some outputs by their absolute path.
+    prefix = os.path.abspath(build) + "/"
+    if output.startswith(prefix):
+        output = output[len(prefix):]
     if output.endswith(".o"):
         return "compile"
     if output.endswith((".gch", ".pch")):
@@ -66,7 +70,7 @@ def report_build(build, verbose):
         return
     by_kind = defaultdict(list)
     for (start, end, _), outputs in steps.items():
-        by_kind[kind_of(min(outputs))].append((end - start, start, end, min(outputs)))
+        by_kind[kind_of(min(outputs), build)].append((end - start, start, end, min(outputs)))
     print(f"{build}")
     print(f"  {'step':<22}{'count':>7}{'summed s':>11}{'wall s':>9}")
     total_sum = 0
