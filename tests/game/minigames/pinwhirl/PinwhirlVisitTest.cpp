@@ -285,8 +285,15 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
             EXPECT_TRUE(box.x1 <= hud.x0 || hud.x1 <= box.x0 || box.y1 <= hud.y0 || hud.y1 <= box.y0)
                 << meter << " covers " << name;
     }
-    EXPECT_TRUE(testsupport::matchesGolden(m_gl->readPixels(),
-                                           testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"), 6, 40));
+    // The picture of the quiz's side of the screen: which board stands on the
+    // right depends on the levels that the program's earlier tests reached.
+    const testsupport::Image screen = m_gl->readPixels();
+    testsupport::Image quizSide(tray.x1, screen.height);
+    for (int y = 0; y < quizSide.height; ++y)
+        for (int x = 0; x < quizSide.width; ++x)
+            std::copy_n(screen.at(x, y), 4, quizSide.at(x, y));
+    EXPECT_TRUE(testsupport::matchesGolden(quizSide, testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"),
+                                           6, 40));
 }
 
 } // namespace
