@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Set-up, then the suite twice:
 #  - in the release build that scripts/run.sh makes (the same folder and
-#    options, so the two share it), each test program run once as a whole,
-#    which also shows state that one test leaves behind for the next; this
+#    options, so the two share it), each test in a process of its own (a test
+#    that passes only after another fails there) and each test program once as
+#    a whole (state one test leaves behind for the next shows there); this
 #    folder also makes the demo data, which both builds use;
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
-#    test in a process of its own.
+#    test program once as a whole, and each end-to-end test (a run of apphost)
+#    on its own. One process per test would start the sanitizers' run-time
+#    1,500 times over, which took longer than all the tests.
 # Both builds fail on any compiler warning. Arguments go to both CTest runs.
 # Fails when either run has a failure. Each stage prints its start time in
 # seconds; scripts/timings.py tells where the time went afterwards.
@@ -41,9 +44,9 @@ export MESA_SHADER_CACHE_DISABLE=true
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-step "release build: each test program whole"
-(cd "$release" && ctest --output-on-failure -j"$jobs" --timeout 600 -L whole_program "$@") || status=1
-step "sanitizer build: each test alone"
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") || status=1
+step "release build: each test alone, and each test program whole"
+(cd "$release" && ctest --output-on-failure -j"$jobs" --timeout 600 "$@") || status=1
+step "sanitizer build: each test program whole, and each end-to-end run"
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900 -L 'whole_program|e2e' "$@") || status=1
 step "done"
 exit $status
