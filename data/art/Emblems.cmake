@@ -178,6 +178,8 @@ foreach(size IN ITEMS ":320:240:0" "_wide:480:272:80")
   list(GET size 2 H)
   list(GET size 3 X)
   math(EXPR FLOOR "${H} - 196")
+  # The characters' shelf runs from under the window to the screen's right edge.
+  math(EXPR SHELF_W "${W} - ${X} - 190")
   emblem_picture(strokeby_backdrop${suffix} strokeby_backdrop.svg.in)
   emblem_sprite(minigames/Strokeby/backdrop${suffix} "format rgba8888" "frame strokeby_backdrop${suffix}.png origin 0 0")
 endforeach()

@@ -107,6 +107,8 @@ public:
     dslib::NewSpriteObject* getStartIndicator() const { return startIndicator; }
     dslib::NewSpriteObject* getEndIndicator() const { return endIndicator; }
     Hud& getHud() { return hud; }
+    const Nubbo& getNubbo() const { return nubbo; }
+    const Klomper& getKlomper() const { return klomper; }
 
     static const dslib::GenericMenuID ID;
 

@@ -19,12 +19,15 @@
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/StrokebyState.h"
 #include "game/progress/BadgeRuleBook.h"
+#include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
 #include "support/SoundFiles.h"
+
+extern bool g_isKvadra;
 
 namespace {
 
@@ -203,6 +206,72 @@ TEST_F(StrokebyVisit, UntappedLettersRideOffTheBeltForNothingAndTheFirstVisitUnl
     EXPECT_GT(frames, 400) << "the letters glide about 0.75 px a frame";
     EXPECT_EQ(heard.events, 0);
     EXPECT_TRUE(the.save->badgeIsLocked(game::Badges::TAP_LETTERS));
+}
+
+// The belt's letters can be tapped wherever they ride on the screen: no
+// letter passes behind the host or the companion, in either edition's
+// layout, with a plain letter or one lifted for its tail.
+TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
+{
+    the.save->setStrokebyTutorialComplete();
+    struct Case {
+        const char* name;
+        bool tablet;
+        int screenWidth;
+        int letter; // -1: the machine's own choice
+    };
+    // The screen's width as the device reports it (the frame's view sets the
+    // engine's screen width from it).
+    struct Restore {
+        bool edition;
+        int width;
+        std::int32_t backing;
+        ~Restore()
+        {
+            g_isKvadra = edition;
+            dslib::LCD_WIDTH = width;
+            g_backingScreenWidth = backing;
+        }
+    } restore{g_isKvadra, dslib::LCD_WIDTH, g_backingScreenWidth};
+    const auto apart = [](const dslib::basic_sBox<int>& a, const dslib::basic_sBox<int>& b) {
+        return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+    };
+    for (const Case& c : {Case{"handheld", false, 320, -1}, Case{"handheld, lower-case g", false, 320, 32},
+                          Case{"tablet", true, 480, -1}}) {
+        SCOPED_TRACE(c.name);
+        g_isKvadra = c.tablet;
+        dslib::LCD_WIDTH = g_backingScreenWidth = c.screenWidth;
+        if (c.letter >= 0) the.player->setLetter(std::uint32_t(c.letter));
+        game::Strokeby& m = enterBelt();
+        the.player->resetLetter();
+        if (c.letter >= 0) {
+            ASSERT_EQ(m.getLetter(), std::uint32_t(c.letter));
+        }
+        ASSERT_EQ(m.getTapLetters().size(), 3u);
+        // Until every letter is about to be dropped past the screen's edge
+        // (the round, which ends when the belt is empty, is not played out).
+        int onScreen = 0, behind = 0;
+        std::string firstBehind;
+        for (int frames = 0; frames < 1000; ++frames) {
+            const dslib::basic_sBox<int> nubbo = m.getNubbo().getAbsBoundingBox();
+            const dslib::basic_sBox<int> klomper = m.getKlomper().getAbsBoundingBox();
+            bool allGone = true;
+            for (const dslib::NewSpriteObject* letter : m.getTapLetters()) {
+                const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
+                if (letter->getPosition().x.toInt() <= c.screenWidth + 10) allGone = false;
+                if (box.max.x.toInt() <= 0 || box.min.x.toInt() >= c.screenWidth) continue;
+                ++onScreen;
+                if (apart(box, nubbo) && apart(box, klomper)) continue;
+                if (behind++ == 0)
+                    firstBehind = box.min.toString() + (apart(box, nubbo) ? " behind the companion" : " behind the host");
+            }
+            if (allGone) break;
+            frame();
+        }
+        ASSERT_FALSE(m.getTapLetters().empty()) << "the belt still runs";
+        EXPECT_GT(onScreen, 3 * 300) << "the letters rode across the screen";
+        EXPECT_EQ(behind, 0) << "letter frames behind a character, the first at " << firstBehind;
+    }
 }
 
 TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheHub)

@@ -20,6 +20,8 @@
 #include "port/Display.h"
 #include "support/GlContext.h"
 
+extern bool g_isKvadra;
+
 namespace {
 
 using game::the;
@@ -222,6 +224,50 @@ TEST_F(VaultrixGame, AnUntouchedRoundEndsAtFrame300AndBlowsTheSameLettersAgain)
     EXPECT_EQ(machine->getState(), Vaultrix::STATE_BLOWING);
     EXPECT_EQ(machine->getTargetLetter(), target);
     EXPECT_EQ(machine->getProgression().getNumRoundsPlayedFor(), 0u);
+}
+
+// The letters of a round that ran out drop back into the machine through
+// its top: on their way and where they end, none is drawn over the machine's
+// screen (the letter display), in either edition's layout.
+TEST_F(VaultrixGame, LettersSuckedBackDropIntoTheMachineClearOfItsScreen)
+{
+    if (!m_gl || !m_gl->ok()) GTEST_SKIP() << "no GL";
+    struct Edition {
+        const char* name;
+        bool tablet;
+    };
+    struct Restore {
+        bool edition;
+        ~Restore() { g_isKvadra = edition; }
+    } restore{g_isKvadra};
+    for (const Edition& e : {Edition{"handheld", false}, Edition{"tablet", true}}) {
+        SCOPED_TRACE(e.name);
+        g_isKvadra = e.tablet;
+        // The top level blows all nine letters.
+        setLevels(2, 0, 0);
+        Vaultrix* machine = enterFreePlay();
+        ASSERT_NE(machine, nullptr);
+        ASSERT_EQ(machine->getLetterCount(), 9u);
+        DSLIBI_SetScreenBrightness(0);
+        ASSERT_TRUE(pumpUntilPlaying(*machine));
+        ASSERT_TRUE(runUntil([&] { return machine->getState() == Vaultrix::STATE_FALLING; }, 400));
+        // The screen as it is with every letter still at its place.
+        const dslib::basic_sBox<int> box = machine->getLetterDisplay()->getAbsBoundingBox();
+        const int x0 = box.min.x.toInt(), y0 = box.min.y.toInt(), x1 = box.max.x.toInt(), y1 = box.max.y.toInt();
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= 320 && y1 <= 240);
+        const testsupport::Image before = m_gl->readPixels();
+        int frames = 0, changed = 0;
+        while (machine->getState() == Vaultrix::STATE_FALLING && frames < 200) {
+            frame();
+            ++frames;
+            const testsupport::Image now = m_gl->readPixels();
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    changed += now.pixel(x, y) != before.pixel(x, y);
+        }
+        EXPECT_GE(frames, 30) << "the letters' drop takes 30 frames";
+        EXPECT_EQ(changed, 0) << "pixels of the screen a letter covered on its way";
+    }
 }
 
 TEST_F(VaultrixGame, AllTargetsAndOneWrongTouchIsAFailedRoundWithoutTheTalkingLetter)
