@@ -4,7 +4,7 @@
 # Quiet and quick when everything is already there.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build lld pkg-config ccache git python3
+  build-essential cmake ninja-build pkg-config ccache git python3
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libboost-dev libglibmm-2.4-dev libbox2d-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
