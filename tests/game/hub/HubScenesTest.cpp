@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TitleLoop.h"
+#include "HubFixture.h"
 #include "app/PlatformHost.h"
 #include "game/flow/MainGameState.h"
 #include "game/foundation/Klomper.h"
@@ -20,72 +20,19 @@ namespace {
 
 using game::FactoryLevel;
 using game::the;
-using Code = game::MainGameStateParameters::LastStateInfo;
+using hubtest::Code;
 
-int wholeX(const dslib::basic_sVector<int>& v)
-{
-    return v.x.raw() >> 12;
-}
+using hubtest::wholeX;
 
-class HubScenes : public flowtest::TitleLoop {
+class HubScenes : public hubtest::HubLoop {
 protected:
     void SetUp() override
     {
-        TitleLoop::SetUp();
-        if (IsSkipped()) return;
-        if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
-        // The mascot's lines the test listens for, each 300 ms long.
+        HubLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The mascot's lines the walking tutorial listens for, each 300 ms long.
         for (const char* n : {"1", "16", "17", "18"})
-            testsupport::writeSilentWav(m_dir / (std::string("install/audio/Factory_Bront_Free_Tut_") + n + ".ogg"), 300);
-        step();
-        DSLIBI_SetScreenBrightness(0);
-    }
-    void step()
-    {
-        advanceMs(17);
-        platform::PumpEvents();
-        frame();
-    }
-    FactoryLevel* enter(Code code)
-    {
-        game().setGameState(game::MainGameState::ID, boost::make_shared<game::MainGameStateParameters>(code), false);
-        for (int i = 0; i < 30; ++i) {
-            step();
-            auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
-            if (hub && hub->getLevel() && hub->getLevel()->getLastStateInfo() == code) return hub->getLevel();
-        }
-        return nullptr;
-    }
-    // The sound files started since that line of the audio log, by file name.
-    std::vector<std::string> startedSince(std::size_t from) const
-    {
-        std::vector<std::string> files;
-        const std::vector<std::string> log = audioLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            if (log[i].find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = log[i].find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            const std::string path = log[i].substr(at + 8, log[i].find('"', at + 8) - at - 8);
-            files.push_back(path.substr(path.rfind('/') + 1));
-        }
-        return files;
-    }
-    // Steps until a file whose name starts with the prefix has started (at
-    // most limit frames); false when it never did.
-    bool untilStarted(const std::string& prefix, std::size_t from, int limit = 1200)
-    {
-        for (int i = 0; i < limit; ++i) {
-            for (const std::string& f : startedSince(from))
-                if (f.rfind(prefix, 0) == 0) return true;
-            step();
-        }
-        return false;
-    }
-    bool companionMayWalk() const { return the.player->m_avatar && !the.player->m_avatar->isMovementDisabled(); }
-    void placeCompanion(int x)
-    {
-        const dslib::basic_sVector<int> at = the.player->getAbsPosition();
-        the.player->setPosition(dslib::basic_sVector<int>::fromRaw(x << 12, at.y.raw(), 0));
+            silentSounds({std::string("Factory_Bront_Free_Tut_") + n + ".ogg"});
     }
 };
 
