@@ -79,7 +79,7 @@ TEST_F(PinwhirlExits, BackSaysGoodbyeAndTheHubFollowsTheLine)
         std::vector<std::string> lines;
         bool spokenInMachine = false;
         for (int f = 0; f < 600 && inMachine(); ++f) {
-            lines = linesOf(startedSince(mark));
+            lines = voiceLinesOf(soundsStartedSince(mark));
             spokenInMachine = !lines.empty() && lines.back() == "Global_Fennet_VediVaVeraduv";
             frame();
         }
@@ -125,7 +125,7 @@ TEST_F(PinwhirlExits, HomeLeavesAtOnceAndTheAssemblyLineIsLeftForPlaceSeven)
         }
         ASSERT_TRUE(runUntil([&] { return hubArrivedFrom() >= 0; }, 600));
         EXPECT_EQ(hubArrivedFrom(), c.arrival);
-        const std::vector<std::string> heard = startedSince(mark);
+        const std::vector<std::string> heard = soundsStartedSince(mark);
         EXPECT_EQ(find(heard, "Global_Fennet_VediVaVeraduv", 0) != heard.size(), !c.home);
         if (!c.freePlay) {
             EXPECT_EQ(game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine, 0u);
@@ -220,7 +220,7 @@ TEST_F(PinwhirlExits, TheClosingLinesAndTheHandOverFollowTheVisit)
         // Everything is said in the machine, then the first state follows.
         std::vector<std::string> lines;
         for (int f = 0; f < 1200 && inMachine(); ++f) {
-            lines = linesOf(startedSince(mark));
+            lines = voiceLinesOf(soundsStartedSince(mark));
             frame();
         }
         ASSERT_FALSE(inMachine());

@@ -2,13 +2,11 @@
 // The ball machine on the title's headless frame loop with the built demo
 // data (layouts, art), its lines heard through the platform's audio log. The
 // voice files are the title's own, or (the default) silent ones of a tenth of
-// a second under the same names, so that a whole visit's lines pass in a few
-// hundred frames while their order stays the one the child hears.
+// a second under the same names (TitleLoop::provideVoices).
 
 #include "TitleLoop.h"
 
 #include <boost/shared_ptr.hpp>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,7 +29,6 @@
 
 namespace pinwhirltest {
 
-namespace fs = std::filesystem;
 
 class PinwhirlLoop : public flowtest::TitleLoop {
 protected:
@@ -42,15 +39,8 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const fs::path audio = fs::path(GLYPHMILL_INSTALL_DATA_DIR) / "audio";
-        if (!fs::exists(audio) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built (target demodata)";
-        for (const auto& entry : fs::directory_iterator(audio)) {
-            const fs::path here = m_dir / "install/audio" / entry.path().filename();
-            if (m_realVoices)
-                fs::create_symlink(entry.path(), here);
-            else
-                testsupport::writeSilentWav(here, 100);
-        }
+        if (!provideVoices(m_realVoices) || !useBuiltData())
+            GTEST_SKIP() << "the demo data is not built (target demodata)";
         if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
         dslib::RdtiPhoneSpriteResourceLoader::install();
         dslib::visual_effects::installSparklePresets();
@@ -89,44 +79,6 @@ protected:
         for (int f = 0; f < limit && !done(); ++f)
             frame();
         return done();
-    }
-    // The files started since the log had `from` lines, in order, without
-    // their folders and extensions.
-    std::vector<std::string> startedSince(std::size_t from) const
-    {
-        std::vector<std::string> out;
-        const std::vector<std::string> log = audioLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            const std::string& line = log[i];
-            if (line.find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = line.find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
-            path = path.substr(path.find_last_of('/') + 1);
-            out.push_back(path.substr(0, path.find('.')));
-        }
-        return out;
-    }
-    // Only the voice lines of `heard`: sound effects, music and clicks left out.
-    static std::vector<std::string> linesOf(const std::vector<std::string>& heard)
-    {
-        std::vector<std::string> lines;
-        for (const std::string& f : heard)
-            if (f.find("_SFX_") == std::string::npos && f.find("Sfx") == std::string::npos &&
-                f.find("Music") == std::string::npos && f.find("_DS_") == std::string::npos)
-                lines.push_back(f);
-        return lines;
-    }
-    // The exit codes of the activity-exit records in the usage log, in order.
-    std::vector<int> exitCodes() const
-    {
-        std::vector<int> codes;
-        for (const std::string& line : platformtest::readLines(m_dir / "data/usage.log")) {
-            if (line.find("\"record\":\"ActivityExit\"") == std::string::npos) continue;
-            const std::size_t at = line.find("\"exitCode\":");
-            codes.push_back(at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 11));
-        }
-        return codes;
     }
     static bool quiet() { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
 

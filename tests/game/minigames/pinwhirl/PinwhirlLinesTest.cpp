@@ -68,7 +68,7 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
         frame();
     for (int f = 0; f < 20000 && !quiet(); ++f)
         frame();
-    const std::vector<std::string> heard = startedSince(mark);
+    const std::vector<std::string> heard = soundsStartedSince(mark);
     std::string all;
     for (const std::string& file : heard)
         all += file + " ";

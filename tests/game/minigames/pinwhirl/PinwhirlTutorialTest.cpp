@@ -48,7 +48,7 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     EXPECT_TRUE(deadWhileSpeaking);
     EXPECT_TRUE(anyMachineButtonTouchable(*m));
     const unsigned letter = m->letter;
-    EXPECT_EQ(linesOf(startedSince(start)),
+    EXPECT_EQ(voiceLinesOf(soundsStartedSince(start)),
               (std::vector<std::string>{"Global_Fennet_HiKlomper", "PW_Welcome_2_B", "PW_Klom_Tut_Welcome_3",
                                         "PW_Fennet_Tut_Welcome_4", "Global_Klom_Wow", "PW_Klom_Tut_LearnSound_1",
                                         "PW_Fennet_Tut_LearnSound_2", "Global_Fennet_Snd_T", "PW_Klom_Tut_LearnSound_4",
@@ -66,7 +66,7 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     std::size_t mark = audioLog().size();
     tap(m->quizButtons[int(m->correctIndex)].button);
     ASSERT_TRUE(runUntil([&] { return quiet(); }));
-    EXPECT_EQ(linesOf(startedSince(mark)), (std::vector<std::string>{"PW_Fennet_TapPurple"}));
+    EXPECT_EQ(voiceLinesOf(soundsStartedSince(mark)), (std::vector<std::string>{"PW_Fennet_TapPurple"}));
     EXPECT_EQ(stylus->getAbsPosition().y.toInt(), m->confirmButton->getAbsPosition().y.toInt() - 20);
 
     // Confirmed: the balls are loaded, and the launcher waits for the lines.
@@ -81,7 +81,7 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     }));
     EXPECT_TRUE(launcherHeld);
     EXPECT_TRUE(touchable(m->launcherButton));
-    EXPECT_EQ(linesOf(startedSince(mark)),
+    EXPECT_EQ(voiceLinesOf(soundsStartedSince(mark)),
               (std::vector<std::string>{"Global_Klom_IGetIt", "Global_Fennet_WayToGo", "PW_Fennet_Start_1",
                                         "Global_Klom_Wow", "PW_Fennet_Start_2"}));
 
@@ -108,7 +108,7 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     // Klomper becomes the cart.
     ASSERT_TRUE(runUntil(
         [&] {
-            const std::vector<std::string> lines = linesOf(startedSince(mark));
+            const std::vector<std::string> lines = voiceLinesOf(soundsStartedSince(mark));
             const bool lastSaid = !lines.empty() && lines.back() == "PW_Fennet_LaunchNext";
             if (!lastSaid && game::the.cutscene->isPlaying()) {
                 tap(m->launcherButton);
@@ -119,12 +119,12 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
         2000));
     EXPECT_FALSE(launches) << "the launcher fired before the cart scene's end";
     // (A gold pin that the ball hit has Fennet say the letter's sound first.)
-    std::vector<std::string> scene = linesOf(startedSince(mark));
+    std::vector<std::string> scene = voiceLinesOf(soundsStartedSince(mark));
     scene.erase(scene.begin(), scene.begin() + std::ptrdiff_t(pinwhirltest::find(scene, "PW_Fennet_Tut_Catch_1", 0)));
     EXPECT_EQ(scene,
               (std::vector<std::string>{"PW_Fennet_Tut_Catch_1", "PW_Klom_Tut_Catch_2", "PW_Nar_Tut_Catch_3",
                                         "PW_Fennet_LaunchNext"}));
-    EXPECT_NE(pinwhirltest::find(startedSince(mark), "Global_SFX_Klom_Transform", 0), startedSince(mark).size());
+    EXPECT_NE(pinwhirltest::find(soundsStartedSince(mark), "Global_SFX_Klom_Transform", 0), soundsStartedSince(mark).size());
     EXPECT_FALSE(m->klomper.isVisible());
     EXPECT_TRUE(m->catcherBack->isVisible());
     EXPECT_TRUE(m->isTutorialComplete());
