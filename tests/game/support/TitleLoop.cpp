@@ -150,7 +150,7 @@ std::vector<std::string> TitleLoop::voiceLinesOf(const std::vector<std::string>&
     for (const std::string& f : heard)
         if (f.find("_SFX_") == std::string::npos && f.find("Sfx") == std::string::npos &&
             f.find("Music") == std::string::npos && f.find("_Mus_") == std::string::npos &&
-            f.find("_DS_") == std::string::npos)
+            f.find("_DS_") == std::string::npos && f.rfind("h_KROM_", 0) != 0)
             lines.push_back(f);
     return lines;
 }

@@ -45,8 +45,9 @@ protected:
     // The sound files started since the audio log had `from` lines, in order,
     // without their folders and extensions.
     std::vector<std::string> soundsStartedSince(std::size_t from) const;
-    // Only the voice lines of `heard`: sound effects, music, clicks and the
-    // ball machine's picture words left out.
+    // Only the voice lines of `heard`: sound effects, music, the interface's
+    // sounds (clicks, the level-up fanfare) and the ball machine's picture
+    // words left out.
     static std::vector<std::string> voiceLinesOf(const std::vector<std::string>& heard);
     // The exit codes of the activity-exit records in the usage log, in order.
     std::vector<int> exitCodes() const;
