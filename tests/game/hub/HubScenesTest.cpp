@@ -1,9 +1,14 @@
 // The hub's scripted scenes played on the title's headless frame loop with the
 // built demo data: the walking tutorial that every child meets on an early
-// visit, with its lines, its two walks to the stylus and its end.
+// visit, with its lines, its two walks to the stylus and its end; then every
+// other scene's lines in their order (a table: the scenes differ in the save
+// record they start from and in what they say), and the lines of the mascots
+// that the companion walks up to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +17,13 @@
 #include "game/flow/MainGameState.h"
 #include "game/foundation/Klomper.h"
 #include "game/hub/FactoryLevel.h"
+#include "game/flow/DedaveState.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/foundation/Hud.h"
+#include "game/foundation/Mascots.h"
+#include "game/foundation/ics/Cutscene.h"
 #include "game/progress/Player.h"
+#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "support/SoundFiles.h"
 
@@ -95,6 +106,147 @@ TEST_F(HubScenes, TheWalkingTutorialSpeaksLeadsLeftThenRightAndEndsItself)
         if (f.find("Free_Tut") != std::string::npos) lines.push_back(f.substr(0, f.find('.')));
     EXPECT_EQ(lines, (std::vector<std::string>{"Factory_Bront_Free_Tut_1", "Factory_Bront_Free_Tut_16",
                                                "Factory_Bront_Free_Tut_17", "Factory_Bront_Free_Tut_18"}));
+}
+
+// The hub with every voice file silent and a tenth of a second long.
+class HubScripts : public hubtest::HubLoop {
+protected:
+    void SetUp() override
+    {
+        HubLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(provideVoices(false));
+        pastTutorials();
+        the.save->getCurrentSlot()->tutorialComplete[MinigamesEnum::VAULTRIX] = 1;
+    }
+    // The lines spoken since the mark: the hum of the machines and the toys'
+    // sounds left out.
+    std::vector<std::string> spokenSince(std::size_t mark) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& f : voiceLinesOf(soundsStartedSince(mark)))
+            if (f.rfind("Clickable_", 0) != 0 && f.find("_Machine") == std::string::npos) lines.push_back(f);
+        return lines;
+    }
+    static bool inState(dslib::GameStateID id)
+    {
+        return the.game->getCurrentGameState() && the.game->getCurrentGameState()->getId() == id;
+    }
+};
+
+using Step = std::vector<std::string>; // any one of these lines
+
+Step oneOf(const char* const* lines, std::size_t n)
+{
+    return Step(lines, lines + n);
+}
+
+// Each scene from the save record and the place the child comes from: its
+// lines in their order, what holds while it plays, and what it leaves behind.
+TEST_F(HubScripts, EachSceneSaysItsLinesInOrder)
+{
+    struct Case {
+        const char* name;
+        Code code;
+        std::function<void(save::Slot&)> record;
+        std::function<void()> trigger; // after entering, when the scene starts in a frame
+        std::vector<Step> lines;
+        bool backOff;               // the HUD's back button is off while the scene speaks
+        dslib::GameStateID leadsTo; // the state that follows; 0: the hub stays
+        std::function<void(FactoryLevel&)> after;
+    };
+    const char* const tryAgain[] = {"Factory_LAL_Bront_TryAgain", "Factory_LAL_Bront_TryAgain_2",
+                                    "Factory_LAL_Bront_TryAgain_3"};
+    const char* const klom2[] = {"Return_Klom_2_A", "LAL_Return_Klom_2_B", "LAL_Return_Klom_2_C"};
+    const char* const klom3[] = {"LAL_Return_Klom_3_A", "LAL_Return_Klom_3_B", "LAL_Return_Klom_3_C"};
+    const char* const greeting[] = {"Factory_Bront_Greeting_1", "Factory_Bront_Greeting_2"};
+    const auto nothing = [](save::Slot&) {};
+    const std::vector<Case> cases = {
+        {"welcome back", Code::FROM_MAIN_MENU, nothing, nullptr, {oneOf(greeting, 2)}, false, 0, nullptr},
+        {"assembly line failed", Code::FROM_ASSEMBLY_LINE_STAR_MISSED, nothing, nullptr, {oneOf(tryAgain, 3)}, false,
+         0, nullptr},
+        {"assembly line passed", Code::FROM_DEDAVE, nothing, nullptr,
+         {{"LAL_Return_Bront_1"}, oneOf(klom2, 3), oneOf(klom3, 3)}, false, 0, nullptr},
+        {"failed, then the walking tutorial", Code::FROM_ASSEMBLY_LINE_STAR_MISSED,
+         [](save::Slot& s) { s.movementTutorialComplete = 0; }, nullptr,
+         {oneOf(tryAgain, 3), {"Factory_Bront_Free_Tut_1"}, {"Factory_Bront_Free_Tut_16"}}, true, 0, nullptr},
+        {"the assembly line's intro", Code::FROM_VAULTRIX,
+         [](save::Slot& s) { s.tutorialComplete[MinigamesEnum::PINWHIRL] = 0; }, nullptr,
+         {{"Factory_Bront_Tut_1"}, {"Factory_Bront_Tut_2"}, {"Factory_Bront_Tut_3"}}, true, 0,
+         [](FactoryLevel& level) {
+             // The stylus loops above the lead mascot, waiting for a touch.
+             game::CVActor* bront = level.getNPCInstance(game::Bront::CLASS_ID, "Bront");
+             ASSERT_NE(bront, nullptr);
+             EXPECT_TRUE(level.getStylus().isVisible());
+             EXPECT_EQ(level.getStylus().getAbsPosition().x.toInt(), bront->getAbsPosition().x.toInt());
+             // (He settles a few pixels onto the floor after it is placed.)
+             EXPECT_NEAR(level.getStylus().getAbsPosition().y.toInt(), bront->getAbsPosition().y.toInt() - 75, 5);
+         }},
+        {"the closing scene", Code::FROM_VAULTRIX,
+         [](save::Slot& s) {
+             s.endCutsceneComplete = 0;
+             s.assemblyLineLevel = s.originalAssemblyLineLevel + 1;
+         },
+         nullptr,
+         {{"End_Bront_1"}, {"End_Fennet_2"}, {"End_Nubbo_3"}, {"End_Klom_4"}, {"End_Klom_5"}, {"End_Bront_6"},
+          {"End_Klom_7"}, {"End_Klom_8"}, {"End_NubboFennetBront_9"}},
+         true, game::JsonMenuState::ID, nullptr},
+        {"the star meter's first points", Code::FROM_VAULTRIX,
+         [](save::Slot& s) { s.starMeterIncreaseTutorialComplete = 0; },
+         [] { the.save->setMeterPoints(the.save->getMeterPoints() + 5); },
+         {{"h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5"}, {"h_KLM_AndHSdAllIHvTDIsExplrArn_3"},
+          {"h_KLM_YoullHlpMFllMyLttrMtrUpR_4"}},
+         true, 0,
+         [](FactoryLevel& level) {
+             EXPECT_TRUE(the.save->isStarMeterIncreaseTutorialComplete());
+             EXPECT_FALSE(level.getCover().isVisible());
+             EXPECT_TRUE(level.getHud()->getObject("back")->isEnabled());
+         }},
+        {"a full meter before the letter reveal", Code::FROM_VAULTRIX, nothing, [] { the.save->setMeterFull(true); },
+         {oneOf(FactoryLevel::klomperDedaveVO, 6), {"LAL_Return_Klom_3_B"}}, false, game::DedaveState::ID, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save::Slot& slot = *the.save->getCurrentSlot();
+        pastTutorials();
+        slot.tutorialComplete[MinigamesEnum::VAULTRIX] = 1;
+        slot.endCutsceneComplete = 1;
+        slot.assemblyLineLevel = slot.originalAssemblyLineLevel;
+        slot.curAssemblyLineLetterIdx = 0;
+        slot.highestProgressCutscene = 0;
+        slot.meterFull = 0;
+        c.record(slot);
+        const std::size_t mark = audioLog().size();
+        FactoryLevel* level = enter(c.code);
+        ASSERT_NE(level, nullptr);
+        if (c.trigger) c.trigger();
+
+        // The lines until the scene's last one, and a while after it.
+        std::vector<std::string> lines;
+        bool backOff = c.backOff;
+        int after = 0;
+        for (int f = 0; f < 2000 && after < 60 && (c.leadsTo == 0 || !inState(c.leadsTo)); ++f) {
+            step();
+            if (lines.size() < c.lines.size() && c.backOff && inState(game::MainGameState::ID))
+                backOff = backOff && !level->getHud()->getObject("back")->isEnabled();
+            if (inState(game::MainGameState::ID)) lines = spokenSince(mark);
+            if (lines.size() >= c.lines.size() && (c.leadsTo == 0 || !the.cutscene->isPlaying())) ++after;
+        }
+        ASSERT_EQ(lines.size(), c.lines.size()) << ::testing::PrintToString(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NE(std::find(c.lines[i].begin(), c.lines[i].end(), lines[i]), c.lines[i].end()) << lines[i];
+        }
+        EXPECT_EQ(backOff, c.backOff) << "the back button is off while the scene speaks";
+        if (c.leadsTo) {
+            for (int f = 0; f < 300 && !inState(c.leadsTo); ++f)
+                step();
+            EXPECT_TRUE(inState(c.leadsTo));
+        } else {
+            ASSERT_TRUE(inState(game::MainGameState::ID));
+            if (c.after) c.after(*level);
+        }
+    }
 }
 
 } // namespace
