@@ -249,4 +249,83 @@ TEST_F(HubScripts, EachSceneSaysItsLinesInOrder)
     }
 }
 
+// The companion walks up to each mascot: a machine's host introduces its
+// machine on the first meeting (the save record remembers it); later, every
+// 400 quiet frames beside a mascot bring one of its reminders, or nothing.
+TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
+{
+    const std::vector<std::string> nubbo = {"Factory_Nubbo_ClickableReminder_1", "Factory_Nubbo_ClickableReminder_2",
+                                            "Factory_LAL_Nubbo_Reminder"};
+    const std::vector<std::string> fennet = {"Factory_Fennet_ClickableReminder_1",
+                                             "Factory_Fennet_ClickableReminder_2", "Factory_LAL_Fennet_Reminder"};
+    struct Mascot {
+        const char* name;
+        unsigned classId;
+        int machine; // -1: the lead mascot, who has no machine
+        const char* introduction;
+        bool onlyAtHome; // introduces its machine only while it stands on its spawn point
+        std::vector<std::string> reminders;
+    };
+    const std::vector<Mascot> mascots = {
+        {"Bront", game::Bront::CLASS_ID, -1, nullptr, false,
+         {"Factory_Bront_Pass_1", "Factory_Bront_Pass_2", "Factory_Bront_Pass_3", "Factory_Bront_Pass_4",
+          "Factory_Bront_Pass_5", "Factory_Bront_Tut_4", "Factory_Bront_Tut_5", "Factory_Bront_Free_Tut_15_alt"}},
+        {"NubboAtVaultrix", game::Nubbo::CLASS_ID, MinigamesEnum::VAULTRIX, "h_NB_HelloThrChckOtThsClMchnIt_3", true, nubbo},
+        {"FennetAtPinwhirl", game::Fennet::CLASS_ID, MinigamesEnum::PINWHIRL, "h_FN_ThereYArDYKnwWhtThsClMchn_3", false,
+         fennet},
+        {"NubboAtStrokeby", game::Nubbo::CLASS_ID, MinigamesEnum::STROKEBY, "h_NB_NowTkLkAtThsItsClldStrkBy_4", false, nubbo},
+        {"FennetAtThumpwick", game::Fennet::CLASS_ID, MinigamesEnum::THUMPWICK, "h_FN_ThisIsThmpwickMchnWhrYLrn_5", true,
+         fennet},
+    };
+    FactoryLevel* level = enter(Code::FROM_VAULTRIX);
+    ASSERT_NE(level, nullptr);
+    save::Slot& slot = *the.save->getCurrentSlot();
+    for (const Mascot& m : mascots) {
+        SCOPED_TRACE(m.name);
+        game::CVActor* mascot = level->getNPCInstance(m.classId, m.name);
+        ASSERT_NE(mascot, nullptr);
+        if (m.machine >= 0) slot.foundMachine[m.machine] = 0;
+        level->m_reminderCounter = 0;
+        std::size_t mark = audioLog().size();
+        placeCompanion(wholeX(mascot->getAbsPosition()));
+        for (int f = 0; f < 30; ++f)
+            step();
+        if (m.onlyAtHome) {
+            // Away from its spawn point (where the hub's level data puts it at
+            // y 232) it says nothing yet; back on it, it speaks.
+            EXPECT_TRUE(spokenSince(mark).empty());
+            EXPECT_FALSE(slot.foundMachine[m.machine]);
+            mascot->setPosition(dslib::basic_sVector<int>::fromRaw(mascot->getPosition().x.raw(), 232 << 12, 0));
+            for (int f = 0; f < 30; ++f)
+                step();
+        }
+        if (m.introduction) {
+            EXPECT_EQ(spokenSince(mark), (std::vector<std::string>{m.introduction}));
+            EXPECT_TRUE(slot.foundMachine[m.machine]);
+        } else {
+            EXPECT_TRUE(spokenSince(mark).empty());
+        }
+
+        // 399 quiet frames are not yet enough; 400 are, and start the count again.
+        level->m_reminderCounter = FactoryLevel::REMINDER_FRAMES - 1;
+        mark = audioLog().size();
+        step();
+        EXPECT_TRUE(spokenSince(mark).empty());
+        std::vector<std::string> heard;
+        for (int tries = 0; tries < 12; ++tries) {
+            level->m_reminderCounter = FactoryLevel::REMINDER_FRAMES;
+            mark = audioLog().size();
+            step();
+            EXPECT_LE(level->m_reminderCounter, 1u);
+            for (int f = 0; f < 20; ++f)
+                step();
+            for (const std::string& line : spokenSince(mark)) {
+                EXPECT_NE(std::find(m.reminders.begin(), m.reminders.end(), line), m.reminders.end()) << line;
+                heard.push_back(line);
+            }
+        }
+        EXPECT_FALSE(heard.empty()) << "no reminder in twelve turns";
+    }
+}
+
 } // namespace
