@@ -19,6 +19,7 @@
 #include "game/hub/FactoryLevel.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/JsonMenuState.h"
+#include "game/foundation/Clickable.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/ics/Cutscene.h"
@@ -325,6 +326,68 @@ TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
             }
         }
         EXPECT_FALSE(heard.empty()) << "no reminder in twelve turns";
+    }
+}
+
+// The hub's three sounding toys, each touched three times (one click
+// animation after the other): the hub plays each sound at its animation's
+// frame, tells the animations apart by their frame counts, closes the robot
+// cleaner's door at its last frame, and switches the monitor off when it is
+// back to idle.
+TEST_F(HubScripts, TheClickablesSoundAtTheirAnimationsFrames)
+{
+    struct Heard {
+        std::string sound;
+        unsigned frameCount, frame;
+        bool operator==(const Heard&) const = default;
+    };
+    struct Toy {
+        const char* name;
+        std::uint32_t spawnType;
+        std::vector<Heard> expected;
+    };
+    const std::vector<Toy> toys = {
+        {"robot cleaner", 167,
+         {{"Clickable_RobotCleaner_Sweep_2", 23, 5},
+          {"Clickable_RobotCleaner_3", 23, 22},
+          {"Clickable_RobotCleaner_2", 25, 5},
+          {"Clickable_RobotCleaner_3", 25, 24},
+          {"Clickable_RobotCleaner_Sweep_1", 20, 5},
+          {"Clickable_RobotCleaner_3", 20, 19}}},
+        {"whistle", 160,
+         {{"Clickable_Whistle_Short", 17, 5}, {"Clickable_Whistle_Cough", 20, 7}, {"Clickable_Whistle_Long", 11, 2}}},
+        {"monitor", 159,
+         {{"Clickable_Monitor_Off", 10, 0}, {"Clickable_Monitor_Off", 10, 0}, {"Clickable_Monitor_Off", 10, 0}}},
+    };
+    FactoryLevel* level = enter(Code::FROM_VAULTRIX);
+    ASSERT_NE(level, nullptr);
+    for (const Toy& t : toys) {
+        SCOPED_TRACE(t.name);
+        game::Clickable* toy = nullptr;
+        for (game::GameActor* actor : level->getSpawnList())
+            if (auto* c = dynamic_cast<game::Clickable*>(actor); c && c->getSpawnType() == t.spawnType) toy = c;
+        ASSERT_NE(toy, nullptr);
+        std::vector<Heard> heard;
+        for (int click = 0; click < 3; ++click) {
+            toy->operate();
+            // Until the click animation has played and the toy idles a while.
+            for (int f = 0; f < 90; ++f) {
+                const unsigned count = toy->getFrameCount(), frame = toy->getFrame();
+                const std::size_t mark = audioLog().size();
+                step();
+                for (const std::string& sound : soundsStartedSince(mark))
+                    if (sound.rfind("Clickable_RobotCleaner", 0) == 0 || sound.rfind("Clickable_Whistle", 0) == 0 ||
+                        sound == "Clickable_Monitor_Off")
+                        heard.push_back({sound, count, frame});
+            }
+        }
+        EXPECT_EQ(heard.size(), t.expected.size());
+        for (std::size_t i = 0; i < std::min(heard.size(), t.expected.size()); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(heard[i].sound, t.expected[i].sound);
+            EXPECT_EQ(heard[i].frameCount, t.expected[i].frameCount);
+            EXPECT_EQ(heard[i].frame, t.expected[i].frame);
+        }
     }
 }
 
