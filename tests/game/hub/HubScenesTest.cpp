@@ -19,6 +19,9 @@
 #include "game/hub/FactoryLevel.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/JsonMenuState.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/render/Camera3D.h"
+#include "dslib/render/Screens.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Mascots.h"
@@ -388,6 +391,75 @@ TEST_F(HubScripts, TheClickablesSoundAtTheirAnimationsFrames)
             EXPECT_EQ(heard[i].frameCount, t.expected[i].frameCount);
             EXPECT_EQ(heard[i].frame, t.expected[i].frame);
         }
+    }
+}
+
+// A tap on a mascot where it is drawn: each machine's host cuts into the
+// voice that plays with its "yes" line; the companion answers with one of its
+// lines, but never over another voice.
+TEST_F(HubScripts, ATapOnAMascotWhereItIsDrawnBringsItsLine)
+{
+    struct Case {
+        const char* name;
+        unsigned classId;
+        std::vector<std::string> lines; // any one of these
+    };
+    const std::vector<Case> cases = {
+        {"NubboAtVaultrix", game::Nubbo::CLASS_ID, {"Factory_Nubbo_Vaultrix_Yes"}},
+        {"FennetAtPinwhirl", game::Fennet::CLASS_ID, {"Factory_Fennet_Pinwhirl_Yes"}},
+        {"NubboAtStrokeby", game::Nubbo::CLASS_ID, {"Factory_Nubbo_Strokeby_Yes"}},
+        {"FennetAtThumpwick", game::Fennet::CLASS_ID, {"Factory_Fennet_Thumpwick_Yes"}},
+        {"the companion", 0, std::vector<std::string>(FactoryLevel::KLOMPER_TOUCH_VO, FactoryLevel::KLOMPER_TOUCH_VO + 6)},
+    };
+    // A voice of two seconds to tap over.
+    testsupport::writeSilentWav(m_dir / "install/audio/Factory_Bront_Pass_1.ogg", 2000);
+    save::Slot& slot = *the.save->getCurrentSlot();
+    for (auto& found : slot.foundMachine)
+        found = 1;
+    FactoryLevel* level = enter(Code::FROM_VAULTRIX);
+    ASSERT_NE(level, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::GameActor* actor =
+            c.classId ? static_cast<game::GameActor*>(level->getNPCInstance(c.classId, c.name)) : the.player->m_avatar;
+        ASSERT_NE(actor, nullptr);
+        // The companion beside it (not near enough for a reminder), the camera on them.
+        if (c.classId) placeCompanion(wholeX(actor->getAbsPosition()) + 60);
+        for (int f = 0; f < 60; ++f)
+            step();
+        const auto tapAt = [&] {
+            const dslib::Camera3D* camera = the.screens->getCamera(actor->getCameraIndex());
+            ASSERT_NE(camera, nullptr);
+            const auto box = actor->getTouchBox();
+            const int x = ((box.min.x.raw() + box.max.x.raw()) >> 13) - (camera->getEye().x.raw() >> 12);
+            const int y = ((box.min.y.raw() + box.max.y.raw()) >> 13) - (camera->getEye().y.raw() >> 12);
+            ASSERT_TRUE(x > 0 && x < dslib::LCD_WIDTH && y > 0 && y < dslib::LCD_HEIGHT) << x << "," << y;
+            m_pen->next = {x, y};
+            step();
+            m_pen->next = {-1, -1};
+            for (int f = 0; f < 10; ++f)
+                step();
+        };
+        // Over a voice that plays: the hosts cut in, the companion keeps quiet.
+        the.brontSound->queueVO("Factory_Bront_Pass_1.ogg", true);
+        std::size_t mark = audioLog().size();
+        tapAt();
+        const std::vector<std::string> over = spokenSince(mark);
+        EXPECT_EQ(the.brontSound->isVOPlaying("Factory_Bront_Pass_1"), c.classId == 0);
+        if (c.classId) {
+            ASSERT_EQ(over.size(), 1u) << ::testing::PrintToString(over);
+            EXPECT_NE(std::find(c.lines.begin(), c.lines.end(), over[0]), c.lines.end()) << over[0];
+        } else {
+            EXPECT_TRUE(over.empty()) << ::testing::PrintToString(over);
+        }
+        // In the quiet.
+        for (int f = 0; f < 200 && (the.brontSound->isVOPlaying() || the.cutscene->isPlaying()); ++f)
+            step();
+        mark = audioLog().size();
+        tapAt();
+        const std::vector<std::string> quiet = spokenSince(mark);
+        ASSERT_EQ(quiet.size(), 1u) << ::testing::PrintToString(quiet);
+        EXPECT_NE(std::find(c.lines.begin(), c.lines.end(), quiet[0]), c.lines.end()) << quiet[0];
     }
 }
 
