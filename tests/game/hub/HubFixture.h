@@ -39,10 +39,18 @@ protected:
         TitleLoop::SetUp();
         if (IsSkipped()) return;
         if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
+        // A walking tutorial left half way leaves the hub's help armed.
+        game::FactoryLevel::ms_checkForInactivity = false;
         m_pen = new testsupport::ScriptedPen();
         game::the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
         step();
         DSLIBI_SetScreenBrightness(0);
+    }
+
+    void TearDown() override
+    {
+        game::FactoryLevel::ms_checkForInactivity = false;
+        TitleLoop::TearDown();
     }
 
     // Silent voice files of that length in the install folder, one per name

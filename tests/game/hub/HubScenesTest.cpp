@@ -220,6 +220,7 @@ TEST_F(HubScripts, EachSceneSaysItsLinesInOrder)
         slot.highestProgressCutscene = 0;
         slot.meterFull = 0;
         c.record(slot);
+        FactoryLevel::ms_checkForInactivity = false; // a walking tutorial of an earlier case left half way
         const std::size_t mark = audioLog().size();
         FactoryLevel* level = enter(c.code);
         ASSERT_NE(level, nullptr);
