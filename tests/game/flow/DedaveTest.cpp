@@ -404,8 +404,8 @@ namespace {
 // not at all once every puff is wiped.
 TEST_F(Reveal, KlomperChattersAfterFortyQuietFramesUntilTheSmokeIsGone)
 {
-    const std::vector<std::string> chatter = {"Global_Klom_KlomperTime.ogg", "Global_Klom_HappyTransform_Long.ogg",
-                                              "Global_Klom_Ooo.ogg",         "Global_Klom_LetterTime_1.ogg",
+    const std::vector<std::string> chatter = {"Global_Klom_KlomperTime.ogg",  "Global_Klom_HappyTransform_Long.ogg",
+                                              "Global_Klom_Ooo.ogg",          "Global_Klom_LetterTime_1.ogg",
                                               "Global_Klom_LetterTime_2.ogg", "Global_Klom_Wow3x.ogg"};
     for (const std::string& name : chatter)
         testsupport::writeSilentWav(m_dir / ("install/audio/" + name), 300);

@@ -14,18 +14,18 @@
 
 #include "HubFixture.h"
 #include "app/PlatformHost.h"
-#include "game/flow/MainGameState.h"
-#include "game/foundation/Klomper.h"
-#include "game/hub/FactoryLevel.h"
-#include "game/flow/DedaveState.h"
-#include "game/flow/JsonMenuState.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/render/Camera3D.h"
 #include "dslib/render/Screens.h"
+#include "game/flow/DedaveState.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/MainGameState.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Hud.h"
+#include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/ics/Cutscene.h"
+#include "game/hub/FactoryLevel.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
@@ -167,16 +167,37 @@ TEST_F(HubScripts, EachSceneSaysItsLinesInOrder)
     const auto nothing = [](save::Slot&) {};
     const std::vector<Case> cases = {
         {"welcome back", Code::FROM_MAIN_MENU, nothing, nullptr, {oneOf(greeting, 2)}, false, 0, nullptr},
-        {"assembly line failed", Code::FROM_ASSEMBLY_LINE_STAR_MISSED, nothing, nullptr, {oneOf(tryAgain, 3)}, false,
-         0, nullptr},
-        {"assembly line passed", Code::FROM_DEDAVE, nothing, nullptr,
-         {{"LAL_Return_Bront_1"}, oneOf(klom2, 3), oneOf(klom3, 3)}, false, 0, nullptr},
-        {"failed, then the walking tutorial", Code::FROM_ASSEMBLY_LINE_STAR_MISSED,
-         [](save::Slot& s) { s.movementTutorialComplete = 0; }, nullptr,
-         {oneOf(tryAgain, 3), {"Factory_Bront_Free_Tut_1"}, {"Factory_Bront_Free_Tut_16"}}, true, 0, nullptr},
-        {"the assembly line's intro", Code::FROM_VAULTRIX,
-         [](save::Slot& s) { s.tutorialComplete[MinigamesEnum::PINWHIRL] = 0; }, nullptr,
-         {{"Factory_Bront_Tut_1"}, {"Factory_Bront_Tut_2"}, {"Factory_Bront_Tut_3"}}, true, 0,
+        {"assembly line failed",
+         Code::FROM_ASSEMBLY_LINE_STAR_MISSED,
+         nothing,
+         nullptr,
+         {oneOf(tryAgain, 3)},
+         false,
+         0,
+         nullptr},
+        {"assembly line passed",
+         Code::FROM_DEDAVE,
+         nothing,
+         nullptr,
+         {{"LAL_Return_Bront_1"}, oneOf(klom2, 3), oneOf(klom3, 3)},
+         false,
+         0,
+         nullptr},
+        {"failed, then the walking tutorial",
+         Code::FROM_ASSEMBLY_LINE_STAR_MISSED,
+         [](save::Slot& s) { s.movementTutorialComplete = 0; },
+         nullptr,
+         {oneOf(tryAgain, 3), {"Factory_Bront_Free_Tut_1"}, {"Factory_Bront_Free_Tut_16"}},
+         true,
+         0,
+         nullptr},
+        {"the assembly line's intro",
+         Code::FROM_VAULTRIX,
+         [](save::Slot& s) { s.tutorialComplete[MinigamesEnum::PINWHIRL] = 0; },
+         nullptr,
+         {{"Factory_Bront_Tut_1"}, {"Factory_Bront_Tut_2"}, {"Factory_Bront_Tut_3"}},
+         true,
+         0,
          [](FactoryLevel& level) {
              // The stylus loops above the lead mascot, waiting for a touch.
              game::CVActor* bront = level.getNPCInstance(game::Bront::CLASS_ID, "Bront");
@@ -186,28 +207,47 @@ TEST_F(HubScripts, EachSceneSaysItsLinesInOrder)
              // (He settles a few pixels onto the floor after it is placed.)
              EXPECT_NEAR(level.getStylus().getAbsPosition().y.toInt(), bront->getAbsPosition().y.toInt() - 75, 5);
          }},
-        {"the closing scene", Code::FROM_VAULTRIX,
+        {"the closing scene",
+         Code::FROM_VAULTRIX,
          [](save::Slot& s) {
              s.endCutsceneComplete = 0;
              s.assemblyLineLevel = s.originalAssemblyLineLevel + 1;
          },
          nullptr,
-         {{"End_Bront_1"}, {"End_Fennet_2"}, {"End_Nubbo_3"}, {"End_Klom_4"}, {"End_Klom_5"}, {"End_Bront_6"},
-          {"End_Klom_7"}, {"End_Klom_8"}, {"End_NubboFennetBront_9"}},
-         true, game::JsonMenuState::ID, nullptr},
-        {"the star meter's first points", Code::FROM_VAULTRIX,
+         {{"End_Bront_1"},
+          {"End_Fennet_2"},
+          {"End_Nubbo_3"},
+          {"End_Klom_4"},
+          {"End_Klom_5"},
+          {"End_Bront_6"},
+          {"End_Klom_7"},
+          {"End_Klom_8"},
+          {"End_NubboFennetBront_9"}},
+         true,
+         game::JsonMenuState::ID,
+         nullptr},
+        {"the star meter's first points",
+         Code::FROM_VAULTRIX,
          [](save::Slot& s) { s.starMeterIncreaseTutorialComplete = 0; },
          [] { the.save->setMeterPoints(the.save->getMeterPoints() + 5); },
-         {{"h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5"}, {"h_KLM_AndHSdAllIHvTDIsExplrArn_3"},
+         {{"h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5"},
+          {"h_KLM_AndHSdAllIHvTDIsExplrArn_3"},
           {"h_KLM_YoullHlpMFllMyLttrMtrUpR_4"}},
-         true, 0,
+         true,
+         0,
          [](FactoryLevel& level) {
              EXPECT_TRUE(the.save->isStarMeterIncreaseTutorialComplete());
              EXPECT_FALSE(level.getCover().isVisible());
              EXPECT_TRUE(level.getHud()->getObject("back")->isEnabled());
          }},
-        {"a full meter before the letter reveal", Code::FROM_VAULTRIX, nothing, [] { the.save->setMeterFull(true); },
-         {oneOf(FactoryLevel::klomperDedaveVO, 6), {"LAL_Return_Klom_3_B"}}, false, game::DedaveState::ID, nullptr},
+        {"a full meter before the letter reveal",
+         Code::FROM_VAULTRIX,
+         nothing,
+         [] { the.save->setMeterFull(true); },
+         {oneOf(FactoryLevel::klomperDedaveVO, 6), {"LAL_Return_Klom_3_B"}},
+         false,
+         game::DedaveState::ID,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,8 +301,8 @@ TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
 {
     const std::vector<std::string> nubbo = {"Factory_Nubbo_ClickableReminder_1", "Factory_Nubbo_ClickableReminder_2",
                                             "Factory_LAL_Nubbo_Reminder"};
-    const std::vector<std::string> fennet = {"Factory_Fennet_ClickableReminder_1",
-                                             "Factory_Fennet_ClickableReminder_2", "Factory_LAL_Fennet_Reminder"};
+    const std::vector<std::string> fennet = {"Factory_Fennet_ClickableReminder_1", "Factory_Fennet_ClickableReminder_2",
+                                             "Factory_LAL_Fennet_Reminder"};
     struct Mascot {
         const char* name;
         unsigned classId;
@@ -272,15 +312,21 @@ TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
         std::vector<std::string> reminders;
     };
     const std::vector<Mascot> mascots = {
-        {"Bront", game::Bront::CLASS_ID, -1, nullptr, false,
+        {"Bront",
+         game::Bront::CLASS_ID,
+         -1,
+         nullptr,
+         false,
          {"Factory_Bront_Pass_1", "Factory_Bront_Pass_2", "Factory_Bront_Pass_3", "Factory_Bront_Pass_4",
           "Factory_Bront_Pass_5", "Factory_Bront_Tut_4", "Factory_Bront_Tut_5", "Factory_Bront_Free_Tut_15_alt"}},
-        {"NubboAtVaultrix", game::Nubbo::CLASS_ID, MinigamesEnum::VAULTRIX, "h_NB_HelloThrChckOtThsClMchnIt_3", true, nubbo},
+        {"NubboAtVaultrix", game::Nubbo::CLASS_ID, MinigamesEnum::VAULTRIX, "h_NB_HelloThrChckOtThsClMchnIt_3", true,
+         nubbo},
         {"FennetAtPinwhirl", game::Fennet::CLASS_ID, MinigamesEnum::PINWHIRL, "h_FN_ThereYArDYKnwWhtThsClMchn_3", false,
          fennet},
-        {"NubboAtStrokeby", game::Nubbo::CLASS_ID, MinigamesEnum::STROKEBY, "h_NB_NowTkLkAtThsItsClldStrkBy_4", false, nubbo},
-        {"FennetAtThumpwick", game::Fennet::CLASS_ID, MinigamesEnum::THUMPWICK, "h_FN_ThisIsThmpwickMchnWhrYLrn_5", true,
-         fennet},
+        {"NubboAtStrokeby", game::Nubbo::CLASS_ID, MinigamesEnum::STROKEBY, "h_NB_NowTkLkAtThsItsClldStrkBy_4", false,
+         nubbo},
+        {"FennetAtThumpwick", game::Fennet::CLASS_ID, MinigamesEnum::THUMPWICK, "h_FN_ThisIsThmpwickMchnWhrYLrn_5",
+         true, fennet},
     };
     FactoryLevel* level = enter(Code::FROM_VAULTRIX);
     ASSERT_NE(level, nullptr);
@@ -351,16 +397,19 @@ TEST_F(HubScripts, TheClickablesSoundAtTheirAnimationsFrames)
         std::vector<Heard> expected;
     };
     const std::vector<Toy> toys = {
-        {"robot cleaner", 167,
+        {"robot cleaner",
+         167,
          {{"Clickable_RobotCleaner_Sweep_2", 23, 5},
           {"Clickable_RobotCleaner_3", 23, 22},
           {"Clickable_RobotCleaner_2", 25, 5},
           {"Clickable_RobotCleaner_3", 25, 24},
           {"Clickable_RobotCleaner_Sweep_1", 20, 5},
           {"Clickable_RobotCleaner_3", 20, 19}}},
-        {"whistle", 160,
+        {"whistle",
+         160,
          {{"Clickable_Whistle_Short", 17, 5}, {"Clickable_Whistle_Cough", 20, 7}, {"Clickable_Whistle_Long", 11, 2}}},
-        {"monitor", 159,
+        {"monitor",
+         159,
          {{"Clickable_Monitor_Off", 10, 0}, {"Clickable_Monitor_Off", 10, 0}, {"Clickable_Monitor_Off", 10, 0}}},
     };
     FactoryLevel* level = enter(Code::FROM_VAULTRIX);
@@ -410,7 +459,8 @@ TEST_F(HubScripts, ATapOnAMascotWhereItIsDrawnBringsItsLine)
         {"FennetAtPinwhirl", game::Fennet::CLASS_ID, {"Factory_Fennet_Pinwhirl_Yes"}},
         {"NubboAtStrokeby", game::Nubbo::CLASS_ID, {"Factory_Nubbo_Strokeby_Yes"}},
         {"FennetAtThumpwick", game::Fennet::CLASS_ID, {"Factory_Fennet_Thumpwick_Yes"}},
-        {"the companion", 0, std::vector<std::string>(FactoryLevel::KLOMPER_TOUCH_VO, FactoryLevel::KLOMPER_TOUCH_VO + 6)},
+        {"the companion", 0,
+         std::vector<std::string>(FactoryLevel::KLOMPER_TOUCH_VO, FactoryLevel::KLOMPER_TOUCH_VO + 6)},
     };
     // A voice of two seconds to tap over.
     testsupport::writeSilentWav(m_dir / "install/audio/Factory_Bront_Pass_1.ogg", 2000);

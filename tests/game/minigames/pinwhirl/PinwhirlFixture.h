@@ -29,7 +29,6 @@
 
 namespace pinwhirltest {
 
-
 class PinwhirlLoop : public flowtest::TitleLoop {
 protected:
     // realVoices: the title's voice files with their real lengths.

@@ -49,12 +49,11 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     EXPECT_TRUE(anyMachineButtonTouchable(*m));
     const unsigned letter = m->letter;
     EXPECT_EQ(voiceLinesOf(soundsStartedSince(start)),
-              (std::vector<std::string>{"Global_Fennet_HiKlomper", "PW_Welcome_2_B", "PW_Klom_Tut_Welcome_3",
-                                        "PW_Fennet_Tut_Welcome_4", "Global_Klom_Wow", "PW_Klom_Tut_LearnSound_1",
-                                        "PW_Fennet_Tut_LearnSound_2", "Global_Fennet_Snd_T", "PW_Klom_Tut_LearnSound_4",
-                                        "PW_Klom_Tut_Pictures_1", "PW_Fennet_Tut_Pictures_2",
-                                        "PW_Fennet_Tut_Pictures_3", name(letter), name(letter),
-                                        "PW_Fennet_MakesTheSound", sound(letter)}));
+              (std::vector<std::string>{
+                  "Global_Fennet_HiKlomper", "PW_Welcome_2_B", "PW_Klom_Tut_Welcome_3", "PW_Fennet_Tut_Welcome_4",
+                  "Global_Klom_Wow", "PW_Klom_Tut_LearnSound_1", "PW_Fennet_Tut_LearnSound_2", "Global_Fennet_Snd_T",
+                  "PW_Klom_Tut_LearnSound_4", "PW_Klom_Tut_Pictures_1", "PW_Fennet_Tut_Pictures_2",
+                  "PW_Fennet_Tut_Pictures_3", name(letter), name(letter), "PW_Fennet_MakesTheSound", sound(letter)}));
     // The stylus points at the right picture.
     dslib::NewSpriteObject* stylus = m->tutorialStylus.getSprite();
     ASSERT_NE(stylus, nullptr);
@@ -121,10 +120,10 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
     // (A gold pin that the ball hit has Fennet say the letter's sound first.)
     std::vector<std::string> scene = voiceLinesOf(soundsStartedSince(mark));
     scene.erase(scene.begin(), scene.begin() + std::ptrdiff_t(pinwhirltest::find(scene, "PW_Fennet_Tut_Catch_1", 0)));
-    EXPECT_EQ(scene,
-              (std::vector<std::string>{"PW_Fennet_Tut_Catch_1", "PW_Klom_Tut_Catch_2", "PW_Nar_Tut_Catch_3",
-                                        "PW_Fennet_LaunchNext"}));
-    EXPECT_NE(pinwhirltest::find(soundsStartedSince(mark), "Global_SFX_Klom_Transform", 0), soundsStartedSince(mark).size());
+    EXPECT_EQ(scene, (std::vector<std::string>{"PW_Fennet_Tut_Catch_1", "PW_Klom_Tut_Catch_2", "PW_Nar_Tut_Catch_3",
+                                               "PW_Fennet_LaunchNext"}));
+    EXPECT_NE(pinwhirltest::find(soundsStartedSince(mark), "Global_SFX_Klom_Transform", 0),
+              soundsStartedSince(mark).size());
     EXPECT_FALSE(m->klomper.isVisible());
     EXPECT_TRUE(m->catcherBack->isVisible());
     EXPECT_TRUE(m->isTutorialComplete());
