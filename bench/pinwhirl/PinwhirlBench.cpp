@@ -35,6 +35,7 @@
 #include "game/minigames/PachinkoWorld.h"
 #include "game/minigames/PegLayout.h"
 #include "port/Display.h"
+#include "support/PachinkoOwner.h"
 #include "support/SceneFixtures.h"
 
 extern bool g_isKvadra;
@@ -45,25 +46,6 @@ constexpr int kRelaunchFrames = 90;
 constexpr int kBalls = 4;
 const int kRotations[kBalls] = {-4096, -1200, 1500, 4096};
 const int kLaunchX[kBalls] = {196, 218, 240, 262};
-
-class Owner : public game::PachinkoWorldOwner {
-public:
-    explicit Owner(const std::string& name) : layout(name) {}
-    ~Owner() override { delete catcher; }
-    game::PegLayout& getPegLayout() override { return layout; }
-    dslib::NewSpriteObject* getCatcherSprite() override { return catcher; }
-    dslib::NewButton* getLauncherButton() override { return nullptr; }
-    void clearAlmostCaught() override {}
-    void ballAlmostCaught() override {}
-    void receivePoints(dslib::basic_sVector<int>) override {}
-    void ballCaught() override {}
-    void hitKeyPin() override {}
-    void dropConfetti() override {}
-    void adjustStoredBallsBy(int) override {}
-    void pinsAllCleared() override {}
-    game::PegLayout layout;
-    dslib::NewSpriteObject* catcher = nullptr;
-};
 
 dslib::basic_sVector<int> px(int x, int y)
 {
@@ -130,7 +112,7 @@ struct Board {
                            new dslib::NewSpriteObject(services.library->manager().get("minigames/pinwhirl/ball")));
         }
     }
-    Owner owner;
+    testsupport::PachinkoOwner owner;
     std::unique_ptr<game::PachinkoPhysicsWorld> world;
 };
 

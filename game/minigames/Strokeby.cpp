@@ -186,8 +186,10 @@ void Strokeby::update()
         }
         setGameStateTo(MainGameState::ID, hubFrom(from));
     } else if (leaving && !hud.isBannerAnimPlaying() && game && !game->isGameStateQueueEmpty()) {
-        hud.setHintButtonEnable(false);
-        if (the.brontSound && the.brontSound->isVOPlaying()) return;
+        switchOffBackAndHint();
+        // The closing lines are queued with pauses between them: the voice
+        // is quiet during a pause, yet the next line is still to come.
+        if ((the.brontSound && the.brontSound->isVOPlaying()) || (the.cutscene && the.cutscene->isPlaying())) return;
         game->setGameStateFromQueue();
     }
 
@@ -211,7 +213,7 @@ void Strokeby::update()
             enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT));
         }
         leaving = true;
-        hud.setHintButtonEnable(false);
+        switchOffBackAndHint();
         stopCutsceneAndVoice();
         klomper.setState(0);
         say(nubbo, HUB_LEAVE_LINE);
@@ -380,6 +382,12 @@ void Strokeby::endVisit()
         }
     }
     leaving = true;
+    switchOffBackAndHint();
+}
+
+void Strokeby::switchOffBackAndHint()
+{
+    if (dslib::Object* back = hud.getObject("back")) back->setEnabled(false);
     hud.setHintButtonEnable(false);
 }
 

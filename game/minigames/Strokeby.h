@@ -148,6 +148,8 @@ private:
     void tappingReceive(const dslib::InputEvent& input);
     void endRound();
     void endVisit();
+    // Once leaving, the back button is off and no hint is offered.
+    void switchOffBackAndHint();
     void removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it);
     void say(CVActor& who, const std::string& line, unsigned state = TALK);
     void playSFX(const char* name);

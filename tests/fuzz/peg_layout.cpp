@@ -10,6 +10,7 @@
 #include "dslib/ui/json/JsonObjectFactory.h"
 #include "game/minigames/PachinkoWorld.h"
 #include "game/minigames/PegLayout.h"
+#include "support/PachinkoOwner.h"
 #include "support/ResourceServices.h"
 #include "support/SpriteFixtures.h"
 
@@ -22,26 +23,6 @@
 namespace {
 
 using game::PachinkoPhysicsWorld;
-
-class Owner : public game::PachinkoWorldOwner {
-public:
-    explicit Owner(const std::string& name) : layout(name) {}
-    ~Owner() override { delete catcher; }
-    game::PegLayout& getPegLayout() override { return layout; }
-    dslib::NewSpriteObject* getCatcherSprite() override { return catcher; }
-    dslib::NewButton* getLauncherButton() override { return nullptr; }
-    void clearAlmostCaught() override {}
-    void ballAlmostCaught() override {}
-    void receivePoints(dslib::basic_sVector<int>) override {}
-    void ballCaught() override {}
-    void hitKeyPin() override {}
-    void dropConfetti() override {}
-    void adjustStoredBallsBy(int) override {}
-    void pinsAllCleared() override {}
-
-    game::PegLayout layout;
-    dslib::NewSpriteObject* catcher = nullptr;
-};
 
 dslib::ResourceRef<dslib::ResourceData, 0> sprite(const char* name)
 {
@@ -77,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::JsonObjectFactory factory;
     theDSLib->jsonObjectFactory = &factory;
     {
-        Owner owner("pegs");
+        testsupport::PachinkoOwner owner("pegs");
         owner.catcher = new dslib::NewSpriteObject(sprite("minigames/pinwhirl/ball"));
         owner.catcher->setPosition(dslib::basic_sVector<int>::fromRaw(228 << 12, 222 << 12));
         PachinkoPhysicsWorld world(owner);

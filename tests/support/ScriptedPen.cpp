@@ -7,6 +7,8 @@ const dslib::InputEvent* ScriptedPen::doGetInput()
     m_event.touchingLastFrame = m_event.touching;
     m_event.lastX = m_event.x;
     m_event.lastY = m_event.y;
+    m_event.lastKeys = m_event.keys;
+    m_event.keys = keys;
     m_event.touching = next.first >= 0;
     if (m_event.touching) {
         m_event.x = std::uint16_t(next.first);

@@ -18,6 +18,8 @@ public:
     bool doIsEnabled(dslib::InputType) const override { return true; }
 
     std::pair<int, int> next{-1, -1};
+    // The keys held in the next frame (Player::KEY_HOME ...).
+    std::uint16_t keys = 0;
 
 private:
     dslib::InputEvent m_event;

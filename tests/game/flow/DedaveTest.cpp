@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -23,6 +24,7 @@
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "support/GlContext.h"
+#include "support/SoundFiles.h"
 
 namespace {
 
@@ -391,6 +393,94 @@ TEST_F(Reveal, OnTheTabletTheHintButtonWaitsForTheDialogueAndTheSmokeHelpShowsWi
     state->getTransformation().evalButtonPress(dslib::ButtonState::GO_DOWN, DedaveTransformationMenu::HINT_BUTTON);
     step();
     EXPECT_TRUE(contains(startedSince(later), "Dedave_Nar_Help_WipeSmoke.ogg"));
+}
+
+} // namespace
+
+namespace {
+
+// While the child wipes, Klomper exclaims after every 40 frames without a
+// voice: never over another voice, never the same line twice running, and
+// not at all once every puff is wiped.
+TEST_F(Reveal, KlomperChattersAfterFortyQuietFramesUntilTheSmokeIsGone)
+{
+    const std::vector<std::string> chatter = {"Global_Klom_KlomperTime.ogg",  "Global_Klom_HappyTransform_Long.ogg",
+                                              "Global_Klom_Ooo.ogg",          "Global_Klom_LetterTime_1.ogg",
+                                              "Global_Klom_LetterTime_2.ogg", "Global_Klom_Wow3x.ogg"};
+    for (const std::string& name : chatter)
+        testsupport::writeSilentWav(m_dir / ("install/audio/" + name), 300);
+    m_random.draws = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4, 6, 2, 6, 4};
+    DedaveState* state = enter(true, 0);
+    ASSERT_NE(state, nullptr);
+    untilInteraction(*state);
+    DedaveTransformationMenu& smoke = state->getTransformation();
+
+    // Frame by frame: was a voice playing as the frame began, and which
+    // chatter line started in it.
+    std::vector<std::string> lines;
+    int quiet = 0;
+    int chattersChecked = 0;
+    for (int f = 0; f < 420; ++f) {
+        const bool voiceBefore = the.brontSound->isVOPlaying();
+        const std::size_t log = audioLog().size();
+        step();
+        for (const std::string& file : startedSince(log)) {
+            if (std::find(chatter.begin(), chatter.end(), file) == chatter.end()) continue;
+            SCOPED_TRACE(f);
+            EXPECT_FALSE(voiceBefore) << "a chatter line over another voice";
+            if (chattersChecked++ > 0) {
+                EXPECT_EQ(quiet, 39) << "quiet frames before the 40th";
+            }
+            if (!lines.empty()) {
+                EXPECT_NE(file, lines.back()) << "the same line twice running";
+            }
+            lines.push_back(file);
+        }
+        quiet = voiceBefore || the.brontSound->isVOPlaying() ? 0 : quiet + 1;
+    }
+    EXPECT_GE(lines.size(), 5u);
+    EXPECT_EQ(smoke.getWiped(), 0);
+
+    // Once the smoke is gone, silence stays silent.
+    wipeAllPuffs(smoke);
+    ASSERT_EQ(smoke.getWiped(), DedaveTransformationMenu::PUFF_COUNT);
+    const std::size_t after = audioLog().size();
+    steps(150);
+    for (const std::string& file : startedSince(after))
+        EXPECT_EQ(std::find(chatter.begin(), chatter.end(), file), chatter.end()) << file;
+}
+
+// The hint before the letter is confirmed: in free play the help cuts into
+// the voice that plays; on the assembly line it waits behind it.
+TEST_F(Reveal, OnTheAssemblyLineTheHintWaitsForTheVoiceThatPlays)
+{
+    struct Case {
+        const char* name;
+        bool freePlay;
+        const char* help;
+        bool waits;
+    };
+    for (const Case& c : {Case{"free play", true, "Dedave_Nar_Help_ChooseLetter.ogg", false},
+                          Case{"assembly line", false, "Dedave_Nar_Help_MachineOn.ogg", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_random.draws = {3};
+        DedaveState* state = enter(c.freePlay, 4);
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(untilSwitchOn(state->getMenu()));
+        // A voice of 18 frames plays when the hint comes.
+        the.brontSound->queueVO("Dedave_Bront_MachineOn.ogg", true);
+        ASSERT_TRUE(the.brontSound->isVOPlaying("Dedave_Bront_MachineOn"));
+        const std::size_t log = audioLog().size();
+        the.player->m_hintRequested = true;
+        step();
+        EXPECT_FALSE(the.player->m_hintRequested);
+        EXPECT_EQ(the.brontSound->isVOPlaying("Dedave_Bront_MachineOn"), c.waits);
+        EXPECT_EQ(contains(startedSince(log), c.help), !c.waits);
+        steps(30);
+        EXPECT_TRUE(contains(startedSince(log), c.help)) << "the help is heard in the end";
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TitleLoop.h"
+#include "HubFixture.h"
 #include "app/PlatformHost.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/FileMan.h"
@@ -43,83 +43,22 @@ namespace {
 
 using game::FactoryLevel;
 using game::the;
-using Code = game::MainGameStateParameters::LastStateInfo;
+using hubtest::Code;
 
-int wholeX(const dslib::basic_sVector<int>& v)
-{
-    return v.x.raw() >> 12;
-}
+using hubtest::wholeX;
 
-class Hub : public flowtest::TitleLoop {
+class Hub : public hubtest::HubLoop {
 protected:
     void SetUp() override
     {
-        TitleLoop::SetUp();
-        if (IsSkipped()) return;
-        if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
+        HubLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The hub's sounds the tests listen for, each 300 ms long.
         for (const char* name : FactoryLevel::MACHINE_SOUNDS)
-            testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 300);
+            silentSounds({name});
         for (int n = 2; n <= 8; ++n)
-            testsupport::writeSilentWav(m_dir / ("install/audio/Factory_Nar_LAL_Inactive" + std::to_string(n) + ".ogg"),
-                                        300);
-        m_pen = new testsupport::ScriptedPen();
-        the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
-        step();
-        DSLIBI_SetScreenBrightness(0);
+            silentSounds({"Factory_Nar_LAL_Inactive" + std::to_string(n) + ".ogg"});
     }
-
-    void step()
-    {
-        advanceMs(17);
-        platform::PumpEvents();
-        frame();
-    }
-    // A child past the hub's tutorials, unless the test says otherwise.
-    void pastTutorials()
-    {
-        the.save->setPinwhirlTutorialComplete();
-        the.save->setStrokebyTutorialComplete();
-        the.save->setMovementTutorialComplete();
-        the.save->setStarMeterIncreaseTutorialComplete();
-    }
-    FactoryLevel* enter(Code code)
-    {
-        game().setGameState(game::MainGameState::ID, boost::make_shared<game::MainGameStateParameters>(code), false);
-        for (int i = 0; i < 30; ++i) {
-            step();
-            auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
-            if (hub && hub->getLevel() && hub->getLevel()->getLastStateInfo() == code) return hub->getLevel();
-        }
-        return nullptr;
-    }
-    static void press(FactoryLevel& level, dslib::NewButton* button, std::uint32_t id)
-    {
-        dslib::ButtonEvent data{button, id, dslib::ButtonState::DOWN, dslib::ButtonState::GO_DOWN};
-        dslib::Event<dslib::ButtonEvent> event{button, &data, button, 0};
-        level.receive(event);
-    }
-    int pendingState() { return static_cast<int>(game().getPendingGameStateInfo().id); }
-    std::vector<std::string> startedSince(std::size_t from) const
-    {
-        std::vector<std::string> files;
-        const std::vector<std::string> log = audioLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            if (log[i].find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = log[i].find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            const std::string path = log[i].substr(at + 8, log[i].find('"', at + 8) - at - 8);
-            files.push_back(path.substr(path.rfind('/') + 1));
-        }
-        return files;
-    }
-    void placeCompanion(int x)
-    {
-        const dslib::basic_sVector<int> at = the.player->getAbsPosition();
-        the.player->setPosition(dslib::basic_sVector<int>::fromRaw(x << 12, at.y.raw(), 0));
-    }
-
-    testsupport::ScriptedPen* m_pen = nullptr;
 };
 
 TEST_F(Hub, SpawnsTheMascotsDoorsAndSceneryOfTheHubData)

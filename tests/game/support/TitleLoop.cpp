@@ -128,4 +128,58 @@ std::vector<std::string> TitleLoop::audioLog() const
     return platformtest::readLines(m_dir / "data/audio.log");
 }
 
+std::vector<std::string> TitleLoop::soundsStartedSince(std::size_t from) const
+{
+    std::vector<std::string> out;
+    const std::vector<std::string> log = audioLog();
+    for (std::size_t i = from; i < log.size(); ++i) {
+        const std::string& line = log[i];
+        if (line.find("\"event\":\"start\"") == std::string::npos) continue;
+        const std::size_t at = line.find("\"path\":\"");
+        if (at == std::string::npos) continue;
+        std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+        path = path.substr(path.find_last_of('/') + 1);
+        out.push_back(path.substr(0, path.find('.')));
+    }
+    return out;
+}
+
+std::vector<std::string> TitleLoop::voiceLinesOf(const std::vector<std::string>& heard)
+{
+    std::vector<std::string> lines;
+    for (const std::string& f : heard)
+        if (f.find("_SFX_") == std::string::npos && f.find("Sfx") == std::string::npos &&
+            f.find("Music") == std::string::npos && f.find("_Mus_") == std::string::npos &&
+            f.find("_DS_") == std::string::npos && f.rfind("h_KROM_", 0) != 0)
+            lines.push_back(f);
+    return lines;
+}
+
+std::vector<int> TitleLoop::exitCodes() const
+{
+    std::vector<int> codes;
+    for (const std::string& line : platformtest::readLines(m_dir / "data/usage.log")) {
+        if (line.find("\"record\":\"ActivityExit\"") == std::string::npos) continue;
+        const std::size_t at = line.find("\"exitCode\":");
+        codes.push_back(at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 11));
+    }
+    return codes;
+}
+
+bool TitleLoop::provideVoices(bool real, int ms)
+{
+    const std::filesystem::path audio = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "audio";
+    if (!std::filesystem::exists(audio)) return false;
+    std::filesystem::create_directories(m_dir / "install/audio");
+    for (const auto& entry : std::filesystem::directory_iterator(audio)) {
+        const std::filesystem::path here = m_dir / "install/audio" / entry.path().filename();
+        if (std::filesystem::exists(here)) continue;
+        if (real)
+            std::filesystem::create_symlink(entry.path(), here);
+        else
+            testsupport::writeSilentWav(here, ms);
+    }
+    return true;
+}
+
 } // namespace flowtest

@@ -42,6 +42,20 @@ protected:
     // it never came.
     bool runUntilState(int id, int limit);
     std::vector<std::string> audioLog() const;
+    // The sound files started since the audio log had `from` lines, in order,
+    // without their folders and extensions.
+    std::vector<std::string> soundsStartedSince(std::size_t from) const;
+    // Only the voice lines of `heard`: sound effects, music, the interface's
+    // sounds (clicks, the level-up fanfare) and the ball machine's picture
+    // words left out.
+    static std::vector<std::string> voiceLinesOf(const std::vector<std::string>& heard);
+    // The exit codes of the activity-exit records in the usage log, in order.
+    std::vector<int> exitCodes() const;
+    // Puts the built voice files in the install folder: the title's own
+    // (symlinked, with their real lengths), or silent ones of `ms` under the
+    // same names, so that a visit's lines pass in few frames in the order the
+    // child hears them. False when the data is not built.
+    bool provideVoices(bool real, int ms = 100);
     // Reads the built demo data as the running title does: the file archive,
     // the resource file and plain files from the install folder. False when
     // the data is not built (the caller skips).

@@ -20,6 +20,7 @@
 #include "game/minigames/Pinwhirl.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
+#include "support/PachinkoOwner.h"
 #include "support/SceneFixtures.h"
 #include "support/TempDir.h"
 
@@ -30,13 +31,9 @@ namespace {
 using game::PachinkoPhysicsWorld;
 using hudtest::px;
 
-class BoardOwner : public game::PachinkoWorldOwner {
+class BoardOwner : public testsupport::PachinkoOwner {
 public:
-    explicit BoardOwner(const std::string& layoutName) : layout(layoutName) {}
-    ~BoardOwner() override { delete catcher; }
-    game::PegLayout& getPegLayout() override { return layout; }
-    dslib::NewSpriteObject* getCatcherSprite() override { return catcher; }
-    dslib::NewButton* getLauncherButton() override { return nullptr; }
+    using PachinkoOwner::PachinkoOwner;
     void clearAlmostCaught() override { almostCaught = false; }
     void ballAlmostCaught() override
     {
@@ -50,8 +47,6 @@ public:
     void adjustStoredBallsBy(int delta) override { calls.push_back("balls" + std::to_string(delta)); }
     void pinsAllCleared() override { calls.push_back("cleared"); }
 
-    game::PegLayout layout;
-    dslib::NewSpriteObject* catcher = nullptr;
     bool almostCaught = false;
     std::vector<std::string> calls;
 };

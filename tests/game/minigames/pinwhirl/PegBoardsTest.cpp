@@ -25,6 +25,7 @@
 #include "game/minigames/PachinkoWorld.h"
 #include "game/minigames/PegLayout.h"
 #include "port/Display.h"
+#include "support/PachinkoOwner.h"
 #include "support/SoundFiles.h"
 
 extern bool g_isKvadra;
@@ -57,15 +58,9 @@ const char* const BUMPER = "minigames/pinwhirl/bumper";
 const char* const BLUE_SFX = "PW_SFX_RegPinHit_1.wav";
 const char* const BUMPER_SFX = "PW_SFX_BumperHit.wav";
 
-class Owner : public game::PachinkoWorldOwner {
+class Owner : public testsupport::PachinkoOwner {
 public:
-    explicit Owner(const std::string& layoutName) : layout(layoutName) {}
-    ~Owner() override { delete catcher; }
-    game::PegLayout& getPegLayout() override { return layout; }
-    dslib::NewSpriteObject* getCatcherSprite() override { return catcher; }
-    dslib::NewButton* getLauncherButton() override { return nullptr; }
-    void clearAlmostCaught() override {}
-    void ballAlmostCaught() override {}
+    using PachinkoOwner::PachinkoOwner;
     void receivePoints(dslib::basic_sVector<int>) override { calls.push_back("points"); }
     void ballCaught() override { calls.push_back("caught"); }
     void hitKeyPin() override { calls.push_back("keyPin"); }
@@ -73,9 +68,6 @@ public:
     void adjustStoredBallsBy(int delta) override { calls.push_back("balls" + std::to_string(delta)); }
     void pinsAllCleared() override { calls.push_back("cleared"); }
     std::vector<std::string> calls;
-
-    game::PegLayout layout;
-    dslib::NewSpriteObject* catcher = nullptr;
 };
 
 class PegBoardsTest : public hudtest::HudTest {

@@ -2,84 +2,27 @@
 // what the board queues when its last gold pin falls is spoken in full and in
 // order before the next quiz's lines.
 
-#include "TitleLoop.h"
+#include "PinwhirlFixture.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "dslib/core/BrontSound.h"
-#include "dslib/data/CorvaneSystemResource.h"
-#include "dslib/data/ResourceFactory.h"
-#include "dslib/data/ResourceManager.h"
-#include "dslib/data/SpriteResourceData.h"
-#include "dslib/particle/SparkleEffects.h"
-#include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/PinwhirlState.h"
-#include "port/Display.h"
-
 namespace {
 
-namespace fs = std::filesystem;
+using pinwhirltest::find;
 
-class PinwhirlLines : public flowtest::TitleLoop {
+class PinwhirlLines : public pinwhirltest::PinwhirlLoop {
 protected:
+    // The title's own voice files, with their real lengths.
+    PinwhirlLines() : PinwhirlLoop(true) {}
     void SetUp() override
     {
-        TitleLoop::SetUp();
+        PinwhirlLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const fs::path audio = fs::path(GLYPHMILL_INSTALL_DATA_DIR) / "audio";
-        if (!fs::exists(audio) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built (target demodata)";
-        // The title's own voice files, with their real lengths.
-        for (const auto& entry : fs::directory_iterator(audio))
-            fs::create_symlink(entry.path(), m_dir / "install/audio" / entry.path().filename());
-        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
-        dslib::RdtiPhoneSpriteResourceLoader::install();
-        dslib::visual_effects::installSparklePresets();
         m_save->setPinwhirlTutorialComplete();
-        savedWidth = dslib::LCD_WIDTH;
-        savedHeight = dslib::LCD_HEIGHT;
-        dslib::LCD_WIDTH = 320;
-        dslib::LCD_HEIGHT = 240;
     }
-    void TearDown() override
-    {
-        TitleLoop::TearDown();
-        if (savedWidth) {
-            dslib::LCD_WIDTH = savedWidth;
-            dslib::LCD_HEIGHT = savedHeight;
-        }
-    }
-    // The files started since the log had `from` lines, in order.
-    std::vector<std::string> startedSince(std::size_t from) const
-    {
-        std::vector<std::string> out;
-        const std::vector<std::string> log = audioLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            const std::string& line = log[i];
-            if (line.find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = line.find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            const std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
-            out.push_back(path.substr(path.find_last_of('/') + 1));
-        }
-        return out;
-    }
-    bool quiet() const { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
-
-    int savedWidth = 0;
-    int savedHeight = 0;
 };
-
-// Where in `heard` the first file starting with `prefix` at or after `from`
-// stands; heard.size() when none does.
-std::size_t find(const std::vector<std::string>& heard, const std::string& prefix, std::size_t from)
-{
-    for (std::size_t i = from; i < heard.size(); ++i)
-        if (heard[i].rfind(prefix, 0) == 0) return i;
-    return heard.size();
-}
 
 TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
 {
@@ -125,7 +68,7 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
         frame();
     for (int f = 0; f < 20000 && !quiet(); ++f)
         frame();
-    const std::vector<std::string> heard = startedSince(mark);
+    const std::vector<std::string> heard = soundsStartedSince(mark);
     std::string all;
     for (const std::string& file : heard)
         all += file + " ";
