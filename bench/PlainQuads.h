@@ -1,6 +1,6 @@
 #pragma once
 // The reference side of the drawing benches: quads laid out as the command
-// buffer lays out its vertices, drawn straight from one array with one GL call.
+// buffer lays out its vertices, drawn straight from one array in runs of 64 quads.
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
@@ -32,8 +32,14 @@ private:
     GLuint m_name = 0;
 };
 
-// Draws the quads with one glDrawElements, textured, vertex-coloured and
-// blended like the command buffer's particle and sprite commands.
+// Quads per draw call of the plain side: llvmpipe draws a long index list
+// slower than the same quads in runs of the command buffer's batch size
+// (64 quads), so the plain side draws in such runs, its fastest plain way.
+constexpr int kPlainQuadsPerDraw = 64;
+
+// Draws the quads in runs of kPlainQuadsPerDraw with glDrawElements, textured,
+// vertex-coloured and blended like the command buffer's particle and sprite
+// commands.
 inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
                           const GreyTexture& texture) {
     statecache_glEnable(GL_TEXTURE_2D);
@@ -47,7 +53,10 @@ inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const 
     glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
     // 16-bit indices: at most 16,384 quads.
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    const std::size_t run = std::size_t(kPlainQuadsPerDraw) * 6;
+    for (std::size_t at = 0; at < indices.size(); at += run)
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size() - at < run ? indices.size() - at : run), GL_UNSIGNED_SHORT,
+                       indices.data() + at);
 }
 
 // The indices of n quads of four vertices each.

@@ -1,6 +1,6 @@
 // One frame of a particle effect (move every particle, then animate and draw
 // it through the renderer and the command buffer) against a plain loop that
-// moves the same particles in one array and draws them with one GL call.
+// moves the same particles in one array and draws them from it in runs of 64 quads.
 // Prints the ratio of CPU time per particle for 1,000 and 10,000 particles.
 
 #include "dslib/core/GlobalTable.h"
