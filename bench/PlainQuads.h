@@ -1,6 +1,6 @@
 #pragma once
 // The reference side of the drawing benches: quads laid out as the command
-// buffer lays out its vertices, drawn straight from one array in runs of 64 quads.
+// buffer lays out its vertices, drawn from client arrays in runs of 64 quads.
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
@@ -37,11 +37,9 @@ private:
 // (64 quads), so the plain side draws in such runs, its fastest plain way.
 constexpr int kPlainQuadsPerDraw = 64;
 
-// Draws the quads in runs of kPlainQuadsPerDraw with glDrawElements, textured,
-// vertex-coloured and blended like the command buffer's particle and sprite
-// commands.
-inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
-                          const GreyTexture& texture) {
+// Sets the GL state of the command buffer's particle and sprite commands:
+// textured, vertex-coloured and blended.
+inline void setQuadState(const GreyTexture& texture) {
     statecache_glEnable(GL_TEXTURE_2D);
     statecache_glBindTexture(GL_TEXTURE_2D, texture.name());
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
@@ -49,14 +47,25 @@ inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const 
     statecache_glEnableClientState(GL_COLOR_ARRAY);
     statecache_glEnable(GL_BLEND);
     statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
-    // 16-bit indices: at most 16,384 quads.
-    const std::size_t run = std::size_t(kPlainQuadsPerDraw) * 6;
-    for (std::size_t at = 0; at < indices.size(); at += run)
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size() - at < run ? indices.size() - at : run), GL_UNSIGNED_SHORT,
-                       indices.data() + at);
+}
+
+// Draws `quads` quads whose vertices start at `verts`, with `indices` counting
+// from that first vertex, in one glDrawElements (after setQuadState).
+inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLushort* indices) {
+    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts->r);
+    glDrawElements(GL_TRIANGLES, GLsizei(quads) * 6, GL_UNSIGNED_SHORT, indices);
+}
+
+// Draws the quads of one array in runs of kPlainQuadsPerDraw.
+inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
+                          const GreyTexture& texture) {
+    setQuadState(texture);
+    const int quads = int(verts.size() / 4);
+    for (int at = 0; at < quads; at += kPlainQuadsPerDraw)
+        drawQuadRun(&verts[std::size_t(at) * 4], quads - at < kPlainQuadsPerDraw ? quads - at : kPlainQuadsPerDraw,
+                    indices.data());
 }
 
 // The indices of n quads of four vertices each.
