@@ -39,7 +39,8 @@ constexpr int kPlainQuadsPerDraw = 64;
 
 // Sets the GL state of the command buffer's particle and sprite commands:
 // textured, vertex-coloured and blended.
-inline void setQuadState(const GreyTexture& texture) {
+inline void setQuadState(const GreyTexture& texture)
+{
     statecache_glEnable(GL_TEXTURE_2D);
     statecache_glBindTexture(GL_TEXTURE_2D, texture.name());
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
@@ -51,7 +52,8 @@ inline void setQuadState(const GreyTexture& texture) {
 
 // Draws `quads` quads whose vertices start at `verts`, with `indices` counting
 // from that first vertex, in one glDrawElements (after setQuadState).
-inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLushort* indices) {
+inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLushort* indices)
+{
     glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->u);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts->r);
@@ -60,7 +62,8 @@ inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLus
 
 // Draws the quads of one array in runs of kPlainQuadsPerDraw.
 inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
-                          const GreyTexture& texture) {
+                          const GreyTexture& texture)
+{
     setQuadState(texture);
     const int quads = int(verts.size() / 4);
     for (int at = 0; at < quads; at += kPlainQuadsPerDraw)

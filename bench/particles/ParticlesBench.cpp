@@ -102,8 +102,8 @@ void BM_PlainLoop(benchmark::State& state) {
                 const float x = float(p.position.x.raw()) / 4096.0f, y = float(p.position.y.raw()) / 4096.0f;
                 for (int c = 0; c < 4; ++c) {
                     const int cx = c & 1, cy = c >> 1;
-                    verts[k * 4 + std::size_t(c)] = {x + float(cx * kSide), y + float(cy * kSide), 0.0f, float(cx),
-                                                     float(cy), 255, 255, 255, 255};
+                    verts[k * 4 + std::size_t(c)] = {
+                        x + float(cx * kSide), y + float(cy * kSide), 0.0f, float(cx), float(cy), 255, 255, 255, 255};
                 }
             }
             benchsupport::drawQuadRun(verts.data(), int(count), indices.data());

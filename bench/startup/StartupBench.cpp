@@ -259,18 +259,17 @@ int main(int argc, char** argv)
     // The same launch by instructions: apphost stops after its first
     // presented frame, the bare program after its only one.
     const std::string launchData = folder + "/launch";
-    const double titleLaunch = processInstructions({APPHOST, "--headless", "--title", TITLE_LIBRARY, "--install-dir",
-                                                    INSTALL_DIR, "--data-dir", launchData, "--usage-log",
-                                                    launchData + "-usage.log", "--frames", "1"},
-                                                   folder + "/callgrind-launch.out");
+    const double titleLaunch =
+        processInstructions({APPHOST, "--headless", "--title", TITLE_LIBRARY, "--install-dir", INSTALL_DIR,
+                             "--data-dir", launchData, "--usage-log", launchData + "-usage.log", "--frames", "1"},
+                            folder + "/callgrind-launch.out");
     const double bareLaunch = processInstructions({BARE_EGL}, folder + "/callgrind-bare.out");
     bool launchMet = p / b <= kLaunchGoal;
     if (titleLaunch > 0 && bareLaunch > 0) {
         launchMet = titleLaunch / bareLaunch <= kLaunchGoal;
         std::printf("launch to the first presented frame by instructions (callgrind, whole processes):\n");
-        std::printf("  apphost %.1f M, bare EGL program %.1f M: %.2f x (goal: at most %.2f) -> %s\n",
-                    titleLaunch / 1e6, bareLaunch / 1e6, titleLaunch / bareLaunch, kLaunchGoal,
-                    launchMet ? "met" : "not met");
+        std::printf("  apphost %.1f M, bare EGL program %.1f M: %.2f x (goal: at most %.2f) -> %s\n", titleLaunch / 1e6,
+                    bareLaunch / 1e6, titleLaunch / bareLaunch, kLaunchGoal, launchMet ? "met" : "not met");
     } else {
         std::printf("launch by instructions: callgrind not available; by time: %.2f x (goal: at most %.2f) -> %s\n",
                     p / b, kLaunchGoal, launchMet ? "met" : "not met");

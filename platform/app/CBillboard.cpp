@@ -66,8 +66,7 @@ void CBillboard::draw()
     if (!m_visible || !m_loaded) return;
     if (!m_picture) {
         m_picture = std::make_unique<CTexturePNG>(m_path, true, true, true);
-        if (!m_picture->IsValid() || int(m_picture->GetWidth()) != m_width ||
-            int(m_picture->GetHeight()) != m_height) {
+        if (!m_picture->IsValid() || int(m_picture->GetWidth()) != m_width || int(m_picture->GetHeight()) != m_height) {
             m_picture.reset();
             m_loaded = false;
             m_width = m_height = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // A picture on the 2-D screen, drawn by CDrawManager. loadTexture reads only
 // the PNG's header; the pixels are decoded, and the GL texture made, at the
-// first draw, so a picture that is never shown costs no decoding. Positions are 16.16 screen pixels on the 320 by 240 screen with y
-// counted from the bottom edge; the position names the picture's bottom-left
-// corner, moved by the origin offset. A picture that failed to load, or whose
-// pixels turn out damaged at the first draw, draws nothing.
+// first draw, so a picture that is never shown costs no decoding. Positions
+// are 16.16 screen pixels on the 320 by 240 screen with y counted from the
+// bottom edge; the position names the picture's bottom-left corner, moved by
+// the origin offset. A picture that failed to load, or whose pixels turn out
+// damaged at the first draw, draws nothing.
 
 #include <memory>
 
@@ -46,7 +47,7 @@ public:
 
 private:
     Glib::ustring m_path;
-    std::unique_ptr<CTexturePNG> m_picture;  // decoded at the first draw
+    std::unique_ptr<CTexturePNG> m_picture; // decoded at the first draw
     bool m_loaded = false;
     int m_width = 0;
     int m_height = 0;

@@ -91,8 +91,8 @@ bool initWindow(CGraphics2D::Impl& g, int width, int height) {
     g.scale = 1;
     if (platform::Sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= width && usable.h >= height)
         g.scale = std::min(usable.w / width, usable.h / height);
-    g.window = platform::Sdl().CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
-                                height * g.scale, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    g.window = platform::Sdl().CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            width * g.scale, height * g.scale, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!g.window) {
         std::fprintf(stderr, "graphics: cannot open a window: %s\n", platform::Sdl().GetError());
         return false;
@@ -103,7 +103,7 @@ bool initWindow(CGraphics2D::Impl& g, int width, int height) {
         return false;
     }
     platform::Sdl().GL_MakeCurrent(g.window, g.glContext);
-    platform::Sdl().GL_SetSwapInterval(0);  // the host paces the frames
+    platform::Sdl().GL_SetSwapInterval(0); // the host paces the frames
     g.windowed = true;
     platform::SetWindowScale(g.scale);
     return true;

@@ -48,7 +48,8 @@ CTexturePNG::CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRo
     decode(data, size, flipRows);
 }
 
-bool CTexturePNG::ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height) {
+bool CTexturePNG::ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height)
+{
     // Signature, IHDR length, "IHDR", width, height.
     std::uint8_t head[24];
     std::ifstream in(path.raw(), std::ios::binary);

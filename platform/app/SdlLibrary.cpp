@@ -23,7 +23,7 @@ bool open()
 #define GLYPHMILL_SDL_RESOLVE(name)                                                                                    \
     f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, "SDL_" #name));                                         \
     if (!f.name) {                                                                                                     \
-        std::fprintf(stderr, "platform: SDL2 has no SDL_" #name "\n");                                                \
+        std::fprintf(stderr, "platform: SDL2 has no SDL_" #name "\n");                                                 \
         return false;                                                                                                  \
     }
     GLYPHMILL_SDL_FUNCTIONS(GLYPHMILL_SDL_RESOLVE)

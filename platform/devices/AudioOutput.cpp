@@ -79,7 +79,8 @@ bool decode(const std::string& path, std::vector<float>& out) {
     sf_close(f);
     if (total <= 0) return false;
     raw.resize(std::size_t(total) * std::size_t(info.channels));
-    SDL_AudioStream* s = platform::Sdl().NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
+    SDL_AudioStream* s =
+        platform::Sdl().NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
     if (!s) return false;
     platform::Sdl().AudioStreamPut(s, raw.data(), int(raw.size() * sizeof(float)));
     platform::Sdl().AudioStreamFlush(s);
@@ -139,7 +140,8 @@ bool Open() {
     want.callback = mix;
     s_device = platform::Sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!s_device) {
-        std::fprintf(stderr, "audio: the sound device does not open (%s); the sound is off\n", platform::Sdl().GetError());
+        std::fprintf(stderr, "audio: the sound device does not open (%s); the sound is off\n",
+                     platform::Sdl().GetError());
         return false;
     }
     platform::Sdl().PauseAudioDevice(s_device, 0);

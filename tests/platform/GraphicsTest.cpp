@@ -73,13 +73,15 @@ TEST_F(Graphics, ClearUsesTheInitColourAndDrawingShowsInTheReadBack) {
 // A picture reads only its header when loaded and decodes at its first draw:
 // a file that is no PNG is refused at once, one damaged past its header loads
 // but draws nothing and then reports itself unloaded.
-TEST_F(Graphics, APictureDecodesAtItsFirstDrawAndADamagedOneDrawsNothing) {
+TEST_F(Graphics, APictureDecodesAtItsFirstDrawAndADamagedOneDrawsNothing)
+{
     platformtest::TempDir dir;
     std::vector<std::uint8_t> red(8 * 4 * 4);
-    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
     ASSERT_TRUE(WritePNG(dir / "red.png", 8, 4, red.data()));
     std::string damaged = platformtest::readFile(dir / "red.png");
-    damaged[damaged.size() - 20] ^= 0x55;  // inside the image data
+    damaged[damaged.size() - 20] ^= 0x55; // inside the image data
     platformtest::writeFile(dir / "damaged.png", damaged);
     platformtest::writeFile(dir / "text.png", "not a picture at all");
 
@@ -107,8 +109,8 @@ TEST_F(Graphics, APictureDecodesAtItsFirstDrawAndADamagedOneDrawsNothing) {
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(g->ReadPixels(rgba));
         // y counts up from the bottom edge; read-back rows come top first.
-        const std::vector<std::uint8_t> expected = c.drawn ? std::vector<std::uint8_t>{255, 0, 0, 255}
-                                                           : std::vector<std::uint8_t>{0, 0, 255, 255};
+        const std::vector<std::uint8_t> expected =
+            c.drawn ? std::vector<std::uint8_t>{255, 0, 0, 255} : std::vector<std::uint8_t>{0, 0, 255, 255};
         EXPECT_EQ(pixelAt(rgba, 320, 12, 240 - 12), expected);
         EXPECT_EQ(picture.isLoaded(), c.drawn);
     }

@@ -141,8 +141,7 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
                 numbers.push_back(std::strtoll(line.c_str() + at, nullptr, 10));
                 at = blank + 1;
             }
-            if (numbers.size() > face.first && numbers.back() == 0)
-                numbers.pop_back();
+            if (numbers.size() > face.first && numbers.back() == 0) numbers.pop_back();
             face.count = numbers.size() - face.first;
             faceLines.push_back(face);
         } else if (line.compare(0, 6, "usemtl") == 0) {
@@ -181,8 +180,7 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
     std::vector<std::uint32_t> nextSame;
     nextSame.reserve(edgeCount);
     for (const FaceLine& fl : faceLines) {
-        if (fl.count == 0)
-            continue;
+        if (fl.count == 0) continue;
         NavMeshFace* face = &m_faceStore.emplace_back();
         face->terrain = fl.terrain;
         face->vertexIndices.reserve(fl.count);
@@ -213,7 +211,8 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
         for (std::size_t i = firstEdge; i < m_edgeStore.size(); ++i) {
             const NavMeshEdge& e = m_edgeStore[i];
             const auto index = static_cast<std::uint32_t>(i);
-            const auto [slot, added] = older.try_emplace(directedKey(e.firstVertex, e.secondVertex), Chain{index, index});
+            const auto [slot, added] =
+                older.try_emplace(directedKey(e.firstVertex, e.secondVertex), Chain{index, index});
             if (!added) {
                 nextSame[slot->second.last] = index;
                 slot->second.last = index;
