@@ -1,6 +1,6 @@
 #pragma once
 // The reference side of the drawing benches: quads laid out as the command
-// buffer lays out its vertices, drawn straight from one array with one GL call.
+// buffer lays out its vertices, drawn from client arrays in runs of 64 quads.
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
@@ -32,10 +32,15 @@ private:
     GLuint m_name = 0;
 };
 
-// Draws the quads with one glDrawElements, textured, vertex-coloured and
-// blended like the command buffer's particle and sprite commands.
-inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
-                          const GreyTexture& texture) {
+// Quads per draw call of the plain side: llvmpipe draws a long index list
+// slower than the same quads in runs of the command buffer's batch size
+// (64 quads), so the plain side draws in such runs, its fastest plain way.
+constexpr int kPlainQuadsPerDraw = 64;
+
+// Sets the GL state of the command buffer's particle and sprite commands:
+// textured, vertex-coloured and blended.
+inline void setQuadState(const GreyTexture& texture)
+{
     statecache_glEnable(GL_TEXTURE_2D);
     statecache_glBindTexture(GL_TEXTURE_2D, texture.name());
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
@@ -43,11 +48,27 @@ inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const 
     statecache_glEnableClientState(GL_COLOR_ARRAY);
     statecache_glEnable(GL_BLEND);
     statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
-    // 16-bit indices: at most 16,384 quads.
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+}
+
+// Draws `quads` quads whose vertices start at `verts`, with `indices` counting
+// from that first vertex, in one glDrawElements (after setQuadState).
+inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLushort* indices)
+{
+    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts->r);
+    glDrawElements(GL_TRIANGLES, GLsizei(quads) * 6, GL_UNSIGNED_SHORT, indices);
+}
+
+// Draws the quads of one array in runs of kPlainQuadsPerDraw.
+inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const std::vector<GLushort>& indices,
+                          const GreyTexture& texture)
+{
+    setQuadState(texture);
+    const int quads = int(verts.size() / 4);
+    for (int at = 0; at < quads; at += kPlainQuadsPerDraw)
+        drawQuadRun(&verts[std::size_t(at) * 4], quads - at < kPlainQuadsPerDraw ? quads - at : kPlainQuadsPerDraw,
+                    indices.data());
 }
 
 // The indices of n quads of four vertices each.

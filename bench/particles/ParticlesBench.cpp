@@ -1,6 +1,7 @@
 // One frame of a particle effect (move every particle, then animate and draw
 // it through the renderer and the command buffer) against a plain loop that
-// moves the same particles in one array and draws them with one GL call.
+// moves the same particles in one array and draws them in runs of 64 quads,
+// each run's vertices written into one small array and drawn at once.
 // Prints the ratio of CPU time per particle for 1,000 and 10,000 particles.
 
 #include "dslib/core/GlobalTable.h"
@@ -22,6 +23,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -82,24 +84,30 @@ void BM_PlainLoop(benchmark::State& state) {
     testsupport::DrawingScene& s = scene();
     const int n = int(state.range(0));
     std::vector<Particle> ps = makeParticles(n);
-    std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
+    // One run's vertices, kept in cache while they are written and drawn.
+    const int run = benchsupport::kPlainQuadsPerDraw;
+    std::vector<dslib::CommandVertex> verts(std::size_t(run) * 4);
+    const std::vector<GLushort> indices = benchsupport::quadIndices(run);
     const benchsupport::GreyTexture texture(kSide);
     auto frame = [&] {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        for (std::size_t i = 0; i < ps.size(); ++i) {
-            Particle& p = ps[i];
-            p.position = Vec3::fromRaw(p.position.x.raw() + p.velocity.x.raw(),
-                                       p.position.y.raw() + p.velocity.y.raw(), p.position.z.raw());
-            const float x = float(p.position.x.raw()) / 4096.0f, y = float(p.position.y.raw()) / 4096.0f;
-            for (int c = 0; c < 4; ++c) {
-                const int cx = c & 1, cy = c >> 1;
-                verts[i * 4 + std::size_t(c)] = {x + float(cx * kSide), y + float(cy * kSide), 0.0f, float(cx),
-                                                 float(cy), 255, 255, 255, 255};
+        benchsupport::setQuadState(texture);
+        for (std::size_t first = 0; first < ps.size(); first += std::size_t(run)) {
+            const std::size_t count = std::min(ps.size() - first, std::size_t(run));
+            for (std::size_t k = 0; k < count; ++k) {
+                Particle& p = ps[first + k];
+                p.position = Vec3::fromRaw(p.position.x.raw() + p.velocity.x.raw(),
+                                           p.position.y.raw() + p.velocity.y.raw(), p.position.z.raw());
+                const float x = float(p.position.x.raw()) / 4096.0f, y = float(p.position.y.raw()) / 4096.0f;
+                for (int c = 0; c < 4; ++c) {
+                    const int cx = c & 1, cy = c >> 1;
+                    verts[k * 4 + std::size_t(c)] = {
+                        x + float(cx * kSide), y + float(cy * kSide), 0.0f, float(cx), float(cy), 255, 255, 255, 255};
+                }
             }
+            benchsupport::drawQuadRun(verts.data(), int(count), indices.data());
         }
-        benchsupport::drawQuadArray(verts, indices, texture);
         glFinish();
     };
     frame();

@@ -5,6 +5,10 @@
 //                            for: from launch to the first presented frame and
 //                            to the first engine frame, against a bare EGL
 //                            program's first frame launched in the same rounds;
+//                            the same launch by instructions (whole processes
+//                            under callgrind, apphost exiting after its first
+//                            presented frame), which decides the verdict
+//                            because times on a shared machine wander;
 //                            then the instruction counts of the engine frames
 //                            over the start state, measured frame by frame by
 //                            running this program under callgrind: the first
@@ -132,6 +136,24 @@ std::vector<double> instructionsPerFrame(const char* self, int frames, const std
     return counts;
 }
 
+// The instructions a whole process runs under callgrind (its start, its work
+// and its exit); 0 when callgrind is not available or the program failed.
+double processInstructions(const std::vector<std::string>& argv, const std::string& out)
+{
+    std::string command = "valgrind --tool=callgrind --callgrind-out-file=" + out;
+    for (const std::string& a : argv)
+        command += " '" + a + "'";
+    command += " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return 0;
+    std::ifstream in(out);
+    double total = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+            total = std::atof(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // Launches a program with its standard error on a pipe and answers the
@@ -228,13 +250,30 @@ int main(int argc, char** argv)
     const double p = median(presented), e = median(engine), b = median(bare);
     std::printf("fresh apphost process, medians of %d launches:\n", rounds);
     const double kLaunchGoal = 1.3;
-    const bool launchMet = p / b <= kLaunchGoal;
-    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms) "
-                "(goal: at most %.2f) -> %s\n",
-                p, p / b, b, kLaunchGoal, launchMet ? "met" : "not met");
+    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms)\n",
+                p, p / b, b);
     std::printf("  launch to the first engine frame:    %.1f ms, of which %.1f ms are the %d paced warm-up calls "
                 "(%d refreshes at 60 Hz: %.1f ms)\n",
                 e, e - p, kWarmUpCalls, kWarmUpCalls, kWarmUpCalls * 1000.0 / 60);
+
+    // The same launch by instructions: apphost stops after its first
+    // presented frame, the bare program after its only one.
+    const std::string launchData = folder + "/launch";
+    const double titleLaunch =
+        processInstructions({APPHOST, "--headless", "--title", TITLE_LIBRARY, "--install-dir", INSTALL_DIR,
+                             "--data-dir", launchData, "--usage-log", launchData + "-usage.log", "--frames", "1"},
+                            folder + "/callgrind-launch.out");
+    const double bareLaunch = processInstructions({BARE_EGL}, folder + "/callgrind-bare.out");
+    bool launchMet = p / b <= kLaunchGoal;
+    if (titleLaunch > 0 && bareLaunch > 0) {
+        launchMet = titleLaunch / bareLaunch <= kLaunchGoal;
+        std::printf("launch to the first presented frame by instructions (callgrind, whole processes):\n");
+        std::printf("  apphost %.1f M, bare EGL program %.1f M: %.2f x (goal: at most %.2f) -> %s\n", titleLaunch / 1e6,
+                    bareLaunch / 1e6, titleLaunch / bareLaunch, kLaunchGoal, launchMet ? "met" : "not met");
+    } else {
+        std::printf("launch by instructions: callgrind not available; by time: %.2f x (goal: at most %.2f) -> %s\n",
+                    p / b, kLaunchGoal, launchMet ? "met" : "not met");
+    }
 
     // The first engine frames pay for one-off work (the GL driver compiles
     // its shaders on first use, the start state loads its art): the steady

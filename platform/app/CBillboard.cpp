@@ -21,31 +21,30 @@ bool CBillboard::loadTexture(const Glib::ustring& path, const void* sheet)
 {
     m_path = path;
     m_textureStale = true;
-    if (sheet) {
-        m_picture.reset();
-        return false;
-    }
-    m_picture = std::make_unique<CTexturePNG>(path, true, true, true);
-    if (!m_picture->IsValid()) {
-        m_picture.reset();
-        return false;
-    }
+    m_picture.reset();
+    m_loaded = false;
+    m_width = m_height = 0;
+    std::uint32_t width = 0, height = 0;
+    if (sheet || !CTexturePNG::ReadSize(path, width, height)) return false;
+    m_loaded = true;
+    m_width = static_cast<int>(width);
+    m_height = static_cast<int>(height);
     return true;
 }
 
 bool CBillboard::isLoaded() const
 {
-    return m_picture != nullptr;
+    return m_loaded;
 }
 
 int CBillboard::getWidth() const
 {
-    return m_picture ? static_cast<int>(m_picture->GetWidth()) : 0;
+    return m_width;
 }
 
 int CBillboard::getHeight() const
 {
-    return m_picture ? static_cast<int>(m_picture->GetHeight()) : 0;
+    return m_height;
 }
 
 namespace {
@@ -64,7 +63,16 @@ GLenum glFormat(int format)
 
 void CBillboard::draw()
 {
-    if (!m_visible || !m_picture) return;
+    if (!m_visible || !m_loaded) return;
+    if (!m_picture) {
+        m_picture = std::make_unique<CTexturePNG>(m_path, true, true, true);
+        if (!m_picture->IsValid() || int(m_picture->GetWidth()) != m_width || int(m_picture->GetHeight()) != m_height) {
+            m_picture.reset();
+            m_loaded = false;
+            m_width = m_height = 0;
+            return;
+        }
+    }
     if (m_textureStale || !m_texture) {
         m_texture = platform::UploadTexture(m_texture, glFormat(m_picture->GetFormat()),
                                             static_cast<int>(m_picture->GetWidth()),

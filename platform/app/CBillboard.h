@@ -1,10 +1,11 @@
 #pragma once
-// A picture on the 2-D screen, drawn by CDrawManager. loadTexture decodes the
-// PNG at once (no GL context is needed); the GL texture is made at the first
-// draw. Positions are 16.16 screen pixels on the 320 by 240 screen with y
-// counted from the bottom edge; the position names the picture's bottom-left
-// corner, moved by the origin offset. A picture that failed to load draws
-// nothing.
+// A picture on the 2-D screen, drawn by CDrawManager. loadTexture reads only
+// the PNG's header; the pixels are decoded, and the GL texture made, at the
+// first draw, so a picture that is never shown costs no decoding. Positions
+// are 16.16 screen pixels on the 320 by 240 screen with y counted from the
+// bottom edge; the position names the picture's bottom-left corner, moved by
+// the origin offset. A picture that failed to load, or whose pixels turn out
+// damaged at the first draw, draws nothing.
 
 #include <memory>
 
@@ -22,8 +23,8 @@ public:
     CBillboard& operator=(const CBillboard&) = delete;
 
     // sheet names a cut-out of a texture sheet; only null (the whole file) is
-    // supported. Answers false when the file is not a valid PNG (the picture
-    // then draws nothing).
+    // supported. Answers false when the file is not a PNG of a drawable size
+    // (the picture then draws nothing).
     bool loadTexture(const Glib::ustring& path, const void* sheet);
     // The offset, in picture pixels, of the point the position names from the
     // picture's bottom-left corner.
@@ -34,6 +35,7 @@ public:
     void hide() { m_visible = false; }
 
     bool isVisible() const { return m_visible; }
+    // False after a failed load, and once a draw found the pixels damaged.
     bool isLoaded() const;
     const tVect3& getPosition() const { return m_position; }
     const Glib::ustring& getPath() const { return m_path; }
@@ -45,7 +47,10 @@ public:
 
 private:
     Glib::ustring m_path;
-    std::unique_ptr<CTexturePNG> m_picture;
+    std::unique_ptr<CTexturePNG> m_picture; // decoded at the first draw
+    bool m_loaded = false;
+    int m_width = 0;
+    int m_height = 0;
     unsigned m_texture = 0;
     bool m_textureStale = false;
     tVect2 m_origin{0, 0};

@@ -9,7 +9,7 @@
 #include <GLES/gl.h>
 
 #ifdef GLYPHMILL_WINDOW
-#include <SDL.h>
+#include "app/SdlLibrary.h"
 #endif
 
 #include "app/HeadlessEgl.h"
@@ -75,34 +75,35 @@ bool initHeadless(CGraphics2D::Impl& g, int width, int height) {
 
 #ifdef GLYPHMILL_WINDOW
 bool initWindow(CGraphics2D::Impl& g, int width, int height) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "graphics: no video: %s\n", SDL_GetError());
+    if (!platform::LoadSdl()) return false;
+    if (!platform::Sdl().WasInit(SDL_INIT_VIDEO) && platform::Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "graphics: no video: %s\n", platform::Sdl().GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    platform::Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    platform::Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    platform::Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    platform::Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    platform::Sdl().GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     // The largest whole enlargement that fits the desktop keeps every pixel
     // square and sharp.
     SDL_Rect usable{};
     g.scale = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= width && usable.h >= height)
+    if (platform::Sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= width && usable.h >= height)
         g.scale = std::min(usable.w / width, usable.h / height);
-    g.window = SDL_CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * g.scale,
-                                height * g.scale, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    g.window = platform::Sdl().CreateWindow("Glyphmill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            width * g.scale, height * g.scale, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!g.window) {
-        std::fprintf(stderr, "graphics: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "graphics: cannot open a window: %s\n", platform::Sdl().GetError());
         return false;
     }
-    g.glContext = SDL_GL_CreateContext(g.window);
+    g.glContext = platform::Sdl().GL_CreateContext(g.window);
     if (!g.glContext) {
-        std::fprintf(stderr, "graphics: cannot create an OpenGL ES 1.1 context: %s\n", SDL_GetError());
+        std::fprintf(stderr, "graphics: cannot create an OpenGL ES 1.1 context: %s\n", platform::Sdl().GetError());
         return false;
     }
-    SDL_GL_MakeCurrent(g.window, g.glContext);
-    SDL_GL_SetSwapInterval(0);  // the host paces the frames
+    platform::Sdl().GL_MakeCurrent(g.window, g.glContext);
+    platform::Sdl().GL_SetSwapInterval(0); // the host paces the frames
     g.windowed = true;
     platform::SetWindowScale(g.scale);
     return true;
@@ -231,8 +232,8 @@ void release(CGraphics2D::Impl& g) {
 #ifdef GLYPHMILL_WINDOW
     if (g.texture && g.glContext) glDeleteTextures(1, &g.texture);
     g.texture = 0;
-    if (g.glContext) SDL_GL_DeleteContext(g.glContext);
-    if (g.window) SDL_DestroyWindow(g.window);
+    if (g.glContext) platform::Sdl().GL_DeleteContext(g.glContext);
+    if (g.window) platform::Sdl().DestroyWindow(g.window);
     g.glContext = nullptr;
     g.window = nullptr;
 #endif
@@ -300,7 +301,7 @@ bool CGraphics2D::IsWindowed() const { return m_impl && m_impl->windowed; }
 bool CGraphics2D::MakeCurrent() {
     if (!m_impl) return false;
 #ifdef GLYPHMILL_WINDOW
-    if (m_impl->windowed) return SDL_GL_MakeCurrent(m_impl->window, m_impl->glContext) == 0;
+    if (m_impl->windowed) return platform::Sdl().GL_MakeCurrent(m_impl->window, m_impl->glContext) == 0;
 #endif
     return eglMakeCurrent(m_impl->display, m_impl->surface, m_impl->surface, m_impl->context);
 }
@@ -336,7 +337,7 @@ void CGraphics2D::swapBuffer() {
 #ifdef GLYPHMILL_WINDOW
     if (m_impl->windowed) {
         if (m_impl->scale > 1) presentEnlarged(*m_impl, m_width, m_height);
-        SDL_GL_SwapWindow(m_impl->window);
+        platform::Sdl().GL_SwapWindow(m_impl->window);
         ++m_swaps;
         return;
     }

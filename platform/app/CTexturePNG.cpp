@@ -48,6 +48,24 @@ CTexturePNG::CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRo
     decode(data, size, flipRows);
 }
 
+bool CTexturePNG::ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height)
+{
+    // Signature, IHDR length, "IHDR", width, height.
+    std::uint8_t head[24];
+    std::ifstream in(path.raw(), std::ios::binary);
+    if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    if (png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&head](std::size_t at) {
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
+               std::uint32_t(head[at + 3]);
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int CTexturePNG::GetBytesPerPixel() const {
     switch (m_format) {
     case kFormatGrey: return 1;

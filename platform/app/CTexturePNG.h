@@ -33,6 +33,11 @@ public:
     CTexturePNG(const Glib::ustring& path, bool flipRows, bool keepPixels, bool expand);
     // Decodes a PNG held in memory.
     CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRows = false);
+    // Reads only the signature and the header chunk of a PNG file: answers
+    // false (width and height untouched) when the file cannot be read, is not
+    // a PNG or has a side outside 1..kMaxSide. The pixel data is not looked
+    // at, so a file damaged further on still answers true.
+    static bool ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height);
     ~CTexturePNG() = default;
 
     bool IsValid() const { return !m_pixels.empty(); }

@@ -4,7 +4,7 @@
 #include "devices/HalvexTypes.h"
 
 #ifdef GLYPHMILL_WINDOW
-#include <SDL.h>
+#include "app/SdlLibrary.h"
 #endif
 
 namespace platform {
@@ -48,9 +48,9 @@ void SetWindowScale(int scale) { s_scale = scale > 0 ? scale : 1; }
 
 WindowRequests PumpWindowEvents() {
     WindowRequests r;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return r;
+    if (!LoadSdl() || !Sdl().WasInit(SDL_INIT_VIDEO)) return r;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl().PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: r.closed = true; break;
         case SDL_WINDOWEVENT:

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include <SDL.h>
+#include "app/SdlLibrary.h"
 #include <sndfile.h>
 
 namespace Corvane {
@@ -79,13 +79,14 @@ bool decode(const std::string& path, std::vector<float>& out) {
     sf_close(f);
     if (total <= 0) return false;
     raw.resize(std::size_t(total) * std::size_t(info.channels));
-    SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
+    SDL_AudioStream* s =
+        platform::Sdl().NewAudioStream(AUDIO_F32SYS, Uint8(info.channels), info.samplerate, AUDIO_F32SYS, 2, kRate);
     if (!s) return false;
-    SDL_AudioStreamPut(s, raw.data(), int(raw.size() * sizeof(float)));
-    SDL_AudioStreamFlush(s);
-    out.resize(std::size_t(SDL_AudioStreamAvailable(s)) / sizeof(float));
-    int n = SDL_AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
-    SDL_FreeAudioStream(s);
+    platform::Sdl().AudioStreamPut(s, raw.data(), int(raw.size() * sizeof(float)));
+    platform::Sdl().AudioStreamFlush(s);
+    out.resize(std::size_t(platform::Sdl().AudioStreamAvailable(s)) / sizeof(float));
+    int n = platform::Sdl().AudioStreamGet(s, out.data(), int(out.size() * sizeof(float)));
+    platform::Sdl().FreeAudioStream(s);
     if (n < 0) return false;
     out.resize(std::size_t(n) / sizeof(float));
     return true;
@@ -115,15 +116,19 @@ std::string driverToAsk() {
 
 bool Open() {
     if (s_device) return true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (!platform::LoadSdl()) {
+        std::fprintf(stderr, "audio: no sound library; the sound is off\n");
+        return false;
+    }
+    if (!platform::Sdl().WasInit(SDL_INIT_AUDIO)) {
         const std::string driver = driverToAsk();
         if (driver.empty()) {
             std::fprintf(stderr, "audio: no sound device; the sound is off\n");
             return false;
         }
-        SDL_setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "audio: no sound device (%s); the sound is off\n", SDL_GetError());
+        platform::Sdl().setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        if (platform::Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "audio: no sound device (%s); the sound is off\n", platform::Sdl().GetError());
             return false;
         }
     }
@@ -133,18 +138,19 @@ bool Open() {
     want.channels = 2;
     want.samples = 1024;
     want.callback = mix;
-    s_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    s_device = platform::Sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!s_device) {
-        std::fprintf(stderr, "audio: the sound device does not open (%s); the sound is off\n", SDL_GetError());
+        std::fprintf(stderr, "audio: the sound device does not open (%s); the sound is off\n",
+                     platform::Sdl().GetError());
         return false;
     }
-    SDL_PauseAudioDevice(s_device, 0);
+    platform::Sdl().PauseAudioDevice(s_device, 0);
     return true;
 }
 
 void Close() {
     if (!s_device) return;
-    SDL_CloseAudioDevice(s_device);
+    platform::Sdl().CloseAudioDevice(s_device);
     s_device = 0;
     s_voices.clear();
 }
@@ -158,16 +164,16 @@ void Play(tAudioID id, const std::string& path, tAudioVolume volume, tAudioPan p
     v.left = gain * (p > 0 ? 1.0f - p : 1.0f);
     v.right = gain * (p < 0 ? 1.0f + p : 1.0f);
     v.playsLeft = plays;
-    SDL_LockAudioDevice(s_device);
+    platform::Sdl().LockAudioDevice(s_device);
     s_voices[id] = std::move(v);
-    SDL_UnlockAudioDevice(s_device);
+    platform::Sdl().UnlockAudioDevice(s_device);
 }
 
 void Stop(tAudioID id) {
     if (!s_device) return;
-    SDL_LockAudioDevice(s_device);
+    platform::Sdl().LockAudioDevice(s_device);
     s_voices.erase(id);
-    SDL_UnlockAudioDevice(s_device);
+    platform::Sdl().UnlockAudioDevice(s_device);
 }
 
 } // namespace AudioOutput

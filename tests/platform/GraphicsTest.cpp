@@ -12,6 +12,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <gtest/gtest.h>
 
 #include "PlatformFixture.h"
+#include "app/CBillboard.h"
+#include "app/CDrawManager.h"
 #include "app/CGraphics2D.h"
 #include "app/CTexturePNG.h"
 
@@ -65,6 +67,53 @@ TEST_F(Graphics, ClearUsesTheInitColourAndDrawingShowsInTheReadBack) {
     // Rows come top first: the quad sits near the top-left corner.
     EXPECT_EQ(pixelAt(rgba, 320, 20, 30), (std::vector<std::uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(pixelAt(rgba, 320, 20, 200), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    g->cleanup();
+}
+
+// A picture reads only its header when loaded and decodes at its first draw:
+// a file that is no PNG is refused at once, one damaged past its header loads
+// but draws nothing and then reports itself unloaded.
+TEST_F(Graphics, APictureDecodesAtItsFirstDrawAndADamagedOneDrawsNothing)
+{
+    platformtest::TempDir dir;
+    std::vector<std::uint8_t> red(8 * 4 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    ASSERT_TRUE(WritePNG(dir / "red.png", 8, 4, red.data()));
+    std::string damaged = platformtest::readFile(dir / "red.png");
+    damaged[damaged.size() - 20] ^= 0x55; // inside the image data
+    platformtest::writeFile(dir / "damaged.png", damaged);
+    platformtest::writeFile(dir / "text.png", "not a picture at all");
+
+    CGraphics2D* g = CGraphics2D::Instance();
+    ASSERT_TRUE(g->init(kSize, tColor{0, 0, 255, 255}, 2, 14));
+    CBillboard text;
+    EXPECT_FALSE(text.loadTexture(dir / "text.png", nullptr));
+    EXPECT_FALSE(text.isLoaded());
+
+    struct Case {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"red.png", true}, {"damaged.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBillboard picture;
+        ASSERT_TRUE(picture.loadTexture(dir / c.name, nullptr));
+        EXPECT_TRUE(picture.isLoaded());
+        EXPECT_EQ(picture.getWidth(), 8);
+        EXPECT_EQ(picture.getHeight(), 4);
+        picture.setPosition(tVect3{10 << 16, 10 << 16, 0});
+        g->clearBuffer();
+        CDrawManager::SetScreenProjection();
+        picture.draw();
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(g->ReadPixels(rgba));
+        // y counts up from the bottom edge; read-back rows come top first.
+        const std::vector<std::uint8_t> expected =
+            c.drawn ? std::vector<std::uint8_t>{255, 0, 0, 255} : std::vector<std::uint8_t>{0, 0, 255, 255};
+        EXPECT_EQ(pixelAt(rgba, 320, 12, 240 - 12), expected);
+        EXPECT_EQ(picture.isLoaded(), c.drawn);
+    }
     g->cleanup();
 }
 

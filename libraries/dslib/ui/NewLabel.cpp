@@ -292,15 +292,9 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
             {
                 if (hor == w.word)
-                {
                     m_horAlign = w.value;
-                    reposition();
-                }
                 if (ver == w.word)
-                {
                     m_verAlign = w.value;
-                    reposition();
-                }
             }
         }
         if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue())
@@ -320,7 +314,6 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 overlay->setText(shown.c_str());
                 overlay->setTextOffset(0);
             }
-            reposition();
         }
         FontOverlay* overlay = getOverlay();
         if (const Json::JsonValue& kerning = v.getByHash(kerningHash); !kerning.isEmptyValue() && overlay)
@@ -334,7 +327,12 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
         if (const Json::JsonValue& autoSize = v.getByHash(autoSizeHash); !autoSize.isEmptyValue())
         {
             m_autoSize = autoSize.asBool();
-            reposition();
+            // The layout box follows the parent's at the one placing below.
+            if (m_autoSize && getParent())
+            {
+                const basic_sBox<int> P = getParent()->getBoundingBox();
+                setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
+            }
         }
         if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize)
         {
@@ -343,7 +341,6 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             if (width < 0 || height < 0)
                 DSLIB_DATA_LOG("NewLabel: negative \"size\" %d x %d taken as 1\n", width, height);
             setLayoutBox(width <= 0 ? 1 : width, height <= 0 ? 1 : height);
-            reposition();
         }
     });
     if (FontOverlay* overlay = getOverlay())
@@ -354,6 +351,8 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             overlay->flags |= FontOverlay::FLAG_PAGE;
         overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
     }
+    // Placing depends only on the final alignment, text, box and parent, so
+    // the label is placed once, after every pass, not after each key.
     reposition();
     return 1;
 }

@@ -18,7 +18,7 @@ using namespace navmath;
 namespace {
 
 constexpr std::size_t MAX_VERTICES = 65536; // vertex indices are 16-bit
-const std::list<NavMeshFace*> NO_FACES;
+const std::vector<NavMeshFace*> NO_FACES;
 
 // A decimal value scaled to 20.12, rounded half away from zero, held in range.
 int readCoordinate(const std::string& line, std::size_t at)
@@ -68,14 +68,12 @@ NavMesh::~NavMesh() { clear(); delete m_quadTree; }
 
 void NavMesh::clear()
 {
-    for (NavMeshFace* f : m_faces)
-        delete f;
-    for (NavMeshEdge* e : m_edges)
-        delete e;
     for (NavMeshCollisionCircle* c : m_circles)
         delete c;
     m_faces.clear();
     m_edges.clear();
+    m_faceStore.clear();
+    m_edgeStore.clear();
     m_circles.clear();
     m_vertices.clear();
     m_jumpGraph.clear();
@@ -102,11 +100,15 @@ void NavMesh::loadMesh(const std::string& name)
 void NavMesh::loadMeshData(const char* begin, const char* end)
 {
     clear();
+    // Face lines are kept as runs of one flat list of numbers until the
+    // vertices are all known, so a face's indices can be checked.
     struct FaceLine {
-        std::vector<std::int64_t> numbers;
+        std::size_t first;
+        std::size_t count;
         NavMeshFace::TerrainType terrain;
     };
     std::vector<FaceLine> faceLines;
+    std::vector<std::int64_t> numbers;
     NavMeshFace::TerrainType terrain = NavMeshFace::LAND;
     std::string line;
     line.reserve(256);
@@ -131,55 +133,91 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
                                               y == std::string::npos ? 0 : readCoordinate(line, y + 1),
                                               z == std::string::npos ? 0 : readCoordinate(line, z + 1)));
         } else if (line[0] == 'f') {
-            FaceLine face{{}, terrain};
+            FaceLine face{numbers.size(), 0, terrain};
             for (std::size_t at = 2; at <= line.size();) {
                 std::size_t blank = line.find(' ', at);
                 if (blank == std::string::npos)
                     blank = line.size();
-                face.numbers.push_back(std::strtoll(line.c_str() + at, nullptr, 10));
+                numbers.push_back(std::strtoll(line.c_str() + at, nullptr, 10));
                 at = blank + 1;
             }
-            if (!face.numbers.empty() && face.numbers.back() == 0)
-                face.numbers.pop_back();
+            if (numbers.size() > face.first && numbers.back() == 0) numbers.pop_back();
+            face.count = numbers.size() - face.first;
             faceLines.push_back(face);
         } else if (line.compare(0, 6, "usemtl") == 0) {
             terrain = terrainOf(line.size() > 7 ? line.substr(7) : std::string());
         }
     }
 
-    // Edges of earlier faces by their directed vertex pair, for neighbour linking.
-    std::unordered_map<std::uint32_t, std::vector<NavMeshEdge*>> older;
-    for (const FaceLine& fl : faceLines) {
-        bool usable = fl.numbers.size() >= 3;
-        for (std::int64_t n : fl.numbers)
-            usable = usable && n >= 1 && n <= static_cast<std::int64_t>(m_vertices.size());
-        if (!usable)
+    std::size_t faceCount = 0, edgeCount = 0;
+    for (FaceLine& fl : faceLines) {
+        bool usable = fl.count >= 3;
+        for (std::size_t i = fl.first; usable && i < fl.first + fl.count; ++i)
+            usable = numbers[i] >= 1 && numbers[i] <= static_cast<std::int64_t>(m_vertices.size());
+        if (!usable) {
+            fl.count = 0;
             continue;
-        NavMeshFace* face = new NavMeshFace();
+        }
+        ++faceCount;
+        edgeCount += fl.count;
+    }
+    // Sized once: the pointers handed out below must never move.
+    m_faceStore.reserve(faceCount);
+    m_edgeStore.reserve(edgeCount);
+    m_faces.reserve(faceCount);
+    m_edges.reserve(edgeCount);
+
+    // Edges of earlier faces by their directed vertex pair, for neighbour
+    // linking: the first and last such edge, and each edge's next one with
+    // the same pair (in mesh order), so no list is allocated per pair.
+    struct Chain {
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+    constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+    std::unordered_map<std::uint32_t, Chain> older;
+    older.reserve(edgeCount);
+    std::vector<std::uint32_t> nextSame;
+    nextSame.reserve(edgeCount);
+    for (const FaceLine& fl : faceLines) {
+        if (fl.count == 0) continue;
+        NavMeshFace* face = &m_faceStore.emplace_back();
         face->terrain = fl.terrain;
-        for (std::int64_t n : fl.numbers)
-            face->vertexIndices.push_back(static_cast<std::uint16_t>(n - 1));
+        face->vertexIndices.reserve(fl.count);
+        face->edges.reserve(fl.count);
+        for (std::size_t i = fl.first; i < fl.first + fl.count; ++i)
+            face->vertexIndices.push_back(static_cast<std::uint16_t>(numbers[i] - 1));
         m_faces.push_back(face);
         const std::size_t count = face->vertexIndices.size();
+        const std::size_t firstEdge = m_edgeStore.size();
         for (std::size_t i = 0; i < count; ++i) {
-            NavMeshEdge* e = new NavMeshEdge();
+            NavMeshEdge* e = &m_edgeStore.emplace_back();
             e->firstVertex = face->vertexIndices[i];
             e->secondVertex = face->vertexIndices[(i + 1) % count];
             e->face = face;
             face->edges.push_back(e);
             m_edges.push_back(e);
+            nextSame.push_back(NONE);
         }
         for (NavMeshEdge* e : face->edges) {
             const auto match = older.find(directedKey(e->secondVertex, e->firstVertex));
             if (match == older.end())
                 continue;
-            for (NavMeshEdge* o : match->second) {
-                e->neighbour = o->face;
-                o->neighbour = face;
+            for (std::uint32_t o = match->second.first; o != NONE; o = nextSame[o]) {
+                e->neighbour = m_edgeStore[o].face;
+                m_edgeStore[o].neighbour = face;
             }
         }
-        for (NavMeshEdge* e : face->edges)
-            older[directedKey(e->firstVertex, e->secondVertex)].push_back(e);
+        for (std::size_t i = firstEdge; i < m_edgeStore.size(); ++i) {
+            const NavMeshEdge& e = m_edgeStore[i];
+            const auto index = static_cast<std::uint32_t>(i);
+            const auto [slot, added] =
+                older.try_emplace(directedKey(e.firstVertex, e.secondVertex), Chain{index, index});
+            if (!added) {
+                nextSame[slot->second.last] = index;
+                slot->second.last = index;
+            }
+        }
     }
     computeIslands();
     buildQuadTree();
@@ -227,7 +265,7 @@ void NavMesh::buildQuadTree()
 
 void NavMesh::buildSpatialIndex()
 {
-    m_grid.assign(GRID_SIZE, std::vector<std::list<NavMeshFace*>>(GRID_SIZE));
+    m_grid.assign(GRID_SIZE, std::vector<std::vector<NavMeshFace*>>(GRID_SIZE));
     const basic_uBox<int>& b = getMeshBounds();
     m_cellWidth = static_cast<int>(static_cast<std::uint32_t>(rx(b.max) - rx(b.min)) / GRID_SIZE);
     m_cellDepth = static_cast<int>(static_cast<std::uint32_t>(rz(b.max) - rz(b.min)) / GRID_SIZE);
@@ -268,7 +306,7 @@ void NavMesh::buildSpatialIndex()
     }
 }
 
-const std::list<NavMeshFace*>& NavMesh::getGridCell(int cx, int cz) const
+const std::vector<NavMeshFace*>& NavMesh::getGridCell(int cx, int cz) const
 {
     if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE || m_grid.empty())
         return NO_FACES;

@@ -80,7 +80,7 @@ public:
     const std::vector<NavMeshFace*>& getFaces() const { return m_faces; }
     const std::vector<NavMeshEdge*>& getEdges() const { return m_edges; }
     const std::vector<basic_uVector<int>>& getVertices() const { return m_vertices; }
-    const std::list<NavMeshFace*>& getGridCell(int cx, int cz) const;
+    const std::vector<NavMeshFace*>& getGridCell(int cx, int cz) const;
     int getCellWidth() const { return m_cellWidth; }
     int getCellDepth() const { return m_cellDepth; }
     QuadTree& getQuadTree() { return *m_quadTree; }
@@ -147,11 +147,16 @@ private:
     const basic_uVector<int>& vertexOf(std::uint16_t index) const { return m_vertices[index]; }
 
     QuadTree* m_quadTree;
-    std::vector<std::vector<std::list<NavMeshFace*>>> m_grid;
+    std::vector<std::vector<std::vector<NavMeshFace*>>> m_grid;
     int m_cellWidth = 0;
     int m_cellDepth = 0;
     std::vector<NavMeshFace*> m_faces;
     std::vector<NavMeshEdge*> m_edges;
+    // The faces and edges themselves, each kind in one block sized once per
+    // load (so the pointers above stay valid): a load and a free walk memory
+    // in order instead of chasing one allocation per face and per edge.
+    std::vector<NavMeshFace> m_faceStore;
+    std::vector<NavMeshEdge> m_edgeStore;
     std::vector<basic_uVector<int>> m_vertices;
     std::map<std::uint8_t, std::list<JumpPointLink>> m_jumpGraph;
     std::list<NavMeshCollisionCircle*> m_circles;
