@@ -337,16 +337,18 @@ TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
         ASSERT_NE(mascot, nullptr);
         if (m.machine >= 0) slot.foundMachine[m.machine] = 0;
         level->m_reminderCounter = 0;
+        // Lifted off its spawn point, where the level put it, it says nothing
+        // yet; back on it, it speaks.
+        const dslib::basic_sVector<int> home = mascot->getPosition();
+        if (m.onlyAtHome) mascot->setPosition(home - dslib::basic_sVector<int>::fromRaw(0, 8 << 12, 0));
         std::size_t mark = audioLog().size();
         placeCompanion(wholeX(mascot->getAbsPosition()));
         for (int f = 0; f < 30; ++f)
             step();
         if (m.onlyAtHome) {
-            // Away from its spawn point (where the hub's level data puts it at
-            // y 232) it says nothing yet; back on it, it speaks.
             EXPECT_TRUE(spokenSince(mark).empty());
             EXPECT_FALSE(slot.foundMachine[m.machine]);
-            mascot->setPosition(dslib::basic_sVector<int>::fromRaw(mascot->getPosition().x.raw(), 232 << 12, 0));
+            mascot->setPosition(home);
             for (int f = 0; f < 30; ++f)
                 step();
         }
@@ -376,6 +378,53 @@ TEST_F(HubScripts, EachMascotIntroducesItsMachineOnceAndRemindsLater)
             }
         }
         EXPECT_FALSE(heard.empty()) << "no reminder in twelve turns";
+    }
+}
+
+// The hub as its level data builds it, untouched: the companion walks up to
+// each machine's host with the direction pad from the right, and every host
+// introduces its machine on the first meeting, standing where it was spawned.
+TEST_F(HubScripts, EachHostIntroducesItsMachineWhenTheCompanionWalksUp)
+{
+    struct Host {
+        const char* name;
+        unsigned classId;
+        int machine;
+        const char* introduction;
+    };
+    const std::vector<Host> hosts = {
+        {"NubboAtVaultrix", game::Nubbo::CLASS_ID, MinigamesEnum::VAULTRIX, "h_NB_HelloThrChckOtThsClMchnIt_3"},
+        {"FennetAtPinwhirl", game::Fennet::CLASS_ID, MinigamesEnum::PINWHIRL, "h_FN_ThereYArDYKnwWhtThsClMchn_3"},
+        {"NubboAtStrokeby", game::Nubbo::CLASS_ID, MinigamesEnum::STROKEBY, "h_NB_NowTkLkAtThsItsClldStrkBy_4"},
+        {"FennetAtThumpwick", game::Fennet::CLASS_ID, MinigamesEnum::THUMPWICK, "h_FN_ThisIsThmpwickMchnWhrYLrn_5"},
+    };
+    save::Slot& slot = *the.save->getCurrentSlot();
+    for (const Host& h : hosts)
+        ASSERT_FALSE(slot.foundMachine[h.machine]) << h.name;
+    FactoryLevel* level = enter(Code::FROM_VAULTRIX);
+    ASSERT_NE(level, nullptr);
+    for (const Host& h : hosts) {
+        SCOPED_TRACE(h.name);
+        game::CVActor* host = level->getNPCInstance(h.classId, h.name);
+        ASSERT_NE(host, nullptr);
+        const int hostX = wholeX(host->getAbsPosition());
+        // Out of its reach to its right, settled on the floor, then the walk.
+        placeCompanion(hostX + 120);
+        for (int f = 0; f < 30; ++f)
+            step();
+        ASSERT_TRUE(companionMayWalk());
+        const std::size_t mark = audioLog().size();
+        m_pen->keys = game::Player::KEY_HANDHELD_LEFT;
+        for (int f = 0; f < 300 && wholeX(the.player->getAbsPosition()) >= hostX + 50; ++f)
+            step();
+        m_pen->keys = 0;
+        EXPECT_LT(wholeX(the.player->getAbsPosition()), hostX + 50) << "the companion never got there";
+        for (int f = 0; f < 30; ++f)
+            step();
+        // (The toys the companion passes may sound on the way.)
+        const std::vector<std::string> heard = spokenSince(mark);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), h.introduction), 1) << ::testing::PrintToString(heard);
+        EXPECT_TRUE(slot.foundMachine[h.machine]);
     }
 }
 
