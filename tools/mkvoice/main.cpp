@@ -6,9 +6,18 @@
 //   - --hold S: a sound shorter than S seconds is lengthened to S by
 //     repeating its steady middle, whole pitch periods at a time, so a held
 //     "mmm" or "sss" is heard rather than a blip;
+//   - --release S: a stop's burst (its first 10 ms within 6 dB of its loudest)
+//     is followed by at most S seconds of release, dying away exponentially
+//     (40 dB down at S), and the rest is cut: "p", not "p-hhhh";
+//   - --tune-midi N: the sound (a voice said on one pitch) is resampled so
+//     that the median fundamental of its voiced stretches is the note of MIDI
+//     number N (69: A4, 440 Hz);
 //   - --level DB: the gain that brings its loudness (the RMS of its 20 ms
 //     frames within 30 dB of the loudest) to DB dBFS; a look-ahead limiter
 //     keeps every peak at or below -1 dBFS;
+//   - --loop S: the sound becomes a loop of S seconds that joins without a
+//     jump: the part synthesised beyond S is cross-faded into its start, and
+//     the loop starts where the joined samples are closest;
 //   - a 5 ms fade-in, a --fade S seconds fade-out (default 0.04), and
 //     --pad A B seconds of silence before and after (default 0.03 0.08).
 // --keep-ends skips the cut, the fades and the padding (sounds that shape
@@ -39,6 +48,9 @@ struct Options
     double fade = 0.04;
     double padBefore = 0.03, padAfter = 0.08;
     bool keepEnds = false;
+    double release = 0;
+    double tune = 0;
+    double loop = 0;
 };
 
 double rmsOf(const Samples& s, std::size_t from, std::size_t to)
@@ -164,6 +176,116 @@ Samples held(const Samples& s, int rate, double seconds)
     }
     out.insert(out.end(), s.begin() + std::ptrdiff_t(loopBegin + loop), s.end());
     return out;
+}
+
+// The 10 ms frame a stop's burst starts in: the first within 6 dB of the
+// loudest.
+std::size_t burstOf(const Samples& s, int rate)
+{
+    const std::size_t n = std::size_t(rate) / 100;
+    double top = 0;
+    for (std::size_t at = 0; at + n <= s.size(); at += n)
+        top = std::max(top, rmsOf(s, at, at + n));
+    for (std::size_t at = 0; at + n <= s.size(); at += n)
+        if (rmsOf(s, at, at + n) >= top * 0.5) return at;
+    return 0;
+}
+
+// Keeps the burst's first 10 ms, then lets the rest die away within
+// `seconds` (an exponential fall of 40 dB) and cuts it there.
+Samples released(const Samples& s, int rate, double seconds)
+{
+    const std::size_t start = burstOf(s, rate) + std::size_t(rate) / 100;
+    const std::size_t length = std::size_t(seconds * rate);
+    if (start >= s.size()) return s;
+    Samples out(s.begin(), s.begin() + std::ptrdiff_t(std::min(s.size(), start + length)));
+    const double tau = double(length) / std::log(100.0);
+    for (std::size_t i = start; i < out.size(); ++i)
+        out[i] = float(out[i] * std::exp(-double(i - start) / tau));
+    return out;
+}
+
+// YIN's estimate of the fundamental of [from, from + n) in Hz (40-400 Hz),
+// 0 when the stretch is not voiced (no lag's normalised difference below 0.3).
+double fundamentalOf(const Samples& s, std::size_t from, std::size_t n, int rate)
+{
+    const std::size_t minLag = std::size_t(rate) / 400, maxLag = std::size_t(rate) / 40;
+    if (from + n + maxLag + 1 > s.size()) return 0;
+    std::vector<double> d(maxLag + 2, 0.0), c(maxLag + 2, 1.0);
+    double run = 0;
+    for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = double(s[from + i]) - s[from + i + lag];
+            sum += x * x;
+        }
+        d[lag] = sum;
+        run += sum;
+        c[lag] = run > 0 ? sum * double(lag) / run : 1.0;
+    }
+    for (std::size_t lag = minLag; lag <= maxLag; ++lag)
+        if (c[lag] < 0.3) {
+            while (lag + 1 <= maxLag && c[lag + 1] < c[lag])
+                ++lag;
+            const double a = c[lag - 1], b = c[lag], e = c[lag + 1];
+            const double den = a - 2 * b + e;
+            return rate / (double(lag) + (den != 0 ? 0.5 * (a - e) / den : 0.0));
+        }
+    return 0;
+}
+
+// Resamples the sound so that the median fundamental of its voiced 40 ms
+// windows becomes `hz` (a small step: its length and formants move alike).
+bool tuned(Samples& s, int rate, double hz)
+{
+    const std::size_t n = std::size_t(rate) * 40 / 1000, hop = std::size_t(rate) / 100;
+    double top = 0;
+    for (std::size_t at = 0; at + n <= s.size(); at += hop)
+        top = std::max(top, rmsOf(s, at, at + n));
+    std::vector<double> found;
+    for (std::size_t at = 0; at + n <= s.size(); at += hop)
+        if (rmsOf(s, at, at + n) >= top * 0.1)
+            if (const double f = fundamentalOf(s, at, n, rate); f > 0) found.push_back(f);
+    if (found.size() < 3) return false;
+    std::nth_element(found.begin(), found.begin() + std::ptrdiff_t(found.size() / 2), found.end());
+    const double ratio = hz / found[found.size() / 2];
+    Samples out(std::size_t(double(s.size()) / ratio));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double x = double(i) * ratio;
+        const std::size_t j = std::size_t(x);
+        const double w = x - double(j);
+        out[i] = float(s[j] * (1 - w) + (j + 1 < s.size() ? s[j + 1] : 0.0f) * w);
+    }
+    s = std::move(out);
+    return true;
+}
+
+// A loop of `seconds`: the loop starts at the sample (within the first half
+// of the spare part) where the loop's last and first samples join closest,
+// and the spare part after it is cross-faded (raised cosine) into its start,
+// so the sound runs on from its end into its start unbroken.
+bool looped(Samples& s, int rate, double seconds)
+{
+    const std::size_t length = std::size_t(seconds * rate);
+    if (length < 2 || s.size() < length + 2) return false;
+    const std::size_t spare = s.size() - length;
+    std::size_t start = 0;
+    float best = 1e9f;
+    for (std::size_t at = 0; at <= spare / 2; ++at) {
+        const float jump = std::fabs(s[at + length] - s[at + length - 1]);
+        if (jump < best) {
+            best = jump;
+            start = at;
+        }
+    }
+    const std::size_t fade = std::min(length, spare - start);
+    Samples out(s.begin() + std::ptrdiff_t(start), s.begin() + std::ptrdiff_t(start + length));
+    for (std::size_t i = 0; i < fade; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(3.14159265358979 * double(i) / double(fade));
+        out[i] = float(out[i] * w + s[start + length + i] * (1 - w));
+    }
+    s = std::move(out);
+    return true;
 }
 
 double loudnessOf(const Samples& s, int rate)
@@ -318,13 +440,22 @@ int main(int argc, char** argv)
         }
         else if (a == "--keep-ends")
             o.keepEnds = true;
+        else if (a == "--release")
+            value(o.release);
+        else if (a == "--tune-midi") {
+            double midi = 0;
+            value(midi);
+            o.tune = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+        } else if (a == "--loop")
+            value(o.loop);
         else
             files.push_back(a);
     }
     if (files.size() < 2)
     {
-        std::fprintf(stderr, "usage: mkvoice [--hold S] [--level DB] [--fade S] [--pad A B] [--keep-ends] "
-                             "IN.wav... OUT.(ogg|wav)\n");
+        std::fprintf(stderr,
+                     "usage: mkvoice [--hold S] [--release S] [--tune-midi N] [--level DB] [--loop S] [--fade S] "
+                     "[--pad A B] [--keep-ends] IN.wav... OUT.(ogg|wav)\n");
         return 2;
     }
     Samples s;
@@ -341,8 +472,18 @@ int main(int argc, char** argv)
     }
     if (o.hold > 0)
         s = held(s, rate, o.hold);
+    if (o.release > 0) s = released(s, rate, o.release);
+    if (o.tune > 0 && !tuned(s, rate, o.tune)) {
+        std::fprintf(stderr, "mkvoice: %s: no steady pitch to tune\n", files[0].c_str());
+        return 1;
+    }
     if (o.level)
         level(s, rate, o.levelDb);
+    // Folded after the limiter, whose gain would differ at the two ends.
+    if (o.loop > 0 && !looped(s, rate, o.loop)) {
+        std::fprintf(stderr, "mkvoice: %s: shorter than its loop and a sample\n", files[0].c_str());
+        return 1;
+    }
     if (!o.keepEnds)
         shapeEnds(s, rate, o);
     if (!writeSound(files.back(), s, rate))
