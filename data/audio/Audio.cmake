@@ -1,12 +1,13 @@
 # The title's sounds, made at data-build time into the install folder's
 # audio/ (where the platform's audio finder looks first):
 #   - letter voices: every speaker of speakers.txt says each letter's name
-#     (Global_<speaker>_Ltr_<A..Z>.ogg, and Zed in UK English) and Bront, Fennet
+#     (Global_<speaker>_Ltr_<A..Z>.ogg, and Zed in UK English; the UK names
+#     of A..Y again in en-gb/) and Bront, Fennet
 #     and QF each letter's sound (Global_<speaker>_Snd_<letter><suffix>.ogg) from
 #     the phonemes of letters.txt; espeak-ng speaks, sox trims and levels;
 #   - the sound effects of effects.txt and the tunes of tunes.txt: sox synthesis;
-#   - the letter songs Music_ZORVA_<A..Z>.ogg (and Zed): a tune with the letter's
-#     name sung over it.
+#   - the letter songs Music_ZORVA_<A..Z>.ogg (and Zed, and A..Y in en-gb/): a
+#     tune with the letter's name sung over it.
 # Each file has its own rule and a recipe file holding its exact commands,
 # rewritten only when they change: editing one line makes one file again.
 #
@@ -18,6 +19,7 @@ set(AUDIO_WORK ${CMAKE_CURRENT_BINARY_DIR}/audio)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_FILE}
   ${AUDIO_SRC}/speakers.txt ${AUDIO_SRC}/letters.txt ${AUDIO_SRC}/effects.txt ${AUDIO_SRC}/tunes.txt)
 set(AUDIO_FILES)
+set(AUDIO_UK en-gb)
 set(AUDIO_RATE 22050)
 set(AUDIO_SYNTH_RATE 44100)
 # The loudness every voice is levelled to and every effect (dBFS, see mkvoice).
@@ -28,7 +30,7 @@ set(AUDIO_EFFECT_LEVEL -18)
 # output folder, so a deleted folder is made again).
 set(AUDIO_FOLDERS ${AUDIO_OUT}/.folders)
 add_custom_command(OUTPUT ${AUDIO_FOLDERS}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${AUDIO_OUT} ${AUDIO_WORK}/wav
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${AUDIO_OUT} ${AUDIO_OUT}/${AUDIO_UK} ${AUDIO_WORK}/wav ${AUDIO_WORK}/wav/${AUDIO_UK}
   COMMAND ${CMAKE_COMMAND} -E touch ${AUDIO_FOLDERS}
   VERBATIM)
 
@@ -83,16 +85,23 @@ macro(_audio_list_voice file speaker kind)
   string(APPEND _voice_list "${file} ${speaker} ${kind}\n")
 endmacro()
 
-# A note sequence ("C4/2 E4 - G4") as sox synth parts for OUT, beats at tempo.
-function(_audio_notes out tempo instrument)
+# A note sequence ("C4/2 E4 - G4") as sox synth parts for OUT, beats at tempo;
+# BEATS gets the notes' beats. Each note ends on the sample its beat ends on
+# (counted from the start), so the parts add up to the score's length exactly.
+function(_audio_notes out beats_out tempo instrument)
   set(parts)
+  set(beat 0)
+  set(at 0)
   foreach(note IN LISTS ARGN)
     set(beats 1)
     if(note MATCHES "^([^/]+)/([0-9]+)$")
       set(note ${CMAKE_MATCH_1})
       set(beats ${CMAKE_MATCH_2})
     endif()
-    math(EXPR samples "${beats} * 60 * ${AUDIO_SYNTH_RATE} / ${tempo}")
+    math(EXPR beat "${beat} + ${beats}")
+    math(EXPR end "${beat} * 60 * ${AUDIO_SYNTH_RATE} / ${tempo}")
+    math(EXPR samples "${end} - ${at}")
+    set(at ${end})
     if(parts)
       list(APPEND parts ":")
     endif()
@@ -103,42 +112,59 @@ function(_audio_notes out tempo instrument)
     endif()
   endforeach()
   set(${out} ${parts} PARENT_SCOPE)
+  set(${beats_out} ${beat} PARENT_SCOPE)
 endfunction()
 
 # The commands that make a tune's melody and bass apart (synthesised at the
 # rate sox's pluck needs, counting a note's samples at that rate) and mix them into
-# OUT (work files beside WORK): notes "melody | bass", the mix's volumes, then
-# the effects after the mix.
-function(_audio_tune_commands var work out tempo notes melody_volume bass_volume)
+# OUT at the sounds' rate (work files beside WORK): notes "melody | bass", the
+# mix's volumes, then the effects before the rate change. BEATS gets the
+# score's beats (melody and bass must have as many).
+function(_audio_tune_commands var beats_var work out tempo notes melody_volume bass_volume)
   list(FIND notes "|" bar)
   list(SUBLIST notes 0 ${bar} melody)
   math(EXPR after "${bar} + 1")
   list(SUBLIST notes ${after} -1 bass)
-  _audio_notes(melody_parts ${tempo} pluck ${melody})
-  _audio_notes(bass_parts ${tempo} pluck ${bass})
+  _audio_notes(melody_parts melody_beats ${tempo} pluck ${melody})
+  _audio_notes(bass_parts bass_beats ${tempo} pluck ${bass})
+  if(NOT melody_beats EQUAL bass_beats)
+    message(FATAL_ERROR "${AUDIO_SRC}/tunes.txt: ${out}: the melody has ${melody_beats} beats, the bass ${bass_beats}")
+  endif()
+  # The rate change is asked for by name: left to sox, it comes after the
+  # effects, and a fade then reckons the tune's end at half its length.
   set(${var}
     COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.melody.wav ${melody_parts}
     COMMAND ${SOX} -G -r ${AUDIO_SYNTH_RATE} -c 1 -n ${work}.bass.wav ${bass_parts}
     COMMAND ${SOX} -G -m -v ${melody_volume} ${work}.melody.wav -v ${bass_volume} ${work}.bass.wav
-            -r ${AUDIO_RATE} ${out} ${ARGN}
+            ${out} ${ARGN} rate ${AUDIO_RATE}
     PARENT_SCOPE)
+  set(${beats_var} ${melody_beats} PARENT_SCOPE)
 endfunction()
 
-# A tune into <name>, with some room.
+# A tune into <name>, with some room, exactly as long as its score: the loop
+# plays every beat of it.
 function(_audio_tune name tempo)
-  # The loop's seam is silent: a 5 ms fade-in and the last note's tail faded
-  # out within its own beats, so the tune starts again without a click.
+  # The loop's seam is silent: a 20 ms fade-in (a shorter one leaves Ogg
+  # Vorbis's pre-echo of the first pluck on the first sample) and the last
+  # note's tail faded out within its own beats, so the tune starts again
+  # without a click.
   set(bits)
   if(name MATCHES "[.]wav$")
     set(bits -b 16)
   endif()
-  _audio_tune_commands(commands ${AUDIO_WORK}/wav/${name} "${bits};${AUDIO_OUT}/${name}" ${tempo} "${ARGN}" 0.55 0.45
-                       reverb 25 norm -4 fade h 0.005 -0 0.3)
-  _audio_file(${name} ${commands})
+  set(work ${AUDIO_WORK}/wav/${name})
+  _audio_tune_commands(commands beats ${work} ${work}.mix.wav ${tempo} "${ARGN}" 0.55 0.45 reverb 25)
+  math(EXPR samples "${beats} * 60 * ${AUDIO_RATE} / ${tempo}")
+  _audio_file(${name} ${commands}
+    COMMAND ${SOX} ${work}.mix.wav ${bits} ${AUDIO_OUT}/${name}
+            pad 0 100s trim 0 ${samples}s norm -4 fade h 0.02 -0 0.3)
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
 endfunction()
 
 # ---- letter voices -------------------------------------------------------------
+# The UK locale's own letter names and songs (A to Y; its Z is Zed) go into
+# en-gb/ (AUDIO_UK), which the platform's audio finder searches first on a UK
+# device.
 content_read_table(${AUDIO_SRC}/speakers.txt _speaker)
 content_read_table(${AUDIO_SRC}/letters.txt _letter)
 set(_speakers)
@@ -159,11 +185,24 @@ foreach(n IN LISTS _speaker)
     list(GET _letter_${l} 1 suffix)
     list(GET _letter_${l} 2 phonemes)
     list(GET _letter_${l} 3 hold)
+    list(GET _letter_${l} 4 release)
+    list(GET _letter_${l} 5 hiss)
     _audio_speech(Global_${who}_Ltr_${letter}.ogg ${letter} VOICES ${us} ${pitch} ${speed})
     _audio_list_voice(Global_${who}_Ltr_${letter}.ogg ${who} name)
+    if(NOT letter STREQUAL "Z")
+      _audio_speech(${AUDIO_UK}/Global_${who}_Ltr_${letter}.ogg ${letter} VOICES ${uk} ${pitch} ${speed})
+      _audio_list_voice(${AUDIO_UK}/Global_${who}_Ltr_${letter}.ogg ${who} name)
+    endif()
     if(letters STREQUAL "names+sounds")
+      set(options --hold ${hold})
+      if(NOT release STREQUAL "0")
+        list(APPEND options --release ${release})
+      endif()
+      if(NOT hiss STREQUAL "0")
+        list(APPEND options --hiss ${hiss})
+      endif()
       _audio_speech(Global_${who}_Snd_${suffix}.ogg "[[${phonemes}]]" VOICES ${us} ${pitch} ${speed}
-                    OPTIONS --hold ${hold})
+                    OPTIONS ${options})
       _audio_list_voice(Global_${who}_Snd_${suffix}.ogg ${who} sound)
     endif()
   endforeach()
@@ -259,13 +298,21 @@ file(CONFIGURE OUTPUT ${AUDIO_VOICE_LIST} CONTENT "${_voice_list}" @ONLY)
 # Each synthesised by sox, then levelled by mkvoice to one loudness (the
 # effect keeps its own ends).
 content_read_table(${AUDIO_SRC}/effects.txt _effect)
+# A looping sound ("loop S" after its name) is folded into a loop of S seconds.
 foreach(n IN LISTS _effect)
   list(GET _effect_${n} 0 name)
   list(SUBLIST _effect_${n} 1 -1 effects)
+  set(loop)
+  list(GET effects 0 first)
+  if(first STREQUAL "loop")
+    list(GET effects 1 seconds)
+    set(loop --loop ${seconds})
+    list(SUBLIST effects 2 -1 effects)
+  endif()
   set(wav ${AUDIO_WORK}/wav/${name}.wav)
   _audio_file(${name}
     COMMAND ${SOX} -V1 -n -r ${AUDIO_RATE} -c 1 -b 16 ${wav} ${effects}
-    COMMAND mkvoice --keep-ends --level ${AUDIO_EFFECT_LEVEL} ${wav} ${AUDIO_OUT}/${name}
+    COMMAND mkvoice --keep-ends --level ${AUDIO_EFFECT_LEVEL} ${loop} ${wav} ${AUDIO_OUT}/${name}
     MORE mkvoice)
 endforeach()
 
@@ -301,7 +348,7 @@ endforeach()
 foreach(steps 4 5)
   set(work ${AUDIO_WORK}/wav/song${steps})
   set(_song_tune_${steps} ${work}.tune.wav)
-  _audio_tune_commands(commands ${work} ${work}.tune.wav ${_song_tempo} "${_song_notes_${steps}}" 0.5 0.4)
+  _audio_tune_commands(commands beats ${work} ${work}.tune.wav ${_song_tempo} "${_song_notes_${steps}}" 0.5 0.4)
   string(REPLACE ";" " " text "${commands}")
   file(CONFIGURE OUTPUT ${work}.recipe.txt CONTENT "${text}\n" @ONLY)
   add_custom_command(OUTPUT ${work}.tune.wav ${commands}
@@ -328,11 +375,15 @@ function(_audio_midi note out)
   set(${out} ${midi} PARENT_SCOPE)
 endfunction()
 
-# A letter song: the singer says the letter's name once; each step of the
-# tune gets a copy, trimmed and padded to start on its beat (padded before the
-# pitch shift, which works at a rate of its own) and shifted from the singer's
-# speaking pitch (song-voice) to that beat's melody note, some octaves down
-# (song-octaves-below); the copies are mixed over the tune.
+# A letter song: the singer says the letter's name once, on one pitch, and
+# mkvoice tunes it to the singer's note (song-voice); each step of the tune
+# gets a copy, trimmed and padded to start on its beat (padded before the
+# pitch shift, which works at a rate of its own) and shifted from that note to
+# the beat's melody note, some octaves down (song-octaves-below); the copies
+# are mixed over the tune. The list of the sung steps (step file, onset in
+# samples, MIDI note) is for the checks of the built data.
+set(AUDIO_SONG_LIST ${AUDIO_WORK}/songs.txt)
+set(_song_list "# Every sung step of the letter songs: song step-file onset-samples midi-note\n")
 function(_audio_song name letter voice)
   set(steps 4)
   if(letter IN_LIST _song_steps5)
@@ -342,25 +393,32 @@ function(_audio_song name letter voice)
   list(GET _voice_${_song_singer} 2 pitch)
   list(GET _voice_${_song_singer} 3 speed)
   _audio_midi(${_song_voice} voice_midi)
+  set(said ${AUDIO_WORK}/wav/${name}.said.wav)
   set(voice_wav ${AUDIO_WORK}/wav/${name}.voice.wav)
-  set(commands COMMAND ${ESPEAK_NG} -v ${voice} -p ${pitch} -s ${speed} -w ${voice_wav} ${letter})
+  # Said without the sentence's falling pitch, so every sung step holds its note.
+  set(commands
+    COMMAND ${ESPEAK_NG} -m -v ${voice} -p ${pitch} -s ${speed} -w ${said} "<prosody range='0'>${letter}</prosody>"
+    COMMAND mkvoice --keep-ends --tune-midi ${voice_midi} ${said} ${voice_wav})
   set(mix)
   set(i 0)
   foreach(note IN LISTS melody)
     string(REGEX REPLACE "/.*" "" note ${note})
     _audio_midi(${note} midi)
-    math(EXPR cents "(${midi} - 12 * ${_song_octaves_below} - ${voice_midi}) * 100")
+    math(EXPR sung "${midi} - 12 * ${_song_octaves_below}")
+    math(EXPR cents "(${sung} - ${voice_midi}) * 100")
     math(EXPR onset "${i} * 60 * ${AUDIO_RATE} / ${_song_tempo}")
     set(step_wav ${AUDIO_WORK}/wav/${name}.step${i}.wav)
     list(APPEND commands COMMAND ${SOX} ${voice_wav} ${step_wav}
          silence 1 0.005 0.5% reverse silence 1 0.01 0.5% reverse pad ${onset}s pitch ${cents})
     list(APPEND mix -v 0.6 ${step_wav})
+    string(APPEND _song_list "${name} ${step_wav} ${onset} ${sung}\n")
     math(EXPR i "${i} + 1")
   endforeach()
   list(APPEND commands COMMAND ${SOX} -G -m -v 0.45 ${_song_tune_${steps}} ${mix}
        -r ${AUDIO_RATE} -c 1 ${AUDIO_OUT}/${name} norm -2 fade h 0.005 -0 0.3)
-  _audio_file(${name} ${commands} MORE ${_song_tune_${steps}})
+  _audio_file(${name} ${commands} MORE ${_song_tune_${steps}} mkvoice)
   set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
+  set(_song_list "${_song_list}" PARENT_SCOPE)
 endfunction()
 
 list(GET _voice_${_song_singer} 0 _song_us)
@@ -368,5 +426,9 @@ list(GET _voice_${_song_singer} 1 _song_uk)
 foreach(l IN LISTS _letter)
   list(GET _letter_${l} 0 letter)
   _audio_song(Music_ZORVA_${letter}.ogg ${letter} ${_song_us})
+  if(NOT letter STREQUAL "Z")
+    _audio_song(${AUDIO_UK}/Music_ZORVA_${letter}.ogg ${letter} ${_song_uk})
+  endif()
 endforeach()
 _audio_song(Music_ZORVA_Zed.ogg Z ${_song_uk})
+file(CONFIGURE OUTPUT ${AUDIO_SONG_LIST} CONTENT "${_song_list}" @ONLY)

@@ -1,5 +1,6 @@
 #include "app/CSystemData.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,18 @@ Glib::ustring CSystemData::FindFont(const Glib::ustring& name) {
 }
 
 Glib::ustring CSystemData::FindAudio(const Glib::ustring& name) {
-    return find(name, {installDir() + "audio/", installDir(), dataDir() + "system/audio/"});
+    // The device's locale's own recordings (audio/en-gb/ ...) come first, so a
+    // UK device hears UK voices under the same file names. A locale that is
+    // not a plain language tag names no folder.
+    std::vector<std::string> folders;
+    const std::string& locale = platform::CurrentProfile().locale;
+    const bool tag = !locale.empty() && std::all_of(locale.begin(), locale.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+    if (tag) folders.push_back(installDir() + "audio/" + locale + "/");
+    for (std::string f : {installDir() + "audio/", installDir(), dataDir() + "system/audio/"})
+        folders.push_back(f);
+    return find(name, folders);
 }
 
 Glib::ustring CSystemData::FindArt(const Glib::ustring& name) {

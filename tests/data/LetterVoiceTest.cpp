@@ -5,6 +5,7 @@
 #include "BuiltData.h"
 
 #include "app/CSystemData.h"
+#include "app/Profile.h"
 #include "devices/CAudioKSV.h"
 #include "platform/PlatformFixture.h"
 
@@ -123,6 +124,30 @@ TEST_F(BuiltSounds, EveryLetterVoiceAndSongIsThereAndHeard) {
     EXPECT_EQ(files, 213);
     for (const char* l = kLetters; *l; ++l) check("Music_ZORVA_" + std::string(1, *l) + ".ogg", 2.0, 6.0);
     check("Music_ZORVA_Zed.ogg", 2.0, 6.0);
+}
+
+// On a UK device every letter name and song comes from the UK voices (Zed
+// as before): the finder picks audio/en-gb/, whose files are not the US ones;
+// elsewhere the US files stay.
+TEST_F(BuiltSounds, AUkDeviceHearsEveryLetterNameInTheUkVoice) {
+    const std::string audio = datatest::installDir() + "/audio/";
+    std::vector<std::string> names;
+    for (const char* who : {"Nar", "Bront", "Nubbo", "Fennet", "QF"})
+        for (const char* l = kLetters; *l != 'Z'; ++l) names.push_back("Global_" + std::string(who) + "_Ltr_" + *l + ".ogg");
+    for (const char* l = kLetters; *l != 'Z'; ++l) names.push_back("Music_ZORVA_" + std::string(1, *l) + ".ogg");
+    const std::string saved = platform::CurrentProfile().locale;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        platform::CurrentProfile().locale = "en-gb";
+        const std::string uk = find(name);
+        platform::CurrentProfile().locale = "en-us";
+        const std::string us = find(name);
+        EXPECT_EQ(uk, audio + "en-gb/" + name);
+        EXPECT_EQ(us, audio + name);
+        EXPECT_NE(platformtest::readFile(uk), platformtest::readFile(us));
+    }
+    platform::CurrentProfile().locale = saved;
+    EXPECT_EQ(names.size(), 6u * 25);
 }
 
 // Every sound file made (effects, tunes, voices) decodes in the audio layer

@@ -1,6 +1,6 @@
 // A check over every voice file the data build made (its list: the build's
-// voices.txt) and over the effects and tunes: the measures are in
-// VoiceMeasure.h.
+// voices.txt), over the effects and tunes, and over the letter songs' sung
+// steps (the build's songs.txt): the measures are in VoiceMeasure.h.
 
 #include "BuiltData.h"
 #include "VoiceMeasure.h"
@@ -71,6 +71,34 @@ std::vector<Voice> voiceList()
 
 std::string audio(const std::string& file) { return datatest::installDir() + "/audio/" + file; }
 
+// The rows of a table of data/audio/ (blank and "#" lines skipped), as words.
+std::vector<std::vector<std::string>> sourceTable(const std::string& file)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(std::string(GLYPHMILL_SOURCE_DIR) + "/data/audio/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string w; words >> w;)
+            row.push_back(w);
+        if (!row.empty() && row[0][0] != '#') rows.push_back(row);
+    }
+    return rows;
+}
+
+// The letter a letter-sound file says: "Global_Bront_Snd_C_Hard.ogg" -> 'C'.
+char soundLetter(const std::string& file)
+{
+    const std::size_t at = file.find("_Snd_");
+    return at == std::string::npos ? 0 : file[at + 5];
+}
+
+bool isStop(char letter)
+{
+    return std::string("BCDGKPT").find(letter) != std::string::npos;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -123,9 +151,9 @@ TEST_F(VoiceCheck, EveryVoiceStartsAndEndsInSilenceUnclippedAtItsSpeakersLoudnes
     }
 }
 
-// Every letter sound is heard for at least 0.2 s, and no consonant's sound
-// ends in a vowel ("b", not "buh"); the short vowels show the measure hears
-// a vowel where there is one.
+// Every held letter sound is heard for at least 0.2 s and a stop (and J, Q)
+// for at least 0.05 s, and no consonant's sound ends in a vowel ("b", not
+// "buh"); the short vowels show the measure hears a vowel where there is one.
 TEST_F(VoiceCheck, LetterSoundsAreLongEnoughAndNoConsonantEndsInAVowel)
 {
     int sounds = 0;
@@ -137,7 +165,9 @@ TEST_F(VoiceCheck, LetterSoundsAreLongEnoughAndNoConsonantEndsInAVowel)
         ++sounds;
         const Decoded d = decode(audio(v.file));
         ASSERT_TRUE(d.ok);
-        EXPECT_GE(voicemeasure::soundingPart(d.sound).seconds(d.sound.rate), 0.2);
+        const char letter = soundLetter(v.file);
+        const bool cut = isStop(letter) || letter == 'J' || letter == 'Q';
+        EXPECT_GE(voicemeasure::soundingPart(d.sound).seconds(d.sound.rate), cut ? 0.05 : 0.2);
         const voicemeasure::Ending e = voicemeasure::ending(d.sound);
         const bool vowel = v.file.find("_Short") != std::string::npos;
         const bool closeVowel = v.file.find("_I_Short") != std::string::npos;
@@ -150,23 +180,91 @@ TEST_F(VoiceCheck, LetterSoundsAreLongEnoughAndNoConsonantEndsInAVowel)
     EXPECT_EQ(sounds, 3 * 26);
 }
 
-// The effects are levelled to one loudness, WAV files are 16-bit PCM, and the
-// tunes loop over a silent seam.
-TEST_F(VoiceCheck, EffectsShareOneLoudnessAndTunesLoopOverASilentSeam)
+// A stop (b c d g k p t) is its burst and a short release: 0.12 s after the
+// burst starts, every 10 ms is 30 dB below the burst's loudest. J ("dj") and
+// Q ("kw") are as short as a teacher says them: within 30 dB for at most
+// 0.2 s. The held sounds (f l m n r s v z) are held smoothly: over the held
+// stretch no 20 ms dips 6 dB below its median (a held "n", not "n-n-n-n").
+TEST_F(VoiceCheck, StopsDieAwayAtOnceAndHeldSoundsHoldSteady)
+{
+    int stops = 0, held = 0;
+    for (const Voice& v : voiceList()) {
+        const char letter = soundLetter(v.file);
+        if (v.kind != "sound" || !letter) continue;
+        SCOPED_TRACE(v.file);
+        const Decoded d = decode(audio(v.file));
+        ASSERT_TRUE(d.ok);
+        if (isStop(letter)) {
+            EXPECT_LE(voicemeasure::releaseSeconds(d.sound), 0.12 + 1e-9);
+            ++stops;
+        } else if (letter == 'J' || letter == 'Q')
+            EXPECT_LE(voicemeasure::releaseSeconds(d.sound), 0.2 + 1e-9);
+        else if (std::string("FLMNRSVZ").find(letter) != std::string::npos) {
+            ++held;
+            const voicemeasure::Span span = voicemeasure::loudPart(d.sound);
+            const std::vector<double> levels = voicemeasure::frameLevels(d.sound);
+            // The held stretch: past the onset's 60 ms, short of the 40 ms fade.
+            const std::size_t first = span.begin / std::size_t(d.sound.rate / 50) + 3;
+            const std::size_t end = span.end / std::size_t(d.sound.rate / 50);
+            ASSERT_GT(end, first + 5) << "held for a while";
+            std::vector<double> stretch(levels.begin() + std::ptrdiff_t(first),
+                                        levels.begin() + std::ptrdiff_t(end - 2));
+            const double middle = dB(median(stretch));
+            for (std::size_t i = 0; i < stretch.size(); ++i)
+                EXPECT_GE(dB(stretch[i]), middle - 6) << "a dip at " << double(first + i) / 50 << " s";
+        }
+    }
+    EXPECT_EQ(stops, 3 * 7);
+    EXPECT_EQ(held, 3 * 8);
+}
+
+// Each sung step of every letter song holds its note: the median pitch of
+// its voiced windows is within 50 cents of the note, and so are three in four
+// of the windows (a step that slides is off its note too).
+TEST_F(VoiceCheck, EverySungStepIsInTune)
+{
+    std::ifstream in(GLYPHMILL_SONG_LIST);
+    ASSERT_TRUE(in) << GLYPHMILL_SONG_LIST;
+    int steps = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string song, file;
+        std::size_t onset = 0;
+        int midi = 0;
+        if (line.empty() || line[0] == '#' || !(words >> song >> file >> onset >> midi)) continue;
+        SCOPED_TRACE(file);
+        ++steps;
+        const Decoded d = decode(file);
+        ASSERT_TRUE(d.ok);
+        const double note = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+        const std::vector<double> pitches = voicemeasure::voicedPitches(d.sound, onset, note / 1.6, note * 1.6);
+        ASSERT_GE(pitches.size(), 4u) << "sung, not whispered";
+        const double off = voicemeasure::cents(median(pitches), note);
+        EXPECT_LT(std::fabs(off), 50.0) << "the median is " << off << " cents off";
+        const auto inTune = std::count_if(pitches.begin(), pitches.end(),
+                                          [&](double f) { return std::fabs(voicemeasure::cents(f, note)) < 50; });
+        EXPECT_GE(4 * inTune, 3 * std::ptrdiff_t(pitches.size())) << inTune << " of " << pitches.size() << " windows";
+    }
+    // Four steps a song, five for A E I O U Y; the UK sings A-Y and Zed again.
+    EXPECT_EQ(steps, (20 * 4 + 6 * 5) + (19 * 4 + 6 * 5) + 4);
+}
+
+// The effects are levelled to one loudness and WAV files are 16-bit PCM.
+// Every looping sound (the effects marked "loop", the tunes) joins without a
+// jump: its last sample and its first differ by less than 0.02 of full scale.
+// Each tune is as long as its score: its beats at its tempo, to the
+// millisecond, and loops over a silent seam.
+TEST_F(VoiceCheck, EffectsShareOneLoudnessAndLoopsJoinWithoutAJumpAndTunesLastTheirScore)
 {
     std::vector<std::pair<std::string, double>> effects;
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/effects.txt");
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::istringstream words(line);
-        std::string name;
-        if (!(words >> name) || name[0] == '#')
-            continue;
+    std::vector<std::string> loops;
+    for (const std::vector<std::string>& row : sourceTable("effects.txt")) {
+        const std::string& name = row[0];
         SCOPED_TRACE(name);
         const Decoded d = decode(audio(name));
         ASSERT_TRUE(d.ok);
         effects.emplace_back(name, voicemeasure::loudnessDb(d.sound));
+        if (row.size() > 1 && row[1] == "loop") loops.push_back(name);
     }
     ASSERT_GE(effects.size(), 72u);
     std::vector<double> levels;
@@ -183,15 +281,33 @@ TEST_F(VoiceCheck, EffectsShareOneLoudnessAndTunesLoopOverASilentSeam)
             EXPECT_EQ(d.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16) << entry.path();
         }
 
-    for (const char* tune : {"Global_Mus_Factory.wav", "Global_Mus_UI.ogg", "Global_Mus_Minigame1.ogg", "VX_Music.ogg",
-                             "PW_Music.ogg", "SB_Music.ogg", "TW_Music.ogg"})
-    {
-        SCOPED_TRACE(tune);
-        const Decoded d = decode(audio(tune));
+    int tunes = 0;
+    for (const std::vector<std::string>& row : sourceTable("tunes.txt")) {
+        if (row[0] != "tune") continue;
+        const std::string& name = row[1];
+        SCOPED_TRACE(name);
+        ++tunes;
+        loops.push_back(name);
+        int beats = 0;
+        for (std::size_t i = 3; i < row.size() && row[i] != "|"; ++i) {
+            const std::size_t slash = row[i].find('/');
+            beats += slash == std::string::npos ? 1 : std::stoi(row[i].substr(slash + 1));
+        }
+        const Decoded d = decode(audio(name));
         ASSERT_TRUE(d.ok);
+        EXPECT_EQ(beats, 16) << "every tune is written as 16 beats";
+        const double score = beats * 60.0 / std::stod(row[2]);
+        EXPECT_NEAR(double(d.sound.samples.size()) / d.sound.rate, score, 0.001) << beats << " beats";
         EXPECT_LT(tailDb(d.sound, 0.005), -40.0) << "the last note's tail has died away";
-        EXPECT_LT(std::fabs(d.sound.samples.front() - d.sound.samples.back()), 0.03)
-            << "no step at the seam (-30 dBFS: Ogg Vorbis rings a little)";
         EXPECT_LT(headDb(d.sound, 0.0005), -30.0) << "the first note fades in from silence";
+    }
+    EXPECT_EQ(tunes, 7);
+
+    EXPECT_GE(loops.size(), 7u + 13u);
+    for (const std::string& name : loops) {
+        SCOPED_TRACE(name);
+        const Decoded d = decode(audio(name));
+        ASSERT_TRUE(d.ok);
+        EXPECT_LT(std::fabs(d.sound.samples.front() - d.sound.samples.back()), 0.02) << "a jump at the seam";
     }
 }

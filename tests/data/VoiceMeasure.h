@@ -15,6 +15,14 @@
 // The sound ends in a vowel when half of those windows or more sound like one.
 // The short vowel sounds themselves (a e o u) are the check that the measure
 // hears a vowel; short i, a close vowel, is not counted on.
+//
+// Release: a stop's burst is its first 10 ms frame within 6 dB of its loudest;
+// the release is how long after the burst's start the 10 ms frames stay within
+// 30 dB of the loudest.
+//
+// Pitch: YIN (de Cheveigne and Kawahara): the first lag whose cumulative-mean
+// normalised difference dips below 0.3 (a synthetic voice is not quite
+// periodic), refined by a parabola; a window with no such lag is not voiced.
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +179,84 @@ inline Ending ending(const Sound& s)
             ++e.vowelWindows;
     }
     return e;
+}
+
+// RMS of every 10 ms frame.
+inline std::vector<double> shortFrameLevels(const Sound& s)
+{
+    const std::size_t n = std::size_t(s.rate) / 100;
+    std::vector<double> out;
+    for (std::size_t at = 0; n && at + n <= s.samples.size(); at += n)
+        out.push_back(rms(s.samples, at, at + n));
+    return out;
+}
+
+// Seconds from the start of the burst to the end of the last 10 ms frame
+// within 30 dB of the loudest frame.
+inline double releaseSeconds(const Sound& s)
+{
+    const std::vector<double> levels = shortFrameLevels(s);
+    if (levels.empty()) return 0;
+    const double top = *std::max_element(levels.begin(), levels.end());
+    std::size_t burst = 0;
+    while (dB(levels[burst]) < dB(top) - 6)
+        ++burst;
+    std::size_t last = burst;
+    for (std::size_t i = burst; i < levels.size(); ++i)
+        if (dB(levels[i]) >= dB(top) - 30) last = i;
+    return double(last + 1 - burst) / 100.0;
+}
+
+// The fundamental of [from, from + n) in Hz (lo-hi), 0 when not voiced.
+inline double fundamental(const std::vector<float>& s, std::size_t from, std::size_t n, int rate, double lo, double hi)
+{
+    const std::size_t minLag = std::max<std::size_t>(2, std::size_t(rate / hi)), maxLag = std::size_t(rate / lo) + 1;
+    if (from + n + maxLag + 1 > s.size()) return 0;
+    std::vector<double> c(maxLag + 2, 1.0);
+    double run = 0;
+    for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
+        double d = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = double(s[from + i]) - s[from + i + lag];
+            d += x * x;
+        }
+        run += d;
+        c[lag] = run > 0 ? d * double(lag) / run : 1.0;
+    }
+    for (std::size_t lag = minLag; lag <= maxLag; ++lag)
+        if (c[lag] < 0.3) {
+            while (lag + 1 <= maxLag && c[lag + 1] < c[lag])
+                ++lag;
+            const double a = c[lag - 1], b = c[lag], e = c[lag + 1];
+            const double den = a - 2 * b + e;
+            return rate / (double(lag) + (den != 0 ? 0.5 * (a - e) / den : 0.0));
+        }
+    return 0;
+}
+
+// The pitch of every voiced 40 ms window (20 ms apart) from `from` on that
+// lies within 20 dB of the loudest window, in Hz. Measured at half the rate
+// (pairs of samples averaged): a voice's fundamental lies far below it.
+inline std::vector<double> voicedPitches(const Sound& s, std::size_t from, double lo, double hi)
+{
+    Sound half;
+    half.rate = s.rate / 2;
+    for (std::size_t i = from; i + 1 < s.samples.size(); i += 2)
+        half.samples.push_back(0.5f * (s.samples[i] + s.samples[i + 1]));
+    const std::size_t n = std::size_t(half.rate) * 40 / 1000, hop = std::size_t(half.rate) / 50;
+    double top = 0;
+    for (std::size_t at = 0; at + n <= half.samples.size(); at += hop)
+        top = std::max(top, rms(half.samples, at, at + n));
+    std::vector<double> out;
+    for (std::size_t at = 0; at + n <= half.samples.size(); at += hop)
+        if (dB(rms(half.samples, at, at + n)) >= dB(top) - 20)
+            if (const double f = fundamental(half.samples, at, n, half.rate, lo, hi); f > 0) out.push_back(f);
+    return out;
+}
+
+inline double cents(double hz, double reference)
+{
+    return 1200.0 * std::log2(hz / reference);
 }
 
 } // namespace voicemeasure

@@ -105,7 +105,10 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
     EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
     EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
     EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the learned letter wakes";
-    EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance)) << "the letter on the machine";
+    // The switch lights once Bront has said the letter's name and sound: when,
+    // depends on the voices' lengths, so the picture leaves it out.
+    EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance, Rect{132, 146, 56, 46}))
+        << "the letter on the machine";
     EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kTolerance)) << "the smoke brushed away";
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
 

@@ -186,6 +186,36 @@ TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders) {
     EXPECT_EQ(BaseUtils::itoa(-12), "-12");
 }
 
+// A locale's own recordings come first (audio/en-gb/ on a UK device); other
+// names, other locales and a locale that is not a plain tag fall back to audio/.
+TEST_F(SystemData, AudioOfTheDevicesLocaleComesFirst) {
+    CSystemData* sd = CSystemData::Instance();
+    std::filesystem::create_directories(m_dir / "install/audio/en-gb");
+    writeFile(m_dir / "install/audio/a.ogg", "x");
+    writeFile(m_dir / "install/audio/b.ogg", "x");
+    writeFile(m_dir / "install/audio/en-gb/a.ogg", "x");
+    writeFile(m_dir / "install/a.ogg", "x");
+    struct Case {
+        const char* locale;
+        const char* name;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"en-gb", "a.ogg", m_dir / "install/audio/en-gb/a.ogg"},
+        {"en-gb", "b.ogg", m_dir / "install/audio/b.ogg"},
+        {"en-us", "a.ogg", m_dir / "install/audio/a.ogg"},
+        {"..", "a.ogg", m_dir / "install/audio/a.ogg"},
+        {"", "a.ogg", m_dir / "install/audio/a.ogg"},
+    };
+    const std::string saved = platform::CurrentProfile().locale;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.name);
+        platform::CurrentProfile().locale = c.locale;
+        EXPECT_EQ(sd->FindAudio(c.name), c.want);
+    }
+    platform::CurrentProfile().locale = saved;
+}
+
 TEST_F(SystemData, TheDisplayReportsTheScreenSize) {
     const Corvane::Halvex::tDisplayScreenStats* stats = Corvane::Halvex::CDisplayKSV().GetScreenStats(0);
     ASSERT_NE(stats, nullptr);

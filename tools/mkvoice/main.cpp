@@ -5,12 +5,24 @@
 //   - the silence before and after the sound is cut (below -46 dBFS);
 //   - --hold S: a sound shorter than S seconds is lengthened to S by
 //     repeating its steady middle, whole pitch periods at a time, so a held
-//     "mmm" or "sss" is heard rather than a blip;
+//     "mmm" or "sss" is heard rather than a blip; and past its onset it is
+//     held at one level (a held "rrr", not "r-r-r");
+//   - --release S: a stop's burst (its first 10 ms within 6 dB of its loudest)
+//     is followed by at most S seconds of release, dying away exponentially
+//     (40 dB down at S), and the rest is cut: "p", not "p-hhhh"; --hiss HZ
+//     keeps only the release's hiss above HZ (no whispered vowel after it);
+//   - --tune-midi N: the sound (a voice said on one pitch) is resampled so
+//     that the median fundamental of its voiced stretches is the note of MIDI
+//     number N (69: A4, 440 Hz);
+//   - a 5 ms fade-in and a --fade S seconds fade-out (default 0.04);
 //   - --level DB: the gain that brings its loudness (the RMS of its 20 ms
 //     frames within 30 dB of the loudest) to DB dBFS; a look-ahead limiter
-//     keeps every peak at or below -1 dBFS;
-//   - a 5 ms fade-in, a --fade S seconds fade-out (default 0.04), and
-//     --pad A B seconds of silence before and after (default 0.03 0.08).
+//     keeps every peak at or below -1 dBFS, and the loudness it takes is
+//     made up (up to 6 dB);
+//   - --loop S: the sound becomes a loop of S seconds that joins without a
+//     jump: the part synthesised beyond S is cross-faded into its start, and
+//     the loop starts where the joined samples are closest;
+//   - --pad A B seconds of silence before and after (default 0.03 0.08).
 // --keep-ends skips the cut, the fades and the padding (sounds that shape
 // their own ends: effects, tunes).
 // A ".wav" output is 16-bit PCM, an ".ogg" output Ogg Vorbis.
@@ -39,6 +51,10 @@ struct Options
     double fade = 0.04;
     double padBefore = 0.03, padAfter = 0.08;
     bool keepEnds = false;
+    double release = 0;
+    double hiss = 0;
+    double tune = 0;
+    double loop = 0;
 };
 
 double rmsOf(const Samples& s, std::size_t from, std::size_t to)
@@ -166,6 +182,173 @@ Samples held(const Samples& s, int rate, double seconds)
     return out;
 }
 
+// Holds a held sound at one level: past its first 40 ms (its onset, left as
+// spoken) each stretch's level is brought to the median of the whole, by a
+// gain of at most 6 dB either way that moves smoothly (20 ms windows, 5 ms
+// apart), so a repeated "RRRR" or a long "fff" that sags does not dip.
+void steadied(Samples& s, int rate)
+{
+    const std::size_t win = std::size_t(rate) / 50, hop = std::size_t(rate) / 200;
+    const std::size_t from = std::size_t(rate) * 40 / 1000, ramp = std::size_t(rate) / 50;
+    if (s.size() < from + ramp + 2 * win) return;
+    // Window k covers [k * hop, k * hop + win); its centre is k * hop + win / 2.
+    std::vector<double> level;
+    for (std::size_t at = 0; at + win <= s.size(); at += hop)
+        level.push_back(rmsOf(s, at, at + win));
+    std::vector<double> held(level.begin() + std::ptrdiff_t(from / hop), level.end());
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(held.size() / 2), held.end());
+    const double middle = held[held.size() / 2];
+    if (middle <= 0) return;
+    std::vector<double> gain(level.size());
+    for (std::size_t k = 0; k < level.size(); ++k)
+        gain[k] = level[k] > middle / 100 ? std::clamp(middle / level[k], 0.5, 2.0) : 1.0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        // The gain at sample i: between the two windows centred around it.
+        const double x = std::clamp((double(i) - double(win / 2)) / double(hop), 0.0, double(level.size() - 1));
+        const std::size_t k = std::min(std::size_t(x), level.size() - 1);
+        const double w = x - double(k);
+        const double g = k + 1 < level.size() ? gain[k] * (1 - w) + gain[k + 1] * w : gain[k];
+        const double in = std::min(1.0, double(i - from) / double(ramp));
+        s[i] = float(s[i] * (1 + (g - 1) * in));
+    }
+}
+
+// The 10 ms frame a stop's burst starts in: the first within 6 dB of the
+// loudest.
+std::size_t burstOf(const Samples& s, int rate)
+{
+    const std::size_t n = std::size_t(rate) / 100;
+    double top = 0;
+    for (std::size_t at = 0; at + n <= s.size(); at += n)
+        top = std::max(top, rmsOf(s, at, at + n));
+    for (std::size_t at = 0; at + n <= s.size(); at += n)
+        if (rmsOf(s, at, at + n) >= top * 0.5) return at;
+    return 0;
+}
+
+// The sound high-passed (a two-pole Butterworth filter at `hz`).
+Samples highPassed(const Samples& s, int rate, double hz)
+{
+    const double w = std::tan(3.14159265358979 * hz / rate), q = std::sqrt(2.0);
+    const double n = 1 / (1 + q * w + w * w);
+    const double b0 = n, b1 = -2 * n, b2 = n, a1 = 2 * (w * w - 1) * n, a2 = (1 - q * w + w * w) * n;
+    Samples out(s.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double y = b0 * s[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = s[i];
+        y2 = y1;
+        y1 = y;
+        out[i] = float(y);
+    }
+    return out;
+}
+
+// Keeps the burst's first 10 ms, then lets the rest die away within
+// `seconds` (an exponential fall of 40 dB) and cuts it there. With `hissHz`,
+// the breath after the burst keeps only its hiss above that (the filter
+// faded in over 5 ms): a breath that carries a neutral vowel's formants is a
+// whispered "uh".
+Samples released(const Samples& s, int rate, double seconds, double hissHz)
+{
+    const std::size_t start = burstOf(s, rate) + std::size_t(rate) / 100;
+    const std::size_t length = std::size_t(seconds * rate);
+    if (start >= s.size()) return s;
+    Samples out(s.begin(), s.begin() + std::ptrdiff_t(std::min(s.size(), start + length)));
+    const Samples hiss = hissHz > 0 ? highPassed(out, rate, hissHz) : out;
+    const std::size_t blend = std::size_t(rate) / 200;
+    const double tau = double(length) / std::log(100.0);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        const float w = std::min(1.0f, float(i - start) / float(blend));
+        out[i] = float((out[i] * (1 - w) + hiss[i] * w) * std::exp(-double(i - start) / tau));
+    }
+    return out;
+}
+
+// YIN's estimate of the fundamental of [from, from + n) in Hz (40-400 Hz),
+// 0 when the stretch is not voiced (no lag's normalised difference below 0.3).
+double fundamentalOf(const Samples& s, std::size_t from, std::size_t n, int rate)
+{
+    const std::size_t minLag = std::size_t(rate) / 400, maxLag = std::size_t(rate) / 40;
+    if (from + n + maxLag + 1 > s.size()) return 0;
+    std::vector<double> d(maxLag + 2, 0.0), c(maxLag + 2, 1.0);
+    double run = 0;
+    for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = double(s[from + i]) - s[from + i + lag];
+            sum += x * x;
+        }
+        d[lag] = sum;
+        run += sum;
+        c[lag] = run > 0 ? sum * double(lag) / run : 1.0;
+    }
+    for (std::size_t lag = minLag; lag <= maxLag; ++lag)
+        if (c[lag] < 0.3) {
+            while (lag + 1 <= maxLag && c[lag + 1] < c[lag])
+                ++lag;
+            const double a = c[lag - 1], b = c[lag], e = c[lag + 1];
+            const double den = a - 2 * b + e;
+            return rate / (double(lag) + (den != 0 ? 0.5 * (a - e) / den : 0.0));
+        }
+    return 0;
+}
+
+// Resamples the sound so that the median fundamental of its voiced 40 ms
+// windows becomes `hz` (a small step: its length and formants move alike).
+bool tuned(Samples& s, int rate, double hz)
+{
+    const std::size_t n = std::size_t(rate) * 40 / 1000, hop = std::size_t(rate) / 100;
+    double top = 0;
+    for (std::size_t at = 0; at + n <= s.size(); at += hop)
+        top = std::max(top, rmsOf(s, at, at + n));
+    std::vector<double> found;
+    for (std::size_t at = 0; at + n <= s.size(); at += hop)
+        if (rmsOf(s, at, at + n) >= top * 0.1)
+            if (const double f = fundamentalOf(s, at, n, rate); f > 0) found.push_back(f);
+    if (found.size() < 3) return false;
+    std::nth_element(found.begin(), found.begin() + std::ptrdiff_t(found.size() / 2), found.end());
+    const double ratio = hz / found[found.size() / 2];
+    Samples out(std::size_t(double(s.size()) / ratio));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double x = double(i) * ratio;
+        const std::size_t j = std::size_t(x);
+        const double w = x - double(j);
+        out[i] = float(s[j] * (1 - w) + (j + 1 < s.size() ? s[j + 1] : 0.0f) * w);
+    }
+    s = std::move(out);
+    return true;
+}
+
+// A loop of `seconds`: the loop starts at the sample (within the first half
+// of the spare part) where the loop's last and first samples join closest,
+// and the spare part after it is cross-faded (raised cosine) into its start,
+// so the sound runs on from its end into its start unbroken.
+bool looped(Samples& s, int rate, double seconds)
+{
+    const std::size_t length = std::size_t(seconds * rate);
+    if (length < 2 || s.size() < length + 2) return false;
+    const std::size_t spare = s.size() - length;
+    std::size_t start = 0;
+    float best = 1e9f;
+    for (std::size_t at = 0; at <= spare / 2; ++at) {
+        const float jump = std::fabs(s[at + length] - s[at + length - 1]);
+        if (jump < best) {
+            best = jump;
+            start = at;
+        }
+    }
+    const std::size_t fade = std::min(length, spare - start);
+    Samples out(s.begin() + std::ptrdiff_t(start), s.begin() + std::ptrdiff_t(start + length));
+    for (std::size_t i = 0; i < fade; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(3.14159265358979 * double(i) / double(fade));
+        out[i] = float(out[i] * w + s[start + length + i] * (1 - w));
+    }
+    s = std::move(out);
+    return true;
+}
+
 double loudnessOf(const Samples& s, int rate)
 {
     const std::size_t n = std::size_t(rate) / 50;
@@ -186,19 +369,13 @@ double loudnessOf(const Samples& s, int rate)
     return count ? std::sqrt(sum / count) : 0;
 }
 
-// Gain to the target loudness, then a limiter (3 ms look-ahead, 80 ms
-// release) that keeps the peaks at -1 dBFS.
-void level(Samples& s, int rate, double targetDb)
+// A limiter (3 ms look-ahead, `letGo` seconds' release) that keeps the
+// peaks at -1 dBFS.
+void limit(Samples& s, int rate, double letGo)
 {
-    const double now = loudnessOf(s, rate);
-    if (now <= 0)
-        return;
-    const double gain = std::pow(10.0, targetDb / 20.0) / now;
-    for (float& v : s)
-        v = float(v * gain);
     const float ceiling = float(std::pow(10.0, -1.0 / 20.0));
     const std::size_t ahead = std::size_t(rate) * 3 / 1000;
-    const double release = std::exp(-1.0 / (0.08 * rate));
+    const double release = std::exp(-1.0 / (letGo * rate));
     std::vector<float> need(s.size(), 1.0f);
     for (std::size_t i = 0; i < s.size(); ++i)
     {
@@ -223,7 +400,32 @@ void level(Samples& s, int rate, double targetDb)
     }
 }
 
-void shapeEnds(Samples& s, int rate, const Options& o)
+// Gain to the target loudness, then the limiter (its release 80 ms, as
+// speech needs; `quick`: 10 ms, for a stop, whose breath after the burst
+// lasts little longer). A sound whose peak stands far above its loudness (a
+// stop's burst) loses loudness to the limiter: the loss is made up by raising
+// the gain and limiting again, up to 6 dB in all, so a "k" is as loud as the
+// speaker's other sounds.
+void level(Samples& s, int rate, double targetDb, bool quick)
+{
+    const double now = loudnessOf(s, rate);
+    if (now <= 0) return;
+    const double target = std::pow(10.0, targetDb / 20.0);
+    const double first = target / now;
+    const Samples original = s;
+    double gain = first;
+    for (int round = 0; round < 6; ++round) {
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = float(original[i] * gain);
+        limit(s, rate, quick ? 0.01 : 0.08);
+        const double shortBy = target / loudnessOf(s, rate);
+        if (shortBy < 1.03 || gain >= 2 * first) // within 0.25 dB, or 6 dB made up
+            break;
+        gain = std::min(2 * first, gain * shortBy);
+    }
+}
+
+void fadeEnds(Samples& s, int rate, const Options& o)
 {
     const std::size_t in = std::min(s.size(), std::size_t(rate) * 5 / 1000);
     for (std::size_t i = 0; i < in; ++i)
@@ -235,6 +437,10 @@ void shapeEnds(Samples& s, int rate, const Options& o)
         const double x = double(i + 1) / double(out);
         s[s.size() - out + i] *= float(0.5 + 0.5 * std::cos(3.14159265358979 * x));
     }
+}
+
+void pad(Samples& s, int rate, const Options& o)
+{
     s.insert(s.begin(), std::size_t(o.padBefore * rate), 0.0f);
     s.insert(s.end(), std::size_t(o.padAfter * rate), 0.0f);
 }
@@ -318,13 +524,25 @@ int main(int argc, char** argv)
         }
         else if (a == "--keep-ends")
             o.keepEnds = true;
+        else if (a == "--release")
+            value(o.release);
+        else if (a == "--hiss")
+            value(o.hiss);
+        else if (a == "--tune-midi") {
+            double midi = 0;
+            value(midi);
+            o.tune = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+        } else if (a == "--loop")
+            value(o.loop);
         else
             files.push_back(a);
     }
     if (files.size() < 2)
     {
-        std::fprintf(stderr, "usage: mkvoice [--hold S] [--level DB] [--fade S] [--pad A B] [--keep-ends] "
-                             "IN.wav... OUT.(ogg|wav)\n");
+        std::fprintf(
+            stderr,
+            "usage: mkvoice [--hold S] [--release S] [--hiss HZ] [--tune-midi N] [--level DB] [--loop S] [--fade S] "
+            "[--pad A B] [--keep-ends] IN.wav... OUT.(ogg|wav)\n");
         return 2;
     }
     Samples s;
@@ -339,12 +557,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mkvoice: %s: nothing but silence\n", files[0].c_str());
         return 1;
     }
-    if (o.hold > 0)
+    if (o.hold > 0) {
         s = held(s, rate, o.hold);
-    if (o.level)
-        level(s, rate, o.levelDb);
-    if (!o.keepEnds)
-        shapeEnds(s, rate, o);
+        steadied(s, rate);
+    }
+    if (o.release > 0) s = released(s, rate, o.release, o.hiss);
+    if (o.tune > 0 && !tuned(s, rate, o.tune)) {
+        std::fprintf(stderr, "mkvoice: %s: no steady pitch to tune\n", files[0].c_str());
+        return 1;
+    }
+    // Levelled as heard: a short sound's fade-out is much of it.
+    if (!o.keepEnds) fadeEnds(s, rate, o);
+    if (o.level) level(s, rate, o.levelDb, o.release > 0);
+    // Folded after the limiter, whose gain would differ at the two ends.
+    if (o.loop > 0 && !looped(s, rate, o.loop)) {
+        std::fprintf(stderr, "mkvoice: %s: shorter than its loop and a sample\n", files[0].c_str());
+        return 1;
+    }
+    if (!o.keepEnds) pad(s, rate, o);
     if (!writeSound(files.back(), s, rate))
         return 1;
     return 0;
