@@ -16,9 +16,9 @@ stage "packages"
 "$root/scripts/setup.sh"
 stage "configure $build"
 configure "$build" "${release_options[@]}"
-stage "build the title and apphost"
-build "$build" "$build/run-build.log" apphost glyphmill
-stage "build the demo data (the first time takes a few minutes)"
-build "$build" "$build/run-data.log" demodata
+# One Ninja run for all three, so that the data's renders fill the cores
+# while the title's last files compile and link.
+stage "build the title, apphost and the demo data (the first time takes a few minutes)"
+build "$build" "$build/run-build.log" apphost glyphmill demodata
 stage "start apphost $*"
 exec "$build/platform/apphost" "$@"
