@@ -2,13 +2,10 @@
 // archive, read by the engine's reader, every id found in the "Credits"
 // string table, laid out with the title's spacing.
 
+#include "BuiltStrings.h"
 #include "dslib/core/GlobalTable.h"
-#include "dslib/data/FileMan.h"
-#include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
 #include "dslib/ui/Credits.h"
-#include "port/Files.h"
-#include "support/ResourceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +15,7 @@
 
 namespace {
 
-class CreditsContentTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-        theDSLib->fileMan = &fileMan;
-        theDSLib->localization = &localization;
-        theDSLib->strings = &strings;
-        ASSERT_TRUE(fileMan.registerArchive("/fs.arc", true)) << "the demo data is built";
-        localization.setLanguage(0);
-    }
-    void TearDown() override
-    {
-        theDSLib->strings = nullptr;
-        theDSLib->localization = nullptr;
-        theDSLib->fileMan = nullptr;
-    }
-
-    testsupport::ResourceServices services{true};
-    dslib::FileMan fileMan;
-    dslib::Localization localization;
-    dslib::Strings strings{5};
-};
+class CreditsContentTest : public datatest::BuiltStringTables {};
 
 } // namespace
 

@@ -2,12 +2,9 @@
 // and every English text of the built string tables calls the hub simply "the
 // factory" or "our factory"; the French texts keep their accents.
 
+#include "BuiltStrings.h"
 #include "dslib/core/GlobalTable.h"
-#include "dslib/data/FileMan.h"
-#include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
-#include "port/Files.h"
-#include "support/ResourceServices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +15,7 @@
 
 namespace {
 
-class ScriptText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-        theDSLib->fileMan = &fileMan;
-        theDSLib->localization = &localization;
-        theDSLib->strings = &strings;
-        ASSERT_TRUE(fileMan.registerArchive("/fs.arc", true)) << "the demo data is built";
-        localization.setLanguage(0);
-    }
-    void TearDown() override
-    {
-        theDSLib->strings = nullptr;
-        theDSLib->localization = nullptr;
-        theDSLib->fileMan = nullptr;
-    }
-
-    testsupport::ResourceServices services{true};
-    dslib::FileMan fileMan;
-    dslib::Localization localization;
-    dslib::Strings strings{5};
-};
+class ScriptText : public datatest::BuiltStringTables {};
 
 std::wstring lowered(std::wstring text)
 {

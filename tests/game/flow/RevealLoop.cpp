@@ -109,21 +109,6 @@ bool RevealLoop::stepUntilState(int id, int limit)
     return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
 }
 
-std::vector<std::string> RevealLoop::startedSince(std::size_t from) const
-{
-    std::vector<std::string> files;
-    const std::vector<std::string> log = audioLog();
-    for (std::size_t i = from; i < log.size(); ++i) {
-        if (log[i].find("\"event\":\"start\"") == std::string::npos) continue;
-        const std::size_t at = log[i].find("\"path\":\"");
-        if (at == std::string::npos) continue;
-        const std::size_t end = log[i].find('"', at + 8);
-        const std::string path = log[i].substr(at + 8, end - at - 8);
-        files.push_back(path.substr(path.rfind('/') + 1));
-    }
-    return files;
-}
-
 bool RevealLoop::contains(const std::vector<std::string>& files, const std::string& name)
 {
     for (const std::string& f : files)

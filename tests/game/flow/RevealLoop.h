@@ -41,8 +41,6 @@ protected:
     }
     // Steps until the current state has the id (at most limit frames).
     bool stepUntilState(int id, int limit);
-    // The files of the sounds started since the log had `from` lines.
-    std::vector<std::string> startedSince(std::size_t from) const;
     static bool contains(const std::vector<std::string>& files, const std::string& name);
 
     testsupport::ScriptedPen* m_pen = nullptr;

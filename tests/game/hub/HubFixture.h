@@ -100,20 +100,6 @@ protected:
         level.receive(event);
     }
     int pendingState() { return static_cast<int>(game().getPendingGameStateInfo().id); }
-    // The sound files started since that line of the audio log, by file name.
-    std::vector<std::string> startedSince(std::size_t from) const
-    {
-        std::vector<std::string> files;
-        const std::vector<std::string> log = audioLog();
-        for (std::size_t i = from; i < log.size(); ++i) {
-            if (log[i].find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = log[i].find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            const std::string path = log[i].substr(at + 8, log[i].find('"', at + 8) - at - 8);
-            files.push_back(path.substr(path.rfind('/') + 1));
-        }
-        return files;
-    }
     // Steps until a file whose name starts with the prefix has started (at
     // most limit frames); false when it never did.
     bool untilStarted(const std::string& prefix, std::size_t from, int limit = 1200)

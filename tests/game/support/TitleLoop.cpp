@@ -128,7 +128,7 @@ std::vector<std::string> TitleLoop::audioLog() const
     return platformtest::readLines(m_dir / "data/audio.log");
 }
 
-std::vector<std::string> TitleLoop::soundsStartedSince(std::size_t from) const
+std::vector<std::string> TitleLoop::startedSince(std::size_t from) const
 {
     std::vector<std::string> out;
     const std::vector<std::string> log = audioLog();
@@ -137,10 +137,17 @@ std::vector<std::string> TitleLoop::soundsStartedSince(std::size_t from) const
         if (line.find("\"event\":\"start\"") == std::string::npos) continue;
         const std::size_t at = line.find("\"path\":\"");
         if (at == std::string::npos) continue;
-        std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
-        path = path.substr(path.find_last_of('/') + 1);
-        out.push_back(path.substr(0, path.find('.')));
+        const std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+        out.push_back(path.substr(path.find_last_of('/') + 1));
     }
+    return out;
+}
+
+std::vector<std::string> TitleLoop::soundsStartedSince(std::size_t from) const
+{
+    std::vector<std::string> out = startedSince(from);
+    for (std::string& name : out)
+        name = name.substr(0, name.find('.'));
     return out;
 }
 

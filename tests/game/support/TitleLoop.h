@@ -43,7 +43,9 @@ protected:
     bool runUntilState(int id, int limit);
     std::vector<std::string> audioLog() const;
     // The sound files started since the audio log had `from` lines, in order,
-    // without their folders and extensions.
+    // by file name (without their folders).
+    std::vector<std::string> startedSince(std::size_t from) const;
+    // The same without their extensions.
     std::vector<std::string> soundsStartedSince(std::size_t from) const;
     // Only the voice lines of `heard`: sound effects, music, the interface's
     // sounds (clicks, the level-up fanfare) and the ball machine's picture

@@ -67,6 +67,20 @@ protected:
             dslib::LCD_HEIGHT = savedHeight;
         }
     }
+    // Starts the machine and runs until its first quiz stands: the machine,
+    // or null when the title never got there.
+    game::Pinwhirl* machineAtItsFirstQuiz()
+    {
+        game().setGameState(game::PinwhirlState::ID, {}, true);
+        if (!runUntilState(game::PinwhirlState::ID, 300)) return nullptr;
+        auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+        if (!state) return nullptr;
+        game::Pinwhirl& m = state->getMachine();
+        for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
+            frame();
+        return m.mode == game::Pinwhirl::MODE_QUIZ ? &m : nullptr;
+    }
+
     testsupport::ScriptedPen* pen = nullptr;
     int savedWidth = 0;
     int savedHeight = 0;
@@ -126,14 +140,9 @@ TEST_F(PinwhirlVisit, FreePlayAnswersLaunchesAndReturnsToTheHub)
 // The machine's rules on the real layout, once the first quiz stands.
 TEST_F(PinwhirlVisit, StoreLauncherDeadZoneQuizAndHintRules)
 {
-    game().setGameState(game::PinwhirlState::ID, {}, true);
-    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
-    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
-    ASSERT_NE(state, nullptr);
-    game::Pinwhirl& m = state->getMachine();
-    for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
-        frame();
-    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+    game::Pinwhirl* machine = machineAtItsFirstQuiz();
+    ASSERT_NE(machine, nullptr) << "the ball machine's first quiz";
+    game::Pinwhirl& m = *machine;
 
     // The store: +3 per right answer, at most 4; a deficit gives 0.
     struct StoreCase {
@@ -227,14 +236,9 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
 {
     // The pictures are drawn at random: the title seeds the generator with 0 at start-up.
     std::srand(0);
-    game().setGameState(game::PinwhirlState::ID, {}, true);
-    ASSERT_TRUE(runUntilState(game::PinwhirlState::ID, 300));
-    auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
-    ASSERT_NE(state, nullptr);
-    game::Pinwhirl& m = state->getMachine();
-    for (int f = 0; f < 600 && m.mode != game::Pinwhirl::MODE_QUIZ; ++f)
-        frame();
-    ASSERT_EQ(m.mode, game::Pinwhirl::MODE_QUIZ);
+    game::Pinwhirl* machine = machineAtItsFirstQuiz();
+    ASSERT_NE(machine, nullptr) << "the ball machine's first quiz";
+    game::Pinwhirl& m = *machine;
     // The three words are said while each picture glows in turn.
     for (int f = 0; f < 1200 && game::the.cutscene->getQueueLength() != 0; ++f)
         frame();
