@@ -272,7 +272,7 @@ double fundamentalOf(const Samples& s, std::size_t from, std::size_t n, int rate
 {
     const std::size_t minLag = std::size_t(rate) / 400, maxLag = std::size_t(rate) / 40;
     if (from + n + maxLag + 1 > s.size()) return 0;
-    std::vector<double> d(maxLag + 2, 0.0), c(maxLag + 2, 1.0);
+    std::vector<double> c(maxLag + 2, 1.0);
     double run = 0;
     for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
         double sum = 0;
@@ -280,7 +280,6 @@ double fundamentalOf(const Samples& s, std::size_t from, std::size_t n, int rate
             const double x = double(s[from + i]) - s[from + i + lag];
             sum += x * x;
         }
-        d[lag] = sum;
         run += sum;
         c[lag] = run > 0 ? sum * double(lag) / run : 1.0;
     }

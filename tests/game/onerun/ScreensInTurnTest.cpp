@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "StrokebyChild.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/Input.h"
 #include "dslib/data/ResourceManager.h"
@@ -190,30 +191,7 @@ protected:
     // between strokes; then the belt letters, each tapped once on screen.
     void trace(game::Strokeby& m)
     {
-        const game::StrokeTracer& t = m.getTracer();
-        const bool penIsDown = m_pen->next.first >= 0;
-        if (m.getMode() == game::Strokeby::MODE_TRACING) {
-            if (t.penDown == 0)
-                m_pen->next =
-                    penIsDown ? std::pair{-1, -1} : std::pair{t.targetPoint.x.toInt(), t.targetPoint.y.toInt()};
-            else {
-                const auto& p = t.refPoints[std::min<std::size_t>(t.currentFrame + 1, t.refPoints.size() - 1)];
-                m_pen->next = {p.x.toInt(), p.y.toInt()};
-            }
-            return;
-        }
-        if (m.getMode() == game::Strokeby::MODE_TAPPING && !penIsDown)
-            for (dslib::NewSpriteObject* letter : m.getTapLetters())
-                if (letter->hasFlag(dslib::Object::FLAG_TOUCHABLE)) {
-                    const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
-                    const int x = (box.min.x.toInt() + box.max.x.toInt()) / 2;
-                    const int y = (box.min.y.toInt() + box.max.y.toInt()) / 2;
-                    if (x >= 0 && x < 320) {
-                        m_pen->next = {x, y};
-                        return;
-                    }
-                }
-        m_pen->next = {-1, -1};
+        flowtest::playStrokebyFrame(m, *m_pen);
     }
 
     testsupport::ScriptedPen* m_pen = nullptr;
