@@ -81,18 +81,7 @@ protected:
         return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
     }
     // The sound files started, in order, as the platform's audio log has them.
-    std::vector<std::string> started()
-    {
-        std::vector<std::string> out;
-        for (const std::string& line : audioLog()) {
-            if (line.find("\"event\":\"start\"") == std::string::npos) continue;
-            const std::size_t at = line.find("\"path\":\"");
-            if (at == std::string::npos) continue;
-            const std::string path = line.substr(at + 8, line.find('"', at + 8) - at - 8);
-            out.push_back(path.substr(path.find_last_of('/') + 1));
-        }
-        return out;
-    }
+    std::vector<std::string> started() const { return startedSince(0); }
     bool heard(const std::string& file)
     {
         const std::vector<std::string> all = started();
