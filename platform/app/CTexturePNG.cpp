@@ -50,12 +50,17 @@ CTexturePNG::CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRo
 
 bool CTexturePNG::ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height)
 {
-    // Signature, IHDR length, "IHDR", width, height.
-    std::uint8_t head[24];
+    std::uint8_t head[kHeaderSize];
     std::ifstream in(path.raw(), std::ios::binary);
     if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    if (png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [&head](std::size_t at) {
+    return ReadSize(head, sizeof head, width, height);
+}
+
+bool CTexturePNG::ReadSize(const std::uint8_t* head, std::size_t size, std::uint32_t& width, std::uint32_t& height)
+{
+    if (!head || size < kHeaderSize) return false;
+    if (png_sig_cmp(const_cast<std::uint8_t*>(head), 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [head](std::size_t at) {
         return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
                std::uint32_t(head[at + 3]);
     };

@@ -8,6 +8,7 @@
 // PNG, or wider or higher than kMaxSide gives an empty picture (IsValid false,
 // no pixels); the size is refused from the header, before any allocation.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ public:
 
     // The largest side the device draws.
     static constexpr int kMaxSide = 2048;
+    // What ReadSize reads: the signature, the header chunk's length and name,
+    // its width and its height.
+    static constexpr std::size_t kHeaderSize = 24;
 
     // flipRows puts the bottom row first. The last two flags are accepted
     // for the device's signature; pixels are always kept and expanded.
@@ -38,6 +42,8 @@ public:
     // a PNG or has a side outside 1..kMaxSide. The pixel data is not looked
     // at, so a file damaged further on still answers true.
     static bool ReadSize(const Glib::ustring& path, std::uint32_t& width, std::uint32_t& height);
+    // The same on the first bytes of a PNG held in memory.
+    static bool ReadSize(const std::uint8_t* data, std::size_t size, std::uint32_t& width, std::uint32_t& height);
     ~CTexturePNG() = default;
 
     bool IsValid() const { return !m_pixels.empty(); }

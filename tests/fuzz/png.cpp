@@ -1,5 +1,6 @@
 // A PNG picture on any bytes through CTexturePNG: a picture that decodes has
-// exactly the pixels its size and format say.
+// exactly the pixels its size and format say, and the size read from the
+// header alone is that size.
 
 #include "FuzzHarness.h"
 
@@ -10,6 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Bytes bytes(data, data + size);
+    std::uint32_t width = 0, height = 0;
+    const bool sized = CTexturePNG::ReadSize(bytes.empty() ? nullptr : bytes.data(), bytes.size(), width, height);
+    if (sized && (width == 0 || height == 0 || width > std::uint32_t(CTexturePNG::kMaxSide) ||
+                  height > std::uint32_t(CTexturePNG::kMaxSide)))
+        std::abort();
     for (bool flip : {false, true})
     {
         CTexturePNG picture(bytes.empty() ? nullptr : bytes.data(), bytes.size(), flip);
@@ -18,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t expected =
             std::size_t(picture.GetWidth()) * picture.GetHeight() * std::size_t(picture.GetBytesPerPixel());
         if (expected == 0 || picture.GetDataSize() != expected)
+            std::abort();
+        if (!sized || width != std::uint32_t(picture.GetWidth()) || height != std::uint32_t(picture.GetHeight()))
             std::abort();
     }
     return 0;
