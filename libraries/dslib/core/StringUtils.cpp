@@ -23,6 +23,11 @@ uint32_t hashBytes(const char* s, size_t n)
 
 int generateHash(const std::string& s) { return static_cast<int>(hashBytes(s.data(), s.size())); }
 
+int generateHash(std::string_view s)
+{
+    return static_cast<int>(hashBytes(s.data(), s.size()));
+}
+
 int generateHash(const char* s) { return s ? static_cast<int>(hashBytes(s, std::strlen(s))) : 5381; }
 
 std::wstring stringToWstring(const std::string& s)

@@ -16,6 +16,7 @@ class BillboardSprite;
 // A-Z lowered); the first character takes no part, so "ab" and "xb" collide.
 int generateHash(const std::string& s);
 int generateHash(const char* s);
+int generateHash(std::string_view s);
 
 std::wstring stringToWstring(const std::string& s);
 std::wstring stringToWstring(const char* s);

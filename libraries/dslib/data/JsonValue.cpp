@@ -219,12 +219,6 @@ JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
     return it != members.end() && it->first == hash ? &*it : nullptr;
 }
 
-const JsonValue& JsonValue::getByHash(std::int32_t hash) const
-{
-    const Member* member = findMember(hash);
-    return member ? member->second : emptyVal;
-}
-
 const JsonValue& JsonValue::findObject(std::int32_t hash) const
 {
     if (m_type == objectValue)
@@ -387,10 +381,19 @@ std::string JsonValue::asString() const
     return std::string();
 }
 
+std::string_view JsonValue::asStringView() const
+{
+    if (m_type == stringValue)
+        return std::string_view(stringBytes(m_value.string), stringLength(m_value.string));
+    if (m_type == booleanValue)
+        return m_value.b ? "true" : "false";
+    return std::string_view();
+}
+
 std::int32_t JsonValue::asStringHash() const
 {
     if (m_type == stringValue)
-        return generateHash(asString());
+        return generateHash(asStringView());
     if (m_type == stringHashValue)
         return m_value.i;
     return -1;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,12 @@ public:
     // Lookups (emptyVal when absent).
     const JsonValue& findObject(std::int32_t hash) const;
     const JsonValue& findObject(const std::string& name) const;
-    const JsonValue& getByHash(std::int32_t hash) const;
+    // Inline: widgets ask every item for each key they know, most of them absent.
+    const JsonValue& getByHash(std::int32_t hash) const
+    {
+        const Member* member = findMember(hash);
+        return member ? member->second : emptyVal;
+    }
     const JsonValue& operator[](const std::string& name) const;
     const JsonValue& operator[](unsigned index) const;
     JsonValue& operator[](unsigned index);
@@ -114,6 +120,9 @@ public:
     std::uint32_t asUInt() const;
     bool asBool() const;
     std::string asString() const;
+    // What asString answers, without a copy: valid while the value lives
+    // unchanged.
+    std::string_view asStringView() const;
     std::int32_t asStringHash() const;
     std::int64_t asDouble() const;
     bool isConvertibleTo(JsonValueType type) const;

@@ -8,6 +8,7 @@
 #include "dslib/data/RdtResourceFactory.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace dslib {
 
@@ -69,7 +70,8 @@ bool ResourceManager::answersHold()
     if (!m_steadyFactories)
         return false;
     const Localization* loc = theDSLib->localization;
-    const char* prefix = loc ? loc->getPathPrefix() : "";
+    // Asked on every look-up: the prefix's length is known, so no strlen.
+    const std::string_view prefix = loc ? std::string_view(loc->getPathPrefix(), loc->getPrefixLength()) : "";
     if (m_answersFileChanges != FileMan::getChangeCount() ||
         m_answersContentChanges != ResourceFactory::getContentChanges() || m_answersPrefix != prefix)
     {

@@ -45,6 +45,24 @@ std::wstring widen(std::string_view s)
     return out;
 }
 
+// Archive::getFileHash of name with every letter passed through fold; a
+// short name (every table and string name) is folded on the stack.
+template <typename Fold>
+std::uint32_t foldedFileHash(std::string_view name, Fold fold)
+{
+    char shortName[128];
+    if (name.size() <= sizeof shortName)
+    {
+        for (std::size_t i = 0; i < name.size(); ++i)
+            shortName[i] = fold(name[i]);
+        return Archive::getFileHash(std::string_view(shortName, name.size()));
+    }
+    std::string folded(name);
+    for (char& c : folded)
+        c = fold(c);
+    return Archive::getFileHash(folded);
+}
+
 bool readAt(File& file, std::uint32_t offset, void* buffer, std::uint32_t count)
 {
     if (std::uint64_t(offset) + count > file.getLength())
@@ -73,20 +91,12 @@ int Strings::effective(int language)
 
 std::uint32_t Strings::fileHash(std::string_view name)
 {
-    std::string lowered(name);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return Archive::getFileHash(lowered);
+    return foldedFileHash(name, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
 }
 
 std::uint32_t Strings::getStrID(std::string_view name)
 {
-    std::string raised(name);
-    for (char& c : raised)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return Archive::getFileHash(raised);
+    return foldedFileHash(name, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
 }
 
 int Strings::getLanguageIdFromString(std::string_view name)
@@ -208,9 +218,26 @@ const wchar_t* Strings::find(std::uint32_t id, const char* table, int language, 
 {
     if (!table)
         return nullptr;
+    const std::string_view tableName(table);
     for (const std::string& suffix : m_suffixes)
     {
-        StringFile* f = loadAndGetFile(std::string(table) + suffix, language);
+        // Table and suffix are joined on the stack when they fit: a label
+        // looks its text up on every build.
+        char joined[128];
+        std::string longName;
+        std::string_view name;
+        if (tableName.size() + suffix.size() <= sizeof joined)
+        {
+            std::memcpy(joined, tableName.data(), tableName.size());
+            std::memcpy(joined + tableName.size(), suffix.data(), suffix.size());
+            name = std::string_view(joined, tableName.size() + suffix.size());
+        }
+        else
+        {
+            longName = std::string(tableName) + suffix;
+            name = longName;
+        }
+        StringFile* f = loadAndGetFile(name, language);
         if (!f)
             continue;
         const ST2IndexRecord* first = f->records.data();

@@ -4,6 +4,8 @@
 #include "dslib/data/ResourceManager.h"
 #include "port/Print.h"
 
+#include <string>
+
 namespace dslib {
 
 FontOverlay::FontRef fontByName(const char* name)
@@ -12,7 +14,10 @@ FontOverlay::FontRef fontByName(const char* name)
         return {};
     // Loading it tells what it is: a name that a sprite (or anything but a
     // whole file) answers to is no font, and its data must not be read as one.
-    FontOverlay::FontRef font(theDSLib->resourceManager->getNonSafe(name));
+    // Every label asks by name; the name goes through one buffer kept from
+    // call to call (the manager never asks for a font while it finds one).
+    static std::string lookUp;
+    FontOverlay::FontRef font(theDSLib->resourceManager->getNonSafe(lookUp.assign(name)));
     const ResourceLoader* loader = font.getLoader();
     const ResourceData* data = loader ? loader->getData() : nullptr;
     if (loader && (!data || data->getType() != ResourceData::kBinary)) {

@@ -153,6 +153,13 @@ unsigned FontFile::mapping(std::uint32_t code) const
     return 0;
 }
 
+std::uint8_t FontFile::advance(unsigned index) const
+{
+    if (!m_data)
+        return 0;
+    return m_data[HEADER_SIZE + 4ull * m_header.codeCount + 16ull * (index < m_glyphCount ? index : 0) + 4];
+}
+
 FontCharInfo FontFile::glyph(unsigned index) const
 {
     FontCharInfo g{};

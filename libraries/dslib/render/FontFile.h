@@ -79,6 +79,8 @@ public:
     unsigned mapping(std::uint32_t code) const;
     // The glyph record; indices at or past the record count give record 0.
     FontCharInfo glyph(unsigned index) const;
+    // glyph(index).advance alone, for measuring text.
+    std::uint8_t advance(unsigned index) const;
 
     unsigned sheetWidth() const { return 8u << m_header.sheetWidthExp; }
     unsigned sheetHeight() const { return 8u << m_header.sheetHeightExp; }

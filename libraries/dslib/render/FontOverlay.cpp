@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cwchar>
 
 namespace dslib {
 
@@ -176,6 +177,9 @@ std::wstring FontOverlay::prepareText(const wchar_t* source) const
     std::wstring out;
     if (!source)
         return out;
+    // Most texts come out as long as they went in: one allocation, not a
+    // growth step every few characters.
+    out.reserve(std::wcslen(source));
     for (std::size_t i = 0; source[i] != 0;) {
         const wchar_t c = source[i];
         const std::uint32_t code = low16(c);
@@ -294,7 +298,7 @@ int FontOverlay::scaledY(int v) const
 
 int FontOverlay::getCharSpaceX(std::uint32_t code) const
 {
-    return scaledX(m_font.glyph(m_font.mapping(code)).advance);
+    return scaledX(m_font.advance(m_font.mapping(code)));
 }
 
 int FontOverlay::glyphAdvance(std::uint32_t code) const { return getCharSpaceX(code) - kerning; }
@@ -484,6 +488,29 @@ int FontOverlay::getTextWidth() const
     return widest;
 }
 
+void FontOverlay::measureText(int& width, int& height) const
+{
+    const unsigned length = textLength();
+    const int advance = lineAdvance();
+    width = 0;
+    height = 0;
+    // Every line counts towards the width; the height stops at the first
+    // line that a paged box cannot hold, as getTextHeight's does.
+    bool paged = false;
+    for (unsigned i = 0; i < length;) {
+        unsigned n = 0;
+        const int w = getLineWidth(i, &n);
+        if (w > width) width = w;
+        if (!paged) {
+            if ((flags & FLAG_PAGE) && i > 0 && height + advance > boxHeight)
+                paged = true;
+            else
+                height += advance;
+        }
+        i += n;
+    }
+}
+
 bool FontOverlay::measureStillHolds() const
 {
     const Measure& m = m_measure;
@@ -510,8 +537,7 @@ const FontOverlay::Box& FontOverlay::getBoundingBox()
             m.spacing = spacing;
             m.layoutFlags = static_cast<std::uint8_t>(flags & (FLAG_WRAP | FLAG_PAGE));
             m.highlighting = ms_specialHighlightingOn;
-            m.width = getTextWidth();
-            m.height = getTextHeight(0, nullptr);
+            measureText(m.width, m.height);
         }
         boundingBox.minX = offsetX * 4096;
         boundingBox.minY = offsetY * 4096;

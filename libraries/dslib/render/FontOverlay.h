@@ -175,6 +175,8 @@ private:
         int width = 0, height = 0;
     };
     bool measureStillHolds() const;
+    // getTextWidth() and getTextHeight(0, nullptr) in one walk over the lines.
+    void measureText(int& width, int& height) const;
     Measure m_measure;
 };
 

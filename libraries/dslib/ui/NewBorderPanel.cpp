@@ -77,8 +77,11 @@ void NewBorderPanel::setResource(const std::string& name)
 {
     m_resourceName = name;
     ResourceManager* manager = theDSLib ? theDSLib->resourceManager : nullptr;
+    // The nine piece names share one buffer.
+    std::string pieceName;
     for (int i = 0; i < PIECE_COUNT; ++i)
-        m_resources[i] = manager ? manager->getNonSafe(name + ms_suffixes[i]) : ResourceRef<ResourceData, 0>();
+        m_resources[i] = manager ? manager->getNonSafe(pieceName.assign(name).append(ms_suffixes[i]))
+                                 : ResourceRef<ResourceData, 0>();
     deletePieces();
     for (int i = 0; i < PIECE_COUNT; ++i)
     {

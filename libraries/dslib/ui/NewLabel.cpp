@@ -288,7 +288,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
         {
-            const std::string hor = align[0u].asString(), ver = align[1u].asString();
+            const std::string_view hor = align[0u].asStringView(), ver = align[1u].asStringView();
             for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
             {
                 if (hor == w.word)
@@ -308,7 +308,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             const std::string table = tableValue.isEmptyValue() ? "GameStrings" : tableValue.asString();
             Strings* strings = theDSLib ? theDSLib->strings : nullptr;
             const std::wstring shown =
-                strings ? strings->getFromParsedFilename(text.asString(), table.c_str(), -1) : std::wstring();
+                strings ? strings->getFromParsedFilename(text.asStringView(), table.c_str(), -1) : std::wstring();
             if (FontOverlay* overlay = getOverlay())
             {
                 overlay->setText(shown.c_str());

@@ -9,6 +9,9 @@
 #include "dslib/ui/NewBorderPanel.h"
 #include "dslib/ui/NewPanel.h"
 
+#include <array>
+#include <string_view>
+
 namespace dslib {
 namespace Json {
 
@@ -29,7 +32,19 @@ const std::int32_t radioGroupIdHash = generateHash("radioGroupId");
 
 namespace {
 
-const char* const kAnonymous = "Anonymous Object";
+constexpr std::string_view kAnonymous = "Anonymous Object";
+
+// Containers hold buttons, labels, sprites, check boxes and radio buttons;
+// buttons of every kind hold labels and sprites; nothing nests further.
+const std::array<JsonMenuPlugIn::Composition, 7> kComposition = {{
+    {generateHash("borderPanel"), {1, 0x76}},
+    {generateHash("button"), {2, 0x14}},
+    {generateHash("label"), {4, 0}},
+    {generateHash("panel"), {8, 0x76}},
+    {generateHash("spriteObject"), {16, 0}},
+    {generateHash("checkbox"), {32, 0x14}},
+    {generateHash("radioButton"), {64, 0x14}},
+}};
 
 void onBothCameras(Object* obj)
 {
@@ -38,38 +53,32 @@ void onBothCameras(Object* obj)
 }
 
 // The first element of an array whose "name" is exactly `name`; null when none.
-const JsonValue* elementNamed(const JsonValue& array, const std::string& name)
+const JsonValue* elementNamed(const JsonValue& array, std::string_view name)
 {
     for (const JsonValue& element : array.elements())
-        if (element.getByHash(nameHash).asString() == name) return &element;
+        if (element.getByHash(nameHash).asStringView() == name) return &element;
     return nullptr;
 }
 
 } // namespace
 
 JsonMenuPlugIn::JsonMenuPlugIn(const std::string& fileName, GenericMenu* menu, const JsonObjectFactory* includes)
-    : JsonBasePlugIn(fileName, new JsonMenuMakerDirectory()), m_menu(menu), m_includes(includes)
+    : JsonBasePlugIn(fileName, new JsonMenuMakerDirectory()), m_composition(kComposition), m_menu(menu),
+      m_includes(includes)
+{}
+
+const JsonMenuPlugIn::ItemCompositionStruct* JsonMenuPlugIn::compositionOf(std::int32_t key) const
 {
-    // Containers hold buttons, labels, sprites, check boxes and radio buttons;
-    // buttons of every kind hold labels and sprites; nothing nests further.
-    const struct {
-        const char* key;
-        std::uint32_t flag;
-        std::uint32_t children;
-    } rows[] = {
-        {"borderPanel", 1, 0x76}, {"button", 2, 0x14},    {"label", 4, 0},           {"panel", 8, 0x76},
-        {"spriteObject", 16, 0},  {"checkbox", 32, 0x14}, {"radioButton", 64, 0x14},
-    };
-    for (const auto& row : rows)
-        m_composition[generateHash(row.key)] = {row.flag, row.children};
+    for (const Composition& row : m_composition)
+        if (row.key == key) return &row.rule;
+    return nullptr;
 }
 
 bool JsonMenuPlugIn::mayContain(std::int32_t ownerKey, std::int32_t childKey) const
 {
-    const auto owner = m_composition.find(ownerKey);
-    const auto child = m_composition.find(childKey);
-    return owner != m_composition.end() && child != m_composition.end() &&
-           (owner->second.allowedChildFlags & child->second.itemFlag) != 0;
+    const ItemCompositionStruct* owner = compositionOf(ownerKey);
+    const ItemCompositionStruct* child = compositionOf(childKey);
+    return owner && child && (owner->allowedChildFlags & child->itemFlag) != 0;
 }
 
 bool JsonMenuPlugIn::beginPopulation()
@@ -191,7 +200,7 @@ bool JsonMenuPlugIn::finishProductAssembly(const JsonValue& item, Object* obj, O
         delete obj;
         return false;
     }
-    const std::string name = record ? item.getByHash(nameHash).asString() : std::string(kAnonymous);
+    const std::string_view name = record ? item.getByHash(nameHash).asStringView() : kAnonymous;
     m_names.push_back(name);
     Object* parent = owner ? owner : currentRoot();
     if (!obj || !parent) {
@@ -205,7 +214,7 @@ bool JsonMenuPlugIn::finishProductAssembly(const JsonValue& item, Object* obj, O
     parent->add(obj);
     finishCustomAssembly(item, obj);
     if (record)
-        m_menu->recordObject(name, obj);
+        m_menu->recordObject(std::string(name), obj);
     else
         m_menu->addAnonymousObject(obj);
     m_names.pop_back();
@@ -225,8 +234,8 @@ bool JsonMenuPlugIn::finishCustomAssembly(const JsonValue& item, Object* obj)
         if (!maker) continue;
         const JsonValue& children = member.second;
         if (!mayContain(ownType, key)) {
-            DSLIB_DATA_LOG("Layout %s: %s may not hold that item type (name hash %d); ignored\n", m_fileName.c_str(),
-                           m_names.back().c_str(), key);
+            DSLIB_DATA_LOG("Layout %s: %.*s may not hold that item type (name hash %d); ignored\n", m_fileName.c_str(),
+                           static_cast<int>(m_names.back().size()), m_names.back().data(), key);
             continue;
         }
         m_typeKeys.push_back(key);
@@ -253,7 +262,7 @@ void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
     if (!obj) return;
     const JsonValue& from = item.getByHash(inheritFromHash);
     if (from.isEmptyValue()) return;
-    const std::string path = from.asString();
+    const std::string_view path = from.asStringView();
     if (path.empty()) return;
     const JsonValue* parent = nullptr;
     if (!findParent(path, parent)) {
@@ -263,16 +272,16 @@ void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
     if (!parent) return;
     for (const JsonValue* link : m_inheritChain) {
         if (link == parent) {
-            DSLIB_DATA_LOG("Layout %s: \"inheritFrom\": \"%s\" comes back to an item already on its chain; "
+            DSLIB_DATA_LOG("Layout %s: \"inheritFrom\": \"%.*s\" comes back to an item already on its chain; "
                            "the loop is not followed\n",
-                           m_fileName.c_str(), path.c_str());
+                           m_fileName.c_str(), static_cast<int>(path.size()), path.data());
             clearRootTransitionRecord();
             return;
         }
     }
     if (m_inheritChain.size() >= kMaxInheritDepth) {
-        DSLIB_DATA_LOG("Layout %s: \"inheritFrom\" chain longer than %zu items is cut at \"%s\"\n", m_fileName.c_str(),
-                       kMaxInheritDepth, path.c_str());
+        DSLIB_DATA_LOG("Layout %s: \"inheritFrom\" chain longer than %zu items is cut at \"%.*s\"\n",
+                       m_fileName.c_str(), kMaxInheritDepth, static_cast<int>(path.size()), path.data());
         clearRootTransitionRecord();
         return;
     }
@@ -283,14 +292,14 @@ void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
     eraseLastKnownRootTransition();
 }
 
-bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& parent)
+bool JsonMenuPlugIn::findParent(std::string_view from, const JsonValue*& parent)
 {
     if (m_fileRoots.empty()) recordRootTransition(*m_root);
     const JsonValue* value = m_fileRoots.back();
-    std::string wanted = from;
+    std::string_view wanted = from;
     bool wholeRoot = false;
 
-    if (from.find('/') == std::string::npos) {
+    if (from.find('/') == std::string_view::npos) {
         // A plain name: a sibling of the same type in the same screen.
         value = &value->getByHash(m_topScreen ? topMenuHash : bottomMenuHash).getByHash(m_screenTypeKey);
         const std::int32_t ownType = m_typeKeys.empty() ? m_screenTypeKey : m_typeKeys.back();
@@ -300,21 +309,22 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
         bool first = true;
         while (start <= from.size()) {
             std::size_t end = from.find('/', start);
-            if (end == std::string::npos) end = from.size();
-            const std::string segment = from.substr(start, end - start);
+            if (end == std::string_view::npos) end = from.size();
+            const std::string_view segment = from.substr(start, end - start);
             const bool fileSegment = first && start == 0 && segment.empty() && end < from.size();
             first = false;
             start = end + 1;
             if (fileSegment) {
                 // "/name/...": the next segment names a layout file.
                 std::size_t fileEnd = from.find('/', start);
-                if (fileEnd == std::string::npos) fileEnd = from.size();
-                const std::string file = from.substr(start, fileEnd - start);
+                if (fileEnd == std::string_view::npos) fileEnd = from.size();
+                const std::string_view file = from.substr(start, fileEnd - start);
                 start = fileEnd + 1;
                 if (file == m_fileName) {
                     value = m_root;
                 } else {
-                    const JsonValue& included = m_includes ? m_includes->grabIncludeFile(file) : JsonValue::emptyVal;
+                    const JsonValue& included =
+                        m_includes ? m_includes->grabIncludeFile(std::string(file)) : JsonValue::emptyVal;
                     if (included.isEmptyValue()) return false;
                     value = &included;
                 }
@@ -336,7 +346,7 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
                 value = &value->findObject(hash);
                 if (value->isEmptyValue()) return false;
             } else if (value->isObject()) {
-                if (value->getByHash(nameHash).asString() != segment) return false;
+                if (value->getByHash(nameHash).asStringView() != segment) return false;
             } else if (value->isArray()) {
                 value = elementNamed(*value, segment);
                 if (!value) return false;
@@ -345,7 +355,7 @@ bool JsonMenuPlugIn::findParent(const std::string& from, const JsonValue*& paren
     }
 
     if (value->isObject()) {
-        if (wholeRoot || value->getByHash(nameHash).asString() == wanted) parent = value;
+        if (wholeRoot || value->getByHash(nameHash).asStringView() == wanted) parent = value;
     } else if (value->isArray()) {
         parent = elementNamed(*value, wanted);
     }

@@ -23,9 +23,10 @@
 
 #include "dslib/ui/json/JsonObjectFactory.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dslib {
@@ -76,6 +77,11 @@ public:
         std::uint32_t itemFlag;
         std::uint32_t allowedChildFlags;
     };
+    // One row of the composition table: an item type key and its rule.
+    struct Composition {
+        std::int32_t key;
+        ItemCompositionStruct rule;
+    };
 
     // `includes` answers inheritance paths into other files (null: only this
     // file's own name resolves).
@@ -125,12 +131,15 @@ private:
     void resolveParent(const JsonValue& item, Object* obj);
     // The value an "inheritFrom" text names (null when it names nothing);
     // false when the resolution failed.
-    bool findParent(const std::string& from, const JsonValue*& parent);
+    bool findParent(std::string_view from, const JsonValue*& parent);
     Component* currentRoot() const;
+    // The rule of an item type key; null for a key that is no item type.
+    const ItemCompositionStruct* compositionOf(std::int32_t key) const;
 
-    std::map<std::int32_t, ItemCompositionStruct> m_composition;
+    std::array<Composition, 7> m_composition;
     std::vector<const JsonValue*> m_fileRoots;
-    std::vector<std::string> m_names;
+    // Views of the names in the tree being built, which outlives the stack.
+    std::vector<std::string_view> m_names;
     std::vector<std::int32_t> m_typeKeys;
     std::int32_t m_screenTypeKey = 0;
     GenericMenu* m_menu;

@@ -11,6 +11,8 @@
 #include "dslib/ui/GenericMenu.h"
 #include "dslib/ui/json/JsonMenuPlugIn.h"
 
+#include <algorithm>
+
 namespace dslib {
 
 const std::int32_t topScreenHash = generateHash("topScreen");
@@ -20,13 +22,19 @@ namespace Json {
 bool JsonBaseMakerDirectory::registerMakerFunc(const std::string& typeName, MakerFunc maker)
 {
     if (!maker || typeName.empty()) return false;
-    return m_makers.emplace(generateHash(typeName), maker).second;
+    const std::int32_t key = generateHash(typeName);
+    const auto at = std::lower_bound(m_makers.begin(), m_makers.end(), key,
+                                     [](const auto& entry, std::int32_t k) { return entry.first < k; });
+    if (at != m_makers.end() && at->first == key) return false;
+    m_makers.insert(at, {key, maker});
+    return true;
 }
 
 MakerFunc JsonBaseMakerDirectory::getMakerFunc(const int& hash) const
 {
-    const auto found = m_makers.find(hash);
-    return found == m_makers.end() ? nullptr : found->second;
+    for (const auto& entry : m_makers)
+        if (entry.first >= hash) return entry.first == hash ? entry.second : nullptr;
+    return nullptr;
 }
 
 void JsonBaseMakerDirectory::getRegisteredMakerKeys(std::vector<int>& out) const

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dslib {
@@ -37,7 +38,7 @@ using MakerFunc = Object* (*)(const JsonValue& item);
 // The makers one plug-in knows, keyed by the hash of the item type name.
 class JsonBaseMakerDirectory {
 public:
-    JsonBaseMakerDirectory() = default;
+    JsonBaseMakerDirectory() { m_makers.reserve(kUsualMakers); }
     virtual ~JsonBaseMakerDirectory() = default;
     JsonBaseMakerDirectory(const JsonBaseMakerDirectory&) = delete;
     JsonBaseMakerDirectory& operator=(const JsonBaseMakerDirectory&) = delete;
@@ -51,7 +52,9 @@ public:
     void getRegisteredMakerKeys(std::vector<int>& out) const;
 
 private:
-    std::map<std::int32_t, MakerFunc> m_makers;
+    static constexpr std::size_t kUsualMakers = 8;
+    // Ascending by key: a handful of entries, asked for on every item member.
+    std::vector<std::pair<std::int32_t, MakerFunc>> m_makers;
 };
 
 // Builds one kind of client from a parsed layout; lives for one population.
