@@ -9,12 +9,13 @@
 namespace dslib {
 
 template <typename Fn>
-void forEachJsonPass(const Object& object, const Json::JsonValue* value, Fn fn)
+void forEachJsonPass(const Object&, const Json::JsonValue* value, Fn fn)
 {
-    Json::JsonValue inherited;
-    const int passes = object.getNumPassesForJsonData(value, inherited);
-    for (int pass = 0; pass < passes; ++pass)
-        fn((passes == 2 && pass == 0) ? inherited : *value);
+    if (!value)
+        return;
+    if (const Json::JsonValue* inherited = Object::getInheritablePass(value))
+        fn(*inherited);
+    fn(*value);
 }
 
 } // namespace dslib

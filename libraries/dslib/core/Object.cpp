@@ -451,19 +451,27 @@ void Object::setOffset(const basic_sVector<int>& offset)
 
 int Object::getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValue& inherited) const
 {
-    if (!value || !value->isValidKey(s_keyInheritable))
+    if (!value)
+        return 0;
+    if (!value->isValidKey(s_keyInheritable))
         return 1;
     inherited = value->getByHash(s_keyInheritable);
     return 2;
+}
+
+const Json::JsonValue* Object::getInheritablePass(const Json::JsonValue* value)
+{
+    if (!value || !value->isValidKey(s_keyInheritable))
+        return nullptr;
+    return &value->getByHash(s_keyInheritable);
 }
 
 int Object::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!value)
         return 0;
-    Json::JsonValue inherited;
-    if (getNumPassesForJsonData(value, inherited) == 2)
-        applyJsonPass(inherited);  // the object's own keys, read second, win
+    if (const Json::JsonValue* inherited = getInheritablePass(value))
+        applyJsonPass(*inherited);  // the object's own keys, read second, win
     applyJsonPass(*value);
     return 1;
 }

@@ -119,8 +119,13 @@ public:
     // Unlinks every child; owned children are deleted, the others survive parentless.
     void clear();
     const std::string& getObjectName() const;
-    // 2 when the value has an "inheritable" member (copied into inherited), else 1.
+    // 0 for no value; 2 when the value has an "inheritable" member (copied
+    // into inherited), else 1.
     int getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValue& inherited) const;
+    // The value's "inheritable" member, read before the value itself; null
+    // when there is none. The passes of getNumPassesForJsonData, without the
+    // copy: every class of a widget asks for them again.
+    static const Json::JsonValue* getInheritablePass(const Json::JsonValue* value);
 
     bool isVisibleRecursive() const { return allUp(FLAG_VISIBLE); }
     bool isActiveRecursive() const { return allUp(FLAG_ACTIVE); }

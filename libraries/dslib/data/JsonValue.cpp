@@ -206,8 +206,7 @@ JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
     // Members are kept in hash order. Layout objects hold a handful of keys
     // and are asked for many that they lack: a short walk that stops at the
     // first larger hash beats halving there.
-    constexpr std::size_t kWalk = 8;
-    if (members.size() <= kWalk)
+    if (members.size() <= kShortWalk)
     {
         for (Member& m : members)
             if (m.first >= hash)

@@ -97,9 +97,19 @@ public:
     // Lookups (emptyVal when absent).
     const JsonValue& findObject(std::int32_t hash) const;
     const JsonValue& findObject(const std::string& name) const;
-    // Inline: widgets ask every item for each key they know, most of them absent.
+    // Inline: widgets ask every item for each key they know, most of them
+    // absent, and layout objects hold a handful of members (see findMember).
     const JsonValue& getByHash(std::int32_t hash) const
     {
+        if (m_type != objectValue)
+            return emptyVal;
+        if (m_value.object->size() <= kShortWalk)
+        {
+            for (const Member& m : *m_value.object)
+                if (m.first >= hash)
+                    return m.first == hash ? m.second : emptyVal;
+            return emptyVal;
+        }
         const Member* member = findMember(hash);
         return member ? member->second : emptyVal;
     }
@@ -185,6 +195,9 @@ private:
     static std::uint32_t stringLength(const char* block);
     static const char* stringBytes(const char* block) { return block + sizeof(std::uint32_t); }
     Member* findMember(std::int32_t hash) const;
+    // Objects of up to this many members are searched by a walk that stops
+    // at the first larger hash; larger ones by halving.
+    static constexpr std::size_t kShortWalk = 8;
 
     union Payload
     {

@@ -374,8 +374,7 @@ int NewButton::assignFromJsonData(const Json::JsonValue* value)
 {
     if (!Component::assignFromJsonData(value))
         return 0;
-    Json::JsonValue unused;
-    const bool twoPasses = getNumPassesForJsonData(value, unused) == 2;
+    const bool twoPasses = getInheritablePass(value) != nullptr;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& resource = v.getByHash(resourceHash); !resource.isEmptyValue())
         {

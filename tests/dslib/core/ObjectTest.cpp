@@ -439,6 +439,18 @@ TEST_F(SceneTree, JsonKeys)
     }
     Probe o("o");
     EXPECT_EQ(0, o.assignFromJsonData(nullptr));
+    // No value, no passes; an "inheritable" block is a copy read first.
+    dslib::Json::JsonValue inherited;
+    EXPECT_EQ(0, o.getNumPassesForJsonData(nullptr, inherited));
+    {
+        dslib::Json::JsonReader reader;
+        dslib::Json::JsonValue plain, templated;
+        ASSERT_TRUE(reader.parse(R"({"priority":1})", plain));
+        ASSERT_TRUE(reader.parse(R"({"inheritable":{"priority":3},"priority":1})", templated));
+        EXPECT_EQ(1, o.getNumPassesForJsonData(&plain, inherited));
+        EXPECT_EQ(2, o.getNumPassesForJsonData(&templated, inherited));
+        EXPECT_EQ(3, inherited["priority"].asInt());
+    }
 
     // "touchable": false also ends a touch or drag in progress at once.
     o.setFlags(o.getFlags() | 0x790 | Object::FLAG_DRAGGABLE);

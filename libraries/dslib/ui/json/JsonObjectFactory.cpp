@@ -17,6 +17,12 @@ namespace dslib {
 
 const std::int32_t topScreenHash = generateHash("topScreen");
 
+namespace {
+
+const std::int32_t includeHash = generateHash("include");
+
+} // namespace
+
 namespace Json {
 
 bool JsonBaseMakerDirectory::registerMakerFunc(const std::string& typeName, MakerFunc maker)
@@ -115,7 +121,10 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
     }
     ResourceManager* resources = theDSLib ? theDSLib->resourceManager : nullptr;
     if (!resources) return false;
-    ResourceRef<ResourceData, 0> found = resources->getNonSafe("json/" + name + ".json");
+    std::string path;
+    path.reserve(name.size() + 10);
+    path.append("json/").append(name).append(".json");
+    ResourceRef<ResourceData, 0> found = resources->getNonSafe(path);
     if (!found) {
         DSLIB_DATA_LOG("Layout json/%s.json cannot be read: no such file\n", name.c_str());
         return false;
@@ -144,7 +153,7 @@ bool JsonObjectFactory::readJsonFile(const std::string& name, Json::JsonValue& o
 
 bool JsonObjectFactory::buildHiearchy(const Json::JsonValue& tree)
 {
-    const Json::JsonValue& include = tree["include"];
+    const Json::JsonValue& include = tree.getByHash(includeHash);
     if (include.isEmptyValue()) return true;
     // Follows an added include's own includes with that file as the includer.
     auto follow = [this](const std::string& name) {
