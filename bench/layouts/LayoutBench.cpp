@@ -1,7 +1,7 @@
 // Building the largest demo menu layout (read it and its include from the
 // packed archive, parse both, make, configure, nest and record every object;
 // the art already cached and loaded) against parsing the same two JSON texts alone, in
-// one run. Prints the ratio; the goal is a build costing at most 5 parses.
+// one run. Prints the ratio; the goal is a build costing at most 3 parses.
 //
 // Needs the built demo data (the demodata target).
 

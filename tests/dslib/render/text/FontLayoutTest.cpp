@@ -278,6 +278,7 @@ TEST(FontLayout, HeightCountsLinesAndPages)
         {L"AB\nCD\nEF", false, 15, 3 * LINE, 3},
         {L"AB\nCD\nEF", true, 25, 2 * LINE, 2},
         {L"AB\nCD\nEF", true, 5, LINE, 1}, // the first line counts even when taller than the box
+        {L"AB\nCD\nEFGH", true, 25, 2 * LINE, 2}, // the widest line is past the page
         {L"\x04" L"AB", false, 100, 2 * LINE, 2},
         {L"\x08\x05" L"AB", false, 100, 2 * LINE, 2},
     };
@@ -290,6 +291,10 @@ TEST(FontLayout, HeightCountsLinesAndPages)
         unsigned n = 0;
         EXPECT_EQ(o.getTextHeight(0, &n), c.height) << o.text.size() << " page " << c.page;
         EXPECT_EQ(n, c.lines);
+        // The measured box is as high, and as wide as every line, paged out or not.
+        o.flags |= FontOverlay::FLAG_BOX_STALE;
+        EXPECT_EQ(o.getBoundingBox().maxY, c.height * 4096) << o.text.size() << " page " << c.page;
+        EXPECT_EQ(o.getBoundingBox().maxX, o.getTextWidth() * 4096) << o.text.size() << " page " << c.page;
     }
 }
 
