@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace belt_contrast_test {
+
 namespace {
 
 using testsupport::Image;
@@ -163,3 +165,5 @@ TEST(BeltContrast, EveryBeltLetterStandsOutFromTheBeltAndTheWallBehindIt)
 }
 
 } // namespace
+
+} // namespace belt_contrast_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace credits_content_test {
+
 namespace {
 
 class CreditsContentTest : public datatest::BuiltStringTables {};
@@ -40,3 +42,5 @@ TEST_F(CreditsContentTest, EveryLineOfTheRollHasItsText)
     }
     EXPECT_TRUE(headerAfterHeader) << "the demo roll shows two headers in a row";
 }
+
+} // namespace credits_content_test

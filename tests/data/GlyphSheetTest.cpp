@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace glyph_sheet_test {
+
 using dslib::ResourceRef;
 using dslib::SpriteResourceData;
 using Vec = dslib::basic_sVector<int>;
@@ -383,3 +385,5 @@ TEST_F(GlyphSheet, TracingLettersMatchGolden)
     EXPECT_TRUE(testsupport::matchesGolden(surface.readPixels(),
                                            testsupport::sourcePath("data/golden/tracing_letters.png"), 12, 300));
 }
+
+} // namespace glyph_sheet_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace glyph_strip_test {
+
 namespace {
 
 using testsupport::Image;
@@ -345,3 +347,5 @@ TEST_F(GlyphStrips, CompanionLetterStandsOutFromTheGrassAndItsEdge)
     }
     EXPECT_EQ(letters, 26);
 }
+
+} // namespace glyph_strip_test

@@ -37,6 +37,8 @@
 #include <sstream>
 #include <string>
 
+namespace layout_menus_test {
+
 using namespace dslib;
 
 namespace {
@@ -280,3 +282,4 @@ TEST_F(DemoLayouts, DebugMenuTextsStayInsideTheirFrames)
 
 } // namespace
 
+} // namespace layout_menus_test

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 
+namespace letter_voice_test {
+
 using namespace Corvane::Halvex;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(BuiltSounds, EverySoundDecodesAndIsHeard) {
     audio.StopAllAudio();
     EXPECT_GE(count, 213 + 27 + 72 + 7);
 }
+
+} // namespace letter_voice_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace script_text_test {
+
 namespace {
 
 class ScriptText : public datatest::BuiltStringTables {};
@@ -80,3 +82,5 @@ TEST_F(ScriptText, FrenchTextsKeepTheirAccents)
     EXPECT_EQ(strings.get("CARD_ERROR_TEXT", "savegamestrings", french),
               L"Ta progression n'a pas pu \u00eatre enregistr\u00e9e.");
 }
+
+} // namespace script_text_test

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace title_names_test {
+
 namespace {
 
 class TitleNames : public ::testing::Test {
@@ -101,3 +103,5 @@ TEST_F(TitleNames, EveryLetterNameSoundAndSong) {
         EXPECT_TRUE(hasSound(game::getLetterZORVA(letter))) << game::getLetterZORVA(letter);
     }
 }
+
+} // namespace title_names_test

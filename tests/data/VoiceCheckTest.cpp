@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace voice_check_test {
+
 using voicemeasure::dB;
 using voicemeasure::Sound;
 
@@ -311,3 +313,5 @@ TEST_F(VoiceCheck, EffectsShareOneLoudnessAndLoopsJoinWithoutAJumpAndTunesLastTh
         EXPECT_LT(std::fabs(d.sound.samples.front() - d.sound.samples.back()), 0.02) << "a jump at the seam";
     }
 }
+
+} // namespace voice_check_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace word_pictures_test {
+
 namespace {
 
 using dslib::ResourceRef;
@@ -180,3 +182,5 @@ TEST(WordPictureSources, NoPictureIsDrawnFromTextAndNoTwoShareADrawing)
 }
 
 } // namespace
+
+} // namespace word_pictures_test

@@ -6,6 +6,8 @@
 // of one round each.
 #include "TitlePaths.h"
 
+namespace assembly_line_test {
+
 namespace {
 
 using namespace e2e;
@@ -146,3 +148,5 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
 }
 
 } // namespace
+
+} // namespace assembly_line_test

@@ -7,6 +7,8 @@
 
 #include "lib/Bytes.h"
 
+namespace damaged_data_test {
+
 namespace {
 
 using namespace e2e;
@@ -99,3 +101,5 @@ TEST_F(DamagedData, AnUnreadableSaveGivesTheChildsNoticeInItsOwnWords)
 }
 
 } // namespace
+
+} // namespace damaged_data_test

@@ -6,6 +6,8 @@
 // alphabet book, a learned letter shows its page, and back leads to the hub.
 #include "TitlePaths.h"
 
+namespace hub_doors_test {
+
 namespace {
 
 using namespace e2e;
@@ -167,3 +169,5 @@ TEST_F(HubDoors, TheBooksDoorOpensTheBookWhereALearnedLetterShowsItsPage)
 }
 
 } // namespace
+
+} // namespace hub_doors_test

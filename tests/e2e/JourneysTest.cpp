@@ -3,6 +3,8 @@
 // records it leaves in the usage log.
 #include "TitlePaths.h"
 
+namespace journeys_test {
+
 namespace {
 
 using namespace e2e;
@@ -155,3 +157,5 @@ TEST_F(Journeys, TheFirstHubVisitsTapOnBrontStartsTheAssemblyLine)
 }
 
 } // namespace
+
+} // namespace journeys_test

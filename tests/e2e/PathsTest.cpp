@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+namespace paths_test {
+
 namespace {
 
 using namespace e2e;
@@ -131,3 +133,5 @@ TEST_F(Paths, TheDebugMenuStartsAMachineInFreePlay)
 }
 
 } // namespace
+
+} // namespace paths_test

@@ -3,6 +3,8 @@
 // splash through the story and the title menu into the hub.
 #include "TitlePaths.h"
 
+namespace tablet_test {
+
 namespace {
 
 using namespace e2e;
@@ -57,3 +59,5 @@ TEST(Tablet, AFirstLaunchDrawsTheWholeWideScreenFromTheSplashToTheHub)
 }
 
 } // namespace
+
+} // namespace tablet_test

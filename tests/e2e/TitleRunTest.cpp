@@ -17,6 +17,8 @@
 
 #include "app/CTexturePNG.h"
 
+namespace title_run_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -199,3 +201,5 @@ TEST_F(TitleRun, DebugChannelsWriteToTheDebugLogUnlessTheConsoleIsAskedFor)
 }
 
 } // namespace
+
+} // namespace title_run_test

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace window_test {
+
 namespace {
 
 using namespace e2e;
@@ -153,3 +155,5 @@ TEST(Window, ShowsTheTitleMenuThreeTimesLargerAndSharpOnA1280By800Desktop)
 }
 
 } // namespace
+
+} // namespace window_test

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+namespace fuzz_animset {
+
 using namespace dslib;
 
 namespace {
@@ -87,3 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager.clear();
     return 0;
 }
+
+} // namespace fuzz_animset

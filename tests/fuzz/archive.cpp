@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+namespace fuzz_archive {
+
 using namespace dslib;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -39,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // a member that is gone must give back the shared buffer
     return 0;
 }
+
+} // namespace fuzz_archive

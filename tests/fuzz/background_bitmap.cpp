@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace fuzz_background_bitmap {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Bytes bytes(data, data + size);
@@ -23,3 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink = static_cast<std::uint8_t>(sink + info.texels[info.texelBytes() - 1]);
     return 0;
 }
+
+} // namespace fuzz_background_bitmap

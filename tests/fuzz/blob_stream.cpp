@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace fuzz_blob_stream {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
@@ -41,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_blob_stream

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fuzz_cloth_obj {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     dslib::ClothSim cloth(2, dslib::basic_uVector<int>::fromRaw(0, 4096, 0));
@@ -13,3 +15,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cloth.update();
     return 0;
 }
+
+} // namespace fuzz_cloth_obj

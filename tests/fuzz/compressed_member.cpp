@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace fuzz_compressed_member {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureMemory();
@@ -15,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (dslib::NcrFile::isStaticBufferInUse()) std::abort();
     return 0;
 }
+
+} // namespace fuzz_compressed_member

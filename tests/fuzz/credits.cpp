@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace fuzz_credits {
+
 using namespace dslib;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sink;
     return 0;
 }
+
+} // namespace fuzz_credits

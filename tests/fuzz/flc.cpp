@@ -5,6 +5,8 @@
 
 #include "dslib/render/FLCPlayer.h"
 
+namespace fuzz_flc {
+
 namespace {
 
 // Plays on a clock of its own so that every update shows the next frame.
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_flc

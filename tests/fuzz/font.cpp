@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace fuzz_font {
+
 using dslib::FontOverlay;
 
 namespace {
@@ -57,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         overlay.nextPage();
     return 0;
 }
+
+} // namespace fuzz_font

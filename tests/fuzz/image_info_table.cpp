@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace fuzz_image_info_table {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::ResourceServices services;
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_image_info_table

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzz_input_script {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -24,3 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         script.Apply(f);
     return 0;
 }
+
+} // namespace fuzz_input_script

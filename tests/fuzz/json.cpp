@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace fuzz_json {
+
 using dslib::Json::JsonValue;
 
 namespace {
@@ -46,3 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sink;
     return 0;
 }
+
+} // namespace fuzz_json

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace fuzz_keymap {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::SpriteLibrary* library = new testsupport::SpriteLibrary();
@@ -40,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_keymap

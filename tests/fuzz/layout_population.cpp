@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzz_layout_population {
+
 namespace {
 
 class FuzzMenu : public dslib::GenericMenu {
@@ -57,3 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     theDSLib->jsonObjectFactory = nullptr;
     return 0;
 }
+
+} // namespace fuzz_layout_population

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace fuzz_letter_info_table {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::ResourceServices services;
@@ -31,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     return 0;
 }
+
+} // namespace fuzz_letter_info_table

@@ -12,6 +12,8 @@
 #include "game/foundation/LevelFile.h"
 #include "game/foundation/LevelSchema.h"
 
+namespace fuzz_level_file {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureMemory();
@@ -58,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink = sink + static_cast<std::size_t>(d.collision->vectors[i].halfLength);
     return 0;
 }
+
+} // namespace fuzz_level_file

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+namespace fuzz_meta_inf {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string folder = fuzz::scratchFolder();
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     return 0;
 }
+
+} // namespace fuzz_meta_inf

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace fuzz_nav_mesh {
+
 namespace {
 
 struct Owner : dslib::NavMeshCollidable {
@@ -45,3 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mesh.checkAvoidance();
     return 0;
 }
+
+} // namespace fuzz_nav_mesh

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzz_peg_layout {
+
 namespace {
 
 using game::PachinkoPhysicsWorld;
@@ -86,3 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     theDSLib->jsonObjectFactory = nullptr;
     return 0;
 }
+
+} // namespace fuzz_peg_layout

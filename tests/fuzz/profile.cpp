@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace fuzz_profile {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // the write-back lost or changed something
     return 0;
 }
+
+} // namespace fuzz_profile

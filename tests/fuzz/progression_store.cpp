@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+namespace fuzz_progression_store {
+
 namespace {
 
 using dslib::MasterLevelTable;
@@ -94,3 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(again);
     return 0;
 }
+
+} // namespace fuzz_progression_store

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace fuzz_rdt_plt_sprite {
+
 namespace {
 
 void readAll(dslib::RdtResourceFactory& factory, std::uint32_t offset)
@@ -60,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     theDSLib->fileMan = previous;
     return 0;
 }
+
+} // namespace fuzz_rdt_plt_sprite

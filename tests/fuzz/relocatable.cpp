@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace fuzz_relocatable {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ensureMemory();
@@ -16,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inPlace.payloadSize != copied.payloadSize || inPlace.relocations != copied.relocations) std::abort();
     return 0;
 }
+
+} // namespace fuzz_relocatable

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace fuzz_resource_archive {
+
 using namespace dslib;
 
 namespace {
@@ -53,3 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     factory.visitNamesMatchingPrefix("sprites/", [](const std::string&) {});
     return 0;
 }
+
+} // namespace fuzz_resource_archive

@@ -21,6 +21,8 @@
 #include "game/progress/Save.h"
 #include "port/Crc32.h"
 
+namespace fuzz_save_fields {
+
 namespace {
 
 using save::Save;
@@ -160,3 +162,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Save::isInRange(kept) && std::memcmp(&kept, again.getCurrentSlot(), sizeof kept) != 0) std::abort();
     return 0;
 }
+
+} // namespace fuzz_save_fields

@@ -11,6 +11,8 @@
 #include "dslib/data/Backup.h"
 #include "game/progress/Save.h"
 
+namespace fuzz_save_record {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024) return 0;
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!save::Save::isInRange(*record.getCurrentSlot())) std::abort();
     return 0;
 }
+
+} // namespace fuzz_save_record

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace fuzz_script_player {
+
 namespace {
 
 class FuzzSprite : public dslib::Sprite {
@@ -135,3 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::ScriptPlayer::ms_globalVariables.clear();
     return 0;
 }
+
+} // namespace fuzz_script_player

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace fuzz_sound_file {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 256 * 1024) return 0;
@@ -33,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::SetClock(nullptr);
     return 0;
 }
+
+} // namespace fuzz_sound_file

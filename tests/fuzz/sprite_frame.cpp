@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace fuzz_sprite_frame {
+
 using dslib::SpriteResourceData;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -35,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+} // namespace fuzz_sprite_frame

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace fuzz_sprite_params {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1) return 0;
@@ -34,3 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::RootObject::ms_frameTime = 1;
     return 0;
 }
+
+} // namespace fuzz_sprite_params

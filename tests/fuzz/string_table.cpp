@@ -5,6 +5,8 @@
 
 #include "dslib/data/Strings.h"
 
+namespace fuzz_string_table {
+
 using namespace dslib;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -26,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     strings->clear();
     return 0;
 }
+
+} // namespace fuzz_string_table

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fuzz_text_font {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     BitmapFont font;
@@ -23,3 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sink;
     return 0;
 }
+
+} // namespace fuzz_text_font

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace fuzz_widget_json {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::SpriteLibrary* library = [] {
@@ -49,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::NewRadioButton::clearActiveRadioButtons();
     return 0;
 }
+
+} // namespace fuzz_widget_json

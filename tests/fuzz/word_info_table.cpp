@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace fuzz_word_info_table {
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static testsupport::ResourceServices services;
@@ -35,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.getRandomWord();
     return 0;
 }
+
+} // namespace fuzz_word_info_table

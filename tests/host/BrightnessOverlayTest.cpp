@@ -8,6 +8,8 @@
 #include "port/Display.h"
 #include "support/GlContext.h"
 
+namespace brightness_overlay_test {
+
 namespace {
 
 class BrightnessOverlayTest : public ::testing::Test {
@@ -64,3 +66,5 @@ TEST_F(BrightnessOverlayTest, LevelsTable)
 }
 
 } // namespace
+
+} // namespace brightness_overlay_test

@@ -11,6 +11,8 @@
 #include "dslib/render/FontOverlay.h"
 #include "app/PlatformHost.h"
 
+namespace engine_startup_test {
+
 namespace {
 
 TEST(EngineStartup, TabletEditionOnlyOnAScreen480PixelsWide)
@@ -55,3 +57,5 @@ TEST(EngineStartup, BuiltInSmallFontIsAStreamingFontHandedOverFirst)
 }
 
 } // namespace
+
+} // namespace engine_startup_test

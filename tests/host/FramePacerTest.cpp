@@ -3,6 +3,8 @@
 
 #include "FramePacer.h"
 
+namespace frame_pacer_test {
+
 namespace {
 
 timespec s_now{};
@@ -108,3 +110,5 @@ TEST_F(FramePacerTest, ResumeRepacesFromThatMoment)
 }
 
 } // namespace
+
+} // namespace frame_pacer_test

@@ -21,6 +21,8 @@
 #include "game/progress/Player.h"
 #include "port/Display.h"
 
+namespace od_app_test {
+
 namespace {
 
 timespec s_now{};
@@ -179,3 +181,5 @@ TEST_F(OdAppTest, ThePackedArchiveIsOpenedOnceBeforeTheFirstFrame)
 }
 
 } // namespace
+
+} // namespace od_app_test

@@ -8,6 +8,8 @@
 #include "app/PlatformHost.h"
 #include "port/TouchStack.h"
 
+namespace touch_pump_test {
+
 namespace {
 
 struct Sample {
@@ -125,3 +127,5 @@ TEST_F(TouchPumpTest, EnteringAgainDropsWhatArrivedBeforeIt)
 }
 
 } // namespace
+
+} // namespace touch_pump_test

@@ -8,6 +8,8 @@
 #include "devices/CDebugKSV.h"
 #include "dslib/core/PlatformConstants.h"
 
+namespace app_framework_test {
+
 namespace {
 
 // The title's copies of the device codes and the platform's own agree, and
@@ -66,3 +68,5 @@ TEST(DebugChannel, WritesTextAtOrBelowItsLevel) {
 }
 
 } // namespace
+
+} // namespace app_framework_test

@@ -10,6 +10,8 @@
 #include "PlatformFixture.h"
 #include "app/fopenAtomic.h"
 
+namespace atomic_file_test {
+
 using platformtest::readFile;
 using platformtest::TempDir;
 using platformtest::writeFile;
@@ -152,3 +154,5 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
 }
 
 } // namespace
+
+} // namespace atomic_file_test

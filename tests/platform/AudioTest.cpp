@@ -11,6 +11,8 @@
 #include "devices/CAudioKSV.h"
 #include "devices/CEventKSV.h"
 
+namespace audio_test {
+
 using namespace Corvane::Halvex;
 using platformtest::readLines;
 using platformtest::writeFile;
@@ -267,3 +269,5 @@ TEST_F(Audio, ALongSoundLoopedManyTimesEndsNoSoonerThanItsPlays)
 }
 
 } // namespace
+
+} // namespace audio_test

@@ -17,6 +17,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "app/CGraphics2D.h"
 #include "app/CTexturePNG.h"
 
+namespace graphics_test {
+
 namespace {
 
 class Graphics : public platformtest::PlatformTest {};
@@ -213,3 +215,5 @@ TEST_F(Graphics, RefusesAnEmptyFrameSize) {
 }
 
 } // namespace
+
+} // namespace graphics_test

@@ -8,6 +8,8 @@
 #include "devices/CEventKSV.h"
 #include "devices/CEventQueues.h"
 
+namespace input_script_test {
+
 using namespace Corvane::Halvex;
 using platform::InputScript;
 
@@ -136,3 +138,5 @@ TEST(InputScriptErrors, RandomTextIsReadOrRefusedNeverCrashes) {
 }
 
 } // namespace
+
+} // namespace input_script_test

@@ -15,6 +15,8 @@
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
 
+namespace profile_test {
+
 using platformtest::readFile;
 using platformtest::writeFile;
 
@@ -273,3 +275,5 @@ TEST(ProfileText, RandomTextIsReadOrRefusedNeverCrashes) {
 }
 
 } // namespace
+
+} // namespace profile_test

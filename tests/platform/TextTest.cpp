@@ -13,6 +13,8 @@
 #include "app/CText.h"
 #include "lib/FontWriter.h"
 
+namespace text_test {
+
 namespace {
 
 const tColor WHITE{255, 255, 255, 255};
@@ -239,3 +241,5 @@ TEST(BitmapFontFile, DamagedFilesAreRefusedWhole)
 }
 
 } // namespace
+
+} // namespace text_test

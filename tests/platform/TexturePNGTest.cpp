@@ -11,6 +11,8 @@
 #include "support/Mutations.h"
 #include "support/RawPng.h"
 
+namespace texture_png_test {
+
 using platformtest::readFile;
 using platformtest::TempDir;
 using platformtest::writeFile;
@@ -227,3 +229,5 @@ TEST(TexturePNG, DamagedPicturesAreRefusedOrDecodedWhole)
 }
 
 } // namespace
+
+} // namespace texture_png_test

@@ -5,6 +5,8 @@
 #include "app/CLogFile.h"
 #include "app/JsonText.h"
 
+namespace usage_log_test {
+
 using namespace LogData::Pelorin;
 using platformtest::readLines;
 
@@ -108,3 +110,5 @@ TEST_F(UsageLog, LaunchesAndHomeRequestsAreRecorded) {
 }
 
 } // namespace
+
+} // namespace usage_log_test

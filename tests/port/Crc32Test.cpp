@@ -5,6 +5,8 @@
 #include "dslib/core/Math.h"
 #include "port/Crc32.h"
 
+namespace crc32_test {
+
 TEST(Crc32, CheckValues)
 {
     DSLIBI_InitCRC();
@@ -51,3 +53,5 @@ TEST(Crc32, EngineTableMatchesPortTable)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(dslib::Math::g_crc32Table[i], table[i]) << i;
 }
+
+} // namespace crc32_test

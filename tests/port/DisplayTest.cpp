@@ -3,6 +3,8 @@
 #include "port/Display.h"
 #include "port/TouchStack.h"
 
+namespace display_test {
+
 namespace {
 void resetTouches() { g_touchStackDepth = 0; }
 void press(int x, int y, int phase, bool force)
@@ -77,3 +79,5 @@ TEST(Display, GlobalsAtLoadBrightnessAndPriorities)
     EXPECT_EQ(DSLIBI_BGPriorities[3], 7u);
     updateTempJoypad();
 }
+
+} // namespace display_test

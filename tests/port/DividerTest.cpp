@@ -5,6 +5,8 @@
 
 #include "port/Divider.h"
 
+namespace divider_test {
+
 TEST(Divider, TruncatesTowardsZeroWithDividendSignedRemainder)
 {
     const struct {
@@ -56,3 +58,5 @@ TEST(Divider, ZeroDivisorAndOverflowAreDefined)
     EXPECT_EQ(CP_GetDivResult64(), min);
     EXPECT_EQ(CP_GetDivRemainder64(), 0);
 }
+
+} // namespace divider_test

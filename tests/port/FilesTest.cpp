@@ -12,6 +12,8 @@
 #include "port/Files.h"
 #include "support/TempDir.h"
 
+namespace files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -224,3 +226,5 @@ TEST_F(PortFiles, MissingInstallPathsAreRememberedUntilTheRootChangesOrAFileIsWr
     EXPECT_EQ(DSLIBI_CloseFile(&written), 0);
     EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &info, 0), 1);
 }
+
+} // namespace files_test

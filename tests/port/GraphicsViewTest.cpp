@@ -13,6 +13,8 @@
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 
+namespace graphics_view_test {
+
 TEST(GraphicsView, ReadsTheDeviceScreenOnceAndSetsTheView)
 {
     testsupport::GlContext gl(480, 272);
@@ -113,3 +115,5 @@ TEST(InputActivity, SwitchesKeysAndTouchOfEverySource)
     DSLIBI_SetInputActivityStatus(0);
     theDSLib->input = saved;
 }
+
+} // namespace graphics_view_test

@@ -5,6 +5,8 @@
 
 #include "port/Print.h"
 
+namespace print_test {
+
 TEST(Print, PrintfWritesFormattedTextToStandardOutput)
 {
     testing::internal::CaptureStdout();
@@ -86,3 +88,5 @@ TEST(Print, EnumNames)
     for (const auto& c : cases)
         EXPECT_STREQ(GLES11_GetEnum(c.value), c.name) << std::hex << c.value;
 }
+
+} // namespace print_test

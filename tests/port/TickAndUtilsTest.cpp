@@ -5,9 +5,13 @@
 #include <climits>
 #include <string>
 
+#include "dslib/core/RootObject.h"
 #include "port/Drivers.h"
+#include "port/FrameTime.h"
 #include "port/StdUtils.h"
 #include "port/Tick.h"
+
+namespace tick_and_utils_test {
 
 TEST(Tick, ConversionsTruncate)
 {
@@ -93,9 +97,6 @@ TEST(Drivers, DoNothingButKeepTheMusicVolume)
     DSLIBI_MusicDriverSetVolume(32);
 }
 
-#include "dslib/core/RootObject.h"
-#include "port/FrameTime.h"
-
 TEST(FrameTime, IsTheRootObjectsFrameTime)
 {
     const uint8_t saved = dslib::RootObject::ms_frameTime;
@@ -103,3 +104,5 @@ TEST(FrameTime, IsTheRootObjectsFrameTime)
     EXPECT_EQ(NCT_getFrameTime(), 3);
     dslib::RootObject::ms_frameTime = saved;
 }
+
+} // namespace tick_and_utils_test

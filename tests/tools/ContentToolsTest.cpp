@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+namespace content_tools_test {
+
 using writer::Bytes;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(ContentToolsTest, SeveralSourcesMakeOneArchive)
               0u)
         << "another index form";
 }
+
+} // namespace content_tools_test

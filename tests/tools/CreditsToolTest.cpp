@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace credits_tool_test {
+
 TEST(CreditsSourceTest, BadSourcesNameTheirFileAndLine)
 {
     struct Case {
@@ -56,3 +58,5 @@ TEST(CreditsSourceTest, WrittenFileReadsBackInOrder)
     EXPECT_EQ(records[2].id, "END_HEADER");
     EXPECT_TRUE(records[2].header);
 }
+
+} // namespace credits_tool_test

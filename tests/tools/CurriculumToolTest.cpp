@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+namespace curriculum_tool_test {
+
 using writer::Bytes;
 
 TEST(CurriculumSourceTest, BadSourcesNameTheirFileAndLine)
@@ -109,3 +111,5 @@ TEST(CurriculumToolTest, ProgramWritesTheTableOrFailsWithTheLine)
     EXPECT_EQ(run((dir.path() / "none.txt").string() + " " + badOut), 1);
     EXPECT_EQ(run("only-one-argument"), 2);
 }
+
+} // namespace curriculum_tool_test

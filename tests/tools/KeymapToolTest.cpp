@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sys/wait.h>
 
+namespace keymap_tool_test {
+
 namespace {
 
 // Runs a command; answers its exit status and what it printed.
@@ -149,3 +151,5 @@ TEST(KeymapToolTest, TheProgramWritesKeymapsAndFacesOrFailsWithThePlace)
     EXPECT_NE(list.find("sprite Keyboard/Keys/a_up\n"), std::string::npos) << list;
     EXPECT_EQ(run(mkkeymap + " " + good).first, 2) << "usage";
 }
+
+} // namespace keymap_tool_test

@@ -21,6 +21,8 @@
 
 #include "support/TempDir.h"
 
+namespace tools_test {
+
 using namespace dslib;
 using writer::Bytes;
 
@@ -274,3 +276,5 @@ TEST(ToolOutputTest, FilesAppearWholeOrNotAtAll)
 }
 
 } // namespace
+
+} // namespace tools_test

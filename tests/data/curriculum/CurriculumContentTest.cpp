@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace curriculum_content_test {
+
 using namespace game;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
         }
     }
 }
+
+} // namespace curriculum_content_test

@@ -9,6 +9,8 @@
 #include "platform/PlatformFixture.h"
 #include "support/SoundFiles.h"
 
+namespace bront_sound_test {
+
 using dslib::BrontSound;
 
 namespace {
@@ -252,3 +254,5 @@ TEST(NumberedSound, KeepsItsBookkeepingSilently)
 }
 
 } // namespace
+
+} // namespace bront_sound_test

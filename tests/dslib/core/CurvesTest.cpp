@@ -8,6 +8,8 @@
 #include "dslib/core/Ray.h"
 #include "dslib/core/SinCosTable.h"
 
+namespace curves_test {
+
 using namespace dslib;
 typedef X<int, 12u> Fx;
 
@@ -126,3 +128,5 @@ TEST(Bezier4Path, EvaluatesTheStartAndCaches)
     Bezier4Path empty(nullptr, 0);
     EXPECT_EQ(empty(0), basic_sVector<int>());
 }
+
+} // namespace curves_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace delegate_test {
+
 namespace {
 
 int g_calls = 0;
@@ -44,3 +46,5 @@ TEST(Delegate, EmptyFreeAndMemberBindings)
 }
 
 } // namespace
+
+} // namespace delegate_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace effect_list_test {
+
 using dslib::EffectObject;
 using dslib::Object;
 
@@ -218,3 +220,5 @@ TEST_F(EffectList, DestroyingTheOwnerEndsEveryEffect)
 }
 
 } // namespace
+
+} // namespace effect_list_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace event_model_test {
+
 namespace {
 
 struct Ping
@@ -217,3 +219,5 @@ TEST_F(EventModel, BroadcastSurvivesMembersDestroyedDuringIt)
 }
 
 } // namespace
+
+} // namespace event_model_test

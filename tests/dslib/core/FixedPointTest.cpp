@@ -5,6 +5,8 @@
 #include "dslib/core/Ranged.h"
 #include "dslib/core/Vector.h"
 
+namespace fixed_point_test {
+
 using namespace dslib;
 typedef X<int, 12u> Fx;
 
@@ -143,3 +145,5 @@ TEST(Ranged, ClampsIntoHalfOpenRange)
         EXPECT_EQ(int(v), c.out) << c.in;
     }
 }
+
+} // namespace fixed_point_test

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace game_state_test {
+
 namespace {
 
 struct FirstState : dslib::GameState
@@ -66,3 +68,5 @@ TEST(GameStateParameters, BaseNeverComparesEqual)
 }
 
 } // namespace
+
+} // namespace game_state_test

@@ -17,6 +17,8 @@
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
 
+namespace global_table_test {
+
 using dslib::GlobalTable;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(GlobalTable, ShutDownLeavesNoSlotOnTheTitlesDeletedObjects)
 }
 
 } // namespace
+
+} // namespace global_table_test

@@ -7,6 +7,8 @@
 #include "dslib/core/PhysicalInput.h"
 #include "port/TouchStack.h"
 
+namespace input_test {
+
 using namespace dslib;
 
 namespace {
@@ -239,3 +241,5 @@ TEST_F(InputTest, HubRegistersASourceOnceAndAnswersFalseWithoutOne)
 }
 
 } // namespace
+
+} // namespace input_test

@@ -7,6 +7,8 @@
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/Memory.h"
 
+namespace interrupts_memory_test {
+
 using namespace dslib;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(Memory, PoolChunkCheckFindsBrokenLists)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "PoolChunk: FREE LIST LOOP (pool for size 4)\n");
     EXPECT_FALSE(chunk.reinit(0, 4, nullptr)); // frees the owned block, sets up nothing
 }
+
+} // namespace interrupts_memory_test

@@ -4,6 +4,8 @@
 #include "dslib/core/MTX.h"
 #include "dslib/core/Matrix.h"
 
+namespace matrix_test {
+
 using namespace dslib;
 typedef X<int, 12u> Fx;
 typedef basic_Vector<int> Vec;
@@ -208,3 +210,5 @@ TEST(Matrix44, PerspectiveTransformsAndText)
     EXPECT_EQ(two.toString(), "[\n1, -0.5\n0, 1\n]\n");
     EXPECT_EQ(Matrix43::IDENTITY.toString(), "[\n1, 0, 0\n0, 1, 0\n0, 0, 1\n0, 0, 0\n]\n");
 }
+
+} // namespace matrix_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace object_test {
+
 using dslib::basic_sBox;
 using dslib::basic_sVector;
 using dslib::InputEvent;
@@ -490,3 +492,5 @@ TEST_F(SceneTree, RecursiveQueriesDumpAndText)
 }
 
 } // namespace
+
+} // namespace object_test

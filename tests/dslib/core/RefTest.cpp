@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ref_test {
+
 namespace {
 
 int g_alive = 0;
@@ -73,3 +75,5 @@ TEST(Manager, StartsNotInitialised)
 }
 
 } // namespace
+
+} // namespace ref_test

@@ -8,6 +8,8 @@
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/RootObject.h"
 
+namespace root_object_test {
+
 using namespace dslib;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(RootObjectTest, TextNamesTheRootObject)
 }
 
 } // namespace
+
+} // namespace root_object_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace state_machine_test {
+
 namespace {
 
 // Records every action and hook call as text.
@@ -129,3 +131,5 @@ TEST(StateMachine, DestructorLeavesTheCurrentStateWithoutTheHook)
 }
 
 } // namespace
+
+} // namespace state_machine_test

@@ -5,6 +5,8 @@
 
 #include "dslib/core/StringUtils.h"
 
+namespace string_utils_test {
+
 using namespace dslib;
 
 TEST(StringUtils, GenerateHashExamples)
@@ -88,3 +90,5 @@ TEST(StringUtils, PaletteToGrayscale)
     EXPECT_EQ(asciiToLower('Q'), 'q');
     EXPECT_EQ(asciiToLower('['), '[');
 }
+
+} // namespace string_utils_test

@@ -6,6 +6,8 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Timers.h"
 
+namespace timers_test {
+
 using namespace dslib;
 using namespace dslib::timer;
 
@@ -231,3 +233,5 @@ TEST_F(TimersTest, TimersOutlivingTheServiceAreLeftUnscheduled)
 }
 
 } // namespace
+
+} // namespace timers_test

@@ -6,6 +6,8 @@
 #include "dslib/core/PlatformConstants.h"
 #include "dslib/core/Version.h"
 
+namespace version_test {
+
 using dslib::Version;
 
 TEST(Version, BlockAsBuiltIsEmpty)
@@ -84,3 +86,5 @@ TEST(PlatformConstants, CodesFollowTheGroupRule)
         EXPECT_EQ(c.value, c.expected) << std::hex << c.expected;
     EXPECT_EQ(kAudioCompletedEvent, kAudioCreateTaskErr); // events and errors share numbers
 }
+
+} // namespace version_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace archive_test {
+
 using namespace dslib;
 using datatest::bytesOf;
 using writer::Bytes;
@@ -244,3 +246,5 @@ TEST(ArchiveTest, DamagedIndexesAndMembersFailWithoutReadingOutside)
         EXPECT_FALSE(NcrFile::isStaticBufferInUse());
     }
 }
+
+} // namespace archive_test

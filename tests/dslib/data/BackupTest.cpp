@@ -8,6 +8,8 @@
 #include "dslib/data/BackupStream.h"
 #include "port/Crc32.h"
 
+namespace backup_test {
+
 using namespace savetest;
 using dslib::Backup;
 using dslib::BufferedForwardBackupStream;
@@ -382,3 +384,5 @@ TEST_F(BackupTest, AClusterThatCouldNotBeReadIsNotWrittenBack)
     restoreDevice();
     EXPECT_EQ(readFile(path()), stored);
 }
+
+} // namespace backup_test

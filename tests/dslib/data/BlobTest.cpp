@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+namespace blob_test {
+
 namespace {
 
 bool tailIsUnused(const blob::Blob& b)
@@ -151,3 +153,5 @@ TEST(Blob, ReadsNeverPassTheEndOfTheSource)
 }
 
 } // namespace
+
+} // namespace blob_test

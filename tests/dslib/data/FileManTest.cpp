@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file_man_test {
+
 using namespace dslib;
 using datatest::bytesOf;
 using writer::Bytes;
@@ -193,3 +195,5 @@ TEST_F(FileManTest, LocalizationAcceptsOnlyLanguageZero)
     EXPECT_EQ(localization->getLanguageString(15), L"");
     EXPECT_EQ(localization->getLanguageString(1), L"Missing:LOCALIZATION_FRENCH");
 }
+
+} // namespace file_man_test

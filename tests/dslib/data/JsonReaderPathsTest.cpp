@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace json_reader_paths_test {
+
 using dslib::Json::JsonReader;
 using dslib::Json::JsonValue;
 using dslib::Json::JsonValueType;
@@ -272,3 +274,5 @@ TEST(JsonReaderPaths, MovingOutOfTheSharedEmptyValueLeavesIt)
 }
 
 } // namespace
+
+} // namespace json_reader_paths_test

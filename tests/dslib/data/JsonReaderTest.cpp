@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace json_reader_test {
+
 using dslib::Json::JsonReader;
 using dslib::Json::JsonValue;
 
@@ -283,3 +285,5 @@ TEST(JsonReader, RandomAndTruncatedInputNeverCrashes)
 }
 
 } // namespace
+
+} // namespace json_reader_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace json_value_test {
+
 using namespace dslib::Json;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(JsonValue, IsConvertibleTo)
 }
 
 } // namespace
+
+} // namespace json_value_test

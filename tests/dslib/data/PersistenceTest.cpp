@@ -17,6 +17,8 @@
 #include "port/Crc32.h"
 #include "port/Files.h"
 
+namespace persistence_test {
+
 using namespace savetest;
 
 namespace {
@@ -498,3 +500,5 @@ TEST_F(PersistenceNoticeTest, EveryDamagedFileGetsTheChildsNoticeOnce)
             EXPECT_FALSE(exists(aside()));
     }
 }
+
+} // namespace persistence_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace plt_sprite_test {
+
 using namespace dslib;
 using writer::Bytes;
 
@@ -180,3 +182,5 @@ TEST_F(PltSpriteTest, DamagedArchivesGiveSpritesWithoutTheDamagedParts)
         return whole;
     }, 150);
 }
+
+} // namespace plt_sprite_test

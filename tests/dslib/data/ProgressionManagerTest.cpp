@@ -10,6 +10,8 @@
 #include "dslib/data/BackupStream.h"
 #include "dslib/data/ProgressionManager.h"
 
+namespace progression_manager_test {
+
 using namespace savetest;
 using dslib::BufferedForwardBackupStreamRead;
 using dslib::BufferedForwardBackupStreamWrite;
@@ -286,3 +288,5 @@ TEST_F(ProgressionTest, DamagedSavedFormsChangeOnlyTheSavedFields)
         },
         100);
 }
+
+} // namespace progression_manager_test

@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 
+namespace rdt_test {
+
 using namespace dslib;
 using writer::Bytes;
 using writer::RdtIndexForm;
@@ -258,3 +260,5 @@ TEST(ParamsTest, MadeUpParametersOfAPicture)
     EXPECT_EQ(bounds->getInt(3), 122880);
     EXPECT_EQ(params->find("center", 0, 0)->getType(), 4u);
 }
+
+} // namespace rdt_test

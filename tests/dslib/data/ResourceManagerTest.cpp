@@ -16,6 +16,8 @@
 
 #include <map>
 
+namespace resource_manager_test {
+
 using namespace dslib;
 using datatest::bytesOf;
 using writer::Bytes;
@@ -427,3 +429,5 @@ TEST_F(ResourceManagerTest, FileSystemCachesLoadsByName)
     EXPECT_EQ(size, 0u);
     theDSLib->resourceManager = nullptr;
 }
+
+} // namespace resource_manager_test

@@ -21,6 +21,8 @@
 
 #include <functional>
 
+namespace robustness_test {
+
 using namespace dslib;
 using writer::Bytes;
 
@@ -250,3 +252,5 @@ TEST_F(RobustnessServicesTest, StringTable)
         250);
     fileMan->unregisterRamFile("/strings/fuzz.st2");
 }
+
+} // namespace robustness_test

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <random>
 
+namespace save_crash_test {
+
 using namespace savetest;
 
 namespace {
@@ -99,3 +101,5 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesThePreviousOrTheNewSave)
     }
     EXPECT_GE(rounds, 5);
 }
+
+} // namespace save_crash_test

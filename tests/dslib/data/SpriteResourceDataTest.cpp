@@ -11,6 +11,8 @@
 #include <memory>
 #include <random>
 
+namespace sprite_resource_data_test {
+
 using dslib::SpriteResourceData;
 using writer::Bytes;
 using writer::RdtFrame;
@@ -381,3 +383,5 @@ TEST(SpriteCloning, ColourMapsForEachFormatAndTheirLimit) {
                                                                      5000, 3)
                     .empty());
 }
+
+} // namespace sprite_resource_data_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace strings_test {
+
 using namespace dslib;
 using writer::St2Language;
 using writer::St2String;
@@ -169,3 +171,5 @@ TEST_F(StringsTest, SaveErrorTextsMissingAtTheFirstCachingAreReadLater)
     localization->cacheStrings();
     EXPECT_EQ(localization->getLoadErrorText(), L"Your game could not be loaded.") << "found texts stay cached";
 }
+
+} // namespace strings_test

@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 
+namespace system_art_test {
+
 using dslib::CorvaneSystemResourceFactory;
 using dslib::SpriteResourceData;
 
@@ -162,3 +164,5 @@ TEST_F(SystemArtTest, ReloadingAfterUnloadRebuildsTheSprite) {
     EXPECT_EQ(again->getFrame(0)->data[3], 255);
     handle.getLoader()->unload();
 }
+
+} // namespace system_art_test

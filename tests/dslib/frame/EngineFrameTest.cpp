@@ -28,6 +28,8 @@
 #include "port/Display.h"
 #include "support/GlContext.h"
 
+namespace engine_frame_test {
+
 using namespace dslib;
 
 namespace {
@@ -312,3 +314,5 @@ TEST(EngineServices, AreCreatedAndAllDestroyed)
         theDSLib = previous;
     }
 }
+
+} // namespace engine_frame_test

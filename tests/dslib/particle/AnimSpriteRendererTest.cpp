@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace anim_sprite_renderer_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 
@@ -185,3 +187,5 @@ TEST_F(AnimSpriteRendererTest, DestroyingTheRendererDropsItsTextures) {
     }
     EXPECT_EQ(tex->textureLoadedGLES(key), 0u);
 }
+
+} // namespace anim_sprite_renderer_test

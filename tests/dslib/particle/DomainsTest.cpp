@@ -10,6 +10,8 @@
 #include <cmath>
 #include <set>
 
+namespace domains_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 
@@ -241,3 +243,5 @@ TEST(Domains, FixedPointsAreNewDomainsEachTime) {
     EXPECT_EQ(Point::True()->generate(), v3(4096, 0, 0));
     EXPECT_EQ(Point::False()->generate(), Vec3());
 }
+
+} // namespace domains_test

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace particle_actions_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 
@@ -235,3 +237,5 @@ TEST(Conditional, DelSubActionRemovesEveryEntryOfThatAction) {
     EXPECT_EQ(gate.getNumSubActions(), 1);
     EXPECT_EQ(a.useCount(), 1);
 }
+
+} // namespace particle_actions_test

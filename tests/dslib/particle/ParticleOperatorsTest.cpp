@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace particle_operators_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 
@@ -221,3 +223,5 @@ TEST(Operators, AgeingThenDestroyingByAgeEndsAParticleOnItsSixtiethRun) {
     }
     EXPECT_EQ(run, 60);
 }
+
+} // namespace particle_operators_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace particle_system_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 
@@ -245,3 +247,5 @@ TEST(Source, AnEmptiedMemberFallsBackToItsDefault) {
     EXPECT_EQ(p.scale, v3(4096, 4096, 4096));
     EXPECT_EQ(p.animation, 0);
 }
+
+} // namespace particle_system_test

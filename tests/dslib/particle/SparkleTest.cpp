@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sparkle_test {
+
 using namespace dslib::particle;
 using namespace particletest;
 using SVec = dslib::basic_sVector<int>;
@@ -397,3 +399,5 @@ TEST_F(SpriteSparkleTest, WorldObjectFormsSparkleAboutTheObjectsCentre) {
         c.apply(nullptr);
     }
 }
+
+} // namespace sparkle_test

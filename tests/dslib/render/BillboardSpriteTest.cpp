@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace billboard_sprite_test {
+
 using dslib::BillboardNewSprite;
 using dslib::ResourceRef;
 using dslib::SpriteResourceData;
@@ -303,3 +305,5 @@ TEST_F(BillboardSpriteTest, PaletteIndexedSpriteLoadsButDrawsNothing) {
     }
     theDSLib->fileMan = previous;
 }
+
+} // namespace billboard_sprite_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+namespace camera3_d_test {
+
 using dslib::basic_uBox;
 using dslib::basic_uVector;
 using dslib::Camera3D;
@@ -209,3 +211,5 @@ TEST(Camera3DMovement, PerspectiveRotationAndOffsetTurnAndShiftThePicture)
     shifted.worldPosToScreenPos(at(128, 96), screen);
     EXPECT_NEAR(units(screen.x), 128.0 + 63.75, 0.01) << "half a clip unit is a quarter of the screen";
 }
+
+} // namespace camera3_d_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace command_buffer_test {
+
 using dslib::CommandBufferGLES;
 using dslib::CommandEntry;
 using dslib::CommandVertex;
@@ -353,3 +355,5 @@ TEST(StateCache, SkipsCallsThatChangeNothing) {
     statecache_glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_EQ(log.count("glBindTexture"), 0);
 }
+
+} // namespace command_buffer_test

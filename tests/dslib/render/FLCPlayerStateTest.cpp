@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace flc_player_state_test {
+
 using namespace dslib;
 
 namespace {
@@ -285,3 +287,5 @@ TEST_F(FLCPlayerStateTest, WithoutParametersOrAnimationsTheStateMovesOnAtOnce)
     EXPECT_LE(framesUntilLeft(), 4);
     EXPECT_EQ(current(), AfterState::ID);
 }
+
+} // namespace flc_player_state_test

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace gl_context_test {
+
 using testsupport::GlContext;
 using testsupport::Image;
 
@@ -56,3 +58,5 @@ TEST(GlContext, PngRoundTripAndToleranceCompare) {
     EXPECT_FALSE(testsupport::readPng((dir / "missing.png").string(), b));
     std::filesystem::remove_all(dir);
 }
+
+} // namespace gl_context_test

@@ -6,6 +6,8 @@
 
 #include <GLES/gl.h>
 
+namespace immediate_draw_test {
+
 using testsupport::GlContext;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(ImmediateDrawTest, ShapesMatchGoldenPicture) {
     EXPECT_EQ(gl.pixel(57, 41), 0xFFFFFFFFu);
     EXPECT_EQ(gl.pixel(59, 41), 0x000000FFu);
 }
+
+} // namespace immediate_draw_test

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace screens_test {
+
 using dslib::Camera3D;
 using dslib::Object;
 using dslib::Screens;
@@ -279,3 +281,5 @@ TEST_F(ScreensTest, BasicReInitStartsSoundFadesInBothScreensAndKeepsOnlyTheGiven
     }
     theDSLib->sound = nullptr;
 }
+
+} // namespace screens_test

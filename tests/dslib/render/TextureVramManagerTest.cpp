@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+namespace texture_vram_manager_test {
+
 using dslib::TextureVramManager;
 
 namespace {
@@ -254,3 +256,5 @@ TEST(VramManagerConsole, FreeRangesBestFitAndMerge) {
     vram.remove(0x40);
     EXPECT_EQ(vram.getFreeBytes(), 16u);
 }
+
+} // namespace texture_vram_manager_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tileset_manager_test {
+
 TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
     dslib::FileMan fileMan;
     dslib::FileMan* previous = theDSLib->fileMan;
@@ -50,3 +52,5 @@ TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
     }
     theDSLib->fileMan = previous;
 }
+
+} // namespace tileset_manager_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace wiper_test {
+
 using dslib::Wiper;
 
 namespace {
@@ -190,3 +192,5 @@ TEST(WiperTables, HBlankLinesClampAndCircleSpans) {
     EXPECT_EQ((table[70] & 0xFF) + (table[70] >> 8), 200);
     EXPECT_LT((table[70] & 0xFF) - 100, 10);
 }
+
+} // namespace wiper_test

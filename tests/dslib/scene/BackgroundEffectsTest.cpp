@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace background_effects_test {
+
 using namespace dslib;
 using namespace scenetest;
 
@@ -122,3 +124,5 @@ TEST_F(BackgroundEffectsTest, BackgroundFadeWithoutNameOnlyFades) {
         pass(cover);
     EXPECT_EQ(cover.getOpacity(), 4096);
 }
+
+} // namespace background_effects_test

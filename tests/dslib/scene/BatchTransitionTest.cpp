@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace batch_transition_test {
+
 using namespace dslib;
 using namespace scenetest;
 
@@ -180,3 +182,5 @@ TEST_F(BatchTransitionTest, CancelSnapsMovesAndLeavesQueuedEffectsHarmless) {
     EXPECT_EQ(pointers[3]->getPosition(), stopped);
     EXPECT_EQ(listener.count, heard);
 }
+
+} // namespace batch_transition_test

@@ -7,6 +7,8 @@
 #include "dslib/scene/effects/FadeEffects.h"
 #include "support/TextFixtures.h"
 
+namespace drawing_test {
+
 using namespace dslib;
 using namespace scenetest;
 
@@ -83,3 +85,5 @@ TEST_F(DrawingTest, HalfwayThroughAFade) {
     EXPECT_EQ(img.pixel(8, 8), 0x0000FFFFu);
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("fade_halfway.png"), 8));
 }
+
+} // namespace drawing_test

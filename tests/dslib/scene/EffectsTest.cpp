@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+namespace effects_test {
+
 using namespace dslib;
 using namespace scenetest;
 
@@ -348,3 +350,5 @@ TEST_F(EffectsTest, SpringTrace) {
     EXPECT_EQ(object.getPosition(), px(10, 0)) << "started on its target, it snaps and finishes";
     EXPECT_TRUE(finished(relative));
 }
+
+} // namespace effects_test

@@ -5,6 +5,8 @@
 #include "dslib/scene/FontObject.h"
 #include "support/TextFixtures.h"
 
+namespace font_object_test {
+
 using dslib::FontObject;
 using dslib::ShadowFontObject;
 using testsupport::TestFontMetrics;
@@ -140,3 +142,5 @@ TEST_F(FontObjectTest, AScaledTextsBoxAndTouchBoxCoverWhatIsDrawn)
     EXPECT_LT(bottom, box.max.y.raw() >> 12);
     EXPECT_EQ(text.getTouchBox(), box);
 }
+
+} // namespace font_object_test

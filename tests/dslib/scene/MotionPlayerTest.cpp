@@ -2,6 +2,8 @@
 
 #include "dslib/scene/MotionPlayer.h"
 
+namespace motion_player_test {
+
 using namespace scenetest;
 
 namespace {
@@ -35,3 +37,5 @@ TEST(MotionPlayerTest, WithoutMotionDataNothingMovesOrDraws)
 }
 
 } // namespace
+
+} // namespace motion_player_test

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace new_sprite_object_test {
+
 using dslib::NewSpriteObject;
 using testsupport::SpriteFrameSpec;
 using namespace scenetest;
@@ -299,3 +301,5 @@ TEST_F(NewSpriteObjectTest, JsonKeys) {
     NewSpriteObject o{dslib::ResourceRef<dslib::ResourceData, 0>()};
     EXPECT_EQ(o.assignFromJsonData(nullptr), 0);
 }
+
+} // namespace new_sprite_object_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace palette_effects_test {
+
 using namespace scenetest;
 using dslib::PaletteEffectClock;
 
@@ -226,3 +228,5 @@ TEST_F(PaletteEffectsTest, PaletteResourceRotationTurnsItsCopy)
 }
 
 } // namespace
+
+} // namespace palette_effects_test

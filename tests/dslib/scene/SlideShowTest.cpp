@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace slide_show_test {
+
 using namespace scenetest;
 using dslib::SlideShowPlayer;
 using dslib::SlideShowScreen;
@@ -288,3 +290,5 @@ TEST_F(SlideShowDemoTest, PlaysOnAFrameLoop)
 }
 
 } // namespace
+
+} // namespace slide_show_test

@@ -4,6 +4,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/scene/SpriteFactory.h"
 
+namespace sprite_factory_test {
+
 using dslib::NewSpriteObject;
 using dslib::SpriteFactory;
 using namespace scenetest;
@@ -63,3 +65,5 @@ TEST_F(SpriteFactoryTest, ObjectsInTheTreeAreLeftToTheirParents) {
     EXPECT_TRUE(parent.getChildren().empty());
     EXPECT_EQ(sprite.getLoader()->getLoadCount(), 0);
 }
+
+} // namespace sprite_factory_test

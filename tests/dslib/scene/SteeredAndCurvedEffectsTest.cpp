@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace steered_and_curved_effects_test {
+
 using namespace dslib;
 using namespace scenetest;
 
@@ -277,3 +279,5 @@ TEST_F(WipeDelayTest, WaitsForTheScreensItIsAskedToAndNoLonger)
         }
     }
 }
+
+} // namespace steered_and_curved_effects_test

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace anim_cache3_d_test {
+
 using namespace dslib;
 
 namespace {
@@ -116,3 +118,5 @@ TEST_F(AnimCache3DTest, FlushingHonoursTheKeepListAndSharedRecords)
     EXPECT_FALSE(record->animations[2]);
     EXPECT_TRUE(record->animations[4]);
 }
+
+} // namespace anim_cache3_d_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bones_test {
+
 using namespace dslib;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(Model3DBones, ReleasingTheLastUserOfACameraRecordRemovesOnlyItsHolder)
     EXPECT_TRUE(b);
     EXPECT_FALSE(a2);
 }
+
+} // namespace bones_test

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace cloth_sim_test {
+
 using namespace dslib;
 using Fx = X<int, 12u>;
 
@@ -198,3 +200,5 @@ TEST(ClothSim, AFallingRibbonMatchesItsGoldenPicture)
     EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("dslib/threed/golden/cloth_ribbon.png"),
                                            2, 8));
 }
+
+} // namespace cloth_sim_test

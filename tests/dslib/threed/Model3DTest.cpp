@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace model3_d_test {
+
 using namespace dslib;
 
 namespace {
@@ -293,3 +295,5 @@ TEST_F(Model3DFiles, CallerOwnedAnimationDataGoesBackThroughTheReleaseCallback)
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0], data);
 }
+
+} // namespace model3_d_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace object3_d_test {
+
 using namespace dslib;
 using Fx = X<int, 12u>;
 
@@ -156,3 +158,5 @@ TEST(Object3DNoCamera, WithoutATouchCameraNothingIsTouched)
     EXPECT_EQ(object.getAbsBoundingBox(), basic_sBox<int>());
     Camera3D::ms_pTouchCamera = saved;
 }
+
+} // namespace object3_d_test

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace debug_aids_test {
+
 using namespace dslib;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
@@ -187,3 +189,5 @@ TEST(DebugConsole, KeepsOnlyVisibilityAndAValidScreenConfiguration)
     console.addMessage(L"hello", true);
     EXPECT_TRUE(console.getMessages().empty());
 }
+
+} // namespace debug_aids_test

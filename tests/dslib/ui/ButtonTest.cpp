@@ -4,6 +4,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
 
+namespace button_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -179,3 +181,5 @@ TEST_F(ButtonTest, IntroHighlightAndJson) {
     EXPECT_EQ(j.getSprite()->getColor(), 0x4210);
     EXPECT_NE(j.toString().find("::<Button: [state=DISABLED_UP]>"), std::string::npos);
 }
+
+} // namespace button_test

@@ -3,6 +3,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewCheckbox.h"
 
+namespace checkbox_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -128,3 +130,5 @@ TEST_F(CheckboxTest, DerivedGroupsFollowParentsNotAddresses) {
     EXPECT_TRUE(b->isChecked());
     EXPECT_TRUE(a->isChecked());
 }
+
+} // namespace checkbox_test

@@ -3,6 +3,8 @@
 #include "dslib/core/Input.h"
 #include "dslib/ui/Component.h"
 
+namespace component_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -49,3 +51,5 @@ TEST(ComponentTest, KeyNavigationMovesTheFocusWithRepeat) {
     EXPECT_EQ(a.getId(), 0u) << "a JSON null counts as present";
     EXPECT_NE(b.toString().find("::<Component: [id=2] enabled target>"), std::string::npos);
 }
+
+} // namespace component_test

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+namespace credits_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -246,3 +248,5 @@ TEST_F(CreditsTest, LongFramesMoveFurtherAndEmptyRollsEndAtOnce)
     CreditsView none(nullptr, 0, {}, CreditsView::TOP_SCREEN, CreditsView::MUSIC_SONG);
     EXPECT_TRUE(none.shouldLeaveCredits());
 }
+
+} // namespace credits_test

@@ -11,6 +11,8 @@
 #include "port/Display.h"
 #include "support/TextFixtures.h"
 
+namespace dialog_drawing_test {
+
 using namespace dslib;
 using namespace uitest;
 using Q = dslib::QuestionDialog;
@@ -184,3 +186,5 @@ TEST_F(DialogDrawingTest, OneFrameOfTheCredits)
     ASSERT_GE(right, 0) << "some text is on screen";
     EXPECT_NEAR((left + right) / 2, 10 + (W - 15) / 2, 4);
 }
+
+} // namespace dialog_drawing_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace dialog_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -142,3 +144,5 @@ TEST_F(DialogTest, CentringUsesTheScreenMiddle) {
     dialog->setVertCentered();
     EXPECT_EQ(y(), 96 - 30);
 }
+
+} // namespace dialog_test

@@ -7,6 +7,8 @@
 #include "dslib/ui/NewLabel.h"
 #include "support/TextFixtures.h"
 
+namespace drawing_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -132,3 +134,5 @@ TEST_F(WidgetDrawingTest, ButtonLooksAndCheckBoxes) {
     EXPECT_LT(grey >> 24, 0x40u) << "the disabled button is tinted grey";
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("buttons_and_boxes.png"), 8));
 }
+
+} // namespace drawing_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace frame_loop_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -58,3 +60,5 @@ TEST_F(FrameLoopTest, APenScriptPressesAButton) {
         EXPECT_EQ(id, 12u);
     EXPECT_EQ(button->getState(), State::UP);
 }
+
+} // namespace frame_loop_test

@@ -8,12 +8,14 @@
 #include "dslib/ui/NewCheckbox.h"
 #include "dslib/ui/NewLabel.h"
 
-using namespace dslib;
-using namespace uitest;
-
 namespace uitest {
 DEF_GENERIC_MENU_ID(TestMenu);
 }
+
+namespace generic_menu_test {
+
+using namespace dslib;
+using namespace uitest;
 
 namespace {
 
@@ -205,3 +207,5 @@ TEST(GenericMenuClassIds, NamesFollowTheIdsGivenAtLoadTime)
 }
 
 } // namespace
+
+} // namespace generic_menu_test

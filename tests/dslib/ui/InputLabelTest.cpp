@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace input_label_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -191,3 +193,5 @@ TEST_F(InputLabelTest, LengthSettings)
     l->setMinLength(100000);
     EXPECT_EQ(l->getMaxLength(), InputLabel::MAX_LENGTH_LIMIT) << "lengths are 16-bit";
 }
+
+} // namespace input_label_test

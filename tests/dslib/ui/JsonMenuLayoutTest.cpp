@@ -13,6 +13,8 @@
 
 #include <tuple>
 
+namespace json_menu_layout_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -285,3 +287,5 @@ TEST_F(JsonMenuLayoutTest, LayoutsWithoutRootsBuildNothing)
 }
 
 } // namespace
+
+} // namespace json_menu_layout_test

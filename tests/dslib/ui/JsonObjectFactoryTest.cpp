@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace json_object_factory_test {
+
 using namespace dslib;
 
 namespace {
@@ -302,3 +304,5 @@ TEST(JsonMenuPlugIn, ContainersDoNotNest)
 }
 
 } // namespace
+
+} // namespace json_object_factory_test

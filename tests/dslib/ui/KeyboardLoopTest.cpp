@@ -13,6 +13,8 @@
 #include "lib/SourceText.h"
 #include "support/TextFixtures.h"
 
+namespace keyboard_loop_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -158,3 +160,5 @@ TEST_F(KeyboardLoop, TypesANameWithShiftAndEntersIt)
     frame();
     EXPECT_TRUE(log.take().empty());
 }
+
+} // namespace keyboard_loop_test

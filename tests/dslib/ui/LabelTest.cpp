@@ -9,6 +9,8 @@
 #include "lib/St2Writer.h"
 #include "support/TextFixtures.h"
 
+namespace label_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -180,3 +182,5 @@ TEST_F(LabelTest, TextFromStringTablesAndMissingFonts) {
     EXPECT_NE(none.toString().find("[text='']"), std::string::npos);
     parent.remove(&none);
 }
+
+} // namespace label_test

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace labelled_buttons_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -203,3 +205,5 @@ TEST_F(LabelledButtonsTest, FactoryLabelsAreBlackAndOwnedByTheirButton)
     EXPECT_TRUE(factory.addLabelToButton(1, "NO_SUCH_ID", px(0, 0), "fonts/none", NewLabel::LEFT_OR_TOP,
                                          NewLabel::LEFT_OR_TOP));
 }
+
+} // namespace labelled_buttons_test

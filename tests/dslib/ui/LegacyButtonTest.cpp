@@ -2,6 +2,8 @@
 
 #include "dslib/ui/Button.h"
 
+namespace legacy_button_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -52,3 +54,5 @@ TEST_F(LegacyButtonTest, WithoutArtTheBoxIsItsOwnAndScaleReachesNothing) {
     EXPECT_FALSE(button.isTarget());
     EXPECT_NE(button.toString().find("::<Button: [state=UP]>"), std::string::npos);
 }
+
+} // namespace legacy_button_test

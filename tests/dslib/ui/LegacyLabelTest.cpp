@@ -4,6 +4,8 @@
 #include "dslib/ui/Panel.h"
 #include "support/TextFixtures.h"
 
+namespace legacy_label_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -111,3 +113,5 @@ TEST_F(LegacyLabelTest, AFontThatDoesNotResolveShowsNothing)
     EXPECT_EQ(l.getBoundingBox(), Box());
     parent.remove(&l);
 }
+
+} // namespace legacy_label_test

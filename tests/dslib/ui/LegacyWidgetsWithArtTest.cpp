@@ -13,6 +13,8 @@
 #include "dslib/ui/Panel.h"
 #include "support/TextFixtures.h"
 
+namespace legacy_widgets_with_art_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -241,3 +243,5 @@ TEST_F(LegacyWidgetsWithArtTest, AScaledLabelsAbsoluteBoxIsItsDrawnText)
     EXPECT_EQ(abs.min, px(3, 4) + scaled.min);
     EXPECT_EQ(abs.max, px(3, 4) + scaled.max) << "the scale is counted once";
 }
+
+} // namespace legacy_widgets_with_art_test

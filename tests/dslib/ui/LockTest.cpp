@@ -4,6 +4,8 @@
 #include "dslib/ui/Lock.h"
 #include "support/GlContext.h"
 
+namespace lock_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -88,3 +90,5 @@ TEST(LockTest, GreyLockDimsTheWholeScreen) {
         EXPECT_NEAR(red, 186, 8);
     }
 }
+
+} // namespace lock_test

@@ -4,6 +4,8 @@
 
 #include "dslib/ui/MenuHub.h"
 
+namespace menu_hub_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -193,3 +195,5 @@ TEST(MenuHubClassIds, NamesFollowTheIds)
 }
 
 } // namespace
+
+} // namespace menu_hub_test

@@ -6,6 +6,8 @@
 #include "dslib/ui/NewPanel.h"
 #include "dslib/ui/Panel.h"
 
+namespace panel_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -206,3 +208,5 @@ TEST_F(BorderPanelTest, JsonNullsArePresentValues)
     EXPECT_EQ(panel.getResource(), "");
     EXPECT_EQ(panel.getPiece(P::TOP_LEFT), nullptr);
 }
+
+} // namespace panel_test

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace question_dialog_test {
+
 using namespace dslib;
 using namespace uitest;
 using Q = dslib::QuestionDialog;
@@ -189,3 +191,5 @@ TEST_F(QuestionDialogTest, EachFormTakesItsFrameFontsAndDrag)
     }
     Q::ms_textKerning = 0;
 }
+
+} // namespace question_dialog_test

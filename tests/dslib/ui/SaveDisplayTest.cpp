@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace save_display_test {
+
 using namespace dslib;
 using namespace uitest;
 using Q = dslib::QuestionDialog;
@@ -256,3 +258,5 @@ TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen)
     fine.loadGame();
     EXPECT_EQ(::testing::internal::GetCapturedStdout().find("LOAD_ERROR_TEXT"), std::string::npos);
 }
+
+} // namespace save_display_test

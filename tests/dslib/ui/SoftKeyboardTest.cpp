@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+namespace soft_keyboard_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -289,3 +291,5 @@ TEST_F(KeyboardTest, MakeKeyboardSetsTheStartingFaces)
         EXPECT_EQ(keyboard->isCapsOn(), (c.flags & 2) != 0);
     }
 }
+
+} // namespace soft_keyboard_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tab_control_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -288,3 +290,5 @@ TEST_F(TabControlTest, PressingATabButtonOpensItsPageAndTheNextReleaseClosesIt)
               (std::vector<TabRecord>{
                   {1, TabEvent::EXITED}, {2, TabEvent::ENTERED}, {2, TabEvent::EXITED}, {2, TabEvent::EXITED_LAST}}));
 }
+
+} // namespace tab_control_test

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace text_entry_drawing_test {
+
 using namespace dslib;
 using namespace uitest;
 
@@ -132,3 +134,5 @@ TEST_F(TextEntryDrawingTest, TabControlShowsItsButtonsAndTheActivePage)
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("tab_control.png"), 8));
     root.remove(control.get());
 }
+
+} // namespace text_entry_drawing_test

@@ -5,6 +5,8 @@
 
 #include "dslib/render/BGSpec.h"
 
+namespace camera2_d_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -149,3 +151,5 @@ TEST_F(Camera2DTest, TheWorldSizeIsOnePixelLessThanTheLevel)
 }
 
 } // namespace
+
+} // namespace camera2_d_test

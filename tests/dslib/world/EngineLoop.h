@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/render/GLStateCache.h"
+#include "port/Display.h"
 #include "support/GlContext.h"
 
 namespace worldtest {
@@ -68,6 +70,10 @@ protected:
 
     void SetUp() override
     {
+        // The game's set-up sizes the screen globals to the device screen;
+        // the tests after this one get back the sizes they had.
+        savedScreen = {dslib::LCD_WIDTH,      dslib::LCD_HEIGHT,      dslib::LCD_WIDTH_HALF,
+                       dslib::LCD_HEIGHT_HALF, dslib::LCD_WIDTH_TILES, dslib::LCD_HEIGHT_TILES};
         context = std::make_unique<testsupport::GlContext>(320, 240);
         if (!context->ok())
             GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
@@ -93,6 +99,8 @@ protected:
         table.deinit();
         theDSLib = previous;
         dslib::RootObject::ms_clock = &dslib::RootObject::monotonicClock;
+        std::tie(dslib::LCD_WIDTH, dslib::LCD_HEIGHT, dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF,
+                 dslib::LCD_WIDTH_TILES, dslib::LCD_HEIGHT_TILES) = savedScreen;
     }
     void frame()
     {
@@ -104,6 +112,7 @@ protected:
     dslib::GlobalTable table;
     dslib::GlobalTable* previous = nullptr;
     dslib::BaseGame* game = nullptr;
+    std::tuple<int, int, int, int, int, int> savedScreen;
 };
 
 } // namespace worldtest

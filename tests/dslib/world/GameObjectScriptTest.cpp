@@ -7,6 +7,8 @@
 #include "dslib/world/GameObjectScript.h"
 #include "lib/ScriptAssembler.h"
 
+namespace game_object_script_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -51,3 +53,5 @@ TEST_F(GameObjectScriptTest, ScriptedMovesRefileTheWorldObject)
 }
 
 } // namespace
+
+} // namespace game_object_script_test

@@ -4,6 +4,8 @@
 
 #include "dslib/world/GameObjectSpawner.h"
 
+namespace game_object_spawner_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -83,3 +85,5 @@ TEST_F(SpawnerTest, AGroupOfThreeRecordsSpawnsAllThreeWhateverSizeTheMiddleOneRe
 }
 
 } // namespace
+
+} // namespace game_object_spawner_test

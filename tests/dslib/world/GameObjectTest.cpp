@@ -6,6 +6,8 @@
 #include <climits>
 #include <memory>
 
+namespace game_object_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -319,3 +321,5 @@ TEST_F(GameObjectTest, TheSpeedEaserStepsInWholePixels)
 }
 
 } // namespace
+
+} // namespace game_object_test

@@ -7,6 +7,8 @@
 #include "dslib/core/Input.h"
 #include "dslib/world/KeyCombo.h"
 
+namespace key_combo_test {
+
 using namespace dslib;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(KeyComboHub, TheHubMatchesCombinationsBeforeItsListenersHearTheFrame)
 }
 
 } // namespace
+
+} // namespace key_combo_test

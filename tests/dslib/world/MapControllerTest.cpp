@@ -8,6 +8,8 @@
 
 #include "dslib/world/MapController.h"
 
+namespace map_controller_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -268,3 +270,5 @@ TEST_F(MapControllerTest, AHeldTouchAndAClaimedTouchDoNotReachTheMap)
 }
 
 } // namespace
+
+} // namespace map_controller_test

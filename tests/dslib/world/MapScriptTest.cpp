@@ -16,6 +16,8 @@
 #include "EngineLoop.h"
 #include "WorldFixture.h"
 
+namespace map_script_test {
+
 using namespace dslib;
 
 namespace {
@@ -130,3 +132,5 @@ TEST_F(MapScript, TouchesAndKeysDriveTheMapAndFireACombination)
 }
 
 } // namespace
+
+} // namespace map_script_test

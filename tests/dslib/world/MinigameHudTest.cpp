@@ -8,6 +8,8 @@
 #include "dslib/world/Minigame.h"
 #include "support/TextFixtures.h"
 
+namespace minigame_hud_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -159,3 +161,5 @@ TEST_F(MinigameHudTest, AMinigameOwnsAtMostOneDisplay)
 }
 
 } // namespace
+
+} // namespace minigame_hud_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace object_collision_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -170,3 +172,5 @@ TEST_F(ObjectCollisionTest, DestroyingObjectsInsideAWalkNeverReachesThem)
 }
 
 } // namespace
+
+} // namespace object_collision_test

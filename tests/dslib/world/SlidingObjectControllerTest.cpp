@@ -7,6 +7,8 @@
 
 #include "dslib/world/SlidingObjectController.h"
 
+namespace sliding_object_controller_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -117,3 +119,5 @@ TEST(SlidingEmpty, WithoutObjectsOnlyTheTouchIsRecorded)
 }
 
 } // namespace
+
+} // namespace sliding_object_controller_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace space_partition_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -322,3 +324,5 @@ TEST_F(SpacePartitionTest, AnObjectMovedDuringAWalkIsFoundAtItsNewPlaceLater)
 }
 
 } // namespace
+
+} // namespace space_partition_test

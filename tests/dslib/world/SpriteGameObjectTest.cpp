@@ -6,6 +6,8 @@
 
 #include "dslib/world/NewSpriteGameObject.h"
 
+namespace sprite_game_object_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -231,3 +233,5 @@ TEST_F(SpriteGameObjectTest, FramesWithoutDurationNeverTrapTheTimeWalk)
 }
 
 } // namespace
+
+} // namespace sprite_game_object_test

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+namespace vector_collision_test {
+
 using namespace dslib;
 using namespace worldtest;
 
@@ -257,3 +259,5 @@ TEST_F(VectorCollisionTest, DegenerateSegmentsAndExtremeCoordinates)
 }
 
 } // namespace
+
+} // namespace vector_collision_test

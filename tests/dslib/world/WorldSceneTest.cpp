@@ -21,6 +21,8 @@
 #include "port/Display.h"
 #include "EngineLoop.h"
 
+namespace world_scene_test {
+
 using namespace dslib;
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(WorldScene, FallsLandsStopsAtTheLedgeWalksOffAndWrapsWithTheCameraFollowi
 }
 
 } // namespace
+
+} // namespace world_scene_test

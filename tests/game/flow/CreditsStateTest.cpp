@@ -30,6 +30,8 @@
 #include "support/ScriptedPen.h"
 #include "support/SoundFiles.h"
 
+namespace credits_state_test {
+
 namespace {
 
 using game::CreditsState;
@@ -325,3 +327,5 @@ TEST_F(CreditsRoll, TheCompanionStandsNearTheLowerRightCornerOfEachEdition)
 }
 
 } // namespace
+
+} // namespace credits_state_test

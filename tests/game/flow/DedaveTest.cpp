@@ -26,6 +26,8 @@
 #include "support/GlContext.h"
 #include "support/SoundFiles.h"
 
+namespace dedave_test {
+
 namespace {
 
 using game::DedaveMenu;
@@ -484,3 +486,5 @@ TEST_F(Reveal, OnTheAssemblyLineTheHintWaitsForTheVoiceThatPlays)
 }
 
 } // namespace
+
+} // namespace dedave_test

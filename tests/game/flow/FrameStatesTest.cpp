@@ -12,6 +12,8 @@
 #include "game/flow/MinigameState.h"
 #include "game/flow/StateParameters.h"
 
+namespace frame_states_test {
+
 namespace {
 
 using game::the;
@@ -142,3 +144,5 @@ TEST_F(FrameStates, TheMenuStateListensToInputFirstAndBuildsTheTitleMenuHubForTh
 }
 
 } // namespace
+
+} // namespace frame_states_test

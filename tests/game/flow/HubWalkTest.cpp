@@ -26,6 +26,8 @@
 #include "port/Files.h"
 #include "port/TouchStack.h"
 
+namespace hub_walk_test {
+
 namespace {
 
 using game::the;
@@ -169,3 +171,5 @@ TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
 }
 
 } // namespace
+
+} // namespace hub_walk_test

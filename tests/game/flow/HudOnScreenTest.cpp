@@ -22,6 +22,8 @@
 #include "port/Files.h"
 #include "support/GlContext.h"
 
+namespace hud_on_screen_test {
+
 namespace {
 
 using game::the;
@@ -96,3 +98,5 @@ TEST_F(HudOnScreen, TheMeterAtThreeLevelsAndABadgeBannerOverAWholeFrame)
 }
 
 } // namespace
+
+} // namespace hud_on_screen_test

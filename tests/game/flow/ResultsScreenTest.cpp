@@ -22,6 +22,8 @@
 #include "game/progress/Save.h"
 #include "support/GlContext.h"
 
+namespace results_screen_test {
+
 namespace {
 
 using game::ResultsScreen;
@@ -332,3 +334,5 @@ TEST_F(Results, OnTheTabletTheBeltIsShiftedRight)
 }
 
 } // namespace
+
+} // namespace results_screen_test

@@ -15,6 +15,8 @@
 #include "game/flow/TitleStates.h"
 #include "port/Display.h"
 
+namespace splash_end_test {
+
 namespace {
 
 using game::CutsceneStateParameters;
@@ -156,3 +158,5 @@ TEST_F(SplashEnd, TheTabletShowsItsOwnLogo)
 }
 
 } // namespace
+
+} // namespace splash_end_test

@@ -14,6 +14,8 @@
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/ics/Cutscene.h"
 
+namespace state_basics_test {
+
 namespace {
 
 using game::the;
@@ -199,3 +201,5 @@ TEST_F(MenuBase, AnswersItsOwnClassAndTheGenericMenuOnly)
 }
 
 } // namespace
+
+} // namespace state_basics_test

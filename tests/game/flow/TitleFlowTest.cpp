@@ -29,6 +29,8 @@
 #include "game/minigames/ThumpwickState.h"
 #include "port/Display.h"
 
+namespace title_flow_test {
+
 namespace {
 
 using flowtest::TitleLoop;
@@ -206,3 +208,5 @@ TEST_F(TitleLoop, TheSplashFadesInFromWhiteHoldsTheLogoAndGoesOnToTheIntro)
 }
 
 } // namespace
+
+} // namespace title_flow_test

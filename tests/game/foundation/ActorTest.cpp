@@ -17,6 +17,8 @@
 #include "lib/RdtWriter.h"
 #include "support/SpriteFixtures.h"
 
+namespace actor_test {
+
 using namespace actortest;
 using game::GameActor;
 using game::GameActor2D;
@@ -602,3 +604,5 @@ TEST_F(ActorTest, TriggerTextsThatDoNotReadAsNameAndTwoNumbersAddNothing)
 }
 
 } // namespace
+
+} // namespace actor_test

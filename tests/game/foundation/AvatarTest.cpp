@@ -8,6 +8,8 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Klomper.h"
 
+namespace avatar_test {
+
 namespace {
 
 using hudtest::px;
@@ -69,3 +71,5 @@ TEST_F(Avatar, SpawnedOnceOnTheTopScreenAndHandedToItsParentToDelete)
 }
 
 } // namespace
+
+} // namespace avatar_test

@@ -26,6 +26,8 @@
 #include "port/Files.h"
 #include "support/GlContext.h"
 
+namespace character_art_test {
+
 namespace {
 
 using dslib::ResourceRef;
@@ -146,3 +148,5 @@ TEST_F(CharacterArt, TheFourCharactersStandingIdleMatchGolden)
 }
 
 } // namespace
+
+} // namespace character_art_test

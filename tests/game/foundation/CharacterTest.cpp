@@ -21,6 +21,8 @@
 #include "game/progress/Save.h"
 #include "host/NitroMain.h"
 
+namespace character_test {
+
 using namespace actortest;
 using game::CVActor;
 using game::Klomper;
@@ -448,3 +450,5 @@ TEST_F(CharacterTest, ACutsceneCharacterLoopsItsIdleAnimationFromTheStart)
 }
 
 } // namespace
+
+} // namespace character_test

@@ -11,6 +11,8 @@
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
 
+namespace clickable_test {
+
 namespace {
 
 using game::Clickable;
@@ -278,3 +280,5 @@ TEST_F(ClickableTest, LeverWithoutToyIgnoresTouches)
 }
 
 } // namespace
+
+} // namespace clickable_test

@@ -10,6 +10,8 @@
 #include "dslib/core/GameState.h"
 #include "game/foundation/ics/Cutscene.h"
 
+namespace cutscene_begin_test {
+
 namespace {
 
 using game::ics::Cutscene;
@@ -74,3 +76,5 @@ TEST_F(CutsceneBegin, TheBeginStepWaitsForTheStateSwitchBeforeTakingInput)
 }
 
 } // namespace
+
+} // namespace cutscene_begin_test

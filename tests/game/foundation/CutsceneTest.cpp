@@ -14,6 +14,8 @@
 #include "game/foundation/Mascots.h"
 #include "game/foundation/ics/Cutscene.h"
 
+namespace cutscene_test {
+
 namespace {
 
 using cutscenetest::CutsceneTest;
@@ -402,3 +404,5 @@ TEST_F(CutsceneEngine, CharactersAndSpriteHandlesQueueTheirStepsInTheSharedEngin
 }
 
 } // namespace
+
+} // namespace cutscene_test

@@ -10,6 +10,8 @@
 #include "game/foundation/Flasher.h"
 #include "game/foundation/LevelObjects.h"
 
+namespace door_and_tap_indicator_test {
+
 namespace {
 
 using game::DoorBasic;
@@ -104,3 +106,5 @@ TEST_F(DoorAndTapIndicator, TheTapIndicatorStartsHiddenOnTheBottomScreenAndBlink
 }
 
 } // namespace
+
+} // namespace door_and_tap_indicator_test

@@ -19,6 +19,8 @@
 #include "platform/PlatformFixture.h"
 #include "support/SoundFiles.h"
 
+namespace game_impl_test {
+
 namespace {
 
 using game::the;
@@ -168,3 +170,5 @@ TEST(SFXTableLookup, ANameListedTwiceGivesTheLowerNumber)
 }
 
 } // namespace
+
+} // namespace game_impl_test

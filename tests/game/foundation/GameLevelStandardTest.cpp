@@ -20,6 +20,8 @@
 #include "lib/LevelSource.h"
 #include "port/Display.h"
 
+namespace game_level_standard_test {
+
 namespace {
 
 using game::GameLevelStandard;
@@ -429,3 +431,5 @@ TEST_F(StandardLevel, TheRenderPassStepsTheCameraUnlessTheGameIsPausedAndTheScre
 }
 
 } // namespace
+
+} // namespace game_level_standard_test

@@ -15,6 +15,8 @@
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
+namespace globals_test {
+
 namespace {
 
 using game::Globals;
@@ -180,3 +182,5 @@ TEST_F(GlobalsTest, DeinitEmptiesEachSlotBeforeDestroyingItInTheTitlesOrderThenT
 }
 
 } // namespace
+
+} // namespace globals_test

@@ -13,6 +13,8 @@
 #include "game/progress/Save.h"
 #include "support/TextFixtures.h"
 
+namespace hud_test {
+
 namespace {
 
 using game::Hud;
@@ -448,3 +450,5 @@ TEST_F(HudDrawing, MeterLevelsAndABanner)
 }
 
 } // namespace
+
+} // namespace hud_test

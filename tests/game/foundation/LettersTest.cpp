@@ -9,6 +9,8 @@
 #include "game/foundation/Letters.h"
 #include "game/progress/Player.h"
 
+namespace letters_test {
+
 namespace {
 
 using namespace game;
@@ -186,3 +188,5 @@ TEST(Letters, ZedInTheUkLocaleForLetterNamesAndSongsOnly)
 }
 
 } // namespace
+
+} // namespace letters_test

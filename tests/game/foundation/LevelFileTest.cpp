@@ -16,6 +16,8 @@
 #include "lib/RelocWriter.h"
 #include "lib/SourceText.h"
 
+namespace level_file_test {
+
 namespace {
 
 using writer::Bytes;
@@ -295,3 +297,5 @@ TEST(LevelMaker, NamesTheFileAndLineOfEveryMistake)
 }
 
 } // namespace
+
+} // namespace level_file_test

@@ -15,6 +15,8 @@
 #include "game/foundation/LevelTriggers.h"
 #include "game/foundation/ObjectFactory.h"
 
+namespace level_objects_test {
+
 namespace {
 
 using actortest::px;
@@ -238,3 +240,5 @@ TEST_F(LevelObjects, ProximityComparesWholePixelsOfXOnly)
 }
 
 } // namespace
+
+} // namespace level_objects_test

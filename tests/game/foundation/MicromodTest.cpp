@@ -12,6 +12,8 @@
 #include "game/progress/Save.h"
 #include "platform/PlatformFixture.h"
 
+namespace micromod_test {
+
 namespace {
 
 using game::Micromod;
@@ -131,3 +133,5 @@ TEST_F(MicromodTest, ActivationFollowsTheSaveRecord)
 }
 
 } // namespace
+
+} // namespace micromod_test

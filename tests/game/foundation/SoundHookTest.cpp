@@ -20,6 +20,8 @@
 #include "support/SceneFixtures.h"
 #include "support/TempDir.h"
 
+namespace sound_hook_test {
+
 namespace {
 
 // The sound names in the order of their readable list (comments and blank
@@ -85,3 +87,5 @@ TEST_F(SoundHookTest, StartingTheTitleLetsSpriteFilesNameItsSounds)
 }
 
 } // namespace
+
+} // namespace sound_hook_test

@@ -14,6 +14,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/VFXManager.h"
 
+namespace vfx_manager_test {
+
 namespace {
 
 using actortest::px;
@@ -160,3 +162,5 @@ TEST_F(VFXManagerTest, ABurstEmitsSixParticlesFourTimesAndNeverHoldsMoreThanItsR
 }
 
 } // namespace
+
+} // namespace vfx_manager_test

@@ -9,6 +9,8 @@
 #include "dslib/render/Screens.h"
 #include "game/foundation/FactoryWrapSpriteObject.h"
 
+namespace wrap_test {
+
 using namespace actortest;
 using game::FactoryWrapSpriteObject;
 
@@ -249,3 +251,5 @@ TEST_F(WrapDrawingTest, TheWorldsStartShowsPastItsEnd)
 }
 
 } // namespace
+
+} // namespace wrap_test

@@ -39,6 +39,8 @@
 #include "support/ScriptedPen.h"
 #include "support/SoundFiles.h"
 
+namespace hub_level_test {
+
 namespace {
 
 using game::FactoryLevel;
@@ -434,3 +436,5 @@ TEST_F(Hub, TheFirstVisitsTapOnBrontWhereHeIsDrawnStartsTheAssemblyLine)
 }
 
 } // namespace
+
+} // namespace hub_level_test

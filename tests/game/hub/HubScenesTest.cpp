@@ -31,6 +31,8 @@
 #include "port/Display.h"
 #include "support/SoundFiles.h"
 
+namespace hub_scenes_test {
+
 namespace {
 
 using game::FactoryLevel;
@@ -564,3 +566,5 @@ TEST_F(HubScripts, ATapOnAMascotWhereItIsDrawnBringsItsLine)
 }
 
 } // namespace
+
+} // namespace hub_scenes_test

@@ -13,6 +13,8 @@
 #include "game/hub/ScrollingButton.h"
 #include "support/GlContext.h"
 
+namespace wrapping_button_test {
+
 using namespace actortest;
 using dslib::ButtonState;
 using game::ScrollingButton;
@@ -337,3 +339,5 @@ TEST_F(WrappingButtonDrawingTest, ItsArtShowsOnWhicheverSideOfTheSeamIsInView)
 }
 
 } // namespace
+
+} // namespace wrapping_button_test

@@ -4,6 +4,8 @@
 
 #include "game/hub/BalloonBox.h"
 
+namespace balloon_box_test {
+
 namespace {
 
 using game::BalloonBoxStateHandler;
@@ -136,3 +138,5 @@ TEST_F(BalloonBoxTest, TheBoxStaysActiveOutOfView)
 }
 
 } // namespace
+
+} // namespace balloon_box_test

@@ -8,6 +8,8 @@
 #include "game/progress/Player.h"
 #include "lib/RdtWriter.h"
 
+namespace clean_up_peekaboo_test {
+
 namespace {
 
 using toytest::px;
@@ -205,3 +207,5 @@ TEST_F(PeekabooTest, FromTheFifthFindEveryFindCompletes)
 }
 
 } // namespace
+
+} // namespace clean_up_peekaboo_test

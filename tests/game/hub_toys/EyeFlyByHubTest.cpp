@@ -25,6 +25,8 @@
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
 
+namespace eye_fly_by_hub_test {
+
 namespace {
 
 using game::the;
@@ -129,3 +131,5 @@ TEST_F(EyeFlyByHub, TheFlyByCrossesTheHubsWorld)
 }
 
 } // namespace
+
+} // namespace eye_fly_by_hub_test

@@ -8,6 +8,8 @@
 #include "game/hub/Eye.h"
 #include "lib/RdtWriter.h"
 
+namespace eye_test {
+
 namespace {
 
 using game::Eye;
@@ -265,3 +267,5 @@ TEST_F(EyeTest, AClickOfTheEyeDelaysTheLookAndTheLoopStaysHalted)
 }
 
 } // namespace
+
+} // namespace eye_test

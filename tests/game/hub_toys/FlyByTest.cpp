@@ -8,6 +8,8 @@
 #include "game/hub/FlyBy.h"
 #include "lib/RdtWriter.h"
 
+namespace fly_by_test {
+
 namespace {
 
 using game::FlyBy;
@@ -157,3 +159,5 @@ TEST_F(FlyByTest, WelcomeFliesTheSecondPictureFiveAboveAndPaysFivePoints)
 }
 
 } // namespace
+
+} // namespace fly_by_test

@@ -26,6 +26,8 @@
 #include "port/Files.h"
 #include "support/GlContext.h"
 
+namespace hub_toy_pictures_test {
+
 namespace {
 
 using game::the;
@@ -161,3 +163,5 @@ TEST_F(HubToyPictures, MarchingLettersInLine)
 }
 
 } // namespace
+
+} // namespace hub_toy_pictures_test

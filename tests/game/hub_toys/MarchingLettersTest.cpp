@@ -12,6 +12,8 @@
 #include "game/hub/MarchingLetters.h"
 #include "game/progress/Player.h"
 
+namespace marching_letters_test {
+
 namespace {
 
 using game::MarchingLetters;
@@ -320,3 +322,5 @@ TEST_F(MarchingLettersTest, ALetterSetToItsOwnBehaviourIsLeftAlone)
 }
 
 } // namespace
+
+} // namespace marching_letters_test

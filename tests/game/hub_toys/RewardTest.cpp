@@ -8,6 +8,8 @@
 #include "game/hub/Peekaboo.h"
 #include "game/progress/BadgeRuleBook.h"
 
+namespace reward_test {
+
 namespace {
 
 using toytest::px;
@@ -78,3 +80,5 @@ TEST_F(RewardTest, EveryToyAnswersTheInteractableIdOnly)
 }
 
 } // namespace
+
+} // namespace reward_test

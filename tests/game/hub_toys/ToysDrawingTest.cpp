@@ -15,6 +15,8 @@
 #include "port/Display.h"
 #include "support/SceneFixtures.h"
 
+namespace toys_drawing_test {
+
 namespace {
 
 using toytest::px;
@@ -138,3 +140,5 @@ TEST_F(ToysDrawing, ToysPartWayThroughTheirPlay)
 }
 
 } // namespace
+
+} // namespace toys_drawing_test

@@ -5,6 +5,8 @@
 #include "dslib/world/LevelData.h"
 #include "game/hub/VowelDrop.h"
 
+namespace vowel_drop_test {
+
 namespace {
 
 using game::VowelDrop;
@@ -89,3 +91,5 @@ TEST_F(VowelDropTest, OneDropThenFiveVowelsInPlace)
 }
 
 } // namespace
+
+} // namespace vowel_drop_test

@@ -17,6 +17,8 @@
 #include "game/menus/AlphabetBookPopUpMenu.h"
 #include "support/SoundFiles.h"
 
+namespace alphabet_book_test {
+
 namespace {
 
 using game::AlphabetBookMenu;
@@ -219,3 +221,5 @@ TEST(AlphabetBookPopUp, VowelsAndYSingFiveSteps)
 }
 
 } // namespace
+
+} // namespace alphabet_book_test

@@ -9,6 +9,8 @@
 #include "dslib/ui/NewButton.h"
 #include "game/menus/BadgesMenu.h"
 
+namespace badges_menu_test {
+
 namespace {
 
 using game::BadgesMenu;
@@ -143,3 +145,5 @@ TEST_F(BadgesScreen, TheFirstPageWithSomeBadgesEarned)
 }
 
 } // namespace
+
+} // namespace badges_menu_test

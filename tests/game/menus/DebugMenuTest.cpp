@@ -14,6 +14,8 @@
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/DebugMenu.h"
 
+namespace debug_menu_test {
+
 namespace {
 
 using game::DebugMenu;
@@ -169,3 +171,5 @@ TEST_F(DebugScreen, TheScreenStaysOutOfTheHistoryAndBackReturnsToTheStateBefore)
 }
 
 } // namespace
+
+} // namespace debug_menu_test

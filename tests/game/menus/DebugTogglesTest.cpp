@@ -14,6 +14,8 @@
 #include "game/menus/DebugMenu.h"
 #include "game/progress/PlayerMinigameManager.h"
 
+namespace debug_toggles_test {
+
 namespace {
 
 using game::DebugMenu;
@@ -110,3 +112,5 @@ TEST_F(DebugToggles, EachToggleIsSeenWhereItActs)
 }
 
 } // namespace
+
+} // namespace debug_toggles_test

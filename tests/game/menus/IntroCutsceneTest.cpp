@@ -13,6 +13,8 @@
 #include "game/menus/IntroCutsceneState.h"
 #include "game/progress/Save.h"
 
+namespace intro_cutscene_test {
+
 namespace {
 
 using game::IntroCutscene;
@@ -150,3 +152,5 @@ TEST_F(Intro, AReturningChildMayLeaveByATapElsewhereOrTheSkipButton)
 }
 
 } // namespace
+
+} // namespace intro_cutscene_test

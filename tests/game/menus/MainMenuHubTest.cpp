@@ -20,6 +20,8 @@
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MainMenuHub.h"
 
+namespace main_menu_hub_test {
+
 namespace {
 
 using game::JsonMenuState;
@@ -272,3 +274,5 @@ TEST_F(TitleMenu, EightHundredQuietFramesBringTheWelcomeBack)
 }
 
 } // namespace
+
+} // namespace main_menu_hub_test

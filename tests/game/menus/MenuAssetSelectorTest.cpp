@@ -6,6 +6,8 @@
 
 extern bool g_isKvadra;
 
+namespace menu_asset_selector_test {
+
 namespace {
 
 struct EditionFlag {
@@ -47,3 +49,5 @@ TEST(MenuAssetSelector, IdOutsideTheTableIsEmpty)
 }
 
 } // namespace
+
+} // namespace menu_asset_selector_test

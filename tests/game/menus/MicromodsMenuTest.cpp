@@ -10,6 +10,8 @@
 #include "game/menus/MicromodsMenu.h"
 #include "game/progress/BadgeRuleBook.h"
 
+namespace micromods_menu_test {
+
 namespace {
 
 using game::Micromod;
@@ -178,3 +180,5 @@ TEST_F(MicromodsScreen, PagesTurnWithinTheirBoundsAndSlotsWaitForTheSlide)
 }
 
 } // namespace
+
+} // namespace micromods_menu_test

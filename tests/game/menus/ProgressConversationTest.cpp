@@ -16,6 +16,8 @@
 #include "game/menus/CVCutscenes.h"
 #include "game/progress/Save.h"
 
+namespace progress_conversation_test {
+
 namespace {
 
 using game::CVActor;
@@ -207,3 +209,5 @@ TEST_F(ProgressConversation, PlayedToTheEndItRecordsTheLetterAndGivesInputBack)
 }
 
 } // namespace
+
+} // namespace progress_conversation_test

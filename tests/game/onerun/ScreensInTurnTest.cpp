@@ -38,6 +38,8 @@
 #include "port/Display.h"
 #include "support/ScriptedPen.h"
 
+namespace screens_in_turn_test {
+
 namespace {
 
 using game::the;
@@ -231,3 +233,5 @@ TEST_F(ScreensInTurn, ThePathsOneAfterAnotherInOneTitle)
 }
 
 } // namespace
+
+} // namespace screens_in_turn_test

@@ -8,6 +8,8 @@
 #include "app/Profile.h"
 #include "game/progress/BadgeRuleBook.h"
 
+namespace badge_rule_book_test {
+
 namespace {
 
 using game::BadgeRuleBook;
@@ -181,3 +183,5 @@ TEST_F(BadgeTest, CountedHubBadgesAndTheMicromodBadgeOnce)
 }
 
 } // namespace
+
+} // namespace badge_rule_book_test

@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+namespace curriculum_tables_test {
+
 using namespace game;
 using writer::Bytes;
 
@@ -270,3 +272,5 @@ TEST_F(CurriculumTablesTest, DamagedTablesAreRefusedWhole)
         }
     }
 }
+
+} // namespace curriculum_tables_test

@@ -6,6 +6,8 @@
 #include "ProgressFixture.h"
 #include "game/foundation/TitleConstants.h"
 
+namespace grade_check_test {
+
 namespace {
 
 using progresstest::ProfileSpec;
@@ -127,3 +129,5 @@ TEST_F(GradeCheckTest, MilestoneFloorsForEachMachine)
 }
 
 } // namespace
+
+} // namespace grade_check_test

@@ -13,6 +13,8 @@
 #include "app/JsonText.h"
 #include "game/foundation/TitleConstants.h"
 
+namespace hint_and_milestone_test {
+
 namespace {
 
 using namespace progresstest;
@@ -191,3 +193,5 @@ TEST_F(HintAndMilestoneTest, TurningAutomaticLevellingOffForgetsTheAskedLettersO
 }
 
 } // namespace
+
+} // namespace hint_and_milestone_test

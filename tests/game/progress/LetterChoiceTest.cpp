@@ -6,6 +6,8 @@
 
 #include "ManagerFixture.h"
 
+namespace letter_choice_test {
+
 namespace {
 
 using namespace progresstest;
@@ -361,3 +363,5 @@ TEST_F(LetterChoiceTest, MissingOrShortTablesGiveFallbacksWithoutDividingByZero)
 }
 
 } // namespace
+
+} // namespace letter_choice_test

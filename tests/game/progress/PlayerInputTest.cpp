@@ -17,6 +17,8 @@
 #include "game/progress/Player.h"
 #include "support/SoundFiles.h"
 
+namespace player_input_test {
+
 namespace {
 
 using game::Player;
@@ -451,3 +453,5 @@ TEST_F(PlayerInputTest, ForcedLetterAndSwitches)
 }
 
 } // namespace
+
+} // namespace player_input_test

@@ -7,6 +7,8 @@
 #include "ManagerFixture.h"
 #include "game/progress/BadgeRuleBook.h"
 
+namespace rounds_test {
+
 namespace {
 
 using namespace progresstest;
@@ -356,3 +358,5 @@ TEST_F(RoundsTest, ConfirmedLetterAdvancesTheAssemblyLineWithItsBadges)
 }
 
 } // namespace
+
+} // namespace rounds_test

@@ -8,6 +8,8 @@
 #include "ProgressFixture.h"
 #include "dslib/data/SaveFixture.h"
 
+namespace save_file_test {
+
 namespace {
 
 using progresstest::ProgressTest;
@@ -142,3 +144,5 @@ TEST_F(ProgressTest, ChangesSinceTheLastSavePointAreWrittenAtExitOnlyWhenThereAr
 }
 
 } // namespace
+
+} // namespace save_file_test

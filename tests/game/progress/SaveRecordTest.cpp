@@ -5,6 +5,8 @@
 
 #include "ProgressFixture.h"
 
+namespace save_record_test {
+
 namespace {
 
 using progresstest::ProfileSpec;
@@ -142,3 +144,5 @@ TEST_F(ProgressTest, OutOfRangeMinigamesAndBadgesAreAbsorbed)
 }
 
 } // namespace
+
+} // namespace save_record_test

@@ -5,6 +5,8 @@
 
 #include "ManagerFixture.h"
 
+namespace usage_records_test {
+
 namespace {
 
 using namespace progresstest;
@@ -140,3 +142,5 @@ TEST_F(UsageRecordsTest, LongAssemblyLinePlayAcrossTheThreeMachinesEarnsOneAchie
 }
 
 } // namespace
+
+} // namespace usage_records_test

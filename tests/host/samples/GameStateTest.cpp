@@ -14,6 +14,8 @@
 #include "platform/PlatformFixture.h"
 #include "samples/OdGameState.h"
 
+namespace game_state_test {
+
 namespace {
 
 // The record names of the usage log, in order.
@@ -127,3 +129,5 @@ TEST(GameClock, MonthFirstWithLeadingZeros)
 }
 
 } // namespace
+
+} // namespace game_state_test

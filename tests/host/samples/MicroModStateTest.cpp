@@ -13,6 +13,8 @@
 #include "platform/PlatformFixture.h"
 #include "samples/OdMicroModState.h"
 
+namespace micro_mod_state_test {
+
 namespace {
 
 class MicroModState : public samplestest::SampleTest {
@@ -86,3 +88,5 @@ TEST(MicroModRoot, PackagesMustLieBelowTheRoot)
 }
 
 } // namespace
+
+} // namespace micro_mod_state_test

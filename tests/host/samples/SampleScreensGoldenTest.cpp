@@ -23,6 +23,8 @@
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
 
+namespace sample_screens_golden_test {
+
 namespace {
 
 const int TOLERANCE = 8;
@@ -123,3 +125,5 @@ TEST_F(SampleScreens, DirectionPadWithUpAAndRightShoulderHeld)
 }
 
 } // namespace
+
+} // namespace sample_screens_golden_test

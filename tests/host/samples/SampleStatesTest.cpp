@@ -23,6 +23,8 @@
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
 
+namespace sample_states_test {
+
 namespace {
 
 using Corvane::Halvex::kButtonA;
@@ -268,3 +270,5 @@ TEST_F(SampleStates, PickerMenuAndListenerActOnlyOnThePickersOwnClip)
 }
 
 } // namespace
+
+} // namespace sample_states_test

@@ -15,6 +15,8 @@
 #include "SoundFixture.h"
 #include "app/CTexturePNG.h"
 
+namespace app_host_test {
+
 using platformtest::readFile;
 using platformtest::readLines;
 using platformtest::TempDir;
@@ -236,3 +238,5 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
 }
 
 } // namespace
+
+} // namespace app_host_test

@@ -16,6 +16,8 @@
 
 #include "support/TempDir.h"
 
+namespace font_tools_test {
+
 namespace {
 
 using testsupport::TempDir;
@@ -136,3 +138,5 @@ TEST(FontTools, PicturesBecomeBitmapsBottomRowFirst)
     EXPECT_THROW(writer::buildIbit(writer::RgbaImage()), std::runtime_error);
     EXPECT_THROW(writer::loadPng("/nonexistent.png"), std::runtime_error);
 }
+
+} // namespace font_tools_test

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <string>
 
+namespace jsoncheck_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
 }
 
 } // namespace
+
+} // namespace jsoncheck_test

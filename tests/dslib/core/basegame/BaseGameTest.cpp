@@ -11,6 +11,8 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/Timers.h"
 
+namespace base_game_test {
+
 using namespace dslib;
 
 namespace {
@@ -360,3 +362,7 @@ TEST_F(BaseGameTest, TenThousandFramesOfSwitchingLeaveNothingBehind)
 }
 
 } // namespace
+
+#undef TEST_STATE
+
+} // namespace base_game_test

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace bg_layer_draw_test {
+
 using dslib::BGSpec;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(BGLayerDraw, BadBitmapsAreRefusedBeforeAnyUpload)
         }
     }
 }
+
+} // namespace bg_layer_draw_test

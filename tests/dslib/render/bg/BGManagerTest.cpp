@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace bg_manager_test {
+
 using dslib::BGLayer;
 using dslib::BGManager;
 using dslib::BGSpec;
@@ -265,3 +267,5 @@ TEST(BGManager, LevelLayersOfOneTilesetShareItAndCountItsSlots)
     EXPECT_GT(tileset->getSlotCount(), 0u);
     EXPECT_EQ(tileset->getSlotCount(), services.manager().getLayer(1)->getCharacterSizeBytes() / 64u);
 }
+
+} // namespace bg_manager_test

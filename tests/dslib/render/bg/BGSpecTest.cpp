@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace bg_spec_test {
+
 using dslib::BGSpec;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(BGSpec, LevelLayersTakeTheirRecord)
     EXPECT_EQ(s.getPriority(), 1u);
     EXPECT_EQ(dslib::BGLayerDataLoader(nullptr).getPath(), "NULL");
 }
+
+} // namespace bg_spec_test

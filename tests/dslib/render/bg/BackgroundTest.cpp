@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace background_test {
+
 using dslib::basic_uVector;
 using dslib::Layer;
 
@@ -187,3 +189,5 @@ TEST(Background, UpdateRunsTheCallbacksAndDeinitClearsEverything)
     EXPECT_EQ(to, from);
     EXPECT_EQ(pieces, (std::vector<std::uint32_t>{4, 4, 2}));
 }
+
+} // namespace background_test

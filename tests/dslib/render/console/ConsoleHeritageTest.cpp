@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace console_heritage_test {
+
 using namespace dslib;
 
 TEST(OamTableTest, PostFrameHidesTheUnusedEntriesAndStartsAFreshFrame)
@@ -173,3 +175,5 @@ TEST(SpriteTest, PauseHoldsTheFrame)
     s.resume();
     EXPECT_EQ(framesOver(s, 2), (std::vector<int>{1, 2}));
 }
+
+} // namespace console_heritage_test

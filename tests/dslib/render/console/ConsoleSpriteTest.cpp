@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace console_sprite_test {
+
 using namespace dslib;
 
 namespace {
@@ -615,3 +617,5 @@ TEST(OamNewSpriteTest, SameResourceKeepsTheFrameAndNullClears)
     EXPECT_EQ(s.getPaletteData(), nullptr);
     EXPECT_EQ(held.sprite.getLoader()->getRefCount(), 1);
 }
+
+} // namespace console_sprite_test

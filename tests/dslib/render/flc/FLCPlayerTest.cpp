@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace flc_player_test {
+
 using namespace flctest;
 
 namespace {
@@ -397,3 +399,5 @@ TEST_F(FLCStreamTest, StreamedAnimationPlaysAndLoopsLikeOneInMemory)
     EXPECT_EQ(shown[7], 7);
     EXPECT_EQ(shown.back(), 8);
 }
+
+} // namespace flc_player_test

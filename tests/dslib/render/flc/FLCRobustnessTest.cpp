@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace flc_robustness_test {
+
 using namespace flctest;
 
 namespace {
@@ -125,3 +127,5 @@ TEST_F(FLCRobustnessTest, NoiseBehindAValidMagicNeverCrashes)
             EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
     }
 }
+
+} // namespace flc_robustness_test

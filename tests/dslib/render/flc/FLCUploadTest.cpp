@@ -10,6 +10,8 @@
 
 #include <GLES/gl.h>
 
+namespace flc_upload_test {
+
 using namespace flctest;
 
 namespace {
@@ -116,3 +118,5 @@ TEST(FLCSpecTest, AnimationLayersAreBitmapsOfTheScreenSizeIn16Bits)
     EXPECT_EQ(spec.getHeight(), 192u);
     EXPECT_EQ(spec.getBpp(), 16u);
 }
+
+} // namespace flc_upload_test

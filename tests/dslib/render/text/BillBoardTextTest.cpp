@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace bill_board_text_test {
+
 using dslib::BillBoardFontOverlay;
 using dslib::FontOverlay;
 
@@ -268,3 +270,5 @@ TEST(OamText, EachGlyphPlacesItsTilesAndOneEntryOnTheChosenEngine)
     theDSLib->spriteVramManager = nullptr;
     theDSLib->oamPaletteManager = nullptr;
 }
+
+} // namespace bill_board_text_test

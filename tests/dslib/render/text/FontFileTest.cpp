@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace font_file_test {
+
 using dslib::FontFile;
 
 namespace {
@@ -120,3 +122,5 @@ TEST(FontFile, DamagedImagesAreRefusedOrStayInsideTheImage)
         });
     EXPECT_GT(tally.accepted, 0); // small changes to records keep a sound font
 }
+
+} // namespace font_file_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace font_layout_test {
+
 using dslib::FontOverlay;
 using texttest::RecordingOverlay;
 
@@ -535,3 +537,5 @@ TEST(FontLayout, RandomTextsAndBoxesAlwaysFinish)
     }
     FontOverlay::ms_specialHighlightingOn = false;
 }
+
+} // namespace font_layout_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace cutscene_test {
+
 using namespace dslib;
 using namespace cutscenetest;
 
@@ -582,3 +584,5 @@ TEST_F(CutsceneTest, AMenuButtonTakesTheFirstSmallUIFontThereIs)
             table.fileMan->unregisterRamFile(path);
     }
 }
+
+} // namespace cutscene_test

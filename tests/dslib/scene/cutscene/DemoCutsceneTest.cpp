@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace demo_cutscene_test {
+
 using namespace dslib;
 using namespace cutscenetest;
 
@@ -261,3 +263,5 @@ TEST_F(DemoCutsceneLoop, ALeavingStateFreezesEveryDelay)
     EXPECT_GT(frozenFrames, 5) << "the wipe-out takes frames";
     EXPECT_EQ(g_demo, nullptr) << "the state and its cutscene are gone";
 }
+
+} // namespace demo_cutscene_test

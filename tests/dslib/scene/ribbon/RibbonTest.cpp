@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ribbon_test {
+
 using namespace dslib;
 using dslib::ribbon::Ribbon;
 using Fx = X<int, 12u>;
@@ -202,3 +204,5 @@ TEST(Ribbon, ATrailFollowingAScriptedPathMatchesItsGoldenPicture)
     EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("dslib/scene/ribbon/golden/ribbon_trail.png"),
                                            2, 12));
 }
+
+} // namespace ribbon_test

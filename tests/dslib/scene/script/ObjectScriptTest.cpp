@@ -5,6 +5,8 @@
 #include "dslib/render/SpriteObject.h"
 #include "dslib/scene/script/ObjectScript.h"
 
+namespace object_script_test {
+
 using namespace scripttest;
 using dslib::basic_sVector;
 
@@ -115,3 +117,5 @@ TEST_F(ObjectScriptTest, SpriteCommandsOnOtherTargetsAreIgnored)
 }
 
 } // namespace
+
+} // namespace object_script_test

@@ -3,6 +3,8 @@
 #include "lib/SourceText.h"
 #include "support/Mutations.h"
 
+namespace script_data_test {
+
 using namespace scripttest;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(ScriptDataTest, VariantsLoadOrAreRefusedAndRunSafely)
 }
 
 } // namespace
+
+} // namespace script_data_test

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+namespace script_player_test {
+
 using namespace scripttest;
 using dslib::ScriptPlayer;
 
@@ -322,3 +324,5 @@ TEST_F(ScriptPlayerTest, OpcodeZeroOnAnEmptyStackAndNullProgramsDoNothing)
 }
 
 } // namespace
+
+} // namespace script_player_test

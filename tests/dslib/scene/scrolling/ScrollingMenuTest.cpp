@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace scrolling_menu_test {
+
 using namespace dslib;
 using Fx = X<int, 12u>;
 
@@ -215,3 +217,5 @@ TEST_F(ScrollingMenuTest, HalfwayThroughAScrollMatchesItsGoldenPicture)
     EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(),
                                            testsupport::sourcePath("dslib/scene/scrolling/golden/scrolling_menu.png"), 2, 8));
 }
+
+} // namespace scrolling_menu_test

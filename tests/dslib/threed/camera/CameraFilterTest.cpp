@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace camera_filter_test {
+
 using namespace dslib;
 using Fx = X<int, 12u>;
 
@@ -98,3 +100,5 @@ TEST(CameraFilters, SpringPassesTheFirstAndFollowsWithMomentum)
     filter.applyFilter(pos, target, up);
     EXPECT_EQ(pos, raw(4000 + 2000, 0, 0));  // plus the output's previous step
 }
+
+} // namespace camera_filter_test

@@ -6,6 +6,8 @@
 #include "dslib/render/Camera3D.h"
 #include "dslib/threed/Model3D.h"
 
+namespace camera_manager_test {
+
 using namespace dslib;
 using cameratest::CameraRig;
 using Fx = X<int, 12u>;
@@ -219,3 +221,5 @@ TEST_F(CameraRig, ABoneCollectionSharesBonesNamedForBothCameras)
     }
     EXPECT_EQ(manager.makeCameraCollection(&model, 5, 7, 9, static_cast<CameraType::Camera>(4)), 0u);
 }
+
+} // namespace camera_manager_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace camera_point_test {
+
 using namespace dslib;
 using Fx = X<int, 12u>;
 
@@ -50,3 +52,5 @@ TEST(CameraPoints, EachKindWritesItsVector)
     EXPECT_EQ(fixed.getCamera(), CameraType::TOP);
     EXPECT_EQ(centre.getCamera(), CameraType::BOTH);
 }
+
+} // namespace camera_point_test

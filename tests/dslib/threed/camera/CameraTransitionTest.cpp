@@ -3,6 +3,8 @@
 
 #include "CameraRigFixture.h"
 
+namespace camera_transition_test {
+
 using namespace dslib;
 using cameratest::CameraRig;
 using Fx = X<int, 12u>;
@@ -161,3 +163,5 @@ TEST_F(Transitions, ACollectionOfNothingSetsNothingAndStays)
     EXPECT_EQ(manager.findVector(a->getVectorId())->percentSet, 0);
     EXPECT_TRUE(manager.hasTransition());
 }
+
+} // namespace camera_transition_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_collision_test {
+
 using namespace dslib;
 using navtest::at;
 using navtest::meshOf;
@@ -179,3 +181,5 @@ TEST(NavCollisionTest, AvoidanceSteersAroundACircleAhead)
     EXPECT_EQ(walker.steers[0].y.raw(), 0);
     EXPECT_TRUE(rock.steers.empty()) << "a circle without direction looks nowhere";
 }
+
+} // namespace nav_collision_test

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace nav_mesh_test {
+
 using namespace dslib;
 using navtest::at;
 using navtest::meshOf;
@@ -239,3 +241,5 @@ TEST(NavMeshLoadTest, MeshesLoadByNameThroughTheResourceManager)
     EXPECT_TRUE(missing.getFaces().empty());
     EXPECT_EQ(missing.faceContainingPoint(at(0, 0)), nullptr);
 }
+
+} // namespace nav_mesh_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_overlay_test {
+
 using namespace dslib;
 using navtest::at;
 using navtest::meshFile;
@@ -106,3 +108,5 @@ TEST_F(NavOverlayTest, PathsAddedTwiceDrawTwiceAndAreRemovedTogether)
     overlay.render();
     EXPECT_GT(litIn(gl.readPixels(), 0, 256), 0);
 }
+
+} // namespace nav_overlay_test

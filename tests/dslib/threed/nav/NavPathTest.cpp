@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+namespace nav_path_test {
+
 using namespace dslib;
 using navtest::at;
 using navtest::meshFile;
@@ -298,3 +300,5 @@ TEST(NavPathTest, AnEmptyWalkIsNeverReportedAsFound)
             EXPECT_FALSE(p->empty());
     }
 }
+
+} // namespace nav_path_test

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+namespace quad_tree_test {
+
 using namespace dslib;
 using navtest::at;
 using navtest::Vec;
@@ -145,3 +147,5 @@ TEST(QuadTreeTest, BoxAgainstSegment)
         EXPECT_EQ(QuadTree::intersectBoxSegment(box, c.p0, c.p1), c.hit);
     }
 }
+
+} // namespace quad_tree_test

@@ -11,6 +11,8 @@
 #include "support/PenScript.h"
 #include "support/TextFixtures.h"
 
+namespace combobox_test {
+
 using namespace dslib;
 using namespace uitest;
 using namespace scrolltest;
@@ -202,3 +204,5 @@ TEST_F(ComboboxTest, AnOpenComboBoxDrawn)
     EXPECT_EQ(img.pixel(80, 40), 0x181820FFu) << "nothing beyond the list";
     EXPECT_TRUE(testsupport::matchesGolden(img, testsupport::sourcePath("dslib/ui/scroll/golden/combo_open.png"), 8));
 }
+
+} // namespace combobox_test

@@ -8,6 +8,8 @@
 #include "dslib/ui/NewLabel.h"
 #include "support/TextFixtures.h"
 
+namespace listbox_test {
+
 using namespace dslib;
 using namespace uitest;
 using namespace scrolltest;
@@ -223,3 +225,5 @@ TEST_F(ListboxTest, ItemsCarryALabelOnlyWithAFont)
     EXPECT_TRUE(withFont.isMultiSelect());
     EXPECT_FALSE(emptyHandle.isMultiSelect());
 }
+
+} // namespace listbox_test

@@ -7,6 +7,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/ScrollPanel.h"
 
+namespace scroll_panel_test {
+
 using namespace dslib;
 using namespace uitest;
 using namespace scrolltest;
@@ -200,3 +202,5 @@ TEST_F(ScrollPanelTest, AHugeContentGetsTheLargestRange)
     EXPECT_EQ(slider->getMax(), 32767);
     EXPECT_TRUE(slider->isVisible());
 }
+
+} // namespace scroll_panel_test

@@ -17,6 +17,8 @@
 #include "support/PenScript.h"
 #include "support/SceneFixtures.h"
 
+namespace slider_script_test {
+
 using namespace dslib;
 
 namespace {
@@ -99,3 +101,5 @@ TEST_F(SliderScript, ThePenDragsTheBubbleAndTouchesTheBar)
     EXPECT_EQ(values, expected);
     EXPECT_EQ(bubbleAtLift, 185 + 27) << "the bubble rides the track at 0.9 pixels per unit";
 }
+
+} // namespace slider_script_test

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+namespace slider_test {
+
 using namespace dslib;
 using namespace uitest;
 using namespace scrolltest;
@@ -290,3 +292,5 @@ TEST_F(SliderTest, DumpTextAndDisabling)
     EXPECT_EQ(h.getStartArrow()->getState(), State::DISABLED_UP);
     EXPECT_EQ(h.getEndArrow()->getState(), State::DISABLED_UP);
 }
+
+} // namespace slider_test

@@ -26,6 +26,8 @@
 
 extern bool g_isKvadra;
 
+namespace pachinko_world_test {
+
 namespace {
 
 using game::PachinkoPhysicsWorld;
@@ -357,3 +359,5 @@ TEST(PegLayoutName, NeverRepeatsTheLastAndStartsBelowFive)
 }
 
 } // namespace
+
+} // namespace pachinko_world_test

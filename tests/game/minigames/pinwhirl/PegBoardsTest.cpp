@@ -30,6 +30,8 @@
 
 extern bool g_isKvadra;
 
+namespace peg_boards_test {
+
 namespace {
 
 using game::PachinkoPhysicsWorld;
@@ -399,3 +401,5 @@ TEST_F(PegBoardsTest, EveryBallLeavesEveryBoardInTime)
 }
 
 } // namespace
+
+} // namespace peg_boards_test

@@ -16,6 +16,8 @@
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
+namespace pinwhirl_exits_test {
+
 namespace {
 
 using game::Pinwhirl;
@@ -317,3 +319,5 @@ TEST_F(PinwhirlExits, TheClosingLinesAndTheHandOverFollowTheVisit)
 }
 
 } // namespace
+
+} // namespace pinwhirl_exits_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace pinwhirl_lines_test {
+
 namespace {
 
 using pinwhirltest::find;
@@ -90,3 +92,5 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
 }
 
 } // namespace
+
+} // namespace pinwhirl_lines_test

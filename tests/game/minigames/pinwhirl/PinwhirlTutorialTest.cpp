@@ -11,6 +11,8 @@
 
 #include "game/foundation/Letters.h"
 
+namespace pinwhirl_tutorial_test {
+
 namespace {
 
 using game::Pinwhirl;
@@ -133,3 +135,5 @@ TEST_F(PinwhirlTutorial, TheFirstVisitTeachesThePicturesTheLauncherAndTheCart)
 }
 
 } // namespace
+
+} // namespace pinwhirl_tutorial_test

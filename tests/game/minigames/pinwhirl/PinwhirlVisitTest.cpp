@@ -28,6 +28,8 @@
 
 #include <cstdlib>
 
+namespace pinwhirl_visit_test {
+
 namespace {
 
 class PinwhirlVisit : public flowtest::TitleLoop {
@@ -301,3 +303,5 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
 }
 
 } // namespace
+
+} // namespace pinwhirl_visit_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace stroke_tracer_test {
+
 namespace {
 
 using game::StrokeTracer;
@@ -277,3 +279,5 @@ TEST(StrokeTracerTest, ATwoPointStrokeIsFinishedByGoingDownOnItsMark)
 }
 
 } // namespace
+
+} // namespace stroke_tracer_test

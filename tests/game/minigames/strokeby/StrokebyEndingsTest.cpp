@@ -24,6 +24,8 @@
 #include "game/progress/Save.h"
 #include "port/Display.h"
 
+namespace strokeby_endings_test {
+
 namespace {
 
 using game::Strokeby;
@@ -169,3 +171,5 @@ TEST_F(StrokebyEndings, EachWayOutSaysItsLinesAndQueuesItsHandOver)
 }
 
 } // namespace
+
+} // namespace strokeby_endings_test

@@ -30,6 +30,8 @@
 
 extern bool g_isKvadra;
 
+namespace strokeby_visit_test {
+
 namespace {
 
 using game::the;
@@ -315,3 +317,5 @@ TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheH
 }
 
 } // namespace
+
+} // namespace strokeby_visit_test

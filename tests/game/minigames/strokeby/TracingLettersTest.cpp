@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tracing_letters_test {
+
 namespace {
 
 using game::StrokeTracer;
@@ -299,3 +301,5 @@ TEST(TracingLettersTest, BadSourcesNameTheirLine)
 }
 
 } // namespace
+
+} // namespace tracing_letters_test

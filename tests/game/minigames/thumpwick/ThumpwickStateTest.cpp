@@ -32,6 +32,8 @@
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
 
+namespace thumpwick_state_test {
+
 namespace {
 
 std::string readSource(const std::string& relative)
@@ -235,3 +237,5 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
 }
 
 } // namespace
+
+} // namespace thumpwick_state_test

@@ -16,6 +16,8 @@
 #include "game/minigames/Thumpwick.h"
 #include "game/minigames/ThumpwickState.h"
 
+namespace thumpwick_test {
+
 namespace {
 
 using game::Thumpwick;
@@ -265,3 +267,5 @@ TEST_F(ThumpwickMachine, AStateBeyondTheTableIsIgnored)
 }
 
 } // namespace
+
+} // namespace thumpwick_test

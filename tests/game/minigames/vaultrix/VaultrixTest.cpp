@@ -22,6 +22,8 @@
 
 extern bool g_isKvadra;
 
+namespace vaultrix_test {
+
 namespace {
 
 using game::the;
@@ -449,3 +451,5 @@ TEST_F(VaultrixGame, ARoundInPlayLooksAsItShould)
 }
 
 } // namespace
+
+} // namespace vaultrix_test
