@@ -1,5 +1,6 @@
 #include "dslib/data/Archive.h"
 
+#include "dslib/core/LittleEndian.h"
 #include "dslib/data/ArchiveFile.h"
 #include "dslib/data/DataLog.h"
 #include "dslib/data/NcrFile.h"
@@ -9,15 +10,6 @@
 #include <algorithm>
 
 namespace dslib {
-
-namespace {
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-} // namespace
 
 std::uint32_t Archive::getFileHash(std::string_view path)
 {

@@ -1,5 +1,6 @@
 #include "dslib/data/BinaryResource.h"
 
+#include "dslib/core/LittleEndian.h"
 #include "dslib/core/Memory.h"
 #include "dslib/data/DataLog.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x0001B10Bu;
 constexpr std::uint32_t kFixedBit = 0x80000000u;
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 void setLe32(std::uint8_t* p, std::uint32_t v)
 {

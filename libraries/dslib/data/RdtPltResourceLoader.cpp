@@ -10,8 +10,6 @@
 
 namespace dslib {
 
-using rdt::le16;
-
 RdtPltResourceLoader::RdtPltResourceLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset,
                                            std::uint8_t depth)
     : RdtResourceLoader(factory, file, offset), m_depth(depth) {}

@@ -9,11 +9,6 @@
 
 namespace dslib::rdt {
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
 bool readExact(File& file, void* out, std::uint32_t n) { return file.readRaw(out, n) == n; }
 
 bool readU16(File& file, std::uint16_t& v) {

@@ -5,6 +5,8 @@
 // in bits 8-31; data}. Every function checks lengths against the file or the
 // buffer first and answers false on damage, never reading past either.
 
+#include "dslib/core/LittleEndian.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +15,6 @@ namespace dslib {
 class File;
 
 namespace rdt {
-
-std::uint16_t le16(const std::uint8_t* p);
-std::uint32_t le32(const std::uint8_t* p);
 
 // Reads exactly n bytes at the current position.
 bool readExact(File& file, void* out, std::uint32_t n);

@@ -1,5 +1,6 @@
 #include "dslib/data/RdtResourceFactory.h"
 
+#include "dslib/core/LittleEndian.h"
 #include "dslib/data/TexKeyBases.h"
 
 #include "dslib/data/Archive.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr std::uint32_t kLengthAt = 11;
 constexpr std::uint32_t kIndexAt = 17;
 constexpr std::size_t kLongestName = 4096;
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool readAt(File& file, std::uint32_t offset, void* buffer, std::uint32_t count)
 {

@@ -35,9 +35,6 @@ constexpr std::uint32_t kSubHeader = 10;
 // The header word's length field has 24 bits.
 constexpr std::uint32_t kMaxUnpacked = 0xFFFFFF;
 
-using rdt::le16;
-using rdt::le32;
-
 TextureVramManager* textures() { return theDSLib ? theDSLib->textureVramManager : nullptr; }
 
 }  // namespace
@@ -343,7 +340,6 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
     file.close();
     return sprite;
 }
-
 
 SimpleScopeTimer::SimpleScopeTimer(const char* name)
     : m_name(name),

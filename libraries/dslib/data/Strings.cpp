@@ -1,8 +1,9 @@
 #include "dslib/data/Strings.h"
 
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/LittleEndian.h"
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 
@@ -31,11 +32,6 @@ const LanguageName kLanguageNames[] = {
 
 const wchar_t kMissingStatic[] = L"Missing:StaticString";
 const wchar_t kEmpty[] = L"";
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 std::wstring widen(std::string_view s)
 {

@@ -1,6 +1,7 @@
 #include "dslib/render/BillBoardSprite.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LittleEndian.h"
 #include "dslib/data/ResourceManager.h"
 #include "port/Print.h"
 
@@ -12,14 +13,6 @@ constexpr std::uint32_t ANIMATION_RECORD = 36;
 constexpr std::uint32_t FRAME_RECORD = 16;
 constexpr std::uint32_t IMAGE_RECORD = 16;
 constexpr std::uint32_t BOX_RECORD = 24;
-
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int16_t les16(const std::uint8_t* p) { return static_cast<std::int16_t>(le16(p)); }
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::int32_t les32(const std::uint8_t* p) { return static_cast<std::int32_t>(le32(p)); }
 
 // Whether count records of recordSize bytes from offset lie inside size bytes.
 bool fits(std::uint32_t size, std::uint64_t offset, std::uint64_t count, std::uint64_t recordSize)

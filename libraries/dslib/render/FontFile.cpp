@@ -1,5 +1,6 @@
 #include "dslib/render/FontFile.h"
 
+#include "dslib/core/LittleEndian.h"
 #include "port/Print.h"
 
 #include <algorithm>
@@ -8,12 +9,6 @@
 namespace dslib {
 
 namespace {
-
-std::uint16_t readU16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
 {
@@ -41,10 +36,10 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
         return false;
     }
     FontHeader h{};
-    h.paletteOffset = readU32(p);
-    h.sheetOffset = readU32(p + 4);
-    h.sheetSize = readU32(p + 8);
-    h.codeCount = readU16(p + 12);
+    h.paletteOffset = le32(p);
+    h.sheetOffset = le32(p + 4);
+    h.sheetSize = le32(p + 8);
+    h.codeCount = le16(p + 12);
     h.kind = p[KIND_OFFSET];
     h.spaceWidth = p[15];
     h.lineHeight = p[16];
@@ -61,13 +56,13 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     unsigned previous = 0;
     std::array<std::uint16_t, 128> ascii{};
     for (unsigned i = 0; i < h.codeCount; ++i) {
-        const unsigned code = readU16(p + HEADER_SIZE + 4 * i);
+        const unsigned code = le16(p + HEADER_SIZE + 4 * i);
         if (i > 0 && code <= previous) {
             OSi_Printf("FontFile: %s: code map is not in ascending order at entry %u\n", name, i);
             return false;
         }
         previous = code;
-        const std::uint16_t record = readU16(p + HEADER_SIZE + 4 * i + 2);
+        const std::uint16_t record = le16(p + HEADER_SIZE + 4 * i + 2);
         highest = std::max<unsigned>(highest, record);
         if (code < ascii.size())
             ascii[code] = record;
@@ -106,7 +101,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     if (h.kind == FONT_KIND_OAM_16 || h.kind == FONT_KIND_OAM_256) {
         for (unsigned i = 0; i < glyphCount; ++i) {
             const std::uint8_t* r = p + mapEnd + 16ull * i;
-            if (!fits(readU32(r + 12), readU16(r + 10), size)) {
+            if (!fits(le32(r + 12), le16(r + 10), size)) {
                 OSi_Printf("FontFile: %s: tiles of glyph %u lie outside the file\n", name, i);
                 return false;
             }
@@ -126,7 +121,7 @@ FontCodeEntry FontFile::codeEntry(unsigned i) const
     if (!m_data || i >= m_header.codeCount)
         return FontCodeEntry{0, 0};
     const std::uint8_t* e = m_data + HEADER_SIZE + 4 * i;
-    return FontCodeEntry{readU16(e), readU16(e + 2)};
+    return FontCodeEntry{le16(e), le16(e + 2)};
 }
 
 unsigned FontFile::mapping(std::uint32_t code) const
@@ -173,10 +168,10 @@ FontCharInfo FontFile::glyph(unsigned index) const
     g.height = r[3];
     g.advance = r[4];
     g.unused = r[5];
-    g.sheetX = static_cast<std::int16_t>(readU16(r + 6));
-    g.sheetY = static_cast<std::int16_t>(readU16(r + 8));
-    g.tileSize = readU16(r + 10);
-    g.tileOffset = readU32(r + 12);
+    g.sheetX = static_cast<std::int16_t>(le16(r + 6));
+    g.sheetY = static_cast<std::int16_t>(le16(r + 8));
+    g.tileSize = le16(r + 10);
+    g.tileOffset = le32(r + 12);
     return g;
 }
 

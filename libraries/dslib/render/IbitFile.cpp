@@ -1,15 +1,11 @@
 #include "dslib/render/IbitFile.h"
 
+#include "dslib/core/LittleEndian.h"
 #include "port/Print.h"
 
 namespace dslib {
 
 namespace {
-
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 bool powerOfTwo(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -24,10 +20,10 @@ bool IbitInfo::parse(const void* data, std::size_t size, const char* what)
         OSi_Printf("ibit: %s is too short for its header (%zu bytes)\n", name, size);
         return false;
     }
-    const std::uint32_t tw = readU32(p + 8);
-    const std::uint32_t th = readU32(p + 12);
-    const std::uint32_t iw = readU32(p + 16);
-    const std::uint32_t ih = readU32(p + 20);
+    const std::uint32_t tw = le32(p + 8);
+    const std::uint32_t th = le32(p + 12);
+    const std::uint32_t iw = le32(p + 16);
+    const std::uint32_t ih = le32(p + 20);
     if (!powerOfTwo(tw) || !powerOfTwo(th) || tw > MAX_TEXTURE_SIDE || th > MAX_TEXTURE_SIDE) {
         OSi_Printf("ibit: %s: texture size %u x %u is not a power of two up to %u\n", name, tw, th, MAX_TEXTURE_SIDE);
         return false;

@@ -1,6 +1,7 @@
 #include "dslib/ui/Credits.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LittleEndian.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/core/SafeNuke.h"
 #include "dslib/core/Sound.h"
@@ -21,15 +22,6 @@ namespace dslib {
 namespace {
 
 constexpr int ONE = 4096;
-
-std::uint32_t readU32(const std::uint8_t* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t readU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 bool endsWith(const std::string& s, const char* tail)
 {
@@ -60,7 +52,7 @@ bool CreditsFile::read(const std::uint8_t* data, std::size_t size, std::vector<C
         DSLIB_DATA_LOG("credits: file of %zu bytes has no record count\n", size);
         return false;
     }
-    const std::uint64_t count = readU32(data);
+    const std::uint64_t count = le32(data);
     const std::uint64_t idsStart = 4 + count * RECORD_SIZE;
     if (idsStart > size) {
         DSLIB_DATA_LOG("credits: %llu records do not fit in %zu bytes\n", static_cast<unsigned long long>(count), size);
@@ -69,7 +61,7 @@ bool CreditsFile::read(const std::uint8_t* data, std::size_t size, std::vector<C
     std::vector<CreditsRecord> out(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::uint64_t at = 4 + i * RECORD_SIZE;
-        const std::uint64_t id = at + readU16(data + at);
+        const std::uint64_t id = at + le16(data + at);
         // Ids live after the record table; each ends with its NUL inside the file.
         if (id < idsStart || id >= size) {
             DSLIB_DATA_LOG("credits: record %zu points outside the ids (offset %llu of %zu)\n", i,
