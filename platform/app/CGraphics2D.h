@@ -72,5 +72,6 @@ private:
 };
 
 // Writes tightly packed RGBA rows (top row first) as an 8-bit RGBA PNG file,
-// replacing the file only when the whole picture was written.
+// replacing the file only when the whole picture was written (without waiting
+// for the disk: a power cut may lose the new picture).
 bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba);

@@ -209,13 +209,16 @@ bool WritePNG(const std::string& path, int width, int height, const std::uint8_t
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba, 0, nullptr)) return false;
+    // Compressed once, into room for the worst case (asking for the size
+    // first compresses the whole picture twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<std::uint8_t> out(size);
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) return false;
     std::FILE* f = fopenAtomic(path.c_str(), "wb");
     if (!f) return false;
-    // A failed write leaves the stream in error, so the close keeps the old file.
+    // A failed write leaves the stream in error, so the close keeps the old
+    // file. Pictures are screenshots and test output, written by the hundred
+    // in a run: never half written, but not waited for on the disk.
     bool ok = std::fwrite(out.data(), 1, size, f) == size;
-    return fcloseAtomic(f) == 0 && ok;
+    return fcloseAtomicUnsynced(f) == 0 && ok;
 }

@@ -19,8 +19,8 @@ std::FILE* fopenAtomic(const char* path, const char* mode);
 int fcloseAtomic(std::FILE* stream);
 // As fcloseAtomic, without waiting for the disk: readers see the old or the
 // new file, never a mix, but a power cut may lose the new contents. For
-// programs that write thousands of throw-away files (fuzzing), never for a
-// player's data.
+// programs that write thousands of throw-away files (fuzzing, screenshots),
+// never for a player's data.
 int fcloseAtomicUnsynced(std::FILE* stream);
 
 }

@@ -80,10 +80,16 @@ constexpr MachineDoor kMachineDoors[] = {
 // From the hub the companion walks to each machine's door and the door opens
 // the machine in free play; its back button leads to the hub again. One
 // ActivityStart and one ActivityExit (left early) in free play mode, and the
-// hub's music again at the end.
-TEST_F(HubDoors, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
+// hub's music again at the end. A test for each door, so that the runs share
+// the cores.
+void PrintTo(const MachineDoor& door, std::ostream* out) { *out << door.name; }
+
+class HubDoorsMachine : public HubDoors, public ::testing::WithParamInterface<MachineDoor> {};
+
+TEST_P(HubDoorsMachine, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
 {
-    for (const MachineDoor& door : kMachineDoors) {
+    {
+        const MachineDoor& door = GetParam();
         SCOPED_TRACE(door.name);
         ScriptedRun run = makeRun(door.name);
         ASSERT_TRUE(makeLineIntroDoneSave(run));
@@ -122,6 +128,9 @@ TEST_F(HubDoors, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
         EXPECT_EQ(-1, firstStart(audio, "Factory_Bront_Tut_1")) << "Bront's introduction is over";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Doors, HubDoorsMachine, ::testing::ValuesIn(kMachineDoors),
+                         [](const ::testing::TestParamInfo<MachineDoor>& info) { return std::string(info.param.name); });
 
 } // namespace
 

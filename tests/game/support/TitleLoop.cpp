@@ -1,5 +1,7 @@
 #include "TitleLoop.h"
 
+#include <GLES/gl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,11 @@ void TitleLoop::frame()
     // The platform's clock moves with the frame too, so sounds end on time.
     m_now += 16'666'667;
     NCT_RunFrame();
+    // As the host's swap does. Unflushed, the driver keeps queueing frame
+    // after frame into one growing batch (a copy of its state for each
+    // draw) and gives that memory back all at once, which cost several
+    // times the drawing itself.
+    glFinish();
 }
 
 bool TitleLoop::runUntilState(int id, int limit)
