@@ -88,45 +88,42 @@ class HubDoorsMachine : public HubDoors, public ::testing::WithParamInterface<Ma
 
 TEST_P(HubDoorsMachine, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
 {
-    {
-        const MachineDoor& door = GetParam();
-        SCOPED_TRACE(door.name);
-        ScriptedRun run = makeRun(door.name);
-        ASSERT_TRUE(makeLineIntroDoneSave(run));
-        const int walk = kHubShown, open = walk + door.walk + 40, back = open + 550, hub = back + 300;
-        run.script = kToHubScript + hold(walk, door.walkX, kWalkY, door.walk) + tap(open, door.doorX, kDoorY) +
-                     tap(back, kHudBackX, kHudBackY);
-        run.frames = hub + 20;
-        run.every = 10;
-        run.run();
-        ASSERT_EQ(0, run.result.status) << run.result.output;
+    const MachineDoor& door = GetParam();
+    ScriptedRun run = makeRun(door.name);
+    ASSERT_TRUE(makeLineIntroDoneSave(run));
+    const int walk = kHubShown, open = walk + door.walk + 40, back = open + 550, hub = back + 300;
+    run.script = kToHubScript + hold(walk, door.walkX, kWalkY, door.walk) + tap(open, door.doorX, kDoorY) +
+                 tap(back, kHudBackX, kHudBackY);
+    run.frames = hub + 20;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
 
-        const std::string name = door.name;
-        EXPECT_TRUE(shotMatches(run, walk - 20, "doors_hub.png", 320 * 240 / 25)) << "no introduction covers the hub";
-        EXPECT_TRUE(shotMatches(run, open - 20, "doors_at_" + name + ".png", 320 * 240 / 25)) << "at the door";
-        EXPECT_TRUE(shotMatches(run, back - 20, "doors_" + name + ".png", 320 * 240 / 25)) << "free play";
-        EXPECT_TRUE(shotMatches(run, hub, "doors_back_from_" + name + ".png", 320 * 240 / 25)) << "the hub again";
+    const std::string name = door.name;
+    EXPECT_TRUE(shotMatches(run, walk - 20, "doors_hub.png", 320 * 240 / 25)) << "no introduction covers the hub";
+    EXPECT_TRUE(shotMatches(run, open - 20, "doors_at_" + name + ".png", 320 * 240 / 25)) << "at the door";
+    EXPECT_TRUE(shotMatches(run, back - 20, "doors_" + name + ".png", 320 * 240 / 25)) << "free play";
+    EXPECT_TRUE(shotMatches(run, hub, "doors_back_from_" + name + ".png", 320 * 240 / 25)) << "the hub again";
 
-        const std::vector<std::string> usage = run.usage();
-        const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");
-        ASSERT_EQ(1u, starts.size()) << run.result.output;
-        EXPECT_NE(std::string::npos,
-                  starts[0].find("\"activity\":\"" + std::string(door.activity) + "\",\"mode\":\"FP\""))
-            << starts[0];
-        const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
-        ASSERT_EQ(1u, exits.size());
-        EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":3}", exits[0]) << "left early";
+    const std::vector<std::string> usage = run.usage();
+    const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");
+    ASSERT_EQ(1u, starts.size()) << run.result.output;
+    EXPECT_NE(std::string::npos,
+              starts[0].find("\"activity\":\"" + std::string(door.activity) + "\",\"mode\":\"FP\""))
+        << starts[0];
+    const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
+    ASSERT_EQ(1u, exits.size());
+    EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":3}", exits[0]) << "left early";
 
-        const std::vector<std::string> audio = run.audio();
-        const int factory = firstStart(audio, "Global_Mus_Factory");
-        const int machine = firstStart(audio, door.music, factory);
-        const int backSfx = firstStart(audio, "h_KROM_BackSfx_6", machine);
-        EXPECT_NE(-1, factory);
-        EXPECT_NE(-1, machine) << "the machine's music after the hub's";
-        EXPECT_NE(-1, backSfx);
-        EXPECT_NE(-1, firstStart(audio, "Global_Mus_Factory", backSfx)) << "the hub's music again";
-        EXPECT_EQ(-1, firstStart(audio, "Factory_Bront_Tut_1")) << "Bront's introduction is over";
-    }
+    const std::vector<std::string> audio = run.audio();
+    const int factory = firstStart(audio, "Global_Mus_Factory");
+    const int machine = firstStart(audio, door.music, factory);
+    const int backSfx = firstStart(audio, "h_KROM_BackSfx_6", machine);
+    EXPECT_NE(-1, factory);
+    EXPECT_NE(-1, machine) << "the machine's music after the hub's";
+    EXPECT_NE(-1, backSfx);
+    EXPECT_NE(-1, firstStart(audio, "Global_Mus_Factory", backSfx)) << "the hub's music again";
+    EXPECT_EQ(-1, firstStart(audio, "Factory_Bront_Tut_1")) << "Bront's introduction is over";
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, HubDoorsMachine, ::testing::ValuesIn(kMachineDoors),
