@@ -55,10 +55,10 @@ inline double peak(const std::vector<float>& s, std::size_t from, std::size_t to
     return p;
 }
 
-// RMS of every 20 ms frame.
-inline std::vector<double> frameLevels(const Sound& s)
+// RMS of every frame of 1/framesPerSecond s (20 ms unless asked otherwise).
+inline std::vector<double> frameLevels(const Sound& s, unsigned framesPerSecond = 50)
 {
-    const std::size_t n = std::size_t(s.rate) / 50;
+    const std::size_t n = std::size_t(s.rate) / framesPerSecond;
     std::vector<double> out;
     for (std::size_t at = 0; n && at + n <= s.samples.size(); at += n)
         out.push_back(rms(s.samples, at, at + n));
@@ -181,21 +181,11 @@ inline Ending ending(const Sound& s)
     return e;
 }
 
-// RMS of every 10 ms frame.
-inline std::vector<double> shortFrameLevels(const Sound& s)
-{
-    const std::size_t n = std::size_t(s.rate) / 100;
-    std::vector<double> out;
-    for (std::size_t at = 0; n && at + n <= s.samples.size(); at += n)
-        out.push_back(rms(s.samples, at, at + n));
-    return out;
-}
-
 // Seconds from the start of the burst to the end of the last 10 ms frame
 // within 30 dB of the loudest frame.
 inline double releaseSeconds(const Sound& s)
 {
-    const std::vector<double> levels = shortFrameLevels(s);
+    const std::vector<double> levels = frameLevels(s, 100);
     if (levels.empty()) return 0;
     const double top = *std::max_element(levels.begin(), levels.end());
     std::size_t burst = 0;

@@ -371,14 +371,7 @@ bool JsonValue::asBool() const
     }
 }
 
-std::string JsonValue::asString() const
-{
-    if (m_type == stringValue)
-        return std::string(stringBytes(m_value.string), stringLength(m_value.string));
-    if (m_type == booleanValue)
-        return m_value.b ? "true" : "false";
-    return std::string();
-}
+std::string JsonValue::asString() const { return std::string(asStringView()); }
 
 std::string_view JsonValue::asStringView() const
 {

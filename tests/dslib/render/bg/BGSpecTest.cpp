@@ -1,4 +1,4 @@
-// Background specifications: the setters' limits and the two loaders.
+// A background's settings (BGSpec): the setters' limits and the two loaders.
 
 #include "BgTestUtil.h"
 
