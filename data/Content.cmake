@@ -1,10 +1,10 @@
 # The title's content, made at data-build time from the readable sources in
-# art/, audio/ and content/ by Debian's tools: rsvg-convert draws the art,
+# art/, audio/ and content/: mkpng draws the art with librsvg, Debian's
 # espeak-ng speaks the voices, sox makes and converts the sounds.
 #
 # Out: CONTENT_RDT_SOURCES (more mkrdt sources for Game.rdt), CONTENT_RDT_DEPENDS,
 # CONTENT_OUTPUTS (files the demo data target builds: sounds, the check).
-foreach(tool RSVG_CONVERT:rsvg-convert ESPEAK_NG:espeak-ng SOX:sox)
+foreach(tool ESPEAK_NG:espeak-ng SOX:sox)
   string(REPLACE ":" ";" tool ${tool})
   list(GET tool 0 var)
   list(GET tool 1 program)
@@ -14,22 +14,94 @@ foreach(tool RSVG_CONVERT:rsvg-convert ESPEAK_NG:espeak-ng SOX:sox)
   endif()
 endforeach()
 
-# Renders one SVG to a PNG with rsvg-convert, into a folder made if need be.
-# An optional third argument is the build's comment.
+# Queues one SVG to be drawn to a PNG by mkpng (see content_render_batches,
+# which makes the build steps once everything is queued). SIZE W H stretches
+# the picture to W x H pixels, ZOOM Z scales it; DEPENDS names the files it
+# shows besides itself (pictures it embeds, the table that chose it).
 function(content_render_svg svg png)
-  get_filename_component(dir ${png} DIRECTORY)
-  set(comment)
-  if(ARGC GREATER 2)
-    set(comment COMMENT "${ARGV2}")
+  cmake_parse_arguments(ARG "" "ZOOM" "SIZE;DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "content_render_svg: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    # Rendered under a temporary name and renamed when whole.
-    COMMAND ${RSVG_CONVERT} --format png -o ${png}.part ${svg}
-    COMMAND ${CMAKE_COMMAND} -E rename ${png}.part ${png}
-    DEPENDS ${svg}
-    ${comment}
+  if(ARG_SIZE)
+    string(JOIN " " options --size ${ARG_SIZE})
+  elseif(ARG_ZOOM)
+    set(options "--zoom ${ARG_ZOOM}")
+  else()
+    set(options "-")
+  endif()
+  set(depends "-")
+  if(ARG_DEPENDS)
+    string(JOIN "|" depends ${ARG_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CONTENT_RENDER_SVGS ${svg})
+  set_property(GLOBAL APPEND PROPERTY CONTENT_RENDER_PNGS ${png})
+  set_property(GLOBAL APPEND PROPERTY CONTENT_RENDER_OPTIONS "${options}")
+  set_property(GLOBAL APPEND PROPERTY CONTENT_RENDER_DEPENDS "${depends}")
+endfunction()
+
+# Makes the build steps that draw the queued pictures: one mkpng run per
+# batch of up to CONTENT_RENDER_BATCH pictures with the same options, in the
+# order they were queued. Starting a renderer costs far more than drawing one
+# of these small pictures; batches of a few dozen still share out over the
+# cores, and a changed SVG draws only its batch again.
+set(CONTENT_RENDER_BATCH 32)
+function(_content_render_batch flags args outputs inputs)
+  list(LENGTH outputs n)
+  list(REMOVE_DUPLICATES inputs)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND mkpng ${flags} ${args}
+    DEPENDS mkpng ${inputs}
+    COMMENT "Drawing ${n} pictures"
     VERBATIM)
+endfunction()
+function(content_render_batches)
+  get_property(svgs GLOBAL PROPERTY CONTENT_RENDER_SVGS)
+  get_property(pngs GLOBAL PROPERTY CONTENT_RENDER_PNGS)
+  get_property(all_options GLOBAL PROPERTY CONTENT_RENDER_OPTIONS)
+  get_property(all_depends GLOBAL PROPERTY CONTENT_RENDER_DEPENDS)
+  list(LENGTH svgs count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  math(EXPR last "${count} - 1")
+  set(kinds ${all_options})
+  list(REMOVE_DUPLICATES kinds)
+  foreach(kind IN LISTS kinds)
+    set(flags)
+    if(NOT kind STREQUAL "-")
+      separate_arguments(flags UNIX_COMMAND "${kind}")
+    endif()
+    set(args)
+    set(outputs)
+    set(inputs)
+    foreach(i RANGE ${last})
+      list(GET all_options ${i} options)
+      if(NOT options STREQUAL kind)
+        continue()
+      endif()
+      list(GET svgs ${i} svg)
+      list(GET pngs ${i} png)
+      list(GET all_depends ${i} depends)
+      list(APPEND args ${svg} ${png})
+      list(APPEND outputs ${png})
+      list(APPEND inputs ${svg})
+      if(NOT depends STREQUAL "-")
+        string(REPLACE "|" ";" depends "${depends}")
+        list(APPEND inputs ${depends})
+      endif()
+      list(LENGTH outputs n)
+      if(n EQUAL CONTENT_RENDER_BATCH)
+        _content_render_batch("${flags}" "${args}" "${outputs}" "${inputs}")
+        set(args)
+        set(outputs)
+        set(inputs)
+      endif()
+    endforeach()
+    if(outputs)
+      _content_render_batch("${flags}" "${args}" "${outputs}" "${inputs}")
+    endif()
+  endforeach()
 endfunction()
 
 # Reads a readable table: the words of every line that is not blank or a

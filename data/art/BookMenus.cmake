@@ -1,7 +1,7 @@
 # The art of the alphabet book, its letter page and the badges, micromods and
 # debug menus (the badges and micromod slots themselves are in Emblems.cmake):
 # static SVGs in bookmenus/ and numbered pictures from its .svg.in templates,
-# rendered by rsvg-convert beside the mkrdt source this file writes (every
+# drawn by mkpng beside the mkrdt source this file writes (every
 # sprite anchored at its top left corner, as the layouts place them).
 #
 # In: content_render_svg. Out: BOOKMENU_RDT_SOURCE, BOOKMENU_PNGS.
@@ -19,7 +19,7 @@ function(bookmenu_picture name source)
   else()
     set(svg ${BOOKMENU_SRC}/${source})
   endif()
-  content_render_svg(${svg} ${BOOKMENU_OUT}/${name}.png "Book and menu art ${name}")
+  content_render_svg(${svg} ${BOOKMENU_OUT}/${name}.png)
   set(BOOKMENU_PNGS ${BOOKMENU_PNGS} ${BOOKMENU_OUT}/${name}.png PARENT_SCOPE)
 endfunction()
 

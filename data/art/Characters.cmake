@@ -1,5 +1,5 @@
 # The characters: one SVG sheet per character (the companion and the three
-# mascots), rendered by rsvg-convert beside a copy of characters/Characters.txt,
+# mascots), drawn by mkpng beside a copy of characters/Characters.txt,
 # the mkrdt source that cuts every animation from the sheets' 64 x 64 cells.
 # For the tests, each sheet again with its cells spread apart and nothing
 # clipped (<name>.loose.png, its cells listed in loose.txt as the glyphs' are):
@@ -13,7 +13,7 @@ set(CHARACTER_PNGS)
 set(_character_loose "")
 foreach(name klomper bront fennet nubbo)
   set(png ${CHARACTER_OUT}/${name}.png)
-  content_render_svg(${CHARACTER_SRC}/${name}.svg ${png} "Character sheet ${name}")
+  content_render_svg(${CHARACTER_SRC}/${name}.svg ${png})
   list(APPEND CHARACTER_PNGS ${png})
 
   # Every cell starts at a "<!-- cell N: ... -->" comment and draws itself in
@@ -49,7 +49,7 @@ foreach(name klomper bront fennet nubbo)
   math(EXPR loose_w "192 * ${n}")
   file(CONFIGURE OUTPUT ${CHARACTER_OUT}/${name}.loose.svg
        CONTENT "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"${loose_w}\" height=\"192\">${loose}</svg>\n" @ONLY)
-  content_render_svg(${CHARACTER_OUT}/${name}.loose.svg ${CHARACTER_OUT}/${name}.loose.png "Character sheet ${name}, loose")
+  content_render_svg(${CHARACTER_OUT}/${name}.loose.svg ${CHARACTER_OUT}/${name}.loose.png)
   list(APPEND CHARACTER_PNGS ${CHARACTER_OUT}/${name}.loose.png)
 endforeach()
 file(CONFIGURE OUTPUT ${CHARACTER_OUT}/loose.txt CONTENT "${_character_loose}" @ONLY)

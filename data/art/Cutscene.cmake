@@ -1,5 +1,5 @@
 # The cutscene art: the tap-to-continue prompt, drawn as one SVG strip of its
-# frames that rsvg-convert renders at build time and mkrdt cuts apart.
+# frames that mkpng draws at build time and mkrdt cuts apart.
 #
 # In: CMAKE_CURRENT_LIST_DIR/cutscene, content_render_svg.
 # Out: CUTSCENE_RDT_SOURCE (the mkrdt source) and CUTSCENE_PNGS.

@@ -3,7 +3,7 @@
 # the micromod slots, the hub's doors, the exit question, the letter offer and
 # the tracing machine's room. They share one set of icons (emblems/icons/, SVG
 # fragments in a 100 x 100 box) placed in the templates of emblems/; this file
-# fills the templates, rsvg-convert renders them and the mkrdt source it
+# fills the templates, mkpng draws them and the mkrdt source it
 # writes names the sprites.
 #
 # In: content_render_svg. Out: EMBLEM_RDT_SOURCE, EMBLEM_PNGS.
@@ -28,7 +28,7 @@ macro(emblem_picture name source)
   else()
     set(_svg ${EMBLEM_SRC}/${source})
   endif()
-  content_render_svg(${_svg} ${EMBLEM_OUT}/${name}.png "Emblem ${name}")
+  content_render_svg(${_svg} ${EMBLEM_OUT}/${name}.png)
   list(APPEND EMBLEM_PNGS ${EMBLEM_OUT}/${name}.png)
 endmacro()
 

@@ -4,8 +4,9 @@
 # glyphs/sets.txt names the sets, sizes, animations and colours. At configure
 # time this file writes one SVG per sprite (the frames side by side) from the
 # look's template, touching only the SVGs whose text changed; at build time
-# rsvg-convert renders each SVG to a PNG strip of its own, so changing one
-# template or one table line renders again only the sprites it changes. mkrdt
+# mkpng draws each SVG to a PNG strip of its own, so changing one
+# template or one table line draws again only the batches (see
+# content_render_batches) of the sprites it changes. mkrdt
 # cuts the frames out of the strips (see GLYPH_RDT_SOURCE).
 #
 # In: GLYPH_SRC (this folder's glyphs/), content_render_svg.

@@ -1,5 +1,5 @@
 # The hub's art: one SVG per picture in hub/ (strips for the animations),
-# rendered by rsvg-convert next to a copy of hub/hub.txt, the mkrdt source
+# drawn by mkpng next to a copy of hub/hub.txt, the mkrdt source
 # that cuts them into sprites.
 #
 # In: content_render_svg. Out: HUB_RDT_SOURCE, HUB_PNGS.
@@ -10,7 +10,7 @@ set(HUB_PNGS)
 foreach(svg IN LISTS HUB_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${HUB_OUT}/${name}.png)
-  content_render_svg(${svg} ${png} "Hub art ${name}")
+  content_render_svg(${svg} ${png})
   list(APPEND HUB_PNGS ${png})
 endforeach()
 configure_file(${HUB_SRC}/hub.txt ${HUB_OUT}/hub.txt COPYONLY)

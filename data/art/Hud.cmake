@@ -1,5 +1,5 @@
 # The heads-up display's art: one SVG per picture in hud/, rendered by
-# rsvg-convert next to a copy of the mkrdt source hud/hud.txt (the badge
+# mkpng next to a copy of the mkrdt source hud/hud.txt (the badge
 # pictures of the new-badge banner are in Emblems.cmake).
 #
 # In: content_render_svg. Out: HUD_RDT_SOURCE, HUD_PNGS.
@@ -10,7 +10,7 @@ set(HUD_PNGS)
 foreach(svg IN LISTS HUD_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${HUD_OUT}/${name}.png)
-  content_render_svg(${svg} ${png} "HUD art ${name}")
+  content_render_svg(${svg} ${png})
   list(APPEND HUD_PNGS ${png})
 endforeach()
 configure_file(${HUD_SRC}/hud.txt ${HUD_OUT}/hud.txt COPYONLY)

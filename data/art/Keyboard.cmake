@@ -1,8 +1,8 @@
 # The soft keyboard's data: the keymaps (keymaps/*.txt, written by mkkeymap)
-# and its art, rendered by rsvg-convert: the key faces that mkkeymap draws from
+# and its art, drawn by mkpng: the key faces that mkkeymap writes as SVGs from
 # the same keymap sources, and the panel and cancel button from keyboard/.
 #
-# In: RSVG_CONVERT, content_render_svg.
+# In: content_render_svg.
 # Out: KEYMAP_SOURCES, KEYBOARD_RDT_SOURCES (mkrdt sources), KEYBOARD_RDT_DEPENDS.
 
 set(KEYBOARD_SRC ${CMAKE_CURRENT_LIST_DIR}/keyboard)
@@ -16,9 +16,9 @@ set(_faces_stamp ${_faces}/rendered.stamp)
 add_custom_command(OUTPUT ${_faces}/keys.txt ${_faces_stamp}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_faces}
   COMMAND mkkeymap --faces ${_faces} ${KEYMAP_SOURCES}
-  COMMAND ${CMAKE_COMMAND} -DRSVG_CONVERT=${RSVG_CONVERT} -DDIR=${_faces} -P ${KEYBOARD_SRC}/RenderFaces.cmake
+  COMMAND mkpng --dir ${_faces}
   COMMAND ${CMAKE_COMMAND} -E touch ${_faces_stamp}
-  DEPENDS mkkeymap ${KEYMAP_SOURCES} ${KEYBOARD_SRC}/RenderFaces.cmake
+  DEPENDS mkkeymap mkpng ${KEYMAP_SOURCES}
   COMMENT "Key faces"
   VERBATIM)
 

@@ -1,5 +1,5 @@
 # The hub level's backdrop panels: one SVG template (level/backdrop.svg.in)
-# filled per panel with its colours and letter, rendered by rsvg-convert next
+# filled per panel with its colours and letter, drawn by mkpng next
 # to a copy of the mkrdt source level/Level.txt.
 #
 # In: content_render_svg. Out: LEVEL_RDT_SOURCE, LEVEL_PNGS.
@@ -17,7 +17,7 @@ foreach(colours IN LISTS LEVEL_PANELS)
   list(GET colours 3 LETTER)
   set(svg ${LEVEL_OUT}/svg/backdrop${panel}.svg)
   configure_file(${LEVEL_SRC}/backdrop.svg.in ${svg} @ONLY)
-  content_render_svg(${svg} ${LEVEL_OUT}/backdrop${panel}.png "Hub backdrop ${panel}")
+  content_render_svg(${svg} ${LEVEL_OUT}/backdrop${panel}.png)
   list(APPEND LEVEL_PNGS ${LEVEL_OUT}/backdrop${panel}.png)
   math(EXPR panel "${panel} + 1")
 endforeach()

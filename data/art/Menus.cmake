@@ -1,5 +1,5 @@
 # The art of the demo menu layouts: each SVG of menus/ rendered by
-# rsvg-convert to a PNG beside a copy of menus/Menus.txt, the mkrdt source that
+# mkpng to a PNG beside a copy of menus/Menus.txt, the mkrdt source that
 # cuts them into sprites; background.svg becomes the layouts' "bg/demo".
 #
 # In: content_render_svg. Out: MENU_RDT_SOURCE, MENU_PNGS (every picture it names)
@@ -12,7 +12,7 @@ set(MENU_PNGS)
 foreach(svg IN LISTS MENU_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${MENU_OUT}/${name}.png)
-  content_render_svg(${svg} ${png} "Menu art ${name}")
+  content_render_svg(${svg} ${png})
   if(name STREQUAL "background")
     set(MENU_BACKGROUND_PNG ${png})
   else()

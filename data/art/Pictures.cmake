@@ -6,7 +6,7 @@
 #
 # pictures/pictures.txt says what each name shows: a drawing of the Noto
 # Color Emoji font, which pango-view renders in colour, or an SVG drawn here,
-# which rsvg-convert renders. pictures/card.svg.in frames the drawing with a
+# which mkpng draws. pictures/card.svg.in frames the drawing with a
 # bold outline on a light card, one look for every picture. The data build
 # also makes a contact sheet of all cards (contact-sheet.png) to look them
 # over, and a list of what each card was made from (sources.txt) for the data
@@ -101,25 +101,15 @@ foreach(name IN LISTS _pic_names)
       VERBATIM)
     string(APPEND _pic_sources "${name} emoji ${_pic_source_${name}}\n")
   else()
-    add_custom_command(OUTPUT ${drawing}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PIC_OUT}/cards/drawings
-      COMMAND ${RSVG_CONVERT} --format png -w 128 -h 128 -o ${drawing}.part ${PIC_SRC}/${_pic_source_${name}}
-      COMMAND ${CMAKE_COMMAND} -E rename ${drawing}.part ${drawing}
-      DEPENDS ${PIC_SRC}/${_pic_source_${name}} ${PIC_SRC}/pictures.txt
-      VERBATIM)
+    content_render_svg(${PIC_SRC}/${_pic_source_${name}} ${drawing} SIZE 128 128 DEPENDS ${PIC_SRC}/pictures.txt)
     string(APPEND _pic_sources "${name} svg ${PIC_SRC}/${_pic_source_${name}}\n")
   endif()
-  # rsvg-convert reads images beside or below the SVG only: the card sits
-  # above its drawing.
+  # librsvg reads images beside or below the SVG only: the card sits above
+  # its drawing.
   set(DRAWING drawings/${name}.png)
   configure_file(${PIC_SRC}/card.svg.in ${PIC_OUT}/cards/${name}.svg @ONLY)
   set(card ${PIC_OUT}/cards/${name}.png)
-  add_custom_command(OUTPUT ${card}
-    COMMAND ${RSVG_CONVERT} --format png -o ${card}.part ${PIC_OUT}/cards/${name}.svg
-    COMMAND ${CMAKE_COMMAND} -E rename ${card}.part ${card}
-    DEPENDS ${PIC_OUT}/cards/${name}.svg ${drawing}
-    COMMENT "Word picture ${name}"
-    VERBATIM)
+  content_render_svg(${PIC_OUT}/cards/${name}.svg ${card} DEPENDS ${drawing})
   list(APPEND PICTURES_PNGS ${card})
   string(APPEND _pic_rdt "\nsprite minigames/shared/imageLibrary/${name}\nformat rgba8888\nframe ${card}\n")
   math(EXPR x "(${_pic_i} % ${_pic_columns}) * 56 + 5")
@@ -145,9 +135,4 @@ string(APPEND _pic_svg "  <g font-family=\"DejaVu Sans\" font-size=\"8\" text-an
 string(APPEND _pic_svg "${_pic_sheet}  </g>\n</svg>\n")
 file(CONFIGURE OUTPUT ${PIC_OUT}/contact-sheet.svg CONTENT "${_pic_svg}" @ONLY)
 set(PICTURES_SHEET ${PIC_OUT}/contact-sheet.png)
-add_custom_command(OUTPUT ${PICTURES_SHEET}
-  COMMAND ${RSVG_CONVERT} --format png -z 2 -o ${PICTURES_SHEET}.part ${PIC_OUT}/contact-sheet.svg
-  COMMAND ${CMAKE_COMMAND} -E rename ${PICTURES_SHEET}.part ${PICTURES_SHEET}
-  DEPENDS ${PIC_OUT}/contact-sheet.svg ${PICTURES_PNGS}
-  COMMENT "Contact sheet of the word pictures"
-  VERBATIM)
+content_render_svg(${PIC_OUT}/contact-sheet.svg ${PICTURES_SHEET} ZOOM 2 DEPENDS ${PICTURES_PNGS})

@@ -1,5 +1,5 @@
 # The splash backgrounds: one SVG source drawn at the handheld's 320x240 and
-# at the tablet's 480x272, rendered by rsvg-convert at build time; the data
+# at the tablet's 480x272, drawn by mkpng at build time; the data
 # build turns each into its ".ibit" background.
 #
 # In: CMAKE_CURRENT_LIST_DIR/splash, content_render_svg.
@@ -19,7 +19,7 @@ foreach(edition "LicensorLogo_top;320;240" "LicensorLogo_top_KVAD;480;272")
   math(EXPR SY "${H} / 2 + 88")
   set(svg ${SPLASH_OUT}/${name}.svg)
   configure_file(${SPLASH_SRC}/LicensorLogo.svg.in ${svg} @ONLY)
-  content_render_svg(${svg} ${SPLASH_OUT}/${name}.png "Splash background ${name}")
+  content_render_svg(${svg} ${SPLASH_OUT}/${name}.png)
 endforeach()
 set(SPLASH_PNG ${SPLASH_OUT}/LicensorLogo_top.png)
 set(SPLASH_KVAD_PNG ${SPLASH_OUT}/LicensorLogo_top_KVAD.png)

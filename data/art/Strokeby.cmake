@@ -2,7 +2,7 @@
 # strokes/letters.txt and writes, for both locales, an SVG strip of the letter
 # filling with colour (one frame per reference point) and the grey letter,
 # with the mkrdt source that names their PNGs and gives every frame its
-# "vulnerablebox"; rsvg-convert renders each SVG. Art and reference points come
+# "vulnerablebox"; mkpng draws each SVG. Art and reference points come
 # from the one source, so they cannot disagree.
 #
 # In: content_render_svg, the mkstrokes tool. Out: STROKEBY_RDT_SOURCE (two mkrdt
@@ -37,7 +37,7 @@ set(_strokeby_ui_out ${STROKEBY_OUT}/ui)
 file(GLOB _strokeby_ui_svgs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/strokeby/*.svg)
 foreach(svg IN LISTS _strokeby_ui_svgs)
   get_filename_component(name ${svg} NAME_WE)
-  content_render_svg(${svg} ${_strokeby_ui_out}/${name}.png "Tracing machine art ${name}")
+  content_render_svg(${svg} ${_strokeby_ui_out}/${name}.png)
   list(APPEND STROKEBY_PNGS ${_strokeby_ui_out}/${name}.png)
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/strokeby/strokeby.txt ${_strokeby_ui_out}/strokeby.txt COPYONLY)

@@ -1,6 +1,6 @@
 # The word machine's art.
 #
-# thumpwick/*.svg are strips of frames that rsvg-convert renders and mkrdt
+# thumpwick/*.svg are strips of frames that mkpng draws and mkrdt
 # cuts apart; the pipe is one template made grey and orange. The word
 # pictures on its monitor are Pictures.cmake's.
 #
@@ -11,7 +11,7 @@ set(THUMPWICK_PNGS)
 set(_tw "# Made by data/art/Thumpwick.cmake: do not edit.\n")
 
 foreach(name machine wall_wide monitor monitorButton pads hand conveyor sparks confirm)
-  content_render_svg(${TW_SRC}/${name}.svg ${TW_OUT}/${name}.png "Word machine art ${name}")
+  content_render_svg(${TW_SRC}/${name}.svg ${TW_OUT}/${name}.png)
   list(APPEND THUMPWICK_PNGS ${TW_OUT}/${name}.png)
 endforeach()
 foreach(pipe "grey;#9ca3af;#4b5563" "orange;#fb923c;#c2410c")
@@ -19,7 +19,7 @@ foreach(pipe "grey;#9ca3af;#4b5563" "orange;#fb923c;#c2410c")
   list(GET pipe 1 PIPE)
   list(GET pipe 2 EDGE)
   configure_file(${TW_SRC}/pipe.svg.in ${TW_OUT}/svg/pipe_${PIPE_NAME}.svg @ONLY)
-  content_render_svg(${TW_OUT}/svg/pipe_${PIPE_NAME}.svg ${TW_OUT}/pipe_${PIPE_NAME}.png "Word machine pipe ${PIPE_NAME}")
+  content_render_svg(${TW_OUT}/svg/pipe_${PIPE_NAME}.svg ${TW_OUT}/pipe_${PIPE_NAME}.png)
   list(APPEND THUMPWICK_PNGS ${TW_OUT}/pipe_${PIPE_NAME}.png)
 endforeach()
 

@@ -1,5 +1,5 @@
 # The title menu's, the opening story's and the credits' art: one SVG per
-# picture in title/, rendered by rsvg-convert next to a copy of the mkrdt
+# picture in title/, drawn by mkpng next to a copy of the mkrdt
 # source title/Title.txt.
 #
 # In: content_render_svg. Out: TITLE_RDT_SOURCE, TITLE_PNGS.
@@ -10,7 +10,7 @@ set(TITLE_PNGS)
 foreach(svg IN LISTS TITLE_SVGS)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${TITLE_OUT}/${name}.png)
-  content_render_svg(${svg} ${png} "Title art ${name}")
+  content_render_svg(${svg} ${png})
   list(APPEND TITLE_PNGS ${png})
 endforeach()
 configure_file(${TITLE_SRC}/Title.txt ${TITLE_OUT}/Title.txt COPYONLY)

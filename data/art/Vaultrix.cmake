@@ -1,6 +1,6 @@
 # The catching machine's art: plain pictures in vaultrix/*.svg, and the frames
 # of the gauge, pipe, conveyor, chute, sparkles and pointing hand made from
-# the templates vaultrix/*.svg.in, one SVG per frame; rsvg-convert renders
+# the templates vaultrix/*.svg.in, one SVG per frame; mkpng draws
 # each, and vaultrix/vaultrix.txt (the mkrdt source) cuts the sprites.
 #
 # In: content_render_svg. Out: VAULTRIX_RDT_SOURCE, VAULTRIX_PNGS.
@@ -10,14 +10,14 @@ set(VAULTRIX_PNGS)
 file(GLOB VAULTRIX_SVGS CONFIGURE_DEPENDS ${VAULTRIX_SRC}/*.svg)
 foreach(svg IN LISTS VAULTRIX_SVGS)
   get_filename_component(name ${svg} NAME_WE)
-  content_render_svg(${svg} ${VAULTRIX_OUT}/${name}.png "Catching machine art ${name}")
+  content_render_svg(${svg} ${VAULTRIX_OUT}/${name}.png)
   list(APPEND VAULTRIX_PNGS ${VAULTRIX_OUT}/${name}.png)
 endforeach()
 
 # One frame from a template with the variables set by the caller.
 macro(vaultrix_frame template name)
   configure_file(${VAULTRIX_SRC}/${template}.svg.in ${VAULTRIX_OUT}/svg/${name}.svg @ONLY)
-  content_render_svg(${VAULTRIX_OUT}/svg/${name}.svg ${VAULTRIX_OUT}/${name}.png "Catching machine art ${name}")
+  content_render_svg(${VAULTRIX_OUT}/svg/${name}.svg ${VAULTRIX_OUT}/${name}.png)
   list(APPEND VAULTRIX_PNGS ${VAULTRIX_OUT}/${name}.png)
 endmacro()
 

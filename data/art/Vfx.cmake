@@ -1,6 +1,6 @@
 # The level's effect art: the companion's transformation puff and the
-# micromod puff, each one SVG strip of six 64 x 64 frames that rsvg-convert
-# renders at build time and mkrdt cuts apart. Both play once, centred.
+# micromod puff, each one SVG strip of six 64 x 64 frames that mkpng
+# draws at build time and mkrdt cuts apart. Both play once, centred.
 #
 # In: CMAKE_CURRENT_LIST_DIR/vfx, content_render_svg.
 # Out: VFX_RDT_SOURCE (the mkrdt source) and VFX_PNGS.

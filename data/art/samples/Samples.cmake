@@ -4,7 +4,7 @@
 #
 # pictures.txt lists every picture: at configure time this file writes its SVG
 # from the named template, touching only the SVGs whose text changed; at build
-# time rsvg-convert renders each to its PNG. The screens' font
+# time mkpng draws each to its PNG. The screens' font
 # "MobuPropBold.ttf" is DejaVu Sans Condensed Bold (narrow enough for the
 # captions of the 70-pixel buttons); beside it go its bitmap renderings at the
 # text sizes the screens use ("MobuPropBold-<size>.fnt", made by mkfnt), which
