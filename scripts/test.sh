@@ -8,8 +8,7 @@
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
-#    1,500 times over, which took longer than all the tests. This build
-#    compiles while the release tests run.
+#    1,500 times over, which took longer than all the tests.
 # Both builds fail on any compiler warning. Arguments go to both CTest runs.
 # Fails when either run has a failure. Each stage prints its start time in
 # seconds; scripts/timings.py tells where the time went afterwards.
@@ -26,6 +25,10 @@ step "packages"
 step "release build and the demo data"
 configure "$release" "${release_options[@]}"
 build "$release" "$release/test-build.log"
+step "sanitizer build"
+configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
+  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_EACH_TEST=OFF -DGLYPHMILL_DATA_FROM="$release"
+build "$build" "$build/test-build.log"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker of this compiler's sanitizer run-time misreads the
@@ -40,25 +43,12 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:use_tls=0:print_suppress
 export LP_NUM_THREADS=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The sanitizer build compiles while the release tests run: each leaves cores
-# idle at its end (the last links, the longest tests), which the other fills.
-step "sanitizer build, beside the release build's tests: each test alone, and each test program whole"
-(
-  configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
-    -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_EACH_TEST=OFF -DGLYPHMILL_DATA_FROM="$release"
-  build "$build" "$build/test-build.log"
-) &
-sanitizer_build=$!
-
 status=0
+step "release build: each test alone, and each test program whole"
 # The driver compiles each shader for the processor when a program first
 # draws with it; a cache on disk spares the 1,500 test processes doing it again.
 (cd "$release" && MESA_SHADER_CACHE_DIR="$release/shader-cache" \
   ctest --output-on-failure -j"$jobs" --timeout 600 "$@") || status=1
-if ! wait "$sanitizer_build"; then
-  step "done: the sanitizer build failed"
-  exit 1
-fi
 step "sanitizer build: each test program whole, and each end-to-end run"
 (cd "$build" && MESA_SHADER_CACHE_DISABLE=true \
   ctest --output-on-failure -j"$jobs" --timeout 900 -L 'whole_program|e2e' "$@") || status=1
