@@ -27,7 +27,7 @@ configure "$release" "${release_options[@]}"
 build "$release" "$release/test-build.log"
 step "sanitizer build"
 configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
-  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_EACH_TEST=OFF -DGLYPHMILL_DATA_FROM="$release"
+  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
 build "$build" "$build/test-build.log"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -46,7 +46,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 step "release build: each test alone, and each test program whole"
 # The driver compiles each shader for the processor when a program first
-# draws with it; a cache on disk spares the 1,500 test processes doing it again.
+# draws with it; a cache on disk spares every later test process doing it again.
 (cd "$release" && MESA_SHADER_CACHE_DIR="$release/shader-cache" \
   ctest --output-on-failure -j"$jobs" --timeout 600 "$@") || status=1
 step "sanitizer build: each test program whole, and each end-to-end run"
