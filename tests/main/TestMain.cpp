@@ -5,25 +5,23 @@
 //                after another; a test that passes only after another one ran
 //                first fails there. Each child reports only its failures; at
 //                the end the program names every test that failed, crashed or
-//                ended the process early, and fails when one did.
+//                ended the process early, and fails when one did. With
+//                GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX set, it
+//                runs every TOTAL-th test from INDEX on, so that a long
+//                program's tests can run in several parallel parts.
 //
-// Starting a test program (loading its libraries) costs many times more than
-// most tests, and on a virtual machine the starts queue behind each other;
-// forking the loaded program costs little.
-#include "support/GlContext.h"
-
+// Loading a test program's libraries costs more than most of its tests; a
+// forked child starts with them loaded.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,87 +71,29 @@ bool selected(const std::string& filter, const std::string& name)
     return matchesAny(positive.empty() ? "*" : positive, name) && !matchesAny(negative, name);
 }
 
-// The paths of the shared libraries this process has loaded.
-std::vector<std::string> loadedLibraries()
-{
-    std::vector<std::string> paths;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &paths);
-    return paths;
-}
-
-// Loads the libraries that drawing brings (the GL driver and its shader
-// compiler), as a child that made a GL context names them. Loading and
-// relocating them took most of a drawing test's time; the test children
-// forked afterwards find them loaded. Each child still makes its own display
-// and context: nothing is set up but the libraries.
-void preloadDrawingLibraries()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t probe = fork();
-    if (probe == 0) {
-        close(fds[0]);
-        std::string list;
-        {
-            testsupport::GlContext gl(1, 1);
-            for (const std::string& path : loadedLibraries())
-                list += path + "\n";
-        }
-        for (size_t done = 0; done < list.size();) {
-            const ssize_t n = write(fds[1], list.data() + done, list.size() - done);
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string list;
-    char buffer[4096];
-    for (ssize_t n; probe > 0 && (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        list.append(buffer, size_t(n));
-    }
-    close(fds[0]);
-    if (probe > 0)
-        waitpid(probe, nullptr, 0);
-    const std::vector<std::string> before = loadedLibraries();
-    const std::set<std::string> loaded(before.begin(), before.end());
-    for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string path = list.substr(at, end - at);
-        if (!loaded.count(path))
-            dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-}
-
 int runIsolated()
 {
     const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
     const std::string filter = GTEST_FLAG_GET(filter);
+    const char* totalText = std::getenv("GTEST_TOTAL_SHARDS");
+    const char* indexText = std::getenv("GTEST_SHARD_INDEX");
+    const int total = totalText ? std::max(1, std::atoi(totalText)) : 1;
+    const int index = indexText ? std::atoi(indexText) : 0;
+    // The children run one test each, whichever part this is.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     std::vector<std::string> names;
+    int counted = 0;
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
         const testing::TestSuite& suite = *unit.GetTestSuite(i);
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const testing::TestInfo& info = *suite.GetTestInfo(j);
             const std::string name = std::string(info.test_suite_name()) + "." + info.name();
-            if (selected(filter, name))
+            if (selected(filter, name) && counted++ % total == index)
                 names.push_back(name);
         }
     }
 
-    if (!getenv("XX_NO_PRELOAD")) preloadDrawingLibraries();
     std::vector<std::string> failed;
     for (const std::string& name : names) {
         std::fflush(stdout);
