@@ -5,30 +5,16 @@
 #include "lib/Bytes.h"
 #include "lib/KeymapSource.h"
 #include "lib/SourceText.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace keymap_tool_test {
 
 namespace {
-
-// Runs a command; answers its exit status and what it printed.
-std::pair<int, std::string> run(const std::string& command)
-{
-    std::string output;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return {-1, output};
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
-        output.append(buffer, n);
-    const int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 const std::string mkkeymap = std::string(GLYPHMILL_BINARY_DIR) + "/tools/mkkeymap";
 
@@ -134,22 +120,22 @@ TEST(KeymapToolTest, TheProgramWritesKeymapsAndFacesOrFailsWithThePlace)
     testsupport::TempDir dir;
     const std::string good = dir.write("good.txt", "key 0 0 16 18 a a A\n").string();
     const std::string bad = dir.write("bad.txt", "key 0 0 16 18 a a\nkey 0 0\n").string();
-    EXPECT_EQ(run(mkkeymap + " " + good + " " + dir / "out.dat").first, 0);
+    EXPECT_EQ(testsupport::runCommand(mkkeymap + " " + good + " " + dir / "out.dat").status, 0);
     std::ifstream in(dir / "out.dat", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written.size(), 24u);
 
-    const auto [status, output] = run(mkkeymap + " " + bad + " " + dir / "bad.dat");
+    const auto [status, output] = testsupport::runCommand(mkkeymap + " " + bad + " " + dir / "bad.dat");
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find("bad.txt:2:"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.dat"));
 
-    EXPECT_EQ(run(mkkeymap + " --faces " + dir / "faces" + " " + good).first, 0);
+    EXPECT_EQ(testsupport::runCommand(mkkeymap + " --faces " + dir / "faces" + " " + good).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "faces/a_shift_up.svg"));
     std::ifstream rdt(dir / "faces/keys.txt");
     const std::string list((std::istreambuf_iterator<char>(rdt)), std::istreambuf_iterator<char>());
     EXPECT_NE(list.find("sprite Keyboard/Keys/a_up\n"), std::string::npos) << list;
-    EXPECT_EQ(run(mkkeymap + " " + good).first, 2) << "usage";
+    EXPECT_EQ(testsupport::runCommand(mkkeymap + " " + good).status, 2) << "usage";
 }
 
 } // namespace keymap_tool_test

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace tools_test {
@@ -27,26 +27,6 @@ using namespace dslib;
 using writer::Bytes;
 
 namespace {
-
-struct ToolRun
-{
-    int status;
-    std::string output;
-};
-
-ToolRun run(const std::string& command)
-{
-    ToolRun r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
-        r.output.append(buffer, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string tool(const char* name) { return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name; }
 
@@ -202,7 +182,7 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
     dir.write("src/UI/Logo.txt", datatest::bytesOf(std::string(400, 'a')));
     dir.write("src/tiny", datatest::bytesOf("x"));
     const std::string arc = (dir.path() / "fs.arc").string();
-    ToolRun packed = run(tool("mkarc") + " " + (dir.path() / "src").string() + " " + arc);
+    testsupport::CommandRun packed = testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "src").string() + " " + arc);
     ASSERT_EQ(packed.status, 0) << packed.output;
     ASSERT_TRUE(fileMan->registerArchive("/fs.arc", true));
     Ref<File> logo = fileMan->get("ui/logo.txt");
@@ -211,16 +191,16 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
     EXPECT_EQ(fileMan->get("tiny")->getTypeFlags(), 5u) << "stored because it does not";
 
     dir.write("bad.txt", datatest::bytesOf("language english\nOK = fine\nbroken line\n"));
-    ToolRun bad = run(tool("mkst2") + " " + (dir.path() / "bad.txt").string() + " " + (dir.path() / "o.st2").string());
+    testsupport::CommandRun bad = testsupport::runCommand(tool("mkst2") + " " + (dir.path() / "bad.txt").string() + " " + (dir.path() / "o.st2").string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("bad.txt:3:"), std::string::npos) << bad.output;
 
     dir.write("bad.rdt.txt", datatest::bytesOf("sprite a\nframe nothere.png\n"));
-    ToolRun badRdt = run(tool("mkrdt") + " " + (dir.path() / "bad.rdt.txt").string() + " " + (dir.path() / "o.rdt").string());
+    testsupport::CommandRun badRdt = testsupport::runCommand(tool("mkrdt") + " " + (dir.path() / "bad.rdt.txt").string() + " " + (dir.path() / "o.rdt").string());
     EXPECT_EQ(badRdt.status, 1);
     EXPECT_NE(badRdt.output.find("bad.rdt.txt:2:"), std::string::npos) << badRdt.output;
 
-    ToolRun noFolder = run(tool("mkarc") + " " + (dir.path() / "none").string() + " " + arc);
+    testsupport::CommandRun noFolder = testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "none").string() + " " + arc);
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.output.find("not a folder"), std::string::npos);
 }

@@ -1,0 +1,15 @@
+#pragma once
+// Runs a shell command for a test and keeps what it printed.
+
+#include <string>
+
+namespace testsupport {
+
+struct CommandRun {
+    int status = -1; // the exit status; -1 when it could not start or was killed
+    std::string output; // standard output and standard error, interleaved
+};
+
+CommandRun runCommand(const std::string& command);
+
+} // namespace testsupport
