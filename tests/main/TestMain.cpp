@@ -79,6 +79,10 @@ int runIsolated()
     const char* indexText = std::getenv("GTEST_SHARD_INDEX");
     const int total = totalText ? std::max(1, std::atoi(totalText)) : 1;
     const int index = indexText ? std::atoi(indexText) : 0;
+    if (index < 0 || index >= total) {
+        std::fprintf(stderr, "GTEST_SHARD_INDEX %d is not a part of %d\n", index, total);
+        return 1;
+    }
     // The children run one test each, whichever part this is.
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");
@@ -94,6 +98,11 @@ int runIsolated()
         }
     }
 
+    // GoogleTest makes this file when a run starts and removes it when the run
+    // ends: a child that leaves it ended the process in the middle of its test.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string unfinished =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/glyphmill-isolated-" + std::to_string(getpid());
     std::vector<std::string> failed;
     for (const std::string& name : names) {
         std::fflush(stdout);
@@ -104,6 +113,7 @@ int runIsolated()
             return 1;
         }
         if (child == 0) {
+            setenv("TEST_PREMATURE_EXIT_FILE", unfinished.c_str(), 1);
             GTEST_FLAG_SET(filter, name);
             GTEST_FLAG_SET(brief, true);
             std::exit(RUN_ALL_TESTS());
@@ -115,9 +125,12 @@ int runIsolated()
                 return 1;
             }
         }
+        const bool ended = std::remove(unfinished.c_str()) == 0;
         if (WIFSIGNALED(status))
             failed.push_back(name + " (ended by signal " + std::to_string(WTERMSIG(status)) + ": " +
                              strsignal(WTERMSIG(status)) + ")");
+        else if (ended)
+            failed.push_back(name + " (the process ended before the test did)");
         else if (WEXITSTATUS(status) != 0)
             failed.push_back(name);
     }

@@ -1,5 +1,6 @@
 // The test programs' runner: with --isolated, every test runs in a process of
-// its own; every failure and crash is named, and the run fails.
+// its own; every test that fails, crashes or ends the process is named, and
+// the run fails.
 
 #include "support/RunCommand.h"
 
@@ -14,7 +15,8 @@ namespace isolated_runner_test {
 
 namespace {
 
-// Set for the inner runs only: the tests below fail or crash when it is.
+// Set for the inner runs only: the tests below fail, crash or end the
+// process when it is.
 constexpr const char* kInner = "GLYPHMILL_RUNNER_INNER";
 
 bool inner() { return std::getenv(kInner) != nullptr; }
@@ -34,14 +36,23 @@ TEST(IsolatedRunnerInner, CrashesInTheInnerRun)
         std::abort();
 }
 
-TEST(IsolatedRunner, NamesEveryFailedAndCrashedTestAndFails)
+TEST(IsolatedRunnerInner, EndsTheProcessInTheInnerRun)
+{
+    if (inner())
+        std::exit(0);
+}
+
+TEST(IsolatedRunner, NamesEveryTestThatFailedCrashedOrEndedTheProcessAndFails)
 {
     const std::string self = std::string(kInner) + "=1 /proc/" + std::to_string(getpid()) + "/exe --isolated";
     const testsupport::CommandRun run = testsupport::runCommand(self + " --gtest_filter='IsolatedRunnerInner.*'");
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("3 tests, each in a process of its own: 2 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("4 tests, each in a process of its own: 3 failed"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.FailsInTheInnerRun\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.CrashesInTheInnerRun (ended by signal 6"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.EndsTheProcessInTheInnerRun (the process ended before"),
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("FAILED IsolatedRunnerInner.Passes"), std::string::npos) << run.output;
@@ -57,13 +68,21 @@ TEST(IsolatedRunner, APartRunsEveryTotalthTestFromItsIndex)
 {
     const std::string self = std::string(kInner) + "=1 /proc/" + std::to_string(getpid()) + "/exe --isolated";
     const std::string filter = " --gtest_filter='IsolatedRunnerInner.*'";
-    // Parts 1 and 2 of 3: the passing test alone, then the failing one alone.
-    const testsupport::CommandRun first = testsupport::runCommand("GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=0 " + self + filter);
-    EXPECT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("1 tests, each in a process of its own: all passed"), std::string::npos) << first.output;
-    const testsupport::CommandRun second = testsupport::runCommand("GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=1 " + self + filter);
-    EXPECT_EQ(second.status, 1) << second.output;
-    EXPECT_NE(second.output.find("FAILED IsolatedRunnerInner.FailsInTheInnerRun"), std::string::npos) << second.output;
+    auto part = [&](int index) {
+        return testsupport::runCommand("GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=" + std::to_string(index) + " " + self +
+                                       filter);
+    };
+    // Of the four tests, part 1 of 3 runs the first and the fourth, part 3
+    // the third alone.
+    const testsupport::CommandRun first = part(0);
+    EXPECT_EQ(first.status, 1) << first.output;
+    EXPECT_NE(first.output.find("2 tests, each in a process of its own: 1 failed"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("FAILED IsolatedRunnerInner.EndsTheProcessInTheInnerRun"), std::string::npos)
+        << first.output;
+    const testsupport::CommandRun third = part(2);
+    EXPECT_NE(third.output.find("1 tests, each in a process of its own: 1 failed"), std::string::npos) << third.output;
+    EXPECT_NE(third.output.find("FAILED IsolatedRunnerInner.CrashesInTheInnerRun"), std::string::npos) << third.output;
+    EXPECT_EQ(part(3).status, 1) << "no fourth part of three";
 }
 
 } // namespace isolated_runner_test
