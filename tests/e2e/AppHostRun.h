@@ -3,6 +3,7 @@
 // input script written beside the run, the pictures it took and the logs it
 // wrote.
 #include "support/GlContext.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -11,39 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-inline std::string quote(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct HostRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command line, its standard error joined to its output.
-inline HostRun runCommand(const std::string& commandLine)
-{
-    HostRun run;
-    std::FILE* p = popen((commandLine + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        run.output.append(buf, n);
-    const int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
+using HostRun = testsupport::CommandRun;
+using testsupport::quote;
+using testsupport::runCommand;
 
 inline std::string appHostCommand(const std::vector<std::string>& args)
 {

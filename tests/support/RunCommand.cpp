@@ -20,4 +20,12 @@ CommandRun runCommand(const std::string& command)
     return r;
 }
 
+std::string quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 } // namespace testsupport

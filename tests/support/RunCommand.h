@@ -12,4 +12,7 @@ struct CommandRun {
 
 CommandRun runCommand(const std::string& command);
 
+// TEXT in single quotes for the shell: one argument, whatever it holds.
+std::string quote(const std::string& text);
+
 } // namespace testsupport

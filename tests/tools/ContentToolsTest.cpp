@@ -8,6 +8,7 @@
 #include "lib/PngImage.h"
 #include "lib/RdtSource.h"
 #include "lib/SourceText.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ using writer::Bytes;
 
 namespace {
 
-std::string runTool(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-    {
-        status = -1;
-        return output;
-    }
-    char buffer[512];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
-        output.append(buffer, n);
-    const int raw = pclose(p);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
-}
 
 std::string tool(const char* name) { return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name; }
 
@@ -155,9 +140,9 @@ TEST_F(ContentToolsTest, ContentCheckFindsSpritesFilesAndSoundsAsTheTitleDoes)
     dir.write("allowed.txt", datatest::bytesOf("area layouts\n"));
     const std::string command =
         tool("contentcheck") + " " + names + " " + allowed + " " + (dir.path() / "install").string() + " " + report;
-    int status = 0;
-    std::string out = runTool(command, status);
-    EXPECT_EQ(status, 1) << out;
+    testsupport::CommandRun run = testsupport::runCommand(command);
+    std::string out = run.output;
+    EXPECT_EQ(run.status, 1) << out;
     EXPECT_NE(out.find("names.txt:1: main-road sprite 'objects/letters/upper_b' (glyphs) is missing"),
               std::string::npos)
         << out;
@@ -169,8 +154,9 @@ TEST_F(ContentToolsTest, ContentCheckFindsSpritesFilesAndSoundsAsTheTitleDoes)
         << "json/Title.json is found lower-cased; the sound in the install folder itself counts";
 
     dir.write("names.txt", datatest::bytesOf("sprite glyphs M objects/letters/upper_a\nfile layouts M json/Title.json\n"));
-    out = runTool(command, status);
-    EXPECT_EQ(status, 0) << out;
+    run = testsupport::runCommand(command);
+    out = run.output;
+    EXPECT_EQ(run.status, 0) << out;
     EXPECT_NE(out.find("layouts is complete: remove 'area layouts'"), std::string::npos) << out;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "PlatformFixture.h"
 #include "SoundFixture.h"
 #include "app/CTexturePNG.h"
+#include "support/RunCommand.h"
 
 namespace app_host_test {
 
@@ -24,30 +24,10 @@ using platformtest::writeFile;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-RunResult runAppHost(const std::vector<std::string>& args) {
-    std::string command = quote(APPHOST_PATH);
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " 2>&1";
-    RunResult run;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.output.append(buf, n);
-    int raw = pclose(p);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+testsupport::CommandRun runAppHost(const std::vector<std::string>& args) {
+    std::string command = testsupport::quote(APPHOST_PATH);
+    for (const std::string& a : args) command += " " + testsupport::quote(a);
+    return testsupport::runCommand(command);
 }
 
 std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
@@ -85,7 +65,7 @@ TEST_F(AppHost, OnAWideScreenTheFrameAndItsScreenshotsAreTheWholeScreen)
     for (const char* a : {"--screen", "480x272", "--frames", "2", "--screenshot-every", "2", "--screenshot-dir"})
         args.push_back(a);
     args.push_back(m_dir / "shots");
-    RunResult run = runAppHost(args);
+    testsupport::CommandRun run = runAppHost(args);
     ASSERT_EQ(run.status, 0) << run.output;
     CTexturePNG png(m_dir / "shots/frame_000002.png", false, true, true);
     ASSERT_TRUE(png.IsValid()) << png.GetError();
@@ -110,7 +90,7 @@ TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs) {
     args.push_back(m_dir / "shots");
     args.push_back("--input");
     args.push_back(m_dir / "input.txt");
-    RunResult run = runAppHost(args);
+    testsupport::CommandRun run = runAppHost(args);
     ASSERT_EQ(run.status, 0) << run.output;
 
     // The screenshots show what the title drew: a red quad on dark blue.
@@ -167,7 +147,7 @@ TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded) {
     std::vector<std::string> args = baseArgs();
     for (const char* a : {"--frames", "600", "--input"}) args.push_back(a);
     args.push_back(m_dir / "input.txt");
-    RunResult run = runAppHost(args);
+    testsupport::CommandRun run = runAppHost(args);
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> usage = readLines(m_dir / "usage.log");
     std::vector<std::string> push = linesWith(usage, "\"record\":\"PushApp\"");
@@ -189,7 +169,7 @@ TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor) {
     for (const char* a : {"--fast", "--frames", "600", "--input"}) args.push_back(a);
     args.push_back(m_dir / "input.txt");
     const auto started = std::chrono::steady_clock::now();
-    RunResult run = runAppHost(args);
+    testsupport::CommandRun run = runAppHost(args);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.status, 0) << run.output;
 
@@ -231,7 +211,7 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("--frames");
         args.push_back("5");
-        RunResult run = runAppHost(args);
+        testsupport::CommandRun run = runAppHost(args);
         EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }

@@ -1,7 +1,6 @@
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,25 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun
+testsupport::CommandRun runJsoncheck(const std::string& args)
 {
-    int status;
-    std::string output;
-};
-
-ToolRun runJsoncheck(const std::string& args)
-{
-    const std::string command = std::string(GLYPHMILL_BINARY_DIR) + "/tools/jsoncheck " + args + " 2>&1";
-    ToolRun run{-1, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return testsupport::runCommand(std::string(GLYPHMILL_BINARY_DIR) + "/tools/jsoncheck " + args);
 }
 
 TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
@@ -44,15 +27,15 @@ TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
     std::ofstream(dir / "good.json") << R"({"topMenu":{"title":{"position":[1,2]}}})";
     std::ofstream(dir / "bad.json") << "{\"a\":1,\n  \"b\" 2}";
 
-    const ToolRun good = runJsoncheck((dir / "good.json").string());
+    const testsupport::CommandRun good = runJsoncheck((dir / "good.json").string());
     EXPECT_EQ(0, good.status);
     EXPECT_EQ("", good.output);
 
-    const ToolRun bad = runJsoncheck((dir / "good.json").string() + " " + (dir / "bad.json").string());
+    const testsupport::CommandRun bad = runJsoncheck((dir / "good.json").string() + " " + (dir / "bad.json").string());
     EXPECT_EQ(1, bad.status);
     EXPECT_EQ((dir / "bad.json").string() + ":\n* Line 2, Column 7\n  Missing ':' after object member name\n", bad.output);
 
-    const ToolRun missing = runJsoncheck((dir / "missing.json").string());
+    const testsupport::CommandRun missing = runJsoncheck((dir / "missing.json").string());
     EXPECT_EQ(1, missing.status);
     EXPECT_NE(std::string::npos, missing.output.find("cannot read"));
     fs::remove_all(dir);
