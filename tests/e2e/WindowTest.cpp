@@ -104,10 +104,10 @@ TEST(Window, ShowsTheTitleMenuThreeTimesLargerAndSharpOnA1280By800Desktop)
     withStorySeen(run);
 
     // In a window a tap skips the story and the title menu stays until the
-    // run ends. xwd dumps the window every two seconds while it runs; the
-    // last dump shows the title menu, and the run's own picture of its last
-    // refresh is the frame compared.
-    constexpr int kFrames = 1300;
+    // run ends, five seconds after it is shown. xwd dumps the window every two
+    // seconds while it runs; the last dump shows the title menu, and the
+    // run's own picture of its last refresh is the frame compared.
+    constexpr int kFrames = kSkipTitleMenuShown + 300;
     const fs::path shots = folder.path() / "shots";
     const fs::path dumps = folder.path() / "dumps";
     fs::create_directories(dumps);
