@@ -10,7 +10,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
   rapidjson-dev valgrind fonts-dejavu-core fonts-dejavu-extra
-  librsvg2-bin librsvg2-dev espeak-ng sox libsox-fmt-base
+  librsvg2-bin librsvg2-dev espeak-ng libespeak-ng-dev sox libsox-fmt-base
   pango1.0-tools fonts-noto-color-emoji
   xvfb x11-apps
   clang libclang-rt-14-dev

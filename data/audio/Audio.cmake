@@ -4,12 +4,13 @@
 #     (Global_<speaker>_Ltr_<A..Z>.ogg, and Zed in UK English; the UK names
 #     of A..Y again in en-gb/) and Bront, Fennet
 #     and QF each letter's sound (Global_<speaker>_Snd_<letter><suffix>.ogg) from
-#     the phonemes of letters.txt; espeak-ng speaks, sox trims and levels;
+#     the phonemes of letters.txt; espeak-ng speaks, mkvoice trims and levels;
 #   - the sound effects of effects.txt and the tunes of tunes.txt: sox synthesis;
 #   - the letter songs Music_ZORVA_<A..Z>.ogg (and Zed, and A..Y in en-gb/): a
 #     tune with the letter's name sung over it.
 # Each file has its own rule and a recipe file holding its exact commands,
-# rewritten only when they change: editing one line makes one file again.
+# rewritten only when they change: editing one line makes one file again
+# (the spoken lines and letters: one batch of them).
 #
 # In: DEMO_OUT, ESPEAK_NG, SOX. Out: AUDIO_FILES (every file made).
 
@@ -50,31 +51,57 @@ function(_audio_file name)
   set(AUDIO_FILES ${AUDIO_FILES} ${AUDIO_OUT}/${name} PARENT_SCOPE)
 endfunction()
 
-# Speech into <name>: espeak-ng says TEXT (phonemes in [[ ]], SSML with -m) in
-# each of the VOICES ("voice pitch speed" triples, mixed when more than one),
-# then mkvoice cuts the silence, levels it to the voices' loudness, fades its
-# end and writes it (16-bit WAV or Ogg Vorbis). Extra mkvoice options follow
-# OPTIONS.
+# Speech into <name>: espeak-ng says TEXT (phonemes in [[ ]]) in each of the
+# VOICES ("voice pitch speed" triples, mixed when more than one), then mkvoice
+# cuts the silence, levels it to the voices' loudness, fades its end and
+# writes it (16-bit WAV or Ogg Vorbis). Extra mkvoice options follow OPTIONS.
+# The sounds are made in batches (_audio_speech_batches below): mkvoice says
+# them with espeak-ng's library, started once per batch, exactly as the
+# espeak-ng program would.
+set_property(GLOBAL PROPERTY _audio_speech_jobs)
 function(_audio_speech name text)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "VOICES;OPTIONS")
-  set(commands)
-  set(wavs)
+  set(args --level ${AUDIO_VOICE_LEVEL} ${arg_OPTIONS})
   list(LENGTH arg_VOICES count)
   math(EXPR last "${count} / 3 - 1")
   foreach(n RANGE ${last})
     math(EXPR at "${n} * 3")
     list(SUBLIST arg_VOICES ${at} 3 v)
-    list(GET v 0 voice)
-    list(GET v 1 pitch)
-    list(GET v 2 speed)
-    set(wav ${AUDIO_WORK}/wav/${name}.${n}.wav)
-    list(APPEND commands COMMAND ${ESPEAK_NG} -v ${voice} -p ${pitch} -s ${speed} -w ${wav} ${text})
-    list(APPEND wavs ${wav})
+    list(APPEND args --say ${v} "${text}" ${AUDIO_WORK}/wav/${name}.${n}.wav)
   endforeach()
-  _audio_file(${name} ${commands}
-    COMMAND mkvoice --level ${AUDIO_VOICE_LEVEL} ${arg_OPTIONS} ${wavs} ${AUDIO_OUT}/${name}
-    MORE mkvoice)
-  set(AUDIO_FILES ${AUDIO_FILES} PARENT_SCOPE)
+  list(APPEND args ${AUDIO_OUT}/${name})
+  string(REPLACE ";" "\t" line "${args}")
+  set_property(GLOBAL APPEND PROPERTY _audio_speech_jobs "${line}")
+  set(AUDIO_FILES ${AUDIO_FILES} ${AUDIO_OUT}/${name} PARENT_SCOPE)
+endfunction()
+
+# One rule per AUDIO_SPEECH_BATCH sounds said: its list holds each sound's
+# mkvoice arguments and is rewritten only when they change, so that editing
+# one line makes its batch again.
+set(AUDIO_SPEECH_BATCH 32)
+function(_audio_speech_batches)
+  get_property(jobs GLOBAL PROPERTY _audio_speech_jobs)
+  list(LENGTH jobs count)
+  set(batch 0)
+  set(at 0)
+  while(at LESS count)
+    list(SUBLIST jobs ${at} ${AUDIO_SPEECH_BATCH} some)
+    set(outputs)
+    foreach(job IN LISTS some)
+      string(REGEX MATCH "[^\t]+$" out "${job}")
+      list(APPEND outputs ${out})
+    endforeach()
+    set(list ${AUDIO_WORK}/speech/batch${batch}.txt)
+    string(REPLACE ";" "\n" text "${some}")
+    file(CONFIGURE OUTPUT ${list} CONTENT "${text}\n" @ONLY)
+    add_custom_command(OUTPUT ${outputs}
+      COMMAND mkvoice --batch ${list}
+      DEPENDS ${list} ${AUDIO_FOLDERS} mkvoice
+      COMMENT "Speech ${batch}"
+      VERBATIM)
+    math(EXPR at "${at} + ${AUDIO_SPEECH_BATCH}")
+    math(EXPR batch "${batch} + 1")
+  endwhile()
 endfunction()
 
 # The voice list the checks of the built data read: "file speaker kind" per
@@ -293,6 +320,7 @@ foreach(picture IN LISTS _pictures)
   endif()
 endforeach()
 file(CONFIGURE OUTPUT ${AUDIO_VOICE_LIST} CONTENT "${_voice_list}" @ONLY)
+_audio_speech_batches()
 
 # ---- sound effects ---------------------------------------------------------------
 # Each synthesised by sox, then levelled by mkvoice to one loudness (the

@@ -26,15 +26,30 @@
 // --keep-ends skips the cut, the fades and the padding (sounds that shape
 // their own ends: effects, tunes).
 // A ".wav" output is 16-bit PCM, an ".ogg" output Ogg Vorbis.
+//
+// An input may also be said by the speech synthesiser (espeak-ng's library):
+//   --say VOICE PITCH SPEED TEXT WAV
+// says TEXT ("[[...]]" for phonemes) into WAV, exactly as
+// "espeak-ng -v VOICE -p PITCH -s SPEED -w WAV TEXT" would, and reads it.
+//
+//   mkvoice --batch LIST
+// makes one sound per line of LIST, each line holding the arguments of one
+// run separated by tabs. Starting the synthesiser (loading its dictionaries)
+// costs more than saying a word, so a batch starts it once for all its sounds.
 
+#include <espeak-ng/espeak_ng.h>
 #include <sndfile.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <string>
 #include <vector>
@@ -490,20 +505,138 @@ bool number(const char* text, double& out)
     return end && end != text && *end == 0 && std::isfinite(out);
 }
 
-} // namespace
+// The speech synthesiser, started on the first sound said. It carries state
+// from one sentence to the next (the same sentence said twice comes out
+// differently), so each sound is said in a child forked from the freshly
+// started synthesiser: it comes out exactly as a run of espeak-ng of its own
+// would say it, without loading the dictionaries again.
+class Speaker
+{
+public:
+    bool say(const std::string& voice, int pitch, int speed, const std::string& text, const std::string& wav)
+    {
+        if (!m_started && !start())
+            return false;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child < 0)
+        {
+            std::perror("mkvoice: fork");
+            return false;
+        }
+        if (child == 0)
+            _exit(sayHere(voice, pitch, speed, text, wav) ? 0 : 1);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0)
+            if (errno != EINTR)
+            {
+                std::perror("mkvoice: waitpid");
+                return false;
+            }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            std::fprintf(stderr, "mkvoice: %s: the synthesiser could not say \"%s\"\n", wav.c_str(), text.c_str());
+            return false;
+        }
+        return true;
+    }
 
-int main(int argc, char** argv)
+private:
+    bool start()
+    {
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        if (status != ENS_OK)
+        {
+            espeak_ng_PrintStatusCodeMessage(status, stderr, context);
+            espeak_ng_ClearErrorContext(&context);
+            return false;
+        }
+        if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+        {
+            std::fprintf(stderr, "mkvoice: the synthesiser has no output\n");
+            return false;
+        }
+        espeak_SetSynthCallback(&Speaker::collect);
+        m_started = true;
+        return true;
+    }
+
+    static int collect(short* samples, int count, espeak_EVENT*)
+    {
+        if (samples && count > 0)
+            said().insert(said().end(), samples, samples + count);
+        return 0;
+    }
+
+    static std::vector<short>& said()
+    {
+        static std::vector<short> samples;
+        return samples;
+    }
+
+    // In the child: the voice, its pitch and speed, then the text, then a
+    // 16-bit mono WAV file of what was said.
+    static bool sayHere(const std::string& voice, int pitch, int speed, const std::string& text,
+                        const std::string& wav)
+    {
+        // As the espeak-ng program does: a name that is no voice's ("en-gb+m6")
+        // is taken as a language, with its variant.
+        if (espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK)
+        {
+            espeak_VOICE wanted{};
+            wanted.languages = voice.c_str();
+            if (espeak_ng_SetVoiceByProperties(&wanted) != ENS_OK)
+            {
+                std::fprintf(stderr, "mkvoice: no voice \"%s\"\n", voice.c_str());
+                return false;
+            }
+        }
+        espeak_ng_SetParameter(espeakRATE, speed, 0);
+        espeak_ng_SetParameter(espeakPITCH, pitch, 0);
+        const unsigned flags = espeakCHARS_AUTO | espeakPHONEMES | espeakENDPAUSE;
+        if (espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr) !=
+                ENS_OK ||
+            espeak_ng_Synchronize() != ENS_OK)
+            return false;
+        SF_INFO info{};
+        info.samplerate = espeak_ng_GetSampleRate();
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
+        if (!f)
+        {
+            std::fprintf(stderr, "mkvoice: %s: %s\n", wav.c_str(), sf_strerror(nullptr));
+            return false;
+        }
+        const sf_count_t count = sf_count_t(said().size());
+        const bool ok = sf_writef_short(f, said().data(), count) == count;
+        return sf_close(f) == 0 && ok;
+    }
+
+    bool m_started = false;
+};
+
+// One sound, from the arguments of one run (without the program's name):
+// 0 made, 1 failed, 2 bad arguments.
+int makeSound(const std::vector<std::string>& args, Speaker& speaker)
 {
     Options o;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i)
+    const int argc = int(args.size());
+    for (int i = 0; i < argc; ++i)
     {
-        const std::string a = argv[i];
+        const std::string& a = args[std::size_t(i)];
+        bool bad = false;
         auto value = [&](double& out) {
-            if (i + 1 >= argc || !number(argv[i + 1], out))
+            if (i + 1 >= argc || !number(args[std::size_t(i) + 1].c_str(), out))
             {
-                std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
-                std::exit(2);
+                if (!bad)
+                    std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
+                bad = true;
+                return;
             }
             ++i;
         };
@@ -533,15 +666,33 @@ int main(int argc, char** argv)
             o.tune = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
         } else if (a == "--loop")
             value(o.loop);
+        else if (a == "--say")
+        {
+            double pitch = 0, speed = 0;
+            if (i + 5 >= argc || !number(args[std::size_t(i) + 2].c_str(), pitch) ||
+                !number(args[std::size_t(i) + 3].c_str(), speed))
+            {
+                std::fprintf(stderr, "mkvoice: --say needs VOICE PITCH SPEED TEXT WAV\n");
+                return 2;
+            }
+            const std::string& wav = args[std::size_t(i) + 5];
+            if (!speaker.say(args[std::size_t(i) + 1], int(pitch), int(speed), args[std::size_t(i) + 4], wav))
+                return 1;
+            files.push_back(wav);
+            i += 5;
+        }
         else
             files.push_back(a);
+        if (bad)
+            return 2;
     }
     if (files.size() < 2)
     {
-        std::fprintf(
-            stderr,
-            "usage: mkvoice [--hold S] [--release S] [--hiss HZ] [--tune-midi N] [--level DB] [--loop S] [--fade S] "
-            "[--pad A B] [--keep-ends] IN.wav... OUT.(ogg|wav)\n");
+        std::fprintf(stderr,
+                     "usage: mkvoice [--hold S] [--release S] [--hiss HZ] [--tune-midi N] [--level DB] [--loop S] "
+                     "[--fade S] [--pad A B] [--keep-ends] IN.wav|--say VOICE PITCH SPEED TEXT WAV... "
+                     "OUT.(ogg|wav)\n"
+                     "       mkvoice --batch LIST\n");
         return 2;
     }
     Samples s;
@@ -577,4 +728,49 @@ int main(int argc, char** argv)
     if (!writeSound(files.back(), s, rate))
         return 1;
     return 0;
+}
+
+// Every line of LIST a sound; every sound is attempted, and the batch fails
+// when one did.
+int makeBatch(const std::string& list, Speaker& speaker)
+{
+    std::ifstream in(list);
+    if (!in)
+    {
+        std::fprintf(stderr, "mkvoice: %s: cannot be read\n", list.c_str());
+        return 1;
+    }
+    int result = 0, number = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        ++number;
+        if (line.empty())
+            continue;
+        std::vector<std::string> args;
+        for (std::size_t from = 0;;)
+        {
+            const std::size_t tab = line.find('\t', from);
+            args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        const int made = makeSound(args, speaker);
+        if (made != 0)
+        {
+            std::fprintf(stderr, "mkvoice: %s:%d: that sound was not made\n", list.c_str(), number);
+            result = std::max(result, made);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Speaker speaker;
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0)
+        return makeBatch(argv[2], speaker);
+    return makeSound(std::vector<std::string>(argv + 1, argv + argc), speaker);
 }
