@@ -633,8 +633,7 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
         auto value = [&](double& out) {
             if (i + 1 >= argc || !number(args[std::size_t(i) + 1].c_str(), out))
             {
-                if (!bad)
-                    std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
+                std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
                 bad = true;
                 return;
             }
