@@ -58,7 +58,6 @@ endfunction()
 # The sounds are made in batches (_audio_speech_batches below): mkvoice says
 # them with espeak-ng's library, started once per batch, exactly as the
 # espeak-ng program would.
-set_property(GLOBAL PROPERTY _audio_speech_jobs)
 function(_audio_speech name text)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "VOICES;OPTIONS")
   set(args --level ${AUDIO_VOICE_LEVEL} ${arg_OPTIONS})

@@ -20,7 +20,6 @@ using writer::Bytes;
 
 namespace {
 
-
 std::string tool(const char* name) { return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name; }
 
 std::string errorOf(const std::function<void()>& f)

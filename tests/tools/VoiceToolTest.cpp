@@ -4,6 +4,7 @@
 // next); a sound of a batch that cannot be made fails the batch, not the
 // sounds after it.
 
+#include "lib/Bytes.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::quote;
+using writer::readFile;
 
 const std::string mkvoice = std::string(GLYPHMILL_BINARY_DIR) + "/tools/mkvoice/mkvoice";
 
@@ -36,12 +37,6 @@ const std::vector<Speech> kSpeech = {
     {"en-us+f2", "60", "150", "[[zzzzzz]]"},
     {"en-us+m6", "30", "140", "A"},
 };
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The arguments of one sound said by the tool, tab-separated as a batch line.
 std::string batchLine(const Speech& s, const fs::path& wav, const fs::path& out)
@@ -72,7 +67,7 @@ TEST(VoiceTool, SaysEachSoundAsTheSpeechProgramDoesAloneAndInABatch)
             mkvoice + " --level -20 --say " + s.voice + " " + s.pitch + " " + s.speed + " " + quote(s.text) + " " +
             quote((dir.path() / ("said" + std::to_string(i) + ".wav")).string()) + " " + quote(alone.string()));
         ASSERT_EQ(said.status, 0) << said.output;
-        EXPECT_EQ(bytesOf(alone), bytesOf(expected)) << s.voice << " " << s.text;
+        EXPECT_EQ(readFile(alone), readFile(expected)) << s.voice << " " << s.text;
 
         list << batchLine(s, dir.path() / ("batch" + std::to_string(i) + ".wav"),
                           dir.path() / ("batched" + std::to_string(i) + ".wav"));
@@ -83,8 +78,8 @@ TEST(VoiceTool, SaysEachSoundAsTheSpeechProgramDoesAloneAndInABatch)
                                                                   quote((dir.path() / "batch.txt").string()));
     ASSERT_EQ(batch.status, 0) << batch.output;
     for (std::size_t i = 0; i < kSpeech.size(); ++i)
-        EXPECT_EQ(bytesOf(dir.path() / ("batched" + std::to_string(i) + ".wav")),
-                  bytesOf(dir.path() / ("expected" + std::to_string(i) + ".wav")))
+        EXPECT_EQ(readFile(dir.path() / ("batched" + std::to_string(i) + ".wav")),
+                  readFile(dir.path() / ("expected" + std::to_string(i) + ".wav")))
             << "sound " << i << " of the batch";
 }
 
