@@ -42,7 +42,7 @@ endfunction()
 set(LOOPING "param looping byte 1 key -1 -1")
 
 # The book: its page, crowns, spotlight and the pixel stretched into a veil.
-foreach(static IN ITEMS crown spotlight pixel book_page menu_page selection button)
+foreach(static IN ITEMS crown spotlight pixel book_page menu_page menu_page_wide selection button)
   bookmenu_picture(${static} ${static}.svg)
 endforeach()
 bookmenu_sprite(ui/book/page FRAMES book_page)
@@ -50,6 +50,8 @@ bookmenu_sprite(ui/book/crown FRAMES crown)
 bookmenu_sprite(ui/book/spotlight FRAMES spotlight)
 bookmenu_sprite(ui/book/coverPixel FRAMES pixel)
 bookmenu_sprite(ui/menus/page FRAMES menu_page)
+# The tablet's page: the panel spans its wider screen.
+bookmenu_sprite(ui/menus/pageWide FRAMES menu_page_wide)
 bookmenu_sprite(ui/menus/curSelection FRAMES selection)
 bookmenu_sprite(ui/menus/button_up FRAMES button)
 

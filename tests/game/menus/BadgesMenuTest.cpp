@@ -1,6 +1,7 @@
 // The badges menu on its built layout with scripted taps: the thirty badges
 // and their shines, what a touched badge says, and the three sliding pages.
 #include "MenuLoop.h"
+#include "TabletEdition.h"
 
 #include <cstdlib>
 #include <string>
@@ -133,6 +134,39 @@ TEST_F(BadgesScreen, PagesTurnWithinTheirBoundsAndThePageButtonsWaitForTheSlide)
     EXPECT_FALSE(menu->m_leftButton->isEnabled());
     EXPECT_TRUE(menu->m_rightButton->isEnabled());
     EXPECT_EQ(menu->m_badgeButtons[0]->getPosition(), dslib::basic_sVector<int>(41, 60, 0));
+}
+
+// On the tablet's wider screen each page stands whole on it and the other
+// pages wholly off it, and the tablet's help, which the menu turns off, does
+// not show as an empty button.
+TEST_F(BadgesScreen, OnTheTabletEachPageStandsWholeOnTheWideScreen)
+{
+    menutest::TabletEdition tablet;
+    BadgesMenu* menu = enterWith(kEarned);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_pageWidth, 480);
+    const dslib::Object* help = menu->getObject("help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_FALSE(help->isVisible());
+    for (unsigned page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0) {
+            tapOn(menu->m_rightButton);
+            frames(40);
+        }
+        ASSERT_EQ(menu->m_pageIndicator->getFrame(), page);
+        const dslib::Object* controls[] = {menu->m_backButton, menu->m_leftButton, menu->m_rightButton,
+                                           menu->m_pageIndicator};
+        for (const dslib::Object* control : controls)
+            EXPECT_TRUE(menutest::wholeOnScreen(*control));
+        for (unsigned i = 0; i < BadgesMenu::BADGES; ++i) {
+            SCOPED_TRACE(i);
+            const bool shown = i / BadgesMenu::PER_PAGE == page;
+            EXPECT_TRUE(shown ? menutest::wholeOnScreen(*menu->m_badgeButtons[i])
+                              : menutest::wholeOffScreen(*menu->m_badgeButtons[i]));
+        }
+    }
 }
 
 TEST_F(BadgesScreen, TheFirstPageWithSomeBadgesEarned)

@@ -2,6 +2,7 @@
 // present, the switching and its narration, the micromod badge granted once,
 // and the three sliding pages.
 #include "MenuLoop.h"
+#include "TabletEdition.h"
 
 #include <string>
 
@@ -64,7 +65,8 @@ TEST_F(MicromodsScreen, PresentSlotsAreMarkedSlotEightIsHiddenAndTheWelcomeNeeds
         the.brontSound->queueVO("before", true); // names the last voice
         MicromodsMenu* menu = enterWith(c.present);
         ASSERT_NE(menu, nullptr);
-        for (unsigned i = 0; i < 8; ++i) {
+        // Slot 8 never shows.
+        for (unsigned i = 0; i + 1 < MicromodsMenu::SLOTS; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(present(*menu, i), (c.present >> i & 1u) != 0);
         }
@@ -177,6 +179,40 @@ TEST_F(MicromodsScreen, PagesTurnWithinTheirBoundsAndSlotsWaitForTheSlide)
     EXPECT_EQ(page(), 0u);
     EXPECT_FALSE(menu->m_leftButton->isEnabled());
     EXPECT_EQ(menu->m_micromodSlots[0]->getPosition().x.toInt(), 52);
+}
+
+// On the tablet's wider screen each page stands whole on it and the other
+// pages wholly off it, and the tablet's help, which the menu turns off, does
+// not show as an empty button.
+TEST_F(MicromodsScreen, OnTheTabletEachPageStandsWholeOnTheWideScreen)
+{
+    menutest::TabletEdition tablet;
+    MicromodsMenu* menu = enterWith(0x1ff);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->m_pageWidth, 480);
+    const dslib::Object* help = menu->getObject("help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_FALSE(help->isVisible());
+    for (unsigned page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0) {
+            tapOn(menu->m_rightButton);
+            frames(40);
+        }
+        ASSERT_EQ(menu->m_pageIndicator->getFrame(), page);
+        const dslib::Object* controls[] = {menu->m_backButton, menu->m_leftButton, menu->m_rightButton,
+                                           menu->m_pageIndicator};
+        for (const dslib::Object* control : controls)
+            EXPECT_TRUE(menutest::wholeOnScreen(*control));
+        // Slot 8 never shows.
+        for (unsigned i = 0; i + 1 < MicromodsMenu::SLOTS; ++i) {
+            SCOPED_TRACE(i);
+            const bool shown = i / MicromodsMenu::PER_PAGE == page;
+            EXPECT_TRUE(shown ? menutest::wholeOnScreen(*menu->m_micromodSlots[i])
+                              : menutest::wholeOffScreen(*menu->m_micromodSlots[i]));
+        }
+    }
 }
 
 } // namespace
