@@ -1,5 +1,6 @@
 #include "game/menus/MainMenuHub.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,23 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     changeToMenu(MENU_TITLE);
 }
 
+void MainMenuHub::setupOptionsMenu()
+{
+    // On a larger screen the background, which covers any screen, stays at
+    // the corner; the way back keeps to the bottom left corner, where it is
+    // on the handheld; everything else keeps to the middle.
+    const int wider = std::max(0, dslib::LCD_WIDTH - OPTIONS_LAYOUT_WIDTH);
+    const int taller = std::max(0, dslib::LCD_HEIGHT - OPTIONS_LAYOUT_HEIGHT);
+    if (!m_currentMenu || (wider == 0 && taller == 0)) return;
+    const dslib::Object* background = menuObject("background");
+    const dslib::Object* back = menuObject("back");
+    for (const auto& [hash, object] : m_currentMenu->getRecordedObjects()) {
+        if (!object || object == background) continue;
+        const dslib::basic_sVector<int> shift = object == back ? px(0, taller) : px(wider / 2, taller / 2);
+        object->setPosition(object->getPosition() + shift);
+    }
+}
+
 void MainMenuHub::receive(const dslib::Event<dslib::ButtonEvent>& event)
 {
     const dslib::ButtonEvent& press = event.getData();
@@ -383,6 +401,8 @@ void MainMenuHub::transitionIn()
     const unsigned id = getCurrentMenuId();
     if (id == MENU_TITLE)
         setupTitleMenu();
+    else if (id == MENU_OPTIONS)
+        setupOptionsMenu();
     else if (id > MENU_DEBUG)
         return;
 

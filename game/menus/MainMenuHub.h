@@ -57,6 +57,9 @@ public:
     enum PopUpButton : std::uint32_t { BUTTON_EXIT_CONFIRM = 60, BUTTON_EXIT_CANCEL = 61 };
     // The options layout's way back to the title menu.
     static constexpr std::uint32_t OPTIONS_BUTTON_BACK = 0;
+    // Both editions read the one options layout, drawn for this screen.
+    static constexpr int OPTIONS_LAYOUT_WIDTH = 320;
+    static constexpr int OPTIONS_LAYOUT_HEIGHT = 240;
 
     static constexpr const char* COVER_PIXEL_RESOURCE = "ui/coverPixel";
     static constexpr const char* POPUP_RESOURCE = "ui/panels/PopUp";
@@ -125,6 +128,8 @@ private:
     void setupTitleMenu();
     void evalTitleMenu(const dslib::ButtonEvent& event);
     void evalOptionsMenu(const dslib::ButtonEvent& event);
+    // Fits the options layout, drawn for the handheld's screen, to a larger one.
+    void setupOptionsMenu();
     void openExitPopUp();
     void setPopUpVisible(bool visible);
     // The current menu's recorded object of that name (null without one).

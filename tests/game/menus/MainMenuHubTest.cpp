@@ -5,10 +5,12 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "MenuFixture.h"
+#include "TabletEdition.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewLabel.h"
@@ -197,6 +199,43 @@ TEST_F(TitleMenu, OnlyAFreshPressCountsAndOptionsOpenTheirMenuAndLeadBack)
         step();
     EXPECT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_TITLE);
     EXPECT_TRUE(heard("Start_Nar_Options.ogg"));
+}
+
+// Both editions read the one options layout: on the tablet's larger screen
+// its panel keeps to the middle and its way back to the bottom left corner,
+// and the background stays at the top left corner.
+TEST_F(TitleMenu, TheOptionsScreenFitsTheTabletsLargerScreen)
+{
+    struct Place {
+        int backgroundX, backgroundY, settingsX, settingsY, backX, backY;
+    };
+    const auto optionsOn = [this](bool tablet) -> std::optional<Place> {
+        std::optional<menutest::TabletEdition> edition;
+        if (tablet) edition.emplace();
+        MainMenuHub* hub = landed();
+        if (!hub) return std::nullopt;
+        press(*hub, MainMenuHub::BUTTON_OPTIONS);
+        for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
+            step();
+        if (hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS) return std::nullopt;
+        const dslib::Object* background = hub->getCurMenu()->getObject("background");
+        const dslib::Object* settings = hub->getCurMenu()->getObject("settings");
+        const dslib::Object* back = hub->getCurMenu()->getObject("back");
+        if (!background || !settings || !back) return std::nullopt;
+        const auto at = [](const dslib::Object* o) { return o->getAbsPosition(); };
+        return Place{at(background).x.toInt(), at(background).y.toInt(), at(settings).x.toInt(),
+                     at(settings).y.toInt(),   at(back).x.toInt(),       at(back).y.toInt()};
+    };
+    const std::optional<Place> handheld = optionsOn(false);
+    ASSERT_TRUE(handheld.has_value());
+    const std::optional<Place> tablet = optionsOn(true);
+    ASSERT_TRUE(tablet.has_value());
+    EXPECT_EQ(tablet->backgroundX, handheld->backgroundX);
+    EXPECT_EQ(tablet->backgroundY, handheld->backgroundY);
+    EXPECT_EQ(tablet->settingsX, handheld->settingsX + (480 - 320) / 2);
+    EXPECT_EQ(tablet->settingsY, handheld->settingsY + (272 - 240) / 2);
+    EXPECT_EQ(tablet->backX, handheld->backX);
+    EXPECT_EQ(tablet->backY, handheld->backY + 272 - 240);
 }
 
 TEST_F(TitleMenu, WithoutCheatsTheDebugButtonAndTheGradeAreHidden)
