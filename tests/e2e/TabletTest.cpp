@@ -1,7 +1,10 @@
 // The tablet edition: on a display 480 pixels wide the title draws the whole
 // 480x272 screen with its own layouts and art. A first launch goes from the
-// splash through the story and the title menu into the hub.
+// splash through the story and the title menu into the hub; the title menu's
+// extras (badges, micromods, options) and the ball machine fill the screen.
 #include "TitlePaths.h"
+
+#include <iterator>
 
 namespace tablet_test {
 
@@ -18,6 +21,32 @@ constexpr int kTabletBrontX = 280, kTabletBrontY = 202;
 constexpr int kTabletStartX = 240, kTabletStartY = 126;
 // The title menu's Play button grows and shrinks all the time.
 constexpr Rect kTabletPlayButton{172, 100, 136, 62};
+
+// The title menu's extras, the way back from the paged ones (bottom right)
+// and from the options (bottom left).
+constexpr int kTabletBadgesX = 142, kTabletBadgesY = 206;
+constexpr int kTabletMicromodsX = 208, kTabletMicromodsY = 206;
+constexpr int kTabletOptionsX = 340, kTabletOptionsY = 206;
+constexpr int kTabletPagedBackX = 458, kTabletPagedBackY = 242;
+constexpr int kTabletOptionsBackX = 30, kTabletOptionsBackY = 242;
+// The title menu's debug button (shown with the cheats switch on), and the
+// debug menu's next-machine button, which the tablet draws where the handheld
+// does.
+constexpr int kTabletDebugX = 386, kTabletDebugY = 44;
+constexpr int kNextMachineX = 160, kNextMachineY = 16;
+// The ball machine's picture cards: which pictures the quiz deals is not what
+// these pictures show.
+constexpr Rect kTabletQuizCards{48, 88, 146, 52};
+
+// Writes the run's save with the title's own save manager, with these steps
+// done (e2e_makesave's words).
+::testing::AssertionResult makeSave(const ScriptedRun& run, const std::string& steps)
+{
+    fs::create_directories(run.data());
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " " + steps);
+    if (made.status != 0) return ::testing::AssertionFailure() << "e2e_makesave: " << made.output;
+    return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult tabletShotMatches(const ScriptedRun& run, int refresh, const std::string& golden,
                                              Rect ignore = {})
@@ -56,6 +85,79 @@ TEST(Tablet, AFirstLaunchDrawsTheWholeWideScreenFromTheSplashToTheHub)
     const std::vector<std::string> usage = run.usage();
     EXPECT_EQ(1, count(usage, "\"record\":\"TitleStart\""));
     EXPECT_EQ(1, count(usage, "\"record\":\"TitleExit\""));
+}
+
+// A later launch: the story skipped, then badges, micromods and options each
+// fill the wide screen (nothing cut at its edges, no empty button) and lead
+// back to the title menu.
+TEST(Tablet, TheTitleMenusExtrasFillTheWideScreenAndLeadBack)
+{
+    testsupport::TempDir folder("glyphmill-tablet-extras");
+    ScriptedRun run;
+    run.dir = folder.path();
+    run.extra = kTabletScreen;
+    ASSERT_TRUE(makeSave(run, "story"));
+    struct Visit {
+        const char* name;
+        int x, y;         // the title menu's button
+        int backX, backY; // the way back
+        const char* golden;
+    };
+    const Visit visits[] = {
+        {"badges", kTabletBadgesX, kTabletBadgesY, kTabletPagedBackX, kTabletPagedBackY, "tablet_badges.png"},
+        {"micromods", kTabletMicromodsX, kTabletMicromodsY, kTabletPagedBackX, kTabletPagedBackY,
+         "tablet_micromods.png"},
+        {"options", kTabletOptionsX, kTabletOptionsY, kTabletOptionsBackX, kTabletOptionsBackY, "tablet_options.png"},
+    };
+    std::string script = tap(kSkipTap, kWidth / 2, kHeight / 2);
+    int at = kSkipTitleMenuShown;
+    std::vector<int> shown;
+    for (const Visit& v : visits) {
+        script += tap(at, v.x, v.y);
+        shown.push_back(at + kToMenu);
+        script += tap(at + kToMenu, v.backX, v.backY);
+        at += kToMenu + kBackToTitle;
+    }
+    run.frames = at;
+    run.script = script;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    for (std::size_t i = 0; i < std::size(visits); ++i) {
+        SCOPED_TRACE(visits[i].name);
+        EXPECT_TRUE(tabletShotMatches(run, shown[i] - 10, visits[i].golden));
+        EXPECT_TRUE(tabletShotMatches(run, shown[i] + kBackToTitle - 10, "tablet_title_menu.png", kTabletPlayButton))
+            << "back on the title menu";
+    }
+    const std::vector<std::string> audio = run.audio();
+    EXPECT_TRUE(startsBefore(audio, "Start_Nar_Badges", "Badges_Nar_Welcome_1")) << run.result.output;
+    EXPECT_TRUE(startsBefore(audio, "Badges_Nar_Welcome_1", "Micromods_Nar_Welcome_1"));
+    EXPECT_TRUE(startsBefore(audio, "Micromods_Nar_Welcome_1", "Start_Nar_Options"));
+}
+
+// The ball machine, started from the debug menu: its board stands where the
+// tablet's physics puts it, and the machine's walls, floor and sides carry
+// on to the screen's edges.
+TEST(Tablet, TheBallMachineFillsTheWideScreen)
+{
+    testsupport::TempDir folder("glyphmill-tablet-pinwhirl");
+    ScriptedRun run;
+    run.dir = folder.path();
+    run.extra = kTabletScreen;
+    run.profile = "cheats = on\n";
+    ASSERT_TRUE(makeSave(run, "story tutorials"));
+    const int debugAt = kSkipTitleMenuShown, machineAt = debugAt + kToDebug + 20;
+    run.script = tap(kSkipTap, kWidth / 2, kHeight / 2) + tap(debugAt, kTabletDebugX, kTabletDebugY) +
+                 tap(machineAt - 20, kNextMachineX, kNextMachineY) + tap(machineAt, kStartMachineX, kStartMachineY);
+    constexpr int kQuizShown = 280;
+    run.frames = machineAt + kQuizShown;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    EXPECT_TRUE(tabletShotMatches(run, run.frames, "tablet_pinwhirl.png", kTabletQuizCards));
+    const std::vector<std::string> usage = run.usage();
+    EXPECT_EQ(1, count(usage, "\"record\":\"ActivityStart\",\"activity\":\"PW\",\"mode\":\"FP\""))
+        << "the ball machine, in free play";
 }
 
 } // namespace
