@@ -60,6 +60,25 @@ TEST_F(ChildPaths, TheWalkingLessonShieldsTheLeverUnderItsPointer)
     EXPECT_EQ(-1, firstStart(audio, "h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5")) << "no star, no meter scene";
 }
 
+// The round "?" in the title menu's corner is a button like the others: a tap
+// on it answers with the menu's click, and the title menu stays.
+TEST_F(ChildPaths, TheTitleMenusQuestionMarkAnswersATapWithTheClick)
+{
+    ScriptedRun run = makeRun("help", "story");
+    constexpr int kHelpAt = kSkipTitleMenuShown + 60, kHelpX = 20, kHelpY = 20;
+    run.script = kSkipIntroScript + tap(kHelpAt, kHelpX, kHelpY);
+    run.frames = kHelpAt + 120;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    const int menu = firstStart(audio, "Start_Nar_Begin");
+    ASSERT_NE(-1, menu) << run.result.output;
+    EXPECT_NE(-1, firstStart(audio, "h_KROM_MenuSelectSfx_6", menu)) << "the click";
+    EXPECT_TRUE(titleMenuMatches(run, run.frames)) << "still the title menu";
+}
+
 } // namespace
 
 } // namespace child_paths_test
