@@ -1,7 +1,7 @@
-// Places where a young child playing with the pen used to stall: each a
+// Places where a young child playing with the pen may stall: each a
 // scripted headless run of apphost that plays the path the way the child
-// did and checks, from the sound log and the save, that the child gets
-// through.
+// does and checks, from the sound and usage logs and the pictures, what the
+// child meets there.
 #include "TitlePaths.h"
 
 namespace child_paths_test {
@@ -77,6 +77,58 @@ TEST_F(ChildPaths, TheTitleMenusQuestionMarkAnswersATapWithTheClick)
     ASSERT_NE(-1, menu) << run.result.output;
     EXPECT_NE(-1, firstStart(audio, "h_KROM_MenuSelectSfx_6", menu)) << "the click";
     EXPECT_TRUE(titleMenuMatches(run, run.frames)) << "still the title menu";
+}
+
+// A press of a device button: held for four refreshes.
+std::string press(int refresh, const std::string& button)
+{
+    return std::to_string(refresh) + " buttons " + button + "\n" + std::to_string(refresh + 4) + " buttons none\n";
+}
+
+// The opening story on a first launch: taps away from Bront leave it
+// waiting for him, and the home button closes the title at once, without the
+// title menu's question.
+TEST_F(ChildPaths, TheFirstStoryWaitsForBrontAndHomeClosesTheTitleAtOnce)
+{
+    ScriptedRun run;
+    run.dir = m_folder.path() / "story";
+    constexpr int kHomeAt = 1200;
+    for (int at = 300; at < kHomeAt; at += 150)
+        run.script += tap(at, at % 300 == 0 ? 20 : 300, 40);
+    run.script += press(kHomeAt, "home");
+    run.frames = kHomeAt + 200;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    EXPECT_NE(-1, firstStart(audio, "Intro_Bront_1")) << run.result.output;
+    EXPECT_EQ(-1, firstStart(audio, "Intro_Bront_2")) << "still waiting for the tap on Bront";
+    EXPECT_EQ(-1, firstStart(audio, "ExitGame")) << "no question";
+    EXPECT_EQ(-1, firstStart(audio, "Start_Nar_Begin")) << "no title menu";
+    EXPECT_TRUE(run.shot(kHomeAt + 60).empty()) << "the run ended";
+    EXPECT_EQ(1u, records(run.usage(), "PopApp").size()) << "the title asked to go home";
+}
+
+// The add-ons screen of a child who has none: every slot answers that the
+// add-on is not there yet, and the back button leads to the title menu.
+TEST_F(ChildPaths, AddOnsForAChildWithNoneAnswerEachSlotAndBackLeadsToTheTitleMenu)
+{
+    ScriptedRun run = makeRun("addons", "story");
+    const int shown = kSkipTitleMenuShown + kToMenu;
+    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kMicromodsX, kMicromodsY) + tap(shown, 80, 105) +
+                 tap(shown + 120, 160, 105) + tap(shown + 240, 240, 105) + tap(shown + 360, kBackX, kBackY);
+    run.frames = shown + 360 + kBackToTitle;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    const int welcome = firstStart(audio, "Micromods_Nar_Welcome_1");
+    ASSERT_NE(-1, welcome) << run.result.output;
+    EXPECT_EQ(3, count(audio, "/Micromods_Nar_No_1.ogg\",\"volume\"")) << "each slot says so";
+    EXPECT_NE(-1, firstStart(audio, "h_KROM_BackSfx_6", welcome)) << "the back button";
+    EXPECT_TRUE(titleMenuMatches(run, run.frames)) << "back on the title menu";
 }
 
 } // namespace
