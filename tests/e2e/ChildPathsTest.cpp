@@ -131,6 +131,61 @@ TEST_F(ChildPaths, AddOnsForAChildWithNoneAnswerEachSlotAndBackLeadsToTheTitleMe
     EXPECT_TRUE(titleMenuMatches(run, run.frames)) << "back on the title menu";
 }
 
+// The n-th line of the sound log (from 0) that started the named sound; -1
+// if there are fewer.
+int nthStart(const std::vector<std::string>& audio, const std::string& sound, int n)
+{
+    int at = -1;
+    for (int i = 0; i <= n; ++i)
+        if ((at = firstStart(audio, sound, at + 1)) == -1) return -1;
+    return at;
+}
+
+// The first pass of the assembly line, left with the back button in its
+// second machine, the ball machine: the line is over, Bront introduces it
+// again as on the first day, and the tap on him starts it anew at the
+// catching machine.
+TEST_F(ChildPaths, BackInTheBallMachineOfAFirstLineBringsBrontsIntroductionAgain)
+{
+    // The youngest grade: two machines to the line. The catching machine's
+    // tutorial was played, the ball machine's was not.
+    const std::string grade = "grade = 0\ngrade_range = 0 2\n";
+    const fs::path gradeFile = m_folder.path() / "grade.txt";
+    std::ofstream(gradeFile) << grade;
+    ScriptedRun run = makeRun("back", "--profile " + quote(gradeFile.string()) + " story walk vaultrix");
+    run.profile = grade;
+    // Bront on the hub, the pump, and the two "T"s the letters bring.
+    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + tap(1400, 77, 195);
+    for (int pump = 2600; pump <= 2840; pump += 60)
+        run.script += tap(pump, 278, 140);
+    run.script += tap(2920, 84, 80) + tap(2950, 44, 62);
+    // The heads-up display's back button in the ball machine; Bront again.
+    run.script += tap(4700, 18, 218) + tap(5400, 77, 195);
+    run.frames = 6800;
+    run.every = run.frames;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    const int star = firstStart(audio, "Results_Congrats_VX");
+    const int ball = firstStart(audio, "PW_Music", star);
+    const int goodbye = firstStart(audio, "Global_Fennet_VediVaVeraduv", ball);
+    ASSERT_NE(-1, star) << "the first machine's star";
+    ASSERT_NE(-1, ball) << "the ball machine";
+    ASSERT_NE(-1, goodbye) << "left with the back button";
+    const int again = nthStart(audio, "Factory_Bront_Tut_1", 1);
+    EXPECT_LT(goodbye, again) << "Bront introduces the line again";
+    const int restart = nthStart(audio, "LAL_Intro_Bront_VX", 1);
+    EXPECT_LT(again, restart) << "the tap on him starts it anew";
+    EXPECT_NE(-1, firstStart(audio, "VX_Music", restart)) << "at the catching machine";
+
+    const std::vector<std::string> usage = run.usage();
+    const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
+    ASSERT_FALSE(exits.empty());
+    EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":3}", exits[0]) << "the line was left";
+    EXPECT_EQ(2u, records(usage, "ActivityStart").size()) << "and started again";
+}
+
 } // namespace
 
 } // namespace child_paths_test
