@@ -396,6 +396,19 @@ void FactoryLevel::setKlomperEntryPosition()
     the.player->setPosition(dslib::basic_sVector<int>::fromRaw(x & ~0xFFF, y & ~0xFFF, 0));
 }
 
+namespace {
+
+// The cover is a one-pixel sprite: stretched six screens wide and a screen
+// and a bit high, it lies over every part of the wrapping world the camera
+// can show, so that as a veil it dims the whole view and as a shield it takes
+// every touch meant for the toys and doors beneath it.
+dslib::basic_sVector<int> coverScale()
+{
+    return dslib::basic_sVector<int>(6 * dslib::LCD_WIDTH, dslib::LCD_HEIGHT + 80, 1);
+}
+
+} // namespace
+
 void FactoryLevel::setupAndShowCoverPixel()
 {
     dslib::basic_sVector<int> corner;
@@ -403,7 +416,7 @@ void FactoryLevel::setupAndShowCoverPixel()
     m_cover.setPosition(dslib::basic_sVector<int>::fromRaw(corner.x.raw() - dslib::LCD_WIDTH * 4096,
                                                            corner.y.raw() - 65536, corner.z.raw()));
     m_cover.setColor(COVER_COLOUR);
-    m_cover.setScale(dslib::basic_sVector<int>::fromRaw(6 * dslib::LCD_WIDTH, dslib::LCD_HEIGHT + 80, 4096));
+    m_cover.setScale(coverScale());
     m_cover.setOpacity(COVER_OPACITY);
     m_cover.setVisible(true);
 }
@@ -411,7 +424,7 @@ void FactoryLevel::setupAndShowCoverPixel()
 void FactoryLevel::shieldHub()
 {
     m_cover.setPosition(dslib::basic_sVector<int>());
-    m_cover.setScale(dslib::basic_sVector<int>::fromRaw(6 * dslib::LCD_WIDTH, dslib::LCD_HEIGHT + 80, 4096));
+    m_cover.setScale(coverScale());
     m_cover.setOpacity(1);
     m_cover.setVisible(true);
 }

@@ -1,6 +1,7 @@
 // The words the title says and shows: every voice line of data/audio/lines.txt
 // and every English text of the built string tables calls the hub simply "the
-// factory" or "our factory"; the French texts keep their accents.
+// factory" or "our factory"; the French texts keep their accents; the lines
+// said while a machine's screen is dark do not point at it.
 
 #include "BuiltStrings.h"
 #include "dslib/core/GlobalTable.h"
@@ -39,7 +40,37 @@ std::vector<std::wstring> namedFactories(const std::wstring& text)
     return out;
 }
 
+// The words of one voice line of lines.txt; empty when there is no such line.
+std::string wordsOf(const std::string& name)
+{
+    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, name.size(), name) != 0 || line.size() == name.size() ||
+            (line[name.size()] != ' ' && line[name.size()] != '\t'))
+            continue;
+        const std::size_t speaker = line.find_first_not_of(" \t", name.size());
+        const std::size_t words = line.find_first_of(" \t", speaker);
+        return words == std::string::npos ? std::string() : line.substr(line.find_first_not_of(" \t", words));
+    }
+    return {};
+}
+
 } // namespace
+
+// On the catching machine's top level its screen stays dark: the child hears
+// the letter and never sees it. The help and tutorial lines that play there
+// (the pumping help, the welcome, the help after a wrong catch) send the
+// child to Nubbo's voice, not to the screen.
+TEST_F(ScriptText, TheCatchingMachinesHelpNeverPointsAtItsDarkScreen)
+{
+    for (const char* name : {"VX_Nar_Help", "VX_Nubbo_Tut_Welcome_6", "VX_Nubbo_Help_Letter"}) {
+        const std::string words = wordsOf(name);
+        const std::wstring said = lowered(std::wstring(words.begin(), words.end()));
+        EXPECT_FALSE(said.empty()) << name;
+        EXPECT_EQ(std::wstring::npos, said.find(L"screen")) << name;
+        EXPECT_EQ(std::wstring::npos, said.find(L"monitor")) << name;
+    }
+}
 
 TEST_F(ScriptText, TheHubIsOnlyTheFactoryOrOurFactory)
 {

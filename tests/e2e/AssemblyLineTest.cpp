@@ -31,7 +31,7 @@ constexpr int kTickAt = 2200, kTickX = 225, kTickY = 178;
 constexpr int kPumpX = 278, kPumpY = 140;
 constexpr int kPumps[] = {2600, 2660, 2720, 2780, 2840};
 constexpr int kFirstTargetAt = 2920, kFirstTargetX = 84, kFirstTargetY = 80;
-constexpr int kSecondTargetAt = 2950, kSecondTargetX = 164, kSecondTargetY = 78;
+constexpr int kSecondTargetAt = 2950, kSecondTargetX = 44, kSecondTargetY = 62;
 constexpr int kFirstResults = 3500;
 // The ball machine, the line's last: the middle picture ("tree") is the
 // letter's, the tick under the pictures confirms it, and the launcher at the

@@ -9,6 +9,7 @@
 // written back through the save device. Steps:
 //   story          the opening story was heard once
 //   tutorials      each machine's tutorial was played
+//   vaultrix       the catching machine's tutorial was played
 //   walk           the hub's walking lesson was done
 //   letters=N      N letters of the assembly line were learned (0-25)
 //   found          the mascots showed each machine
@@ -35,6 +36,8 @@ bool apply(save::Save& record, const std::string& step)
         record.setPinwhirlTutorialComplete();
         record.setStrokebyTutorialComplete();
         record.setThumpwickTutorialComplete();
+    } else if (step == "vaultrix") {
+        record.setVaultrixTutorialComplete();
     } else if (step == "walk") {
         record.setMovementTutorialComplete();
     } else if (step.rfind("letters=", 0) == 0) {
