@@ -17,6 +17,7 @@
 #include "game/foundation/TitleConstants.h"
 #include "port/Crc32.h"
 #include "port/Files.h"
+#include "port/Print.h"
 
 #include "NitroMain.h"
 #include "OdPickerState.h"
@@ -83,6 +84,9 @@ void OdApp::Enter()
         m_partNumber = meta.GetPartNumber();
         m_packageVersion = meta.GetPackageVersion();
         m_logDataVersion = 1;
+    } else {
+        // The usage log still opens with a title record, of product 0.
+        OSi_Printf("%s; the usage log names product 0\n", meta.GetError().c_str());
     }
     m_debug.DebugOut(4, "\tProductID: %lu\n", static_cast<unsigned long>(m_productId));
     m_debug.DebugOut(4, "\tPartNumber: %s\n", m_partNumber.c_str());

@@ -42,8 +42,6 @@ constexpr int FULL_OPACITY = 4096;
 // Picks the next "new letter" line without repeating the last one; the
 // first pick never takes the third.
 unsigned s_lastPlayedNewLetterVOClip = 2;
-// Frames the blow has waited for its letters to arrive.
-unsigned s_timeWaited = 0;
 
 constexpr const char* MUSIC = "VX_Music.ogg";
 constexpr const char* SFX_NEW_LETTER = "VX_SFX_NewLetter.wav";
@@ -635,21 +633,21 @@ void Vaultrix::setStateBlowing()
 void Vaultrix::stateBlowing()
 {
     m_playingHintPressed = 0;
-    if (s_timeWaited > BLOW_WAIT_LIMIT) {
+    if (m_timeWaited > BLOW_WAIT_LIMIT) {
         for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i)
             m_letters[i].setBehaviorWaitToBeTouched();
-        s_timeWaited = 0;
+        m_timeWaited = 0;
         setStatePlaying();
         return;
     }
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i) {
         if (m_letters[i].getBehavior() == VaultrixLetter::BEHAVIOR_BLOWING_UP && m_letters[i].getSprite()) {
-            ++s_timeWaited;
+            ++m_timeWaited;
             return;
         }
     }
     setStatePlaying();
-    s_timeWaited = 0;
+    m_timeWaited = 0;
 }
 
 void Vaultrix::setStatePlaying()

@@ -250,6 +250,9 @@ private:
     std::uint32_t m_startDelay = 0;
     std::uint8_t m_letterSent = 0;
     std::uint8_t m_helpSaid = 0;
+    // Frames the blow has waited for its letters to arrive; every visit
+    // starts its own count, so a blow left half-way does not shorten the next.
+    std::uint32_t m_timeWaited = 0;
     std::uint32_t m_state = STATE_PUMPING;
     std::vector<VaultrixLetter> m_letters;
     PlayerMinigameManager m_progression;

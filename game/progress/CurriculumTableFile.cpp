@@ -14,10 +14,14 @@ CurriculumTableFile::CurriculumTableFile(const char* path)
     if (!path || !theDSLib || !theDSLib->resourceManager)
         return;
     m_path = path;
-    // A missing table is not worth a line: the machines treat it as empty.
+    // The machines treat a missing table as empty; the line names what is
+    // missing.
     const dslib::ResourceRef<dslib::ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(path);
     if (!found)
+    {
+        DSLIB_DATA_LOG("curriculum table %s is missing; its machine plays without it\n", m_path);
         return;
+    }
     m_file = found;
     const dslib::ResourceData* data = found.getLoader()->getData();
     if (!data || data->getType() != dslib::ResourceData::kBinary)

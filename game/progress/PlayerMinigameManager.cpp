@@ -462,12 +462,6 @@ void PlayerMinigameManager::endRound(bool correct, bool* starFlags, Leveling* le
         const std::uint32_t period = tutorialParameters().roundsPerEvaluation;
         if (m_roundsPlayed % period == 0 && !m_freePlay && starFlags && m_minigame <= MinigamesEnum::STROKEBY)
             starFlags[m_minigame] = true;
-    } else if (m_freePlay && freePlayTableLevels() == 0) {
-        // Without its table the machine has no levels to judge the child
-        // against: the round counts for the visit and nothing is booked.
-        ++m_roundsPlayed;
-        m_usedDistractors.clear();
-        return;
     } else {
         std::uint32_t n = ++m_roundsPlayed;
         markRoundCorrectOrIncorrect(correct);
@@ -486,6 +480,9 @@ void PlayerMinigameManager::endRound(bool correct, bool* starFlags, Leveling* le
             period = assemblyLineParameters().roundsPerEvaluation;
         }
         if (n % period == 0) {
+            // A machine whose table did not load has no levels to judge the
+            // child against: its answers are still counted and saved, and the
+            // period starts again without a judgement.
             if (m_freePlay)
                 evalFreePlayScore(leveling);
             else

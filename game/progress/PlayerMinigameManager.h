@@ -22,9 +22,9 @@
 //
 // Without a save record or a player the manager reads level 0, US English and
 // its debug switches at their defaults, and stores nothing. In free play a
-// machine whose table has no levels (it failed to load) judges nothing and
-// saves nothing: its rounds only count towards the end of the visit. Tables that are
-// missing or short, an empty sublevel and an empty set of choices give letter
+// machine whose table has no levels (it failed to load) counts its answers,
+// unlocks its badges and saves as usual, but is never judged: its level
+// stays. Tables that are missing or short, an empty sublevel and an empty set of choices give letter
 // 0 ('A'), the word "pig" or picture "" rather than reading outside a table
 // or dividing by zero.
 

@@ -1,6 +1,9 @@
 #include "app/CSystemData.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,7 +84,18 @@ Glib::ustring CSystemData::GetLocalDataPath(tPlayerID player, const tPackageID& 
 }
 
 Glib::ustring CSystemData::FindFont(const Glib::ustring& name) {
-    return find(name, {installDir() + "fonts/", installDir(), dataDir() + "system/fonts/"});
+    const std::vector<std::string> folders = {installDir() + "fonts/", installDir(), dataDir() + "system/fonts/"};
+    Glib::ustring path = find(name, folders);
+    if (path.empty()) {
+        // Said once per name: every text of a menu asks for its font.
+        static std::mutex lock;
+        static std::set<std::string> reported;
+        std::lock_guard<std::mutex> guard(lock);
+        if (reported.insert(name.raw()).second)
+            std::fprintf(stderr, "system data: no font %s in %s; its texts are not drawn\n", name.c_str(),
+                         folders.front().c_str());
+    }
+    return path;
 }
 
 Glib::ustring CSystemData::FindAudio(const Glib::ustring& name) {

@@ -1,11 +1,17 @@
-// The title over damaged data, each a scripted headless run of apphost: a menu
-// layout taken out of a copy of the built data, and an unreadable save. The
-// title names what it could not read in one line and keeps playing.
+// The title over damaged data, each a scripted headless run of apphost over a
+// damaged copy of the built data (a menu layout, the string tables, a font, a
+// curriculum table, the meta information, a background picture) or with an
+// unreadable save. The title names what it could not read in one line and
+// keeps playing.
 #include "TitlePaths.h"
 
+#include <cstdlib>
+#include <functional>
+#include <random>
 #include <sstream>
 
 #include "lib/Bytes.h"
+#include "support/DataReads.h"
 
 namespace damaged_data_test {
 
@@ -13,35 +19,95 @@ namespace {
 
 using namespace e2e;
 
-// A copy of the built install folder whose packed archive lacks one layout:
-// the archive's index loses that member's entry, every other member keeps
-// its bytes.
-fs::path installWithout(const fs::path& folder, const std::string& layout)
+// A copy of the built install folder in `folder`/install.
+fs::path copyInstall(const fs::path& folder)
 {
     const fs::path install = folder / "install";
     fs::copy(GLYPHMILL_INSTALL_DATA_DIR, install, fs::copy_options::recursive);
+    return install;
+}
+
+// The unpacked bytes of one member of an install folder's packed archive;
+// empty when it has no such member.
+writer::Bytes memberOf(const fs::path& install, const std::string& path)
+{
     const writer::Bytes arc = writer::readFile((install / "fs.arc").string());
-    const std::uint32_t hash = writer::crc32(writer::normalizePath("json/" + layout + ".json"));
+    const std::uint32_t hash = writer::crc32(writer::normalizePath(path));
     const std::uint32_t count = writer::getU32(arc, 0);
-    writer::Bytes index, members(arc.begin() + 4 + 16 * std::size_t(count), arc.end() - 4);
-    std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = 4 + 16 * std::size_t(i);
-        if (writer::getU32(arc, at) == hash) continue;
-        writer::putU32(index, writer::getU32(arc, at));
-        writer::putU32(index, writer::getU32(arc, at + 4) - 16); // the index is one entry shorter
-        writer::putU32(index, writer::getU32(arc, at + 8));
-        writer::putU32(index, writer::getU32(arc, at + 12));
-        ++kept;
+        if (writer::getU32(arc, at) != hash) continue;
+        const std::uint32_t offset = writer::getU32(arc, at + 4);
+        const std::int32_t size = std::int32_t(writer::getU32(arc, at + 8));
+        const std::uint32_t unpacked = writer::getU32(arc, at + 12);
+        writer::Bytes stored(arc.begin() + offset, arc.begin() + offset + std::abs(size));
+        if (size >= 0) return stored;
+        writer::Bytes out;
+        EXPECT_TRUE(testsupport::readCompressedMember(stored, unpacked, &out)) << path;
+        out.resize(unpacked);
+        return out;
     }
-    EXPECT_EQ(kept + 1, count) << "json/" << layout << ".json is in the built data";
+    ADD_FAILURE() << path << " is not in the built data";
+    return {};
+}
+
+// Rewrites an install folder's packed archive with one member dropped (no
+// replacement) or stored as the given bytes; every other member keeps its
+// bytes.
+void replaceMember(const fs::path& install, const std::string& path, const writer::Bytes* replacement)
+{
+    const writer::Bytes arc = writer::readFile((install / "fs.arc").string());
+    const std::uint32_t hash = writer::crc32(writer::normalizePath(path));
+    const std::uint32_t count = writer::getU32(arc, 0);
+    struct Member {
+        std::uint32_t hash, size, unpacked;
+        writer::Bytes stored;
+    };
+    std::vector<Member> members;
+    bool found = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = 4 + 16 * std::size_t(i);
+        Member m{writer::getU32(arc, at), writer::getU32(arc, at + 8), writer::getU32(arc, at + 12), {}};
+        const std::uint32_t offset = writer::getU32(arc, at + 4);
+        m.stored.assign(arc.begin() + offset, arc.begin() + offset + std::abs(std::int32_t(m.size)));
+        if (m.hash == hash) {
+            found = true;
+            if (!replacement) continue;
+            m.stored = *replacement;
+            m.size = m.unpacked = std::uint32_t(replacement->size());
+        }
+        members.push_back(std::move(m));
+    }
+    EXPECT_TRUE(found) << path << " is in the built data";
     writer::Bytes out;
-    writer::putU32(out, kept);
-    writer::putBytes(out, index);
-    writer::putBytes(out, members);
+    writer::putU32(out, std::uint32_t(members.size()));
+    std::uint32_t offset = std::uint32_t(4 + 16 * members.size());
+    for (const Member& m : members) {
+        writer::putU32(out, m.hash);
+        writer::putU32(out, offset);
+        writer::putU32(out, m.size);
+        writer::putU32(out, m.unpacked);
+        offset += std::uint32_t(m.stored.size());
+    }
+    for (const Member& m : members) writer::putBytes(out, m.stored);
     writer::putU32(out, writer::crc32(out.data(), out.size()));
     writer::writeFile((install / "fs.arc").string(), out);
+}
+
+// A copy of the built install folder whose packed archive lacks one layout.
+fs::path installWithout(const fs::path& folder, const std::string& layout)
+{
+    const fs::path install = copyInstall(folder);
+    replaceMember(install, "json/" + layout + ".json", nullptr);
     return install;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
 }
 
 class DamagedData : public ::testing::Test {
@@ -71,21 +137,17 @@ TEST_F(DamagedData, AMissingMenuLayoutIsNamedAndTheTitleMovesOnToTheHub)
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    const std::vector<std::string> lines = [&] {
-        std::vector<std::string> out;
-        std::istringstream in(run.result.output);
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }();
+    const std::vector<std::string> lines = linesOf(run.result.output);
     EXPECT_EQ(1, count(lines, "Layout json/Title.json cannot be read: no such file")) << run.result.output;
     EXPECT_EQ(1, count(lines, "cannot be read")) << "only the missing file is named";
     EXPECT_NE(-1, find(lines, "back to the hub")) << run.result.output;
     EXPECT_NE(-1, firstStart(run.audio(), "Global_Mus_Factory")) << "the hub's music";
 }
 
-// A save file cut to its 12-byte header: the child is told in the title's
-// own words (the tables are loaded by then), and the game starts afresh.
-TEST_F(DamagedData, AnUnreadableSaveGivesTheChildsNoticeInItsOwnWords)
+// A save file cut to its 12-byte header: the notice (on the debug output) is
+// in the title's own words, as the tables are loaded by then, and the game
+// starts afresh.
+TEST_F(DamagedData, AnUnreadableSaveGivesItsNoticeInTheTitlesOwnWords)
 {
     ScriptedRun run = makeRun("header-only-save");
     const writer::Bytes save = writer::readFile(storySeenSave().string());
@@ -98,6 +160,96 @@ TEST_F(DamagedData, AnUnreadableSaveGivesTheChildsNoticeInItsOwnWords)
     EXPECT_EQ(std::string::npos, run.result.output.find("Missing:")) << run.result.output;
     EXPECT_EQ(writer::readFile((run.data() / "SAVE.DAT.bak").string()), writer::Bytes(save.begin(), save.begin() + 12))
         << "the damaged file is kept aside";
+}
+
+// Each damaged file of the built data is named in one line of the output,
+// and the title goes on: it runs to its last refresh and reaches a sound
+// that comes after the damage.
+TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
+{
+    using Damage = std::function<void(const fs::path& install, ScriptedRun& run)>;
+    // A later launch that opens the debug menu and starts its first machine.
+    const auto toAMachine = [](ScriptedRun& run) {
+        const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story");
+        ASSERT_EQ(0, made.status) << made.output;
+        run.profile = "cheats = on\n";
+        const int debugAt = kSkipTitleMenuShown, machineAt = debugAt + kToDebug;
+        run.script = kSkipIntroScript + tap(debugAt, kDebugX, kDebugY) + tap(machineAt, kStartMachineX, kStartMachineY);
+        run.frames = machineAt + kToMachine;
+    };
+    const auto halve = [](const fs::path& install, const std::string& member) {
+        writer::Bytes bytes = memberOf(install, member);
+        bytes.resize(bytes.size() / 2);
+        replaceMember(install, member, &bytes);
+    };
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::vector<std::string> lines; // each once
+        const char* sound;              // started after the damage was met
+    };
+    const Case cases[] = {
+        {"the title's strings removed",
+         [](const fs::path& install, ScriptedRun&) { replaceMember(install, "strings/GameStrings.st2", nullptr); },
+         {"Strings: /strings/GameStrings.st2: no such file"},
+         "Intro_Bront_1"},
+        {"the title's strings cut in half",
+         [&](const fs::path& install, ScriptedRun&) { halve(install, "strings/GameStrings.st2"); },
+         {"Strings: /strings/GameStrings.st2: cut short"},
+         "Intro_Bront_1"},
+        {"the menu font removed",
+         [](const fs::path& install, ScriptedRun&) { fs::remove(install / "fonts" / "MobuPropBold.ttf"); },
+         {"system data: no font MobuPropBold.ttf"},
+         "Intro_Bront_1"},
+        {"the ball machine's picture table removed",
+         [&](const fs::path& install, ScriptedRun& run) {
+             replaceMember(install, "mgdata/PinwhirlImages.imageInfo", nullptr);
+             toAMachine(run);
+         },
+         {"curriculum table mgdata/PinwhirlImages.imageInfo is missing"},
+         "VX_Music"},
+        {"random bytes for the meta information",
+         [](const fs::path& install, ScriptedRun&) {
+             std::mt19937 random(84);
+             writer::Bytes bytes(300);
+             for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+             writer::writeFile((install / "meta.inf").string(), bytes);
+         },
+         {"/meta.inf", "the usage log names product 0"},
+         "Intro_Bront_1"},
+        {"half the opening picture",
+         [&](const fs::path& install, ScriptedRun&) { halve(install, "bg/cutscenes/gameintro/licensorlogo_top.ibit"); },
+         {"FAILED! bad bitmap bg/cutscenes/GameIntro/LicensorLogo_top.ibit: 131104 bytes hold fewer than the "
+          "262208 the texture needs"},
+         "Intro_Bront_1"},
+        {"a damaged save and no save strings",
+         [](const fs::path& install, ScriptedRun& run) {
+             replaceMember(install, "strings/savegamestrings.st2", nullptr);
+             const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story");
+             ASSERT_EQ(0, made.status) << made.output;
+             const writer::Bytes save = writer::readFile((run.data() / "SAVE.DAT").string());
+             writer::writeFile((run.data() / "SAVE.DAT").string(), writer::Bytes(save.begin(), save.begin() + 12));
+         },
+         {"Strings: /strings/savegamestrings.st2: no such file", "Your progress could not be loaded."},
+         "Intro_Bront_1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRun run = makeRun(std::string("case-") + std::to_string(&c - cases));
+        const fs::path install = copyInstall(run.dir);
+        run.frames = 300;
+        c.damage(install, run);
+        if (HasFatalFailure()) return;
+        run.every = run.frames;
+        run.extra = {"--install-dir", install.string()};
+        run.run();
+        ASSERT_EQ(0, run.result.status) << run.result.output;
+        const std::vector<std::string> lines = linesOf(run.result.output);
+        for (const std::string& line : c.lines) EXPECT_EQ(1, count(lines, line)) << line << "\n" << run.result.output;
+        EXPECT_EQ(std::string::npos, run.result.output.find("Missing:")) << run.result.output;
+        EXPECT_FALSE(run.shot(run.frames).empty()) << "the last refresh was drawn";
+        EXPECT_NE(-1, firstStart(run.audio(), c.sound)) << c.sound;
+    }
 }
 
 } // namespace

@@ -69,6 +69,9 @@ public:
 
     bool registerArchive(std::string_view path, bool checkCRC);
     bool unregisterArchive(std::string_view path);
+    // Whether any archive is registered: before start-up registers the
+    // title's, a file not found is not yet a file missing.
+    bool hasArchives() const { return !m_ramArchives.empty() || !m_diskArchives.empty(); }
     // The bytes stay the caller's and must outlive the registration.
     bool registerRamFile(std::string_view path, const void* data, std::uint32_t size);
     bool unregisterRamFile(std::string_view path);

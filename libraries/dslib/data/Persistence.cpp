@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
@@ -27,6 +28,16 @@ std::uint32_t roundUpToPowerOfTwo(std::uint32_t value)
     while (result < value && result < 0x80000000u)
         result <<= 1;
     return result;
+}
+
+// The notice for a save that could not be loaded, as the string table has
+// it; when the table is damaged too, the notice still reads as words rather
+// than as a missing string's name.
+std::wstring loadErrorNotice(const std::wstring& fromTable)
+{
+    if (fromTable.empty() || fromTable.compare(0, 8, L"Missing:") == 0)
+        return L"Your progress could not be loaded.\nA new game will be started.";
+    return fromTable;
 }
 
 std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment)
@@ -156,7 +167,8 @@ void Persistence::resetData()
 void Persistence::showLoadError()
 {
     if (theDSLib && theDSLib->strings) {
-        const std::wstring text = theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1) + L"\n";
+        const std::wstring text =
+            loadErrorNotice(theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1)) + L"\n";
         PanicScreen::showDirect(text.c_str(), true); // reports and returns
     }
 }
@@ -404,7 +416,7 @@ void Persistence::errorCallback(std::uint32_t code, bool)
     OSi_Printf("Persistence: save device error %u\n", code);
     // The panic screen reports and returns; the stream goes on.
     if (!s_loading && theDSLib && theDSLib->localization)
-        PanicScreen::showDirect((theDSLib->localization->getLoadErrorText() + L"\n").c_str(), true);
+        PanicScreen::showDirect((loadErrorNotice(theDSLib->localization->getLoadErrorText()) + L"\n").c_str(), true);
 }
 
 const char* Persistence::getSaveIndicatorSpriteLocation() const { return getLoadingSpriteLocation(); }

@@ -121,6 +121,12 @@ Ref<File> Strings::getST2File(std::string_view path) const
     return file;
 }
 
+void Strings::reportOnce(const std::string& path, const char* fault)
+{
+    if (m_reported.insert(path).second)
+        DSLIB_DATA_LOG("Strings: %s: %s\n", path.c_str(), fault);
+}
+
 Strings::StringFile* Strings::findFile(std::string_view name, int language) const
 {
     const std::uint32_t hash = fileHash(name);
@@ -138,9 +144,13 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     const std::string path = "/strings/" + std::string(name) + ".st2";
     Ref<File> file = getST2File(path);
     if (!file)
+    {
+        if (theDSLib->fileMan && theDSLib->fileMan->hasArchives())
+            reportOnce(path, "no such file; its texts show as their names");
         return nullptr;
+    }
     auto bad = [&](const char* why) -> StringFile* {
-        DSLIB_DATA_LOG("Strings: %s: %s\n", path.c_str(), why);
+        reportOnce(path, why);
         file->close();
         return nullptr;
     };
@@ -164,6 +174,20 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     }
     if (!entry)
         return bad("language not in the table");
+    // A file cut short may still hold the language asked for whole; the
+    // damage is named all the same.
+    for (std::uint32_t i = 0; i < 16 * L; ++i)
+    {
+        const std::uint8_t* e = languages.data() + 32 * i;
+        if (e[0] == 0)
+            continue;
+        if (std::uint64_t(le32(e + 24)) + 512 * I > file->getLength() ||
+            std::uint64_t(le32(e + 28)) + 512 * T > file->getLength())
+        {
+            reportOnce(path, "cut short: a language's strings lie past its end");
+            break;
+        }
+    }
     auto table = std::make_unique<StringFile>();
     table->fileHash = fileHash(name);
     table->language = language;

@@ -9,6 +9,7 @@
 #include "dslib/data/File.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,13 @@ private:
     // Text of a found string (start and character count), or null.
     const wchar_t* find(std::uint32_t id, const char* table, int language, std::uint32_t* count);
 
+    // Prints the fault of a table file once: tables are asked for again and
+    // again (every state change unloads them), a damaged file says so once.
+    void reportOnce(const std::string& path, const char* fault);
+
     std::vector<StringFile*> m_files;
     std::vector<std::string> m_suffixes;
+    std::set<std::string> m_reported;
 };
 
 } // namespace dslib

@@ -446,7 +446,9 @@ void BGManager::setBg(unsigned index, const std::string& name, bool force)
     unsigned size = 0;
     if (void* block = loadBgFile(base + ".ibit", size)) {
         freeLater(block);
+        m_bitmapFile = base + ".ibit";
         loadBitmapData(index, block, size, 0);
+        m_bitmapFile.clear();
         return;
     }
     unsigned screenSize = 0, charSize = 0, paletteSize = 0;
@@ -511,9 +513,9 @@ void BGManager::loadBitmapData(unsigned index, void* block, std::uint32_t size, 
     // The file is checked before any upload: header sizes against its
     // length and the picture inside its texture.
     IbitInfo info;
-    if (!block || offset > size ||
-        !info.parse(static_cast<const std::uint8_t*>(block) + offset, size - offset, "background")) {
-        OSi_Printf("FAILED! bad bitmap\n");
+    if (!block || offset > size || !info.parse(static_cast<const std::uint8_t*>(block) + offset, size - offset)) {
+        OSi_Printf("FAILED! bad bitmap%s%s: %s\n", m_bitmapFile.empty() ? "" : " ", m_bitmapFile.c_str(),
+                   info.fault.empty() ? "no data" : info.fault.c_str());
         return;
     }
     OSi_Printf("SUCCESS!\n");

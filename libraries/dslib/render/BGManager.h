@@ -219,6 +219,9 @@ private:
     unsigned m_engine[2] = {0, 1}; // by screen choice
     bool m_configured = false;
     std::vector<void*> m_pendingBlocks;
+    // The background file setBg is handing to loadBitmapData, so that a bad
+    // one is named.
+    std::string m_bitmapFile;
 };
 
 // A block holding the whole file, 32-byte aligned, `size` set; null when the

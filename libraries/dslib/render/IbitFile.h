@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace dslib {
 
@@ -18,12 +19,15 @@ struct IbitInfo {
     unsigned imageWidth = 0;
     unsigned imageHeight = 0;
     const std::uint8_t* texels = nullptr;
+    // Why the last parse refused the file; empty after a good one.
+    std::string fault;
 
     std::size_t texelBytes() const { return std::size_t(textureWidth) * textureHeight * 2; }
 
     // Reads and checks the header against the file length: power-of-two
     // texture sides, the picture inside its texture, and every texel present.
-    // A bad file prints one debug line and leaves this record empty.
+    // A bad file leaves this record empty but for its fault; when the file is
+    // named (what), the fault is also printed as one debug line.
     bool parse(const void* data, std::size_t size, const char* what = nullptr);
 };
 

@@ -250,13 +250,14 @@ TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen)
         }
         const std::string printed = ::testing::internal::GetCapturedStdout();
         c.mendIt();
-        // The string service names the id it lacks.
-        EXPECT_NE(printed.find("LOAD_ERROR_TEXT"), std::string::npos) << printed;
+        // Without a string table the notice keeps its own words.
+        EXPECT_NE(printed.find("Your progress could not be loaded."), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Missing:"), std::string::npos) << printed;
     }
     ::testing::internal::CaptureStdout();
     DisplayedSave fine;
     fine.loadGame();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("LOAD_ERROR_TEXT"), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().find("could not be loaded"), std::string::npos);
 }
 
 } // namespace save_display_test

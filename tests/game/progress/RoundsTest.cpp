@@ -4,6 +4,8 @@
 // line's advance after a learned letter with its badges.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ManagerFixture.h"
 #include "game/progress/BadgeRuleBook.h"
 
@@ -214,32 +216,44 @@ TEST_F(RoundsTest, PassingTheLastSublevelMastersTheMachine)
     }
 }
 
-TEST_F(RoundsTest, AMachineWhoseTableDidNotLoadJudgesNothingAndSavesNothing)
+TEST_F(RoundsTest, AMachineWhoseTableDidNotLoadCountsAndSavesButIsNeverJudged)
 {
     struct Case {
         const char* name;
-        bool served;
+        MinigamesEnum::Enum minigame;
+        const char* damagedTable; // served in place of the machine's table, or null for none at all
+        game::Badges::Enum firstBadge;
     };
-    const Case cases[] = {{"no table", false}, {"a damaged table", true}};
+    const Case cases[] = {
+        {"the ball machine without its letter table", PINWHIRL, nullptr, game::Badges::PINWHIRL_1},
+        {"the ball machine with a damaged letter table", PINWHIRL, game::LETTER_INFO_TABLE_LOCS[PINWHIRL],
+         game::Badges::PINWHIRL_1},
+        {"the word machine without its word table", THUMPWICK, nullptr, game::Badges::THUMPWICK_1},
+        {"the word machine with a damaged word table", THUMPWICK, game::WORD_INFO_TABLE_LOCS[0],
+         game::Badges::THUMPWICK_1},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.served) services.serve(game::LETTER_INFO_TABLE_LOCS[PINWHIRL], {1, 2, 3, 4, 5, 6, 7});
-        const std::vector<std::uint8_t> before = saveFile();
+        std::filesystem::remove(savePath());
+        loadRecord();
+        if (c.damagedTable) services.serve(c.damagedTable, {1, 2, 3, 4, 5, 6, 7});
+        // A change made elsewhere that only the next save writes.
+        m_save->setIntroCutsceneComplete();
+        const std::size_t recordsBefore = levelRecords().size();
         for (int visit = 0; visit < 6; ++visit)
-            EXPECT_EQ(playVisit(PINWHIRL, "R"), Manager::NO_CHANGE);
-        EXPECT_FALSE(m_save->hasPlayerMasteredMinigame(PINWHIRL));
-        EXPECT_EQ(levelText(PINWHIRL), "1.1");
-        EXPECT_EQ(m_save->getTotalNumLettersCorrectForMinigame(PINWHIRL), 0u);
-        EXPECT_TRUE(levelRecords().empty());
-        EXPECT_EQ(saveFile(), before) << "nothing saved";
+            EXPECT_EQ(playVisit(c.minigame, "R"), Manager::NO_CHANGE);
+        EXPECT_EQ(m_save->getNumRoundsPlayedFor(c.minigame) + m_save->getNumRoundsCorrect(c.minigame), 0u)
+            << "the period starts again";
+        EXPECT_EQ(levelRecords().size(), recordsBefore);
+
+        // What the record holds after the visits is what the file holds.
+        loadRecord();
+        EXPECT_EQ(m_save->getTotalNumLettersCorrectForMinigame(c.minigame), 6u);
+        EXPECT_FALSE(m_save->badgeIsLocked(c.firstBadge));
+        EXPECT_TRUE(m_save->isIntroCutsceneComplete());
+        EXPECT_EQ(levelText(c.minigame), "1.1");
+        EXPECT_FALSE(m_save->hasPlayerMasteredMinigame(c.minigame));
     }
-    // The same visits on a machine with its table judge and save.
-    serveLetters(VAULTRIX, kCatching);
-    const std::vector<std::uint8_t> before = saveFile();
-    for (int visit = 0; visit < 6; ++visit)
-        playVisit(VAULTRIX, "R");
-    EXPECT_EQ(levelText(VAULTRIX), "1.2");
-    EXPECT_NE(saveFile(), before);
 }
 
 TEST_F(RoundsTest, AssemblyLineRunsGrantStarsAndChooseTheLetterReveal)

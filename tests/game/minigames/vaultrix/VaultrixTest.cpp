@@ -228,6 +228,54 @@ TEST_F(VaultrixGame, AnUntouchedRoundEndsAtFrame300AndBlowsTheSameLettersAgain)
     EXPECT_EQ(machine->getProgression().getNumRoundsPlayedFor(), 0u);
 }
 
+// The blow waits a while for its letters and then gives up on them. A child
+// who leaves while the letters fly, again and again, must not use up the
+// wait of a later visit: its blow lasts as long as the first one did.
+TEST_F(VaultrixGame, LeavingDuringTheBlowDoesNotShortenTheNextVisitsBlow)
+{
+    // Pumps until the letters blow, then runs the blow for at most `limit`
+    // frames; answers the frames it ran.
+    auto blow = [&](Vaultrix& machine, int limit) {
+        for (int pumps = 0; pumps < 12 && machine.getState() == Vaultrix::STATE_PUMPING; ++pumps) {
+            runUntil(
+                [&] {
+                    return machine.getState() != Vaultrix::STATE_PUMPING ||
+                           (machine.getKlomperState() != Vaultrix::KLOMPER_ON && !machine.getPump()->isAnimPlaying());
+                },
+                600);
+            if (machine.getState() == Vaultrix::STATE_PUMPING) tapCentreOf(machine.getPump());
+        }
+        EXPECT_EQ(machine.getState(), Vaultrix::STATE_BLOWING);
+        int frames = 0;
+        while (machine.getState() == Vaultrix::STATE_BLOWING && frames < limit) {
+            frame();
+            ++frames;
+        }
+        return frames;
+    };
+    Vaultrix* machine = enterFreePlay();
+    ASSERT_NE(machine, nullptr);
+    const int whole = blow(*machine, 1000);
+    ASSERT_EQ(machine->getState(), Vaultrix::STATE_PLAYING);
+    // The letters' flights vary by a frame or two from blow to blow.
+    const int slack = 4;
+    ASSERT_GT(whole, 2 * slack);
+    ASSERT_LE(whole, int(Vaultrix::BLOW_WAIT_LIMIT)) << "the letters arrive before the wait runs out";
+    // Enough blows, each left before its letters arrive, to pass the wait's
+    // limit together: every one of them still blows for as long as it is let.
+    const int visits = int(Vaultrix::BLOW_WAIT_LIMIT) / (whole - slack) + 2;
+    for (int visit = 0; visit < visits; ++visit) {
+        machine = enterFreePlay();
+        ASSERT_NE(machine, nullptr);
+        EXPECT_EQ(blow(*machine, whole - slack), whole - slack) << "visit " << visit + 2;
+        EXPECT_EQ(machine->getState(), Vaultrix::STATE_BLOWING) << "visit " << visit + 2;
+    }
+    machine = enterFreePlay();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_GE(blow(*machine, 1000), whole - slack);
+    EXPECT_EQ(machine->getState(), Vaultrix::STATE_PLAYING) << "a blow left alone ends with the letters waiting";
+}
+
 // The letters of a round that ran out drop back into the machine through
 // its top: on their way and where they end, none is drawn over the machine's
 // screen (the letter display), in either edition's layout.
