@@ -1,7 +1,9 @@
 #include "game/minigames/Pinwhirl.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <boost/shared_ptr.hpp>
 
@@ -708,6 +710,7 @@ void Pinwhirl::startNewQuiz()
         correctIndex = int(unsigned(std::rand()) % 3);
     previousCorrectIndex = correctIndex;
 
+    chooseQuizPictures();
     for (int i = 0; i < 3; ++i) {
         QuizButton& quiz = quizButtons[i];
         if (quiz.button) {
@@ -719,10 +722,6 @@ void Pinwhirl::startNewQuiz()
             quiz.glow->stopAnim();
             quiz.glow->setVisible(false);
         }
-        const unsigned shown = i == int(correctIndex)
-                                   ? letter
-                                   : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
-        quiz.pictureName = minigameManager.getPinwhirlButtonResource(shown);
         if (the.cutscene) the.cutscene->dialog("PW_DS_" + quiz.pictureName, ics::NO_WAIT, PAUSE);
         CutsceneSprite(quiz.glow).playAnimOnce(ics::WAIT, "", ics::HIDE);
         if (quiz.picture) quiz.picture->setResource(IMAGE_LIBRARY + quiz.pictureName, true);
@@ -739,6 +738,51 @@ void Pinwhirl::startNewQuiz()
     }
     firstTry = true;
     hintStage = false;
+}
+
+namespace {
+
+// A wrong card must be a picture of its own whose word does not begin with
+// the quiz's letter: the same picture twice (igloo for both I and i) asks the
+// same word twice, and a wrong card that begins with the letter (the box,
+// drawn for X, in a quiz for B) is a second right answer. Every name a child
+// gives a picture begins with the first letter of its word, so the word
+// decides.
+bool fitsAsWrongCard(const std::string (&names)[3], int card, unsigned letter)
+{
+    const std::string& name = names[card];
+    if (name.empty()) return true; // the table has no picture: nothing to choose from
+    for (int other = 0; other < 3; ++other)
+        if (other != card && names[other] == name) return false;
+    const char target = char('a' + letter % 26);
+    return std::tolower(static_cast<unsigned char>(name[0])) != target;
+}
+
+} // namespace
+
+void Pinwhirl::chooseQuizPictures()
+{
+    // Drawn card by card as they stand, so that a quiz without a clash
+    // shows the pictures it always did.
+    std::string names[3];
+    for (int i = 0; i < 3; ++i) {
+        const unsigned shown = i == int(correctIndex)
+                                   ? letter
+                                   : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
+        names[i] = minigameManager.getPinwhirlButtonResource(shown);
+    }
+    // A clash draws that wrong card again, its letter and its picture. The
+    // draws are bounded so that a table too small to avoid the clash cannot
+    // hang the quiz; the data check keeps each picture under one letter.
+    constexpr int MAX_REDRAWS = 64;
+    for (int i = 0; i < 3; ++i) {
+        if (i == int(correctIndex)) continue;
+        for (int tries = 0; tries < MAX_REDRAWS && !fitsAsWrongCard(names, i, letter); ++tries)
+            names[i] = minigameManager.getPinwhirlButtonResource(
+                minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER));
+    }
+    for (int i = 0; i < 3; ++i)
+        quizButtons[i].pictureName = names[i];
 }
 
 void Pinwhirl::quizButton(unsigned id)

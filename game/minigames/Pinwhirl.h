@@ -91,6 +91,10 @@ public:
 
     // The quiz.
     void startNewQuiz();
+    // The three cards' pictures: the right one for the letter at
+    // correctIndex, the others for wrong letters, three different pictures
+    // none of whose words begins with the letter.
+    void chooseQuizPictures();
     void correctAnswer(int index);
     void wrongAnswer(int index);
     unsigned getLetter();

@@ -1,7 +1,8 @@
 // The curriculum the title ships, read from the built demo data the way the
 // machines read it: the shapes the question ids imply, the teaching order,
-// letters in every sublevel, three-letter words, and a picture for every
-// letter whose name begins with the letter's sound.
+// letters in every sublevel, three-letter words, a picture for every letter
+// whose word begins with the letter's sound (as the speech synthesiser says
+// the word), and pictures a child names as their words.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
@@ -11,11 +12,14 @@
 #include "port/Files.h"
 #include "support/ResourceServices.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cctype>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,8 +142,275 @@ TEST_F(CurriculumContentTest, WordsAreThreeLettersWithRatAndPig)
     EXPECT_TRUE(pig);
 }
 
+// The sound each letter teaches, in the speech synthesiser's phoneme names:
+// the short vowels, hard C and G, and X's "ks".
+std::string taughtSound(char letter)
+{
+    static const char* const sounds[26] = {"a", "b", "k", "d", "E", "f", "g", "h", "I", "dZ", "k", "l", "m",
+                                           "n", "0", "p", "kw", "r", "s", "t", "V", "v", "w", "ks", "j", "z"};
+    return sounds[std::tolower(static_cast<unsigned char>(letter)) - 'a'];
+}
+
+// The phonemes of a word as the title's US English voices say it, without
+// stress marks: "box" is "b0ks", "eye" "aI". The synthesiser starts once per
+// process (it does not start again after it has stopped): use get().
+class Phonemes {
+public:
+    static const Phonemes& get()
+    {
+        static const Phonemes phonemes;
+        return phonemes;
+    }
+    Phonemes(const Phonemes&) = delete;
+    Phonemes& operator=(const Phonemes&) = delete;
+    bool ready() const { return m_ready; }
+    std::string of(const std::string& word) const
+    {
+        const void* text = word.c_str();
+        std::string out;
+        while (text) {
+            const char* part = espeak_TextToPhonemes(&text, espeakCHARS_UTF8, 0);
+            if (!part) break;
+            for (const char* c = part; *c; ++c)
+                if (std::string(" ',_\n").find(*c) == std::string::npos) out += *c;
+        }
+        return out;
+    }
+
+private:
+    // Started without an output, which would open a sound device: only
+    // phonemes are asked for.
+    Phonemes()
+    {
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        if (espeak_ng_Initialize(&context) != ENS_OK) {
+            espeak_ng_ClearErrorContext(&context);
+            return;
+        }
+        m_ready = espeak_ng_SetVoiceByName("en-us") == ENS_OK;
+    }
+    ~Phonemes() { espeak_Terminate(); }
+
+    bool m_ready = false;
+};
+
+// Whether the phonemes begin with the sound, the sound standing whole: "ks"
+// ends "b0ks"; "a" begins "ant" but not "aIs" (ice), where a vowel follows;
+// "t" begins "tri:" but not "tSEr" (chair).
+bool beginsWith(const std::string& phonemes, const std::string& sound)
+{
+    if (phonemes.compare(0, sound.size(), sound) != 0) return false;
+    if (phonemes.size() == sound.size()) return true;
+    const char next = phonemes[sound.size()];
+    const bool vowel = std::string("aeiouAEIOUV0@3").find(sound.back()) != std::string::npos;
+    if (vowel) return std::string("aeiouAEIOUV0@3:#").find(next) == std::string::npos;
+    return !((sound == "t" && next == 'S') || (sound == "d" && next == 'Z'));
+}
+bool endsWith(const std::string& phonemes, const std::string& sound)
+{
+    return phonemes.size() >= sound.size() && phonemes.compare(phonemes.size() - sound.size(), sound.size(), sound) == 0;
+}
+
+TEST(PhonicsRule, SoundsStandWholeAtTheStartAndTheEnd)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    struct Case {
+        const char* word;
+        char letter;
+        bool begins;
+    };
+    // The words the rule exists to keep out, and words it keeps.
+    const Case cases[] = {{"eye", 'e', false},  {"ear", 'e', false},  {"ice", 'i', false}, {"owl", 'o', false},
+                          {"gem", 'g', false},  {"xray", 'x', false}, {"city", 'c', false}, {"chair", 'c', false},
+                          {"knee", 'k', false}, {"three", 't', false}, {"egg", 'e', true}, {"ant", 'a', true},
+                          {"cat", 'c', true},   {"goat", 'g', true},  {"tree", 't', true}, {"queen", 'q', true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(beginsWith(phonemes.of(c.word), taughtSound(c.letter)), c.begins) << phonemes.of(c.word);
+    }
+    EXPECT_EQ(phonemes.of("box"), "b0ks");
+    EXPECT_TRUE(endsWith(phonemes.of("fox"), taughtSound('x')));
+}
+
+// The letter the child supplies on the word machine makes the sound its
+// letter teaches: the first letter (levels 1 and 2, and the third level's
+// first six sublevels), the last (its sublevels 7 to 11, X among them as in
+// "box") or the middle short vowel (from sublevel 12 on, where the word is
+// its three sounds).
+TEST_F(CurriculumContentTest, EveryWordsAskedLetterMakesItsTaughtSound)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const WordInfoTable table(WordInfoTableID::THUMPWICK);
+    ASSERT_GT(table.getNumLevels(), 0u);
+    bool xAtTheEnd = false;
+    for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
+                const std::string w = table.getWord(l, s, i);
+                const std::string said = phonemes.of(w);
+                SCOPED_TRACE(std::to_string(l) + "." + std::to_string(s) + " " + w + " said " + said);
+                ASSERT_EQ(w.size(), 3u);
+                if (l < 2 || s <= 5) {
+                    EXPECT_TRUE(beginsWith(said, taughtSound(w[0])));
+                } else if (s <= 10) {
+                    EXPECT_TRUE(endsWith(said, taughtSound(w[2])));
+                    xAtTheEnd = xAtTheEnd || w[2] == 'x';
+                } else {
+                    EXPECT_EQ(said, taughtSound(w[0]) + taughtSound(w[1]) + taughtSound(w[2]));
+                }
+            }
+    EXPECT_TRUE(xAtTheEnd) << "X is taught at the end of a word";
+    for (const char* w : {"rat", "pig"}) // the tutorial's word and the fallback
+        EXPECT_TRUE(beginsWith(phonemes.of(w), taughtSound(w[0]))) << w;
+}
+
+// The names a child who cannot read gives each picture, the picture's own
+// word first; the pictures were looked over with this table. Everything a
+// child calls a picture begins with the first letter of its word, which is
+// what lets the ball machine keep wrong cards that begin with the quiz's
+// letter out by their words.
+const std::map<std::string, std::vector<std::string>>& likelyNames()
+{
+    static const std::map<std::string, std::vector<std::string>> names = {
+        {"ant", {"ant"}},
+        {"apple", {"apple"}},
+        {"astronaut", {"astronaut"}},
+        {"axe", {"axe"}},
+        {"bag", {"bag"}},
+        {"ball", {"ball", "basketball"}},
+        {"banana", {"banana"}},
+        {"bat", {"bat"}},
+        {"bear", {"bear"}},
+        {"bed", {"bed"}},
+        {"bee", {"bee", "bumblebee"}},
+        {"box", {"box"}},
+        {"boy", {"boy"}},
+        {"bug", {"bug", "beetle"}},
+        {"bus", {"bus"}},
+        {"cake", {"cake"}},
+        {"car", {"car"}},
+        {"cat", {"cat"}},
+        {"cow", {"cow"}},
+        {"cup", {"cup", "coffee"}},
+        {"dog", {"dog", "doggy"}},
+        {"door", {"door"}},
+        {"drum", {"drum"}},
+        {"duck", {"duck"}},
+        {"egg", {"egg"}},
+        {"elephant", {"elephant"}},
+        {"fire", {"fire"}},
+        {"fish", {"fish"}},
+        {"fly", {"fly"}},
+        {"fox", {"fox"}},
+        {"frog", {"frog"}},
+        {"ghost", {"ghost"}},
+        {"goat", {"goat"}},
+        {"grapes", {"grapes"}},
+        {"guitar", {"guitar"}},
+        {"hat", {"hat"}},
+        {"horse", {"horse"}},
+        {"house", {"house", "home"}},
+        {"igloo", {"igloo"}},
+        {"jar", {"jar"}},
+        {"jellyfish", {"jellyfish"}},
+        {"juice", {"juice", "juice box"}},
+        {"kangaroo", {"kangaroo"}},
+        {"key", {"key"}},
+        {"kite", {"kite"}},
+        {"ladybug", {"ladybug"}},
+        {"leaf", {"leaf"}},
+        {"leg", {"leg"}},
+        {"lemon", {"lemon"}},
+        {"lion", {"lion"}},
+        {"lollipop", {"lollipop"}},
+        {"map", {"map"}},
+        {"monkey", {"monkey"}},
+        {"moon", {"moon"}},
+        {"mop", {"mop"}},
+        {"mouse", {"mouse"}},
+        {"mushroom", {"mushroom"}},
+        {"nest", {"nest"}},
+        {"nose", {"nose"}},
+        {"octopus", {"octopus"}},
+        {"pan", {"pan"}},
+        {"pen", {"pen"}},
+        {"penguin", {"penguin"}},
+        {"pie", {"pie"}},
+        {"pig", {"pig", "piggy"}},
+        {"pizza", {"pizza"}},
+        {"pumpkin", {"pumpkin"}},
+        {"queen", {"queen"}},
+        {"rainbow", {"rainbow"}},
+        {"rat", {"rat"}},
+        {"ring", {"ring"}},
+        {"robot", {"robot"}},
+        {"rocket", {"rocket"}},
+        {"saw", {"saw"}},
+        {"snake", {"snake"}},
+        {"sock", {"sock", "socks"}},
+        {"star", {"star"}},
+        {"sun", {"sun"}},
+        {"tent", {"tent"}},
+        {"tiger", {"tiger"}},
+        {"tree", {"tree"}},
+        {"turtle", {"turtle"}},
+        {"umbrella", {"umbrella"}},
+        {"van", {"van"}},
+        {"violin", {"violin"}},
+        {"volcano", {"volcano"}},
+        {"web", {"web"}},
+        {"whale", {"whale"}},
+        {"window", {"window"}},
+        {"worm", {"worm"}},
+        {"yoyo", {"yoyo"}},
+        {"zebra", {"zebra"}},
+    };
+    return names;
+}
+
+TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoShareAName)
+{
+    std::set<std::string> asked{"rat", "pig"};
+    const WordInfoTable words(WordInfoTableID::THUMPWICK);
+    for (std::uint32_t l = 0; l < words.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < words.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < words.getNumWords(l, s); ++i)
+                asked.insert(words.getWord(l, s, i));
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    std::map<std::string, char> letterOf; // a ball-machine picture -> its letter
+    for (std::uint32_t k = 0; k < 26; ++k)
+        for (std::uint32_t i = 0; i < images.getNumImages(k); ++i) {
+            const std::string name = images.getImage(k, i);
+            asked.insert(name);
+            const auto [at, added] = letterOf.emplace(name, char('a' + k));
+            EXPECT_TRUE(added) << name << " stands under both " << at->second << " and " << char('a' + k);
+        }
+    ASSERT_GT(asked.size(), 50u) << "the built tables are read";
+
+    std::map<std::string, std::string> pictureCalled; // a likely name -> its picture
+    for (const std::string& picture : asked) {
+        SCOPED_TRACE(picture);
+        const auto row = likelyNames().find(picture);
+        ASSERT_NE(row, likelyNames().end()) << "no names were given for this picture";
+        ASSERT_FALSE(row->second.empty());
+        EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
+        for (const std::string& name : row->second) {
+            EXPECT_EQ(name[0], picture[0]) << "\"" << name << "\" begins with another letter than the word";
+            const auto [at, added] = pictureCalled.emplace(name, picture);
+            EXPECT_TRUE(added) << "\"" << name << "\" is also what a child calls " << at->second;
+        }
+    }
+    for (const auto& [picture, names] : likelyNames())
+        EXPECT_TRUE(asked.count(picture)) << picture << " is named but no machine shows it";
+}
+
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
 {
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
     const ImageInfoTable table(ImageInfoTableID::PINWHIRL);
     for (std::uint32_t k = 0; k < 26; ++k) {
         const char letter = static_cast<char>('a' + k);
@@ -147,9 +418,13 @@ TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
         EXPECT_GE(table.getNumImages(k), 1u);
         for (std::uint32_t i = 0; i < table.getNumImages(k); ++i) {
             const std::string name = table.getImage(k, i);
-            EXPECT_EQ(name[0], letter) << name;
-            if (letter == 'c' || letter == 'g') { // hard C and G only
-                EXPECT_EQ(std::string("eiy").find(name[1]), std::string::npos) << name;
+            const std::string said = phonemes.of(name);
+            SCOPED_TRACE(name + " said " + said);
+            if (letter == 'x') { // no word a child knows begins with "ks": X ends its words
+                EXPECT_TRUE(endsWith(said, taughtSound(letter)));
+            } else {
+                EXPECT_EQ(name[0], letter);
+                EXPECT_TRUE(beginsWith(said, taughtSound(letter)));
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "dslib/particle/SparkleEffects.h"
 #include "game/flow/MainGameState.h"
 #include "game/minigames/PinwhirlState.h"
+#include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
@@ -300,6 +302,48 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
             std::copy_n(screen.at(x, y), 4, quizSide.at(x, y));
     EXPECT_TRUE(testsupport::matchesGolden(quizSide, testsupport::sourcePath("game/minigames/pinwhirl/golden/quiz.png"),
                                            6, 40));
+}
+
+// The three cards of a quiz are three different pictures, and only the right
+// one's word begins with the quiz's letter. The third level's wrong letters
+// mix the cases, whose pictures are the same (I and i both show the igloo);
+// with a letter forced, the wrong letters come from the whole alphabet,
+// whose pictures include the box and the fox that X shows.
+TEST_F(PinwhirlVisit, TheQuizCardsAreThreePicturesOnlyOneOfThemForTheLetter)
+{
+    std::srand(0);
+    game::Pinwhirl* machine = machineAtItsFirstQuiz();
+    ASSERT_NE(machine, nullptr) << "the ball machine's first quiz";
+    game::Pinwhirl& m = *machine;
+    std::vector<std::string> clashes;
+    const auto quizzes = [&](int count) {
+        for (int q = 0; q < count; ++q) {
+            m.startNewQuiz();
+            game::the.cutscene->terminate();
+            const char target = char('a' + m.letter % 26);
+            std::set<std::string> pictures;
+            std::string cards;
+            bool trap = false;
+            for (int i = 0; i < 3; ++i) {
+                const std::string& name = m.quizButtons[i].pictureName;
+                pictures.insert(name);
+                cards += " " + name;
+                trap = trap || name.empty() || (i != int(m.correctIndex) && name[0] == target);
+            }
+            if (trap || pictures.size() != 3) clashes.push_back(std::string(1, target) + ":" + cards);
+        }
+    };
+    m_save->setMinigameLevel(game::Pinwhirl::MINIGAME, 2, 4); // every letter, in both cases
+    quizzes(400);
+    for (std::uint32_t letter = 0; letter < 26; ++letter) {
+        game::the.player->setLetter(letter);
+        quizzes(60);
+    }
+    game::the.player->resetLetter();
+    std::string some;
+    for (std::size_t i = 0; i < clashes.size() && i < 8; ++i)
+        some += "\n  " + clashes[i];
+    EXPECT_TRUE(clashes.empty()) << clashes.size() << " quizzes, among them:" << some;
 }
 
 } // namespace
