@@ -2,7 +2,9 @@
 // How every bench judges its goals. Times on a shared machine wander with the
 // neighbours' load, so a goal is judged by instructions: the bench runs itself
 // again under callgrind with "--count N", doing N rounds of its counted work
-// (each side in a function of its own, kept out of line), and the goal's
+// (each side in a function of its own, marked [[gnu::noipa]] so that it is
+// neither inlined nor folded into a twin of the same code, and called inside
+// counted()), and the goal's
 // figure is the ratio of those functions' inclusive instruction counts per
 // unit of work. Counts do not drift with the load, so three runs in a row give
 // the same verdict. Every goal prints what it is, its figure and how the
@@ -26,9 +28,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 extern char** environ;
 
 namespace benchsupport {
+
+// Runs the counted work of "--count" with callgrind's instrumentation on. The
+// rest of the run (setting up, warming up, the GL driver compiling its
+// shaders) goes uninstrumented, which under callgrind is many times faster.
+template <typename Work>
+void counted(Work&& work)
+{
+    CALLGRIND_START_INSTRUMENTATION;
+    work();
+    CALLGRIND_STOP_INSTRUMENTATION;
+}
 
 // The N of "--count N" when the program was started so (argv[1] and argv[2]),
 // else 0. Benches handle it before anything else in main.
@@ -102,8 +122,8 @@ private:
         std::printf("counting instructions: %s --count %d under callgrind\n", m_self.c_str(), m_rounds);
         std::fflush(stdout);
         const std::string out = outName, annotated = out + ".txt";
-        if (!runQuietly({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, m_self, "--count",
-                         std::to_string(m_rounds)}))
+        if (!runQuietly({"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out, m_self,
+                         "--count", std::to_string(m_rounds)}))
             m_error = "the counted run under callgrind failed (is valgrind installed?)";
         else if (!runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", out}, annotated))
             m_error = "callgrind_annotate failed";
@@ -156,8 +176,8 @@ inline Figure instructionRatio(InstructionCounts& counts, const std::string& our
         return Figure::missing(counts.error());
     const double perA = *a / oursUnits, perB = *b / referenceUnits;
     char how[512];
-    std::snprintf(how, sizeof how, "instructions per %s counted by callgrind: %s %.0f, %s %.0f", unit, ours.c_str(),
-                  perA, reference.c_str(), perB);
+    std::snprintf(how, sizeof how, "instructions per %s counted by callgrind: %s %.*f, %s %.*f", unit, ours.c_str(),
+                  perA < 100 ? 2 : 0, perA, reference.c_str(), perB < 100 ? 2 : 0, perB);
     return {inverse ? perB / perA : perA / perB, how};
 }
 
