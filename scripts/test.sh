@@ -4,7 +4,8 @@
 #    options, so the two share it), each test in a process of its own (a test
 #    that passes only after another fails there) and each test program once as
 #    a whole (state one test leaves behind for the next shows there); this
-#    folder also makes the demo data, which both builds use;
+#    folder also makes the demo data, which both builds use, and builds the
+#    benches (not run);
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
@@ -25,9 +26,11 @@ step() { echo "== ${SECONDS}s: $*"; }
 
 step "packages"
 "$root/scripts/setup.sh"
-step "release build and the demo data"
+step "release build, the demo data and the benches"
 configure "$release" "${release_options[@]}"
-build "$release" "$release/test-build.log"
+# The benches are built, not run, so that they cannot rot; naming their target
+# fails the build where they would be left out.
+build "$release" "$release/test-build.log" all benches
 step "sanitizer build"
 configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
   -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
