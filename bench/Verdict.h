@@ -4,22 +4,18 @@
 // again under callgrind with "--count N", doing N rounds of its counted work
 // (each side in a function of its own, marked [[gnu::noipa]] so that it is
 // neither inlined nor folded into a twin of the same code, and called inside
-// counted()), and the goal's
-// figure is the ratio of those functions' inclusive instruction counts per
-// unit of work. Counts do not drift with the load, so three runs in a row give
-// the same verdict. Every goal prints what it is, its figure and how the
-// figure was taken, and "met" or "not met"; a goal whose figure is missing
-// (its own measurement filtered out, no valgrind, the counted run failed) is
-// not met, and the bench exits 1.
+// counted()), and the goal's figure is the ratio of those functions'
+// inclusive instruction counts per unit of work. Counts do not drift with the
+// load, so three runs in a row give the same verdict. Every goal prints what
+// it is, its figure and how the figure was taken, and "met" or "not met"; a
+// goal whose figure is missing (its own measurement filtered out, no
+// valgrind, the counted run failed) is not met, and the bench exits 1.
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +26,11 @@
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#define GLYPHMILL_BENCH_TOGGLES_INSTRUMENTATION 1
 #else
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
+#define GLYPHMILL_BENCH_TOGGLES_INSTRUMENTATION 0
 #endif
 
 extern char** environ;
@@ -122,10 +120,14 @@ private:
         std::printf("counting instructions: %s --count %d under callgrind\n", m_self.c_str(), m_rounds);
         std::fflush(stdout);
         const std::string out = outName, annotated = out + ".txt";
-        if (!runQuietly({"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out, m_self,
-                         "--count", std::to_string(m_rounds)}))
+        // Without callgrind's header the counted work cannot switch the
+        // instrumentation on, so it is on from the start.
+        const std::string atStart = GLYPHMILL_BENCH_TOGGLES_INSTRUMENTATION ? "no" : "yes";
+        if (!runQuietly({"valgrind", "--tool=callgrind", "--instr-atstart=" + atStart, "--callgrind-out-file=" + out,
+                         m_self, "--count", std::to_string(m_rounds)}))
             m_error = "the counted run under callgrind failed (is valgrind installed?)";
-        else if (!runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", out}, annotated))
+        else if (!runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", "--auto=no", out},
+                             annotated))
             m_error = "callgrind_annotate failed";
         else
             read(annotated);
