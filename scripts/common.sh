@@ -12,18 +12,32 @@ if command -v ccache >/dev/null; then
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 fi
 
-# The options of the release folder that run.sh starts the title from.
-release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_WERROR=ON)
+# The options of the release folder that run.sh starts the title from. The
+# benches are configured here too: test.sh builds them (a build, not a
+# timing), so that they cannot rot; run.sh builds only what the title needs.
+release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=ON -DGLYPHMILL_WERROR=ON)
 
 # configure BUILD_DIR OPTION...: makes the folder's build files, unless it
-# already has them (Ninja re-runs CMake by itself when a CMakeLists.txt or a
-# globbed folder changed). A folder made by another generator starts over.
+# already has them with these options (Ninja re-runs CMake by itself when a
+# CMakeLists.txt or a globbed folder changed). A folder made by another
+# generator starts over.
 configure() {
   local dir="$1"
   shift
   if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
+  local option name value
+  for option in "$@"; do
+    [[ "$option" == -D*=* ]] || continue
+    option="${option#-D}"
+    name="${option%%=*}"
+    value="${option#*=}"
+    if [ -f "$dir/build.ninja" ] && ! grep -qxF -e "$name=$value" -e "$name:BOOL=$value" -e "$name:STRING=$value" \
+      -e "$name:PATH=$value" -e "$name:UNINITIALIZED=$value" "$dir/CMakeCache.txt"; then
+      rm -f "$dir/build.ninja" # an option changed: configure again, keeping what was built
+    fi
+  done
   if [ ! -f "$dir/build.ninja" ]; then
     mkdir -p "$dir"
     cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 || {

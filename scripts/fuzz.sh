@@ -20,12 +20,22 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
+source "$root/scripts/common.sh"
 "$root/scripts/setup.sh"
 build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF -DGLYPHMILL_BENCH=OFF \
   -DGLYPHMILL_WINDOW=OFF >/dev/null
-cmake --build "$build" -j"${GLYPHMILL_JOBS:-$(nproc)}" --target fuzz_all
+# The build's output goes to a log; on failure its errors are shown. Linking
+# a sanitized fuzzer with gold warns thousands of times that it "cannot export
+# local symbol" (the sanitizers' run-time asks for symbols to be exported that
+# are local to our objects, which is harmless): the compiler's own warnings,
+# which may matter, are shown, those are only counted.
+echo "fuzz: building the targets (output in $build/fuzz-build.log)"
+build "$build" "$build/fuzz-build.log" fuzz_all
+noise=$(grep -c 'Cannot export local symbol' "$build/fuzz-build.log" || true)
+grep -E 'warning:' "$build/fuzz-build.log" | grep -v 'Cannot export local symbol' | sort -u || true
+[ "$noise" -eq 0 ] || echo "fuzz: $noise linker warnings \"cannot export local symbol\" left in the log"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

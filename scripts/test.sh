@@ -4,13 +4,17 @@
 #    options, so the two share it), each test in a process of its own (a test
 #    that passes only after another fails there) and each test program once as
 #    a whole (state one test leaves behind for the next shows there); this
-#    folder also makes the demo data, which both builds use;
+#    folder also makes the demo data, which both builds use, and builds the
+#    benches (not run);
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
 #    1,500 times over, which took longer than all the tests.
 # Both builds fail on any compiler warning. Arguments go to both CTest runs.
-# Fails when either run has a failure. Each stage prints its start time in
+# Fails when either run has a failure, and when a test skipped itself: a
+# machine that lost its GL driver or its demo data would otherwise pass with
+# the drawing tests not run (CTest by hand still lets a skip through, and
+# names it). Each stage prints its start time in
 # seconds; scripts/timings.py tells where the time went afterwards.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,9 +26,11 @@ step() { echo "== ${SECONDS}s: $*"; }
 
 step "packages"
 "$root/scripts/setup.sh"
-step "release build and the demo data"
+step "release build, the demo data and the benches"
 configure "$release" "${release_options[@]}"
-build "$release" "$release/test-build.log"
+# The benches are built, not run, so that they cannot rot; naming their target
+# fails the build where they would be left out.
+build "$release" "$release/test-build.log" all benches
 step "sanitizer build"
 configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
   -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
@@ -44,13 +50,30 @@ export LP_NUM_THREADS=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
+# run_ctest DIR ARGUMENT...: runs CTest in DIR; fails when a test failed or
+# skipped itself, naming the skipped ones and where their output is.
+run_ctest() {
+  local dir="$1" log
+  shift
+  log="$dir/ctest-output.log"
+  local result=0
+  (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$log" || result=1
+  local skipped
+  skipped=$(grep -cE '\(Skipped\)$' "$log" || true)
+  if [ "$skipped" -gt 0 ]; then
+    echo "$skipped CTest tests skipped, which fails this run; why is in $dir/Testing/Temporary/LastTest.log:"
+    grep -E '\(Skipped\)$' "$log"
+    result=1
+  fi
+  return $result
+}
 step "release build: each test alone, and each test program whole"
 # The driver compiles each shader for the processor when a program first
 # draws with it; a cache on disk spares every later test process doing it again.
-(cd "$release" && MESA_SHADER_CACHE_DIR="$release/shader-cache" \
-  ctest --output-on-failure -j"$jobs" --timeout 600 "$@") || status=1
+MESA_SHADER_CACHE_DIR="$release/shader-cache" \
+  run_ctest "$release" -j"$jobs" --timeout 600 "$@" || status=1
 step "sanitizer build: each test program whole, and each end-to-end run"
-(cd "$build" && MESA_SHADER_CACHE_DISABLE=true \
-  ctest --output-on-failure -j"$jobs" --timeout 900 -L 'whole_program|e2e' "$@") || status=1
+MESA_SHADER_CACHE_DISABLE=true \
+  run_ctest "$build" -j"$jobs" --timeout 900 -L 'whole_program|e2e' "$@" || status=1
 step "done"
 exit $status

@@ -1,10 +1,14 @@
 // Reading compressed archive members against plain zlib uncompress of the same
-// members, in one run. Prints the ratio of our rate to zlib's (goal: 0.8 or more).
+// members, in one run. Prints the ratio of our rate to zlib's by time, and
+// judges the goal (0.8 or more) by instructions per byte, which do not drift
+// with a shared machine's load.
 
 #include "dslib/data/Archive.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RamFile.h"
 #include "lib/ArchiveWriter.h"
+
+#include "../Verdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +66,28 @@ const Corpus& corpus()
     return c;
 }
 
+// Every member read once from the archive.
+void readMembers(const Corpus& c, dslib::Archive& archive, std::vector<std::uint8_t>& out)
+{
+    for (std::uint32_t h : c.hashes)
+    {
+        Ref<dslib::File> f = archive.get("", h);
+        f->open("");
+        benchmark::DoNotOptimize(f->readRaw(out.data(), f->getLength()));
+    }
+}
+
+// Every member's stream uncompressed once by zlib.
+void uncompressMembers(const Corpus& c, std::vector<std::uint8_t>& out)
+{
+    for (std::size_t i = 0; i < c.streams.size(); ++i)
+    {
+        uLongf length = static_cast<uLongf>(c.sizes[i]);
+        benchmark::DoNotOptimize(
+            uncompress(out.data(), &length, c.streams[i].data(), static_cast<uLong>(c.streams[i].size())));
+    }
+}
+
 void ArchiveMemberReads(benchmark::State& state)
 {
     const Corpus& c = corpus();
@@ -69,14 +95,7 @@ void ArchiveMemberReads(benchmark::State& state)
     dslib::Archive archive(&file);
     std::vector<std::uint8_t> out(std::size_t(4096) << 6);
     for (auto _ : state)
-    {
-        for (std::uint32_t h : c.hashes)
-        {
-            Ref<dslib::File> f = archive.get("", h);
-            f->open("");
-            benchmark::DoNotOptimize(f->readRaw(out.data(), f->getLength()));
-        }
-    }
+        readMembers(c, archive, out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.total));
 }
 
@@ -85,15 +104,23 @@ void ZlibUncompress(benchmark::State& state)
     const Corpus& c = corpus();
     std::vector<std::uint8_t> out(std::size_t(4096) << 6);
     for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < c.streams.size(); ++i)
-        {
-            uLongf length = static_cast<uLongf>(c.sizes[i]);
-            benchmark::DoNotOptimize(
-                uncompress(out.data(), &length, c.streams[i].data(), static_cast<uLong>(c.streams[i].size())));
-        }
-    }
+        uncompressMembers(c, out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.total));
+}
+
+// The counted work of "--count": rounds of each, out of line so that
+// callgrind's inclusive count of each is that work alone.
+[[gnu::noipa]] void archiveRounds(const Corpus& c, dslib::Archive& archive, std::vector<std::uint8_t>& out,
+                                  int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        readMembers(c, archive, out);
+}
+
+[[gnu::noipa]] void zlibRounds(const Corpus& c, std::vector<std::uint8_t>& out, int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        uncompressMembers(c, out);
 }
 
 // Repeated, so that the ratio printed at the end is the median of one ratio
@@ -120,24 +147,46 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (const int rounds = benchsupport::countArgument(argc, argv))
+    {
+        const Corpus& c = corpus();
+        dslib::RamFile file(c.archive.data(), static_cast<std::uint32_t>(c.archive.size()));
+        dslib::Archive archive(&file);
+        std::vector<std::uint8_t> out(std::size_t(4096) << 6);
+        benchsupport::counted([&] { archiveRounds(c, archive, out, rounds); });
+        benchsupport::counted([&] { zlibRounds(c, out, rounds); });
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::vector<double>& ours = reporter.times["ArchiveMemberReads"];
-    const std::vector<double>& zlib = reporter.times["ZlibUncompress"];
+    const auto ours = reporter.times.find("ArchiveMemberReads");
+    const auto zlib = reporter.times.find("ZlibUncompress");
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < ours.size() && i < zlib.size(); ++i)
-        if (ours[i] > 0)
-            ratios.push_back(zlib[i] / ours[i]);
+    for (std::size_t i = 0; ours != reporter.times.end() && zlib != reporter.times.end() && i < ours->second.size() &&
+                            i < zlib->second.size();
+         ++i)
+        if (ours->second[i] > 0)
+            ratios.push_back(zlib->second[i] / ours->second[i]);
     if (!ratios.empty())
     {
         std::sort(ratios.begin(), ratios.end());
         const std::size_t n = ratios.size();
         const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-        std::printf("archive member reads run at %.2f of zlib uncompress's rate (median of %zu repetitions, "
-                    "from %.2f to %.2f; goal: at least 0.80)\n",
+        std::printf("archive member reads run at %.2f of zlib uncompress's rate by time (median of %zu repetitions, "
+                    "from %.2f to %.2f; for information)\n",
                     median, n, ratios.front(), ratios.back());
     }
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kRounds = 3;
+    benchsupport::InstructionCounts counts(argv[0], kRounds);
+    benchsupport::Verdicts verdicts;
+    const double bytes = static_cast<double>(corpus().total) * kRounds;
+    verdicts.judge("archive member reads' rate / zlib uncompress's rate", benchsupport::Verdicts::AT_LEAST, 0.8,
+                   benchsupport::whenRan(reporter.times, {"ArchiveMemberReads", "ZlibUncompress"}, [&] {
+                       return benchsupport::instructionRatio(counts, "archiveRounds", bytes, "zlibRounds", bytes,
+                                                             "byte", true);
+                   }));
     benchmark::Shutdown();
-    return 0;
+    return verdicts.exitCode();
 }

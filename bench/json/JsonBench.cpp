@@ -5,10 +5,12 @@
 // reals, empty containers). The reference runs in its default build and with
 // its SSE2 and SSE4.2 scanning (the latter only where the processor has it).
 // Prints the throughput ratios per set at the end; the engine's reader should
-// reach at least 0.8 of the SSE2 reference's throughput on the mixed layout.
-// The reader's debug prints go nowhere, so the parse is what is timed; the
+// reach at least 0.8 of the SSE2 reference's throughput on the mixed layout,
+// which is judged by instructions per byte (times on a shared machine wander).
+// The reader's debug prints go nowhere, so the parse is what is measured; the
 // program exits 1 when the goal is not met.
 
+#include "../Verdict.h"
 #include "SimdReaders.h"
 #include "dslib/data/JsonReader.h"
 #include "port/Print.h"
@@ -201,10 +203,9 @@ public:
             const struct {
                 const char* name;
                 const char* label;
-                bool goal;
-            } references[] = {{"BM_ReferenceReader", "default build", false},
-                              {"BM_ReferenceReaderSse2", "SSE2 build", set == 1},
-                              {"BM_ReferenceReaderSse42", "SSE4.2 build", false}};
+            } references[] = {{"BM_ReferenceReader", "default build"},
+                              {"BM_ReferenceReaderSse2", "SSE2 build"},
+                              {"BM_ReferenceReaderSse42", "SSE4.2 build"}};
             for (const auto& r : references) {
                 const auto reference = m_seconds.find(r.name + std::string("/") + std::to_string(set));
                 if (reference == m_seconds.end()) {
@@ -216,13 +217,8 @@ public:
                 // load comes and goes.
                 const double best = fastest(reference->second) / fastest(engine->second);
                 const double typical = median(reference->second) / median(engine->second);
-                std::printf("  %-14s %.2f fastest, %.2f median", r.label, best, typical);
-                if (r.goal) {
-                    const bool met = best >= kGoal && typical >= kGoal;
-                    m_missed = m_missed || !met;
-                    std::printf(" (goal: at least %.2f) -> %s", kGoal, met ? "met" : "not met");
-                }
-                std::printf("\n");
+                std::printf("  %-14s %.2f fastest, %.2f median (CPU time, for information)\n", r.label, best,
+                            typical);
             }
         }
     }
@@ -237,17 +233,47 @@ private:
     }
 
     std::map<std::string, std::vector<double>> m_seconds;
-    bool m_missed = false;
 
 public:
-    static constexpr double kGoal = 0.8;
-    bool missed() const { return m_missed; }
+    // Each run's CPU times, by "function/argument".
+    const std::map<std::string, std::vector<double>>& seconds() const { return m_seconds; }
 };
+
+// The counted work of "--count": parses of the mixed layout by the engine's
+// reader and by the SSE2 reference, out of line so that callgrind's inclusive
+// count of each is the parses alone.
+[[gnu::noipa]] bool engineParses(const std::string& text, int rounds)
+{
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i) {
+        dslib::Json::JsonReader reader;
+        dslib::Json::JsonValue root;
+        ok = reader.parse(text.data(), text.data() + text.size(), root) && ok;
+        benchmark::DoNotOptimize(root);
+    }
+    return ok;
+}
+
+[[gnu::noipa]] bool referenceSse2Parses(const std::string& text, int rounds)
+{
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i)
+        ok = parseSse2(text) && ok;
+    return ok;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int rounds = benchsupport::countArgument(argc, argv)) {
+        OSi_SetPrintOutput(nullptr);
+        const std::string& text = layouts(1).front();
+        bool ok = true;
+        benchsupport::counted([&] { ok = engineParses(text, rounds) && ok; });
+        benchsupport::counted([&] { ok = referenceSse2Parses(text, rounds) && ok; });
+        return ok ? 0 : 1;
+    }
     // By default many short repetitions of the two, interleaved, so that both
     // meet the same changes of load on a shared machine.
     std::vector<char*> args(argv, argv + argc);
@@ -275,6 +301,17 @@ int main(int argc, char** argv)
     OSi_SetPrintOutput(nullptr);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kRounds = 5;
+    benchsupport::InstructionCounts counts(argv[0], kRounds);
+    benchsupport::Verdicts verdicts;
+    const double bytes = static_cast<double>(totalBytes(1)) * kRounds;
+    verdicts.judge("mixed-shape layout: engine reader throughput / SSE2 reference throughput",
+                   benchsupport::Verdicts::AT_LEAST, 0.8,
+                   benchsupport::whenRan(reporter.seconds(), {"BM_EngineReader/1", "BM_ReferenceReaderSse2/1"}, [&] {
+                       return benchsupport::instructionRatio(counts, "engineParses", bytes, "referenceSse2Parses",
+                                                             bytes, "byte", true);
+                   }));
     benchmark::Shutdown();
-    return reporter.missed() ? 1 : 0;
+    return verdicts.exitCode();
 }

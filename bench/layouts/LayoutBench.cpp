@@ -1,11 +1,13 @@
 // Building the largest demo menu layout (read it and its include from the
 // packed archive, parse both, make, configure, nest and record every object;
 // the art already cached and loaded) against parsing the same two JSON texts alone, in
-// one run. Prints the ratio; the goal is a build costing at most 3 parses.
+// one run. Prints the ratio of CPU times; the goal, a build costing at most 3
+// parses, is judged by the ratio of instructions.
 //
 // Needs the built demo data (the demodata target).
 
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
@@ -102,7 +104,7 @@ Services& services()
 
 // Builds one batch of menus into the given slots; kept out of line so that
 // callgrind can count it on its own.
-__attribute__((noinline)) bool buildMenus(std::unique_ptr<BenchMenu> (&menus)[kBatch])
+[[gnu::noipa]] bool buildMenus(std::unique_ptr<BenchMenu> (&menus)[kBatch])
 {
     bool ok = true;
     for (auto& menu : menus) {
@@ -114,7 +116,7 @@ __attribute__((noinline)) bool buildMenus(std::unique_ptr<BenchMenu> (&menus)[kB
 }
 
 // Parses the two texts once per batch slot, each parsed tree released again.
-__attribute__((noinline)) bool parseTexts()
+[[gnu::noipa]] bool parseTexts()
 {
     bool ok = true;
     for (int i = 0; i < kBatch; ++i) {
@@ -151,17 +153,17 @@ void BM_ParseLayout(benchmark::State& state)
 BENCHMARK(BM_ParseLayout);
 
 // "--count N": N batches of each, outside Google Benchmark, for an instruction
-// count that does not drift: run under callgrind and divide the inclusive
-// costs of buildMenus and parseTexts by N (count_instructions.sh does).
+// count that does not drift: the bench runs itself so under callgrind and
+// divides the inclusive counts of buildMenus and parseTexts by N.
 int countBatches(int n)
 {
     std::unique_ptr<BenchMenu> menus[kBatch];
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        ok = buildMenus(menus) && ok;
+        benchsupport::counted([&] { ok = buildMenus(menus) && ok; });
         for (auto& menu : menus)
             menu.reset();
-        ok = parseTexts() && ok;
+        benchsupport::counted([&] { ok = parseTexts() && ok; });
     }
     std::printf("%d batches of %d builds and parses: %s\n", n, kBatch, ok ? "done" : "FAILED");
     return ok ? 0 : 1;
@@ -171,10 +173,10 @@ int countBatches(int n)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--count") {
+    if (const int batches = benchsupport::countArgument(argc, argv)) {
         if (!services().ok)
             return 1;
-        return countBatches(std::max(1, std::atoi(argv[2])));
+        return countBatches(batches);
     }
     // This machine's speed drifts from second to second, so the two runs take
     // turns in short slices and the ratio is taken between their fastest
@@ -193,12 +195,20 @@ int main(int argc, char** argv)
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double parse = reporter.cpu["BM_ParseLayout"];
-    benchsupport::Goals goals;
-    if (parse > 0) {
-        std::printf("building %s / parsing its JSON = %.2f", kLayout, reporter.cpu["BM_BuildLayout"] / parse);
-        goals.check(reporter.cpu["BM_BuildLayout"] / parse, benchsupport::Goals::AT_MOST, 3);
-    }
+    const auto build = reporter.cpu.find("BM_BuildLayout"), parse = reporter.cpu.find("BM_ParseLayout");
+    if (build != reporter.cpu.end() && parse != reporter.cpu.end())
+        std::printf("building %s / parsing its JSON, CPU time (for information) = %.2f\n", kLayout,
+                    build->second / parse->second);
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kBatches = 20;
+    benchsupport::InstructionCounts counts(argv[0], kBatches);
+    benchsupport::Verdicts verdicts;
+    const std::vector<std::string> timed = {"BM_BuildLayout", "BM_ParseLayout"};
+    verdicts.judge(std::string("building ") + kLayout + " / parsing its JSON, per build",
+                   benchsupport::Verdicts::AT_MOST, 3, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                       return benchsupport::instructionRatio(counts, "buildMenus", kBatches * kBatch, "parseTexts",
+                                                             kBatches * kBatch, "build");
+                   }));
     benchmark::Shutdown();
-    return goals.exitCode();
+    return verdicts.exitCode();
 }

@@ -10,9 +10,14 @@
 // links, which is the least a walk across the mesh can cost. Prints the
 // growth from each size to the next (goal: no step worse than n log n) and
 // findPath's cost relative to the search at each size.
+//
+// Times on a shared machine wander: the growth goals are judged by
+// instructions, counted by callgrind over a few loads and walks of each size
+// (the bench runs itself with "--count N").
 
 #include "dslib/threed/nav/NavMesh.h"
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 #include "support/NavMeshFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -164,25 +169,68 @@ BENCHMARK(ReadNumbers)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The counted work of "--count": loads and walks at each size, out of line
+// so that callgrind's inclusive count of each is that work alone.
+template <int N>
+[[gnu::noipa]] void loadMeshes(const std::string& text, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        dslib::NavMesh mesh(text.data(), text.data() + text.size());
+        benchmark::DoNotOptimize(mesh.getFaces().size());
+    }
+}
+
+template <int N>
+[[gnu::noipa]] bool findPaths(const Maze& m, int rounds)
+{
+    bool found = true;
+    for (int i = 0; i < rounds; ++i) {
+        std::list<dslib::NavPath*>* paths = nullptr;
+        std::list<dslib::JumpPoint*>* jumps = nullptr;
+        found = m.mesh->findPath(m.start, m.goal, X<int, 12u>::fromRaw(1024), paths, jumps) ==
+                    dslib::NavMesh::PATH_FOUND &&
+                found;
+        for (dslib::NavPath* p : *paths)
+            delete p;
+        delete paths;
+        delete jumps;
+    }
+    return found;
+}
+
+int count(int rounds)
+{
+    const std::string& small = openGrid(3000);
+    const std::string& large = openGrid(30000);
+    const Maze* mazes[] = {&maze(100), &maze(1000), &maze(10000)};
+    bool found = false;
+    benchsupport::counted([&] {
+        loadMeshes<3000>(small, rounds);
+        loadMeshes<30000>(large, rounds);
+        found = findPaths<100>(*mazes[0], rounds) && findPaths<1000>(*mazes[1], rounds) &&
+                findPaths<10000>(*mazes[2], rounds);
+    });
+    return found ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int rounds = benchsupport::countArgument(argc, argv))
+        return count(rounds);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::Goals goals;
     {
         const auto small = reporter.cpu.find("LoadMesh/3000"), large = reporter.cpu.find("LoadMesh/30000");
-        // Linear growth is x10; half as much again is left for the caches.
-        if (small != reporter.cpu.end() && large != reporter.cpu.end() && small->second > 0) {
-            std::printf("loading 3,000 -> 30,000 faces: time x%.2f", large->second / small->second);
-            goals.check(large->second / small->second, benchsupport::Goals::AT_MOST, 15);
-        }
+        if (small != reporter.cpu.end() && large != reporter.cpu.end())
+            std::printf("loading 3,000 -> 30,000 faces: CPU time x%.2f (for information)\n",
+                        large->second / small->second);
         for (const char* n : {"3000", "30000"}) {
             const auto ours = reporter.cpu.find(std::string("LoadMesh/") + n);
             const auto read = reporter.cpu.find(std::string("ReadNumbers/") + n);
-            if (ours != reporter.cpu.end() && read != reporter.cpu.end() && read->second > 0)
+            if (ours != reporter.cpu.end() && read != reporter.cpu.end())
                 std::printf("loading %s faces costs %.2f times reading their numbers\n", n,
                             ours->second / read->second);
         }
@@ -191,21 +239,38 @@ int main(int argc, char** argv)
     for (int i = 0; i + 1 < 3; ++i) {
         const auto a = reporter.cpu.find("FindPath/" + std::to_string(sizes[i]));
         const auto b = reporter.cpu.find("FindPath/" + std::to_string(sizes[i + 1]));
-        if (a == reporter.cpu.end() || b == reporter.cpu.end() || a->second <= 0)
-            continue;
-        const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);
-        const double nlogn = (n1 * std::log(n1)) / (n0 * std::log(n0));
-        std::printf("findPath %zu -> %zu faces: time x%.2f (faces x%.2f, n log n x%.2f)", maze(sizes[i]).faces,
-                    maze(sizes[i + 1]).faces, b->second / a->second, n1 / n0, nlogn);
-        goals.check(b->second / a->second, benchsupport::Goals::AT_MOST, nlogn);
+        if (a != reporter.cpu.end() && b != reporter.cpu.end())
+            std::printf("findPath %zu -> %zu faces: CPU time x%.2f (for information)\n", maze(sizes[i]).faces,
+                        maze(sizes[i + 1]).faces, b->second / a->second);
     }
     for (int n : sizes) {
         const auto ours = reporter.cpu.find("FindPath/" + std::to_string(n));
         const auto bfs = reporter.cpu.find("FaceSearch/" + std::to_string(n));
-        if (ours != reporter.cpu.end() && bfs != reporter.cpu.end() && bfs->second > 0)
+        if (ours != reporter.cpu.end() && bfs != reporter.cpu.end())
             std::printf("findPath on %zu faces costs %.2f times a plain search over the faces\n", maze(n).faces,
                         ours->second / bfs->second);
     }
+    // The verdicts go by instructions, which do not drift with the load.
+    constexpr int kRounds = 2;
+    benchsupport::InstructionCounts counts(argv[0], kRounds);
+    benchsupport::Verdicts verdicts;
+    // Linear growth is x10; half as much again is left for the caches.
+    verdicts.judge("growth of a load from 3,000 to 30,000 faces", benchsupport::Verdicts::AT_MOST, 15,
+                   benchsupport::whenRan(reporter.cpu, {"LoadMesh/3000", "LoadMesh/30000"}, [&] {
+                       return benchsupport::instructionGrowth(counts, "loadMeshes<3000>", "loadMeshes<30000>");
+                   }));
+    const char* counted[] = {"findPaths<100>", "findPaths<1000>", "findPaths<10000>"};
+    for (int i = 0; i + 1 < 3; ++i) {
+        const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);
+        const double nlogn = (n1 * std::log(n1)) / (n0 * std::log(n0));
+        char goal[160];
+        std::snprintf(goal, sizeof goal, "growth of findPath from %.0f to %.0f faces (n log n)", n0, n1);
+        const std::vector<std::string> timed = {"FindPath/" + std::to_string(sizes[i]),
+                                                "FindPath/" + std::to_string(sizes[i + 1])};
+        verdicts.judge(goal, benchsupport::Verdicts::AT_MOST, nlogn, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                           return benchsupport::instructionGrowth(counts, counted[i], counted[i + 1]);
+                       }));
+    }
     benchmark::Shutdown();
-    return goals.exitCode();
+    return verdicts.exitCode();
 }

@@ -2,7 +2,8 @@
 // it through the renderer and the command buffer) against a plain loop that
 // moves the same particles in one array and draws them in runs of 64 quads,
 // each run's vertices written into one small array and drawn at once.
-// Prints the ratio of CPU time per particle for 1,000 and 10,000 particles.
+// Prints the ratio of CPU time per particle for 1,000 and 10,000 particles,
+// and judges the goal (at most 1.5) by the ratio of instructions.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/SpriteResourceData.h"
@@ -18,6 +19,7 @@
 
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,44 +59,48 @@ std::vector<Particle> makeParticles(int n) {
     return ps;
 }
 
-void BM_ParticleSystem(benchmark::State& state) {
-    testsupport::DrawingScene& s = scene();
-    const int n = int(state.range(0));
-    testsupport::SpriteRef sprite = testsupport::solidSprite(0xC0, 0xC0, 0xC0, 0x432100, kSide);
-    dslib::particle::ParticleSystem system(
-        unsigned(n), Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(sprite, 0)), 0);
-    system.m_particles = makeParticles(n);
-    system.m_actions.push_back(Ref<dslib::particle::Action>(new dslib::particle::Move()));
-    auto frame = [&] {
+// One side of the comparison, set up for n particles; frame() draws one frame.
+class SystemSide {
+public:
+    explicit SystemSide(int n)
+        : m_sprite(testsupport::solidSprite(0xC0, 0xC0, 0xC0, 0x432100, kSide)),
+          m_system(unsigned(n),
+                   Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(m_sprite, 0)), 0) {
+        m_system.m_particles = makeParticles(n);
+        m_system.m_actions.push_back(Ref<dslib::particle::Action>(new dslib::particle::Move()));
+        frame(); // Mesa builds its pipeline for a new state on the first draw
+    }
+    void frame() {
+        testsupport::DrawingScene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
         s.commandBuffer->beginCommandBuffer();
-        system.update();
-        system.render();
+        m_system.update();
+        m_system.render();
         s.commandBuffer->endCommandBuffer();
         glFinish();
-    };
-    frame(); // Mesa builds its pipeline for a new state on the first draw
-    for (auto _ : state)
-        frame();
-    state.SetItemsProcessed(state.iterations() * n);
-}
+    }
 
-void BM_PlainLoop(benchmark::State& state) {
-    testsupport::DrawingScene& s = scene();
-    const int n = int(state.range(0));
-    std::vector<Particle> ps = makeParticles(n);
-    // One run's vertices, kept in cache while they are written and drawn.
-    const int run = benchsupport::kPlainQuadsPerDraw;
-    std::vector<dslib::CommandVertex> verts(std::size_t(run) * 4);
-    const std::vector<GLushort> indices = benchsupport::quadIndices(run);
-    const benchsupport::GreyTexture texture(kSide);
-    auto frame = [&] {
+private:
+    testsupport::SpriteRef m_sprite;
+    dslib::particle::ParticleSystem m_system;
+};
+
+class PlainSide {
+public:
+    explicit PlainSide(int n)
+        : m_particles(makeParticles(n)), m_verts(std::size_t(kRun) * 4), m_indices(benchsupport::quadIndices(kRun)),
+          m_texture(kSide) {
+        frame();
+    }
+    void frame() {
+        testsupport::DrawingScene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        benchsupport::setQuadState(texture);
-        for (std::size_t first = 0; first < ps.size(); first += std::size_t(run)) {
-            const std::size_t count = std::min(ps.size() - first, std::size_t(run));
+        benchsupport::setQuadState(m_texture);
+        std::vector<Particle>& ps = m_particles;
+        for (std::size_t first = 0; first < ps.size(); first += std::size_t(kRun)) {
+            const std::size_t count = std::min(ps.size() - first, std::size_t(kRun));
             for (std::size_t k = 0; k < count; ++k) {
                 Particle& p = ps[first + k];
                 p.position = Vec3::fromRaw(p.position.x.raw() + p.velocity.x.raw(),
@@ -102,29 +108,76 @@ void BM_PlainLoop(benchmark::State& state) {
                 const float x = float(p.position.x.raw()) / 4096.0f, y = float(p.position.y.raw()) / 4096.0f;
                 for (int c = 0; c < 4; ++c) {
                     const int cx = c & 1, cy = c >> 1;
-                    verts[k * 4 + std::size_t(c)] = {
+                    m_verts[k * 4 + std::size_t(c)] = {
                         x + float(cx * kSide), y + float(cy * kSide), 0.0f, float(cx), float(cy), 255, 255, 255, 255};
                 }
             }
-            benchsupport::drawQuadRun(verts.data(), int(count), indices.data());
+            benchsupport::drawQuadRun(m_verts.data(), int(count), m_indices.data());
         }
         glFinish();
-    };
-    frame();
+    }
+
+private:
+    // One run's vertices, kept in cache while they are written and drawn.
+    static constexpr int kRun = benchsupport::kPlainQuadsPerDraw;
+    std::vector<Particle> m_particles;
+    std::vector<dslib::CommandVertex> m_verts;
+    std::vector<GLushort> m_indices;
+    benchsupport::GreyTexture m_texture;
+};
+
+template <class Side>
+void timeFrames(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Side side(n);
     for (auto _ : state)
-        frame();
+        side.frame();
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void BM_ParticleSystem(benchmark::State& state) { timeFrames<SystemSide>(state); }
+void BM_PlainLoop(benchmark::State& state) { timeFrames<PlainSide>(state); }
 
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
 
+// The counted work of "--count": frames of each side, out of line so that
+// callgrind's inclusive count of each is the frames alone.
+template <int N>
+[[gnu::noipa]] void systemFrames(SystemSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+[[gnu::noipa]] void plainFrames(PlainSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+void countSize(int frames) {
+    {
+        SystemSide side(N);
+        benchsupport::counted([&] { systemFrames<N>(side, frames); });
+    }
+    PlainSide side(N);
+    benchsupport::counted([&] { plainFrames<N>(side, frames); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Rasterise on this thread: the CPU time measured is then all the work of
-    // a frame, not a share of it that depends on how busy the machine is.
+    // Rasterise on this thread: the work measured is then all the work of a
+    // frame, not a share of it that depends on how busy the machine is.
     setenv("LP_NUM_THREADS", "0", 0);
+    if (const int frames = benchsupport::countArgument(argc, argv)) {
+        if (!scene().gl.ok())
+            return 1;
+        countSize<1000>(frames);
+        countSize<10000>(frames);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (!scene().gl.ok()) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
@@ -132,15 +185,32 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::Goals goals;
     for (const char* n : {"1000", "10000"}) {
-        const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
-        const double ours = reporter.cpu[std::string("BM_ParticleSystem/") + n];
-        if (plain > 0) {
-            std::printf("N=%s: particle system / plain loop CPU time per particle = %.2f", n, ours / plain);
-            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.5);
-        }
+        const auto plain = reporter.cpu.find(std::string("BM_PlainLoop/") + n);
+        const auto ours = reporter.cpu.find(std::string("BM_ParticleSystem/") + n);
+        if (plain != reporter.cpu.end() && ours != reporter.cpu.end())
+            std::printf("N=%s: particle system / plain loop, CPU time per particle (for information) = %.2f\n", n,
+                        ours->second / plain->second);
+    }
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kFrames = 5;
+    benchsupport::InstructionCounts counts(argv[0], kFrames);
+    benchsupport::Verdicts verdicts;
+    const struct {
+        const char* n;
+        const char *ours, *plain;
+    } sizes[] = {{"1000", "systemFrames<1000>", "plainFrames<1000>"},
+                 {"10000", "systemFrames<10000>", "plainFrames<10000>"}};
+    for (const auto& size : sizes) {
+        const double particles = std::stod(size.n) * kFrames;
+        const std::vector<std::string> timed = {std::string("BM_ParticleSystem/") + size.n,
+                                                std::string("BM_PlainLoop/") + size.n};
+        verdicts.judge(std::string("N=") + size.n + ": particle system / plain loop, per particle",
+                       benchsupport::Verdicts::AT_MOST, 1.5, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                           return benchsupport::instructionRatio(counts, size.ours, particles, size.plain, particles,
+                                                                 "particle");
+                       }));
     }
     benchmark::Shutdown();
-    return goals.exitCode();
+    return verdicts.exitCode();
 }

@@ -23,11 +23,8 @@
 
 #include <box2d/box2d.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/render/Screens.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -180,13 +177,13 @@ BENCHMARK(BM_BareStep)->Repetitions(5)->MinTime(0.5);
 
 // The counted work of "--count": kept out of line, so that callgrind's
 // inclusive cost of each is the frames alone, without the set-up.
-[[gnu::noinline]] void boardFrames(game::PachinkoPhysicsWorld& world)
+[[gnu::noipa]] void boardFrames(game::PachinkoPhysicsWorld& world)
 {
     for (int i = 0; i < kRelaunchFrames; ++i)
         world.updatePhysicsWorld();
 }
 
-[[gnu::noinline]] void bareSteps(b2World& world)
+[[gnu::noipa]] void bareSteps(b2World& world)
 {
     for (int i = 0; i < kRelaunchFrames; ++i)
         world.Step(game::PachinkoPhysicsWorld::TIME_STEP, game::PachinkoPhysicsWorld::VELOCITY_ITERATIONS,
@@ -199,7 +196,7 @@ int countWindows(int n)
     for (int i = 0; i < n; ++i) {
         {
             Board board(services);
-            boardFrames(*board.world);
+            benchsupport::counted([&] { boardFrames(*board.world); });
         }
         services.sweep();
         std::unique_ptr<b2World> world;
@@ -208,7 +205,7 @@ int countWindows(int n)
             world = bareCopy(*board.world);
         }
         services.sweep();
-        bareSteps(*world);
+        benchsupport::counted([&] { bareSteps(*world); });
     }
     std::printf("%d windows of %d frames of each\n", n, kRelaunchFrames);
     return 0;
@@ -218,34 +215,24 @@ int countWindows(int n)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--count")
-        return countWindows(std::max(1, std::atoi(argv[2])));
+    if (const int windows = benchsupport::countArgument(argc, argv))
+        return countWindows(windows);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto cpu = [&](const char* name) {
-        const auto it = reporter.cpu.find(std::string(name) + "/min_time:0.500/repeats:5");
-        return it == reporter.cpu.end() ? 0.0 : it->second;
-    };
-    const double board = cpu("BM_BoardFrame");
-    const double bare = cpu("BM_BareStep");
-    if (board > 0 && bare > 0) {
-        std::printf("\nboard frame / bare Box2D step, CPU time: %.3f\n", board / bare);
-    } else {
-        for (const auto& [name, t] : reporter.cpu)
-            std::printf("%s %.1f\n", name.c_str(), t);
-    }
+    const std::string board = "BM_BoardFrame/min_time:0.500/repeats:5", bare = "BM_BareStep/min_time:0.500/repeats:5";
+    if (reporter.cpu.count(board) && reporter.cpu.count(bare))
+        std::printf("\nboard frame / bare Box2D step, CPU time (for information): %.3f\n",
+                    reporter.cpu[board] / reporter.cpu[bare]);
     // The verdict goes by instructions, which do not drift with the load.
-    std::fflush(stdout);
-    const std::string script = std::string(GLYPHMILL_SOURCE_DIR) + "/bench/pinwhirl/count_instructions.sh";
-    std::vector<char*> args = {const_cast<char*>("bash"), const_cast<char*>(script.c_str()), argv[0],
-                               const_cast<char*>("10"), nullptr};
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawnp(&child, "bash", nullptr, nullptr, args.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child) {
-        std::printf("instructions: not counted (no callgrind)\n");
-        return 1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    constexpr int kWindows = 10;
+    benchsupport::InstructionCounts counts(argv[0], kWindows);
+    benchsupport::Verdicts verdicts;
+    verdicts.judge("board frame / bare Box2D step", benchsupport::Verdicts::AT_MOST, 1.2,
+                   benchsupport::whenRan(reporter.cpu, {board, bare}, [&] {
+                       return benchsupport::instructionRatio(counts, "boardFrames", kWindows * kRelaunchFrames,
+                                                             "bareSteps", kWindows * kRelaunchFrames, "frame");
+                   }));
+    benchmark::Shutdown();
+    return verdicts.exitCode();
 }

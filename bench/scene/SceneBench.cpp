@@ -3,7 +3,8 @@
 // against the plain sprite loop of the render bench: the same number of
 // billboard sprites submitted straight into the command buffer. Prints the
 // ratio per object for N = 100 and N = 1,000, and how the cost per object
-// grows from one N to the other.
+// grows from one N to the other; the goal (at most 1.5) is judged by the
+// ratio of instructions.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Object.h"
@@ -17,6 +18,7 @@
 #include "support/SceneFixtures.h"
 
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,60 +68,114 @@ void frameEnd(Scene& s) {
 
 // Sprite objects in a tree, each looping its animation with an endless bob
 // and an endless opacity pulse; per frame: update walk, then render.
-void BM_SceneObjects(benchmark::State& state) {
-    Scene& s = scene();
-    dslib::RootObject::ms_frameTime = 1;
-    const int n = int(state.range(0));
-    dslib::Object root;
-    std::vector<dslib::NewSpriteObject*> objects;
-    for (int i = 0; i < n; ++i) {
-        auto* o = new dslib::NewSpriteObject(s.sprite);
-        o->setPosition(placeOf(i));
-        o->playAnim(true, false);
-        o->pushEffect(new dslib::MoveSineYEffect(dslib::basic_uVector<int>::fromRaw(0, 8192, 0), true, 0,
-                                                 dslib::EffectObject::NEVER_ENDS, 1024, std::uint16_t(i * 97)));
-        o->pushEffect(new dslib::FadePulseEffect(512, 1024, 3072));
-        o->setFlags(o->getFlags() | dslib::Object::FLAG_OWNED);
-        root.add(o);
-        objects.push_back(o);
+class ObjectsSide {
+public:
+    explicit ObjectsSide(int n) {
+        Scene& s = scene();
+        dslib::RootObject::ms_frameTime = 1;
+        for (int i = 0; i < n; ++i) {
+            auto* o = new dslib::NewSpriteObject(s.sprite);
+            o->setPosition(placeOf(i));
+            o->playAnim(true, false);
+            o->pushEffect(new dslib::MoveSineYEffect(dslib::basic_uVector<int>::fromRaw(0, 8192, 0), true, 0,
+                                                     dslib::EffectObject::NEVER_ENDS, 1024, std::uint16_t(i * 97)));
+            o->pushEffect(new dslib::FadePulseEffect(512, 1024, 3072));
+            o->setFlags(o->getFlags() | dslib::Object::FLAG_OWNED);
+            m_root.add(o);
+            m_objects.push_back(o);
+        }
     }
-    for (auto _ : state) {
+    void frame() {
+        Scene& s = scene();
         frameStart(s);
-        root.updateTree();
-        for (dslib::NewSpriteObject* o : objects)
+        m_root.updateTree();
+        for (dslib::NewSpriteObject* o : m_objects)
             o->render();
         frameEnd(s);
     }
+
+private:
+    dslib::Object m_root;
+    std::vector<dslib::NewSpriteObject*> m_objects;
+};
+
+// The render bench's plain sprite loop: the sprites alone, submitted.
+class SpriteLoopSide {
+public:
+    explicit SpriteLoopSide(int n) {
+        Scene& s = scene();
+        s.sprite.getLoader()->load();
+        dslib::ResourceRef<dslib::SpriteResourceData, 0> res(s.sprite);
+        for (int i = 0; i < n; ++i)
+            m_sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res));
+    }
+    ~SpriteLoopSide() {
+        m_sprites.clear();
+        scene().sprite.getLoader()->unload();
+    }
+    void frame() {
+        Scene& s = scene();
+        frameStart(s);
+        for (std::size_t i = 0; i < m_sprites.size(); ++i)
+            m_sprites[i]->render(placeOf(int(i)), 0);
+        frameEnd(s);
+    }
+
+private:
+    std::vector<std::unique_ptr<dslib::BillboardNewSprite>> m_sprites;
+};
+
+template <class Side>
+void timeFrames(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Side side(n);
+    for (auto _ : state)
+        side.frame();
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The render bench's plain sprite loop: the sprites alone, submitted.
-void BM_SpriteLoop(benchmark::State& state) {
-    Scene& s = scene();
-    const int n = int(state.range(0));
-    s.sprite.getLoader()->load();
-    dslib::ResourceRef<dslib::SpriteResourceData, 0> res(s.sprite);
-    std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
-    for (int i = 0; i < n; ++i)
-        sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res));
-    for (auto _ : state) {
-        frameStart(s);
-        for (int i = 0; i < n; ++i)
-            sprites[std::size_t(i)]->render(placeOf(i), 0);
-        frameEnd(s);
-    }
-    sprites.clear();
-    s.sprite.getLoader()->unload();
-    state.SetItemsProcessed(state.iterations() * n);
-}
+void BM_SceneObjects(benchmark::State& state) { timeFrames<ObjectsSide>(state); }
+void BM_SpriteLoop(benchmark::State& state) { timeFrames<SpriteLoopSide>(state); }
 
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
 
+// The counted work of "--count": frames of each side after one to warm up,
+// out of line so that callgrind's inclusive count of each is the frames alone.
+template <int N>
+[[gnu::noipa]] void objectFrames(ObjectsSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+[[gnu::noipa]] void spriteLoopFrames(SpriteLoopSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+void countSize(int frames) {
+    {
+        ObjectsSide side(N);
+        side.frame();
+        benchsupport::counted([&] { objectFrames<N>(side, frames); });
+    }
+    SpriteLoopSide side(N);
+    side.frame();
+    benchsupport::counted([&] { spriteLoopFrames<N>(side, frames); });
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const int frames = benchsupport::countArgument(argc, argv)) {
+        if (!scene().drawing.ok())
+            return 1;
+        countSize<100>(frames);
+        countSize<1000>(frames);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (!scene().drawing.ok()) {
         std::fprintf(stderr, "no GL context: %s\n", scene().drawing.gl.error().c_str());
@@ -127,20 +183,40 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::Goals goals;
     double perObject[2] = {0, 0};
     int k = 0;
     for (const char* n : {"100", "1000"}) {
-        const double plain = reporter.cpu[std::string("BM_SpriteLoop/") + n];
-        const double ours = reporter.cpu[std::string("BM_SceneObjects/") + n];
-        perObject[k++] = ours / std::stod(n);
-        if (plain > 0) {
-            std::printf("N=%s: scene objects / plain sprite loop CPU time per object = %.2f", n, ours / plain);
-            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.5);
-        }
+        const auto plain = reporter.cpu.find(std::string("BM_SpriteLoop/") + n);
+        const auto ours = reporter.cpu.find(std::string("BM_SceneObjects/") + n);
+        if (ours != reporter.cpu.end())
+            perObject[k] = ours->second / std::stod(n);
+        ++k;
+        if (plain != reporter.cpu.end() && ours != reporter.cpu.end())
+            std::printf("N=%s: scene objects / plain sprite loop, CPU time per object (for information) = %.2f\n", n,
+                        ours->second / plain->second);
     }
-    if (perObject[0] > 0)
-        std::printf("cost per object at N=1000 / at N=100 = %.2f (1.0 is linear growth)\n", perObject[1] / perObject[0]);
+    if (perObject[0] > 0 && perObject[1] > 0)
+        std::printf("cost per object at N=1000 / at N=100 = %.2f (1.0 is linear growth)\n",
+                    perObject[1] / perObject[0]);
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kFrames = 5;
+    benchsupport::InstructionCounts counts(argv[0], kFrames);
+    benchsupport::Verdicts verdicts;
+    const struct {
+        const char* n;
+        const char *ours, *plain;
+    } sizes[] = {{"100", "objectFrames<100>", "spriteLoopFrames<100>"},
+                 {"1000", "objectFrames<1000>", "spriteLoopFrames<1000>"}};
+    for (const auto& size : sizes) {
+        const double objects = std::stod(size.n) * kFrames;
+        const std::vector<std::string> timed = {std::string("BM_SceneObjects/") + size.n,
+                                                std::string("BM_SpriteLoop/") + size.n};
+        verdicts.judge(std::string("N=") + size.n + ": scene objects / plain sprite loop, per object",
+                       benchsupport::Verdicts::AT_MOST, 1.5, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                           return benchsupport::instructionRatio(counts, size.ours, objects, size.plain, objects,
+                                                                 "object");
+                       }));
+    }
     benchmark::Shutdown();
-    return goals.exitCode();
+    return verdicts.exitCode();
 }

@@ -34,6 +34,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../Verdict.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -428,23 +430,24 @@ int main(int argc, char** argv)
         last = kb, lastAt = at;
         highest = std::max(highest, kb);
     }
+    benchsupport::Verdicts verdicts;
     if (first > 0) {
-        const long growth = last - first;
-        // Flat: the end within 5% (at least 4 MB) of the first minute.
-        const bool flat = growth <= std::max(4096L, first / 20);
-        std::printf("memory (VmRSS, %zu samples): %.1f MB after the first minute (refresh %d), %.1f MB at the end "
-                    "(refresh %d), %.1f MB at most; %s\n",
-                    samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0,
-                    flat ? "flat" : "GROWING");
         std::ofstream csv(dir / "memory.csv");
         csv << "refresh,vmrss_kb\n";
         for (const auto& [at, kb] : samples)
             csv << at << "," << kb << "\n";
-        if (!flat) ok = false;
-    } else {
-        std::printf("memory: no sample after the first minute\n");
-        ok = false;
     }
+    // Flat: the end within 5% (at least 4 MB) of the first minute.
+    char how[256];
+    std::snprintf(how, sizeof how,
+                  "apphost's VmRSS read from /proc, %zu samples: %.1f MB after the first minute (refresh %d), "
+                  "%.1f MB at the end (refresh %d), %.1f MB at most",
+                  samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0);
+    const benchsupport::Figure growth = first > 0 ? benchsupport::Figure{(last - first) / 1024.0, how}
+                                                  : benchsupport::Figure::missing("no sample after the first minute");
+    if (!verdicts.judge("memory growth from the first minute to the end, MB", benchsupport::Verdicts::AT_MOST,
+                        std::max(4096L, first / 20) / 1024.0, growth))
+        ok = false;
 
     // Which screens the run reached, from its logs.
     const std::vector<std::string> usage = readLines(dir / "usage.log");

@@ -3,7 +3,9 @@
 // N sprites alternating between two textures against a plain loop that
 // issues the same draws, chunked as the engine chunks them. Also the texture
 // manager's per-frame steps with N textures in use against a plain loop over
-// N ages. Prints the ratio of CPU time per sprite (per texture) for each N.
+// N ages. Prints the ratio of CPU time per sprite (per texture) for each N;
+// the goal (the command buffer at most 1.2 times the plain loop) is judged by
+// the ratio of instructions.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/SpriteResourceData.h"
@@ -16,6 +18,7 @@
 
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,25 +69,38 @@ dslib::basic_sVector<int> placeOf(int i) {
     return dslib::basic_sVector<int>::fromRaw((i * 37 % 300) * 4096, (i * 53 % 220) * 4096, 0);
 }
 
-// textures 2: the sprites alternate between two textures.
-void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
-    Scene& s = scene();
-    testsupport::SpriteRef res[2] = {greySprite(kTextureKeys[0], 0xC0), greySprite(kTextureKeys[1], 0x60)};
-    const int n = int(state.range(0));
-    std::vector<std::unique_ptr<dslib::BillboardNewSprite>> sprites;
-    for (int i = 0; i < n; ++i) {
-        sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res[i % textures]));
-        sprites.back()->m_batched = batched ? 1 : 0;
+// The engine's side: n sprites submitted through the command buffer; with
+// textures 2 they alternate between two textures.
+class CommandBufferSide {
+public:
+    CommandBufferSide(int n, bool batched, int textures = 1)
+        : m_res{greySprite(kTextureKeys[0], 0xC0), greySprite(kTextureKeys[1], 0x60)} {
+        for (int i = 0; i < n; ++i) {
+            m_sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(m_res[i % textures]));
+            m_sprites.back()->m_batched = batched ? 1 : 0;
+        }
     }
-    for (auto _ : state) {
+    void frame() {
+        Scene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
         s.cb->beginCommandBuffer();
-        for (int i = 0; i < n; ++i)
-            sprites[std::size_t(i)]->render(placeOf(i), 0);
+        for (std::size_t i = 0; i < m_sprites.size(); ++i)
+            m_sprites[i]->render(placeOf(int(i)), 0);
         s.cb->endCommandBuffer();
         glFinish();
     }
+
+private:
+    testsupport::SpriteRef m_res[2];
+    std::vector<std::unique_ptr<dslib::BillboardNewSprite>> m_sprites;
+};
+
+void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
+    const int n = int(state.range(0));
+    CommandBufferSide side(n, batched, textures);
+    for (auto _ : state)
+        side.frame();
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -92,6 +108,39 @@ void BM_CommandBuffer(benchmark::State& state) { runCommandBuffer(state, false);
 void BM_CommandBufferBatched(benchmark::State& state) { runCommandBuffer(state, true); }
 void BM_CommandBufferTwoTextures(benchmark::State& state) { runCommandBuffer(state, false, 2); }
 void BM_CommandBufferTwoTexturesBatched(benchmark::State& state) { runCommandBuffer(state, true, 2); }
+
+// Where the plain loops put sprite i's quad.
+std::vector<dslib::CommandVertex> plainQuads(int n) {
+    std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
+    for (int i = 0; i < n; ++i) {
+        const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
+        for (int c = 0; c < 4; ++c) {
+            const int cx = c & 1, cy = c >> 1;
+            verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
+                                                           255, 255, 255, 255};
+        }
+    }
+    return verts;
+}
+
+// The plain GL ES side with one texture: the same quads from one prepared
+// array, with one call.
+class PlainSide {
+public:
+    explicit PlainSide(int n) : m_verts(plainQuads(n)), m_indices(benchsupport::quadIndices(n)), m_texture(kSide) {}
+    void frame() {
+        Scene& s = scene();
+        s.gl.setPixelProjection();
+        statecache_InitGLESCache();
+        benchsupport::drawQuadArray(m_verts, m_indices, m_texture);
+        glFinish();
+    }
+
+private:
+    std::vector<dslib::CommandVertex> m_verts;
+    std::vector<GLushort> m_indices;
+    benchsupport::GreyTexture m_texture;
+};
 
 // One draw of the plain loop: a texture and the quads it covers.
 struct Draw {
@@ -123,27 +172,14 @@ std::vector<Draw> engineChunks(int n, bool batched) {
 void runPlainLoop(benchmark::State& state, int textures, bool batched) {
     Scene& s = scene();
     const int n = int(state.range(0));
-    std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
-    const std::vector<GLushort> indices = benchsupport::quadIndices(n);
-    for (int i = 0; i < n; ++i) {
-        const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
-        for (int c = 0; c < 4; ++c) {
-            const int cx = c & 1, cy = c >> 1;
-            verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
-                                                           255, 255, 255, 255};
-        }
-    }
     if (textures == 1) {
-        const benchsupport::GreyTexture texture(kSide);
-        for (auto _ : state) {
-            s.gl.setPixelProjection();
-            statecache_InitGLESCache();
-            benchsupport::drawQuadArray(verts, indices, texture);
-            glFinish();
-        }
+        PlainSide side(n);
+        for (auto _ : state)
+            side.frame();
         state.SetItemsProcessed(state.iterations() * n);
         return;
     }
+    const std::vector<dslib::CommandVertex> verts = plainQuads(n);
     GLuint texture[2] = {0, 0};
     glGenTextures(2, texture);
     for (int t = 0; t < 2; ++t) {
@@ -221,9 +257,43 @@ BENCHMARK(BM_PlainLoopTwoTexturesBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
 BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 
+// The counted work of "--count": frames of the goal's two sides after one
+// to warm up, out of line so that callgrind's inclusive count of each is the
+// frames alone.
+template <int N>
+[[gnu::noipa]] void commandBufferFrames(CommandBufferSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+[[gnu::noipa]] void plainLoopFrames(PlainSide& side, int frames) {
+    for (int i = 0; i < frames; ++i)
+        side.frame();
+}
+
+template <int N>
+void countSize(int frames) {
+    {
+        CommandBufferSide side(N, false);
+        side.frame();
+        benchsupport::counted([&] { commandBufferFrames<N>(side, frames); });
+    }
+    PlainSide side(N);
+    side.frame();
+    benchsupport::counted([&] { plainLoopFrames<N>(side, frames); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int frames = benchsupport::countArgument(argc, argv)) {
+        if (!scene().gl.ok())
+            return 1;
+        countSize<100>(frames);
+        countSize<1000>(frames);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (!scene().gl.ok()) {
         std::fprintf(stderr, "no GL context: %s\n", scene().gl.error().c_str());
@@ -231,32 +301,54 @@ int main(int argc, char** argv) {
     }
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchsupport::Goals goals;
+    // 0 when the benchmark did not run: the ratios below are for information.
+    auto cpu = [&](const std::string& name) {
+        const auto it = reporter.cpu.find(name);
+        return it == reporter.cpu.end() ? 0.0 : it->second;
+    };
     for (const char* n : {"100", "1000"}) {
-        const double plain = reporter.cpu[std::string("BM_PlainLoop/") + n];
-        const double ours = reporter.cpu[std::string("BM_CommandBuffer/") + n];
-        const double batched = reporter.cpu[std::string("BM_CommandBufferBatched/") + n];
-        if (plain > 0) {
-            std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f)", n,
-                        ours / plain, batched / plain);
-            goals.check(ours / plain, benchsupport::Goals::AT_MOST, 1.2);
-        }
-        const double plain2 = reporter.cpu[std::string("BM_PlainLoopTwoTextures/") + n];
-        const double plain2Batched = reporter.cpu[std::string("BM_PlainLoopTwoTexturesBatched/") + n];
-        const double ours2 = reporter.cpu[std::string("BM_CommandBufferTwoTextures/") + n];
-        const double ours2Batched = reporter.cpu[std::string("BM_CommandBufferTwoTexturesBatched/") + n];
+        const double plain = cpu(std::string("BM_PlainLoop/") + n);
+        const double ours = cpu(std::string("BM_CommandBuffer/") + n);
+        const double batched = cpu(std::string("BM_CommandBufferBatched/") + n);
+        if (plain > 0 && ours > 0)
+            std::printf("N=%s: command buffer / plain loop CPU time per sprite = %.2f (batched sprites %.2f), for "
+                        "information\n",
+                        n, ours / plain, batched / plain);
+        const double plain2 = cpu(std::string("BM_PlainLoopTwoTextures/") + n);
+        const double plain2Batched = cpu(std::string("BM_PlainLoopTwoTexturesBatched/") + n);
+        const double ours2 = cpu(std::string("BM_CommandBufferTwoTextures/") + n);
+        const double ours2Batched = cpu(std::string("BM_CommandBufferTwoTexturesBatched/") + n);
         if (plain2 > 0 && plain2Batched > 0)
             std::printf("N=%s, two alternating textures: command buffer / the same draws in a plain loop = %.2f "
                         "(batched sprites %.2f)\n",
                         n, ours2 / plain2, ours2Batched / plain2Batched);
     }
     for (const char* n : {"8", "256"}) {
-        const double plain = reporter.cpu[std::string("BM_TextureAgesPlainLoop/") + n];
-        const double ours = reporter.cpu[std::string("BM_TextureManagerFrame/") + n];
+        const double plain = cpu(std::string("BM_TextureAgesPlainLoop/") + n);
+        const double ours = cpu(std::string("BM_TextureManagerFrame/") + n);
         if (plain > 0)
             std::printf("%s textures: texture manager frame / plain loop over their ages = %.1f (%.0f ns a frame)\n", n,
                         ours / plain, ours);
     }
+    // The verdict goes by instructions, which do not drift with the load.
+    constexpr int kFrames = 5;
+    benchsupport::InstructionCounts counts(argv[0], kFrames);
+    benchsupport::Verdicts verdicts;
+    const struct {
+        const char* n;
+        const char *ours, *plain;
+    } sizes[] = {{"100", "commandBufferFrames<100>", "plainLoopFrames<100>"},
+                 {"1000", "commandBufferFrames<1000>", "plainLoopFrames<1000>"}};
+    for (const auto& size : sizes) {
+        const double sprites = std::stod(size.n) * kFrames;
+        const std::vector<std::string> timed = {std::string("BM_CommandBuffer/") + size.n,
+                                                std::string("BM_PlainLoop/") + size.n};
+        verdicts.judge(std::string("N=") + size.n + ": command buffer / plain loop, per sprite",
+                       benchsupport::Verdicts::AT_MOST, 1.2, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                           return benchsupport::instructionRatio(counts, size.ours, sprites, size.plain, sprites,
+                                                                 "sprite");
+                       }));
+    }
     benchmark::Shutdown();
-    return goals.exitCode();
+    return verdicts.exitCode();
 }

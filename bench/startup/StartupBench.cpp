@@ -35,6 +35,7 @@
 #include <chrono>
 #include <vector>
 
+#include "../Verdict.h"
 #include "app/CAppInterface.h"
 #include "app/CGraphics2D.h"
 #include "app/PlatformHost.h"
@@ -250,7 +251,8 @@ int main(int argc, char** argv)
     const double p = median(presented), e = median(engine), b = median(bare);
     std::printf("fresh apphost process, medians of %d launches:\n", rounds);
     const double kLaunchGoal = 1.3;
-    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms)\n",
+    std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms; "
+                "for information)\n",
                 p, p / b, b);
     std::printf("  launch to the first engine frame:    %.1f ms, of which %.1f ms are the %d paced warm-up calls "
                 "(%d refreshes at 60 Hz: %.1f ms)\n",
@@ -264,16 +266,18 @@ int main(int argc, char** argv)
                              "--data-dir", launchData, "--usage-log", launchData + "-usage.log", "--frames", "1"},
                             folder + "/callgrind-launch.out");
     const double bareLaunch = processInstructions({BARE_EGL}, folder + "/callgrind-bare.out");
-    bool launchMet = p / b <= kLaunchGoal;
+    benchsupport::Verdicts verdicts;
+    benchsupport::Figure launch =
+        benchsupport::Figure::missing("callgrind could not count the launches (is valgrind installed?)");
     if (titleLaunch > 0 && bareLaunch > 0) {
-        launchMet = titleLaunch / bareLaunch <= kLaunchGoal;
-        std::printf("launch to the first presented frame by instructions (callgrind, whole processes):\n");
-        std::printf("  apphost %.1f M, bare EGL program %.1f M: %.2f x (goal: at most %.2f) -> %s\n", titleLaunch / 1e6,
-                    bareLaunch / 1e6, titleLaunch / bareLaunch, kLaunchGoal, launchMet ? "met" : "not met");
-    } else {
-        std::printf("launch by instructions: callgrind not available; by time: %.2f x (goal: at most %.2f) -> %s\n",
-                    p / b, kLaunchGoal, launchMet ? "met" : "not met");
+        char how[256];
+        std::snprintf(how, sizeof how,
+                      "instructions of whole processes counted by callgrind: apphost %.1f M, bare EGL program %.1f M",
+                      titleLaunch / 1e6, bareLaunch / 1e6);
+        launch = {titleLaunch / bareLaunch, how};
     }
+    verdicts.judge("launch to the first presented frame, apphost / a bare EGL program", benchsupport::Verdicts::AT_MOST,
+                   kLaunchGoal, launch);
 
     // The first engine frames pay for one-off work (the GL driver compiles
     // its shaders on first use, the start state loads its art): the steady
@@ -294,5 +298,5 @@ int main(int argc, char** argv)
         std::printf("engine frame: callgrind not available\n");
     }
     fs::remove_all(folder);
-    return launchMet ? 0 : 1;
+    return verdicts.exitCode();
 }

@@ -8,15 +8,11 @@
 // partition; it grows with the square of N). Prints the cost per frame against
 // both, and the growth from each tenfold step to the next and from 100 to
 // 10,000 objects; the goal is linear growth, at most 12 times the cost for ten
-// times the objects.
+// times the objects, judged by instructions.
 //
-// Times on a shared machine wander; for a repeatable figure count the
-// instructions of the frames alone (setting-up frames included) with
-//   valgrind --tool=callgrind --collect-atstart=no
-//     '--toggle-collect=(anonymous namespace)::World::frame()'
-//     bench_world --benchmark_filter=BM_WorldFrame/1000/ --benchmark_min_time=0.001
-// (one command line)
-// and compare the totals of the three sizes.
+// Times on a shared machine wander: the goal is judged by the growth of the
+// instructions of a frame, counted by callgrind over a few frames of each size
+// after the same settling frames (the bench runs itself with "--count N").
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +24,7 @@
 #include <vector>
 
 #include "../RatioReporter.h"
+#include "../Verdict.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/world/Accelerator.h"
@@ -176,20 +173,49 @@ BENCHMARK(BM_WorldFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicr
 BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
 BENCHMARK(BM_PairWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
 
+// The counted work of "--count": frames of a world of N objects once they
+// have landed, out of line so that callgrind's inclusive count is the frames
+// alone.
+template <int N>
+[[gnu::noipa]] void worldFrames(World& world, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        world.frame();
+}
+
+template <int N>
+void countSize(int frames)
+{
+    dslib::Accelerator::setGravity(dslib::basic_sVector<int>::fromRaw(0, 1638, 0));
+    World world(N);
+    for (int i = 0; i < 60; ++i)
+        world.frame();
+    benchsupport::counted([&] { worldFrames<N>(world, frames); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int frames = benchsupport::countArgument(argc, argv)) {
+        countSize<100>(frames);
+        countSize<1000>(frames);
+        countSize<10000>(frames);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* sizes[] = {"100", "1000", "10000"};
+    auto name = [](const char* bench, const char* size) {
+        return std::string(bench) + "/" + size + "/repeats:" + std::to_string(kRepeats);
+    };
     // The fastest repetition's CPU time per frame; 0 when the run was filtered out.
-    auto cpu = [&](const char* name, const char* size) {
-        const auto it = reporter.cpu.find(std::string(name) + "/" + size + "/repeats:" + std::to_string(kRepeats));
+    auto cpu = [&](const char* bench, const char* size) {
+        const auto it = reporter.cpu.find(name(bench, size));
         return it == reporter.cpu.end() ? 0.0 : it->second;
     };
-    std::printf("\nCPU time per frame, fastest of %d runs:\n", kRepeats);
+    std::printf("\nCPU time per frame, fastest of %d runs (for information):\n", kRepeats);
     for (const char* size : sizes) {
         const double world = cpu("BM_WorldFrame", size);
         const double plain = cpu("BM_PlainMove", size);
@@ -204,13 +230,28 @@ int main(int argc, char** argv)
         const double after = cpu("BM_WorldFrame", sizes[step[1]]);
         const double pairsBefore = cpu("BM_PairWalk", sizes[step[0]]);
         const double pairsAfter = cpu("BM_PairWalk", sizes[step[1]]);
+        if (before <= 0 || after <= 0) continue;
+        std::printf("growth %s -> %s objects: world %.2fx", sizes[step[0]], sizes[step[1]], after / before);
+        if (pairsBefore > 0 && pairsAfter > 0) std::printf(", pair walk %.2fx", pairsAfter / pairsBefore);
+        std::printf("\n");
+    }
+    // The verdict goes by instructions, which do not drift with the load:
+    // linear growth, at most 12 times the cost for ten times the objects.
+    constexpr int kFrames = 3;
+    benchsupport::InstructionCounts counts(argv[0], kFrames);
+    benchsupport::Verdicts verdicts;
+    const char* counted[] = {"worldFrames<100>", "worldFrames<1000>", "worldFrames<10000>"};
+    for (const auto& step : steps) {
         const int tenfolds = step[1] - step[0];
-        if (before > 0)
-            std::printf("growth %s -> %s objects: world %.2fx (goal <= %dx)", sizes[step[0]], sizes[step[1]],
-                        after / before, tenfolds == 1 ? 12 : 144);
-        if (before > 0 && pairsBefore > 0) std::printf(", pair walk %.2fx", pairsAfter / pairsBefore);
-        if (before > 0) std::printf("\n");
+        const std::vector<std::string> timed = {name("BM_WorldFrame", sizes[step[0]]),
+                                                name("BM_WorldFrame", sizes[step[1]])};
+        verdicts.judge(std::string("growth of a world frame from ") + sizes[step[0]] + " to " + sizes[step[1]] +
+                           " objects",
+                       benchsupport::Verdicts::AT_MOST, tenfolds == 1 ? 12 : 144,
+                       benchsupport::whenRan(reporter.cpu, timed, [&] {
+                           return benchsupport::instructionGrowth(counts, counted[step[0]], counted[step[1]]);
+                       }));
     }
     benchmark::Shutdown();
-    return 0;
+    return verdicts.exitCode();
 }

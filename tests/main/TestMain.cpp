@@ -5,13 +5,18 @@
 //                after another; a test that passes only after another one ran
 //                first fails there. Each child reports only its failures; at
 //                the end the program names every test that failed, crashed or
-//                ended the process early, and fails when one did. With
+//                ended the process early, and fails when one did; it also
+//                names the tests that skipped themselves. With
 //                GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX set, it
 //                runs every TOTAL-th test from INDEX on, so that a long
 //                program's tests can run in several parallel parts.
 //
 // Loading a test program's libraries costs more than most of its tests; a
 // forked child starts with them loaded.
+//
+// A run in which a test skipped itself (GTEST_SKIP: no GL driver, no built
+// data) and none failed exits with kSkipped, which CTest is told means
+// "skipped", so that a skip is never counted as a pass.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -27,6 +32,37 @@
 #include <vector>
 
 namespace {
+
+// The exit of a run in which a test skipped and none failed (CTest's
+// SKIP_RETURN_CODE, tests/CMakeLists.txt); also what a child of --isolated
+// exits with when its test skipped.
+constexpr int kSkipped = 77;
+
+// RUN_ALL_TESTS, with a skip told apart from a pass.
+int runAllTests()
+{
+    const int result = RUN_ALL_TESTS();
+    if (result == 0 && testing::UnitTest::GetInstance()->skipped_test_count() > 0)
+        return kSkipped;
+    return result;
+}
+
+// Why the tests of this run skipped (a brief run does not say).
+void printSkipReasons()
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestResult& result = *suite.GetTestInfo(j)->result();
+            for (int k = 0; k < result.total_part_count(); ++k)
+                if (result.GetTestPartResult(k).skipped())
+                    std::printf("%s.%s skipped: %s\n", suite.name(), suite.GetTestInfo(j)->name(),
+                                result.GetTestPartResult(k).message());
+        }
+    }
+    std::fflush(stdout);
+}
 
 // GoogleTest's pattern syntax: '*' any text, '?' one character.
 bool matchesPattern(std::string_view pattern, std::string_view name)
@@ -103,7 +139,7 @@ int runIsolated()
     const char* tmp = std::getenv("TMPDIR");
     const std::string unfinished =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/glyphmill-isolated-" + std::to_string(getpid());
-    std::vector<std::string> failed;
+    std::vector<std::string> failed, skipped;
     for (const std::string& name : names) {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -116,7 +152,10 @@ int runIsolated()
             setenv("TEST_PREMATURE_EXIT_FILE", unfinished.c_str(), 1);
             GTEST_FLAG_SET(filter, name);
             GTEST_FLAG_SET(brief, true);
-            std::exit(RUN_ALL_TESTS());
+            const int result = runAllTests();
+            if (result == kSkipped)
+                printSkipReasons();
+            std::exit(result);
         }
         int status = 0;
         while (waitpid(child, &status, 0) < 0) {
@@ -131,19 +170,19 @@ int runIsolated()
                              strsignal(WTERMSIG(status)) + ")");
         else if (ended)
             failed.push_back(name + " (the process ended before the test did)");
+        else if (WEXITSTATUS(status) == kSkipped)
+            skipped.push_back(name);
         else if (WEXITSTATUS(status) != 0)
             failed.push_back(name);
     }
 
-    std::printf("%zu tests, each in a process of its own: ", names.size());
-    if (failed.empty()) {
-        std::printf("all passed\n");
-        return 0;
-    }
-    std::printf("%zu failed\n", failed.size());
+    std::printf("%zu tests, each in a process of its own: %zu passed, %zu failed, %zu skipped\n", names.size(),
+                names.size() - failed.size() - skipped.size(), failed.size(), skipped.size());
     for (const std::string& name : failed)
         std::printf("  FAILED %s\n", name.c_str());
-    return 1;
+    for (const std::string& name : skipped)
+        std::printf("  SKIPPED %s\n", name.c_str());
+    return !failed.empty() ? 1 : !skipped.empty() ? kSkipped : 0;
 }
 
 } // namespace
@@ -154,5 +193,5 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--isolated") == 0)
             return runIsolated();
-    return RUN_ALL_TESTS();
+    return runAllTests();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -139,10 +140,30 @@ TEST_F(PortFiles, WriteModeRefusesWhenOldContentsCannotBeRead)
     DSLIBI_FileInfo info;
     ASSERT_EQ(DSLIBI_InitFileInfo("locked.dat", &info, 0), 1);
     info.flags = DSLIBI_FILE_WRITE;
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
-    EXPECT_EQ(info.valid, 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+        EXPECT_EQ(info.valid, 0);
+    } else {
+        // Root reads every file: the refusal is checked in a child that
+        // becomes an ordinary user, whose folder and file these then are.
+        const uid_t nobody = 65534;
+        ASSERT_EQ(chown(root.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown((root + "locked.dat").c_str(), nobody, nobody), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
+            const std::string path = root + "locked.dat";
+            if (access(path.c_str(), W_OK) != 0 || access(path.c_str(), R_OK) == 0) _exit(3);
+            _exit(DSLIBI_OpenFile(&info) == 0 && info.valid == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become an ordinary user";
+        EXPECT_NE(WEXITSTATUS(status), 3) << "as an ordinary user the file is not writable-only (is the folder reachable?)";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a file whose contents cannot be read was opened for writing";
+    }
     chmod((root + "locked.dat").c_str(), 0600);
     EXPECT_EQ(get("locked.dat"), "keep me");
 }

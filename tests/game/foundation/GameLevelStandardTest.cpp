@@ -26,6 +26,20 @@ namespace {
 
 using game::GameLevelStandard;
 
+// A game whose start state can pause, so that a test can pause it.
+struct PausableState : dslib::GameState {
+    static const dslib::GameStateID ID;
+    dslib::GameStateID getId() const override { return ID; }
+    bool canPause() override { return true; }
+};
+const dslib::GameStateID PausableState::ID =
+    dslib::GameState::initAndGetId<PausableState>(false, "StandardLevelPausableState");
+
+struct PausableGame : dslib::BaseGameImpl {
+    dslib::GameStateID getStartupStateID() override { return PausableState::ID; }
+    void destroyGlobals() override {}
+};
+
 class StandardLevel : public hudtest::HudTest {
 protected:
     void SetUp() override
@@ -411,11 +425,24 @@ TEST_F(StandardLevel, TheResetFadeFadesTheMainScreenToWhite)
 
 TEST_F(StandardLevel, TheRenderPassStepsTheCameraUnlessTheGameIsPausedAndTheScreenCameraCanBePlaced)
 {
+    // A running game, its start state switched to.
+    const auto game = std::make_unique<dslib::BaseGame>(new PausableGame());
+    game->init();
+    table.baseGame = game.get();
+    for (int i = 0; i < 10 && game->getTransitionStep() != dslib::BaseGame::STEP_IDLE; ++i)
+        game->preFrame();
     addScreenCameras();
     GameLevelStandard& l = build("level 1600 600");
     std::vector<dslib::Object*> drawn;
     const std::int32_t before = l.m_lookAhead;
+    game->pause();
+    EXPECT_TRUE(game->isPaused());
     l.renderTree(0, drawn);
+    EXPECT_EQ(l.m_lookAhead, before) << "no camera step while the game is paused";
+
+    game->unpause();
+    l.renderTree(0, drawn);
+    table.baseGame = nullptr;
     EXPECT_NE(l.m_lookAhead, before) << "a camera step ran";
     EXPECT_TRUE(drawn.empty());
 

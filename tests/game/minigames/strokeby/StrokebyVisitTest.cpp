@@ -129,9 +129,9 @@ TEST_F(StrokebyVisit, EachBeltLetterIsTappedOnceForItsPointsAndAllThreeUnlockThe
     ASSERT_EQ(m.getTapLetters().size(), 3u);
     std::vector<dslib::NewSpriteObject*> letters(m.getTapLetters().begin(), m.getTapLetters().end());
     EXPECT_EQ(letters[0]->getPosition().x.toInt() - letters[1]->getPosition().x.toInt(), 40);
-    if (centre(letters[0]).x.toInt() < 0 || centre(letters[0]).x.toInt() >= 320)
-        GTEST_SKIP() << "the belt glyph's touch box lies off the screen (its art's pivot is read as "
-                     << centre(letters[0]).toString() << ")";
+    ASSERT_TRUE(centre(letters[0]).x.toInt() >= 0 && centre(letters[0]).x.toInt() < 320)
+        << "the belt glyph's touch box lies off the screen (its art's pivot is read as "
+        << centre(letters[0]).toString() << ")";
     PointsHeard heard;
 
     const dslib::basic_sVector<int> first = centre(letters[0]);
