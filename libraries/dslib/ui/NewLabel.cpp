@@ -104,31 +104,49 @@ void NewLabel::setLayoutBox(int width, int height)
 
 void NewLabel::alignOverlay()
 {
+    // The alignment half of reposition, for the placings of the layout keys.
     FontOverlay* overlay = getOverlay();
     if (!overlay)
         return;
     const bool parent = getParent() != nullptr;
-    // The overlay alignment a value sets on its axis, or -1 where it leaves the
-    // axis as it was: the parent forms without a parent, vertical "parent
-    // center" always, and values past the table.
-    const auto alignmentOf = [parent](Align value, bool horizontal) -> int {
-        switch (value)
-        {
-        case LEFT_OR_TOP:
-        case INNER_PARENT_LEFT_OR_TOP: return FontOverlay::ALIGN_START;
-        case RIGHT_OR_BOTTOM: return FontOverlay::ALIGN_END;
-        case CENTER: return FontOverlay::ALIGN_CENTRE;
-        case PARENT_LEFT_OR_TOP:
-        case INNER_PARENT_RIGHT_OR_BOTTOM: return parent ? FontOverlay::ALIGN_END : -1;
-        case PARENT_RIGHT_OR_BOTTOM: return parent ? FontOverlay::ALIGN_START : -1;
-        case PARENT_CENTER: return parent && horizontal ? FontOverlay::ALIGN_CENTRE : -1;
-        default: return -1;
-        }
-    };
-    if (const int h = alignmentOf(m_horAlign, true); h >= 0)
-        setOverlayAlign(overlay, true, static_cast<unsigned>(h));
-    if (const int v = alignmentOf(m_verAlign, false); v >= 0)
-        setOverlayAlign(overlay, false, static_cast<unsigned>(v));
+    switch (m_horAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
+        break;
+    case PARENT_CENTER:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
+        break;
+    default: break;
+    }
+    switch (m_verAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
+        break;
+    default: break; // vertical "parent center" keeps the alignment it had
+    }
 }
 
 void NewLabel::reposition()
@@ -138,37 +156,76 @@ void NewLabel::reposition()
     const basic_sBox<int> P = parent ? parent->getBoundingBox() : basic_sBox<int>();
     if (m_autoSize && parent)
         setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
-    alignOverlay();
     const int W = overlay ? overlay->boxWidth : 0;
     const basic_sBox<int> T = m_text.getBoundingBox();
     const int textHeight = px(T.max.y.raw()) - px(T.min.y.raw());
     const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
 
-    // Offsets; the parent forms without a parent give 0.
     int x = 0;
-    if (parent)
+    switch (m_horAlign)
     {
-        switch (m_horAlign)
-        {
-        case PARENT_LEFT_OR_TOP: x = px(P.min.x.raw()) - W - 2; break;
-        case PARENT_RIGHT_OR_BOTTOM: x = px(P.max.x.raw()) + 2; break;
-        case INNER_PARENT_RIGHT_OR_BOTTOM: x = px(P.max.x.raw()) - W; break;
-        case PARENT_CENTER: x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1); break;
-        default: break;
-        }
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        x = px(P.min.x.raw()) - W - 2;
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
+        x = px(P.max.x.raw()) + 2;
+        break;
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        x = px(P.max.x.raw()) - W;
+        break;
+    case PARENT_CENTER:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
+        x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        break;
+    default: break;
     }
 
     int y = 0;
-    if (parent)
+    switch (m_verAlign)
     {
-        switch (m_verAlign)
-        {
-        case PARENT_LEFT_OR_TOP: y = px(T.min.y.raw()) - px(T.max.y.raw()); break;
-        case PARENT_RIGHT_OR_BOTTOM: y = parentHeight; break;
-        case INNER_PARENT_RIGHT_OR_BOTTOM: y = parentHeight - textHeight; break;
-        case PARENT_CENTER: y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1); break;
-        default: break;
-        }
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        y = px(T.min.y.raw()) - px(T.max.y.raw());
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
+        y = parentHeight;
+        break;
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (!parent)
+            break;
+        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        y = parentHeight - textHeight;
+        break;
+    case PARENT_CENTER:
+        if (!parent)
+            break;
+        y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
+        break;
+    default: break;
     }
     m_text.setPosition(basic_sVector<int>(x, y, 0));
 }
@@ -275,35 +332,59 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
     if (!NewPanel::assignFromJsonData(value))
         return 0;
     bool wrap = false, clip = false;
+    // A font that brought a new overlay leaves it with its default alignment
+    // until the next key that places the text. Otherwise the keys that place
+    // the text without changing an alignment value leave the bits as they
+    // are.
+    bool realign = false;
+    const auto placeOnNewOverlay = [&] {
+        if (realign)
+            alignOverlay();
+        realign = false;
+    };
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
         {
             const std::string_view hor = align[0u].asStringView(), ver = align[1u].asStringView();
-            // Each matching word re-aligns the overlay at once, as every key
-            // that places the text does: an axis whose final value sets no
+            // The words re-align the overlay at once, as every key that
+            // places the text does: an axis whose final value sets no
             // alignment (vertical "parent center", a parent form without a
-            // parent) keeps what an earlier word or pass set (a font that
-            // brought a new overlay in between leaves its default). Only
-            // the alignment bits can differ between these placings, so the
-            // offsets are worked out once, at the end.
+            // parent) keeps what an earlier word or pass set. While the bits
+            // hold the current values, placing after each matching word
+            // leaves them as one placing after the last does; only on a
+            // new overlay does the order of the words matter. Only the
+            // alignment bits can differ between placings, so the offsets
+            // are worked out once, at the end.
+            bool matched = false;
             for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
             {
                 if (hor == w.word)
                 {
                     m_horAlign = w.value;
-                    alignOverlay();
+                    matched = true;
+                    if (realign)
+                        alignOverlay();
                 }
                 if (ver == w.word)
                 {
                     m_verAlign = w.value;
-                    alignOverlay();
+                    matched = true;
+                    if (realign)
+                        alignOverlay();
                 }
+            }
+            if (matched)
+            {
+                alignOverlay();
+                realign = false;
             }
         }
         if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue())
         {
+            const FontOverlay* before = getOverlay();
             m_text.setFont(font.asString().c_str(), true);
             m_text.setColor(getColor());
+            realign = realign || getOverlay() != before;
         }
         if (const Json::JsonValue& text = v.getByHash(textHash); !text.isEmptyValue())
         {
@@ -317,7 +398,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 overlay->setText(shown.c_str());
                 overlay->setTextOffset(0);
             }
-            alignOverlay();
+            placeOnNewOverlay();
         }
         FontOverlay* overlay = getOverlay();
         if (const Json::JsonValue& kerning = v.getByHash(kerningHash); !kerning.isEmptyValue() && overlay)
@@ -337,7 +418,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 const basic_sBox<int> P = getParent()->getBoundingBox();
                 setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
             }
-            alignOverlay();
+            placeOnNewOverlay();
         }
         if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize)
         {
@@ -346,7 +427,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             if (width < 0 || height < 0)
                 DSLIB_DATA_LOG("NewLabel: negative \"size\" %d x %d taken as 1\n", width, height);
             setLayoutBox(width <= 0 ? 1 : width, height <= 0 ? 1 : height);
-            alignOverlay();
+            placeOnNewOverlay();
         }
     });
     if (FontOverlay* overlay = getOverlay())

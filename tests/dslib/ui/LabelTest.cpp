@@ -173,6 +173,27 @@ TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarli
         if (c.inParent)
             parent.remove(l.get());
     }
+    // A label whose font arrives with its layout gets a new overlay, which
+    // keeps its default alignment until a key places the text.
+    const Case late[] = {
+        {"placed by its text", false,
+         R"({"inheritable": {"font": "fonts/test", "text": "X"},
+             "textAlignment": ["parent center", "parent center"]})",
+         H_RIGHT, V_BOTTOM},
+        {"placed after each word, in table order", false,
+         R"({"inheritable": {"font": "fonts/test"}, "textAlignment": ["parent center", "parent center"]})", H_LEFT,
+         V_BOTTOM},
+    };
+    for (const Case& c : late) {
+        SCOPED_TRACE(c.name);
+        NewLabel fontless("fonts/none", L"AB", NewLabel::RIGHT_OR_BOTTOM, NewLabel::RIGHT_OR_BOTTOM, "", 4096, false);
+        ASSERT_EQ(fontless.getOverlay(), nullptr);
+        const Json::JsonValue v = testsupport::parseJson(c.json);
+        ASSERT_EQ(fontless.assignFromJsonData(&v), 1);
+        ASSERT_NE(fontless.getOverlay(), nullptr);
+        EXPECT_EQ(hAlign(fontless), c.h);
+        EXPECT_EQ(vAlign(fontless), c.v);
+    }
     // The offsets are those of the final words: centred on the parent's box.
     auto l = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
     parent.add(l.get());
