@@ -100,6 +100,9 @@ public:
     void setStateHandler(GenericStateHandler* handler) { m_stateHandler = handler; }
     std::uint32_t getUniqueId() const { return m_uniqueId; }
     const dslib::SpawnObject& getSpawnRecord() const { return m_spawn; }
+    // The record's parameter block lives in the level file: when the file
+    // goes, the actor lets go of it (its settings were read at construction).
+    void forgetSpawnParams() { m_spawn.params = nullptr; }
     int getLastSoundFrame() const { return m_lastSoundFrame; }
     void setLastSoundFrame(int frame) { m_lastSoundFrame = frame; }
     std::uint32_t getCurrentAnimState() const { return m_currentAnimState; }

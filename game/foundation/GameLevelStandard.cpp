@@ -10,6 +10,7 @@
 #include "dslib/core/RootObject.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
+#include "dslib/render/Background.h"
 #include "dslib/render/Camera3D.h"
 #include "dslib/render/Screens.h"
 #include "dslib/render/TilesetManager.h"
@@ -85,6 +86,7 @@ GameLevelStandard::~GameLevelStandard()
     cleanUpSpawnData();
     delete m_hud;
     m_hud = nullptr;
+    if (m_levelData) dropLevelData();
     m_levelData = nullptr;
     m_levelFile.reset();
     m_levelBlob = dslib::ResourceRef<dslib::BinaryResourceData, 1>();
@@ -443,12 +445,29 @@ void GameLevelStandard::setCameraPosition(const dslib::basic_sVector<int>& eye, 
 
 void GameLevelStandard::dropLevelData()
 {
-    // The background table is configured as a whole, and while a level runs
-    // it holds the level's layers only.
-    if (theDSLib->bgManager && m_layerHandles[0] >= 0) theDSLib->bgManager->clear();
+    // Everything that points into the level file lets go of it before it
+    // goes. The background table is configured as a whole, and while it holds
+    // this level's layers it holds nothing else: it is emptied, and the map
+    // layers and the tilesets its loaders filled from the file's records
+    // with it. A table that a change of game state already emptied holds
+    // nothing of the file.
+    const bool tableHoldsLayers = theDSLib->bgManager && m_layerHandles[0] >= 0 &&
+                                  m_levelFile->holdsLayer(theDSLib->bgManager->getBGLayerData(
+                                      static_cast<unsigned>(m_layerHandles[0])));
+    if (tableHoldsLayers) theDSLib->bgManager->clear();
+    if (dslib::Background* background = theDSLib->background) {
+        for (unsigned i = 0; i < dslib::Background::LAYER_COUNT; ++i) {
+            dslib::Layer& map = background->getLayer(i);
+            if (m_levelFile->holdsLayer(map.getRecord()) || (tableHoldsLayers && map.getTileset())) map.clear();
+        }
+    }
+    if (tableHoldsLayers && theDSLib->tilesetManager) theDSLib->tilesetManager->clear(true);
     for (int& handle : m_layerHandles)
         handle = -1;
     if (theDSLib->vectorCollision) theDSLib->vectorCollision->unloadLevel();
+    // Actors spawned from the file's records keep a copy of the record.
+    for (GameActor* actor : m_spawnList)
+        if (m_levelFile->holdsParams(actor->getSpawnRecord().params)) actor->forgetSpawnParams();
     m_wrapsHorizontally = 0;
 }
 

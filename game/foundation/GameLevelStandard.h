@@ -76,8 +76,8 @@ public:
 
     // Loads the level data file and everything built from it; a missing or
     // refused file changes nothing. Loading again, or another level, first
-    // empties the background table and the segments, which read the file
-    // held before.
+    // makes everything that points into the file held before let go of it
+    // (see dropLevelData); so does destroying the level.
     void setLevel(const char* name);
     // Starts the hub music again from its beginning.
     void setLevelMusic();
@@ -163,7 +163,10 @@ protected:
     void limitVertical();
     void placeScreenCamera(std::int32_t y);
     void scrollLayers(bool smooth, bool horizontalAutoScrollOnly);
-    // What the layers and segments of the level held before point into.
+    // Before the level file goes: the background table (while it holds this
+    // level's layers), the map layers filled from the file's records and the
+    // tilesets they name, the segments, and the spawned actors' parameter
+    // blocks let go of it.
     void dropLevelData();
 
     std::uint32_t m_sharedCameraIndex = 0;

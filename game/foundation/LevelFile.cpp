@@ -292,6 +292,23 @@ bool LevelFileReader::readCollision(std::uint32_t tableAt)
     return true;
 }
 
+bool LevelFile::holdsParams(const void* params) const
+{
+    if (!params) return false;
+    for (const std::vector<std::uint64_t>& block : m_params)
+        if (block.data() == params) return true;
+    return false;
+}
+
+bool LevelFile::holdsLayer(const void* layer) const
+{
+    // Compared as addresses, not as pointers into the array: any pointer may
+    // be asked about.
+    const auto at = reinterpret_cast<std::uintptr_t>(layer);
+    const auto first = reinterpret_cast<std::uintptr_t>(m_layers.data());
+    return layer && !m_layers.empty() && at >= first && at < first + m_layers.size() * sizeof(dslib::BGLayerData);
+}
+
 void LevelFile::clear()
 {
     m_ok = false;

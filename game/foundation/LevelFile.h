@@ -31,7 +31,8 @@
 // false and one log line naming the fault and its offset.
 //
 // The native records point into the payload for their strings: the payload
-// must outlive the reader's data.
+// must outlive the reader's data, and whatever keeps a pointer into either
+// must let go of it before they go.
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,10 @@ public:
     const dslib::LevelData* data() const { return m_ok ? &m_level : nullptr; }
     // The last refusal's text (without the log prefix); empty after success.
     const std::string& error() const { return m_error; }
+    // Whether a spawn record's parameter block is one of this file's.
+    bool holdsParams(const void* params) const;
+    // Whether a layer record is one of this file's.
+    bool holdsLayer(const void* layer) const;
 
 private:
     friend class LevelFileReader;

@@ -34,21 +34,19 @@ GenericTrigger::GenericTrigger(const dslib::SpawnObject* spawn) : GameActor2D(sp
 
 CameraTrigger::CameraTrigger(const dslib::SpawnObject* spawn) : GenericTrigger(spawn)
 {
+    if (const TriggerParams* p = paramsOf(spawn)) {
+        if (p->biasFlag1) m_bias |= 0x2;
+        if (p->biasFlag2) m_bias |= 0x4;
+        if (p->biasFlag3) m_bias |= 0x8;
+        m_bias |= p->biasBits;
+    }
     init();
 }
 
 void CameraTrigger::update()
 {
     if (!m_triggered) return;
-    const TriggerParams* p = paramsOf(&getSpawnRecord());
-    std::uint8_t flags = 0;
-    if (p) {
-        if (p->biasFlag1) flags |= 0x2;
-        if (p->biasFlag2) flags |= 0x4;
-        if (p->biasFlag3) flags |= 0x8;
-        flags |= p->biasBits;
-    }
-    dslib::BroadcastMember<CameraBiasMsg>::broadcast(CameraBiasMsg{flags});
+    dslib::BroadcastMember<CameraBiasMsg>::broadcast(CameraBiasMsg{m_bias});
     m_triggered = false;
 }
 

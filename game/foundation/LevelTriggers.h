@@ -40,6 +40,11 @@ public:
     // When triggered: one camera-bias message (bit 1, 2, 3 for the three
     // flags, ORed with the bias bits), then no longer triggered.
     void update() override;
+
+private:
+    // The message, read from the record at construction: the record's
+    // parameters live in the level file, which may go before the trigger.
+    std::uint8_t m_bias = 0;
 };
 
 class CheckpointTrigger : public GenericTrigger {

@@ -137,6 +137,12 @@ bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded*
     // A header larger than the device can draw is refused before anything
     // is allocated for the picture.
     png_set_user_limits(png, CTexturePNG::kMaxSide, CTexturePNG::kMaxSide);
+    // Only the header, palette, transparency and image data make the
+    // pixels. Every other chunk (texts, suggested palettes, profiles, Exif
+    // and the like) is skipped through a small fixed buffer instead of being
+    // read whole into one sized by its length: libpng's own limit on that
+    // size only warns.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0;
@@ -187,6 +193,25 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
                       std::to_string(kMaxSide) + ")";
             return;
         }
+    }
+    // Every chunk up to the end chunk must lie inside the file. One that
+    // claims more is refused here, by name, before anything is sized by
+    // its length.
+    for (std::size_t at = 8; size - at >= 8;) {
+        const std::uint32_t length = be32(at);
+        const std::size_t left = size - at - 8;
+        if (length > 0x7FFFFFFFu || std::size_t(length) + 4 > left) {
+            std::string name;
+            for (std::size_t i = 4; i < 8; ++i) {
+                const unsigned char c = data[at + i];
+                name += c >= 0x21 && c <= 0x7E ? char(c) : '?';
+            }
+            m_error = "chunk " + name + " at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+                      " bytes, more than the file holds";
+            return;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
+        at += 12 + std::size_t(length);
     }
     Decoded decoded;
     if (!readPng(data, size, flipRows, &decoded)) {

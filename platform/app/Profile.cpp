@@ -15,12 +15,32 @@ namespace {
 
 Profile s_profile;
 std::string s_path;
+bool s_keepFile = false;  // the file had unreadable lines: changes hold for the run only
 
 std::string trim(const std::string& s) {
     std::size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
     std::size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+// Bytes of the file as they may be printed: anything but printable ASCII
+// (a terminal's escape sequences among them) as \xNN, and the backslash
+// doubled.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 bool parseInt(const std::string& text, long lo, long hi, long& out) {
@@ -40,60 +60,69 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
+    std::string first;  // the first unreadable line's fault
+    int unreadable = 0;
+    // An unreadable line is passed over: what it would set keeps what it had.
     auto fail = [&](const std::string& why) {
-        error = name + ":" + std::to_string(lineNo) + ": " + why;
-        return false;
+        if (unreadable++ == 0) first = name + ":" + std::to_string(lineNo) + ": " + why;
     };
     while (std::getline(in, raw)) {
         ++lineNo;
         std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos) return fail("expected \"key = value\"");
+        if (eq == std::string::npos) {
+            fail("expected \"key = value\"");
+            continue;
+        }
         std::string key = trim(line.substr(0, eq));
         std::string value = trim(line.substr(eq + 1));
         long n = 0;
         if (key == "player") {
-            if (!parseInt(value, 1, INT_MAX, n)) return fail("player must be a number from 1");
-            p.player = tPlayerID(n);
+            if (parseInt(value, 1, INT_MAX, n)) p.player = tPlayerID(n);
+            else fail("player must be a number from 1");
         } else if (key == "name") {
             p.name = value;
         } else if (key == "package") {
-            if (value.empty()) return fail("package must not be empty");
-            p.package = value;
+            if (!value.empty()) p.package = value;
+            else fail("package must not be empty");
         } else if (key == "locale") {
-            if (value.empty()) return fail("locale must not be empty");
-            p.locale = value;
+            if (!value.empty()) p.locale = value;
+            else fail("locale must not be empty");
         } else if (key == "grade") {
-            if (!parseInt(value, -2, 12, n)) return fail("grade must be a number from -2 to 12");
-            p.grade = S32(n);
+            if (parseInt(value, -2, 12, n)) p.grade = S32(n);
+            else fail("grade must be a number from -2 to 12");
         } else if (key == "grade_range") {
             std::istringstream v(value);
             std::string a, b, extra;
             long lo = 0, hi = 0;
-            if (!(v >> a >> b) || (v >> extra) || !parseInt(a, -2, 12, lo) || !parseInt(b, -2, 12, hi) || lo > hi)
-                return fail("grade_range must be two grades, lowest first");
-            p.gradeRange = tGradeRange{S32(lo), S32(hi)};
+            if ((v >> a >> b) && !(v >> extra) && parseInt(a, -2, 12, lo) && parseInt(b, -2, 12, hi) && lo <= hi)
+                p.gradeRange = tGradeRange{S32(lo), S32(hi)};
+            else
+                fail("grade_range must be two grades, lowest first");
         } else if (key == "cheats") {
             if (value == "on" || value == "yes" || value == "1" || value == "true") p.cheats = true;
             else if (value == "off" || value == "no" || value == "0" || value == "false") p.cheats = false;
-            else return fail("cheats must be on or off");
+            else fail("cheats must be on or off");
         } else if (key == "badge") {
-            if (!parseInt(value, 0, INT_MAX, n)) return fail("badge must be a number");
-            p.badges.push_back(U32(n));
+            if (parseInt(value, 0, INT_MAX, n)) p.badges.push_back(U32(n));
+            else fail("badge must be a number");
         } else if (key == "milestone") {
-            if (value.empty()) return fail("milestone must not be empty");
-            p.milestones.push_back(value);
+            if (!value.empty()) p.milestones.push_back(value);
+            else fail("milestone must not be empty");
         } else if (key == "download") {
-            if (value.empty()) return fail("download must name a folder");
-            p.downloads.push_back(value);
+            if (!value.empty()) p.downloads.push_back(value);
+            else fail("download must name a folder");
         } else if (key == "cyo_id") {
-            if (!parseInt(value, INT_MIN, INT_MAX, n)) return fail("cyo_id must be a number");
-            p.hasCyo = true;
-            p.cyoId = S32(n);
+            if (parseInt(value, INT_MIN, INT_MAX, n)) {
+                p.hasCyo = true;
+                p.cyoId = S32(n);
+            } else {
+                fail("cyo_id must be a number");
+            }
         } else if (key == "cyo_repeat") {
-            if (!parseInt(value, 1, 1000, n)) return fail("cyo_repeat must be a number from 1 to 1000");
-            p.cyoRepeat = S32(n);
+            if (parseInt(value, 1, 1000, n)) p.cyoRepeat = S32(n);
+            else fail("cyo_repeat must be a number from 1 to 1000");
         } else if (key == "cyo_item") {
             // "word" or "word status"
             CyoItemEntry item;
@@ -104,15 +133,22 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
             } else {
                 item.value = value;
             }
-            if (item.value.empty()) return fail("cyo_item must not be empty");
-            p.hasCyo = true;
-            p.cyoItems.push_back(item);
+            if (!item.value.empty()) {
+                p.hasCyo = true;
+                p.cyoItems.push_back(item);
+            } else {
+                fail("cyo_item must not be empty");
+            }
         } else {
-            return fail("unknown key \"" + key + "\"");
+            fail("unknown key \"" + printable(key) + "\"");
         }
     }
     *this = p;
-    return true;
+    if (unreadable == 0) return true;
+    error = first;
+    if (unreadable > 1)
+        error += " (and " + std::to_string(unreadable - 1) + " more unreadable line" + (unreadable > 2 ? "s" : "") + ")";
+    return false;
 }
 
 std::string Profile::Format() const {
@@ -143,20 +179,28 @@ Profile& CurrentProfile() { return s_profile; }
 bool LoadProfile(const std::string& path, std::string& error) {
     s_profile = Profile();
     s_path = path;
+    s_keepFile = false;
     if (path.empty()) return true;
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // absent: the defaults
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = path + ":0: cannot read the file";
-        return false;
-    }
-    return s_profile.Parse(text.str(), path, error);
+    std::string fault;
+    if (!in.good() && !in.eof())
+        fault = path + ":0: cannot read the file";
+    else if (s_profile.Parse(text.str(), path, fault))
+        return true;
+    // A profile the title cannot read whole still starts the title. The file
+    // is the parent's to mend, so it is never written over.
+    s_keepFile = true;
+    std::fprintf(stderr, "profile: %s; the defaults stand for what could not be read, and the file is left as it is\n",
+                 fault.c_str());
+    error.clear();
+    return true;
 }
 
 bool SaveProfile() {
-    if (s_path.empty()) return true;
+    if (s_path.empty() || s_keepFile) return true;
     std::FILE* f = fopenAtomic(s_path.c_str(), "w");
     if (!f) return false;
     std::string text = s_profile.Format();

@@ -30,7 +30,11 @@ struct Profile {
     S32 cyoRepeat = 1;
     std::vector<CyoItemEntry> cyoItems;
 
-    // Parses text; on failure error holds "<name>:<line>: <why>".
+    // Parses text, passing over the lines it cannot read (what they would
+    // set keeps the default, or an earlier line's value). False when there
+    // were such lines; error then holds "<name>:<line>: <why>" for the first,
+    // followed by " (and N more unreadable lines)" when there were more. A
+    // key is quoted with its unprintable bytes as \xNN.
     bool Parse(const std::string& text, const std::string& name, std::string& error);
     // The profile as file text, which Parse reads back to the same profile.
     std::string Format() const;
@@ -38,9 +42,13 @@ struct Profile {
 
 // The profile in use and the file it is kept in.
 Profile& CurrentProfile();
-// Reads path into the profile in use; an absent file gives the defaults.
+// Reads path into the profile in use; an absent file gives the defaults. A
+// file that cannot be read whole gives the defaults for what could not be
+// read, one line on standard error, and is never written back: the profile
+// still loads (true).
 bool LoadProfile(const std::string& path, std::string& error);
 // Writes the profile in use back to its file (atomically); false on failure.
+// A file that was not read whole is left as it is.
 bool SaveProfile();
 
 } // namespace platform

@@ -1,5 +1,5 @@
-// The player profile on any text: a profile that parses is written back and
-// reads again as the same profile.
+// The player profile on any text: what could be read of it (all of it or
+// not) is written back and reads again, whole, as the same profile.
 
 #include "FuzzHarness.h"
 
@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     platform::Profile profile;
     std::string error;
-    if (!profile.Parse(text, "fuzz", error))
-        return 0;
+    profile.Parse(text, "fuzz", error);
     const std::string written = profile.Format();
     platform::Profile again;
     if (!again.Parse(written, "written", error) || again.Format() != written || again.cyoRepeat != profile.cyoRepeat ||

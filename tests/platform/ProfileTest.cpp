@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -108,28 +109,69 @@ TEST_F(Profile, CreateYourOwnItemsKeepTheirStatus) {
     EXPECT_EQ(PXM::CCyo(0).GetStatus(0), 1);
 }
 
-TEST_F(Profile, AMalformedFileIsRefusedNamingFileAndLine) {
+TEST_F(Profile, AnUnreadableLineIsNamedOnceByFileAndLineAndTheRestStillStarts) {
+    const std::string tail = "; the defaults stand for what could not be read, and the file is left as it is\n";
     struct Case {
         const char* text;
-        const char* error;
+        const char* line;
     } cases[] = {
         {"grade 2\n", ":1: expected \"key = value\""},
         {"\nplayer = 0\n", ":2: player must be a number from 1"},
-        {"grade = two\n", ":1: grade must be"},
-        {"grade_range = 3 1\n", ":1: grade_range must be two grades"},
+        {"grade = two\n", ":1: grade must be a number from -2 to 12"},
+        {"grade_range = 3 1\n", ":1: grade_range must be two grades, lowest first"},
         {"cheats = maybe\n", ":1: cheats must be on or off"},
         {"colour = red\n", ":1: unknown key \"colour\""},
         {"badge = -3\n", ":1: badge must be a number"},
         {"milestone =\n", ":1: milestone must not be empty"},
+        {"grade = 99\nbadge = x\ncolour = red\n", ":1: grade must be a number from -2 to 12 (and 2 more unreadable lines)"},
+        // The file's bytes never reach the terminal raw.
+        {"\x1b]0;owned\x07\x1b[2J\xc3\xa9\\ = 1\n", ":1: unknown key \"\\x1B]0;owned\\x07\\x1B[2J\\xC3\\xA9\\\\\""},
     };
     for (const Case& c : cases) {
-        std::string path = m_dir / "bad.txt";
+        SCOPED_TRACE(c.text);
+        const std::string path = m_dir / "bad.txt";
         writeFile(path, c.text);
         platform::Config config = m_config;
         config.profilePath = path;
         std::string error;
-        EXPECT_FALSE(platform::Configure(config, error)) << c.text;
-        EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+        testing::internal::CaptureStderr();
+        const bool configured = platform::Configure(config, error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "profile: " + path + c.line + tail);
+        EXPECT_TRUE(configured) << error;
+    }
+}
+
+TEST_F(Profile, ADamagedFileGivesTheDefaultsForWhatCannotBeReadAndIsNeverWrittenOver) {
+    std::string noise(600, '\0');
+    std::uint32_t seed = 7;
+    for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+    struct Case {
+        const char* name;
+        std::string text;
+        int grade;
+        const char* player;
+        std::vector<U32> badges;
+    } cases[] = {
+        {"a grade out of range", "name = Ada\ngrade = 99\nbadge = 3\n", 1, "Ada", {3}},
+        {"random bytes", noise, 1, "Player", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        useProfile(c.text);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.rfind("profile: " + m_config.profilePath + ":", 0), 0u) << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        PXM::CPlayerProfile profile(1);
+        EXPECT_EQ(profile.GetGrade(), c.grade);
+        EXPECT_EQ(profile.GetName(), c.player);
+        EXPECT_EQ(profile.GetBadgeList(), c.badges);
+        EXPECT_EQ(PXM::CSystem().GetLocale(), "en-us");
+        // A badge earned now holds for the run; the file stays as the parent left it.
+        profile.AddBadge(20);
+        CMilestones::Instance()->Add("M9");
+        EXPECT_TRUE(profile.HasBadge(20));
+        EXPECT_EQ(readFile(m_config.profilePath), c.text);
     }
 }
 
@@ -257,7 +299,7 @@ TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder) {
 
 namespace {
 
-TEST(ProfileText, RandomTextIsReadOrRefusedNeverCrashes) {
+TEST(ProfileText, RandomTextIsReadAsFarAsItCanBeAndWritesBackWhole) {
     const std::string alphabet = "= \n#-0123456789playergradecheatsonbadgemilestonecyo_itemrange\t\r\x80";
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
@@ -265,12 +307,12 @@ TEST(ProfileText, RandomTextIsReadOrRefusedNeverCrashes) {
         for (char& c : text) c = alphabet[rng() % alphabet.size()];
         platform::Profile p;
         std::string error;
-        if (p.Parse(text, "r", error)) {
-            platform::Profile again;
-            EXPECT_TRUE(again.Parse(p.Format(), "f", error)) << error;
-        } else {
+        if (!p.Parse(text, "r", error)) {
             EXPECT_EQ(error.rfind("r:", 0), 0u) << error;
         }
+        // What was read, all of it or not, writes back to a file read whole.
+        platform::Profile again;
+        EXPECT_TRUE(again.Parse(p.Format(), "f", error)) << error;
     }
 }
 

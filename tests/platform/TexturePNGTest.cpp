@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <png.h>
 #include <zlib.h>
@@ -206,6 +209,70 @@ TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
     const std::vector<std::uint8_t> file = writeRawPng(largest);
     CTexturePNG png(file.data(), file.size());
     EXPECT_TRUE(png.IsValid()) << png.GetError();
+}
+
+// The process's peak resident memory in KiB since the last reset.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// `picture` with a chunk of the given kind and bytes after its header chunk.
+std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> picture, const char* kind,
+                                    const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> chunk;
+    const auto put32 = [&chunk](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) chunk.push_back(std::uint8_t(v >> (24 - 8 * k)));
+    };
+    put32(std::uint32_t(bytes.size()));
+    chunk.insert(chunk.end(), kind, kind + 4);
+    chunk.insert(chunk.end(), bytes.begin(), bytes.end());
+    put32(std::uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    picture.insert(picture.begin() + 33, chunk.begin(), chunk.end());
+    return picture;
+}
+
+TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim) {
+    RawPng small;
+    small.rows.assign(3, {1, 2, 3, 4});
+    const std::vector<std::uint8_t> good = writeRawPng(small);
+    ASSERT_GT(good.size(), 33u);
+    for (const char* kind : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"}) {
+        SCOPED_TRACE(kind);
+        // 45 bytes: the signature, the header chunk, and a chunk that claims
+        // 400 MB of which 4 bytes are there.
+        std::vector<std::uint8_t> file(good.begin(), good.begin() + 33);
+        const std::uint32_t claimed = 400000000;
+        for (int k = 0; k < 4; ++k) file.push_back(std::uint8_t(claimed >> (24 - 8 * k)));
+        file.insert(file.end(), kind, kind + 4);
+        file.insert(file.end(), {'a', 0, 'b', 'c'});
+        ASSERT_EQ(file.size(), 45u);
+        resetPeak();
+        const long before = peakKiB();
+        CTexturePNG png(file.data(), file.size());
+        const long grown = peakKiB() - before;
+        EXPECT_FALSE(png.IsValid());
+        EXPECT_EQ(png.GetError(), std::string("chunk ") + kind + " at byte 33 claims 400000000 bytes, more than the file holds");
+        EXPECT_LT(grown, 4096) << "KiB";
+    }
+    // A picture whose text chunk really holds 9 MB decodes, and the text is
+    // not read in: only the file itself is that large.
+    std::vector<std::uint8_t> text(9u << 20, 'x');
+    text[0] = 'k';
+    text[1] = 0;
+    const std::vector<std::uint8_t> large = withChunk(good, "tEXt", text);
+    resetPeak();
+    const long before = peakKiB();
+    CTexturePNG png(large.data(), large.size());
+    const long grown = peakKiB() - before;
+    ASSERT_TRUE(png.IsValid()) << png.GetError();
+    EXPECT_EQ(std::vector<std::uint8_t>(png.GetData(), png.GetData() + 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_LT(grown, 4096) << "KiB";
 }
 
 TEST(TexturePNG, DamagedPicturesAreRefusedOrDecodedWhole)

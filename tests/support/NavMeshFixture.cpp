@@ -1,6 +1,7 @@
 #include "support/NavMeshFixture.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -9,6 +10,11 @@ std::string gridObj(const std::vector<std::string>& rows, double cell)
     std::size_t width = 0;
     for (const std::string& r : rows)
         width = r.size() > width ? r.size() : width;
+    // A mesh file indexes its vertices in 16 bits.
+    const std::size_t vertices = (rows.size() + 1) * (width + 1);
+    if (vertices > 65536)
+        throw std::length_error("gridObj: " + std::to_string(vertices) +
+                                " vertices, more than the 65,536 a mesh file can index");
     std::string out = "# grid mesh\n";
     char line[128];
     for (std::size_t z = 0; z <= rows.size(); ++z)

@@ -9,7 +9,8 @@ namespace testsupport {
 
 // rows[z][x] is the cell from (x, z) to (x + 1, z + 1), in units of `cell`:
 // '.' land, '~' water, '#' a vertical (wall) face, anything else no face.
-// Faces follow row by row, each row from x 0 upward.
+// Faces follow row by row, each row from x 0 upward. A grid of more than
+// 65,536 vertices, which no mesh file can hold, throws std::length_error.
 std::string gridObj(const std::vector<std::string>& rows, double cell = 1.0);
 
 // A width x depth grid of land cells with wall cells in every other column

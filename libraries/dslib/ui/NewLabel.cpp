@@ -102,6 +102,53 @@ void NewLabel::setLayoutBox(int width, int height)
     overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
 }
 
+void NewLabel::alignOverlay()
+{
+    // The alignment half of reposition, for the placings of the layout keys.
+    FontOverlay* overlay = getOverlay();
+    if (!overlay)
+        return;
+    const bool parent = getParent() != nullptr;
+    switch (m_horAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
+        break;
+    case PARENT_CENTER:
+        if (parent)
+            setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
+        break;
+    default: break;
+    }
+    switch (m_verAlign)
+    {
+    case LEFT_OR_TOP:
+    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
+    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
+    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
+    case PARENT_LEFT_OR_TOP:
+    case INNER_PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
+        break;
+    case PARENT_RIGHT_OR_BOTTOM:
+        if (parent)
+            setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
+        break;
+    default: break; // vertical "parent center" keeps the alignment it had
+    }
+}
+
 void NewLabel::reposition()
 {
     FontOverlay* overlay = getOverlay();
@@ -285,22 +332,59 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
     if (!NewPanel::assignFromJsonData(value))
         return 0;
     bool wrap = false, clip = false;
+    // A font that brought a new overlay leaves it with its default alignment
+    // until the next key that places the text. Otherwise the keys that place
+    // the text without changing an alignment value leave the bits as they
+    // are.
+    bool realign = false;
+    const auto placeOnNewOverlay = [&] {
+        if (realign)
+            alignOverlay();
+        realign = false;
+    };
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
         {
             const std::string_view hor = align[0u].asStringView(), ver = align[1u].asStringView();
+            // The words re-align the overlay at once, as every key that
+            // places the text does: an axis whose final value sets no
+            // alignment (vertical "parent center", a parent form without a
+            // parent) keeps what an earlier word or pass set. While the bits
+            // hold the current values, placing after each matching word
+            // leaves them as one placing after the last does; only on a
+            // new overlay does the order of the words matter. Only the
+            // alignment bits can differ between placings, so the offsets
+            // are worked out once, at the end.
+            bool matched = false;
             for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
             {
                 if (hor == w.word)
+                {
                     m_horAlign = w.value;
+                    matched = true;
+                    if (realign)
+                        alignOverlay();
+                }
                 if (ver == w.word)
+                {
                     m_verAlign = w.value;
+                    matched = true;
+                    if (realign)
+                        alignOverlay();
+                }
+            }
+            if (matched)
+            {
+                alignOverlay();
+                realign = false;
             }
         }
         if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue())
         {
+            const FontOverlay* before = getOverlay();
             m_text.setFont(font.asString().c_str(), true);
             m_text.setColor(getColor());
+            realign = realign || getOverlay() != before;
         }
         if (const Json::JsonValue& text = v.getByHash(textHash); !text.isEmptyValue())
         {
@@ -314,6 +398,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 overlay->setText(shown.c_str());
                 overlay->setTextOffset(0);
             }
+            placeOnNewOverlay();
         }
         FontOverlay* overlay = getOverlay();
         if (const Json::JsonValue& kerning = v.getByHash(kerningHash); !kerning.isEmptyValue() && overlay)
@@ -333,6 +418,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 const basic_sBox<int> P = getParent()->getBoundingBox();
                 setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
             }
+            placeOnNewOverlay();
         }
         if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize)
         {
@@ -341,6 +427,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             if (width < 0 || height < 0)
                 DSLIB_DATA_LOG("NewLabel: negative \"size\" %d x %d taken as 1\n", width, height);
             setLayoutBox(width <= 0 ? 1 : width, height <= 0 ? 1 : height);
+            placeOnNewOverlay();
         }
     });
     if (FontOverlay* overlay = getOverlay())
@@ -351,8 +438,8 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             overlay->flags |= FontOverlay::FLAG_PAGE;
         overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
     }
-    // Placing depends only on the final alignment, text, box and parent, so
-    // the label is placed once, after every pass, not after each key.
+    // The offsets depend only on the final alignment, text, box and parent,
+    // so the text is positioned once, after every pass.
     reposition();
     return 1;
 }

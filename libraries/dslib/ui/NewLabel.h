@@ -84,6 +84,9 @@ public:
 private:
     void construct(const std::wstring& text, const std::string& backgroundName, int backgroundOpacity);
     void setLayoutBox(int width, int height);
+    // Sets the overlay's alignment bits for the two alignment values, on each
+    // axis whose value sets one (the first half of a placing).
+    void alignOverlay();
 
     FontObject m_text;
     HorAlign m_horAlign;

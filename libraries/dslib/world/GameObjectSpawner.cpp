@@ -1,5 +1,6 @@
 #include "dslib/world/GameObjectSpawner.h"
 
+#include "dslib/data/DataLog.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/world/LevelData.h"
 
@@ -25,15 +26,23 @@ void GameObjectSpawner::loadLevel(const LevelData* data)
         const SpawnGroup& group = data->spawnGroups[g];
         if (!group.objects)
             continue;
-        // The count is the group's number of records, not of slots: a record
-        // that spans several slots is still one spawn, and the ones after it
-        // follow it. The walk advances by what each spawn consumed, in whole
-        // native slots.
+        // The group's data is its count of native slots, one per record of
+        // the file. A record may report that it used several: the walk goes
+        // on after what it used, and ends at the group's end, whatever a
+        // record reports.
         constexpr std::size_t slot = sizeof(SpawnObject);
-        const SpawnObject* next = group.objects;
-        for (std::uint32_t i = 0; i < group.count; ++i) {
-            const std::size_t used = spawnObject(next);
-            next += used == 0 ? 1 : (used + slot - 1) / slot;
+        std::uint32_t at = 0;
+        while (at < group.count) {
+            const std::size_t used = spawnObject(group.objects + at);
+            const std::size_t slots = used == 0 ? 1 : (used + slot - 1) / slot;
+            if (slots > group.count - at) {
+                DSLIB_DATA_LOG("GameObjectSpawner: group %u: the record in slot %u reports %zu bytes, past the "
+                               "group's end (%u slots); the rest of the group is skipped\n",
+                               static_cast<unsigned>(g), static_cast<unsigned>(at), used,
+                               static_cast<unsigned>(group.count));
+                break;
+            }
+            at += static_cast<std::uint32_t>(slots);
         }
     }
 }

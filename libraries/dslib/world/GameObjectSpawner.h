@@ -24,8 +24,9 @@ public:
     // slots here are native SpawnObject records: a size that is not a whole
     // number of them is rounded up to the next slot boundary, and 0 moves on
     // by one slot, so a walk never stalls and never reads between slots.
-    // A group's count is its number of records: the walk calls this once per
-    // record, and the group's slots must hold what the calls consume.
+    // A group holds its count of slots, and the walk never leaves them: a
+    // record that reports more than is left ends the group's walk, with one
+    // log line.
     virtual std::size_t spawnObject(const SpawnObject* record) = 0;
 
     // The spawner owns the object from now on.

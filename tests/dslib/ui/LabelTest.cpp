@@ -129,6 +129,82 @@ TEST_F(LabelTest, AlignmentWordsSizesAndOverflow) {
     EXPECT_EQ(l->getColor(), 0xFFFF);
 }
 
+TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarlierWord) {
+    // Vertical "parent center", and the parent forms without a parent, set no
+    // alignment: what the words before them set stays.
+    struct Case {
+        const char* name;
+        bool inParent;
+        const char* json;
+        std::uint8_t h, v;
+    };
+    const Case cases[] = {
+        {"parent center after an inherited centre", true,
+         R"({"inheritable": {"textAlignment": ["left or top", "center"]},
+             "textAlignment": ["parent center", "parent center"]})",
+         H_CENTRE, V_CENTRE},
+        {"parent left or top without a parent", false,
+         R"({"inheritable": {"textAlignment": ["center", "right or bottom"]},
+             "textAlignment": ["parent left or top", "parent left or top"]})",
+         H_CENTRE, V_BOTTOM},
+        {"parent right or bottom without a parent", false,
+         R"({"inheritable": {"textAlignment": ["right or bottom", "center"]},
+             "textAlignment": ["parent right or bottom", "parent right or bottom"]})",
+         H_RIGHT, V_CENTRE},
+        {"inner parent right or bottom without a parent", false,
+         R"({"inheritable": {"textAlignment": ["center", "center"]},
+             "textAlignment": ["inner parent right or bottom", "inner parent right or bottom"]})",
+         H_CENTRE, V_CENTRE},
+        {"parent center without a parent", false,
+         R"({"inheritable": {"textAlignment": ["right or bottom", "right or bottom"]},
+             "textAlignment": ["parent center", "parent center"]})",
+         H_RIGHT, V_BOTTOM},
+    };
+    parent.setBoundingBox(pxBox(10, 20, 110, 80));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto l = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
+        if (c.inParent)
+            parent.add(l.get());
+        const Json::JsonValue v = testsupport::parseJson(c.json);
+        ASSERT_EQ(l->assignFromJsonData(&v), 1);
+        EXPECT_EQ(hAlign(*l), c.h);
+        EXPECT_EQ(vAlign(*l), c.v);
+        if (c.inParent)
+            parent.remove(l.get());
+    }
+    // A label whose font arrives with its layout gets a new overlay, which
+    // keeps its default alignment until a key places the text.
+    const Case late[] = {
+        {"placed by its text", false,
+         R"({"inheritable": {"font": "fonts/test", "text": "X"},
+             "textAlignment": ["parent center", "parent center"]})",
+         H_RIGHT, V_BOTTOM},
+        {"placed after each word, in table order", false,
+         R"({"inheritable": {"font": "fonts/test"}, "textAlignment": ["parent center", "parent center"]})", H_LEFT,
+         V_BOTTOM},
+    };
+    for (const Case& c : late) {
+        SCOPED_TRACE(c.name);
+        NewLabel fontless("fonts/none", L"AB", NewLabel::RIGHT_OR_BOTTOM, NewLabel::RIGHT_OR_BOTTOM, "", 4096, false);
+        ASSERT_EQ(fontless.getOverlay(), nullptr);
+        const Json::JsonValue v = testsupport::parseJson(c.json);
+        ASSERT_EQ(fontless.assignFromJsonData(&v), 1);
+        ASSERT_NE(fontless.getOverlay(), nullptr);
+        EXPECT_EQ(hAlign(fontless), c.h);
+        EXPECT_EQ(vAlign(fontless), c.v);
+    }
+    // The offsets are those of the final words: centred on the parent's box.
+    auto l = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
+    parent.add(l.get());
+    const Json::JsonValue v = testsupport::parseJson(R"({"size": [40, 12],
+        "inheritable": {"textAlignment": ["left or top", "center"]},
+        "textAlignment": ["parent center", "parent center"]})");
+    l->assignFromJsonData(&v);
+    EXPECT_EQ(l->getFontObject().getPosition(), px(10 + 30, 20 + 25));
+    parent.remove(l.get());
+}
+
 TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents) {
     testsupport::SpriteFrameSpec f;
     f.width = 30;

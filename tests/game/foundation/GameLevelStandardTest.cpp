@@ -17,6 +17,7 @@
 #include "dslib/render/Wiper.h"
 #include "dslib/world/GameObject.h"
 #include "game/foundation/GameLevelStandard.h"
+#include "game/foundation/LevelTriggers.h"
 #include "lib/LevelSource.h"
 #include "port/Display.h"
 
@@ -316,6 +317,44 @@ floor 0 200 1600 200
                                              dslib::basic_sVector<int>::fromRaw(120 << 12, 210 << 12, 0));
         EXPECT_EQ(table.vectorCollision->checkForCollision(atFloor, dslib::CollisionVector::TYPES_ALL), step.floor);
     }
+}
+
+TEST_F(StandardLevel, NothingKeepsPointingIntoALevelFileOnceItIsGone)
+{
+    // A camera trigger spawned from the file outlives it: it keeps its bias
+    // and lets go of the file's parameter block.
+    GameLevelStandard& l = build("level 1600 272\nspawn 5 100 200 40 101 1 0 1 1\n");
+    auto* trigger = dynamic_cast<game::CameraTrigger*>(l.spawn(&l.getLevelData()->spawnGroups[0].objects[0]));
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_NE(trigger->getSpawnRecord().params, nullptr);
+    l.setLevel(addLevel("level 800 400\n").c_str());
+    EXPECT_EQ(trigger->getSpawnRecord().params, nullptr);
+    trigger->setTriggered(true);
+    trigger->update();
+    EXPECT_EQ(l.m_cameraBias, 0x0B);
+
+    // A level destroyed while its layers are configured takes them with it:
+    // the table, the map layers filled from its records and the tilesets
+    // they name. A level built after it configures its own.
+    const std::string layered = addLevel(R"(level 1600 272 main=1
+tileset a 0 "a.bin"
+layer "far.map" tileset=a priority=3
+layer "main.map" tileset=a priority=1 wrap=1
+)");
+    level = std::make_unique<GameLevelStandard>(layered.c_str());
+    ASSERT_EQ(table.bgManager->getEntryCount(), 2u);
+    ASSERT_GT(table.tilesetManager->getTilesetCount(), 0u);
+    level.reset();
+    EXPECT_EQ(table.bgManager->getEntryCount(), 0u);
+    EXPECT_EQ(table.tilesetManager->getTilesetCount(), 0u);
+    for (unsigned i = 0; i < dslib::Background::LAYER_COUNT; ++i) {
+        EXPECT_EQ(table.background->getLayer(i).getRecord(), nullptr) << i;
+        EXPECT_EQ(table.background->getLayer(i).getTileset(), nullptr) << i;
+    }
+    level = std::make_unique<GameLevelStandard>(addLevel("level 800 400\nlayer \"sky.map\" priority=2\n").c_str());
+    ASSERT_EQ(table.bgManager->getEntryCount(), 1u);
+    EXPECT_EQ(level->getLayerHandle(0), 0);
+    EXPECT_EQ(table.bgManager->getBGLayerData(0), &level->getLevelData()->layers[0]);
 }
 
 namespace {

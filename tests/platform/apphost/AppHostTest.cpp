@@ -189,7 +189,6 @@ TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor) {
 
 TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
     writeFile(m_dir / "bad-input.txt", "1 down 5 5\n2 jump\n");
-    writeFile(m_dir / "bad-profile.txt", "grade = 2\nbadge = lots\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -199,7 +198,6 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
         {{"--title", PLATFORM_LIBRARY_PATH}, 1, "has no CreateApp"},
         {{"--input", m_dir / "bad-input.txt"}, 1, "bad-input.txt:2: unknown action \"jump\""},
         {{"--input", m_dir / "no-such-input.txt"}, 1, "no-such-input.txt:0: cannot open"},
-        {{"--profile", m_dir / "bad-profile.txt"}, 1, "bad-profile.txt:2: badge must be a number"},
         {{"--frames", "many"}, 2, "--frames needs a number"},
         {{"--bogus"}, 2, "unknown option --bogus"},
         {{"--screen", "480"}, 2, "--screen needs a size such as 480x272"},
@@ -215,6 +213,24 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
         EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+}
+
+TEST_F(AppHost, ADamagedProfileStillStartsTheTitleSaysSoOnceAndIsLeftAsItIs) {
+    const std::string text = "grade = 2\nbadge = lots\n\x1b[2Jgrade = 99\n";
+    writeFile(m_dir / "bad-profile.txt", text);
+    std::vector<std::string> args = baseArgs();
+    for (const std::string& a : {std::string("--profile"), m_dir / "bad-profile.txt", std::string("--frames"),
+                                 std::string("5")})
+        args.push_back(a);
+    testsupport::CommandRun run = runAppHost(args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string line = "profile: " + (m_dir / "bad-profile.txt") +
+                             ":2: badge must be a number (and 1 more unreadable line); the defaults stand for what "
+                             "could not be read, and the file is left as it is\n";
+    EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("profile:", run.output.find(line) + 1), std::string::npos) << "once: " << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "no raw escape";
+    EXPECT_EQ(readFile(m_dir / "bad-profile.txt"), text);
 }
 
 } // namespace

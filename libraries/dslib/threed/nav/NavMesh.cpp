@@ -2,6 +2,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/BinaryResource.h"
+#include "dslib/data/DataLog.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/threed/nav/NavMath.h"
 
@@ -110,6 +111,7 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
     std::vector<FaceLine> faceLines;
     std::vector<std::int64_t> numbers;
     NavMeshFace::TerrainType terrain = NavMeshFace::LAND;
+    std::size_t vertexLines = 0;
     std::string line;
     line.reserve(256);
     for (const char* p = begin; p && p < end;) {
@@ -125,7 +127,7 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
         if (line.empty())
             continue;
         if (line[0] == 'v') {
-            if (m_vertices.size() >= MAX_VERTICES)
+            if (++vertexLines > MAX_VERTICES)
                 continue;
             const std::size_t y = line.find(' ', 3);
             const std::size_t z = y == std::string::npos ? y : line.find(' ', y + 1);
@@ -147,6 +149,14 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
         } else if (line.compare(0, 6, "usemtl") == 0) {
             terrain = terrainOf(line.size() > 7 ? line.substr(7) : std::string());
         }
+    }
+
+    if (vertexLines > MAX_VERTICES) {
+        // Part of such a mesh would be a mesh with holes where nobody put any.
+        DSLIB_DATA_LOG("NavMesh: %zu vertices, more than the %zu its 16-bit indices reach; the mesh is refused\n",
+                       vertexLines, MAX_VERTICES);
+        m_vertices.clear();
+        faceLines.clear();
     }
 
     std::size_t faceCount = 0, edgeCount = 0;

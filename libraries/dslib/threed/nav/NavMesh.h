@@ -18,9 +18,10 @@
 //   anything else   ignored.
 // Input outside the subset fails softly: a face naming a vertex number the
 // file does not define, or with fewer than three vertices, is left out; a
-// vertex line with missing values reads them as 0. The mesh writes no
-// messages. Islands are numbered 1 to 255; faces beyond the 255th island get
-// none (0), as wall faces do.
+// vertex line with missing values reads them as 0. Vertex indices are 16-bit:
+// a file of more than 65,536 vertex lines is refused whole (an empty mesh),
+// with the one message the mesh writes. Islands are numbered 1 to 255; faces
+// beyond the 255th island get none (0), as wall faces do.
 
 #include "dslib/core/Box.h"
 #include "dslib/threed/nav/NavMeshCollision.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "support/ResourceServices.h"
 
@@ -113,6 +114,46 @@ TEST(NavMeshLoadTest, AGridLikeMeshFloodsEachFaceOnceAndLoadsInLinearTime)
     const double small = timed(40);
     const double large = timed(126); // about ten times the faces
     EXPECT_LT(large, 30 * small + 0.5) << small << " s for 1,600 faces, " << large << " s for 15,876";
+}
+
+TEST(NavMeshLoadTest, AMeshBeyondTheReachOfItsSixteenBitIndicesIsRefusedWhole)
+{
+    // `vertices` vertex lines: a unit square at x 0 first, one at x 2 last,
+    // unused ones between; one face on each square.
+    const auto mesh = [](std::size_t vertices) {
+        const std::string square = "v  0 0 0\nv  0 0 1\nv  1 0 1\nv  1 0 0\n";
+        std::string text = square;
+        for (std::size_t i = 8; i < vertices; ++i)
+            text += "v  9 0 9\n";
+        text += "v  2 0 0\nv  2 0 1\nv  3 0 1\nv  3 0 0\nf 1 2 3 4\n";
+        const std::string n = std::to_string(vertices);
+        text += "f " + std::to_string(vertices - 3) + " " + std::to_string(vertices - 2) + " " +
+                std::to_string(vertices - 1) + " " + n + "\n";
+        return text;
+    };
+    struct Case {
+        std::size_t vertices, faces;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {65536, 2, ""},
+        {65537, 0, "NavMesh: 65537 vertices, more than the 65536 its 16-bit indices reach; the mesh is refused\n"},
+        {150544, 0, "NavMesh: 150544 vertices, more than the 65536 its 16-bit indices reach; the mesh is refused\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vertices);
+        const std::string text = mesh(c.vertices);
+        testing::internal::CaptureStdout();
+        const auto loaded = meshOf(text);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(loaded->getFaces().size(), c.faces);
+        EXPECT_EQ(loaded->getVertices().size(), c.faces ? c.vertices : 0u);
+        EXPECT_EQ(loaded->faceContainingPoint(at(0.5, 0.5)) != nullptr, c.faces != 0);
+        EXPECT_EQ(loaded->faceContainingPoint(at(2.5, 0.5)) != nullptr, c.faces != 0);
+    }
+    // The grid writer makes no file that the mesh would refuse.
+    EXPECT_NO_THROW(testsupport::gridObj({std::string(32767, '.')}));
+    EXPECT_THROW(testsupport::gridObj({std::string(32768, '.')}), std::length_error);
 }
 
 TEST(NavMeshLoadTest, IslandsStopAt255)
