@@ -1,7 +1,8 @@
 #pragma once
 
-// Game states and their registry. Each state's source file registers the
-// state while the library loads:
+// Game states and their registry. Each of the engine's states registers
+// itself in its source file while the library loads (the title registers its
+// own in one call at start-up, game::registerTitleStates):
 //
 //   const dslib::GameStateID MyState::ID = dslib::GameState::initAndGetId<MyState>(false, "MyState");
 //
