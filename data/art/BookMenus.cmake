@@ -41,14 +41,16 @@ endfunction()
 
 set(LOOPING "param looping byte 1 key -1 -1")
 
-# The book: its page, crowns, spotlight and the pixel stretched into a veil.
-foreach(static IN ITEMS crown spotlight pixel book_page menu_page menu_page_wide selection button)
+# The book: its page, crowns, spotlight, the pixel stretched into a veil and
+# the card the letter's page stands on above the veil.
+foreach(static IN ITEMS crown spotlight pixel book_page popup_panel menu_page menu_page_wide selection button)
   bookmenu_picture(${static} ${static}.svg)
 endforeach()
 bookmenu_sprite(ui/book/page FRAMES book_page)
 bookmenu_sprite(ui/book/crown FRAMES crown)
 bookmenu_sprite(ui/book/spotlight FRAMES spotlight)
 bookmenu_sprite(ui/book/coverPixel FRAMES pixel)
+bookmenu_sprite(ui/book/popupPanel FRAMES popup_panel)
 bookmenu_sprite(ui/menus/page FRAMES menu_page)
 # The tablet's page: the panel spans its wider screen.
 bookmenu_sprite(ui/menus/pageWide FRAMES menu_page_wide)

@@ -1,7 +1,8 @@
 // The tracing machine's belt as the data build rendered it: the letters that
 // ride it (the medium coloured glyphs) must stand out from the belt and from
-// the wall behind them, at least 3:1 by the WCAG contrast ratio, so that a
-// child sees every letter there is to tap.
+// the wall behind them, at least 3:1 by the WCAG contrast ratio in every frame
+// of their riding animation, so that a child sees every letter there is to
+// tap. (A tapped letter then fades away: that is the tap's answer.)
 //
 // A letter is told from its ground by its edge: the opaque pixels next to
 // transparent ones (the outline, or the fill where a letter has none). The
@@ -91,16 +92,17 @@ std::pair<double, int> edgeLuminance(const Image& image, int fx, int fy, int fw,
 
 struct BeltLetter {
     std::string sprite, png;
-    int x = 0, y = 0, w = 0, h = 0;
+    int frame = 0, x = 0, y = 0, w = 0, h = 0;
 };
 
-// The first frame of every belt letter, from the glyph sprites' mkrdt source.
+// Every frame of every belt letter, from the glyph sprites' mkrdt source.
 std::vector<BeltLetter> readBeltLetters()
 {
     std::vector<BeltLetter> letters;
     std::ifstream in(GLYPHMILL_GLYPH_BUILD_DIR "/glyphs.txt");
     std::string line, sprite;
-    bool wanted = false, first = false;
+    bool wanted = false;
+    int frame = 0;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string kind;
@@ -109,14 +111,14 @@ std::vector<BeltLetter> readBeltLetters()
             words >> sprite;
             wanted = sprite.rfind("objects/letters/mediumColoredLetters/", 0) == 0 &&
                      sprite.size() > 8 && sprite.compare(sprite.size() - 8, 8, "_idle_up") == 0;
-            first = true;
-        } else if (kind == "frame" && wanted && first) {
+            frame = 0;
+        } else if (kind == "frame" && wanted) {
             BeltLetter l;
             l.sprite = sprite;
+            l.frame = frame++;
             std::string part;
             words >> l.png >> part >> l.x >> l.y >> l.w >> l.h;
             letters.push_back(l);
-            first = false;
         }
     }
     return letters;
@@ -137,12 +139,15 @@ TEST(BeltContrast, EveryBeltLetterStandsOutFromTheBeltAndTheWallBehindIt)
     const double beltL = luminance(beltColour), wallL = luminance(wallColour);
 
     const std::vector<BeltLetter> letters = readBeltLetters();
-    ASSERT_EQ(letters.size(), 52u) << "every capital and small letter rides the belt";
+    std::map<std::string, int> frames;
+    for (const BeltLetter& l : letters)
+        ++frames[l.sprite];
+    ASSERT_EQ(frames.size(), 52u) << "every capital and small letter rides the belt";
     std::map<std::string, Image> pictures;
     double worst = 100.0;
     std::string worstName;
     for (const BeltLetter& l : letters) {
-        SCOPED_TRACE(l.sprite);
+        SCOPED_TRACE(l.sprite + " frame " + std::to_string(l.frame));
         auto it = pictures.find(l.png);
         if (it == pictures.end()) {
             Image image;
@@ -156,7 +161,7 @@ TEST(BeltContrast, EveryBeltLetterStandsOutFromTheBeltAndTheWallBehindIt)
         EXPECT_GE(onWall, 3.0) << "against the wall " << hex(wallColour);
         if (std::min(onBelt, onWall) < worst) {
             worst = std::min(onBelt, onWall);
-            worstName = l.sprite;
+            worstName = l.sprite + " frame " + std::to_string(l.frame);
         }
     }
     RecordProperty("worst_contrast", std::to_string(worst) + " " + worstName);

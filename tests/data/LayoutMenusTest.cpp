@@ -254,6 +254,12 @@ TEST_F(DemoLayouts, DebugMenuTextsStayInsideTheirFrames)
         {"autoLevel", {"AUTO_LEVEL_ON", "AUTO_LEVEL_OFF"}},
         {"showMeterPoints", {"SHOW_POINTS_ON", "SHOW_POINTS_OFF"}},
         {"fullCutscene", {"SHORT_CUTSCENES", "FULL_CUTSCENES"}},
+        // The captions of the buttons and of the unlock toggle.
+        {"nextMachineText", {"DEBUG_NEXT_MACHINE"}},
+        {"letterModeText", {"DEBUG_LETTER_MODE"}},
+        {"subLevelModeText", {"DEBUG_SUBLEVEL_MODE"}},
+        {"startMachineText", {"DEBUG_START_MACHINE"}},
+        {"unlockAllLettersText", {"DEBUG_UNLOCK_ALL"}},
     };
     DemoMenu menu("Debug");
     ASSERT_TRUE(menu.isInitialised());

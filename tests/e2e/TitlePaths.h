@@ -33,7 +33,7 @@ constexpr int kStartX = 160, kStartY = 110;
 constexpr int kBadgesX = 60, kBadgesY = 188;
 constexpr int kMicromodsX = 126, kMicromodsY = 188;
 constexpr int kCreditsX = 192, kCreditsY = 188;
-constexpr int kDebugX = 298, kDebugY = 18;
+constexpr int kDebugX = 290, kDebugY = 116;
 // The back button of the paged menus and of the debug menu's start button.
 constexpr int kBackX = 300, kBackY = 220;
 constexpr int kStartMachineX = 230, kStartMachineY = 220;

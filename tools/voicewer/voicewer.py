@@ -8,7 +8,9 @@ machines (TW_DS_<Word>, PW_DS_<picture>, said by their host), is recognised by
 pocketsphinx (Debian packages pocketsphinx and pocketsphinx-en-us: its US
 English acoustic model) with a bigram language model made from the script
 itself, so the recogniser knows the words and phrases the title says and is
-judged only on how clearly they are said. The error of a line is the word
+judged only on how clearly they are said; with --general it uses the
+model's own general US English language model and dictionary instead, as a
+listener who does not know the script would. The error of a line is the word
 edit distance between the script and what was recognised; a speaker's rate is
 the sum of its lines' errors over the sum of their words (a line said by
 several speakers at once counts for each of them).
@@ -18,6 +20,10 @@ project's set-up installs. Run by hand after the data build:
 
   tools/voicewer/voicewer.py --audio build/install/audio \\
       --mkvoice build/tools/mkvoice/mkvoice --work /tmp/voicewer
+
+The recogniser carries its loudness normalisation from one line to the next
+within each of the --jobs batches, so a rate moves by a few hundredths with
+the number of jobs: compare measures made with the same --jobs.
 
 --speakers FILE says every line afresh in the voices of FILE (a speakers.txt
 to try) instead of reading the built files; --only NAME measures only the
@@ -146,9 +152,9 @@ def edits(ref, hyp):
     return d[len(hyp)]
 
 
-def recognise(files, model, work, jobs):
-    """name -> recognised words, for name -> sound file (MODEL: the folder of
-    the script's dictionary and language model)."""
+def recognise(files, lm, work, jobs):
+    """name -> recognised words, for name -> sound file (LM: the language
+    model and its dictionary)."""
     wavs = os.path.join(work, "wav16")
     os.makedirs(wavs, exist_ok=True)
 
@@ -165,7 +171,7 @@ def recognise(files, model, work, jobs):
         with open(ctl, "w") as f:
             f.write("".join(n + "\n" for n in names[k::jobs]))
         subprocess.run(["pocketsphinx_batch", "-hmm", os.path.join(MODEL, "en-us"),
-                        "-lm", os.path.join(model, "script.lm"), "-dict", os.path.join(model, "script.dict"),
+                        "-lm", lm[0], "-dict", lm[1],
                         "-cepdir", wavs, "-cepext", ".wav", "-adcin", "yes", "-adchdr", "44",
                         "-ctl", ctl, "-hyp", hyp], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         out = {}
@@ -225,6 +231,8 @@ def main():
     ap.add_argument("--mkvoice", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--only", help="only the lines this speaker says")
+    ap.add_argument("--general", action="store_true",
+                    help="recognise with the model's general language model, not the script's")
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
     if not a.audio and not a.speakers:
@@ -232,6 +240,10 @@ def main():
     os.makedirs(a.work, exist_ok=True)
     items = script(a.source)
     refs = language_model(items, a.work)
+    if a.general:
+        lm = (os.path.join(MODEL, "en-us.lm.bin"), os.path.join(MODEL, "cmudict-en-us.dict"))
+    else:
+        lm = (os.path.join(a.work, "script.lm"), os.path.join(a.work, "script.dict"))
     if a.only:
         items = [it for it in items if a.only in it[1].split("+")]
 
@@ -244,10 +256,10 @@ def main():
         files = speak(items, lambda who: table[who], os.path.join(a.work, "voices"), a.mkvoice, a.jobs)
     else:
         files = {n: os.path.join(a.audio, n + ".ogg") for n, _, _ in items}
-    voiced = rates(items, refs, recognise(files, a.work, os.path.join(a.work, "voices"), a.jobs))
+    voiced = rates(items, refs, recognise(files, lm, os.path.join(a.work, "voices"), a.jobs))
 
     plain_files = speak(items, lambda who: PLAIN, os.path.join(a.work, "plain"), a.mkvoice, a.jobs)
-    plain = rates(items, refs, recognise(plain_files, a.work, os.path.join(a.work, "plain"), a.jobs))
+    plain = rates(items, refs, recognise(plain_files, lm, os.path.join(a.work, "plain"), a.jobs))
 
     print("%-8s %6s %13s %6s" % ("speaker", "words", "own voice", "plain"))
     worse = []

@@ -269,14 +269,8 @@ namespace {
 // screen, then a tap on the real input path.
 TEST_F(CreditsRoll, TheDemoDataRollScrollsUpAndATapLeavesIt)
 {
-    const std::filesystem::path archive = std::filesystem::path(GLYPHMILL_INSTALL_DATA_DIR) / "fs.arc";
-    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "the demo data is not built";
-    // Plain files are read from the built install folder during this test.
-    struct Root {
-        Root() { DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/"); }
-        ~Root() { DSLIBI_InitFS(nullptr); }
-    } root;
-    ASSERT_TRUE(the.fileMan->registerArchive("/fs.arc", true));
+    // The archive and the sprites: the roll is seen over its backdrop.
+    if (!useBuiltData()) GTEST_SKIP() << "the demo data is not built";
     auto* pen = new testsupport::ScriptedPen();
     the.input->registerInputSource(Ref<dslib::InputSource>(pen));
     // The engine's first frame of a test measures its time from wherever the
