@@ -58,7 +58,7 @@ const Scene kScenes[] = {
     {"ball machine", "line", 4470, 13883612, 0.60},
     {"alphabet book", "line", 6000, 25299207, 0.50},
     {"letter reveal", "line", 6990, 8545674, 0.50},
-    {"letter reveal's smoke", "line", 7400, 18700000, 0.50},
+    {"letter reveal under its smoke", "line", 7400, 18700000, 0.50},
     {"tracing machine", "tracing", 1290, 8701358, 0.60},
 };
 
@@ -228,8 +228,8 @@ int main(int argc, char** argv)
 
     bool missed = false;
     for (const Scene& s : kScenes) {
-        std::printf("goal: the %s's whole frame at most %.2f of its instructions before (%.2f M)\n", s.name, s.goal,
-                    s.before / 1e6);
+        std::printf("goal: a whole frame of the %s at most %.2f of its instructions before (%.2f M)\n", s.name,
+                    s.goal, s.before / 1e6);
         const auto& found = counts[s.run];
         const auto it = found.find(s.first);
         if (it == found.end()) {
