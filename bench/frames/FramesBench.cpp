@@ -58,7 +58,7 @@ const Scene kScenes[] = {
     {"ball machine", "line", 4470, 13883612, 0.60},
     {"alphabet book", "line", 6000, 25299207, 0.50},
     {"letter reveal", "line", 6990, 8545674, 0.50},
-    {"letter reveal under its smoke", "line", 7400, 18700000, 0.50},
+    {"letter reveal under its smoke", "line", 7400, 23596751, 0.50},
     {"tracing machine", "tracing", 1290, 8701358, 0.60},
 };
 
