@@ -13,6 +13,12 @@
 #include <dlfcn.h>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GLYPHMILL_HAVE_CALLGRIND 1
+#endif
 
 #include "app/CAppInterface.h"
 #include "app/CAppManager.h"
@@ -35,6 +41,8 @@ struct Options {
     bool fast = false;  // headless on a clock that advances one refresh per refresh
     bool consoleDebug = false;  // the debug channels to standard error, not the debug log
     platform::Config config;
+    // Refresh windows whose instructions callgrind counts (--count-frames).
+    std::vector<std::pair<unsigned long long, unsigned long long>> counted;
 };
 
 const char* kUsage =
@@ -42,7 +50,8 @@ const char* kUsage =
     "               [--frames N] [--headless | --window] [--input FILE]\n"
     "               [--screenshot-every N] [--screenshot-dir DIR]\n"
     "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
-    "               [--screen WxH] [--fast] [--console-debug]\n";
+    "               [--screen WxH] [--fast] [--console-debug]\n"
+    "               [--count-frames FIRST+N]...\n";
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -71,6 +80,41 @@ bool parseScreen(const char* text, int& width, int& height) {
     width = int(w);
     height = int(h);
     return true;
+}
+
+// "1380+10": refreshes 1380 to 1389.
+bool parseWindow(const char* text, std::pair<unsigned long long, unsigned long long>& out) {
+    if (!text) return false;
+    const char* plus = std::strchr(text, '+');
+    if (!plus) return false;
+    unsigned long long first = 0, n = 0;
+    if (!parseCount(std::string(text, plus).c_str(), first) || !parseCount(plus + 1, n)) return false;
+    if (first == 0 || n == 0 || n > 1000000) return false;
+    out = {first, n};
+    return true;
+}
+
+// Under callgrind (started with --instr-atstart=no), counts the instructions
+// of each --count-frames window alone and writes them as a dump of their own
+// named "frames FIRST+N"; elsewhere it does nothing. The frame benches read
+// the dumps.
+void countFrames(const Options& o, unsigned long long frame, bool after) {
+#ifdef GLYPHMILL_HAVE_CALLGRIND
+    for (const auto& [first, n] : o.counted) {
+        if (!after && frame == first) {
+            CALLGRIND_START_INSTRUMENTATION;
+            CALLGRIND_ZERO_STATS;
+        } else if (after && frame == first + n - 1) {
+            const std::string name = "frames " + std::to_string(first) + "+" + std::to_string(n);
+            CALLGRIND_DUMP_STATS_AT(name.c_str());
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+    }
+#else
+    (void)o;
+    (void)frame;
+    (void)after;
+#endif
 }
 
 // Answers -1 to go on, else the exit status.
@@ -103,7 +147,11 @@ int parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--window") o.windowChoice = 1;
         else if (a == "--fast") o.fast = true;
         else if (a == "--console-debug") o.consoleDebug = true;
-        else if (a == "--screen") ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
+        else if (a == "--count-frames") {
+            std::pair<unsigned long long, unsigned long long> w;
+            ok = i + 1 < argc && parseWindow(argv[++i], w);
+            if (ok) o.counted.push_back(w);
+        } else if (a == "--screen") ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
         else if (a == "--debug-level") {
             unsigned long long n = 0;
             ok = count(n) && n <= 9;
@@ -116,6 +164,7 @@ int parseOptions(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "apphost: %s needs a %s\n", a.c_str(),
                          (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number"
                          : a == "--screen"                                                      ? "size such as 480x272"
+                         : a == "--count-frames"                                                ? "window such as 1380+10"
                                                                                                 : "value");
             return 2;
         }
@@ -255,7 +304,9 @@ int main(int argc, char** argv) {
             if (o.screenshotEvery > 0 && frame % o.screenshotEvery == 0)
                 CGraphics2D::Instance()->RequestCapture(shotPath(o.screenshotDir, frame));
             const auto presentedBefore = CGraphics2D::Instance()->GetSwapCount();
+            countFrames(o, frame, false);
             app->Update();
+            countFrames(o, frame, true);
             // Start-up timing (bench/startup) reads these lines.
             if (o.debugLevel >= 5 && CGraphics2D::Instance()->GetSwapCount() != presentedBefore)
                 std::fprintf(stderr, "apphost: refresh %llu presented frame %llu\n", frame,

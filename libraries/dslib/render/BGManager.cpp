@@ -5,6 +5,7 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/render/Background.h"
+#include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/IbitFile.h"
 #include "dslib/render/Screens.h"
@@ -267,7 +268,23 @@ void BGLayer::vblank(unsigned short)
     glTranslatef(float(std::int16_t(m_scrollX)), float(std::int16_t(m_scrollY)), -0.75f * float(priority));
     glVertexPointer(2, GL_FLOAT, 16, m_vertices);
     glTexCoordPointer(2, GL_FLOAT, 16, m_vertices + 2);
+    // The layer lays its image one texel per pixel at a whole-pixel scroll,
+    // so every pixel centre falls on a texel centre: nearest filtering and
+    // the texel alone (the colour is white) give the very pixels that linear
+    // filtering modulated by white gives, for less work.
+    const bool exact = isPixelProjection() && m_imageWidth > 0 && m_imageHeight > 0 && m_imageWidth <= m_textureWidth &&
+                       m_imageHeight <= m_textureHeight;
+    if (exact) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (exact) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     glPopMatrix();
 }
 

@@ -1,10 +1,12 @@
 #include "dslib/render/CommandBufferGLES.h"
 
 #include "dslib/render/GLStateCache.h"
+#include "dslib/render/TextureVramManager.h"
 
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace dslib {
@@ -37,7 +39,59 @@ GLenum primitiveOf(std::uint16_t flags) {
     }
 }
 
+// The number of vertices that `count` indices of the entry reach.
+unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices) {
+    if (entry.indexCount == 0)
+        return 0;
+    if (indices == nullptr)
+        return highestStaticIndex(std::min<unsigned>(entry.indexCount, CommandBufferGLES::QUAD_INDEX_COUNT)) + 1;
+    unsigned high = 0;
+    for (unsigned i = 0; i < entry.indexCount; ++i)
+        high = std::max<unsigned>(high, indices[i]);
+    return high + 1;
+}
+
+bool allOpaqueWhite(const CommandVertex* v, unsigned n) {
+    for (unsigned i = 0; i < n; ++i)
+        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255)
+            return false;
+    return true;
+}
+
+bool whole(float f) { return f == static_cast<float>(static_cast<int>(f)); }
+
+// A quad (corners 0 and 1 along one row, 0 and 2 along one column, 3
+// opposite 0; the rows top down or bottom up) that lays its texels one to
+// one onto whole pixels, unflipped: every pixel centre then falls on a texel
+// centre, where linear filtering weighs one texel alone and so gives what
+// nearest filtering gives, at a fraction of the cost.
+bool texelPerPixel(const CommandVertex* q, float width, float height) {
+    const float w = q[1].x - q[0].x, h = q[2].y - q[0].y;
+    const auto inRange = [](float f) { return std::abs(f) < 32768.0f; };
+    return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
+           q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
+           (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h && inRange(q[0].x) &&
+           inRange(q[1].x) && inRange(q[0].y) && inRange(q[2].y) && inRange(q[0].u * width) &&
+           inRange(q[1].u * width) && inRange(q[0].v * height) && inRange(q[2].v * height) && whole(q[0].x) &&
+           whole(q[1].x) && whole(q[0].y) && whole(q[2].y) && whole(q[0].u * width) && whole(q[1].u * width) &&
+           whole(q[0].v * height) && whole(q[2].v * height);
+}
+
 }  // namespace
+
+bool isPixelProjection() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    if (viewport[2] <= 0 || viewport[3] <= 0)
+        return false;
+    // glOrthof(0, width, height, 0, near, far): x and y scale to the
+    // viewport, nothing turns, and the origin is the top left corner.
+    return m[0] == 2.0f / float(viewport[2]) && m[5] == -2.0f / float(viewport[3]) && m[1] == 0 && m[2] == 0 &&
+           m[3] == 0 && m[4] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 &&
+           m[12] == -1.0f && m[13] == 1.0f && m[15] == 1.0f;
+}
 
 CommandBufferGLES::CommandBufferGLES()
     : m_modelviewTranslate{0, 0, 0},
@@ -48,6 +102,7 @@ CommandBufferGLES::CommandBufferGLES()
       m_vertexCount(0),
       m_matrixIndex(0) {
     m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
+    m_nearest.reserve(COMMAND_POOL_SIZE);
     m_vertexBlocks.push_back({std::unique_ptr<CommandVertex[]>(new CommandVertex[VERTEX_POOL_SIZE]()),
                               VERTEX_POOL_SIZE});
     for (unsigned q = 0; q < QUAD_INDEX_COUNT / 6; ++q)
@@ -79,6 +134,7 @@ CommandEntry* CommandBufferGLES::getCommandEntry(std::uint32_t index) {
 CommandEntry* CommandBufferGLES::allocCommandEntry() {
     if (m_commandCount >= m_commandBlocks.size() * COMMAND_POOL_SIZE)
         m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
+    m_nearest.reserve(COMMAND_POOL_SIZE);
     CommandEntry* entry = getCommandEntry(m_commandCount++);
     std::memset(entry, 0, sizeof *entry);
     return entry;
@@ -137,12 +193,21 @@ const CommandBufferGLES::VertexBlock* CommandBufferGLES::blockOf(const CommandVe
 void CommandBufferGLES::drawEntry(CommandEntry& entry) {
     const CommandVertex* v = entry.vertices;
     glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
+    bool opaque = false;
+    // A command that keeps the blending of the previous one gets what that
+    // one asked for.
+    unsigned blend = entry.flags & FLAG_BLEND_MASK;
+    if (blend == FLAG_BLEND_KEEP)
+        blend = m_askedBlend;
+    else
+        m_askedBlend = blend;
 
     if (entry.flags & FLAG_TEXTURED) {
         statecache_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->u);
         statecache_glEnable(GL_TEXTURE_2D);
         statecache_glBindTexture(GL_TEXTURE_2D, entry.texture);
+        opaque = chooseTexturing(entry, blend == FLAG_BLEND_ALPHA);
     } else {
         statecache_glDisable(GL_TEXTURE_2D);
         statecache_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -155,24 +220,124 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry) {
         statecache_glDisableClientState(GL_COLOR_ARRAY);
     }
 
-    switch (entry.flags & FLAG_BLEND_MASK) {
+    // Blending an opaque pixel over another gives the opaque pixel: such a
+    // draw goes without.
+    switch (blend) {
     case FLAG_BLEND_OFF:
         statecache_glDisable(GL_BLEND);
         break;
     case FLAG_BLEND_ALPHA:
-        statecache_glEnable(GL_BLEND);
+        opaque ? statecache_glDisable(GL_BLEND) : statecache_glEnable(GL_BLEND);
         statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         break;
     case FLAG_BLEND_PREMULTIPLIED:
-        statecache_glEnable(GL_BLEND);
+        opaque ? statecache_glDisable(GL_BLEND) : statecache_glEnable(GL_BLEND);
         statecache_glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
-    default:  // as the previous command left it
+    default:  // as the state before the pass left it
         break;
     }
 
     const std::uint16_t* indices = entry.indices ? entry.indices : m_quadIndices;
     glDrawElements(primitiveOf(entry.flags), entry.indexCount, GL_UNSIGNED_SHORT, indices);
+}
+
+// Texturing that gives the same pixels for less work: opaque white vertex
+// colours leave the texel as it is, so the texel replaces the colour rather
+// than being multiplied by one; a texture laid one texel per pixel is
+// sampled with nearest filtering (see texelPerPixel). Both are undone at the
+// end of the pass. Answers whether every pixel drawn is opaque (each quad
+// one texel per pixel over opaque texels, every vertex alpha 255), which
+// blending would leave as it is.
+bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha) {
+    const unsigned used = verticesUsed(entry, entry.indices);
+    const bool replace = (entry.flags & FLAG_VERTEX_COLOURS) && allOpaqueWhite(entry.vertices, used);
+    if (replace != m_replacing) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, replace ? GL_REPLACE : GL_MODULATE);
+        m_replacing = replace;
+    }
+    std::uint32_t width = 0, height = 0;
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    bool nearest = m_pixelProjection && entry.indices == nullptr && primitive != FLAG_TRIANGLE_STRIP &&
+                   primitive != FLAG_LINES && entry.indexCount % 6 == 0 &&
+                   TextureVramManager::textureSize(entry.texture, width, height);
+    bool opaque = nearest && (entry.flags & FLAG_VERTEX_COLOURS);
+    for (unsigned q = 0; nearest && q * 4 < used; ++q) {
+        const CommandVertex* v = entry.vertices + q * 4;
+        nearest = texelPerPixel(v, float(width), float(height));
+        const float u0 = std::min(v[0].u, v[1].u) * float(width), u1 = std::max(v[0].u, v[1].u) * float(width);
+        const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
+        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
+                 u0 >= 0 && t0 >= 0 &&
+                 TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0),
+                                              std::uint32_t(u1), std::uint32_t(t1));
+    }
+    opaque = opaque && nearest;
+    if (nearest && !opaque && blendsByAlpha)
+        trimToShownTexels(entry, used, width, height);
+    const auto it = std::find(m_nearest.begin(), m_nearest.end(), entry.texture);
+    if (nearest != (it != m_nearest.end())) {
+        const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        if (nearest)
+            m_nearest.push_back(entry.texture);
+        else
+            m_nearest.erase(it);
+    }
+    return opaque;
+}
+
+// Blended by source alpha, a texel of alpha 0 leaves the pixel under it as
+// it was: each quad of a texture laid one texel per pixel, and inside the
+// texture, shrinks to the texels that show (its corners move by whole texels and pixels together,
+// so every pixel left is drawn from the same texel), and a quad of none
+// shrinks to nothing.
+void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width,
+                                          std::uint32_t height) {
+    std::uint32_t box[4];
+    if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
+        !TextureVramManager::shownTexels(entry.texture, box[0], box[1], box[2], box[3]))
+        return;
+    const float w = float(width), h = float(height);
+    for (unsigned q = 0; q * 4 < used; ++q) {
+        CommandVertex* v = entry.vertices + q * 4;
+        const float s0 = std::min(v[0].u, v[1].u) * w, s1 = std::max(v[0].u, v[1].u) * w;
+        const float t0 = std::min(v[0].v, v[2].v) * h, t1 = std::max(v[0].v, v[2].v) * h;
+        // Past the texture's edge its edge texels repeat (clamping): such a
+        // quad is left whole.
+        if (s0 < 0 || t0 < 0 || s1 > w || t1 > h)
+            continue;
+        const float k0 = std::max(s0, float(box[0])), k1 = std::min(s1, float(box[2]));
+        const float r0 = std::max(t0, float(box[1])), r1 = std::min(t1, float(box[3]));
+        if (k0 >= k1 || r0 >= r1) {
+            for (int i = 1; i < 4; ++i) {
+                v[i].x = v[0].x;
+                v[i].y = v[0].y;
+            }
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const float s = std::clamp(v[i].u * w, k0, k1), t = std::clamp(v[i].v * h, r0, r1);
+            v[i].x += s - v[i].u * w;
+            v[i].y += t - v[i].v * h;
+            v[i].u = s / w;
+            v[i].v = t / h;
+        }
+    }
+}
+
+void CommandBufferGLES::restoreTexturing() {
+    if (m_replacing) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        m_replacing = false;
+    }
+    for (const std::uint32_t texture : m_nearest) {
+        statecache_glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    m_nearest.clear();
 }
 
 void CommandBufferGLES::endCommandBuffer() {
@@ -182,6 +347,8 @@ void CommandBufferGLES::endCommandBuffer() {
     glLoadIdentity();
 
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
+    m_pixelProjection = m_commandCount > 0 && isPixelProjection();
+    m_askedBlend = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr)
@@ -243,6 +410,7 @@ void CommandBufferGLES::endCommandBuffer() {
         }
         drawEntry(entry);
     }
+    restoreTexturing();
 }
 
 }  // namespace dslib

@@ -30,6 +30,10 @@ struct CommandEntry {
     std::uint16_t flags;
 };
 
+// Whether the GL projection is the graphics view's: one unit to one pixel of
+// the viewport, origin top left, nothing turned.
+bool isPixelProjection();
+
 class CommandBufferGLES {
 public:
     enum Flags : std::uint16_t {
@@ -96,6 +100,9 @@ private:
 
     const VertexBlock* blockOf(const CommandVertex* v) const;
     void drawEntry(CommandEntry& entry);
+    bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
+    void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height);
+    void restoreTexturing();
 
     std::vector<std::unique_ptr<CommandEntry[]>> m_commandBlocks;
     std::vector<VertexBlock> m_vertexBlocks;
@@ -109,6 +116,10 @@ private:
     unsigned m_vertexBlock;  // block in use
     unsigned m_vertexCount;  // vertices used in that block
     std::uint16_t m_matrixIndex;
+    bool m_pixelProjection = false;         // the projection maps one unit to one pixel
+    bool m_replacing = false;
+    unsigned m_askedBlend = FLAG_BLEND_KEEP;  // the blending the last command asked for               // texture environment set to replace
+    std::vector<std::uint32_t> m_nearest;  // textures set to nearest filtering
 };
 
 }  // namespace dslib

@@ -608,6 +608,7 @@ void FLCPlayer::setupDMA()
         statecache_glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(m_textureWidth),
                      static_cast<GLsizei>(m_textureHeight), 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, m_texels);
+        TextureVramManager::texelsReplaced(texture);
         return;
     }
     TextureVramManager* tm = theDSLib->textureVramManager;

@@ -6,7 +6,10 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace dslib {
 
@@ -16,7 +19,130 @@ const std::uint32_t sTEXBPP[8] = {0, 16, 16, 32, 2, 2, 4, 4};
 const std::uint32_t sTEXCONVFORMAT[8] = {0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE,
                                          0, 0, 0, 0};
 
+// What the draw pass may know of each texture this manager made, by GL name
+// (see CommandBufferGLES): its size, and which blocks of texels are wholly
+// opaque, as running counts of the blocks that are not (the texture's
+// top-left corner to each block corner), so that any rectangle of blocks
+// is asked in four look-ups.
+constexpr unsigned kBlock = 8;
+struct TextureFacts {
+    std::uint16_t width = 0, height = 0;
+    std::vector<std::uint32_t> seeThrough;  // (columns + 1) x (rows + 1); empty: unknown
+    std::uint16_t shown[4] = {0, 0, 0, 0};   // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
+};
+std::unordered_map<std::uint32_t, TextureFacts> s_facts;
+
+void forgetSize(std::uint32_t texture) { s_facts.erase(texture); }
+
+void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba) {
+    const unsigned w = facts.width, h = facts.height;
+    const unsigned columns = (w + kBlock - 1) / kBlock, rows = (h + kBlock - 1) / kBlock;
+    std::vector<std::uint8_t> clear(std::size_t(columns) * rows, 0);
+    unsigned shown[4] = {w, h, 0, 0};
+    for (unsigned y = 0; y < h; ++y) {
+        const std::uint8_t* row = rgba + std::size_t(y) * w * 4;
+        std::uint8_t* blocks = &clear[std::size_t(y / kBlock) * columns];
+        for (unsigned x = 0; x < w; ++x) {
+            const std::uint8_t alpha = row[x * 4 + 3];
+            blocks[x / kBlock] |= alpha != 255;
+            if (alpha != 0) {
+                shown[0] = std::min(shown[0], x);
+                shown[1] = std::min(shown[1], y);
+                shown[2] = std::max(shown[2], x + 1);
+                shown[3] = std::max(shown[3], y + 1);
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        facts.shown[i] = std::uint16_t(shown[0] < shown[2] ? shown[i] : 0);
+    facts.seeThrough.assign(std::size_t(columns + 1) * (rows + 1), 0);
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned c = 0; c < columns; ++c)
+            facts.seeThrough[std::size_t(r + 1) * (columns + 1) + c + 1] =
+                clear[std::size_t(r) * columns + c] + facts.seeThrough[std::size_t(r) * (columns + 1) + c + 1] +
+                facts.seeThrough[std::size_t(r + 1) * (columns + 1) + c] -
+                facts.seeThrough[std::size_t(r) * (columns + 1) + c];
+}
+
+// A 16-bit texel widened to 8 bits per channel by repeating its high bits,
+// which is exactly how the rasteriser widens it when it samples the 16-bit
+// texture: the picture is the same, and 32-bit texels sample faster.
+inline std::uint32_t widen(unsigned value, unsigned bits) {
+    return bits == 4 ? value * 17u : bits == 5 ? (value << 3) | (value >> 2) : (value ? 255u : 0u);
+}
+
+// The texels of a 16-bit GL type as RGBA bytes; false for other types.
+bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, std::uint32_t height,
+                 std::vector<std::uint8_t>& out) {
+    if (!data || (glType != GL_UNSIGNED_SHORT_4_4_4_4 && glType != GL_UNSIGNED_SHORT_5_5_5_1))
+        return false;
+    const std::size_t count = std::size_t(width) * height;
+    out.resize(count * 4);
+    const auto* in = static_cast<const std::uint16_t*>(data);
+    std::uint8_t* o = out.data();
+    if (glType == GL_UNSIGNED_SHORT_4_4_4_4) {
+        for (std::size_t i = 0; i < count; ++i, o += 4) {
+            const unsigned t = in[i];
+            o[0] = std::uint8_t(widen(t >> 12, 4));
+            o[1] = std::uint8_t(widen((t >> 8) & 15, 4));
+            o[2] = std::uint8_t(widen((t >> 4) & 15, 4));
+            o[3] = std::uint8_t(widen(t & 15, 4));
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i, o += 4) {
+            const unsigned t = in[i];
+            o[0] = std::uint8_t(widen(t >> 11, 5));
+            o[1] = std::uint8_t(widen((t >> 6) & 31, 5));
+            o[2] = std::uint8_t(widen((t >> 1) & 31, 5));
+            o[3] = std::uint8_t(widen(t & 1, 1));
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool TextureVramManager::textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height) {
+    const auto it = s_facts.find(texture);
+    if (it == s_facts.end())
+        return false;
+    width = it->second.width;
+    height = it->second.height;
+    return true;
+}
+
+bool TextureVramManager::isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                                  std::uint32_t y1) {
+    const auto it = s_facts.find(texture);
+    if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
+        y1 > it->second.height)
+        return false;
+    const TextureFacts& f = it->second;
+    const std::size_t stride = (f.width + kBlock - 1) / kBlock + 1;
+    const std::size_t c0 = x0 / kBlock, r0 = y0 / kBlock, c1 = (x1 + kBlock - 1) / kBlock,
+                      r1 = (y1 + kBlock - 1) / kBlock;
+    const auto at = [&](std::size_t r, std::size_t c) { return f.seeThrough[r * stride + c]; };
+    return at(r1, c1) - at(r0, c1) - at(r1, c0) + at(r0, c0) == 0;
+}
+
+bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                                     std::uint32_t& y1) {
+    const auto it = s_facts.find(texture);
+    if (it == s_facts.end() || it->second.seeThrough.empty())
+        return false;
+    const std::uint16_t* b = it->second.shown;
+    x0 = b[0];
+    y0 = b[1];
+    x1 = b[2];
+    y1 = b[3];
+    return true;
+}
+
+void TextureVramManager::texelsReplaced(std::uint32_t texture) {
+    const auto it = s_facts.find(texture);
+    if (it != s_facts.end())
+        it->second.seeThrough.clear();
+}
 
 TextureVramManager::TextureVramManager() { setInitialized(true); }
 
@@ -38,9 +164,29 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
     statecache_glBindTexture(GL_TEXTURE_2D, slot.handle);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height), 0,
-                 GL_RGBA, slot.format, data);
+    static std::vector<std::uint8_t> wide;
+    const std::uint8_t* rgba = nullptr;
+    if (widenTexels(slot.format, data, slot.width, slot.height, wide)) {
+        rgba = wide.data();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    } else {
+        if (slot.format == GL_UNSIGNED_BYTE)
+            rgba = static_cast<const std::uint8_t*>(data);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height),
+                     0, GL_RGBA, slot.format, data);
+    }
     const GLenum error = glGetError();
+    if (error == GL_NO_ERROR && slot.width > 0 && slot.height > 0 && slot.width <= 0xFFFF && slot.height <= 0xFFFF) {
+        TextureFacts& facts = s_facts[slot.handle];
+        facts.width = std::uint16_t(slot.width);
+        facts.height = std::uint16_t(slot.height);
+        facts.seeThrough.clear();
+        if (rgba)
+            learnOpacity(facts, rgba);
+    } else {
+        forgetSize(slot.handle);
+    }
     if (error != GL_NO_ERROR) {
         OSi_Printf("TextureVramManager: glTexImage2D (%s) failed, gl error 0x%04X (%u), w=%u h=%u fmt=%u "
                    "pData=0x%08X key=0x%08X name=%s\n",
@@ -132,6 +278,7 @@ void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {
         glDeleteTextures(1, &texture);
         statecache_forgetTexture(texture);
     }
+    forgetSize(s.handle);
     s.handle = 0;
     clearSlotAndRepair(index);
     --m_usedSlots;
@@ -157,6 +304,7 @@ void TextureVramManager::purgeTexturesFromVRAM() {
             glDeleteTextures(1, &texture);
             statecache_forgetTexture(texture);
         }
+        forgetSize(s.handle);
         freeName(s);
         std::memset(&s, 0, sizeof s);
         --m_usedSlots;

@@ -16,6 +16,21 @@ public:
 
     static std::uint32_t convertToNativeTextureFormat(std::uint32_t code);
     static std::uint32_t bitsPerPixel(std::uint32_t code);
+    // The width and height of a texture this manager uploaded, by GL name;
+    // false for any other name.
+    static bool textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height);
+    // Whether every texel of the rectangle [x0, x1) x [y0, y1) of such a
+    // texture is opaque; false when unknown.
+    static bool isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                         std::uint32_t y1);
+    // The smallest rectangle [x0, x1) x [y0, y1) holding every texel of
+    // such a texture whose alpha is not 0 (empty when there is none); false
+    // when unknown.
+    static bool shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                            std::uint32_t& y1);
+    // A texture's texels were replaced behind the manager's back: forget
+    // what is known of them.
+    static void texelsReplaced(std::uint32_t texture);
     static std::uint32_t calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height);
 
     // Uploads data for the key when the key is new, its data pointer moved or

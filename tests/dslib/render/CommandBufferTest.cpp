@@ -2,9 +2,12 @@
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace command_buffer_test {
 
@@ -237,6 +240,124 @@ TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits) {
             EXPECT_EQ(draws[1].blendDst, GL_ONE_MINUS_SRC_ALPHA);
         }
     }
+}
+
+// The draw pass takes shortcuts where the picture cannot tell (texels of the
+// 16-bit types widened to bytes, the texel alone under opaque white, nearest
+// filtering for one texel per pixel, no blending over opaque texels); every
+// pixel must be what the plain GL path draws: the 16-bit texture as it came,
+// linear filtering, the colour multiplied in, blending as the flags say.
+TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath) {
+    GlContext big{96, 64};
+    ASSERT_TRUE(big.ok()) << big.error();
+    // A 32 x 16 texture of 4-4-4-4 texels: the left half opaque, the right
+    // half see-through in steps, every texel a different colour, and the
+    // last four columns of alpha 0.
+    constexpr int kW = 32, kH = 16;
+    std::vector<std::uint16_t> texels(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            texels[y * kW + x] = static_cast<std::uint16_t>(((x * 5 + y) & 15) << 12 | ((x + y * 3) & 15) << 8 |
+                                                            ((x * y) & 15) << 4 |
+                                                            (x >= 28 ? 0 : x < 16 ? 15 : (x + y) & 15));
+    dslib::TextureVramManager manager;
+    const GLuint texture = manager.addGLES(0x00010040, texels.data(), kW * kH * 2, nullptr,
+                                           GL_UNSIGNED_SHORT_4_4_4_4, kW, kH, 0);
+    ASSERT_NE(texture, 0u);
+    struct Quad {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        Rgba colour;
+        std::uint16_t flags;
+    };
+    const std::uint16_t alpha = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_ALPHA;
+    const std::uint16_t premultiplied =
+        kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
+    const std::uint16_t keep = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_KEEP;
+    const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, faded{255, 255, 255, 140};
+    // Neighbours differ in their flags, so that each quad is a draw call of
+    // its own (but the last three of source-alpha blending, which are one).
+    const Quad quads[] = {
+        {0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                      // one texel per pixel, half opaque
+        {40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},           // the opaque half, tinted
+        {60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                  // see-through, blended as asked before
+        {4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                  // the opaque half, rows bottom up
+        {60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},             // see-through colour
+        {24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                    // scaled
+        {40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied},  // between pixels
+        {0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                  // the see-through half
+        {70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},           // alpha 0 only
+        {76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},  // past the edge, which repeats
+        {36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied},  // past the edge of alpha 0
+    };
+    const auto draw = [&](bool plain) {
+        big.setPixelProjection();
+        big.clear(30, 60, 90);
+        statecache_InitGLESCache();
+        GLuint reference = 0;
+        if (plain) {
+            glGenTextures(1, &reference);
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+        } else {
+            cb.beginCommandBuffer();
+        }
+        for (const Quad& q : quads) {
+            CommandVertex v[4] = {{q.x0, q.y0, 0, q.u0, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x1, q.y0, 0, q.u1, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x0, q.y1, 0, q.u0, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x1, q.y1, 0, q.u1, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a}};
+            if (plain) {
+                const unsigned blend = q.flags & CommandBufferGLES::FLAG_BLEND_MASK;
+                if (blend != CommandBufferGLES::FLAG_BLEND_KEEP) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+                }
+                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
+                glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
+                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
+                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+            } else {
+                CommandVertex* run = cb.allocVertices(4);
+                CommandEntry* e = cb.allocCommandEntry();
+                e->flags = q.flags;
+                e->texture = texture;
+                e->vertices = run;
+                e->indexCount = 6;
+                std::copy(v, v + 4, run);
+            }
+        }
+        if (plain) {
+            glDeleteTextures(1, &reference);
+        } else {
+            gltest::log().reset();
+            cb.endCommandBuffer();
+        }
+        return big.readPixels();
+    };
+    const testsupport::Image ours = draw(false);
+    const auto draws = gltest::log().draws;
+    const testsupport::Image plain = draw(true);
+    ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
+        differing += std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &plain.rgba[i]) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    // The opaque quads went without blending; the one after, which keeps
+    // the blending asked before it, blended.
+    ASSERT_EQ(draws.size(), 9u);
+    const bool blended[9] = {true, false, true, false, true, true, true, true, true};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(draws[i].blend, blended[i]) << "quad " << i;
+    statecache_InitGLESCache();
 }
 
 TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws) {
