@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,5 +239,30 @@ private:
     bool m_missed = false;
     bool m_judged = false;
 };
+
+// One goal per size for a bench that sets its own code beside a plain
+// baseline doing the same work: for each size N, the timed benchmarks
+// "<oursBench>/N" and "<plainBench>/N" must have run, and the figure is the
+// instruction ratio of the counted functions per unit (N units a round).
+struct SizePair {
+    const char* n;
+    const char* ours;
+    const char* plain;
+};
+
+template <typename Times>
+void judgeSizes(Verdicts& verdicts, InstructionCounts& counts, const Times& times, const std::string& oursBench,
+                const std::string& plainBench, const std::string& what, double limit, const char* unit,
+                std::initializer_list<SizePair> sizes)
+{
+    for (const SizePair& size : sizes) {
+        const double units = std::stod(size.n) * counts.rounds();
+        const std::vector<std::string> timed = {oursBench + "/" + size.n, plainBench + "/" + size.n};
+        verdicts.judge(std::string("N=") + size.n + ": " + what + ", per " + unit, Verdicts::AT_MOST, limit,
+                       whenRan(times, timed, [&] {
+                           return instructionRatio(counts, size.ours, units, size.plain, units, unit);
+                       }));
+    }
+}
 
 } // namespace benchsupport

@@ -196,21 +196,10 @@ int main(int argc, char** argv) {
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    const struct {
-        const char* n;
-        const char *ours, *plain;
-    } sizes[] = {{"1000", "systemFrames<1000>", "plainFrames<1000>"},
-                 {"10000", "systemFrames<10000>", "plainFrames<10000>"}};
-    for (const auto& size : sizes) {
-        const double particles = std::stod(size.n) * kFrames;
-        const std::vector<std::string> timed = {std::string("BM_ParticleSystem/") + size.n,
-                                                std::string("BM_PlainLoop/") + size.n};
-        verdicts.judge(std::string("N=") + size.n + ": particle system / plain loop, per particle",
-                       benchsupport::Verdicts::AT_MOST, 1.5, benchsupport::whenRan(reporter.cpu, timed, [&] {
-                           return benchsupport::instructionRatio(counts, size.ours, particles, size.plain, particles,
-                                                                 "particle");
-                       }));
-    }
+    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop",
+                             "particle system / plain loop", 1.5, "particle",
+                             {{"1000", "systemFrames<1000>", "plainFrames<1000>"},
+                              {"10000", "systemFrames<10000>", "plainFrames<10000>"}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

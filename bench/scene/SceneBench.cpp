@@ -202,21 +202,10 @@ int main(int argc, char** argv) {
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    const struct {
-        const char* n;
-        const char *ours, *plain;
-    } sizes[] = {{"100", "objectFrames<100>", "spriteLoopFrames<100>"},
-                 {"1000", "objectFrames<1000>", "spriteLoopFrames<1000>"}};
-    for (const auto& size : sizes) {
-        const double objects = std::stod(size.n) * kFrames;
-        const std::vector<std::string> timed = {std::string("BM_SceneObjects/") + size.n,
-                                                std::string("BM_SpriteLoop/") + size.n};
-        verdicts.judge(std::string("N=") + size.n + ": scene objects / plain sprite loop, per object",
-                       benchsupport::Verdicts::AT_MOST, 1.5, benchsupport::whenRan(reporter.cpu, timed, [&] {
-                           return benchsupport::instructionRatio(counts, size.ours, objects, size.plain, objects,
-                                                                 "object");
-                       }));
-    }
+    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_SceneObjects", "BM_SpriteLoop",
+                             "scene objects / plain sprite loop", 1.5, "object",
+                             {{"100", "objectFrames<100>", "spriteLoopFrames<100>"},
+                              {"1000", "objectFrames<1000>", "spriteLoopFrames<1000>"}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

@@ -334,21 +334,10 @@ int main(int argc, char** argv) {
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    const struct {
-        const char* n;
-        const char *ours, *plain;
-    } sizes[] = {{"100", "commandBufferFrames<100>", "plainLoopFrames<100>"},
-                 {"1000", "commandBufferFrames<1000>", "plainLoopFrames<1000>"}};
-    for (const auto& size : sizes) {
-        const double sprites = std::stod(size.n) * kFrames;
-        const std::vector<std::string> timed = {std::string("BM_CommandBuffer/") + size.n,
-                                                std::string("BM_PlainLoop/") + size.n};
-        verdicts.judge(std::string("N=") + size.n + ": command buffer / plain loop, per sprite",
-                       benchsupport::Verdicts::AT_MOST, 1.2, benchsupport::whenRan(reporter.cpu, timed, [&] {
-                           return benchsupport::instructionRatio(counts, size.ours, sprites, size.plain, sprites,
-                                                                 "sprite");
-                       }));
-    }
+    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_CommandBuffer", "BM_PlainLoop",
+                             "command buffer / plain loop", 1.2, "sprite",
+                             {{"100", "commandBufferFrames<100>", "plainLoopFrames<100>"},
+                              {"1000", "commandBufferFrames<1000>", "plainLoopFrames<1000>"}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }
