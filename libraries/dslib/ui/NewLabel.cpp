@@ -42,6 +42,34 @@ void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
 // Low 20 bits, sign-extended.
 int low20(int v) { return static_cast<int>(static_cast<std::uint32_t>(v) << 12) >> 12; }
 
+// The overlay alignment an alignment value asks of one axis, or -1 where it
+// keeps the one it had: the values placed against the parent need one, and
+// vertical "parent center" centres by position alone.
+int overlayAlignOf(int value, bool horizontal, bool parent)
+{
+    switch (value)
+    {
+    case NewLabel::LEFT_OR_TOP:
+    case NewLabel::INNER_PARENT_LEFT_OR_TOP: return FontOverlay::ALIGN_START;
+    case NewLabel::RIGHT_OR_BOTTOM: return FontOverlay::ALIGN_END;
+    case NewLabel::CENTER: return FontOverlay::ALIGN_CENTRE;
+    case NewLabel::PARENT_LEFT_OR_TOP:
+    case NewLabel::INNER_PARENT_RIGHT_OR_BOTTOM: return parent ? FontOverlay::ALIGN_END : -1;
+    case NewLabel::PARENT_RIGHT_OR_BOTTOM: return parent ? FontOverlay::ALIGN_START : -1;
+    case NewLabel::PARENT_CENTER: return parent && horizontal ? FontOverlay::ALIGN_CENTRE : -1;
+    default: return -1;
+    }
+}
+
+void alignOverlayAxes(FontOverlay* overlay, int horAlign, int verAlign, bool parent)
+{
+    const int hor = overlayAlignOf(horAlign, true, parent), ver = overlayAlignOf(verAlign, false, parent);
+    if (hor >= 0)
+        setOverlayAlign(overlay, true, static_cast<unsigned>(hor));
+    if (ver >= 0)
+        setOverlayAlign(overlay, false, static_cast<unsigned>(ver));
+}
+
 } // namespace
 
 const NewLabel::AlignWord NewLabel::s_LABEL_ALIGN_LOOKUP[8] = {
@@ -105,48 +133,8 @@ void NewLabel::setLayoutBox(int width, int height)
 void NewLabel::alignOverlay()
 {
     // The alignment half of reposition, for the placings of the layout keys.
-    FontOverlay* overlay = getOverlay();
-    if (!overlay)
-        return;
-    const bool parent = getParent() != nullptr;
-    switch (m_horAlign)
-    {
-    case LEFT_OR_TOP:
-    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
-    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
-    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
-    case PARENT_LEFT_OR_TOP:
-    case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
-        break;
-    case PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
-        break;
-    case PARENT_CENTER:
-        if (parent)
-            setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
-        break;
-    default: break;
-    }
-    switch (m_verAlign)
-    {
-    case LEFT_OR_TOP:
-    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
-    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
-    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
-    case PARENT_LEFT_OR_TOP:
-    case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
-        break;
-    case PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
-        break;
-    default: break; // vertical "parent center" keeps the alignment it had
-    }
+    if (FontOverlay* overlay = getOverlay())
+        alignOverlayAxes(overlay, m_horAlign, m_verAlign, getParent() != nullptr);
 }
 
 void NewLabel::reposition()
@@ -161,36 +149,25 @@ void NewLabel::reposition()
     const int textHeight = px(T.max.y.raw()) - px(T.min.y.raw());
     const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
 
+    alignOverlayAxes(overlay, m_horAlign, m_verAlign, parent != nullptr);
     int x = 0;
     switch (m_horAlign)
     {
-    case LEFT_OR_TOP:
-    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, true, FontOverlay::ALIGN_START); break;
-    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, true, FontOverlay::ALIGN_END); break;
-    case CENTER: setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE); break;
     case PARENT_LEFT_OR_TOP:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
-        x = px(P.min.x.raw()) - W - 2;
+        if (parent)
+            x = px(P.min.x.raw()) - W - 2;
         break;
     case PARENT_RIGHT_OR_BOTTOM:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, true, FontOverlay::ALIGN_START);
-        x = px(P.max.x.raw()) + 2;
+        if (parent)
+            x = px(P.max.x.raw()) + 2;
         break;
     case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, true, FontOverlay::ALIGN_END);
-        x = px(P.max.x.raw()) - W;
+        if (parent)
+            x = px(P.max.x.raw()) - W;
         break;
     case PARENT_CENTER:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, true, FontOverlay::ALIGN_CENTRE);
-        x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        if (parent)
+            x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
         break;
     default: break;
     }
@@ -198,32 +175,21 @@ void NewLabel::reposition()
     int y = 0;
     switch (m_verAlign)
     {
-    case LEFT_OR_TOP:
-    case INNER_PARENT_LEFT_OR_TOP: setOverlayAlign(overlay, false, FontOverlay::ALIGN_START); break;
-    case RIGHT_OR_BOTTOM: setOverlayAlign(overlay, false, FontOverlay::ALIGN_END); break;
-    case CENTER: setOverlayAlign(overlay, false, FontOverlay::ALIGN_CENTRE); break;
     case PARENT_LEFT_OR_TOP:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
-        y = px(T.min.y.raw()) - px(T.max.y.raw());
+        if (parent)
+            y = px(T.min.y.raw()) - px(T.max.y.raw());
         break;
     case PARENT_RIGHT_OR_BOTTOM:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, false, FontOverlay::ALIGN_START);
-        y = parentHeight;
+        if (parent)
+            y = parentHeight;
         break;
     case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (!parent)
-            break;
-        setOverlayAlign(overlay, false, FontOverlay::ALIGN_END);
-        y = parentHeight - textHeight;
+        if (parent)
+            y = parentHeight - textHeight;
         break;
     case PARENT_CENTER:
-        if (!parent)
-            break;
-        y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
+        if (parent)
+            y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
         break;
     default: break;
     }
