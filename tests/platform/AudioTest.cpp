@@ -12,6 +12,7 @@
 
 #include "PlatformFixture.h"
 #include "SoundFixture.h"
+#include "app/CSystemData.h"
 #include "devices/CAudioKSV.h"
 #include "devices/CDebugKSV.h"
 #include "devices/CEventKSV.h"
@@ -323,6 +324,8 @@ TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges) {
     EXPECT_EQ(reconfigure(soundlengths::TableText({claim("a.wav", 2000000000), claim("en-gb/b.ogg", 2000000000)})),
               "");
     EXPECT_EQ(startedLength(a), "2.000");
+    EXPECT_EQ(startedLength(CSystemData::Instance()->FindAudio("a.wav").raw()), "2.000")
+        << "listed under the path the title's audio finder makes";
     EXPECT_EQ(startedLength(uk), "2.000") << "a locale's folder is found under its folder name";
     EXPECT_EQ(startedLength(unlisted), "0.500") << "a sound the table lacks is probed";
     // Changed since the build: another modification time, or another size
