@@ -187,6 +187,15 @@ list(APPEND CONTENT_RDT_SOURCES ${EMBLEM_RDT_SOURCE})
 list(APPEND CONTENT_RDT_DEPENDS ${EMBLEM_RDT_SOURCE} ${EMBLEM_PNGS})
 include(${CMAKE_CURRENT_SOURCE_DIR}/audio/Audio.cmake)
 set(CONTENT_OUTPUTS ${AUDIO_FILES} ${PICTURES_SHEET})
+# Every sound's length, size and modification time, for the title to start a
+# sound without measuring it first; made again whenever any sound is.
+set(SOUND_LENGTHS ${DEMO_OUT}/audio/sound-lengths.txt)
+add_custom_command(OUTPUT ${SOUND_LENGTHS}
+  COMMAND mksoundlengths ${DEMO_OUT}/audio ${SOUND_LENGTHS}
+  DEPENDS mksoundlengths ${AUDIO_FILES}
+  COMMENT "Sound lengths"
+  VERBATIM)
+list(APPEND CONTENT_OUTPUTS ${SOUND_LENGTHS})
 
 # The content check: every name the title asks for (content/names.txt) that
 # the built data lacks, listed in content-missing.txt and counted; a missing

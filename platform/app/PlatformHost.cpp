@@ -79,6 +79,7 @@ bool Configure(const Config& config, std::string& error) {
     if (audio.empty() && !s_config.dataDir.empty()) audio = JoinPath(s_config.dataDir, "audio.log");
     if (!internal::AudioOpenLog(audio, error)) return false;
     internal::AudioSetOutput(s_config.windowed);
+    internal::AudioReadLengthTable(JoinPath(s_config.installDir.empty() ? "/" : s_config.installDir, "audio/"));
     CGraphics2D::Instance()->SetWindowed(s_config.windowed);
     return true;
 }

@@ -12,6 +12,10 @@ void AudioPump();
 void AudioShutdown();
 void AudioSetOutput(bool enabled);
 void AudioForgetListener(const void* listener);
+// Reads the data build's sound length table of the folder (audio/ of the
+// install folder); a missing table is no fault, a damaged one is ignored
+// with a debug line.
+void AudioReadLengthTable(const std::string& folder);
 
 // Shared event delivery: runs queued deliveries (audio completions).
 void DeliverPending();

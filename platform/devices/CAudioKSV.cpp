@@ -5,16 +5,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include "app/JsonText.h"
 #include "app/PlatformHost.h"
 #include "app/PlatformInternal.h"
 #include "devices/AudioOutput.h"
+#include "devices/CDebugKSV.h"
 #include "devices/EventDelivery.h"
+#include "devices/SoundLengths.h"
 
 namespace Corvane {
 namespace Halvex {
@@ -48,75 +50,6 @@ std::string idPath(tAudioID id, const std::string& path) {
     return "\"id\":" + std::to_string(id) + ",\"path\":" + platform::JsonString(path);
 }
 
-constexpr S64 kNsPerSecond = 1000000000;
-// A declared length longer than this is not taken on trust: the decoder
-// answers "unknown" as the largest count, and a damaged header may claim
-// anything. Such a sound is measured by decoding it to the end of its data.
-constexpr sf_count_t kTrustedSeconds = 3600;
-constexpr int kMostChannels = 1024;
-
-// frames at rate in nanoseconds, held at the top of the range when the
-// product does not fit.
-S64 framesToNs(sf_count_t frames, int rate)
-{
-    const S64 seconds = frames / rate, rest = frames % rate;
-    S64 ns = 0;
-    if (__builtin_mul_overflow(seconds, kNsPerSecond, &ns)) return INT64_MAX;
-    const S64 part = rest * kNsPerSecond / rate; // rest < rate: no overflow
-    return ns > INT64_MAX - part ? INT64_MAX : ns + part;
-}
-
-// The frames the decoder gives from the current position to the end.
-sf_count_t decodedFrames(SNDFILE* f, int channels)
-{
-    std::vector<float> block(std::size_t(channels) * 256);
-    sf_count_t total = 0, got = 0;
-    while ((got = sf_readf_float(f, block.data(), 256)) > 0)
-        total += got;
-    return total;
-}
-
-// A header's frame count is believed when it is plausible and its last frame
-// decodes: a compressed stream's header may claim far more than its data
-// holds, and only the data says how long the sound really is.
-bool claimHolds(SNDFILE* f, const SF_INFO& info)
-{
-    const sf_count_t frames = info.frames;
-    if (frames < 0 || frames / info.samplerate > kTrustedSeconds) return false;
-    if (frames == 0) return true;
-    std::vector<float> last(std::size_t(info.channels));
-    return sf_seek(f, frames - 1, SEEK_SET) == frames - 1 && sf_readf_float(f, last.data(), 1) == 1;
-}
-
-// The length of one play in nanoseconds; false when the file is missing or
-// is no sound the decoder reads.
-bool soundLength(const std::string& path, S64& lengthNs, std::string& why) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) {
-        why = sf_strerror(nullptr);
-        return false;
-    }
-    bool ok = info.samplerate > 0 && info.channels > 0 && info.channels <= kMostChannels;
-    sf_count_t frames = info.frames;
-    if (!ok) {
-        why = "bad sound format";
-    } else if (!claimHolds(f, info)) {
-        // Measured from the start on a fresh stream: a failed seek may leave
-        // the decoder anywhere.
-        sf_close(f);
-        f = sf_open(path.c_str(), SFM_READ, &info);
-        frames = f ? decodedFrames(f, info.channels) : 0;
-        if (frames <= 0) {
-            ok = false;
-            why = "no decodable samples";
-        }
-    }
-    if (ok) lengthNs = framesToNs(frames, info.samplerate);
-    if (f) sf_close(f);
-    return ok;
-}
-
 // What the first open of a sound file learned, so that starting it again
 // costs a stat instead of opening and probing it with the decoder. A file
 // whose size, inode or modification time moved since is probed again. At
@@ -132,6 +65,18 @@ struct KnownSound {
 constexpr std::size_t kKnownSoundsLimit = 512;
 std::map<std::string, KnownSound> s_known;
 
+// The data build's table of its sounds' lengths (audio/sound-lengths.txt),
+// read when the platform is configured, by path as the audio finder makes it:
+// a sound's first start looks its length up here instead of probing the file
+// with the decoder. A file whose size or modification time differs from its
+// line was changed since the build, and is probed.
+struct BuiltSound {
+    S64 lengthNs = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+std::unordered_map<std::string, BuiltSound> s_built;
+
 bool sameFile(const KnownSound& k, const struct stat& st) {
     return k.size == st.st_size && k.inode == st.st_ino && k.modified.tv_sec == st.st_mtim.tv_sec &&
            k.modified.tv_nsec == st.st_mtim.tv_nsec;
@@ -141,14 +86,23 @@ bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why) 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         s_known.erase(path);
-        return soundLength(path, lengthNs, why);
+        return soundlengths::Probe(path, lengthNs, why);
     }
     const auto it = s_known.find(path);
     if (it != s_known.end() && sameFile(it->second, st)) {
         lengthNs = it->second.lengthNs;
         return true;
     }
-    if (!soundLength(path, lengthNs, why)) {
+    if (it == s_known.end()) {
+        const auto built = s_built.find(path);
+        if (built != s_built.end() && built->second.size == st.st_size &&
+            built->second.modified.tv_sec == st.st_mtim.tv_sec &&
+            built->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
+            lengthNs = built->second.lengthNs;
+            return true;
+        }
+    }
+    if (!soundlengths::Probe(path, lengthNs, why)) {
         if (it != s_known.end()) s_known.erase(it);
         return false;
     }
@@ -293,6 +247,36 @@ void AudioShutdown() {
     s_log = nullptr;
     s_nextId = 1;
     s_known.clear();
+    s_built.clear();
+}
+
+void AudioReadLengthTable(const std::string& folder) {
+    s_built.clear();
+    const std::string path = JoinPath(folder, soundlengths::kTableName);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return; // no table: every sound is probed
+    std::string bytes;
+    char block[65536];
+    std::size_t got = 0;
+    while (bytes.size() <= soundlengths::kMostTableBytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes.append(block, got);
+    std::fclose(f);
+    std::vector<soundlengths::Entry> entries;
+    std::string why;
+    if (!soundlengths::ParseTable(bytes, entries, why)) {
+        // The platform's own channel: signature 0, level 0 text always written.
+        CDebugKSV(0).DebugOut(0, "audio: the sound length table %s is ignored (%s); sounds are measured as they start\n",
+                              path.c_str(), why.c_str());
+        return;
+    }
+    s_built.reserve(entries.size());
+    for (const soundlengths::Entry& e : entries) {
+        BuiltSound& b = s_built[JoinPath(folder, e.name)];
+        b.lengthNs = e.lengthNs;
+        b.size = off_t(e.size);
+        b.modified.tv_sec = time_t(e.modifiedSeconds);
+        b.modified.tv_nsec = long(e.modifiedNanoseconds);
+    }
 }
 
 void AudioSetOutput(bool enabled) {

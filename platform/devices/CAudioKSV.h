@@ -1,8 +1,11 @@
 #pragma once
 // The audio module: plays sound files (WAV, Ogg Vorbis) by path. Every sound
-// lasts its real length, read from the file; a looping sound lasts until it
-// is stopped. Every start, stop and end is written to the audio log, one JSON
-// object a line. Sounds are heard when a sound device is open (window mode);
+// lasts its real length: the data build's table of lengths (audio/
+// sound-lengths.txt, read when the platform is configured) gives it for a
+// file unchanged since the build, and any other file is measured with the
+// decoder on its first start; a looping sound lasts until it is stopped.
+// Every start, stop and end is written to the audio log, one JSON object a
+// line. Sounds are heard when a sound device is open (window mode);
 // headless they are only timed.
 
 #include <glibmm/ustring.h>

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +12,11 @@
 
 #include "PlatformFixture.h"
 #include "SoundFixture.h"
+#include "app/CSystemData.h"
 #include "devices/CAudioKSV.h"
+#include "devices/CDebugKSV.h"
 #include "devices/CEventKSV.h"
+#include "devices/SoundLengths.h"
 
 namespace audio_test {
 
@@ -266,6 +273,102 @@ TEST_F(Audio, ALongSoundLoopedManyTimesEndsNoSoonerThanItsPlays)
     advanceMs(200000LL * 1000);
     EXPECT_FALSE(audio.IsAudioPlaying(once));
     EXPECT_TRUE(audio.IsAudioPlaying(looped));
+}
+
+// The data build's length table in the install folder's audio/: each line
+// claims 2 seconds for a half-second tone, so a start that logs 2.000 took
+// the table and one that logs 0.500 probed the file.
+class BuiltLengths : public Audio {
+protected:
+    std::string installed(const std::string& name, double seconds) {
+        std::filesystem::create_directories(std::filesystem::path(m_dir / ("install/audio/" + name)).parent_path());
+        return tone("install/audio/" + name, seconds);
+    }
+    soundlengths::Entry claim(const std::string& name, std::int64_t lengthNs) {
+        struct stat st {};
+        EXPECT_EQ(::stat((m_dir / ("install/audio/" + name)).c_str(), &st), 0) << name;
+        soundlengths::Entry e;
+        e.name = name;
+        e.size = st.st_size;
+        e.modifiedSeconds = st.st_mtim.tv_sec;
+        e.modifiedNanoseconds = st.st_mtim.tv_nsec;
+        e.lengthNs = lengthNs;
+        return e;
+    }
+    // Configures the platform again, which reads the table; answers its debug output.
+    std::string reconfigure(const std::string& table) {
+        writeFile(m_dir / "install/audio/sound-lengths.txt", table);
+        std::FILE* debug = std::tmpfile();
+        Corvane::Halvex::CDebugKSV::SetOutput(debug);
+        configure();
+        Corvane::Halvex::CDebugKSV::SetOutput(stderr);
+        std::string text(4096, '\0');
+        std::rewind(debug);
+        text.resize(std::fread(text.data(), 1, text.size(), debug));
+        std::fclose(debug);
+        return text;
+    }
+    std::string startedLength(const std::string& path) {
+        CAudioKSV audio;
+        EXPECT_GE(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), 0) << path;
+        const std::vector<std::string> log = audioLog();
+        if (log.empty()) return "";
+        const std::size_t at = log.back().find("\"length\":");
+        return at == std::string::npos ? log.back() : log.back().substr(at + 9, 5);
+    }
+};
+
+TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges) {
+    const std::string a = installed("a.wav", 0.5), uk = installed("en-gb/b.ogg", 0.5),
+                      unlisted = installed("c.wav", 0.5);
+    EXPECT_EQ(reconfigure(soundlengths::TableText({claim("a.wav", 2000000000), claim("en-gb/b.ogg", 2000000000)})),
+              "");
+    EXPECT_EQ(startedLength(a), "2.000");
+    EXPECT_EQ(startedLength(CSystemData::Instance()->FindAudio("a.wav").raw()), "2.000")
+        << "listed under the path the title's audio finder makes";
+    EXPECT_EQ(startedLength(uk), "2.000") << "a locale's folder is found under its folder name";
+    EXPECT_EQ(startedLength(unlisted), "0.500") << "a sound the table lacks is probed";
+    // Changed since the build: another modification time, or another size
+    // with the same time, is probed.
+    struct stat st {};
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), later, 0), 0);
+    EXPECT_EQ(startedLength(a), "0.500");
+    ASSERT_EQ(::stat(uk.c_str(), &st), 0);
+    tone("install/audio/en-gb/b.ogg", 0.75);
+    const timespec same[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, uk.c_str(), same, 0), 0);
+    EXPECT_EQ(startedLength(uk), "0.750");
+}
+
+TEST_F(BuiltLengths, ADamagedTableIsIgnoredWithOneDebugLine) {
+    const std::string a = installed("a.wav", 0.5);
+    const std::string good = soundlengths::TableText({claim("a.wav", 2000000000)});
+    const std::string line = good.substr(good.find('\n') + 1);
+    struct Case {
+        const char* name;
+        std::string table;
+    } cases[] = {
+        {"another first line", "sound lengths 2\n" + line},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"a later line damaged", good + "b.wav\t12\t1\t2\n"},
+        {"a field not a number", good + "b.wav\t12\t1\t2\t-5\n"},
+        {"a field too large", good + "b.wav\t12\t1\t2\t99999999999999999999\n"},
+        {"nanoseconds past a second", good + "b.wav\t12\t1\t1000000000\t5\n"},
+        {"a field too many", good + "b.wav\t12\t1\t2\t5\t6\n"},
+        {"no name", good + "\t12\t1\t2\t5\n"},
+        {"empty", ""},
+        {"larger than allowed", good + std::string(soundlengths::kMostTableBytes, '\n')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string debug = reconfigure(c.table);
+        EXPECT_EQ(std::count(debug.begin(), debug.end(), '\n'), 1) << debug;
+        EXPECT_NE(debug.find("sound length table"), std::string::npos) << debug;
+        EXPECT_NE(debug.find("ignored"), std::string::npos) << debug;
+        EXPECT_EQ(startedLength(a), "0.500");
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "lib/RgbaImage.h"
 #include "port/Display.h"
 #include "port/Files.h"
+#include "devices/SoundLengths.h"
 #include "support/SoundFiles.h"
 
 namespace flowtest {
@@ -188,6 +189,8 @@ bool TitleLoop::provideVoices(bool real, int ms)
     for (const auto& entry : std::filesystem::directory_iterator(audio)) {
         const std::filesystem::path here = m_dir / "install/audio" / entry.path().filename();
         if (std::filesystem::exists(here)) continue;
+        // The built lengths are those of the real sounds, not of silent stand-ins.
+        if (!real && entry.path().filename() == soundlengths::kTableName) continue;
         if (real)
             std::filesystem::create_symlink(entry.path(), here);
         else
