@@ -4,6 +4,11 @@
 // growth from one size to the other (goal: linear, about x10) and the load's
 // cost relative to the reading.
 //
+// Loading and freeing: open grids of squares cut into triangles, about 30,000
+// and 127,000 faces (the larger well past the caches). Prints the growth by
+// time for information; the goal (linear: no more than the growth in faces)
+// is judged by instructions plus simulated cache misses, see cycleGrowth.
+//
 // findPath on generated serpentine meshes of about 100, 1,000 and 10,000
 // faces, from one corner to the far one (the walk winds through every
 // column), against a plain breadth-first search over the same faces' neighbour
@@ -22,13 +27,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,7 +172,50 @@ void ReadNumbers(benchmark::State& state)
     }
 }
 
+// An open grid of square cells each cut into two triangles, nearest the
+// target count of faces: 127,000 triangles need only 64,009 vertices, within
+// the 16-bit indices a mesh file holds.
+const std::string& triangleGrid(int target)
+{
+    static std::map<int, std::string> made;
+    std::string& text = made[target];
+    if (!text.empty())
+        return text;
+    const auto side = static_cast<std::size_t>(std::lround(std::sqrt(target / 2.0)));
+    text = "# triangle grid\n";
+    char line[96];
+    for (std::size_t z = 0; z <= side; ++z)
+        for (std::size_t x = 0; x <= side; ++x) {
+            std::snprintf(line, sizeof line, "v  %zu 0 %zu\n", x, z);
+            text += line;
+        }
+    const auto vertex = [&](std::size_t x, std::size_t z) { return z * (side + 1) + x + 1; };
+    for (std::size_t z = 0; z < side; ++z)
+        for (std::size_t x = 0; x < side; ++x) {
+            // Both halves wound clockwise with x to the right and z upward.
+            std::snprintf(line, sizeof line, "f %zu %zu %zu\nf %zu %zu %zu\n", vertex(x, z), vertex(x, z + 1),
+                          vertex(x + 1, z + 1), vertex(x, z), vertex(x + 1, z + 1), vertex(x + 1, z));
+            text += line;
+        }
+    return text;
+}
+
+// A load and the mesh's release, on triangle grids of about 30,000 and
+// 127,000 faces: the size where the working set outgrows the caches.
+void LoadTriangles(benchmark::State& state)
+{
+    const std::string& text = triangleGrid(static_cast<int>(state.range(0)));
+    std::size_t faces = 0;
+    for (auto _ : state) {
+        dslib::NavMesh mesh(text.data(), text.data() + text.size());
+        faces = mesh.getFaces().size();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["faces"] = static_cast<double>(faces);
+}
+
 BENCHMARK(LoadMesh)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadTriangles)->Arg(30000)->Arg(127000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadNumbers)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindPath)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -173,6 +224,15 @@ BENCHMARK(FaceSearch)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // so that callgrind's inclusive count of each is that work alone.
 template <int N>
 [[gnu::noipa]] void loadMeshes(const std::string& text, int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        dslib::NavMesh mesh(text.data(), text.data() + text.size());
+        benchmark::DoNotOptimize(mesh.getFaces().size());
+    }
+}
+
+template <int N>
+[[gnu::noipa]] void loadTriangleGrids(const std::string& text, int rounds)
 {
     for (int i = 0; i < rounds; ++i) {
         dslib::NavMesh mesh(text.data(), text.data() + text.size());
@@ -213,10 +273,99 @@ int count(int rounds)
     return found ? 0 : 1;
 }
 
+// The growth of a load and free from the 30,000- to the 127,000-face triangle
+// grid by estimated cycles: instructions plus 10 per first-level cache miss
+// and 100 per last-level miss, from one run of "--cache-count" under
+// callgrind's cache simulation. A load this size is bound by memory, which
+// an instruction count does not see and a time on a shared machine sees
+// through the neighbours' noise; the simulated misses are as stable as the
+// instructions. The caches simulated are those of the machine the goal was
+// set on (32 KB first level, a 36 MB last level), named here so that the
+// figure does not change with the machine it is taken on.
+benchsupport::Figure cycleGrowth(const char* self)
+{
+    char outName[] = "/tmp/glyphmill-bench-cachesim-XXXXXX";
+    const int fd = mkstemp(outName);
+    if (fd < 0)
+        return benchsupport::Figure::missing("no temporary file for callgrind");
+    close(fd);
+    const std::string out = outName, annotated = out + ".txt";
+    std::printf("counting instructions and cache misses: %s --cache-count 1 under callgrind\n", self);
+    std::fflush(stdout);
+    std::string error;
+    if (!benchsupport::runQuietly({"valgrind", "--tool=callgrind", "--cache-sim=yes", "--I1=32768,8,64",
+                                   "--D1=32768,8,64", "--LL=37748736,18,64", "--instr-atstart=no",
+                                   "--callgrind-out-file=" + out, self, "--cache-count", "1"}))
+        error = "the counted run under callgrind failed (is valgrind installed?)";
+    else if (!benchsupport::runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", "--auto=no",
+                                        "--show=Ir,I1mr,D1mr,D1mw,ILmr,DLmr,DLmw", out},
+                                       annotated))
+        error = "callgrind_annotate failed";
+    // Lines: "count (share%)" per event, "." for none, then "file:function".
+    const auto costs = [&](const std::string& name) -> std::vector<double> {
+        std::ifstream in(annotated);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find(":void (anonymous namespace)::" + name + "(") == std::string::npos)
+                continue;
+            std::vector<double> found;
+            std::istringstream tokens(line);
+            std::string t;
+            while (found.size() < 7 && tokens >> t) {
+                // A share may be padded, "( 8.50%)": both halves are skipped.
+                if (t[0] == '(' || t.find('%') != std::string::npos)
+                    continue;
+                t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+                found.push_back(t == "." ? 0 : std::strtod(t.c_str(), nullptr));
+            }
+            return found;
+        }
+        return {};
+    };
+    const std::vector<double> small = costs("loadTriangleGrids<30000>"), large = costs("loadTriangleGrids<127000>");
+    std::remove(out.c_str());
+    std::remove(annotated.c_str());
+    if (!error.empty())
+        return benchsupport::Figure::missing(error);
+    if (small.size() != 7 || large.size() != 7 || small[0] <= 0)
+        return benchsupport::Figure::missing("callgrind did not count loadTriangleGrids");
+    const auto cycles = [](const std::vector<double>& c) {
+        return c[0] + 10 * (c[1] + c[2] + c[3]) + 100 * (c[4] + c[5] + c[6]);
+    };
+    char how[640];
+    std::snprintf(how, sizeof how,
+                  "estimated cycles = instructions + 10 x first-level misses + 100 x last-level misses, by "
+                  "callgrind's cache simulation (32 KB L1, 36 MB LL): %.0f M -> %.0f M; instructions x%.2f, "
+                  "first-level misses x%.2f, last-level misses x%.2f",
+                  cycles(small) / 1e6, cycles(large) / 1e6, large[0] / small[0],
+                  (large[1] + large[2] + large[3]) / std::max(1.0, small[1] + small[2] + small[3]),
+                  (large[4] + large[5] + large[6]) / std::max(1.0, small[4] + small[5] + small[6]));
+    return {cycles(large) / cycles(small), how};
+}
+
+// The counted work of "--cache-count": loads of the two triangle grids alone,
+// for the run under callgrind's cache simulation (many times slower than
+// counting instructions alone, so it does nothing else).
+int countWithCaches(int rounds)
+{
+    const std::string& small = triangleGrid(30000);
+    const std::string& large = triangleGrid(127000);
+    // One load each beforehand, so the counted rounds find the allocator warm.
+    loadTriangleGrids<1>(small, 1);
+    loadTriangleGrids<1>(large, 1);
+    benchsupport::counted([&] {
+        loadTriangleGrids<30000>(small, rounds);
+        loadTriangleGrids<127000>(large, rounds);
+    });
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--cache-count")
+        return countWithCaches(std::max(1, std::atoi(argv[2])));
     if (const int rounds = benchsupport::countArgument(argc, argv))
         return count(rounds);
     benchmark::Initialize(&argc, argv);
@@ -259,6 +408,22 @@ int main(int argc, char** argv)
                    benchsupport::whenRan(reporter.cpu, {"LoadMesh/3000", "LoadMesh/30000"}, [&] {
                        return benchsupport::instructionGrowth(counts, "loadMeshes<3000>", "loadMeshes<30000>");
                    }));
+    {
+        // Linear growth is the growth in faces, x4.27; nothing is left over.
+        const std::string& a = triangleGrid(30000);
+        const std::string& b = triangleGrid(127000);
+        const dslib::NavMesh fewer(a.data(), a.data() + a.size()), more(b.data(), b.data() + b.size());
+        const double linear =
+            static_cast<double>(more.getFaces().size()) / static_cast<double>(fewer.getFaces().size());
+        const auto small = reporter.cpu.find("LoadTriangles/30000"), large = reporter.cpu.find("LoadTriangles/127000");
+        if (small != reporter.cpu.end() && large != reporter.cpu.end())
+            std::printf("load and free of 30,000 -> 127,000 triangles: CPU time x%.2f (for information)\n",
+                        large->second / small->second);
+        verdicts.judge("growth of a load and free from 30,000 to 127,000 faces (linear, x faces)",
+                       benchsupport::Verdicts::AT_MOST, linear,
+                       benchsupport::whenRan(reporter.cpu, {"LoadTriangles/30000", "LoadTriangles/127000"},
+                                             [&] { return cycleGrowth(argv[0]); }));
+    }
     const char* counted[] = {"findPaths<100>", "findPaths<1000>", "findPaths<10000>"};
     for (int i = 0; i + 1 < 3; ++i) {
         const double n0 = static_cast<double>(maze(sizes[i]).faces), n1 = static_cast<double>(maze(sizes[i + 1]).faces);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 
 namespace dslib {
 
@@ -45,8 +44,6 @@ NavMeshFace::TerrainType terrainOf(const std::string& name)
         return NavMeshFace::VERTICAL;
     return NavMeshFace::LAND;
 }
-
-std::uint32_t directedKey(std::uint16_t a, std::uint16_t b) { return std::uint32_t(a) << 16 | b; }
 
 // The signed 128-bit side value of p against the edge a -> b (negative: outside).
 __int128 side(const basic_uVector<int>& a, const basic_uVector<int>& b, const basic_uVector<int>& p)
@@ -177,18 +174,6 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
     m_faces.reserve(faceCount);
     m_edges.reserve(edgeCount);
 
-    // Edges of earlier faces by their directed vertex pair, for neighbour
-    // linking: the first and last such edge, and each edge's next one with
-    // the same pair (in mesh order), so no list is allocated per pair.
-    struct Chain {
-        std::uint32_t first;
-        std::uint32_t last;
-    };
-    constexpr std::uint32_t NONE = 0xFFFFFFFFu;
-    std::unordered_map<std::uint32_t, Chain> older;
-    older.reserve(edgeCount);
-    std::vector<std::uint32_t> nextSame;
-    nextSame.reserve(edgeCount);
     for (const FaceLine& fl : faceLines) {
         if (fl.count == 0) continue;
         NavMeshFace* face = &m_faceStore.emplace_back();
@@ -199,7 +184,6 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
             face->vertexIndices.push_back(static_cast<std::uint16_t>(numbers[i] - 1));
         m_faces.push_back(face);
         const std::size_t count = face->vertexIndices.size();
-        const std::size_t firstEdge = m_edgeStore.size();
         for (std::size_t i = 0; i < count; ++i) {
             NavMeshEdge* e = &m_edgeStore.emplace_back();
             e->firstVertex = face->vertexIndices[i];
@@ -207,31 +191,50 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
             e->face = face;
             face->edges.push_back(e);
             m_edges.push_back(e);
-            nextSame.push_back(NONE);
-        }
-        for (NavMeshEdge* e : face->edges) {
-            const auto match = older.find(directedKey(e->secondVertex, e->firstVertex));
-            if (match == older.end())
-                continue;
-            for (std::uint32_t o = match->second.first; o != NONE; o = nextSame[o]) {
-                e->neighbour = m_edgeStore[o].face;
-                m_edgeStore[o].neighbour = face;
-            }
-        }
-        for (std::size_t i = firstEdge; i < m_edgeStore.size(); ++i) {
-            const NavMeshEdge& e = m_edgeStore[i];
-            const auto index = static_cast<std::uint32_t>(i);
-            const auto [slot, added] =
-                older.try_emplace(directedKey(e.firstVertex, e.secondVertex), Chain{index, index});
-            if (!added) {
-                nextSame[slot->second.last] = index;
-                slot->second.last = index;
-            }
         }
     }
+    std::vector<FaceLine>().swap(faceLines);
+    std::vector<std::int64_t>().swap(numbers);
+    linkNeighbours();
     computeIslands();
     buildQuadTree();
     buildSpatialIndex();
+}
+
+void NavMesh::linkNeighbours()
+{
+    // Two faces are neighbours across an edge that one lists a -> b and the
+    // other b -> a. Where several edges share a pair (a mesh folded over
+    // itself), an edge takes the face of the last reversed edge in mesh
+    // order outside its own face: what linking each new face against every
+    // earlier edge would leave.
+    //
+    // The edges are bucketed by their first vertex in two flat arrays (a
+    // counting sort, each bucket in mesh order), so finding the reversed
+    // edges of a -> b reads the few edges leaving b; a grid's neighbouring
+    // faces have neighbouring vertex numbers, so the reads stay local.
+    const std::size_t vertexCount = m_vertices.size();
+    std::vector<std::uint32_t> bucketStart(vertexCount + 1, 0);
+    for (const NavMeshEdge& e : m_edgeStore)
+        ++bucketStart[e.firstVertex + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        bucketStart[v + 1] += bucketStart[v];
+    std::vector<std::uint32_t> byFirst(m_edgeStore.size());
+    {
+        std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::size_t i = 0; i < m_edgeStore.size(); ++i)
+            byFirst[fill[m_edgeStore[i].firstVertex]++] = static_cast<std::uint32_t>(i);
+    }
+    for (NavMeshEdge& e : m_edgeStore) {
+        const std::uint32_t* from = byFirst.data() + bucketStart[e.secondVertex];
+        for (const std::uint32_t* j = byFirst.data() + bucketStart[e.secondVertex + 1]; j != from;) {
+            const NavMeshEdge& other = m_edgeStore[*--j];
+            if (other.secondVertex == e.firstVertex && other.face != e.face) {
+                e.neighbour = other.face;
+                break;
+            }
+        }
+    }
 }
 
 void NavMesh::computeIslands()

@@ -139,6 +139,7 @@ public:
     void drawPathOverlay(const NavPath* path);
 
 private:
+    void linkNeighbours();
     void computeIslands();
     void computeIslandsHelper(NavMeshFace* face, std::uint8_t island);
     void buildQuadTree();

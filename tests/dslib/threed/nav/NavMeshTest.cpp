@@ -76,6 +76,32 @@ TEST(NavMeshLoadTest, OppositeEdgesMakeNeighboursAndSameDirectionOnesDoNot)
         EXPECT_EQ(e->neighbour, nullptr);
 }
 
+TEST(NavMeshLoadTest, EdgesOnOnePairOfVerticesLinkToTheLastReversedEdgeOutsideTheirFace)
+{
+    // Four triangles on the vertex pair 1-2, as in a mesh folded over
+    // itself: A and D list it 1 -> 2, B and C list it 2 -> 1, in file order
+    // A B C D, and E lists it both ways. Each new face links against every
+    // earlier edge, so the last reversed edge in file order outside the
+    // edge's own face wins on both sides.
+    const std::string text = "v  0 0 0\nv  0 0 1\nv  1 0 1\nv  -1 0 0\nv  -1 0 1\nv  1 0 0\n"
+                             "f 1 2 3\nf 2 1 4\nf 2 1 5\nf 1 2 6\n"
+                             // A face that lists the pair both ways is not its own neighbour.
+                             "f 1 2 1 3\n";
+    const auto mesh = meshOf(text);
+    ASSERT_EQ(mesh->getFaces().size(), 5u);
+    const NavMeshFace* a = mesh->getFaces()[0];
+    const NavMeshFace* b = mesh->getFaces()[1];
+    const NavMeshFace* c = mesh->getFaces()[2];
+    const NavMeshFace* d = mesh->getFaces()[3];
+    const NavMeshFace* e = mesh->getFaces()[4];
+    EXPECT_EQ(a->edges[0]->neighbour, e); // 1 -> 2 against E's 2 -> 1
+    EXPECT_EQ(b->edges[0]->neighbour, e); // 2 -> 1 against E's 1 -> 2
+    EXPECT_EQ(c->edges[0]->neighbour, e);
+    EXPECT_EQ(d->edges[0]->neighbour, e);
+    EXPECT_EQ(e->edges[0]->neighbour, c); // E's 1 -> 2: the last 2 -> 1 outside E is C's
+    EXPECT_EQ(e->edges[1]->neighbour, d); // E's 2 -> 1: the last 1 -> 2 outside E is D's
+}
+
 TEST(NavMeshLoadTest, IslandsAreConnectedFacesOfOneTerrain)
 {
     // z 0: land land water land ; z 1: wall . . wall (x 1, 2 land)
