@@ -59,9 +59,11 @@ inline int countArgument(int argc, char** argv)
     return n > 0 ? n : 1;
 }
 
-// Runs a program to its end, its output going nowhere (or to `out` when
-// given); true when it exited with 0.
-inline bool runQuietly(const std::vector<std::string>& command, const std::string& out = "")
+// Starts a program, its output going to `out` (nowhere when empty) and its
+// errors after it when `withErrors` (else nowhere); -1 when it could not
+// start.
+inline pid_t startProgram(const std::vector<std::string>& command, const std::string& out = "",
+                          bool withErrors = false)
 {
     std::vector<char*> args;
     for (const std::string& a : command)
@@ -71,14 +73,28 @@ inline bool runQuietly(const std::vector<std::string>& command, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (withErrors)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    int status = 0;
     const bool started = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!started || waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return started ? child : -1;
+}
+
+// Waits for a started program: true when it exited with 0.
+inline bool exitedCleanly(pid_t child)
+{
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs a program to its end, its output going nowhere (or to `out` when
+// given); true when it exited with 0.
+inline bool runQuietly(const std::vector<std::string>& command, const std::string& out = "")
+{
+    return exitedCleanly(startProgram(command, out));
 }
 
 // The inclusive instruction counts of this program's functions in one run of

@@ -25,10 +25,9 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "../Verdict.h"
 
 extern char** environ;
 
@@ -92,24 +91,7 @@ std::string tracingScript()
 
 pid_t start(const std::vector<std::string>& command, const fs::path& output)
 {
-    std::vector<char*> args;
-    for (const std::string& a : command)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const bool started = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? child : -1;
-}
-
-bool finished(pid_t child)
-{
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return benchsupport::startProgram(command, output.string(), true);
 }
 
 // One run's folder, save and script, and the command that counts its windows.
@@ -209,7 +191,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const fs::path& run : {line, tracing}) {
         const fs::path profile = run / "profile.txt";
-        ok = ok && finished(start({MAKESAVE, (run / "data").string(), "--profile", profile.string(), "story",
+        ok = ok && benchsupport::exitedCleanly(start({MAKESAVE, (run / "data").string(), "--profile", profile.string(), "story",
                                    "tutorials", "walk"},
                                   run / "makesave.txt"));
     }
@@ -222,7 +204,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const pid_t a = start(lineCommand, line / "apphost.txt");
     const pid_t b = start(tracingCommand, tracing / "apphost.txt");
-    const bool lineRan = finished(a), tracingRan = finished(b);
+    const bool lineRan = benchsupport::exitedCleanly(a), tracingRan = benchsupport::exitedCleanly(b);
     std::map<std::string, std::map<int, double>> counts = {{"line", readCounts(line)},
                                                            {"tracing", readCounts(tracing)}};
 
