@@ -6,11 +6,23 @@
 #include "dslib/render/GLStateCache.h"
 
 #include <GLES/gl.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 namespace benchsupport {
+
+// Times frames of one side of a drawing bench (a class built from the
+// benchmark's size N, with frame()), N items a frame.
+template <class Side>
+void timeFrames(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Side side(n);
+    for (auto _ : state)
+        side.frame();
+    state.SetItemsProcessed(state.iterations() * n);
+}
 
 // A side x side texture of one grey, deleted with the object.
 class GreyTexture {

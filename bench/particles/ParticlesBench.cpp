@@ -126,17 +126,8 @@ private:
     benchsupport::GreyTexture m_texture;
 };
 
-template <class Side>
-void timeFrames(benchmark::State& state) {
-    const int n = int(state.range(0));
-    Side side(n);
-    for (auto _ : state)
-        side.frame();
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_ParticleSystem(benchmark::State& state) { timeFrames<SystemSide>(state); }
-void BM_PlainLoop(benchmark::State& state) { timeFrames<PlainSide>(state); }
+void BM_ParticleSystem(benchmark::State& state) { benchsupport::timeFrames<SystemSide>(state); }
+void BM_PlainLoop(benchmark::State& state) { benchsupport::timeFrames<PlainSide>(state); }
 
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);

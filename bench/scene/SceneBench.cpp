@@ -17,6 +17,7 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "support/SceneFixtures.h"
 
+#include "../PlainQuads.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
 
@@ -125,17 +126,8 @@ private:
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> m_sprites;
 };
 
-template <class Side>
-void timeFrames(benchmark::State& state) {
-    const int n = int(state.range(0));
-    Side side(n);
-    for (auto _ : state)
-        side.frame();
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_SceneObjects(benchmark::State& state) { timeFrames<ObjectsSide>(state); }
-void BM_SpriteLoop(benchmark::State& state) { timeFrames<SpriteLoopSide>(state); }
+void BM_SceneObjects(benchmark::State& state) { benchsupport::timeFrames<ObjectsSide>(state); }
+void BM_SpriteLoop(benchmark::State& state) { benchsupport::timeFrames<SpriteLoopSide>(state); }
 
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
