@@ -1,6 +1,7 @@
 #include "dslib/core/Object.h"
 
 #include "dslib/core/Input.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonValue.h"
@@ -17,7 +18,6 @@ Object::RenderTargets* Object::ms_pRenderTargets = nullptr;
 namespace {
 
 // JSON keys, hashed once when the library loads.
-const int s_keyInheritable = generateHash("inheritable");
 const int s_keyPositionRelative = generateHash("positionRelative");
 const int s_keyPosition = generateHash("position");
 const int s_keyOpacity = generateHash("opacity");
@@ -453,17 +453,17 @@ int Object::getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValu
 {
     if (!value)
         return 0;
-    if (!value->isValidKey(s_keyInheritable))
+    if (!value->isValidKey(layoutkey::inheritable))
         return 1;
-    inherited = value->getByHash(s_keyInheritable);
+    inherited = value->getByHash(layoutkey::inheritable);
     return 2;
 }
 
 const Json::JsonValue* Object::getInheritablePass(const Json::JsonValue* value)
 {
-    if (!value || !value->isValidKey(s_keyInheritable))
+    if (!value || !value->isValidKey(layoutkey::inheritable))
         return nullptr;
-    return &value->getByHash(s_keyInheritable);
+    return &value->getByHash(layoutkey::inheritable);
 }
 
 int Object::assignFromJsonData(const Json::JsonValue* value)

@@ -6,29 +6,11 @@
 
 namespace dslib {
 
-namespace {
-uint32_t hashBytes(const char* s, size_t n)
-{
-    if (n == 0)
-        return 5381;
-    // Index n is the terminating NUL (mixed in first); index 0 is never mixed in.
-    uint32_t h = 5381u * 33u;
-    for (size_t i = n - 1; i >= 1; --i) {
-        const uint32_t c = static_cast<unsigned char>(s[i]);
-        h = h * 33 + (c - 'A' < 26u ? c + 32 : c);
-    }
-    return h;
-}
-} // namespace
+int generateHash(const std::string& s) { return keyHash(s); }
 
-int generateHash(const std::string& s) { return static_cast<int>(hashBytes(s.data(), s.size())); }
+int generateHash(std::string_view s) { return keyHash(s); }
 
-int generateHash(std::string_view s)
-{
-    return static_cast<int>(hashBytes(s.data(), s.size()));
-}
-
-int generateHash(const char* s) { return s ? static_cast<int>(hashBytes(s, std::strlen(s))) : 5381; }
+int generateHash(const char* s) { return s ? keyHash(std::string_view(s, std::strlen(s))) : 5381; }
 
 std::wstring stringToWstring(const std::string& s)
 {

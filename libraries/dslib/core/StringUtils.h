@@ -18,6 +18,21 @@ int generateHash(const std::string& s);
 int generateHash(const char* s);
 int generateHash(std::string_view s);
 
+// The same hash, worked out at compile time for keys written in the source.
+constexpr int keyHash(std::string_view s)
+{
+    const std::size_t n = s.size();
+    if (n == 0)
+        return 5381;
+    // Index n is the terminating NUL (mixed in first); index 0 is never mixed in.
+    std::uint32_t h = 5381u * 33u;
+    for (std::size_t i = n - 1; i >= 1; --i) {
+        const std::uint32_t c = static_cast<unsigned char>(s[i]);
+        h = h * 33 + (c - 'A' < 26u ? c + 32 : c);
+    }
+    return static_cast<int>(h);
+}
+
 std::wstring stringToWstring(const std::string& s);
 std::wstring stringToWstring(const char* s);
 std::string wstringToString(const std::wstring& s);

@@ -1,6 +1,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/core/Sound.h"
 #include "dslib/core/StringUtils.h"
@@ -20,11 +21,8 @@ namespace dslib {
 
 namespace {
 
-const int resourceHash = generateHash("resource");
-const int loadParamsHash = generateHash("loadParams");
 const int scaleHash = generateHash("scale");
 const int playAnimHash = generateHash("playAnim");
-const int vfxHash = generateHash("vfx");
 
 constexpr std::uint32_t PARAM_BYTE = 3;
 constexpr std::uint32_t PARAM_POINT = 4;
@@ -528,14 +526,14 @@ int NewSpriteObject::assignFromJsonData(const Json::JsonValue* value)
     if (!Object::assignFromJsonData(value))
         return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& resource = v.getByHash(resourceHash); present(resource))
-            setResource(resource.asString(), v.getByHash(loadParamsHash).asBool());
+        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); present(resource))
+            setResource(resource.asString(), v.getByHash(layoutkey::loadParams).asBool());
         if (const Json::JsonValue& scale = v.getByHash(scaleHash); present(scale))
             setScale(raw(std::int64_t(scale[0u].asInt()) << 12, std::int64_t(scale[1u].asInt()) << 12,
                          std::int64_t(scale[2u].asInt()) << 12));
         if (const Json::JsonValue& play = v.getByHash(playAnimHash); present(play))
             playAnim(play.asBool(), false);
-        if (const Json::JsonValue& vfx = v.getByHash(vfxHash); present(vfx))
+        if (const Json::JsonValue& vfx = v.getByHash(layoutkey::vfx); present(vfx))
         {
             const int preset = vfx.asInt();
             if (preset >= 1 && preset <= 3 && ms_pApplyVfxFunc)

@@ -1,6 +1,7 @@
 #include "dslib/ui/Component.h"
 
 #include "dslib/core/Input.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
@@ -8,8 +9,6 @@
 namespace dslib {
 
 namespace {
-
-const int idHash = generateHash("id");
 
 } // namespace
 
@@ -42,7 +41,7 @@ int Component::assignFromJsonData(const Json::JsonValue* value)
     if (!Object::assignFromJsonData(value))
         return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& id = v.getByHash(idHash); !id.isEmptyValue())
+        if (const Json::JsonValue& id = v.getByHash(layoutkey::id); !id.isEmptyValue())
             setId(static_cast<std::uint32_t>(id.asInt()));
     });
     return 1;

@@ -1,6 +1,7 @@
 #include "dslib/ui/NewBorderPanel.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
@@ -12,10 +13,7 @@ namespace dslib {
 
 namespace {
 
-const int resourceHash = generateHash("resource");
 const int hasInnerBorderHash = generateHash("hasInnerBorder");
-const int boundingBoxHash = generateHash("boundingBox");
-const int colorHash = generateHash("color");
 
 // Whole pixels, rounded down, still in 20.12.
 int fl(int v) { return static_cast<int>(static_cast<unsigned>(v) & ~0xFFFu); }
@@ -195,14 +193,14 @@ int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         // A JSON null is present like any other value, as for every component.
         auto present = [](const Json::JsonValue& j) { return !j.isEmptyValue(); };
-        if (const Json::JsonValue& resource = v.getByHash(resourceHash); present(resource))
+        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); present(resource))
             setResource(resource.asString());
         if (const Json::JsonValue& inner = v.getByHash(hasInnerBorderHash); present(inner))
             setInnerBorder(inner.asBool());
-        if (const Json::JsonValue& box = v.getByHash(boundingBoxHash); present(box))
+        if (const Json::JsonValue& box = v.getByHash(layoutkey::boundingBox); present(box))
             setBoundingBox(basic_sBox<int>(basic_sVector<int>(box[0u].asInt(), box[1u].asInt(), 0),
                                            basic_sVector<int>(box[2u].asInt(), box[3u].asInt(), 0)));
-        if (const Json::JsonValue& color = v.getByHash(colorHash); present(color))
+        if (const Json::JsonValue& color = v.getByHash(layoutkey::color); present(color))
             setColor(jsonColour(color));
     });
     return 1;

@@ -3,6 +3,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
 #include "dslib/core/JsonPasses.h"
@@ -14,11 +15,6 @@
 namespace dslib {
 
 namespace {
-
-const int resourceHash = generateHash("resource");
-const int loadParamsHash = generateHash("loadParams");
-const int vfxHash = generateHash("vfx");
-const int enabledHash = generateHash("enabled");
 
 const char* const s_stateNames[ButtonState::COUNT] = {"UP",          "DOWN",          "GO_UP",  "GO_DOWN",
                                                       "DISABLED_UP", "DISABLED_DOWN", "TARGET", "INTRO"};
@@ -376,21 +372,21 @@ int NewButton::assignFromJsonData(const Json::JsonValue* value)
         return 0;
     const bool twoPasses = getInheritablePass(value) != nullptr;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& resource = v.getByHash(resourceHash); !resource.isEmptyValue())
+        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); !resource.isEmptyValue())
         {
-            const Json::JsonValue& load = v.getByHash(loadParamsHash);
+            const Json::JsonValue& load = v.getByHash(layoutkey::loadParams);
             if (!(twoPasses && m_loadParams && load.isEmptyValue()))
                 m_loadParams = load.asBool();
             setResourceName(resource.asString());
             setState(ButtonState::UP, false);
         }
-        if (const Json::JsonValue& vfx = v.getByHash(vfxHash); !vfx.isEmptyValue())
+        if (const Json::JsonValue& vfx = v.getByHash(layoutkey::vfx); !vfx.isEmptyValue())
         {
             const int preset = vfx.asInt();
             if (m_sprite && preset >= 1 && preset <= 3 && NewSpriteObject::ms_pApplyVfxFunc)
                 NewSpriteObject::ms_pApplyVfxFunc(m_sprite, preset);
         }
-        if (const Json::JsonValue& enabled = v.getByHash(enabledHash); !enabled.isEmptyValue())
+        if (const Json::JsonValue& enabled = v.getByHash(layoutkey::enabled); !enabled.isEmptyValue())
             setEnabled(enabled.asBool());
     });
     return 1;

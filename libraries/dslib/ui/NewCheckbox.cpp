@@ -1,5 +1,6 @@
 #include "dslib/ui/NewCheckbox.h"
 
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
@@ -9,7 +10,6 @@ namespace dslib {
 namespace {
 
 const int isCheckedHash = generateHash("isChecked");
-const int radioGroupIdHash = generateHash("radioGroupId");
 
 // The derived groups given out so far (never reused while the program runs).
 unsigned s_nextDerivedGroup = NewRadioButton::FIRST_DERIVED_GROUP;
@@ -170,7 +170,7 @@ int NewRadioButton::assignFromJsonData(const Json::JsonValue* value)
     if (!NewCheckbox::assignFromJsonData(value))
         return 0;
     forEachJsonPass(*this, value, [this](const Json::JsonValue& v) {
-        if (const Json::JsonValue& group = v.getByHash(radioGroupIdHash); !group.isEmptyValue())
+        if (const Json::JsonValue& group = v.getByHash(layoutkey::radioGroupId); !group.isEmptyValue())
         {
             const bool checked = isChecked();
             setGroup(static_cast<unsigned>(group.asInt()) & 0xFF);

@@ -1,6 +1,7 @@
 #include "dslib/ui/NewPanel.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
@@ -11,12 +12,8 @@ namespace dslib {
 
 namespace {
 
-const int boundingBoxHash = generateHash("boundingBox");
 const int clipHash = generateHash("clip");
-const int colorHash = generateHash("color");
 const int autoFitHash = generateHash("autoFit");
-const int resourceHash = generateHash("resource");
-const int loadParamsHash = generateHash("loadParams");
 
 int px(int v) { return v >> 12; }
 
@@ -134,13 +131,13 @@ int NewPanel::assignFromJsonData(const Json::JsonValue* value)
     if (!Component::assignFromJsonData(value))
         return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& resource = v.getByHash(resourceHash); !resource.isEmptyValue())
-            setResourceName(resource.asString(), v.getByHash(loadParamsHash).asBool());
-        if (const Json::JsonValue& color = v.getByHash(colorHash); !color.isEmptyValue())
+        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); !resource.isEmptyValue())
+            setResourceName(resource.asString(), v.getByHash(layoutkey::loadParams).asBool());
+        if (const Json::JsonValue& color = v.getByHash(layoutkey::color); !color.isEmptyValue())
             setColor(jsonColour(color));
         if (const Json::JsonValue& clip = v.getByHash(clipHash); !clip.isEmptyValue())
             m_clip = clip.asBool();
-        const Json::JsonValue& box = v.getByHash(boundingBoxHash);
+        const Json::JsonValue& box = v.getByHash(layoutkey::boundingBox);
         if (!box.isEmptyValue())
         {
             setBoundingBox(basic_sBox<int>(basic_sVector<int>(box[0u].asInt(), box[1u].asInt(), 0),

@@ -1,4 +1,5 @@
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -19,7 +20,7 @@ namespace {
 bool isRecordableButton(const JsonValue& item)
 {
     return !item.getByHash(nameHash).asString().empty() && item.getByHash(recordHash).asBool() &&
-           item.getByHash(idHash).asInt() >= 0;
+           item.getByHash(layoutkey::id).asInt() >= 0;
 }
 
 Object* notDrawn(Object* obj)
@@ -67,7 +68,7 @@ Object* JsonMenuMakerDirectory::makeCheckbox(const JsonValue& item)
 
 Object* JsonMenuMakerDirectory::makeRadioButton(const JsonValue& item)
 {
-    if (!isRecordableButton(item) || item.getByHash(radioGroupIdHash).asInt() < 0) return nullptr;
+    if (!isRecordableButton(item) || item.getByHash(layoutkey::radioGroupId).asInt() < 0) return nullptr;
     return new NewRadioButton(0);
 }
 

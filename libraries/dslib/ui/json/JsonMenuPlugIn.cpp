@@ -1,6 +1,7 @@
 #include "dslib/ui/json/JsonMenuPlugIn.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
 #include "dslib/render/BGManager.h"
@@ -18,17 +19,12 @@ namespace Json {
 const std::int32_t bgHash = generateHash("bg");
 const std::int32_t nameHash = generateHash("name");
 const std::int32_t recordHash = generateHash("record");
-const std::int32_t inheritableHash = generateHash("inheritable");
 const std::int32_t menuPropertiesHash = generateHash("menuProperties");
 const std::int32_t inheritFromHash = generateHash("inheritFrom");
 const std::int32_t topMenuHash = generateHash("topMenu");
 const std::int32_t bottomMenuHash = generateHash("bottomMenu");
-const std::int32_t topScreenHash = generateHash("topScreen");
 const std::int32_t bgManagedByCameraHash = generateHash("isBgManagedByCamera");
 const std::int32_t isBorderPanelHash = generateHash("isBorderPanel");
-const std::int32_t resourceHash = generateHash("resource");
-const std::int32_t idHash = generateHash("id");
-const std::int32_t radioGroupIdHash = generateHash("radioGroupId");
 
 namespace {
 
@@ -168,9 +164,9 @@ void JsonMenuPlugIn::setUpBackgrounds(const JsonValue& bgArray)
     if (!backgrounds || !bgArray.isArray()) return;
     for (const JsonValue& element : bgArray.elements()) {
         if (element.getByHash(bgManagedByCameraHash).asBool()) continue;
-        const unsigned layer = element.getByHash(topScreenHash).asBool() ? 0 : 1;
+        const unsigned layer = element.getByHash(layoutkey::topScreen).asBool() ? 0 : 1;
         BGLayer* bgLayer = backgrounds->getLayer(layer);
-        const std::string name = element.getByHash(resourceHash).asString();
+        const std::string name = element.getByHash(layoutkey::resource).asString();
         if (!bgLayer || name.empty() || !bgLayer->isText()) continue;
         m_menu->setInitialBGPath(layer, name);
         backgrounds->setBg(layer, name, false);
@@ -364,7 +360,7 @@ bool JsonMenuPlugIn::findParent(std::string_view from, const JsonValue*& parent)
 
 void JsonMenuPlugIn::addVirtualProps(const JsonValue& parent, Object* obj)
 {
-    const JsonValue& inheritable = parent.getByHash(inheritableHash);
+    const JsonValue& inheritable = parent.getByHash(layoutkey::inheritable);
     if (inheritable.isObject()) obj->assignFromJsonData(&inheritable);
 }
 

@@ -55,21 +55,17 @@ public:
     static const char* m_pDefaultLabelFont;
 };
 
-// Layout keys the plug-in reads itself.
+// Layout keys the plug-in reads itself (those other objects read too are in
+// dslib/core/LayoutKeys.h).
 extern const std::int32_t bgHash;
 extern const std::int32_t nameHash;
 extern const std::int32_t recordHash;
-extern const std::int32_t inheritableHash;
 extern const std::int32_t menuPropertiesHash;
 extern const std::int32_t inheritFromHash;
 extern const std::int32_t topMenuHash;
 extern const std::int32_t bottomMenuHash;
-extern const std::int32_t topScreenHash;
 extern const std::int32_t bgManagedByCameraHash;
 extern const std::int32_t isBorderPanelHash;
-extern const std::int32_t resourceHash;
-extern const std::int32_t idHash;
-extern const std::int32_t radioGroupIdHash;
 
 class JsonMenuPlugIn : public JsonBasePlugIn {
 public:

@@ -1,6 +1,7 @@
 #include "dslib/ui/json/JsonObjectFactory.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/Object.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/BinaryResource.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace dslib {
-
-const std::int32_t topScreenHash = generateHash("topScreen");
 
 namespace {
 
@@ -220,7 +219,7 @@ bool JsonObjectFactory::addToScreenOrOwner(const Json::JsonValue& item, Object* 
     }
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     if (screens) {
-        Object* root = item.getByHash(topScreenHash).asBool() ? static_cast<Object*>(screens->getTopRoot())
+        Object* root = item.getByHash(layoutkey::topScreen).asBool() ? static_cast<Object*>(screens->getTopRoot())
                                                               : static_cast<Object*>(screens->getBottomRoot());
         if (root) root->add(obj);
     }

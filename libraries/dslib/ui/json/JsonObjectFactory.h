@@ -81,9 +81,6 @@ protected:
 
 } // namespace Json
 
-// The hash of "topScreen".
-extern const std::int32_t topScreenHash;
-
 class JsonObjectFactory {
 public:
     enum IncludeResult : std::uint8_t {
