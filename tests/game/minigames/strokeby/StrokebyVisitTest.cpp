@@ -316,6 +316,68 @@ TEST_F(StrokebyVisit, TracingEveryLetterAndTappingTheBeltPlaysTheVisitBackToTheH
     EXPECT_EQ(clicks % 3, 0) << "every belt letter was tapped";
 }
 
+// A first visit opens with Nubbo and Klomper's introduction over an empty
+// board: touches and strokes where the letter will stand bring no letter, no
+// stroke and no sound, and the first letter comes once the introduction ends.
+TEST_F(StrokebyVisit, TouchesOnTheEmptyBoardDuringTheIntroductionAreIgnoredUntilTheFirstLetterComes)
+{
+    ASSERT_TRUE(provideVoices(false));
+    frame();
+    const std::size_t mark = audioLog().size();
+    game().setGameState(game::StrokebyState::ID,
+                        boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
+                        false);
+    frame();
+    game::StrokebyState* state = machineState();
+    ASSERT_NE(state, nullptr);
+    game::Strokeby& m = state->getMachine();
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_INTRO);
+
+    // Where the letter will stand, a little off it, and the board's corner.
+    const dslib::basic_sVector<int> letterAt = m.getPaintLetter().getAbsPosition();
+    const dslib::basic_sVector<int> spots[] = {
+        letterAt, letterAt + dslib::basic_sVector<int>(12, 18), letterAt - dslib::basic_sVector<int>(15, 10), {160, 8}};
+    int touches = 0;
+    for (int i = 0; i < 3000 && m.getMode() == game::Strokeby::MODE_INTRO; ++i) {
+        if (i % 4 != 0) {
+            frame();
+            continue;
+        }
+        const dslib::basic_sVector<int>& at = spots[std::size_t(touches) % std::size(spots)];
+        // Taps, and every other time a stroke dragged across the board.
+        if (touches++ % 2 == 0) {
+            touchFor(at, 2);
+        } else {
+            for (int step = 0; step < 6; ++step) {
+                pen->next = {at.x.toInt() + 4 * step, at.y.toInt() + 3 * step};
+                frame();
+            }
+            pen->next = {-1, -1};
+            frame();
+        }
+        if (m.getMode() != game::Strokeby::MODE_INTRO) break;
+        ASSERT_FALSE(m.getPaintLetter().isVisible()) << "touch " << touches;
+        ASSERT_TRUE(m.getTracer().refPoints.empty()) << "touch " << touches;
+    }
+    ASSERT_EQ(m.getMode(), game::Strokeby::MODE_TRACING) << "the introduction ended";
+    EXPECT_GE(touches, 15) << "the child kept touching through the introduction";
+    // The introduction, whole, and nothing else until the letter's own sound.
+    const std::vector<std::string> heard = soundsStartedSince(mark);
+    const std::vector<std::string> introduction = {"SB_Music",
+                                                   "SB_Tut_Nubbo_Intro_1",
+                                                   "SB_Tut_Klom_Intro_2",
+                                                   "SB_Tut_Nubbo_Intro_3",
+                                                   "SB_Tut_Klom_Intro_4",
+                                                   "SB_Tut_Nubbo_Intro_5",
+                                                   "SB_Tut_Klom_Intro_6",
+                                                   "SB_Tut_Nubbo_Intro_7",
+                                                   "SB_Nubbo_Start_1",
+                                                   "SB_SFX_NewLetter"};
+    EXPECT_EQ(heard, introduction);
+    EXPECT_TRUE(m.getPaintLetter().isVisible()) << "the first letter came";
+    EXPECT_FALSE(m.getTracer().refPoints.empty());
+}
+
 } // namespace
 
 } // namespace strokeby_visit_test

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/Letters.h"
+#include "game/foundation/TitleConstants.h"
 #include "game/minigames/ThumpwickState.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
@@ -234,6 +238,87 @@ TEST_F(MachineVisit, AChildForgesRatAndGoesBackToTheHub)
     const auto record = game().getGameStateParameters<game::MainGameStateParameters>();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_THUMPWICK);
+}
+
+// The first visit's introduction on the built data: while Fennet and Klomper
+// talk, taps on the letters and on the empty screen pick nothing and are not
+// answered; the introduction plays to its last line, and only then does the
+// machine wait for a letter and answer a tap on one.
+TEST_F(MachineVisit, TapsDuringTheFirstVisitsIntroductionGetNoAnswerUntilItEnds)
+{
+    if (!provideVoices(false) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built";
+    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+    dslib::RdtiPhoneSpriteResourceLoader::install();
+    auto* pen = new testsupport::ScriptedPen();
+    game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    std::srand(0);
+    frame();
+    game().setGameState(game::ThumpwickState::ID, {}, false);
+    frame();
+    auto* state = dynamic_cast<game::ThumpwickState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Thumpwick& machine = state->getMachine();
+    using Step = game::Thumpwick::ThumpwickState;
+    const auto tap = [&](const dslib::basic_sVector<int>& at) {
+        pen->next = {at.x.toInt(), at.y.toInt()};
+        frame();
+        pen->next = {-1, -1};
+        frame();
+    };
+    const auto centre = [](const dslib::Object* object) {
+        const dslib::basic_sBox<int> box = object->getAbsBoundingBox();
+        return dslib::basic_sVector<int>((box.min.x.toInt() + box.max.x.toInt()) / 2,
+                                         (box.min.y.toInt() + box.max.y.toInt()) / 2);
+    };
+    for (int i = 0; i < 3000 && machine.getCurrentState() != Step::Tutorial; ++i)
+        frame();
+    ASSERT_EQ(machine.getCurrentState(), Step::Tutorial);
+
+    // Every letter on the screen, then a spot of bare wall left of the belt.
+    std::vector<dslib::basic_sVector<int>> spots;
+    std::set<std::string> letterSounds;
+    for (int n = 0; n < 3; ++n)
+        for (const game::Thumpwick::LetterSlot* slot : {&machine.getChoice(n), &machine.getWordLetter(n)}) {
+            if (!slot->sprite || !slot->sprite->isVisible() || slot->sprite->getOpacity() == 0) continue;
+            spots.push_back(centre(slot->sprite));
+            letterSounds.insert(game::getLetterSoundFileWithoutExtension(
+                static_cast<std::uint32_t>(slot->letter), game::LTR_SOUND_SOUND, game::CHARACTER_FENNET));
+        }
+    ASSERT_GE(spots.size(), 4u) << "the word and its choices are out";
+    spots.push_back(dslib::basic_sVector<int>(40, 145));
+
+    const std::size_t mark = audioLog().size();
+    int taps = 0;
+    for (int i = 0; i < 3000 && machine.getCurrentState() == Step::Tutorial; ++i) {
+        if (i % 8 != 0) {
+            frame();
+            continue;
+        }
+        tap(spots[std::size_t(taps++) % spots.size()]);
+        EXPECT_EQ(machine.getSelectedSlot(), -1) << "tap " << taps;
+        ASSERT_FALSE(machine.getConfirmButton()->isEnabled()) << "tap " << taps;
+    }
+    ASSERT_EQ(machine.getCurrentState(), Step::Playing) << "the introduction ended";
+    EXPECT_GE(taps, 20) << "the child kept tapping through the introduction";
+    const std::vector<std::string> heard = soundsStartedSince(mark);
+    for (const std::string& sound : heard)
+        EXPECT_EQ(letterSounds.count(sound), 0u) << sound << " answered a tap during the introduction";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "TW_Fennet_Tut_Intro_9"), heard.end())
+        << "no tap cut the introduction short";
+
+    const std::size_t before = audioLog().size();
+    const int right = machine.getCorrectSlot();
+    tap(centre(machine.getChoice(right).sprite));
+    EXPECT_EQ(machine.getSelectedSlot(), right) << "a tap on a letter is answered once the introduction is over";
+    for (int i = 0; i < 60; ++i)
+        frame();
+    const std::vector<std::string> answer = soundsStartedSince(before);
+    EXPECT_NE(
+        std::find(answer.begin(), answer.end(),
+                  game::getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(machine.getChoice(right).letter),
+                                                           game::LTR_SOUND_SOUND, game::CHARACTER_FENNET)),
+        answer.end())
+        << "Fennet says the letter's sound";
 }
 
 } // namespace
