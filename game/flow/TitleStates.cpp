@@ -10,9 +10,9 @@
 #include "game/flow/MinigameState.h"
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StartupState.h"
-#include "game/minigames/VaultrixState.h"
-#include "game/minigames/ThumpwickState.h"
-#include "game/minigames/StrokebyState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
 
 namespace game {
 

@@ -32,10 +32,10 @@
 #include "game/menus/DebugMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MicromodsMenu.h"
-#include "game/minigames/PinwhirlState.h"
-#include "game/minigames/StrokebyState.h"
-#include "game/minigames/ThumpwickState.h"
-#include "game/minigames/VaultrixState.h"
+#include "game/minigames/pinwhirl/PinwhirlState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/minigames/PachinkoWorld.h"
-#include "game/minigames/PegLayout.h"
+#include "game/minigames/pinwhirl/PachinkoWorld.h"
+#include "game/minigames/pinwhirl/PegLayout.h"
 
 namespace testsupport {
 

@@ -32,7 +32,7 @@
 #include "game/menus/DebugMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MainMenuHub.h"
-#include "game/minigames/StrokebyState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/Save.h"
 #include "game/menus/MenuFixture.h"
 #include "port/Display.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/minigames/Strokeby.h"
+#include "game/minigames/strokeby/Strokeby.h"
 #include "support/ScriptedPen.h"
 
 namespace flowtest {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/minigames/PachinkoWorld.h"
-#include "game/minigames/PegLayout.h"
-#include "game/minigames/Pinwhirl.h"
+#include "game/minigames/pinwhirl/PachinkoWorld.h"
+#include "game/minigames/pinwhirl/PegLayout.h"
+#include "game/minigames/pinwhirl/Pinwhirl.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
 #include "support/PachinkoOwner.h"

@@ -21,7 +21,7 @@
 #include "dslib/particle/SparkleEffects.h"
 #include "game/flow/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/PinwhirlState.h"
+#include "game/minigames/pinwhirl/PinwhirlState.h"
 #include "game/progress/PlayerMinigameManager.h"
 #include "port/Display.h"
 #include "support/ScriptedPen.h"

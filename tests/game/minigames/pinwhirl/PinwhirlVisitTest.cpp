@@ -21,7 +21,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/particle/SparkleEffects.h"
 #include "game/flow/MainGameState.h"
-#include "game/minigames/PinwhirlState.h"
+#include "game/minigames/pinwhirl/PinwhirlState.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Files.h"

@@ -1,7 +1,7 @@
 // The tracing rules on synthetic points: how strokes are split, how the
 // progress follows the stylus, and when and how a stroke fails.
 
-#include "game/minigames/StrokeTracer.h"
+#include "game/minigames/strokeby/StrokeTracer.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/StrokebyState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/PlayerMinigameManager.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"

@@ -18,7 +18,7 @@
 #include "game/flow/StateParameters.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/StrokebyState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"

@@ -3,7 +3,7 @@
 // follows the letter's strokes completes it, and a trace of another letter
 // does not.
 
-#include "game/minigames/StrokeTracer.h"
+#include "game/minigames/strokeby/StrokeTracer.h"
 #include "lib/SourceText.h"
 #include "lib/StrokeSource.h"
 

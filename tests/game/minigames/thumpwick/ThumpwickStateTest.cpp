@@ -29,7 +29,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/TitleConstants.h"
-#include "game/minigames/ThumpwickState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
 #include "port/Files.h"

@@ -13,8 +13,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/Thumpwick.h"
-#include "game/minigames/ThumpwickState.h"
+#include "game/minigames/thumpwick/Thumpwick.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
 
 namespace thumpwick_test {
 

@@ -15,7 +15,7 @@
 
 #include "TitleLoop.h"
 #include "game/flow/StateParameters.h"
-#include "game/minigames/VaultrixState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
 #include "support/ScriptedPen.h"
 
 namespace vaultrixtest {

@@ -31,8 +31,8 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
-#include "game/minigames/PachinkoWorld.h"
-#include "game/minigames/PegLayout.h"
+#include "game/minigames/pinwhirl/PachinkoWorld.h"
+#include "game/minigames/pinwhirl/PegLayout.h"
 #include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {

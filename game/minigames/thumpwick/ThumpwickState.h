@@ -6,7 +6,7 @@
 
 #include "dslib/core/GameState.h"
 #include "game/flow/MinigameState.h"
-#include "game/minigames/Thumpwick.h"
+#include "game/minigames/thumpwick/Thumpwick.h"
 
 namespace game {
 

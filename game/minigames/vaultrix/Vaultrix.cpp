@@ -1,4 +1,4 @@
-#include "game/minigames/Vaultrix.h"
+#include "game/minigames/vaultrix/Vaultrix.h"
 
 #include <cstdlib>
 

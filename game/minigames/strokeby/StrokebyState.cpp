@@ -1,4 +1,4 @@
-#include "game/minigames/StrokebyState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
 
 namespace game {
 

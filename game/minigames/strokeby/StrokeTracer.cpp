@@ -1,4 +1,4 @@
-#include "game/minigames/StrokeTracer.h"
+#include "game/minigames/strokeby/StrokeTracer.h"
 
 #include <limits>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "game/minigames/PachinkoWorld.h"
+#include "game/minigames/pinwhirl/PachinkoWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
 #include "game/foundation/Micromod.h"
-#include "game/minigames/PegLayout.h"
+#include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
 
 extern bool g_isKvadra;

@@ -29,7 +29,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
-#include "game/minigames/VaultrixLetter.h"
+#include "game/minigames/vaultrix/VaultrixLetter.h"
 #include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {

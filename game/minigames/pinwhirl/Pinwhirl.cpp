@@ -1,4 +1,4 @@
-#include "game/minigames/Pinwhirl.h"
+#include "game/minigames/pinwhirl/Pinwhirl.h"
 
 #include <cctype>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "dslib/core/GameState.h"
 #include "game/flow/MinigameState.h"
-#include "game/minigames/Strokeby.h"
+#include "game/minigames/strokeby/Strokeby.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 
 #include "dslib/core/GameState.h"
 #include "game/flow/MinigameState.h"
-#include "game/minigames/Pinwhirl.h"
+#include "game/minigames/pinwhirl/Pinwhirl.h"
 
 namespace game {
 

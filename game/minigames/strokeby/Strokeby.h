@@ -31,7 +31,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
-#include "game/minigames/StrokeTracer.h"
+#include "game/minigames/strokeby/StrokeTracer.h"
 #include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {

@@ -1,4 +1,4 @@
-#include "game/minigames/PinwhirlState.h"
+#include "game/minigames/pinwhirl/PinwhirlState.h"
 
 namespace game {
 

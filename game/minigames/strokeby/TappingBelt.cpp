@@ -13,7 +13,7 @@
 #include "dslib/ui/NewPanel.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
-#include "game/minigames/Strokeby.h"
+#include "game/minigames/strokeby/Strokeby.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"

@@ -1,4 +1,4 @@
-#include "game/minigames/Strokeby.h"
+#include "game/minigames/strokeby/Strokeby.h"
 
 #include <boost/shared_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "game/minigames/VaultrixLetter.h"
+#include "game/minigames/vaultrix/VaultrixLetter.h"
 
 #include <cstdlib>
 

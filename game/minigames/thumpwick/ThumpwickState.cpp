@@ -1,4 +1,4 @@
-#include "game/minigames/ThumpwickState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/minigames/Thumpwick.h"
+#include "game/minigames/thumpwick/Thumpwick.h"
 
 #include <boost/shared_ptr.hpp>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/minigames/PegLayout.h"
+#include "game/minigames/pinwhirl/PegLayout.h"
 
 #include "dslib/ui/NewPanel.h"
 

@@ -1,4 +1,4 @@
-#include "game/minigames/VaultrixState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/Strokeby.h"
+#include "game/minigames/strokeby/Strokeby.h"
 #include "game/progress/Player.h"
 
 namespace game {

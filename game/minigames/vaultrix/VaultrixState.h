@@ -6,7 +6,7 @@
 
 #include "dslib/core/GameState.h"
 #include "game/flow/MinigameState.h"
-#include "game/minigames/Vaultrix.h"
+#include "game/minigames/vaultrix/Vaultrix.h"
 
 namespace game {
 
