@@ -53,3 +53,46 @@ private:
 };
 
 // The out-of-line members are instantiated for X<int, 12u> in FixedPoint.cpp.
+
+// The same 20.12 format for code that keeps plain 32-bit raws (layouts,
+// sprites, effects, the side-view world): one name for each conversion and
+// product, so no file writes its own shift or its own rounding.
+namespace fx {
+
+inline constexpr int SHIFT = 12;
+// 1.0 and 0.5 as raws.
+inline constexpr std::int32_t ONE = std::int32_t(1) << SHIFT;
+inline constexpr std::int32_t HALF = ONE / 2;
+
+// Whole pixels to a raw, wrapping in 32 bits like the device's shifts.
+constexpr std::int32_t fromPixels(std::int32_t whole)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole) << SHIFT);
+}
+// A raw to whole pixels, rounding towards minus infinity.
+constexpr std::int32_t toPixels(std::int32_t raw) { return raw >> SHIFT; }
+// A raw to the nearest whole pixel (halves round up).
+constexpr std::int32_t toPixelsRounded(std::int32_t raw)
+{
+    return static_cast<std::int32_t>((std::int64_t(raw) + HALF) >> SHIFT);
+}
+
+// Products of two raws, formed in 64 bits. `mul` rounds towards minus
+// infinity; `mulRounded` adds one half first (round to nearest). The 32-bit
+// forms keep the low 32 bits of the result, as the device's registers do.
+constexpr std::int64_t mul64(std::int64_t a, std::int64_t b) { return (a * b) >> SHIFT; }
+constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b) { return (a * b + HALF) >> SHIFT; }
+constexpr std::int32_t mul(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>(mul64(a, b)); }
+constexpr std::int32_t mulRounded(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(mulRounded64(a, b));
+}
+
+// (a << 12) / b in 64 bits, truncating towards zero; b must not be 0.
+constexpr std::int64_t div64(std::int64_t a, std::int64_t b) { return (a * ONE) / b; }
+constexpr std::int32_t div(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>(div64(a, b)); }
+
+constexpr float toFloat(std::int32_t raw) { return float(raw) * (1.0f / float(ONE)); }
+
+} // namespace fx
+
