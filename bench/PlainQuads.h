@@ -16,7 +16,8 @@ namespace benchsupport {
 // Times frames of one side of a drawing bench (a class built from the
 // benchmark's size N, with frame()), N items a frame.
 template <class Side>
-void timeFrames(benchmark::State& state) {
+void timeFrames(benchmark::State& state)
+{
     const int n = int(state.range(0));
     Side side(n);
     for (auto _ : state)
@@ -27,7 +28,8 @@ void timeFrames(benchmark::State& state) {
 // A side x side texture of one grey, deleted with the object.
 class GreyTexture {
 public:
-    explicit GreyTexture(int side) {
+    explicit GreyTexture(int side)
+    {
         std::vector<std::uint8_t> pixels(std::size_t(side) * side * 4, 0xC0);
         glGenTextures(1, &m_name);
         glBindTexture(GL_TEXTURE_2D, m_name);
@@ -84,7 +86,8 @@ inline void drawQuadArray(const std::vector<dslib::CommandVertex>& verts, const 
 }
 
 // The indices of n quads of four vertices each.
-inline std::vector<GLushort> quadIndices(int n) {
+inline std::vector<GLushort> quadIndices(int n)
+{
     std::vector<GLushort> indices;
     indices.reserve(std::size_t(n) * 6);
     for (int i = 0; i < n; ++i)

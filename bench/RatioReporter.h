@@ -16,14 +16,13 @@ namespace benchsupport {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         for (const Run& r : runs) {
-            if (r.iterations <= 0 || r.error_occurred || r.run_type == Run::RT_Aggregate)
-                continue;
+            if (r.iterations <= 0 || r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
             const double t = r.GetAdjustedCPUTime();
             auto [it, added] = cpu.emplace(r.benchmark_name(), t);
-            if (!added && t < it->second)
-                it->second = t;
+            if (!added && t < it->second) it->second = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -53,8 +53,7 @@ void counted(Work&& work)
 // else 0. Benches handle it before anything else in main.
 inline int countArgument(int argc, char** argv)
 {
-    if (argc != 3 || std::string(argv[1]) != "--count")
-        return 0;
+    if (argc != 3 || std::string(argv[1]) != "--count") return 0;
     const int n = std::atoi(argv[2]);
     return n > 0 ? n : 1;
 }
@@ -62,8 +61,7 @@ inline int countArgument(int argc, char** argv)
 // Starts a program, its output going to `out` (nowhere when empty) and its
 // errors after it when `withErrors` (else nowhere); -1 when it could not
 // start.
-inline pid_t startProgram(const std::vector<std::string>& command, const std::string& out = "",
-                          bool withErrors = false)
+inline pid_t startProgram(const std::vector<std::string>& command, const std::string& out = "", bool withErrors = false)
 {
     std::vector<char*> args;
     for (const std::string& a : command)
@@ -71,8 +69,8 @@ inline pid_t startProgram(const std::vector<std::string>& command, const std::st
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     if (withErrors)
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     else
@@ -113,10 +111,8 @@ public:
         take();
         const std::string key = ":" + name + "(";
         for (const auto& [count, line] : m_lines)
-            if (line.find(key) != std::string::npos)
-                return count;
-        if (m_error.empty())
-            m_error = "callgrind did not count " + name;
+            if (line.find(key) != std::string::npos) return count;
+        if (m_error.empty()) m_error = "callgrind did not count " + name;
         return std::nullopt;
     }
     const std::string& error() const { return m_error; }
@@ -124,8 +120,7 @@ public:
 private:
     void take()
     {
-        if (m_taken)
-            return;
+        if (m_taken) return;
         m_taken = true;
         char outName[] = "/tmp/glyphmill-bench-callgrind-XXXXXX";
         const int fd = mkstemp(outName);
@@ -143,8 +138,7 @@ private:
         if (!runQuietly({"valgrind", "--tool=callgrind", "--instr-atstart=" + atStart, "--callgrind-out-file=" + out,
                          m_self, "--count", std::to_string(m_rounds)}))
             m_error = "the counted run under callgrind failed (is valgrind installed?)";
-        else if (!runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", "--auto=no", out},
-                             annotated))
+        else if (!runQuietly({"callgrind_annotate", "--inclusive=yes", "--threshold=100", "--auto=no", out}, annotated))
             m_error = "callgrind_annotate failed";
         else
             read(annotated);
@@ -159,12 +153,10 @@ private:
         std::string line;
         while (std::getline(in, line)) {
             std::size_t i = line.find_first_not_of(' ');
-            if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[i])))
-                continue;
+            if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[i]))) continue;
             std::string digits;
             for (; i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == ','); ++i)
-                if (line[i] != ',')
-                    digits += line[i];
+                if (line[i] != ',') digits += line[i];
             m_lines.emplace_back(std::strtod(digits.c_str(), nullptr), line.substr(i));
         }
     }
@@ -191,8 +183,7 @@ inline Figure instructionRatio(InstructionCounts& counts, const std::string& our
                                bool inverse = false)
 {
     const std::optional<double> a = counts.of(ours), b = counts.of(reference);
-    if (!a || !b || *a <= 0 || *b <= 0)
-        return Figure::missing(counts.error());
+    if (!a || !b || *a <= 0 || *b <= 0) return Figure::missing(counts.error());
     const double perA = *a / oursUnits, perB = *b / referenceUnits;
     char how[512];
     std::snprintf(how, sizeof how, "instructions per %s counted by callgrind: %s %.*f, %s %.*f", unit, ours.c_str(),
@@ -206,8 +197,7 @@ inline Figure instructionRatio(InstructionCounts& counts, const std::string& our
 inline Figure instructionGrowth(InstructionCounts& counts, const std::string& small, const std::string& large)
 {
     const std::optional<double> a = counts.of(small), b = counts.of(large);
-    if (!a || !b || *a <= 0 || *b <= 0)
-        return Figure::missing(counts.error());
+    if (!a || !b || *a <= 0 || *b <= 0) return Figure::missing(counts.error());
     char how[512];
     std::snprintf(how, sizeof how, "instructions per round counted by callgrind: %s %.0f, %s %.0f", small.c_str(),
                   *a / counts.rounds(), large.c_str(), *b / counts.rounds());
@@ -221,10 +211,8 @@ Figure whenRan(const Times& times, const std::vector<std::string>& names, Make f
 {
     std::string missing;
     for (const std::string& name : names)
-        if (times.find(name) == times.end())
-            missing += (missing.empty() ? "" : ", ") + name;
-    if (!missing.empty())
-        return Figure::missing("this run did not measure " + missing);
+        if (times.find(name) == times.end()) missing += (missing.empty() ? "" : ", ") + name;
+    if (!missing.empty()) return Figure::missing("this run did not measure " + missing);
     return figure();
 }
 
@@ -274,10 +262,9 @@ void judgeSizes(Verdicts& verdicts, InstructionCounts& counts, const Times& time
     for (const SizePair& size : sizes) {
         const double units = std::stod(size.n) * counts.rounds();
         const std::vector<std::string> timed = {oursBench + "/" + size.n, plainBench + "/" + size.n};
-        verdicts.judge(std::string("N=") + size.n + ": " + what + ", per " + unit, Verdicts::AT_MOST, limit,
-                       whenRan(times, timed, [&] {
-                           return instructionRatio(counts, size.ours, units, size.plain, units, unit);
-                       }));
+        verdicts.judge(
+            std::string("N=") + size.n + ": " + what + ", per " + unit, Verdicts::AT_MOST, limit,
+            whenRan(times, timed, [&] { return instructionRatio(counts, size.ours, units, size.plain, units, unit); }));
     }
 }
 

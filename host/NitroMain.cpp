@@ -7,6 +7,7 @@
 
 #include "devices/CDisplayKSV.h"
 
+#include "SmallUIFont.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/GlobalTable.h"
@@ -24,16 +25,15 @@
 #include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/tools/DebugStream.h"
 #include "dslib/ui/NewBorderPanel.h"
 #include "dslib/ui/QuestionDialog.h"
 #include "dslib/world/GameObject.h"
-#include "dslib/tools/DebugStream.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Tick.h"
-#include "SmallUIFont.h"
 
 bool g_isKvadra = false;
 
@@ -72,7 +72,8 @@ void initCommon()
     theDSLib->postInitCommon();
 }
 
-void clearVRAM(bool) {}
+void clearVRAM(bool)
+{}
 
 } // namespace dslib
 
@@ -103,7 +104,8 @@ void NitroMain()
     dslib::FontOverlay::registerStaticFontData("/fonts/smallUI.fnt");
     std::puts("NitroMain3");
     // Sprite world objects release their art while parked or hidden.
-    dslib::GameObject::ms_flags |= dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;
+    dslib::GameObject::ms_flags |=
+        dslib::GameObject::MS_UNLOAD_WHEN_INACTIVE | dslib::GameObject::MS_UNLOAD_WHEN_INVISIBLE;
     std::srand(0);
     std::puts("NitroMain4");
     if (table.resourceManager) {
@@ -155,7 +157,8 @@ void drawBrightnessOverlay()
     const float w = float(dslib::LCD_WIDTH);
     const float h = float(dslib::LCD_HEIGHT);
     const float corners[12] = {0, 0, 1, 0, h, 1, w, 0, 1, w, h, 1};
-    for (int i = 0; i < 12; ++i) sFadeVertexBuffer[i] = corners[i];
+    for (int i = 0; i < 12; ++i)
+        sFadeVertexBuffer[i] = corners[i];
 
     // Levels 14 to 16 (alpha 0.875 and above) draw an opaque quad.
     if (alpha < 0.87f) {

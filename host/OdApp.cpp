@@ -143,10 +143,8 @@ void OdApp::Update()
         CGraphics2D::Instance()->clearBuffer();
         CGraphics2D::Instance()->swapBuffer();
         return;
-    case FramePacer::Skip:
-        return;
-    case FramePacer::Run:
-        break;
+    case FramePacer::Skip: return;
+    case FramePacer::Run: break;
     }
 
     m_debug.DebugOut(5, "[OdApp] Update()\n");

@@ -1,5 +1,6 @@
 #include "OdPickerState.h"
 
+#include "OdApp.h"
 #include "app/CAppManager.h"
 #include "app/CDrawManager.h"
 #include "devices/CAudioKSV.h"
@@ -7,7 +8,6 @@
 #include "devices/CEventKSV.h"
 #include "port/Display.h"
 #include "port/TouchStack.h"
-#include "OdApp.h"
 #include "samples/OdAudioListener.h"
 #include "samples/OdBadgeState.h"
 #include "samples/OdDpadState.h"
@@ -33,7 +33,8 @@ const int32_t* OdPickerState::touchPoints()
     return s_touchPoints;
 }
 
-OdPickerState::OdPickerState() : m_debug(1024) {}
+OdPickerState::OdPickerState() : m_debug(1024)
+{}
 
 OdPickerState::~OdPickerState()
 {
@@ -65,8 +66,8 @@ void OdPickerState::Enter(void*)
 
 void OdPickerState::buildSampleMenu()
 {
-    static const char* const CAPTIONS[SAMPLE_BUTTONS] = {"Sample Game", "View MicroMods", "View Badges",
-                                                         "DPAD Demo", "HOME"};
+    static const char* const CAPTIONS[SAMPLE_BUTTONS] = {"Sample Game", "View MicroMods", "View Badges", "DPAD Demo",
+                                                         "HOME"};
     static const std::uint16_t BOTTOMS[SAMPLE_BUTTONS] = {195, 170, 145, 120, 95};
     const Glib::ustring font = samples::prepareInput();
     samples::TitleBar bar = samples::makeTitleBar("Ondrix Sample Project", font);
@@ -103,11 +104,8 @@ void OdPickerState::buttonSelected(unsigned short index)
         if (!OdDpadState::mState) OdDpadState::mState = new OdDpadState;
         next = OdDpadState::mState;
         break;
-    case 4:
-        CAppManager::Instance()->PopApp();
-        return;
-    default:
-        return;
+    case 4: CAppManager::Instance()->PopApp(); return;
+    default: return;
     }
     OdApp::RequestNewState(next);
 }
@@ -181,7 +179,8 @@ void OdPickerState::Exit()
     delete m_listener;
     m_listener = nullptr;
     CDrawManager* manager = CDrawManager::Instance();
-    for (OdButton& button : m_buttons) button.removePictures();
+    for (OdButton& button : m_buttons)
+        button.removePictures();
     manager->remove(m_titleBar);
     manager->remove(m_background);
     manager->deleteAll();

@@ -23,8 +23,7 @@
 
 namespace {
 
-struct Corpus
-{
+struct Corpus {
     writer::Bytes archive;
     std::vector<std::uint32_t> hashes;
     std::vector<writer::Bytes> streams; // the members' zlib streams
@@ -35,15 +34,13 @@ struct Corpus
     {
         std::mt19937 rng(7);
         writer::ArchiveWriter w;
-        for (int i = 0; i < 48; ++i)
-        {
+        for (int i = 0; i < 48; ++i) {
             // Text-like data: words from a small vocabulary, sizes from 4 KB to 256 KB.
             const std::size_t n = std::size_t(4096) << (i % 7);
             writer::Bytes data;
             static const char* words[] = {"letter ", "machine ", "workshop ", "glyph ", "sound ", "star ",
-                                          "meter ", "\n", "A", "b", "0x1F ", "klomper "};
-            while (data.size() < n)
-            {
+                                          "meter ",  "\n",       "A",         "b",      "0x1F ",  "klomper "};
+            while (data.size() < n) {
                 const char* word = words[rng() % std::size(words)];
                 data.insert(data.end(), word, word + std::char_traits<char>::length(word));
             }
@@ -69,8 +66,7 @@ const Corpus& corpus()
 // Every member read once from the archive.
 void readMembers(const Corpus& c, dslib::Archive& archive, std::vector<std::uint8_t>& out)
 {
-    for (std::uint32_t h : c.hashes)
-    {
+    for (std::uint32_t h : c.hashes) {
         Ref<dslib::File> f = archive.get("", h);
         f->open("");
         benchmark::DoNotOptimize(f->readRaw(out.data(), f->getLength()));
@@ -80,8 +76,7 @@ void readMembers(const Corpus& c, dslib::Archive& archive, std::vector<std::uint
 // Every member's stream uncompressed once by zlib.
 void uncompressMembers(const Corpus& c, std::vector<std::uint8_t>& out)
 {
-    for (std::size_t i = 0; i < c.streams.size(); ++i)
-    {
+    for (std::size_t i = 0; i < c.streams.size(); ++i) {
         uLongf length = static_cast<uLongf>(c.sizes[i]);
         benchmark::DoNotOptimize(
             uncompress(out.data(), &length, c.streams[i].data(), static_cast<uLong>(c.streams[i].size())));
@@ -110,8 +105,7 @@ void ZlibUncompress(benchmark::State& state)
 
 // The counted work of "--count": rounds of each, out of line so that
 // callgrind's inclusive count of each is that work alone.
-[[gnu::noipa]] void archiveRounds(const Corpus& c, dslib::Archive& archive, std::vector<std::uint8_t>& out,
-                                  int rounds)
+[[gnu::noipa]] void archiveRounds(const Corpus& c, dslib::Archive& archive, std::vector<std::uint8_t>& out, int rounds)
 {
     for (int i = 0; i < rounds; ++i)
         readMembers(c, archive, out);
@@ -130,8 +124,7 @@ BENCHMARK(ArchiveMemberReads)->Unit(benchmark::kMillisecond)->Repetitions(kRepet
 BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 // Keeps each repetition's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -147,8 +140,7 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (const int rounds = benchsupport::countArgument(argc, argv))
-    {
+    if (const int rounds = benchsupport::countArgument(argc, argv)) {
         const Corpus& c = corpus();
         dslib::RamFile file(c.archive.data(), static_cast<std::uint32_t>(c.archive.size()));
         dslib::Archive archive(&file);
@@ -166,10 +158,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; ours != reporter.times.end() && zlib != reporter.times.end() && i < ours->second.size() &&
                             i < zlib->second.size();
          ++i)
-        if (ours->second[i] > 0)
-            ratios.push_back(zlib->second[i] / ours->second[i]);
-    if (!ratios.empty())
-    {
+        if (ours->second[i] > 0) ratios.push_back(zlib->second[i] / ours->second[i]);
+    if (!ratios.empty()) {
         std::sort(ratios.begin(), ratios.end());
         const std::size_t n = ratios.size();
         const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;

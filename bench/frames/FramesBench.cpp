@@ -95,8 +95,8 @@ pid_t start(const std::vector<std::string>& command, const fs::path& output)
 }
 
 // One run's folder, save and script, and the command that counts its windows.
-std::vector<std::string> prepare(const fs::path& dir, const std::string& script, const std::string& profile,
-                                 int frames, const std::vector<int>& windows)
+std::vector<std::string> prepare(const fs::path& dir, const std::string& script, const std::string& profile, int frames,
+                                 const std::vector<int>& windows)
 {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "profile.txt") << profile;
@@ -141,13 +141,10 @@ std::map<int, double> readCounts(const fs::path& dir)
         double total = -1;
         for (std::string line; std::getline(in, line);) {
             const std::size_t at = line.find("Client Request: frames ");
-            if (at != std::string::npos)
-                first = std::atoi(line.c_str() + at + 23);
-            if (line.rfind("totals:", 0) == 0)
-                total = std::strtod(line.c_str() + 7, nullptr);
+            if (at != std::string::npos) first = std::atoi(line.c_str() + at + 23);
+            if (line.rfind("totals:", 0) == 0) total = std::strtod(line.c_str() + 7, nullptr);
         }
-        if (first > 0 && total >= 0)
-            counts[first] = total;
+        if (first > 0 && total >= 0) counts[first] = total;
     }
     return counts;
 }
@@ -181,8 +178,7 @@ int main(int argc, char** argv)
     int lastLine = 0;
     for (const Scene& s : kScenes) {
         windows[s.run].push_back(s.first);
-        if (std::string(s.run) == "line")
-            lastLine = std::max(lastLine, s.first + kCounted);
+        if (std::string(s.run) == "line") lastLine = std::max(lastLine, s.first + kCounted);
     }
     const fs::path line = dir / "line", tracing = dir / "tracing";
     const auto lineCommand = prepare(line, lineScript(), lineProfile, lastLine, windows["line"]);
@@ -191,16 +187,16 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const fs::path& run : {line, tracing}) {
         const fs::path profile = run / "profile.txt";
-        ok = ok && benchsupport::exitedCleanly(start({MAKESAVE, (run / "data").string(), "--profile", profile.string(), "story",
-                                   "tutorials", "walk"},
-                                  run / "makesave.txt"));
+        ok = ok && benchsupport::exitedCleanly(start(
+                       {MAKESAVE, (run / "data").string(), "--profile", profile.string(), "story", "tutorials", "walk"},
+                       run / "makesave.txt"));
     }
     if (!ok) {
         std::fprintf(stderr, "bench_frames: the saves were not made (see %s)\n", dir.c_str());
         return 1;
     }
-    std::printf("counting instructions: apphost under callgrind, %d refreshes of each scene (output in %s)\n",
-                kCounted, dir.c_str());
+    std::printf("counting instructions: apphost under callgrind, %d refreshes of each scene (output in %s)\n", kCounted,
+                dir.c_str());
     std::fflush(stdout);
     const pid_t a = start(lineCommand, line / "apphost.txt");
     const pid_t b = start(tracingCommand, tracing / "apphost.txt");
@@ -210,14 +206,14 @@ int main(int argc, char** argv)
 
     bool missed = false;
     for (const Scene& s : kScenes) {
-        std::printf("goal: a whole frame of the %s at most %.2f of its instructions before (%.2f M)\n", s.name,
-                    s.goal, s.before / 1e6);
+        std::printf("goal: a whole frame of the %s at most %.2f of its instructions before (%.2f M)\n", s.name, s.goal,
+                    s.before / 1e6);
         const auto& found = counts[s.run];
         const auto it = found.find(s.first);
         if (it == found.end()) {
             std::printf("  figure: missing (the %s run %s no count for refreshes %d+%d)\n", s.run,
-                        (std::string(s.run) == "line" ? lineRan : tracingRan) ? "wrote" : "failed and wrote",
-                        s.first, kCounted);
+                        (std::string(s.run) == "line" ? lineRan : tracingRan) ? "wrote" : "failed and wrote", s.first,
+                        kCounted);
             std::printf("  -> not met\n");
             missed = true;
             continue;
@@ -230,7 +226,6 @@ int main(int argc, char** argv)
         std::printf("  -> %s\n", met ? "met" : "not met");
         missed = missed || !met;
     }
-    if (!keep)
-        fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
     return missed ? 1 : 0;
 }

@@ -35,12 +35,9 @@ std::string makeLayout(int widgets, unsigned seed)
 {
     std::ostringstream out;
     out << "{\n  \"topMenu\": {\n    \"menuProperties\": {\"opacity\": 31, \"priority\": 2},\n";
-    for (int screen = 0; screen < 2; ++screen)
-    {
-        if (screen == 1)
-            out << "  \"bottomMenu\": {\n    \"menuProperties\": {\"visible\": true},\n";
-        for (int i = 0; i < widgets; ++i)
-        {
+    for (int screen = 0; screen < 2; ++screen) {
+        if (screen == 1) out << "  \"bottomMenu\": {\n    \"menuProperties\": {\"visible\": true},\n";
+        for (int i = 0; i < widgets; ++i) {
             const unsigned v = seed * 2654435761u + static_cast<unsigned>(i) * 40503u;
             out << "    \"widget" << screen << "_" << i << "\": {\"type\": \"" << (v % 3 == 0 ? "button" : "label")
                 << "\", \"position\": [" << v % 320 << ", " << (v >> 8) % 240 << "], \"priority\": " << (v % 7)
@@ -102,8 +99,7 @@ std::vector<std::string> loadLayouts()
     std::error_code error;
     if (std::filesystem::is_directory(dataDir, error))
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dataDir, error))
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-            {
+            if (entry.is_regular_file() && entry.path().extension() == ".json") {
                 std::ifstream in(entry.path(), std::ios::binary);
                 std::ostringstream text;
                 text << in.rdbuf();
@@ -181,8 +177,7 @@ void BM_ReferenceReaderSse42(benchmark::State& state)
 // Console output plus the ratios of the engine's reader's throughput to each
 // reference's, per set, from CPU times (wall times on a shared machine carry
 // the neighbours' load).
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -217,8 +212,7 @@ public:
                 // load comes and goes.
                 const double best = fastest(reference->second) / fastest(engine->second);
                 const double typical = median(reference->second) / median(engine->second);
-                std::printf("  %-14s %.2f fastest, %.2f median (CPU time, for information)\n", r.label, best,
-                            typical);
+                std::printf("  %-14s %.2f fastest, %.2f median (CPU time, for information)\n", r.label, best, typical);
             }
         }
     }
@@ -279,20 +273,17 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     std::vector<std::string> defaults = {"--benchmark_repetitions=15", "--benchmark_min_time=0.1",
                                          "--benchmark_enable_random_interleaving=true"};
-    for (std::string& option : defaults)
-    {
+    for (std::string& option : defaults) {
         const std::string name = option.substr(0, option.find('='));
         bool given = false;
         for (int i = 1; i < argc; ++i)
             given = given || std::string(argv[i]).rfind(name, 0) == 0;
-        if (!given)
-            args.push_back(option.data());
+        if (!given) args.push_back(option.data());
     }
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Only where the processor has the instructions.
     if (__builtin_cpu_supports("sse4.2"))
         benchmark::RegisterBenchmark("BM_ReferenceReaderSse42", BM_ReferenceReaderSse42)->Arg(0)->Arg(1);

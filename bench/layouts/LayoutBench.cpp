@@ -75,8 +75,7 @@ struct Services {
         keeper = std::make_unique<BenchMenu>(kLayout);
         ok = ok && keeper->isInitialised();
         for (int slot = 0; slot < dslib::ResourceManager::kSlots; ++slot)
-            if (resources.getSlot(slot))
-                loaded.emplace_back(resources.getSlot(slot));
+            if (resources.getSlot(slot)) loaded.emplace_back(resources.getSlot(slot));
         for (const char* name : {kLayout, kInclude}) {
             std::ifstream in(std::string(GLYPHMILL_SOURCE_DIR) + "/data/json/" + name + ".json", std::ios::binary);
             std::ostringstream text;
@@ -174,8 +173,7 @@ int countBatches(int n)
 int main(int argc, char** argv)
 {
     if (const int batches = benchsupport::countArgument(argc, argv)) {
-        if (!services().ok)
-            return 1;
+        if (!services().ok) return 1;
         return countBatches(batches);
     }
     // This machine's speed drifts from second to second, so the two runs take

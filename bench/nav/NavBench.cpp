@@ -20,9 +20,9 @@
 // instructions, counted by callgrind over a few loads and walks of each size
 // (the bench runs itself with "--count N").
 
-#include "dslib/threed/nav/NavMesh.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
+#include "dslib/threed/nav/NavMesh.h"
 #include "support/NavMeshFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -55,15 +55,13 @@ const Maze& maze(int target)
 {
     static std::map<int, Maze> made;
     Maze& m = made[target];
-    if (m.mesh)
-        return m;
+    if (m.mesh) return m;
     int side = static_cast<int>(std::sqrt(target * 4.0 / 3.0)) | 1;
     std::string text;
     for (;; side += 2) {
         text = testsupport::gridObj(testsupport::mazeRows(side, side));
         m.mesh = std::make_unique<dslib::NavMesh>(text.data(), text.data() + text.size());
-        if (static_cast<int>(m.mesh->getFaces().size()) >= target * 95 / 100)
-            break;
+        if (static_cast<int>(m.mesh->getFaces().size()) >= target * 95 / 100) break;
     }
     m.faces = m.mesh->getFaces().size();
     m.start = Vec::fromRaw(2048, 0, 2048);
@@ -79,8 +77,7 @@ void FindPath(benchmark::State& state)
         std::list<dslib::JumpPoint*>* jumps = nullptr;
         const int code = m.mesh->findPath(m.start, m.goal, X<int, 12u>::fromRaw(1024), paths, jumps);
         benchmark::DoNotOptimize(code);
-        if (code != dslib::NavMesh::PATH_FOUND || paths->front()->empty())
-            state.SkipWithError("no route");
+        if (code != dslib::NavMesh::PATH_FOUND || paths->front()->empty()) state.SkipWithError("no route");
         for (dslib::NavPath* p : *paths)
             delete p;
         delete paths;
@@ -179,8 +176,7 @@ const std::string& triangleGrid(int target)
 {
     static std::map<int, std::string> made;
     std::string& text = made[target];
-    if (!text.empty())
-        return text;
+    if (!text.empty()) return text;
     const auto side = static_cast<std::size_t>(std::lround(std::sqrt(target / 2.0)));
     text = "# triangle grid\n";
     char line[96];
@@ -247,9 +243,9 @@ template <int N>
     for (int i = 0; i < rounds; ++i) {
         std::list<dslib::NavPath*>* paths = nullptr;
         std::list<dslib::JumpPoint*>* jumps = nullptr;
-        found = m.mesh->findPath(m.start, m.goal, X<int, 12u>::fromRaw(1024), paths, jumps) ==
-                    dslib::NavMesh::PATH_FOUND &&
-                found;
+        found =
+            m.mesh->findPath(m.start, m.goal, X<int, 12u>::fromRaw(1024), paths, jumps) == dslib::NavMesh::PATH_FOUND &&
+            found;
         for (dslib::NavPath* p : *paths)
             delete p;
         delete paths;
@@ -286,8 +282,7 @@ benchsupport::Figure cycleGrowth(const char* self)
 {
     char outName[] = "/tmp/glyphmill-bench-cachesim-XXXXXX";
     const int fd = mkstemp(outName);
-    if (fd < 0)
-        return benchsupport::Figure::missing("no temporary file for callgrind");
+    if (fd < 0) return benchsupport::Figure::missing("no temporary file for callgrind");
     close(fd);
     const std::string out = outName, annotated = out + ".txt";
     std::printf("counting instructions and cache misses: %s --cache-count 1 under callgrind\n", self);
@@ -306,15 +301,13 @@ benchsupport::Figure cycleGrowth(const char* self)
         std::ifstream in(annotated);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.find(":void (anonymous namespace)::" + name + "(") == std::string::npos)
-                continue;
+            if (line.find(":void (anonymous namespace)::" + name + "(") == std::string::npos) continue;
             std::vector<double> found;
             std::istringstream tokens(line);
             std::string t;
             while (found.size() < 7 && tokens >> t) {
                 // A share may be padded, "( 8.50%)": both halves are skipped.
-                if (t[0] == '(' || t.find('%') != std::string::npos)
-                    continue;
+                if (t[0] == '(' || t.find('%') != std::string::npos) continue;
                 t.erase(std::remove(t.begin(), t.end(), ','), t.end());
                 found.push_back(t == "." ? 0 : std::strtod(t.c_str(), nullptr));
             }
@@ -325,8 +318,7 @@ benchsupport::Figure cycleGrowth(const char* self)
     const std::vector<double> small = costs("loadTriangleGrids<30000>"), large = costs("loadTriangleGrids<127000>");
     std::remove(out.c_str());
     std::remove(annotated.c_str());
-    if (!error.empty())
-        return benchsupport::Figure::missing(error);
+    if (!error.empty()) return benchsupport::Figure::missing(error);
     if (small.size() != 7 || large.size() != 7 || small[0] <= 0)
         return benchsupport::Figure::missing("callgrind did not count loadTriangleGrids");
     const auto cycles = [](const std::vector<double>& c) {
@@ -364,10 +356,8 @@ int countWithCaches(int rounds)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--cache-count")
-        return countWithCaches(std::max(1, std::atoi(argv[2])));
-    if (const int rounds = benchsupport::countArgument(argc, argv))
-        return count(rounds);
+    if (argc == 3 && std::string(argv[1]) == "--cache-count") return countWithCaches(std::max(1, std::atoi(argv[2])));
+    if (const int rounds = benchsupport::countArgument(argc, argv)) return count(rounds);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

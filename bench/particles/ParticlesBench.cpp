@@ -39,13 +39,15 @@ using dslib::particle::Vec3;
 
 constexpr int kSide = 8; // the renderer's cell without a "bounds" parameter
 
-testsupport::DrawingScene& scene() {
+testsupport::DrawingScene& scene()
+{
     static testsupport::DrawingScene s(320, 240);
     return s;
 }
 
 // The same particles for both sides: spread over the screen, drifting slowly.
-std::vector<Particle> makeParticles(int n) {
+std::vector<Particle> makeParticles(int n)
+{
     std::vector<Particle> ps(std::size_t(n), Particle{});
     for (int i = 0; i < n; ++i) {
         Particle& p = ps[std::size_t(i)];
@@ -64,13 +66,14 @@ class SystemSide {
 public:
     explicit SystemSide(int n)
         : m_sprite(testsupport::solidSprite(0xC0, 0xC0, 0xC0, 0x432100, kSide)),
-          m_system(unsigned(n),
-                   Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(m_sprite, 0)), 0) {
+          m_system(unsigned(n), Ref<dslib::particle::Renderer>(new dslib::particle::AnimSpriteRenderer(m_sprite, 0)), 0)
+    {
         m_system.m_particles = makeParticles(n);
         m_system.m_actions.push_back(Ref<dslib::particle::Action>(new dslib::particle::Move()));
         frame(); // Mesa builds its pipeline for a new state on the first draw
     }
-    void frame() {
+    void frame()
+    {
         testsupport::DrawingScene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -90,10 +93,12 @@ class PlainSide {
 public:
     explicit PlainSide(int n)
         : m_particles(makeParticles(n)), m_verts(std::size_t(kRun) * 4), m_indices(benchsupport::quadIndices(kRun)),
-          m_texture(kSide) {
+          m_texture(kSide)
+    {
         frame();
     }
-    void frame() {
+    void frame()
+    {
         testsupport::DrawingScene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -126,8 +131,14 @@ private:
     benchsupport::GreyTexture m_texture;
 };
 
-void BM_ParticleSystem(benchmark::State& state) { benchsupport::timeFrames<SystemSide>(state); }
-void BM_PlainLoop(benchmark::State& state) { benchsupport::timeFrames<PlainSide>(state); }
+void BM_ParticleSystem(benchmark::State& state)
+{
+    benchsupport::timeFrames<SystemSide>(state);
+}
+void BM_PlainLoop(benchmark::State& state)
+{
+    benchsupport::timeFrames<PlainSide>(state);
+}
 
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
@@ -135,19 +146,22 @@ BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
 // The counted work of "--count": frames of each side, out of line so that
 // callgrind's inclusive count of each is the frames alone.
 template <int N>
-[[gnu::noipa]] void systemFrames(SystemSide& side, int frames) {
+[[gnu::noipa]] void systemFrames(SystemSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-[[gnu::noipa]] void plainFrames(PlainSide& side, int frames) {
+[[gnu::noipa]] void plainFrames(PlainSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-void countSize(int frames) {
+void countSize(int frames)
+{
     {
         SystemSide side(N);
         benchsupport::counted([&] { systemFrames<N>(side, frames); });
@@ -156,15 +170,15 @@ void countSize(int frames) {
     benchsupport::counted([&] { plainFrames<N>(side, frames); });
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Rasterise on this thread: the work measured is then all the work of a
     // frame, not a share of it that depends on how busy the machine is.
     setenv("LP_NUM_THREADS", "0", 0);
     if (const int frames = benchsupport::countArgument(argc, argv)) {
-        if (!scene().gl.ok())
-            return 1;
+        if (!scene().gl.ok()) return 1;
         countSize<1000>(frames);
         countSize<10000>(frames);
         return 0;
@@ -187,10 +201,10 @@ int main(int argc, char** argv) {
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop",
-                             "particle system / plain loop", 1.5, "particle",
-                             {{"1000", "systemFrames<1000>", "plainFrames<1000>"},
-                              {"10000", "systemFrames<10000>", "plainFrames<10000>"}});
+    benchsupport::judgeSizes(
+        verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop", "particle system / plain loop", 1.5,
+        "particle",
+        {{"1000", "systemFrames<1000>", "plainFrames<1000>"}, {"10000", "systemFrames<10000>", "plainFrames<10000>"}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

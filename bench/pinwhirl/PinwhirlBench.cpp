@@ -215,8 +215,7 @@ int countWindows(int n)
 
 int main(int argc, char** argv)
 {
-    if (const int windows = benchsupport::countArgument(argc, argv))
-        return countWindows(windows);
+    if (const int windows = benchsupport::countArgument(argc, argv)) return countWindows(windows);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

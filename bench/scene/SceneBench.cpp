@@ -36,7 +36,8 @@ namespace {
 struct Scene {
     testsupport::DrawingScene drawing{320, 240};
     dslib::ResourceRef<dslib::ResourceData, 0> sprite;
-    Scene() {
+    Scene()
+    {
         std::vector<testsupport::SpriteFrameSpec> frames(3);
         for (auto& f : frames) {
             f.width = f.height = 16;
@@ -47,22 +48,26 @@ struct Scene {
     }
 };
 
-Scene& scene() {
+Scene& scene()
+{
     static Scene s;
     return s;
 }
 
-dslib::basic_sVector<int> placeOf(int i) {
+dslib::basic_sVector<int> placeOf(int i)
+{
     return dslib::basic_sVector<int>::fromRaw((i * 37 % 300) * 4096, (i * 53 % 220) * 4096, 0);
 }
 
-void frameStart(Scene& s) {
+void frameStart(Scene& s)
+{
     s.drawing.gl.setPixelProjection();
     statecache_InitGLESCache();
     s.drawing.commandBuffer->beginCommandBuffer();
 }
 
-void frameEnd(Scene& s) {
+void frameEnd(Scene& s)
+{
     s.drawing.commandBuffer->endCommandBuffer();
     glFinish();
 }
@@ -71,7 +76,8 @@ void frameEnd(Scene& s) {
 // and an endless opacity pulse; per frame: update walk, then render.
 class ObjectsSide {
 public:
-    explicit ObjectsSide(int n) {
+    explicit ObjectsSide(int n)
+    {
         Scene& s = scene();
         dslib::RootObject::ms_frameTime = 1;
         for (int i = 0; i < n; ++i) {
@@ -86,7 +92,8 @@ public:
             m_objects.push_back(o);
         }
     }
-    void frame() {
+    void frame()
+    {
         Scene& s = scene();
         frameStart(s);
         m_root.updateTree();
@@ -103,18 +110,21 @@ private:
 // The render bench's plain sprite loop: the sprites alone, submitted.
 class SpriteLoopSide {
 public:
-    explicit SpriteLoopSide(int n) {
+    explicit SpriteLoopSide(int n)
+    {
         Scene& s = scene();
         s.sprite.getLoader()->load();
         dslib::ResourceRef<dslib::SpriteResourceData, 0> res(s.sprite);
         for (int i = 0; i < n; ++i)
             m_sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(res));
     }
-    ~SpriteLoopSide() {
+    ~SpriteLoopSide()
+    {
         m_sprites.clear();
         scene().sprite.getLoader()->unload();
     }
-    void frame() {
+    void frame()
+    {
         Scene& s = scene();
         frameStart(s);
         for (std::size_t i = 0; i < m_sprites.size(); ++i)
@@ -126,8 +136,14 @@ private:
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> m_sprites;
 };
 
-void BM_SceneObjects(benchmark::State& state) { benchsupport::timeFrames<ObjectsSide>(state); }
-void BM_SpriteLoop(benchmark::State& state) { benchsupport::timeFrames<SpriteLoopSide>(state); }
+void BM_SceneObjects(benchmark::State& state)
+{
+    benchsupport::timeFrames<ObjectsSide>(state);
+}
+void BM_SpriteLoop(benchmark::State& state)
+{
+    benchsupport::timeFrames<SpriteLoopSide>(state);
+}
 
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
@@ -135,19 +151,22 @@ BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
 // The counted work of "--count": frames of each side after one to warm up,
 // out of line so that callgrind's inclusive count of each is the frames alone.
 template <int N>
-[[gnu::noipa]] void objectFrames(ObjectsSide& side, int frames) {
+[[gnu::noipa]] void objectFrames(ObjectsSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-[[gnu::noipa]] void spriteLoopFrames(SpriteLoopSide& side, int frames) {
+[[gnu::noipa]] void spriteLoopFrames(SpriteLoopSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-void countSize(int frames) {
+void countSize(int frames)
+{
     {
         ObjectsSide side(N);
         side.frame();
@@ -160,10 +179,10 @@ void countSize(int frames) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (const int frames = benchsupport::countArgument(argc, argv)) {
-        if (!scene().drawing.ok())
-            return 1;
+        if (!scene().drawing.ok()) return 1;
         countSize<100>(frames);
         countSize<1000>(frames);
         return 0;
@@ -180,8 +199,7 @@ int main(int argc, char** argv) {
     for (const char* n : {"100", "1000"}) {
         const auto plain = reporter.cpu.find(std::string("BM_SpriteLoop/") + n);
         const auto ours = reporter.cpu.find(std::string("BM_SceneObjects/") + n);
-        if (ours != reporter.cpu.end())
-            perObject[k] = ours->second / std::stod(n);
+        if (ours != reporter.cpu.end()) perObject[k] = ours->second / std::stod(n);
         ++k;
         if (plain != reporter.cpu.end() && ours != reporter.cpu.end())
             std::printf("N=%s: scene objects / plain sprite loop, CPU time per object (for information) = %.2f\n", n,

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +36,7 @@ std::vector<std::string> builtSounds(int count)
     std::vector<soundlengths::Entry> entries;
     std::string why;
     std::vector<std::string> paths;
-    if (!soundlengths::ParseTable(bytes.str(), entries, why) || entries.empty())
-        return paths;
+    if (!soundlengths::ParseTable(bytes.str(), entries, why) || entries.empty()) return paths;
     for (int i = 0; i < count; ++i)
         paths.push_back(kAudio + entries[std::size_t(i) * entries.size() / std::size_t(count)].name);
     return paths;
@@ -47,15 +46,13 @@ std::vector<std::string> builtSounds(int count)
 [[gnu::noipa]] void firstStarts(Corvane::Halvex::CAudioKSV& audio, const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
-        if (audio.StartAudio(path, 100, 128, 0, nullptr, 0, 0) == Corvane::Halvex::kNoAudioID)
-            std::abort();
+        if (audio.StartAudio(path, 100, 128, 0, nullptr, 0, 0) == Corvane::Halvex::kNoAudioID) std::abort();
 }
 
 [[gnu::noipa]] void probedStarts(Corvane::Halvex::CAudioKSV& audio, const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
-        if (audio.StartAudio(path, 100, 128, 0, nullptr, 0, 0) == Corvane::Halvex::kNoAudioID)
-            std::abort();
+        if (audio.StartAudio(path, 100, 128, 0, nullptr, 0, 0) == Corvane::Halvex::kNoAudioID) std::abort();
 }
 
 // The platform configured on the built install folder (its table read) or,
@@ -75,19 +72,16 @@ int main(int argc, char** argv)
 {
     if (const int rounds = benchsupport::countArgument(argc, argv)) {
         const std::vector<std::string> paths = builtSounds(rounds);
-        if (paths.empty())
-            return 1;
+        if (paths.empty()) return 1;
         testsupport::TempDir dir("glyphmill-bench-sound");
         // A clock that stands still: no sound ends while the others start.
         platform::SetClock([] { return std::int64_t(1000000000); });
-        if (!configure(dir, true))
-            return 1;
+        if (!configure(dir, true)) return 1;
         {
             Corvane::Halvex::CAudioKSV audio;
             benchsupport::counted([&] { firstStarts(audio, paths); });
         }
-        if (!configure(dir, false))
-            return 1;
+        if (!configure(dir, false)) return 1;
         {
             Corvane::Halvex::CAudioKSV audio;
             benchsupport::counted([&] { probedStarts(audio, paths); });

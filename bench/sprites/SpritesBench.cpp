@@ -49,23 +49,27 @@ struct Scene {
     testsupport::GlContext gl{320, 240};
     std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
     std::unique_ptr<dslib::TextureVramManager> tex = std::make_unique<dslib::TextureVramManager>();
-    Scene() {
+    Scene()
+    {
         theDSLib->commandBuffer = cb.get();
         theDSLib->textureVramManager = tex.get();
         statecache_InitGLESCache();
     }
-    ~Scene() {
+    ~Scene()
+    {
         theDSLib->commandBuffer = nullptr;
         theDSLib->textureVramManager = nullptr;
     }
 };
 
-Scene& scene() {
+Scene& scene()
+{
     static Scene s;
     return s;
 }
 
-dslib::basic_sVector<int> placeOf(int i) {
+dslib::basic_sVector<int> placeOf(int i)
+{
     return dslib::basic_sVector<int>::fromRaw((i * 37 % 300) * 4096, (i * 53 % 220) * 4096, 0);
 }
 
@@ -74,13 +78,15 @@ dslib::basic_sVector<int> placeOf(int i) {
 class CommandBufferSide {
 public:
     CommandBufferSide(int n, bool batched, int textures = 1)
-        : m_res{greySprite(kTextureKeys[0], 0xC0), greySprite(kTextureKeys[1], 0x60)} {
+        : m_res{greySprite(kTextureKeys[0], 0xC0), greySprite(kTextureKeys[1], 0x60)}
+    {
         for (int i = 0; i < n; ++i) {
             m_sprites.push_back(std::make_unique<dslib::BillboardNewSprite>(m_res[i % textures]));
             m_sprites.back()->m_batched = batched ? 1 : 0;
         }
     }
-    void frame() {
+    void frame()
+    {
         Scene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -96,7 +102,8 @@ private:
     std::vector<std::unique_ptr<dslib::BillboardNewSprite>> m_sprites;
 };
 
-void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
+void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1)
+{
     const int n = int(state.range(0));
     CommandBufferSide side(n, batched, textures);
     for (auto _ : state)
@@ -104,20 +111,33 @@ void runCommandBuffer(benchmark::State& state, bool batched, int textures = 1) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_CommandBuffer(benchmark::State& state) { runCommandBuffer(state, false); }
-void BM_CommandBufferBatched(benchmark::State& state) { runCommandBuffer(state, true); }
-void BM_CommandBufferTwoTextures(benchmark::State& state) { runCommandBuffer(state, false, 2); }
-void BM_CommandBufferTwoTexturesBatched(benchmark::State& state) { runCommandBuffer(state, true, 2); }
+void BM_CommandBuffer(benchmark::State& state)
+{
+    runCommandBuffer(state, false);
+}
+void BM_CommandBufferBatched(benchmark::State& state)
+{
+    runCommandBuffer(state, true);
+}
+void BM_CommandBufferTwoTextures(benchmark::State& state)
+{
+    runCommandBuffer(state, false, 2);
+}
+void BM_CommandBufferTwoTexturesBatched(benchmark::State& state)
+{
+    runCommandBuffer(state, true, 2);
+}
 
 // Where the plain loops put sprite i's quad.
-std::vector<dslib::CommandVertex> plainQuads(int n) {
+std::vector<dslib::CommandVertex> plainQuads(int n)
+{
     std::vector<dslib::CommandVertex> verts(std::size_t(n) * 4);
     for (int i = 0; i < n; ++i) {
         const float x = float((i * 37 % 300)), y = float((i * 53 % 220));
         for (int c = 0; c < 4; ++c) {
             const int cx = c & 1, cy = c >> 1;
-            verts[std::size_t(i) * 4 + std::size_t(c)] = {x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy),
-                                                           255, 255, 255, 255};
+            verts[std::size_t(i) * 4 + std::size_t(c)] = {
+                x + cx * kSide, y + cy * kSide, 0.0f, float(cx), float(cy), 255, 255, 255, 255};
         }
     }
     return verts;
@@ -128,7 +148,8 @@ std::vector<dslib::CommandVertex> plainQuads(int n) {
 class PlainSide {
 public:
     explicit PlainSide(int n) : m_verts(plainQuads(n)), m_indices(benchsupport::quadIndices(n)), m_texture(kSide) {}
-    void frame() {
+    void frame()
+    {
         Scene& s = scene();
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -151,13 +172,13 @@ struct Draw {
 // The draws the engine issues for n quads alternating between two textures:
 // unbatched, one per quad (no two neighbours share a texture); batched, each
 // quad not yet drawn gathers the later quads of its texture, 64 at most.
-std::vector<Draw> engineChunks(int n, bool batched) {
+std::vector<Draw> engineChunks(int n, bool batched)
+{
     std::vector<Draw> draws;
     std::vector<bool> drawn(std::size_t(n), false);
     const int most = batched ? 64 : 1;
     for (int i = 0; i < n; ++i) {
-        if (drawn[std::size_t(i)])
-            continue;
+        if (drawn[std::size_t(i)]) continue;
         Draw d{i % 2, {}};
         for (int j = i, quads = 0; j < n && quads < most; j += 2, ++quads) {
             drawn[std::size_t(j)] = true;
@@ -169,7 +190,8 @@ std::vector<Draw> engineChunks(int n, bool batched) {
     return draws;
 }
 
-void runPlainLoop(benchmark::State& state, int textures, bool batched) {
+void runPlainLoop(benchmark::State& state, int textures, bool batched)
+{
     Scene& s = scene();
     const int n = int(state.range(0));
     if (textures == 1) {
@@ -207,14 +229,24 @@ void runPlainLoop(benchmark::State& state, int textures, bool batched) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_PlainLoop(benchmark::State& state) { runPlainLoop(state, 1, false); }
-void BM_PlainLoopTwoTextures(benchmark::State& state) { runPlainLoop(state, 2, false); }
-void BM_PlainLoopTwoTexturesBatched(benchmark::State& state) { runPlainLoop(state, 2, true); }
+void BM_PlainLoop(benchmark::State& state)
+{
+    runPlainLoop(state, 1, false);
+}
+void BM_PlainLoopTwoTextures(benchmark::State& state)
+{
+    runPlainLoop(state, 2, false);
+}
+void BM_PlainLoopTwoTexturesBatched(benchmark::State& state)
+{
+    runPlainLoop(state, 2, true);
+}
 
 // The texture manager's own work in a frame with N textures in use: the
 // pre-frame eviction check, a look-up of each texture as drawing does, and
 // the post-frame ageing.
-void BM_TextureManagerFrame(benchmark::State& state) {
+void BM_TextureManagerFrame(benchmark::State& state)
+{
     scene();
     dslib::TextureVramManager manager;
     const int n = int(state.range(0));
@@ -230,7 +262,8 @@ void BM_TextureManagerFrame(benchmark::State& state) {
 }
 
 // The floor: the same checks, look-ups and ageing over a plain array of N ages.
-void BM_TextureAgesPlainLoop(benchmark::State& state) {
+void BM_TextureAgesPlainLoop(benchmark::State& state)
+{
     const int n = int(state.range(0));
     std::vector<std::uint32_t> ages(std::size_t(n), 0);
     for (auto _ : state) {
@@ -261,19 +294,22 @@ BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 // to warm up, out of line so that callgrind's inclusive count of each is the
 // frames alone.
 template <int N>
-[[gnu::noipa]] void commandBufferFrames(CommandBufferSide& side, int frames) {
+[[gnu::noipa]] void commandBufferFrames(CommandBufferSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-[[gnu::noipa]] void plainLoopFrames(PlainSide& side, int frames) {
+[[gnu::noipa]] void plainLoopFrames(PlainSide& side, int frames)
+{
     for (int i = 0; i < frames; ++i)
         side.frame();
 }
 
 template <int N>
-void countSize(int frames) {
+void countSize(int frames)
+{
     {
         CommandBufferSide side(N, false);
         side.frame();
@@ -284,12 +320,12 @@ void countSize(int frames) {
     benchsupport::counted([&] { plainLoopFrames<N>(side, frames); });
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (const int frames = benchsupport::countArgument(argc, argv)) {
-        if (!scene().gl.ok())
-            return 1;
+        if (!scene().gl.ok()) return 1;
         countSize<100>(frames);
         countSize<1000>(frames);
         return 0;

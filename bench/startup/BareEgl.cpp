@@ -16,12 +16,10 @@ int main()
     EGLDisplay display = getPlatformDisplay
                              ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
                              : eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-        return 1;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return 1;
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display, platform::kHeadlessConfigAttribs, &config, 1, &count) || count < 1)
-        return 1;
+    if (!eglChooseConfig(display, platform::kHeadlessConfigAttribs, &config, 1, &count) || count < 1) return 1;
     const EGLint surfaceAttribs[] = {EGL_WIDTH, 320, EGL_HEIGHT, 240, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttribs);
     eglBindAPI(EGL_OPENGL_ES_API);

@@ -25,14 +25,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "../Verdict.h"
@@ -87,9 +87,11 @@ void startToFirstFrame(CAppInterfacePtr& app)
 {
     app = loadTitle()(nullptr);
     app->Enter();
-    for (int i = 0; i < kWarmUpCalls; ++i) app->Update();
+    for (int i = 0; i < kWarmUpCalls; ++i)
+        app->Update();
     const std::uint64_t before = CGraphics2D::Instance()->GetSwapCount();
-    while (CGraphics2D::Instance()->GetSwapCount() == before) app->Update();
+    while (CGraphics2D::Instance()->GetSwapCount() == before)
+        app->Update();
 }
 
 // Under callgrind: start, then run `frames` engine frames.
@@ -101,8 +103,10 @@ int runFrames(int frames)
     for (int ran = 0; ran < frames;) {
         const std::uint64_t before = CGraphics2D::Instance()->GetSwapCount();
         app->Update();
-        if (CGraphics2D::Instance()->GetSwapCount() != before) ++ran;
-        else usleep(1000);
+        if (CGraphics2D::Instance()->GetSwapCount() != before)
+            ++ran;
+        else
+            usleep(1000);
     }
     app->Exit();
     app.reset();
@@ -171,7 +175,8 @@ std::vector<double> msToMarks(const std::vector<std::string>& argv, const std::v
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const auto start = Clock::now();
     pid_t pid = 0;
@@ -228,8 +233,8 @@ int main(int argc, char** argv)
     // Every warm-up call presents a cleared frame; the frame after them is
     // the first the engine draws.
     const std::string firstMark = "apphost: refresh 1 presented frame 1";
-    const std::string engineMark = "apphost: refresh " + std::to_string(kWarmUpCalls + 1) + " presented frame " +
-                                   std::to_string(kWarmUpCalls + 1);
+    const std::string engineMark =
+        "apphost: refresh " + std::to_string(kWarmUpCalls + 1) + " presented frame " + std::to_string(kWarmUpCalls + 1);
     std::vector<double> presented, engine, bare;
     for (int r = 0; r < rounds; ++r) {
         const std::string data = folder + "/run" + std::to_string(r);

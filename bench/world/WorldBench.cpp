@@ -80,14 +80,14 @@ struct World {
         const int rows = level.height / 128, perRow = (n + rows - 1) / rows;
         for (int i = 0; i < n; ++i) {
             auto body = std::make_unique<dslib::GameObject>();
-            body->setBoundingBox(dslib::basic_sBox<int>(dslib::basic_sVector<int>(0, 0, 0),
-                                                        dslib::basic_sVector<int>(16, 16, 0)));
+            body->setBoundingBox(
+                dslib::basic_sBox<int>(dslib::basic_sVector<int>(0, 0, 0), dslib::basic_sVector<int>(16, 16, 0)));
             body->setWorldFlags(dslib::GameObject::WF_DEFAULT | dslib::GameObject::WF_GRAVITY |
                                 dslib::GameObject::WF_VECTOR_COLLISION);
             body->setCheckObjectCollision(true, false, false);
             const int row = i / perRow, col = i % perRow;
-            body->setPosition(dslib::basic_sVector<int>::fromRaw(
-                (col * (level.width - 32) / perRow + 8) * PX, (row * 128 + 120 - 40) * PX, 0));
+            body->setPosition(dslib::basic_sVector<int>::fromRaw((col * (level.width - 32) / perRow + 8) * PX,
+                                                                 (row * 128 + 120 - 40) * PX, 0));
             body->setVelocity(dslib::basic_sVector<int>::fromRaw((i % 2 ? 1 : -1) * PX, 0, 0));
             bodies.push_back(std::move(body));
         }
@@ -113,7 +113,7 @@ void BM_WorldFrame(benchmark::State& state)
 {
     dslib::Accelerator::setGravity(dslib::basic_sVector<int>::fromRaw(0, 1638, 0));
     World world(int(state.range(0)));
-    for (int i = 0; i < 60; ++i)  // let everything land
+    for (int i = 0; i < 60; ++i) // let everything land
         world.frame();
     for (auto _ : state)
         world.frame();
@@ -245,12 +245,11 @@ int main(int argc, char** argv)
         const int tenfolds = step[1] - step[0];
         const std::vector<std::string> timed = {name("BM_WorldFrame", sizes[step[0]]),
                                                 name("BM_WorldFrame", sizes[step[1]])};
-        verdicts.judge(std::string("growth of a world frame from ") + sizes[step[0]] + " to " + sizes[step[1]] +
-                           " objects",
-                       benchsupport::Verdicts::AT_MOST, tenfolds == 1 ? 12 : 144,
-                       benchsupport::whenRan(reporter.cpu, timed, [&] {
-                           return benchsupport::instructionGrowth(counts, counted[step[0]], counted[step[1]]);
-                       }));
+        verdicts.judge(
+            std::string("growth of a world frame from ") + sizes[step[0]] + " to " + sizes[step[1]] + " objects",
+            benchsupport::Verdicts::AT_MOST, tenfolds == 1 ? 12 : 144, benchsupport::whenRan(reporter.cpu, timed, [&] {
+                return benchsupport::instructionGrowth(counts, counted[step[0]], counted[step[1]]);
+            }));
     }
     benchmark::Shutdown();
     return verdicts.exitCode();

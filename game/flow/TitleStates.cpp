@@ -10,9 +10,9 @@
 #include "game/flow/MinigameState.h"
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StartupState.h"
-#include "game/minigames/vaultrix/VaultrixState.h"
-#include "game/minigames/thumpwick/ThumpwickState.h"
 #include "game/minigames/strokeby/StrokebyState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
 
 namespace game {
 

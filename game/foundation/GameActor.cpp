@@ -62,11 +62,9 @@ void GameActor::update()
         std::int32_t slowed = mulRounded(vx, kPushFriction);
         // Rounded to nearest, the step holds speeds of up to 9/4096 where
         // they are: such a speed is spent at once, so that every push ends.
-        if (slowed == vx)
-            slowed = 0;
+        if (slowed == vx) slowed = 0;
         m_velocity.x = ::X<int, 12u>::fromRaw(slowed);
-        if (slowed == 0)
-            m_pushed = 0;
+        if (slowed == 0) m_pushed = 0;
     }
     // Clamp before the gravity step so that the step lands exactly on the
     // limit and never beyond it.

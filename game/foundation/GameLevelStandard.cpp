@@ -451,9 +451,9 @@ void GameLevelStandard::dropLevelData()
     // layers and the tilesets its loaders filled from the file's records
     // with it. A table that a change of game state already emptied holds
     // nothing of the file.
-    const bool tableHoldsLayers = theDSLib->bgManager && m_layerHandles[0] >= 0 &&
-                                  m_levelFile->holdsLayer(theDSLib->bgManager->getBGLayerData(
-                                      static_cast<unsigned>(m_layerHandles[0])));
+    const bool tableHoldsLayers =
+        theDSLib->bgManager && m_layerHandles[0] >= 0 &&
+        m_levelFile->holdsLayer(theDSLib->bgManager->getBGLayerData(static_cast<unsigned>(m_layerHandles[0])));
     if (tableHoldsLayers) theDSLib->bgManager->clear();
     if (dslib::Background* background = theDSLib->background) {
         for (unsigned i = 0; i < dslib::Background::LAYER_COUNT; ++i) {

@@ -63,7 +63,11 @@ bool isVowelLetter(std::uint32_t index)
 {
     if (index >= LETTER_COUNT) return false;
     switch (index % kCaseDistance) {
-    case 0: case 4: case 8: case 14: case 20: return true;
+    case 0:
+    case 4:
+    case 8:
+    case 14:
+    case 20: return true;
     default: return false;
     }
 }

@@ -56,9 +56,9 @@ CleanUp::CleanUp(const dslib::SpawnObject* spawn)
       m_g(art(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
 {
     // The toy owns its sprites: the tree must never delete them.
-    for (dslib::Object* o : {static_cast<dslib::Object*>(&m_cart), static_cast<dslib::Object*>(&m_d),
-                             static_cast<dslib::Object*>(&m_e), static_cast<dslib::Object*>(&m_f),
-                             static_cast<dslib::Object*>(&m_g)})
+    for (dslib::Object* o :
+         {static_cast<dslib::Object*>(&m_cart), static_cast<dslib::Object*>(&m_d), static_cast<dslib::Object*>(&m_e),
+          static_cast<dslib::Object*>(&m_f), static_cast<dslib::Object*>(&m_g)})
         o->setFlag(dslib::Object::FLAG_OWNED, false);
     if (spawn) m_cart.setPosition(at(spawn->x, spawn->y));
     m_cart.setPriority(PRIORITY);

@@ -17,11 +17,11 @@ namespace game {
 
 namespace {
 
+using toyart::art;
+using toyart::at;
 using toyart::ONE;
 using toyart::TOUCH_BITS;
-using toyart::at;
 using toyart::whole;
-using toyart::art;
 constexpr int PRIORITY = 2;
 const EyeSpawnParams* paramsOf(const dslib::SpawnObject* spawn)
 {

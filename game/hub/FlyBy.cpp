@@ -17,11 +17,11 @@ namespace game {
 
 namespace {
 
+using toyart::art;
+using toyart::at;
 using toyart::ONE;
 using toyart::TOUCH_BITS;
-using toyart::at;
 using toyart::whole;
-using toyart::art;
 constexpr int FLYER_PRIORITY = 49;
 constexpr int PARACHUTE_PRIORITY = 51;
 constexpr int LETTER_PRIORITY = 52;

@@ -20,8 +20,8 @@ void Interactable::broadcastStarEvent(dslib::basic_sVector<int> position, std::u
     payStars(INTERACTABLE_POINTS, position, touches, completed);
 }
 
-void Interactable::payStars(const std::uint32_t (&table)[3], dslib::basic_sVector<int> position,
-                            std::uint32_t touches, bool completed)
+void Interactable::payStars(const std::uint32_t (&table)[3], dslib::basic_sVector<int> position, std::uint32_t touches,
+                            bool completed)
 {
     save::Save* s = the.save && the.save->getCurrentSlot() ? the.save : nullptr;
     const unsigned level = s ? s->getMeterLevel() : 0;

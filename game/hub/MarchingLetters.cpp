@@ -18,10 +18,10 @@ namespace game {
 
 namespace {
 
-using toyart::ONE;
-using toyart::at;
-using toyart::whole;
 using toyart::art;
+using toyart::at;
+using toyart::ONE;
+using toyart::whole;
 using Fixed = dslib::basic_sVector<int>::value_type;
 constexpr std::uint32_t LETTERS = 26;
 constexpr int SLOT_FROM_END = 45;

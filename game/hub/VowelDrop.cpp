@@ -12,9 +12,9 @@ namespace game {
 
 namespace {
 
-using toyart::ONE;
-using toyart::at;
 using toyart::art;
+using toyart::at;
+using toyart::ONE;
 constexpr std::uint32_t VOWELS = 5;
 
 } // namespace

@@ -30,8 +30,7 @@ void unlockAtExactCount(std::uint32_t count, const Threshold (&thresholds)[N])
 
 void unlockBadgeCollector(std::uint32_t badge)
 {
-    unlockAtExactCount(the.save->getNumBadgesUnlocked(badge),
-                       {{10, Badges::COLLECTOR_10}, {20, Badges::COLLECTOR_20}});
+    unlockAtExactCount(the.save->getNumBadgesUnlocked(badge), {{10, Badges::COLLECTOR_10}, {20, Badges::COLLECTOR_20}});
 }
 
 void unlockBadge(std::uint32_t badge)
@@ -159,7 +158,7 @@ void BadgeRuleBook::unlockInteractablesBadges()
 {
     if (!the.save) return;
     unlockBadge(the.save->getNumberInteractablesComplete() == 6 ? Badges::INTERACTABLES_ALL
-                                                                 : Badges::INTERACTABLE_FIRST);
+                                                                : Badges::INTERACTABLE_FIRST);
 }
 
 } // namespace game

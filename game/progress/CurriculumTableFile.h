@@ -12,8 +12,7 @@
 
 namespace game {
 
-class CurriculumTableFile
-{
+class CurriculumTableFile {
 public:
     // Loads the file at `path`; a null path loads nothing.
     explicit CurriculumTableFile(const char* path);
@@ -45,8 +44,7 @@ private:
 // The level and sublevel header that letter and word tables share: a level
 // count (at most 20) and 20 sublevel counts, then `entrySize` bytes per
 // sublevel. Refuses the file when the header or the entries do not fit.
-class CurriculumLevels
-{
+class CurriculumLevels {
 public:
     static constexpr std::uint32_t kMaxLevels = 20;
     static constexpr std::uint32_t kHeaderSize = 4 + 4 * kMaxLevels;
@@ -66,8 +64,8 @@ public:
     // as many string offsets from `stringsAt` within the entry, each naming a
     // string that ends inside the file. Refuses the file and forgets every
     // level when one does not.
-    void checkEntries(CurriculumTableFile& file, std::uint32_t maxCount, std::uint32_t stringsAt,
-                      const char* tooMany, const char* outside);
+    void checkEntries(CurriculumTableFile& file, std::uint32_t maxCount, std::uint32_t stringsAt, const char* tooMany,
+                      const char* outside);
     // The entry's first byte inside the file; null when there is none.
     const std::uint8_t* rawEntry(const CurriculumTableFile& file, std::uint32_t level, std::uint32_t sublevel) const
     {

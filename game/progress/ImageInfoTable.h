@@ -19,8 +19,7 @@ enum Enum : std::uint32_t { PINWHIRL = 0, COUNT = 1 };
 
 extern const char* const IMAGE_INFO_TABLE_LOCS[ImageInfoTableID::COUNT];
 
-class ImageInfoTable
-{
+class ImageInfoTable {
 public:
     static constexpr std::uint32_t kLetters = 26;
     static constexpr std::uint32_t kMaxImages = 10;

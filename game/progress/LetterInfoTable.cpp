@@ -16,17 +16,18 @@ const char* const LETTER_INFO_TABLE_LOCS[4] = {
 
 namespace {
 
-const char* locationOf(std::uint32_t minigame) { return minigame < 4 ? LETTER_INFO_TABLE_LOCS[minigame] : nullptr; }
+const char* locationOf(std::uint32_t minigame)
+{
+    return minigame < 4 ? LETTER_INFO_TABLE_LOCS[minigame] : nullptr;
+}
 
 // 'A'-'Z' give 0-25, 'a'-'z' 26-51, anything else 0: the rule of
 // game::convertAsciiToAlphaNumIdx, kept here so that the table readers (and
 // their fuzz targets) do not link the letter functions' player and host bridge.
 std::uint32_t letterIndexOfChar(char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<std::uint32_t>(c - 'A');
-    if (c >= 'a' && c <= 'z')
-        return static_cast<std::uint32_t>(c - 'a' + 26);
+    if (c >= 'A' && c <= 'Z') return static_cast<std::uint32_t>(c - 'A');
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint32_t>(c - 'a' + 26);
     return 0;
 }
 
@@ -53,8 +54,7 @@ std::uint32_t LetterInfoTable::getNumLetters(std::uint32_t level, std::uint32_t 
 std::uint32_t LetterInfoTable::getLetter(std::uint32_t level, std::uint32_t sublevel, std::uint32_t slot) const
 {
     const std::uint32_t at = m_levels.entryOffset(level, sublevel);
-    if (!at || slot >= m_file.word(at))
-        return 0;
+    if (!at || slot >= m_file.word(at)) return 0;
     return m_file.word(at + kCodesAt + 4 * slot);
 }
 
@@ -63,14 +63,11 @@ bool LetterInfoTable::getAllLettersInSubLevel(std::uint32_t level, std::uint32_t
 {
     out.clear();
     const std::uint32_t at = m_levels.entryOffset(level, sublevel);
-    if (!at)
-        return true;
+    if (!at) return true;
     const std::uint32_t n = m_file.word(at);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
+    for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t index = letterIndexOf(m_file.word(at + kCodesAt + 4 * i));
-        if (index > 51)
-            return true;
+        if (index > 51) return true;
         out.insert(index);
     }
     return false;
@@ -81,13 +78,10 @@ bool LetterInfoTable::getAllDistractorsInSubLevel(std::uint32_t level, std::uint
 {
     out.clear();
     const std::uint32_t at = m_levels.entryOffset(level, sublevel);
-    if (!at)
-        return true;
+    if (!at) return true;
     const std::uint32_t n = m_file.word(at);
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        if (letterIndexOf(m_file.word(at + kCodesAt + 4 * i)) != letterIndex)
-            continue;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (letterIndexOf(m_file.word(at + kCodesAt + 4 * i)) != letterIndex) continue;
         for (const char* c = m_file.string(m_file.word(at + kDistractorsAt + 4 * i)); *c; ++c)
             out.insert(letterIndexOfChar(*c));
         break;
@@ -98,8 +92,7 @@ bool LetterInfoTable::getAllDistractorsInSubLevel(std::uint32_t level, std::uint
 std::uint32_t LetterInfoTable::getRandomLetter(std::uint32_t level, std::uint32_t sublevel) const
 {
     const std::uint32_t n = getNumLetters(level, sublevel);
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     return getLetter(level, sublevel, progressRand() % n);
 }
 
@@ -107,12 +100,10 @@ void LetterInfoTable::printAllData(MinigamesEnum::Enum minigame)
 {
     const LetterInfoTable table(minigame);
     for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
-        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
-        {
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s) {
             std::string codes = "\t";
             std::string letters = "\t";
-            for (std::uint32_t i = 0; i < table.getNumLetters(l, s); ++i)
-            {
+            for (std::uint32_t i = 0; i < table.getNumLetters(l, s); ++i) {
                 const std::uint32_t code = table.getLetter(l, s, i);
                 codes += std::to_string(code) + " ";
                 letters += std::string(1, convertLetterIDToChar(code)) + " ";

@@ -21,8 +21,7 @@ namespace game {
 // catching machine's.
 extern const char* const LETTER_INFO_TABLE_LOCS[4];
 
-class LetterInfoTable
-{
+class LetterInfoTable {
 public:
     static constexpr std::uint32_t kMaxLetters = 52;
     static constexpr std::uint32_t kEntrySize = 4 + 8 * kMaxLetters;

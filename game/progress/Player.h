@@ -11,9 +11,9 @@
 
 #include "devices/CDebugKSV.h"
 #include "devices/CEventQueues.h"
+#include "dslib/core/Box.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
-#include "dslib/core/Box.h"
 #include "dslib/core/Vector.h"
 #include "game/progress/Slot.h"
 

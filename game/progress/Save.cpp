@@ -338,22 +338,22 @@ bool Save::hasPlayerMasteredMinigame(unsigned m) const
     return p && p->mastered;
 }
 
-#define SAVE_ROUND_COUNTER(Get, Increase, Reset, field)         \
-    unsigned Save::Get(unsigned m) const                        \
-    {                                                           \
-        const MinigameProgress* p = minigame(m);                \
-        return p ? p->field : 0;                                \
-    }                                                           \
-    unsigned Save::Increase(unsigned m, unsigned n)             \
-    {                                                           \
-        MinigameProgress* p = minigame(m);                      \
-        if (!p) return 0;                                       \
-        p->field = std::uint8_t(p->field + n);                  \
-        return p->field;                                        \
-    }                                                           \
-    void Save::Reset(unsigned m)                                \
-    {                                                           \
-        if (MinigameProgress* p = minigame(m)) p->field = 0;    \
+#define SAVE_ROUND_COUNTER(Get, Increase, Reset, field)                                                                \
+    unsigned Save::Get(unsigned m) const                                                                               \
+    {                                                                                                                  \
+        const MinigameProgress* p = minigame(m);                                                                       \
+        return p ? p->field : 0;                                                                                       \
+    }                                                                                                                  \
+    unsigned Save::Increase(unsigned m, unsigned n)                                                                    \
+    {                                                                                                                  \
+        MinigameProgress* p = minigame(m);                                                                             \
+        if (!p) return 0;                                                                                              \
+        p->field = std::uint8_t(p->field + n);                                                                         \
+        return p->field;                                                                                               \
+    }                                                                                                                  \
+    void Save::Reset(unsigned m)                                                                                       \
+    {                                                                                                                  \
+        if (MinigameProgress* p = minigame(m)) p->field = 0;                                                           \
     }
 
 SAVE_ROUND_COUNTER(getNumRoundsPlayedFor, increaseNumRoundsPlayedFor, resetNumRoundsPlayedFor, numRoundsPlayed)

@@ -22,13 +22,12 @@
 namespace save {
 
 // Settings shared by every slot; the title keeps none.
-struct CentralGameSettings {
-};
+struct CentralGameSettings {};
 
 class Save : public dslib::SaveSlotManager<Slot, CentralGameSettings, 1u, 0u, (dslib::UseGlobalSettings)0> {
 public:
-    static constexpr std::uint32_t MAGIC = std::uint32_t('K') | std::uint32_t('L') << 8 |
-                                           std::uint32_t('O') << 16 | std::uint32_t('M') << 24;
+    static constexpr std::uint32_t MAGIC =
+        std::uint32_t('K') | std::uint32_t('L') << 8 | std::uint32_t('O') << 16 | std::uint32_t('M') << 24;
     static constexpr std::uint32_t VERSION = 102;
     // The player id whose records never follow the profile's grade.
     static constexpr std::uint8_t UNGRADED_PLAYER = 3;

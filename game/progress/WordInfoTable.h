@@ -22,8 +22,7 @@ enum Enum : std::uint32_t { THUMPWICK = 0, COUNT = 1 };
 
 extern const char* const WORD_INFO_TABLE_LOCS[WordInfoTableID::COUNT];
 
-class WordInfoTable
-{
+class WordInfoTable {
 public:
     static constexpr std::uint32_t kMaxWords = 22;
     static constexpr std::uint32_t kEntrySize = 4 + 4 * kMaxWords;

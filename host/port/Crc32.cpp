@@ -18,7 +18,10 @@ void MATH_CRC32InitTable(uint32_t* table)
     sCRCINIT = true;
 }
 
-void MATH_CRC32Init(MATHCRC32Context* context) { *context = 0xFFFFFFFFu; }
+void MATH_CRC32Init(MATHCRC32Context* context)
+{
+    *context = 0xFFFFFFFFu;
+}
 
 void MATH_CRC32Update(const uint32_t* table, MATHCRC32Context* context, const void* data, uint32_t length)
 {
@@ -29,7 +32,10 @@ void MATH_CRC32Update(const uint32_t* table, MATHCRC32Context* context, const vo
     *context = c;
 }
 
-uint32_t MATH_CRC32GetHash(const MATHCRC32Context* context) { return ~*context; }
+uint32_t MATH_CRC32GetHash(const MATHCRC32Context* context)
+{
+    return ~*context;
+}
 
 uint32_t MATH_CalcCRC32(const uint32_t* table, const void* data, uint32_t length)
 {
@@ -41,10 +47,12 @@ uint32_t MATH_CalcCRC32(const uint32_t* table, const void* data, uint32_t length
 
 uint32_t sMATH_CalcCRC32(uint32_t* table, const void* data, uint32_t length)
 {
-    if (!sCRCINIT)
-        MATH_CRC32InitTable(table);
+    if (!sCRCINIT) MATH_CRC32InitTable(table);
     return MATH_CalcCRC32(table, data, length);
 }
 
-void DSLIBI_InitCRC(void) { MATH_CRC32InitTable(dslib::Math::g_crc32Table); }
+void DSLIBI_InitCRC(void)
+{
+    MATH_CRC32InitTable(dslib::Math::g_crc32Table);
+}
 }

@@ -23,10 +23,26 @@ int32_t g_backingScreenHeight = 0;
 int32_t g_screenBrightness = 16;
 uint32_t DSLIBI_BGPriorities[4] = {0, 0, 0, 0};
 
-void DSLIBI_SetScreenBrightness(int32_t level) { g_screenBrightness = level; }
-void G2_SetBG0Priority(uint32_t priority) { DSLIBI_BGPriorities[0] = priority; }
-void G2_SetBG1Priority(uint32_t priority) { DSLIBI_BGPriorities[1] = priority; }
-void G2_SetBG2Priority(uint32_t priority) { DSLIBI_BGPriorities[2] = priority; }
-void G2_SetBG3Priority(uint32_t priority) { DSLIBI_BGPriorities[3] = priority; }
-void updateTempJoypad(void) {}
+void DSLIBI_SetScreenBrightness(int32_t level)
+{
+    g_screenBrightness = level;
+}
+void G2_SetBG0Priority(uint32_t priority)
+{
+    DSLIBI_BGPriorities[0] = priority;
+}
+void G2_SetBG1Priority(uint32_t priority)
+{
+    DSLIBI_BGPriorities[1] = priority;
+}
+void G2_SetBG2Priority(uint32_t priority)
+{
+    DSLIBI_BGPriorities[2] = priority;
+}
+void G2_SetBG3Priority(uint32_t priority)
+{
+    DSLIBI_BGPriorities[3] = priority;
+}
+void updateTempJoypad(void)
+{}
 }

@@ -26,50 +26,44 @@ constexpr size_t kMaxMissing = 4096;
 
 void rememberMissing(const char* path)
 {
-    if (sMissing.size() >= kMaxMissing)
-        sMissing.clear();
+    if (sMissing.size() >= kMaxMissing) sMissing.clear();
     sMissing.emplace(path);
 }
 
-bool isWriteMode(const DSLIBI_FileInfo* info) { return (info->flags & DSLIBI_FILE_WRITE) != 0; }
+bool isWriteMode(const DSLIBI_FileInfo* info)
+{
+    return (info->flags & DSLIBI_FILE_WRITE) != 0;
+}
 
 // Reading and writing differ only in the call that moves the bytes: a stream
 // call in write mode, a handle call otherwise. Both count the position.
 template <class OnStream, class OnHandle>
 int transfer(DSLIBI_FileInfo* info, OnStream onStream, OnHandle onHandle)
 {
-    if (!info->valid)
-        return 0;
+    if (!info->valid) return 0;
     int n;
     if (isWriteMode(info)) {
-        if (!info->stream)
-            return 0;
+        if (!info->stream) return 0;
         n = static_cast<int>(onStream(info->stream));
     } else {
         n = static_cast<int>(onHandle(info->handle));
     }
-    if (n > 0)
-        info->position += static_cast<uint32_t>(n);
+    if (n > 0) info->position += static_cast<uint32_t>(n);
     return n;
 }
-
 
 // A path that came from data is joined below the root: it must not climb out
 // of it, name another root, or carry separators the device never used.
 bool isSafeRelativePath(const char* path)
 {
-    if (path[0] == '/')
-        return false;
-    if (std::strchr(path, '\\'))
-        return false;
+    if (path[0] == '/') return false;
+    if (std::strchr(path, '\\')) return false;
     const char* segment = path;
     for (;;) {
         const char* end = std::strchr(segment, '/');
         const size_t len = end ? static_cast<size_t>(end - segment) : std::strlen(segment);
-        if (len == 2 && segment[0] == '.' && segment[1] == '.')
-            return false;
-        if (!end)
-            return true;
+        if (len == 2 && segment[0] == '.' && segment[1] == '.') return false;
+        if (!end) return true;
         segment = end + 1;
     }
 }
@@ -80,13 +74,11 @@ bool readAll(int fd, size_t length, unsigned char** out)
 {
     *out = nullptr;
     unsigned char* buffer = static_cast<unsigned char*>(std::calloc(length ? length : 1, 1));
-    if (!buffer)
-        return false;
+    if (!buffer) return false;
     size_t done = 0;
     while (done < length) {
         const ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             std::free(buffer);
             return false;
@@ -148,8 +140,7 @@ void DSLIBI_InitFS(const char* root)
 {
     std::memset(sBASEDIR, 0, sizeof sBASEDIR);
     sMissing.clear();
-    if (root)
-        std::strncpy(sBASEDIR, root, sizeof sBASEDIR - 1);
+    if (root) std::strncpy(sBASEDIR, root, sizeof sBASEDIR - 1);
 }
 
 int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
@@ -159,40 +150,32 @@ int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
     info->stream = nullptr;
     info->valid = 0;
     info->path[0] = 0;
-    if (!path)
-        return 0;
+    if (!path) return 0;
     const size_t pathLength = std::strlen(path);
     if (raw) {
-        if (pathLength >= sizeof info->path)
-            return 0;
+        if (pathLength >= sizeof info->path) return 0;
         std::memcpy(info->path, path, pathLength + 1);
     } else {
         const size_t baseLength = std::strlen(sBASEDIR);
-        if (!isSafeRelativePath(path) || baseLength + pathLength >= sizeof info->path)
-            return 0;
+        if (!isSafeRelativePath(path) || baseLength + pathLength >= sizeof info->path) return 0;
         std::memcpy(info->path, sBASEDIR, baseLength);
         std::memcpy(info->path + baseLength, path, pathLength + 1);
-        if (sMissing.count(info->path))
-            return 0;
+        if (sMissing.count(info->path)) return 0;
     }
     struct stat st;
     if (::stat(info->path, &st) != 0) {
-        if (!raw && (errno == ENOENT || errno == ENOTDIR))
-            rememberMissing(info->path);
+        if (!raw && (errno == ENOENT || errno == ENOTDIR)) rememberMissing(info->path);
         return 0;
     }
-    if (S_ISDIR(st.st_mode))
-        info->flags = DSLIBI_FILE_DIRECTORY;
+    if (S_ISDIR(st.st_mode)) info->flags = DSLIBI_FILE_DIRECTORY;
     info->valid = 1;
     return 1;
 }
 
 int DSLIBI_OpenFile(DSLIBI_FileInfo* info)
 {
-    if (!info->valid)
-        return 0;
-    if (isWriteMode(info))
-        return openForWriting(info);
+    if (!info->valid) return 0;
+    if (isWriteMode(info)) return openForWriting(info);
 
     const int fd = ::open(info->path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -227,51 +210,56 @@ int DSLIBI_WriteFile(DSLIBI_FileInfo* info, const void* data, uint32_t count)
 
 int DSLIBI_SetPosition(DSLIBI_FileInfo* info, int32_t offset, int origin)
 {
-    if (!info->valid)
-        return static_cast<int>(info->position);
+    if (!info->valid) return static_cast<int>(info->position);
     if (isWriteMode(info)) {
-        if (!info->stream)
-            return static_cast<int>(info->position);
-        if (std::fseek(info->stream, offset, origin) != 0)
-            return -1;
+        if (!info->stream) return static_cast<int>(info->position);
+        if (std::fseek(info->stream, offset, origin) != 0) return -1;
         const long at = std::ftell(info->stream);
-        if (at < 0)
-            return -1;
+        if (at < 0) return -1;
         info->position = static_cast<uint32_t>(at);
         return static_cast<int>(info->position);
     }
     const off_t at = ::lseek(info->handle, offset, origin);
-    if (at < 0)
-        return -1;
+    if (at < 0) return -1;
     info->position = static_cast<uint32_t>(at);
     return static_cast<int>(info->position);
 }
 
-uint32_t DSLIBI_GetPosition(const DSLIBI_FileInfo* info) { return info->valid ? info->position : 0; }
+uint32_t DSLIBI_GetPosition(const DSLIBI_FileInfo* info)
+{
+    return info->valid ? info->position : 0;
+}
 
-uint32_t DSLIBI_GetFileLength(const DSLIBI_FileInfo* info) { return info->valid ? info->length : 0; }
+uint32_t DSLIBI_GetFileLength(const DSLIBI_FileInfo* info)
+{
+    return info->valid ? info->length : 0;
+}
 
-bool DSLIBI_IsFile(const DSLIBI_FileInfo* info) { return info->valid && !(info->flags & DSLIBI_FILE_DIRECTORY); }
+bool DSLIBI_IsFile(const DSLIBI_FileInfo* info)
+{
+    return info->valid && !(info->flags & DSLIBI_FILE_DIRECTORY);
+}
 
-bool DSLIBI_IsDir(const DSLIBI_FileInfo* info) { return info->valid && (info->flags & DSLIBI_FILE_DIRECTORY); }
+bool DSLIBI_IsDir(const DSLIBI_FileInfo* info)
+{
+    return info->valid && (info->flags & DSLIBI_FILE_DIRECTORY);
+}
 
-void DSLIBI_FlushFile(DSLIBI_FileInfo*) {}
+void DSLIBI_FlushFile(DSLIBI_FileInfo*)
+{}
 
 int DSLIBI_CloseFile(DSLIBI_FileInfo* info)
 {
-    if (!info->valid)
-        return 0;
+    if (!info->valid) return 0;
     if (isWriteMode(info)) {
-        if (!info->stream)
-            return 0;
+        if (!info->stream) return 0;
         const int result =
             (info->flags & DSLIBI_FILE_NO_SYNC) ? fcloseAtomicUnsynced(info->stream) : fcloseAtomic(info->stream);
         info->stream = nullptr;
         sMissing.clear(); // the file may be new
         return result;
     }
-    if (info->handle == -1)
-        return -1;
+    if (info->handle == -1) return -1;
     const int result = ::close(info->handle);
     info->handle = -1;
     return result;

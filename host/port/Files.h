@@ -14,12 +14,12 @@ enum {
 
 struct DSLIBI_FileInfo {
     char path[1024];
-    uint32_t length;   // length when opened; writes do not change it
+    uint32_t length; // length when opened; writes do not change it
     uint32_t flags;
-    int handle;        // descriptor in read mode, -1 when none
-    FILE* stream;      // atomic stream in write mode, null when none
+    int handle;   // descriptor in read mode, -1 when none
+    FILE* stream; // atomic stream in write mode, null when none
     uint32_t position;
-    uint8_t valid;     // the path was found
+    uint8_t valid; // the path was found
 };
 
 extern "C" {

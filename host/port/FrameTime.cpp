@@ -2,4 +2,7 @@
 
 #include "dslib/core/RootObject.h"
 
-extern "C" uint8_t NCT_getFrameTime(void) { return dslib::RootObject::ms_frameTime; }
+extern "C" uint8_t NCT_getFrameTime(void)
+{
+    return dslib::RootObject::ms_frameTime;
+}

@@ -6,8 +6,7 @@
 extern "C" void DSLIBI_SetInputActivityStatus(int active)
 {
     // Before the input hub exists there is nothing to switch.
-    if (!theDSLib || !theDSLib->input)
-        return;
+    if (!theDSLib || !theDSLib->input) return;
     if (active)
         theDSLib->input->enable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
     else

@@ -46,26 +46,26 @@ void formatInto(const char* format, va_list args)
 } // namespace
 
 extern "C" {
-void OSi_SetPrintOutput(std::FILE* out) { sPrintOutput = out; }
+void OSi_SetPrintOutput(std::FILE* out)
+{
+    sPrintOutput = out;
+}
 
 void OSi_Printf(const char* format, ...)
 {
-    if (goesNowhere(kPrintfLevel))
-        return;
+    if (goesNowhere(kPrintfLevel)) return;
     va_list args;
     va_start(args, format);
     formatInto(format, args);
     va_end(args);
-    if (sPrintOutput)
-        std::fputs(sTempDebugBuffer, sPrintOutput);
+    if (sPrintOutput) std::fputs(sTempDebugBuffer, sPrintOutput);
     Corvane::Halvex::CDebugKSV debug(kDebugSignature);
     debug.DebugOut(kPrintfLevel, sTempDebugBuffer);
 }
 
 void OSi_Warning(const char* file, int line, const char* format, ...)
 {
-    if (goesNowhere(kWarningLevel))
-        return;
+    if (goesNowhere(kWarningLevel)) return;
     va_list args;
     va_start(args, format);
     formatInto(format, args);
@@ -95,22 +95,24 @@ void OSi_TPanic(const char* file, int line, const char* format, ...)
     panic(file, line, format, args);
 }
 
-void GLES11_Log(const char*, ...) { OSi_Printf("GLES11_Log \n"); }
+void GLES11_Log(const char*, ...)
+{
+    OSi_Printf("GLES11_Log \n");
+}
 
 void checkGLError(const char* where, const char* file, unsigned line)
 {
     // Bounded, so that a context that keeps reporting cannot hang the caller.
     int left = 64;
     for (GLenum e = glGetError(); e != GL_NO_ERROR && left-- > 0; e = glGetError())
-        OSi_Printf("GL ERROR 0x%04X (%u): %s at line %u, file %s\n", e, e, where ? where : "", line,
-                   file ? file : "");
+        OSi_Printf("GL ERROR 0x%04X (%u): %s at line %u, file %s\n", e, e, where ? where : "", line, file ? file : "");
 }
 
 const char* GLES11_GetEnum(unsigned value)
 {
     const GlEnumName* end = kGlEnumNames + sizeof kGlEnumNames / sizeof kGlEnumNames[0];
-    const GlEnumName* it = std::lower_bound(kGlEnumNames, end, value,
-                                            [](const GlEnumName& e, unsigned v) { return e.value < v; });
+    const GlEnumName* it =
+        std::lower_bound(kGlEnumNames, end, value, [](const GlEnumName& e, unsigned v) { return e.value < v; });
     return (it != end && it->value == value) ? it->name : "Unknown enum ";
 }
 }

@@ -7,8 +7,7 @@ char* writeMagnitude(unsigned long magnitude, char* text, unsigned base)
 {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     const unsigned long quotient = magnitude / base;
-    if (quotient > 0)
-        text = writeMagnitude(quotient, text, base);
+    if (quotient > 0) text = writeMagnitude(quotient, text, base);
     *text++ = digits[magnitude % base];
     *text = 0;
     return text;
@@ -19,8 +18,7 @@ extern "C" {
 size_t STD_StrLCpy(char* destination, const char* source, size_t size)
 {
     if (!source) {
-        if (size > 0)
-            destination[0] = 0;
+        if (size > 0) destination[0] = 0;
         return 0;
     }
     const size_t length = std::strlen(source);
@@ -46,5 +44,8 @@ char* cltoa(long value, char* text, int base)
     return writeMagnitude(magnitude, text, static_cast<unsigned>(base));
 }
 
-char* ltoa(long value, char* text, int base) { return cltoa(value, text, base); }
+char* ltoa(long value, char* text, int base)
+{
+    return cltoa(value, text, base);
+}
 }

@@ -7,8 +7,7 @@ const std::vector<Corvane::Halvex::tEventType> OdAudioListener::msEventTypes{
 
 OdAudioListener::OdAudioListener(OdPickerState* picker)
     : Corvane::Halvex::IEventListener(msEventTypes), mDebug(1152), mPicker(picker)
-{
-}
+{}
 
 OdAudioListener::~OdAudioListener() = default;
 

@@ -8,7 +8,8 @@
 
 OdBadgeState* OdBadgeState::mState = nullptr;
 
-OdBadgeState::OdBadgeState() : mDebug(1024) {}
+OdBadgeState::OdBadgeState() : mDebug(1024)
+{}
 
 OdBadgeState::~OdBadgeState() = default;
 
@@ -30,7 +31,8 @@ void OdBadgeState::Enter(void*)
     mBadgesShown = static_cast<std::uint16_t>(mBadgeCount < MAX_BADGES_SHOWN ? mBadgeCount : MAX_BADGES_SHOWN);
 
     mGreeting = samples::makeText("hi", font, 18, 10, 200, 3);
-    for (int i = 0; i < MAX_BADGES_SHOWN; ++i) mBadges[i].reset();
+    for (int i = 0; i < MAX_BADGES_SHOWN; ++i)
+        mBadges[i].reset();
     for (int i = 0; i < mBadgesShown; ++i) {
         // Depth 1 keeps the badges above the background, which shares the draw
         // list and is added after them.
@@ -62,7 +64,8 @@ void OdBadgeState::Exit()
 {
     CDrawManager* manager = CDrawManager::Instance();
     manager->remove(mTitleBar);
-    for (int i = 0; i < mBadgesShown; ++i) manager->remove(mBadges[i]);
+    for (int i = 0; i < mBadgesShown; ++i)
+        manager->remove(mBadges[i]);
     manager->remove(mBackground);
     manager->deleteAll();
     samples::stopListening(nullptr, mButtonQueue);

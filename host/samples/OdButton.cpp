@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "SampleFrame.h"
 #include "app/CDrawManager.h"
 #include "app/CSystemData.h"
-#include "SampleFrame.h"
 
-OdButton::OdButton() : mDebug(1024) {}
+OdButton::OdButton() : mDebug(1024)
+{}
 
 namespace {
 
@@ -44,8 +45,8 @@ void OdButton::createButton(Glib::ustring normalPath, Glib::ustring highlightPat
     mHighlight = buttonPicture(mHighlightPath, left, bottom, false);
     mDisabled = buttonPicture(mDisabledPath, left, bottom, enabled == 0);
 
-    mText = samples::makeText(mCaption, CSystemData::Instance()->FindFont("MobuPropBold.ttf"), 8, left + 10,
-                              bottom + 7, 5);
+    mText =
+        samples::makeText(mCaption, CSystemData::Instance()->FindFont("MobuPropBold.ttf"), 8, left + 10, bottom + 7, 5);
 }
 
 void OdButton::setNormal()

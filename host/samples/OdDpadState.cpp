@@ -13,8 +13,8 @@ namespace {
 struct KeyLook {
     Corvane::Halvex::tButtonState bit;
     int x, y;
-    const char* image;  // released picture, under images/; the pressed one adds "_high"
-    const char* line;   // debug line while pressed, or null
+    const char* image; // released picture, under images/; the pressed one adds "_high"
+    const char* line;  // debug line while pressed, or null
 };
 
 const KeyLook KEYS[OdDpadState::KEY_COUNT] = {
@@ -30,10 +30,10 @@ const KeyLook KEYS[OdDpadState::KEY_COUNT] = {
 };
 
 // The order the key loop refreshes the pictures in.
-const OdDpadState::Key REFRESH_ORDER[] = {OdDpadState::HINT, OdDpadState::A, OdDpadState::B,
-                                          OdDpadState::UP, OdDpadState::DOWN, OdDpadState::LEFT,
-                                          OdDpadState::RIGHT, OdDpadState::LEFT_SHOULDER,
-                                          OdDpadState::RIGHT_SHOULDER};
+const OdDpadState::Key REFRESH_ORDER[] = {
+    OdDpadState::HINT,          OdDpadState::A,    OdDpadState::B,     OdDpadState::UP,
+    OdDpadState::DOWN,          OdDpadState::LEFT, OdDpadState::RIGHT, OdDpadState::LEFT_SHOULDER,
+    OdDpadState::RIGHT_SHOULDER};
 
 std::string keyImage(int key, bool pressed)
 {
@@ -42,7 +42,8 @@ std::string keyImage(int key, bool pressed)
 
 } // namespace
 
-OdDpadState::OdDpadState() : mDebug(1024) {}
+OdDpadState::OdDpadState() : mDebug(1024)
+{}
 
 OdDpadState::~OdDpadState() = default;
 

@@ -24,10 +24,10 @@ OdGameState* OdGameState::mState = nullptr;
 
 namespace {
 
-const char* const WORDS[] = {"apple",  "bat",    "cat",     "dog",   "eczema", "fester",   "glaucoma",
-                             "hair",   "ibex",   "juice",   "kangaroo", "lemon", "monkey", "nebula",
-                             "opulent", "panorama", "queen", "rat",   "stew",   "tasty",    "under",
-                             "vector", "wasilla", "xylophone", "yogurt", "zebra"};
+const char* const WORDS[] = {"apple",   "bat",      "cat",       "dog",      "eczema", "fester", "glaucoma",
+                             "hair",    "ibex",     "juice",     "kangaroo", "lemon",  "monkey", "nebula",
+                             "opulent", "panorama", "queen",     "rat",      "stew",   "tasty",  "under",
+                             "vector",  "wasilla",  "xylophone", "yogurt",   "zebra"};
 const int WORD_COUNT = sizeof WORDS / sizeof WORDS[0];
 
 const int LEVEL_UP_STREAK = 5;
@@ -50,7 +50,8 @@ void bump(std::uint16_t& counter)
 
 } // namespace
 
-OdGameState::OdGameState() : mDebug(1024) {}
+OdGameState::OdGameState() : mDebug(1024)
+{}
 
 OdGameState::~OdGameState() = default;
 
@@ -134,7 +135,8 @@ void OdGameState::Update(CGameStateHandler*)
     CDrawManager::Instance()->drawAll();
     mTitle->draw(nullptr);
     mVersion->draw(nullptr);
-    for (const OdButton& button : mButtons) button.captionText()->draw(nullptr);
+    for (const OdButton& button : mButtons)
+        button.captionText()->draw(nullptr);
     mQuestionText->draw(nullptr);
     mMilestonesText->draw(nullptr);
     mClockText->draw(nullptr);
@@ -194,7 +196,8 @@ void OdGameState::startActivity()
 
 void OdGameState::getQuestionData()
 {
-    for (int i = 0; i < WORD_COUNT; ++i) mWords[i] = WORDS[i];
+    for (int i = 0; i < WORD_COUNT; ++i)
+        mWords[i] = WORDS[i];
     mWordCount = WORD_COUNT;
 }
 
@@ -423,7 +426,8 @@ void OdGameState::SaveGameData()
         status += std::to_string(mCyoCounters[i]);
     }
     status += "]";
-    if (std::fprintf(file, " level=%d\n sublevel=%d\n cyoStatus=%s\n", int(mLevel), int(mSublevel), status.c_str()) <= 0)
+    if (std::fprintf(file, " level=%d\n sublevel=%d\n cyoStatus=%s\n", int(mLevel), int(mSublevel), status.c_str()) <=
+        0)
         mDebug.DebugOut(4, "[OdGameState] Error writing content to file.\n");
     fcloseAtomic(file);
 }

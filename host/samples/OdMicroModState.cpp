@@ -14,7 +14,8 @@
 
 OdMicroModState* OdMicroModState::mState = nullptr;
 
-OdMicroModState::OdMicroModState() : mDebug(1024) {}
+OdMicroModState::OdMicroModState() : mDebug(1024)
+{}
 
 OdMicroModState::~OdMicroModState() = default;
 
@@ -59,9 +60,7 @@ void OdMicroModState::buttonSelected(int index)
         mDebug.DebugOut(4, "[OdMicroModState] Default\n");
         resetBG();
         break;
-    default:
-        mDebug.DebugOut(4, "[OdMicroModState] Button is not registered...FIXIT!!!\n");
-        break;
+    default: mDebug.DebugOut(4, "[OdMicroModState] Button is not registered...FIXIT!!!\n"); break;
     }
 }
 
@@ -123,7 +122,8 @@ void OdMicroModState::Update(CGameStateHandler*)
     CDrawManager::Instance()->drawAll();
     mTitle->draw(nullptr);
     mVersion->draw(nullptr);
-    for (const OdButton& button : mButtons) button.captionText()->draw(nullptr);
+    for (const OdButton& button : mButtons)
+        button.captionText()->draw(nullptr);
     CGraphics2D::Instance()->swapBuffer();
 }
 
@@ -131,7 +131,8 @@ void OdMicroModState::Exit()
 {
     CDrawManager* manager = CDrawManager::Instance();
     manager->remove(mTitleBar);
-    for (OdButton& button : mButtons) button.removePictures();
+    for (OdButton& button : mButtons)
+        button.removePictures();
     manager->remove(mBackground);
     manager->deleteAll();
     samples::stopListening(&mTouchQueue, mButtonQueue);

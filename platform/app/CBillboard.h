@@ -30,7 +30,11 @@ public:
     // picture's bottom-left corner.
     void setOrigin(const tVect2& origin) { m_origin = origin; }
     void setPosition(const tVect3& position) { m_position = position; }
-    void setPosition(const tVect2& position) { m_position.x = position.x; m_position.y = position.y; }
+    void setPosition(const tVect2& position)
+    {
+        m_position.x = position.x;
+        m_position.y = position.y;
+    }
     void show() { m_visible = true; }
     void hide() { m_visible = false; }
 

@@ -49,8 +49,8 @@ void CDrawManager::drawAll()
 {
     SetScreenProjection();
     std::vector<boost::shared_ptr<CBillboard>> order = m_elements;
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a->getPosition().z < b->getPosition().z;
-    });
-    for (const auto& picture : order) picture->draw();
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a->getPosition().z < b->getPosition().z; });
+    for (const auto& picture : order)
+        picture->draw();
 }

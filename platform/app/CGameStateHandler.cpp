@@ -4,7 +4,8 @@ CGameStateHandler::CGameStateHandler() = default;
 
 CGameStateHandler::~CGameStateHandler() = default;
 
-void CGameStateHandler::Request(CGameStateBase* state, void* userData) {
+void CGameStateHandler::Request(CGameStateBase* state, void* userData)
+{
     if (!state || state == m_current) return;
     if (m_current && m_entered) m_current->Exit();
     m_current = state;
@@ -12,7 +13,8 @@ void CGameStateHandler::Request(CGameStateBase* state, void* userData) {
     m_entered = false;
 }
 
-void CGameStateHandler::Run() {
+void CGameStateHandler::Run()
+{
     if (!m_current) return;
     if (!m_entered) {
         m_entered = true;
@@ -21,10 +23,12 @@ void CGameStateHandler::Run() {
     m_current->Update(this);
 }
 
-void CGameStateHandler::SuspendCurrent() {
+void CGameStateHandler::SuspendCurrent()
+{
     if (m_current && m_entered) m_current->Suspend();
 }
 
-void CGameStateHandler::ResumeCurrent() {
+void CGameStateHandler::ResumeCurrent()
+{
     if (m_current && m_entered) m_current->Resume();
 }

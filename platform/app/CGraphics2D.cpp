@@ -36,11 +36,11 @@ struct CGraphics2D::Impl {
 
 namespace {
 
-bool initHeadless(CGraphics2D::Impl& g, int width, int height) {
+bool initHeadless(CGraphics2D::Impl& g, int width, int height)
+{
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay)
-        g.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (getPlatformDisplay) g.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (g.display == EGL_NO_DISPLAY) g.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (g.display == EGL_NO_DISPLAY || !eglInitialize(g.display, nullptr, nullptr)) {
         std::fprintf(stderr, "graphics: no EGL display\n");
@@ -74,7 +74,8 @@ bool initHeadless(CGraphics2D::Impl& g, int width, int height) {
 }
 
 #ifdef GLYPHMILL_WINDOW
-bool initWindow(CGraphics2D::Impl& g, int width, int height) {
+bool initWindow(CGraphics2D::Impl& g, int width, int height)
+{
     if (!platform::LoadSdl()) return false;
     if (!platform::Sdl().WasInit(SDL_INIT_VIDEO) && platform::Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "graphics: no video: %s\n", platform::Sdl().GetError());
@@ -109,9 +110,11 @@ bool initWindow(CGraphics2D::Impl& g, int width, int height) {
     return true;
 }
 
-int powerOfTwoAtLeast(int n) {
+int powerOfTwoAtLeast(int n)
+{
     int p = 1;
-    while (p < n) p <<= 1;
+    while (p < n)
+        p <<= 1;
     return p;
 }
 
@@ -119,7 +122,8 @@ int powerOfTwoAtLeast(int n) {
 // into a texture and draws it over the whole window, each pixel a square of
 // scale x scale. Every piece of GL state touched is put back as it was: the
 // engine caches GL state and would otherwise skip calls it thinks are done.
-void presentEnlarged(CGraphics2D::Impl& g, int width, int height) {
+void presentEnlarged(CGraphics2D::Impl& g, int width, int height)
+{
     GLint activeTexture = 0, clientActiveTexture = 0, matrixMode = 0, arrayBuffer = 0, bound = 0, envMode = 0;
     GLint viewport[4] = {};
     GLboolean colourMask[4] = {};
@@ -153,12 +157,13 @@ void presentEnlarged(CGraphics2D::Impl& g, int width, int height) {
         glGetIntegerv(a.bufferName, &a.buffer);
         glGetPointerv(a.pointerName, &a.pointer);
     }
-    const GLenum offCaps[] = {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_LIGHTING, GL_FOG, GL_CULL_FACE,
-                              GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_2D};
+    const GLenum offCaps[] = {GL_BLEND,     GL_DEPTH_TEST,   GL_ALPHA_TEST,   GL_LIGHTING,       GL_FOG,
+                              GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_TEXTURE_2D};
     const GLenum offArrays[] = {GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
     GLboolean capWas[sizeof offCaps / sizeof offCaps[0]];
     GLboolean arrayWas[sizeof offArrays / sizeof offArrays[0]];
-    for (std::size_t i = 0; i < sizeof offCaps / sizeof offCaps[0]; ++i) capWas[i] = glIsEnabled(offCaps[i]);
+    for (std::size_t i = 0; i < sizeof offCaps / sizeof offCaps[0]; ++i)
+        capWas[i] = glIsEnabled(offCaps[i]);
     for (std::size_t i = 0; i < sizeof offArrays / sizeof offArrays[0]; ++i)
         arrayWas[i] = glIsEnabled(offArrays[i]);
 
@@ -171,14 +176,15 @@ void presentEnlarged(CGraphics2D::Impl& g, int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, g.textureWidth, g.textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, g.textureWidth, g.textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     }
     glBindTexture(GL_TEXTURE_2D, g.texture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
 
-    for (GLenum cap : offCaps) glDisable(cap);
-    for (GLenum cap : offArrays) glDisableClientState(cap);
+    for (GLenum cap : offCaps)
+        glDisable(cap);
+    for (GLenum cap : offArrays)
+        glDisableClientState(cap);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -228,7 +234,8 @@ void presentEnlarged(CGraphics2D::Impl& g, int width, int height) {
 }
 #endif
 
-void release(CGraphics2D::Impl& g) {
+void release(CGraphics2D::Impl& g)
+{
 #ifdef GLYPHMILL_WINDOW
     if (g.texture && g.glContext) glDeleteTextures(1, &g.texture);
     g.texture = 0;
@@ -253,12 +260,14 @@ void release(CGraphics2D::Impl& g) {
 
 } // namespace
 
-CGraphics2D* CGraphics2D::Instance() {
+CGraphics2D* CGraphics2D::Instance()
+{
     static CGraphics2D s_instance;
     return &s_instance;
 }
 
-bool CGraphics2D::init(const tVect2& size, const tColor& colour, int, int) {
+bool CGraphics2D::init(const tVect2& size, const tColor& colour, int, int)
+{
     cleanup();
     int width = size.x >> 16;
     int height = size.y >> 16;
@@ -294,11 +303,18 @@ bool CGraphics2D::init(const tVect2& size, const tColor& colour, int, int) {
     return true;
 }
 
-bool CGraphics2D::IsReady() const { return m_impl != nullptr; }
+bool CGraphics2D::IsReady() const
+{
+    return m_impl != nullptr;
+}
 
-bool CGraphics2D::IsWindowed() const { return m_impl && m_impl->windowed; }
+bool CGraphics2D::IsWindowed() const
+{
+    return m_impl && m_impl->windowed;
+}
 
-bool CGraphics2D::MakeCurrent() {
+bool CGraphics2D::MakeCurrent()
+{
     if (!m_impl) return false;
 #ifdef GLYPHMILL_WINDOW
     if (m_impl->windowed) return platform::Sdl().GL_MakeCurrent(m_impl->window, m_impl->glContext) == 0;
@@ -306,13 +322,15 @@ bool CGraphics2D::MakeCurrent() {
     return eglMakeCurrent(m_impl->display, m_impl->surface, m_impl->surface, m_impl->context);
 }
 
-void CGraphics2D::clearBuffer() {
+void CGraphics2D::clearBuffer()
+{
     if (!m_impl) return;
     glClearColor(m_colour.r / 255.0f, m_colour.g / 255.0f, m_colour.b / 255.0f, m_colour.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-bool CGraphics2D::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+bool CGraphics2D::ReadPixels(std::vector<std::uint8_t>& rgba) const
+{
     if (!m_impl) return false;
     std::size_t row = std::size_t(m_width) * 4;
     std::vector<std::uint8_t> raw(row * std::size_t(m_height));
@@ -326,7 +344,8 @@ bool CGraphics2D::ReadPixels(std::vector<std::uint8_t>& rgba) const {
     return true;
 }
 
-void CGraphics2D::swapBuffer() {
+void CGraphics2D::swapBuffer()
+{
     if (!m_impl) return;
     if (!m_capturePath.empty()) {
         std::vector<std::uint8_t> pixels;
@@ -349,7 +368,8 @@ void CGraphics2D::swapBuffer() {
     ++m_swaps;
 }
 
-void CGraphics2D::cleanup() {
+void CGraphics2D::cleanup()
+{
     if (!m_impl) return;
     release(*m_impl);
     delete m_impl;

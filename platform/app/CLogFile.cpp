@@ -6,7 +6,8 @@
 namespace {
 
 // Seconds since the platform started, with millisecond precision.
-std::string timeText() {
+std::string timeText()
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", platform::SecondsSinceStart());
     return buf;
@@ -14,12 +15,14 @@ std::string timeText() {
 
 } // namespace
 
-CLogFile* CLogFile::Instance() {
+CLogFile* CLogFile::Instance()
+{
     static CLogFile s_instance;
     return &s_instance;
 }
 
-bool CLogFile::Open(const std::string& path) {
+bool CLogFile::Open(const std::string& path)
+{
     Close();
     if (path.empty()) return true;
     m_file = std::fopen(path.c_str(), "a");
@@ -28,13 +31,15 @@ bool CLogFile::Open(const std::string& path) {
     return true;
 }
 
-void CLogFile::Close() {
+void CLogFile::Close()
+{
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
     m_path.clear();
 }
 
-void CLogFile::Append(const CLogData& record) {
+void CLogFile::Append(const CLogData& record)
+{
     if (!m_file) return;
     std::string json = record.ToJson();
     // {"record":... becomes {"time":t,"record":...
@@ -43,7 +48,8 @@ void CLogFile::Append(const CLogData& record) {
     std::fflush(m_file);
 }
 
-void CLogFile::AppendLine(const std::string& recordName, const std::string& fieldsJson) {
+void CLogFile::AppendLine(const std::string& recordName, const std::string& fieldsJson)
+{
     if (!m_file) return;
     std::string line = "{\"time\":" + timeText() + ",\"record\":" + platform::JsonString(recordName);
     if (!fieldsJson.empty()) line += "," + fieldsJson;

@@ -5,18 +5,22 @@
 
 #include "app/Profile.h"
 
-CMilestones* CMilestones::Instance() {
+CMilestones* CMilestones::Instance()
+{
     static CMilestones s_instance;
     return &s_instance;
 }
 
-std::vector<Glib::ustring> CMilestones::Get() {
+std::vector<Glib::ustring> CMilestones::Get()
+{
     std::vector<Glib::ustring> out;
-    for (const std::string& m : platform::CurrentProfile().milestones) out.emplace_back(m);
+    for (const std::string& m : platform::CurrentProfile().milestones)
+        out.emplace_back(m);
     return out;
 }
 
-std::vector<Glib::ustring> CMilestones::GetMatch(std::vector<Glib::ustring> codes) {
+std::vector<Glib::ustring> CMilestones::GetMatch(std::vector<Glib::ustring> codes)
+{
     const std::vector<std::string>& have = platform::CurrentProfile().milestones;
     std::vector<Glib::ustring> out;
     for (const Glib::ustring& c : codes)
@@ -28,14 +32,16 @@ namespace {
 
 // The profile keeps one code a line with its ends trimmed; a code it could
 // not give back unchanged is not recorded.
-bool storable(const std::string& code) {
+bool storable(const std::string& code)
+{
     return !code.empty() && code.find_first_of("\r\n") == std::string::npos && code.front() != ' ' &&
            code.front() != '\t' && code.back() != ' ' && code.back() != '\t';
 }
 
 } // namespace
 
-void CMilestones::Add(Glib::ustring code) {
+void CMilestones::Add(Glib::ustring code)
+{
     if (!storable(code.raw())) {
         std::fprintf(stderr, "milestones: refused the code \"%s\"\n", code.c_str());
         return;
@@ -46,7 +52,8 @@ void CMilestones::Add(Glib::ustring code) {
     platform::SaveProfile();
 }
 
-void CMilestones::Remove(Glib::ustring code) {
+void CMilestones::Remove(Glib::ustring code)
+{
     std::vector<std::string>& have = platform::CurrentProfile().milestones;
     auto it = std::find(have.begin(), have.end(), code.raw());
     if (it == have.end()) return;

@@ -13,16 +13,24 @@
 
 namespace {
 
-std::string folder(const std::string& path) {
+std::string folder(const std::string& path)
+{
     if (path.empty()) return "/";
     return path.back() == '/' ? path : path + "/";
 }
 
-std::string installDir() { return folder(platform::GetConfig().installDir); }
-std::string dataDir() { return folder(platform::GetConfig().dataDir); }
+std::string installDir()
+{
+    return folder(platform::GetConfig().installDir);
+}
+std::string dataDir()
+{
+    return folder(platform::GetConfig().dataDir);
+}
 
 // A name that climbs out of its search folder ("..") is not looked up.
-bool safeName(const std::string& name) {
+bool safeName(const std::string& name)
+{
     if (name.empty()) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -34,7 +42,8 @@ bool safeName(const std::string& name) {
     return true;
 }
 
-Glib::ustring find(const Glib::ustring& name, const std::vector<std::string>& folders) {
+Glib::ustring find(const Glib::ustring& name, const std::vector<std::string>& folders)
+{
     if (!safeName(name.raw())) return Glib::ustring();
     for (const std::string& f : folders) {
         std::string path = platform::JoinPath(f, name.raw());
@@ -45,45 +54,71 @@ Glib::ustring find(const Glib::ustring& name, const std::vector<std::string>& fo
 
 } // namespace
 
-CSystemData* CSystemData::Instance() {
+CSystemData* CSystemData::Instance()
+{
     static CSystemData s_instance;
     return &s_instance;
 }
 
-Glib::ustring CSystemData::GetCurrentTitlePath() { return installDir(); }
+Glib::ustring CSystemData::GetCurrentTitlePath()
+{
+    return installDir();
+}
 
-Glib::ustring CSystemData::GetProgramFilesPath() {
+Glib::ustring CSystemData::GetProgramFilesPath()
+{
     const std::string& p = platform::GetConfig().programDir;
     return p.empty() ? installDir() : folder(p);
 }
 
-Glib::ustring CSystemData::GetBasePath() { return dataDir(); }
+Glib::ustring CSystemData::GetBasePath()
+{
+    return dataDir();
+}
 
-Glib::ustring CSystemData::GetRootPath() { return dataDir(); }
+Glib::ustring CSystemData::GetRootPath()
+{
+    return dataDir();
+}
 
-Glib::ustring CSystemData::GetCartPath() { return installDir(); }
+Glib::ustring CSystemData::GetCartPath()
+{
+    return installDir();
+}
 
-Glib::ustring CSystemData::GetBaseTutorialPath() { return dataDir() + "tutorials/"; }
+Glib::ustring CSystemData::GetBaseTutorialPath()
+{
+    return dataDir() + "tutorials/";
+}
 
-tPlayerID CSystemData::GetCurrentPlayerID() { return platform::CurrentProfile().player; }
+tPlayerID CSystemData::GetCurrentPlayerID()
+{
+    return platform::CurrentProfile().player;
+}
 
-tPackageID CSystemData::GetCurrentGamePackageID() { return platform::CurrentProfile().package; }
+tPackageID CSystemData::GetCurrentGamePackageID()
+{
+    return platform::CurrentProfile().package;
+}
 
-Glib::ustring CSystemData::GetLocalDataPath(tPlayerID player, const tPackageID& package) {
+Glib::ustring CSystemData::GetLocalDataPath(tPlayerID player, const tPackageID& package)
+{
     const platform::Profile& p = platform::CurrentProfile();
     std::string path = dataDir();
     if (player != p.player || package.raw() != p.package) {
         // Another player or package gets a folder of its own below the data
         // folder; its name is made of safe characters only.
         std::string safe;
-        for (char c : package.raw()) safe += (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+        for (char c : package.raw())
+            safe += (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
         path += "players/" + std::to_string(player) + "/" + (safe.empty() ? "_" : safe) + "/";
     }
     platform::MakeFolders(path);
     return path;
 }
 
-Glib::ustring CSystemData::FindFont(const Glib::ustring& name) {
+Glib::ustring CSystemData::FindFont(const Glib::ustring& name)
+{
     const std::vector<std::string> folders = {installDir() + "fonts/", installDir(), dataDir() + "system/fonts/"};
     Glib::ustring path = find(name, folders);
     if (path.empty()) {
@@ -98,7 +133,8 @@ Glib::ustring CSystemData::FindFont(const Glib::ustring& name) {
     return path;
 }
 
-Glib::ustring CSystemData::FindAudio(const Glib::ustring& name) {
+Glib::ustring CSystemData::FindAudio(const Glib::ustring& name)
+{
     // The device's locale's own recordings (audio/en-gb/ ...) come first, so a
     // UK device hears UK voices under the same file names. A locale that is
     // not a plain language tag names no folder.
@@ -113,6 +149,7 @@ Glib::ustring CSystemData::FindAudio(const Glib::ustring& name) {
     return find(name, folders);
 }
 
-Glib::ustring CSystemData::FindArt(const Glib::ustring& name) {
+Glib::ustring CSystemData::FindArt(const Glib::ustring& name)
+{
     return find(name, {installDir() + "art/", installDir(), dataDir() + "system/art/"});
 }

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <fstream>
+#include <string>
 
 #include <png.h>
 
-#include "app/fopenAtomic.h"
 #include "app/CGraphics2D.h"
+#include "app/fopenAtomic.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ const std::size_t kMaxFileSize = 64u << 20;
 
 } // namespace
 
-CTexturePNG::CTexturePNG(const Glib::ustring& path, bool flipRows, bool, bool) {
+CTexturePNG::CTexturePNG(const Glib::ustring& path, bool flipRows, bool, bool)
+{
     std::ifstream in(path.raw(), std::ios::binary | std::ios::ate);
     if (!in) {
         m_error = path.raw() + ": cannot open";
@@ -44,7 +45,8 @@ CTexturePNG::CTexturePNG(const Glib::ustring& path, bool flipRows, bool, bool) {
     }
 }
 
-CTexturePNG::CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRows) {
+CTexturePNG::CTexturePNG(const std::uint8_t* data, std::size_t size, bool flipRows)
+{
     decode(data, size, flipRows);
 }
 
@@ -71,7 +73,8 @@ bool CTexturePNG::ReadSize(const std::uint8_t* head, std::size_t size, std::uint
     return true;
 }
 
-int CTexturePNG::GetBytesPerPixel() const {
+int CTexturePNG::GetBytesPerPixel() const
+{
     switch (m_format) {
     case kFormatGrey: return 1;
     case kFormatGreyAlpha: return 2;
@@ -89,19 +92,22 @@ struct MemoryReader {
     std::size_t at;
 };
 
-void readFromMemory(png_structp png, png_bytep out, png_size_t n) {
+void readFromMemory(png_structp png, png_bytep out, png_size_t n)
+{
     auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
     if (n > r->size - r->at) png_error(png, "file cut short");
     std::memcpy(out, r->data + r->at, n);
     r->at += n;
 }
 
-void onError(png_structp png, png_const_charp message) {
+void onError(png_structp png, png_const_charp message)
+{
     *static_cast<std::string*>(png_get_error_ptr(png)) = std::string("bad PNG: ") + message;
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp)
+{}
 
 // What a decode produces. Everything libpng's error jump may leave half done
 // lives here, behind a pointer that does not change after setjmp.
@@ -116,7 +122,8 @@ struct Decoded {
 
 // libpng's full reader with only the expanding transformations: no gamma or
 // colour-space conversion, so the samples are the stored ones.
-bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded* out) {
+bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded* out)
+{
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out->error, onError, onWarning);
     if (!png) {
         out->error = "out of memory";
@@ -150,7 +157,7 @@ bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded*
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (depth == 16) png_set_strip_16(png);  // keeps the high byte
+    if (depth == 16) png_set_strip_16(png); // keeps the high byte
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int channels = png_get_channels(png, info);
@@ -172,7 +179,8 @@ bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded*
 
 } // namespace
 
-void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRows) {
+void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRows)
+{
     m_pixels.clear();
     m_format = kFormatNone;
     m_width = m_height = 0;
@@ -226,7 +234,8 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
     m_error.clear();
 }
 
-bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba) {
+bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba)
+{
     if (width <= 0 || height <= 0 || !rgba) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);

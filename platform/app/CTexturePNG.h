@@ -20,10 +20,10 @@ public:
     // Pixel layouts.
     enum {
         kFormatNone = 0,
-        kFormatGrey = 1,       // 1 byte per pixel
-        kFormatGreyAlpha = 2,  // 2 bytes per pixel
-        kFormatRGBA = 3,       // 4 bytes per pixel
-        kFormatRGB = 4,        // 3 bytes per pixel
+        kFormatGrey = 1,      // 1 byte per pixel
+        kFormatGreyAlpha = 2, // 2 bytes per pixel
+        kFormatRGBA = 3,      // 4 bytes per pixel
+        kFormatRGB = 4,       // 3 bytes per pixel
     };
 
     // The largest side the device draws.

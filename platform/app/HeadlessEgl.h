@@ -7,10 +7,20 @@
 
 namespace platform {
 
-inline constexpr EGLint kHeadlessConfigAttribs[] = {
-    EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-    EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
-    EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
-    EGL_DEPTH_SIZE,   16,              EGL_NONE};
+inline constexpr EGLint kHeadlessConfigAttribs[] = {EGL_SURFACE_TYPE,
+                                                    EGL_PBUFFER_BIT,
+                                                    EGL_RENDERABLE_TYPE,
+                                                    EGL_OPENGL_ES_BIT,
+                                                    EGL_RED_SIZE,
+                                                    8,
+                                                    EGL_GREEN_SIZE,
+                                                    8,
+                                                    EGL_BLUE_SIZE,
+                                                    8,
+                                                    EGL_ALPHA_SIZE,
+                                                    8,
+                                                    EGL_DEPTH_SIZE,
+                                                    16,
+                                                    EGL_NONE};
 
 } // namespace platform

@@ -22,13 +22,13 @@ struct ButtonName {
 };
 
 const ButtonName kButtons[] = {
-    {"up", kButtonUp},     {"down", kButtonDown},          {"right", kButtonRight},
-    {"left", kButtonLeft}, {"a", kButtonA},                {"b", kButtonB},
-    {"l", kButtonLeftShoulder}, {"r", kButtonRightShoulder}, {"home", kButtonHome},
-    {"hint", kButtonHint}, {"extra", kButtonExtra},
+    {"up", kButtonUp},     {"down", kButtonDown}, {"right", kButtonRight},    {"left", kButtonLeft},
+    {"a", kButtonA},       {"b", kButtonB},       {"l", kButtonLeftShoulder}, {"r", kButtonRightShoulder},
+    {"home", kButtonHome}, {"hint", kButtonHint}, {"extra", kButtonExtra},
 };
 
-bool parseLong(const std::string& text, long lo, long hi, long& out, int base = 10) {
+bool parseLong(const std::string& text, long lo, long hi, long& out, int base = 10)
+{
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -38,7 +38,8 @@ bool parseLong(const std::string& text, long lo, long hi, long& out, int base = 
     return true;
 }
 
-bool parseButtons(const std::string& text, U32& out) {
+bool parseButtons(const std::string& text, U32& out)
+{
     if (text == "none") {
         out = 0;
         return true;
@@ -55,8 +56,8 @@ bool parseButtons(const std::string& text, U32& out) {
         std::size_t end = text.find('+', start);
         if (end == std::string::npos) end = text.size();
         std::string name = text.substr(start, end - start);
-        auto it = std::find_if(std::begin(kButtons), std::end(kButtons),
-                               [&](const ButtonName& b) { return name == b.name; });
+        auto it =
+            std::find_if(std::begin(kButtons), std::end(kButtons), [&](const ButtonName& b) { return name == b.name; });
         if (it == std::end(kButtons)) return false;
         out |= it->bit;
         start = end + 1;
@@ -66,7 +67,8 @@ bool parseButtons(const std::string& text, U32& out) {
 
 } // namespace
 
-bool InputScript::Parse(const std::string& text, const std::string& name, std::string& error) {
+bool InputScript::Parse(const std::string& text, const std::string& name, std::string& error)
+{
     m_events.clear();
     m_next = 0;
     std::istringstream in(text);
@@ -83,7 +85,8 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
         if (hash != std::string::npos) raw.resize(hash);
         std::istringstream words(raw);
         std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
+        for (std::string s; words >> s;)
+            w.push_back(s);
         if (w.empty()) continue;
         Event e;
         e.line = lineNo;
@@ -126,7 +129,8 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
     return true;
 }
 
-bool InputScript::Load(const std::string& path, std::string& error) {
+bool InputScript::Load(const std::string& path, std::string& error)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ":0: cannot open the input script";
@@ -138,7 +142,8 @@ bool InputScript::Load(const std::string& path, std::string& error) {
     return Parse(text.str(), path, error);
 }
 
-std::vector<InputScript::Event> InputScript::Apply(U64 frame) {
+std::vector<InputScript::Event> InputScript::Apply(U64 frame)
+{
     std::vector<Event> out;
     while (m_next < m_events.size() && m_events[m_next].frame <= frame) {
         const Event& e = m_events[m_next++];
@@ -149,14 +154,9 @@ std::vector<InputScript::Event> InputScript::Apply(U64 frame) {
             m_lastY = e.y;
             PostTouch(true, e.x, e.y);
             break;
-        case Kind::Up:
-            PostTouch(false, m_lastX, m_lastY);
-            break;
-        case Kind::Buttons:
-            SetButtons(e.buttons);
-            break;
-        default:
-            break;
+        case Kind::Up: PostTouch(false, m_lastX, m_lastY); break;
+        case Kind::Buttons: SetButtons(e.buttons); break;
+        default: break;
         }
         out.push_back(e);
     }

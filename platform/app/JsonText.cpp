@@ -4,7 +4,8 @@
 
 namespace platform {
 
-std::string JsonString(const std::string& s) {
+std::string JsonString(const std::string& s)
+{
     std::string out = "\"";
     std::size_t i = 0;
     while (i < s.size()) {
@@ -31,7 +32,7 @@ std::string JsonString(const std::string& s) {
         // Copy a well-formed UTF-8 sequence (RFC 3629: no overlong forms, no
         // surrogates, nothing above U+10FFFF); replace anything else byte by byte.
         std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+        unsigned char lo = 0x80, hi = 0xBF; // the second byte's range
         if (c >= 0xC2 && c <= 0xDF) {
             len = 2;
         } else if (c >= 0xE0 && c <= 0xEF) {

@@ -42,8 +42,7 @@ namespace Pelorin {
 
 class CTitleStart : public CLogData {
 public:
-    CTitleStart(U32 productId, const Glib::ustring& partNumber, const Glib::ustring& packageVersion,
-                U8 logDataVersion);
+    CTitleStart(U32 productId, const Glib::ustring& partNumber, const Glib::ustring& packageVersion, U8 logDataVersion);
 };
 
 class CTitleExit : public CLogData {

@@ -20,7 +20,8 @@ Config s_config;
 std::function<std::int64_t()> s_clock;
 std::int64_t s_startNs = 0;
 
-std::int64_t realNow() {
+std::int64_t realNow()
+{
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
@@ -28,17 +29,20 @@ std::int64_t realNow() {
 
 } // namespace
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
     if (folder.empty()) return name;
     std::string out = folder;
     std::size_t start = 0;
-    while (start < name.size() && name[start] == '/') ++start;
+    while (start < name.size() && name[start] == '/')
+        ++start;
     if (out.back() != '/') out += '/';
     out.append(name, start, std::string::npos);
     return out;
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path)
+{
     if (path.empty()) return false;
     std::string part;
     for (std::size_t i = 0; i <= path.size(); ++i) {
@@ -53,7 +57,8 @@ bool MakeFolders(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Configure(const Config& config, std::string& error) {
+bool Configure(const Config& config, std::string& error)
+{
     Shutdown();
     s_config = config;
     s_startNs = NowNs();
@@ -84,9 +89,13 @@ bool Configure(const Config& config, std::string& error) {
     return true;
 }
 
-const Config& GetConfig() { return s_config; }
+const Config& GetConfig()
+{
+    return s_config;
+}
 
-void Shutdown() {
+void Shutdown()
+{
     internal::AudioShutdown();
     CGraphics2D::Instance()->cleanup();
     CLogFile::Instance()->Close();
@@ -94,21 +103,30 @@ void Shutdown() {
     Corvane::Halvex::CButtonKSV::Reset();
 }
 
-std::int64_t NowNs() { return s_clock ? s_clock() : realNow(); }
+std::int64_t NowNs()
+{
+    return s_clock ? s_clock() : realNow();
+}
 
-void SetClock(std::function<std::int64_t()> clock) {
+void SetClock(std::function<std::int64_t()> clock)
+{
     s_clock = std::move(clock);
     s_startNs = NowNs();
 }
 
-double SecondsSinceStart() { return double(NowNs() - s_startNs) / 1e9; }
+double SecondsSinceStart()
+{
+    return double(NowNs() - s_startNs) / 1e9;
+}
 
-void PumpEvents() {
+void PumpEvents()
+{
     internal::AudioPump();
     internal::DeliverPending();
 }
 
-void PostTouch(bool down, int x, int y) {
+void PostTouch(bool down, int x, int y)
+{
     auto clamp16 = [](int v) { return S16(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
     Corvane::Halvex::tTouchData data{};
     data.touchState = down ? 1 : 0;
@@ -118,6 +136,9 @@ void PostTouch(bool down, int x, int y) {
     Corvane::Halvex::CEventKSV::PostEvent(Corvane::Halvex::CTouchMessage(data));
 }
 
-void SetButtons(U32 state) { Corvane::Halvex::CButtonKSV::SetButtonState(state); }
+void SetButtons(U32 state)
+{
+    Corvane::Halvex::CButtonKSV::SetButtonState(state);
+}
 
 } // namespace platform

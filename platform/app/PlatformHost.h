@@ -11,15 +11,15 @@
 namespace platform {
 
 struct Config {
-    std::string installDir;    // the title's data folder
-    std::string dataDir;       // the player's writable folder
-    std::string profilePath;   // empty: <dataDir>/profile.txt
-    std::string usageLogPath;  // empty: <dataDir>/usage.log
-    std::string audioLogPath;  // empty: <dataDir>/audio.log
-    std::string programDir;    // the folder of the title library
+    std::string installDir;   // the title's data folder
+    std::string dataDir;      // the player's writable folder
+    std::string profilePath;  // empty: <dataDir>/profile.txt
+    std::string usageLogPath; // empty: <dataDir>/usage.log
+    std::string audioLogPath; // empty: <dataDir>/audio.log
+    std::string programDir;   // the folder of the title library
     int screenWidth = 320;
     int screenHeight = 240;
-    bool windowed = false;     // SDL window and sound output instead of headless
+    bool windowed = false; // SDL window and sound output instead of headless
 };
 
 // Sets every service up from config: folders (created when missing), the

@@ -15,9 +15,10 @@ namespace {
 
 Profile s_profile;
 std::string s_path;
-bool s_keepFile = false;  // the file had unreadable lines: changes hold for the run only
+bool s_keepFile = false; // the file had unreadable lines: changes hold for the run only
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     std::size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
     std::size_t e = s.find_last_not_of(" \t\r");
@@ -27,7 +28,8 @@ std::string trim(const std::string& s) {
 // Bytes of the file as they may be printed: anything but printable ASCII
 // (a terminal's escape sequences among them) as \xNN, and the backslash
 // doubled.
-std::string printable(const std::string& text) {
+std::string printable(const std::string& text)
+{
     std::string out;
     for (unsigned char c : text) {
         if (c == '\\') {
@@ -43,7 +45,8 @@ std::string printable(const std::string& text) {
     return out;
 }
 
-bool parseInt(const std::string& text, long lo, long hi, long& out) {
+bool parseInt(const std::string& text, long lo, long hi, long& out)
+{
     if (text.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -55,12 +58,13 @@ bool parseInt(const std::string& text, long lo, long hi, long& out) {
 
 } // namespace
 
-bool Profile::Parse(const std::string& text, const std::string& name, std::string& error) {
+bool Profile::Parse(const std::string& text, const std::string& name, std::string& error)
+{
     Profile p;
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    std::string first;  // the first unreadable line's fault
+    std::string first; // the first unreadable line's fault
     int unreadable = 0;
     // An unreadable line is passed over: what it would set keeps what it had.
     auto fail = [&](const std::string& why) {
@@ -79,19 +83,27 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
         std::string value = trim(line.substr(eq + 1));
         long n = 0;
         if (key == "player") {
-            if (parseInt(value, 1, INT_MAX, n)) p.player = tPlayerID(n);
-            else fail("player must be a number from 1");
+            if (parseInt(value, 1, INT_MAX, n))
+                p.player = tPlayerID(n);
+            else
+                fail("player must be a number from 1");
         } else if (key == "name") {
             p.name = value;
         } else if (key == "package") {
-            if (!value.empty()) p.package = value;
-            else fail("package must not be empty");
+            if (!value.empty())
+                p.package = value;
+            else
+                fail("package must not be empty");
         } else if (key == "locale") {
-            if (!value.empty()) p.locale = value;
-            else fail("locale must not be empty");
+            if (!value.empty())
+                p.locale = value;
+            else
+                fail("locale must not be empty");
         } else if (key == "grade") {
-            if (parseInt(value, -2, 12, n)) p.grade = S32(n);
-            else fail("grade must be a number from -2 to 12");
+            if (parseInt(value, -2, 12, n))
+                p.grade = S32(n);
+            else
+                fail("grade must be a number from -2 to 12");
         } else if (key == "grade_range") {
             std::istringstream v(value);
             std::string a, b, extra;
@@ -101,18 +113,27 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
             else
                 fail("grade_range must be two grades, lowest first");
         } else if (key == "cheats") {
-            if (value == "on" || value == "yes" || value == "1" || value == "true") p.cheats = true;
-            else if (value == "off" || value == "no" || value == "0" || value == "false") p.cheats = false;
-            else fail("cheats must be on or off");
+            if (value == "on" || value == "yes" || value == "1" || value == "true")
+                p.cheats = true;
+            else if (value == "off" || value == "no" || value == "0" || value == "false")
+                p.cheats = false;
+            else
+                fail("cheats must be on or off");
         } else if (key == "badge") {
-            if (parseInt(value, 0, INT_MAX, n)) p.badges.push_back(U32(n));
-            else fail("badge must be a number");
+            if (parseInt(value, 0, INT_MAX, n))
+                p.badges.push_back(U32(n));
+            else
+                fail("badge must be a number");
         } else if (key == "milestone") {
-            if (!value.empty()) p.milestones.push_back(value);
-            else fail("milestone must not be empty");
+            if (!value.empty())
+                p.milestones.push_back(value);
+            else
+                fail("milestone must not be empty");
         } else if (key == "download") {
-            if (!value.empty()) p.downloads.push_back(value);
-            else fail("download must name a folder");
+            if (!value.empty())
+                p.downloads.push_back(value);
+            else
+                fail("download must name a folder");
         } else if (key == "cyo_id") {
             if (parseInt(value, INT_MIN, INT_MAX, n)) {
                 p.hasCyo = true;
@@ -121,8 +142,10 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
                 fail("cyo_id must be a number");
             }
         } else if (key == "cyo_repeat") {
-            if (parseInt(value, 1, 1000, n)) p.cyoRepeat = S32(n);
-            else fail("cyo_repeat must be a number from 1 to 1000");
+            if (parseInt(value, 1, 1000, n))
+                p.cyoRepeat = S32(n);
+            else
+                fail("cyo_repeat must be a number from 1 to 1000");
         } else if (key == "cyo_item") {
             // "word" or "word status"
             CyoItemEntry item;
@@ -147,11 +170,13 @@ bool Profile::Parse(const std::string& text, const std::string& name, std::strin
     if (unreadable == 0) return true;
     error = first;
     if (unreadable > 1)
-        error += " (and " + std::to_string(unreadable - 1) + " more unreadable line" + (unreadable > 2 ? "s" : "") + ")";
+        error +=
+            " (and " + std::to_string(unreadable - 1) + " more unreadable line" + (unreadable > 2 ? "s" : "") + ")";
     return false;
 }
 
-std::string Profile::Format() const {
+std::string Profile::Format() const
+{
     std::ostringstream out;
     out << "# Player profile (written back by the platform when badges, milestones or\n"
            "# create-your-own statuses change).\n";
@@ -162,27 +187,35 @@ std::string Profile::Format() const {
     out << "grade = " << grade << "\n";
     out << "grade_range = " << gradeRange.low << " " << gradeRange.high << "\n";
     out << "cheats = " << (cheats ? "on" : "off") << "\n";
-    for (U32 b : badges) out << "badge = " << b << "\n";
-    for (const std::string& m : milestones) out << "milestone = " << m << "\n";
-    for (const std::string& d : downloads) out << "download = " << d << "\n";
+    for (U32 b : badges)
+        out << "badge = " << b << "\n";
+    for (const std::string& m : milestones)
+        out << "milestone = " << m << "\n";
+    for (const std::string& d : downloads)
+        out << "download = " << d << "\n";
     // The repeat count is kept even before a create-your-own set exists.
     if (hasCyo || cyoRepeat != Profile().cyoRepeat) out << "cyo_repeat = " << cyoRepeat << "\n";
     if (hasCyo) {
         out << "cyo_id = " << cyoId << "\n";
-        for (const CyoItemEntry& i : cyoItems) out << "cyo_item = " << i.value << " " << i.status << "\n";
+        for (const CyoItemEntry& i : cyoItems)
+            out << "cyo_item = " << i.value << " " << i.status << "\n";
     }
     return out.str();
 }
 
-Profile& CurrentProfile() { return s_profile; }
+Profile& CurrentProfile()
+{
+    return s_profile;
+}
 
-bool LoadProfile(const std::string& path, std::string& error) {
+bool LoadProfile(const std::string& path, std::string& error)
+{
     s_profile = Profile();
     s_path = path;
     s_keepFile = false;
     if (path.empty()) return true;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // absent: the defaults
+    if (!in) return true; // absent: the defaults
     std::ostringstream text;
     text << in.rdbuf();
     std::string fault;
@@ -199,7 +232,8 @@ bool LoadProfile(const std::string& path, std::string& error) {
     return true;
 }
 
-bool SaveProfile() {
+bool SaveProfile()
+{
     if (s_path.empty() || s_keepFile) return true;
     std::FILE* f = fopenAtomic(s_path.c_str(), "w");
     if (!f) return false;

@@ -19,7 +19,8 @@ U32 s_buttons = 0;
 bool s_penDown = false;
 int s_scale = 1;
 
-U32 buttonOf(SDL_Keycode key) {
+U32 buttonOf(SDL_Keycode key)
+{
     switch (key) {
     case SDLK_UP: return kButtonUp;
     case SDLK_DOWN: return kButtonDown;
@@ -42,11 +43,18 @@ U32 buttonOf(SDL_Keycode key) {
 
 } // namespace
 
-bool HasWindowSupport() { return true; }
+bool HasWindowSupport()
+{
+    return true;
+}
 
-void SetWindowScale(int scale) { s_scale = scale > 0 ? scale : 1; }
+void SetWindowScale(int scale)
+{
+    s_scale = scale > 0 ? scale : 1;
+}
 
-WindowRequests PumpWindowEvents() {
+WindowRequests PumpWindowEvents()
+{
     WindowRequests r;
     if (!LoadSdl() || !Sdl().WasInit(SDL_INIT_VIDEO)) return r;
     SDL_Event e;
@@ -94,9 +102,16 @@ WindowRequests PumpWindowEvents() {
 
 #else
 
-bool HasWindowSupport() { return false; }
-WindowRequests PumpWindowEvents() { return WindowRequests(); }
-void SetWindowScale(int) {}
+bool HasWindowSupport()
+{
+    return false;
+}
+WindowRequests PumpWindowEvents()
+{
+    return WindowRequests();
+}
+void SetWindowScale(int)
+{}
 
 #endif
 

@@ -7,9 +7,9 @@ namespace platform {
 // True when the platform was built with window support.
 bool HasWindowSupport();
 struct WindowRequests {
-    bool closed = false;   // the window was closed
-    bool suspend = false;  // the window was minimised
-    bool resume = false;   // the window was restored
+    bool closed = false;  // the window was closed
+    bool suspend = false; // the window was minimised
+    bool resume = false;  // the window was restored
 };
 
 // Handles the window's pending events.

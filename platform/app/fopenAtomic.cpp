@@ -21,18 +21,21 @@ struct Pending {
 std::mutex s_mutex;
 std::map<std::FILE*, Pending> s_open;
 
-bool isWriteMode(const char* mode) {
+bool isWriteMode(const char* mode)
+{
     return mode && mode[0] == 'w';
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOf(const std::string& path)
+{
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder) {
+void syncFolder(const std::string& folder)
+{
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         fsync(fd);
@@ -42,7 +45,8 @@ void syncFolder(const std::string& folder) {
 
 // The temporaries of target are its name + ".tmp" + six characters from
 // mkstemp's alphabet.
-bool isTemporaryOf(const std::string& name, const std::string& base) {
+bool isTemporaryOf(const std::string& name, const std::string& base)
+{
     static const std::size_t kSuffix = 6;
     if (name.size() != base.size() + 4 + kSuffix || name.compare(0, base.size(), base) != 0 ||
         name.compare(base.size(), 4, ".tmp") != 0)
@@ -57,7 +61,8 @@ bool isTemporaryOf(const std::string& name, const std::string& base) {
 // A writer killed between open and close leaves its temporary behind; the
 // next open of the same target removes those that no write of this process
 // still holds. Caller holds s_mutex.
-void removeStaleTemporaries(const std::string& target) {
+void removeStaleTemporaries(const std::string& target)
+{
     const std::string folder = folderOf(target);
     const std::size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -67,7 +72,8 @@ void removeStaleTemporaries(const std::string& target) {
         if (!isTemporaryOf(e->d_name, base)) continue;
         const std::string path = (folder == "/" ? "" : folder) + "/" + e->d_name;
         bool held = false;
-        for (const auto& open : s_open) held = held || open.second.temp == path;
+        for (const auto& open : s_open)
+            held = held || open.second.temp == path;
         if (!held) unlink(path.c_str());
     }
     closedir(d);
@@ -75,7 +81,8 @@ void removeStaleTemporaries(const std::string& target) {
 
 } // namespace
 
-extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
+extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
+{
     if (!path || !*path || !isWriteMode(mode)) return nullptr;
     std::string target = path;
     struct stat st;
@@ -109,7 +116,8 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode) {
 
 namespace {
 
-int closeAtomic(std::FILE* stream, bool sync) {
+int closeAtomic(std::FILE* stream, bool sync)
+{
     if (!stream) return EOF;
     Pending p;
     {
@@ -135,6 +143,12 @@ int closeAtomic(std::FILE* stream, bool sync) {
 
 } // namespace
 
-extern "C" int fcloseAtomic(std::FILE* stream) { return closeAtomic(stream, true); }
+extern "C" int fcloseAtomic(std::FILE* stream)
+{
+    return closeAtomic(stream, true);
+}
 
-extern "C" int fcloseAtomicUnsynced(std::FILE* stream) { return closeAtomic(stream, false); }
+extern "C" int fcloseAtomicUnsynced(std::FILE* stream)
+{
+    return closeAtomic(stream, false);
+}

@@ -22,5 +22,4 @@ int fcloseAtomic(std::FILE* stream);
 // programs that write thousands of throw-away files (fuzzing, screenshots),
 // never for a player's data.
 int fcloseAtomicUnsynced(std::FILE* stream);
-
 }

@@ -22,20 +22,22 @@ namespace {
 const int kRate = 48000;
 
 struct Voice {
-    std::vector<float> samples;  // stereo at kRate
+    std::vector<float> samples; // stereo at kRate
     std::size_t pos = 0;
     float left = 1.0f;
     float right = 1.0f;
-    U64 playsLeft = 1;  // 0: forever
+    U64 playsLeft = 1; // 0: forever
 };
 
 SDL_AudioDeviceID s_device = 0;
 std::map<tAudioID, Voice> s_voices;
 
-void mix(void*, Uint8* stream, int len) {
+void mix(void*, Uint8* stream, int len)
+{
     float* out = reinterpret_cast<float*>(stream);
     int frames = len / int(2 * sizeof(float));
-    for (int i = 0; i < frames * 2; ++i) out[i] = 0.0f;
+    for (int i = 0; i < frames * 2; ++i)
+        out[i] = 0.0f;
     for (auto it = s_voices.begin(); it != s_voices.end();) {
         Voice& v = it->second;
         bool done = false;
@@ -57,7 +59,8 @@ void mix(void*, Uint8* stream, int len) {
 }
 
 // The whole file as stereo float samples at the device rate.
-bool decode(const std::string& path, std::vector<float>& out) {
+bool decode(const std::string& path, std::vector<float>& out)
+{
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return false;
@@ -92,7 +95,8 @@ bool decode(const std::string& path, std::vector<float>& out) {
     return true;
 }
 
-bool exists(const std::string& path) {
+bool exists(const std::string& path)
+{
     std::error_code error;
     return std::filesystem::exists(path, error);
 }
@@ -102,7 +106,8 @@ bool exists(const std::string& path) {
 // driver in turn makes the sound libraries print screens of errors on a
 // machine without sound; this asks only one that can answer. A driver named
 // in SDL_AUDIODRIVER is the user's choice and is left to SDL.
-std::string driverToAsk() {
+std::string driverToAsk()
+{
     if (const char* chosen = std::getenv("SDL_AUDIODRIVER")) return chosen;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string folder = runtime ? std::string(runtime) + "/" : std::string();
@@ -114,7 +119,8 @@ std::string driverToAsk() {
 
 } // namespace
 
-bool Open() {
+bool Open()
+{
     if (s_device) return true;
     if (!platform::LoadSdl()) {
         std::fprintf(stderr, "audio: no sound library; the sound is off\n");
@@ -148,14 +154,16 @@ bool Open() {
     return true;
 }
 
-void Close() {
+void Close()
+{
     if (!s_device) return;
     platform::Sdl().CloseAudioDevice(s_device);
     s_device = 0;
     s_voices.clear();
 }
 
-void Play(tAudioID id, const std::string& path, tAudioVolume volume, tAudioPan pan, U64 plays) {
+void Play(tAudioID id, const std::string& path, tAudioVolume volume, tAudioPan pan, U64 plays)
+{
     if (!s_device) return;
     Voice v;
     if (!decode(path, v.samples)) return;
@@ -169,7 +177,8 @@ void Play(tAudioID id, const std::string& path, tAudioVolume volume, tAudioPan p
     platform::Sdl().UnlockAudioDevice(s_device);
 }
 
-void Stop(tAudioID id) {
+void Stop(tAudioID id)
+{
     if (!s_device) return;
     platform::Sdl().LockAudioDevice(s_device);
     s_voices.erase(id);
@@ -186,10 +195,16 @@ namespace Corvane {
 namespace Halvex {
 namespace AudioOutput {
 
-bool Open() { return false; }
-void Close() {}
-void Play(tAudioID, const std::string&, tAudioVolume, tAudioPan, U64) {}
-void Stop(tAudioID) {}
+bool Open()
+{
+    return false;
+}
+void Close()
+{}
+void Play(tAudioID, const std::string&, tAudioVolume, tAudioPan, U64)
+{}
+void Stop(tAudioID)
+{}
 
 } // namespace AudioOutput
 } // namespace Halvex

@@ -26,8 +26,8 @@ namespace {
 struct Sound {
     std::string path;
     S64 startNs = 0;
-    S64 lengthNs = 0;     // one play
-    U64 plays = 1;        // 0: until stopped
+    S64 lengthNs = 0; // one play
+    U64 plays = 1;    // 0: until stopped
     IEventListener* listener = nullptr;
     bool broadcast = false;
     tAudioPayload payload = 0;
@@ -38,7 +38,8 @@ tAudioID s_nextId = 1;
 std::FILE* s_log = nullptr;
 bool s_output = false;
 
-void logLine(const std::string& fields) {
+void logLine(const std::string& fields)
+{
     if (!s_log) return;
     char t[32];
     std::snprintf(t, sizeof t, "%.3f", platform::SecondsSinceStart());
@@ -46,7 +47,8 @@ void logLine(const std::string& fields) {
     std::fflush(s_log);
 }
 
-std::string idPath(tAudioID id, const std::string& path) {
+std::string idPath(tAudioID id, const std::string& path)
+{
     return "\"id\":" + std::to_string(id) + ",\"path\":" + platform::JsonString(path);
 }
 
@@ -77,12 +79,14 @@ struct BuiltSound {
 };
 std::unordered_map<std::string, BuiltSound> s_built;
 
-bool sameFile(const KnownSound& k, const struct stat& st) {
+bool sameFile(const KnownSound& k, const struct stat& st)
+{
     return k.size == st.st_size && k.inode == st.st_ino && k.modified.tv_sec == st.st_mtim.tv_sec &&
            k.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why) {
+bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         s_known.erase(path);
@@ -115,16 +119,20 @@ bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why) 
     return true;
 }
 
-void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count) {
+void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count)
+{
     logLine(std::string("\"event\":\"") + event + "\"," + idPath(id, s.path));
     if (s_output) AudioOutput::Stop(id);
     if (!sendMessage) return;
     auto message = std::make_unique<CAudioEventMessage>(codes::kAudioCompletedEvent, id, s.payload, count);
-    if (s.listener) detail::QueueDelivery(s.listener, std::move(message));
-    else if (s.broadcast) detail::QueueBroadcast(std::move(message));
+    if (s.listener)
+        detail::QueueDelivery(s.listener, std::move(message));
+    else if (s.broadcast)
+        detail::QueueBroadcast(std::move(message));
 }
 
-bool ended(const Sound& s, S64 now) {
+bool ended(const Sound& s, S64 now)
+{
     if (s.plays == 0) return false;
     // Plays whose total length is past the end of time last until stopped.
     S64 total = 0;
@@ -134,9 +142,11 @@ bool ended(const Sound& s, S64 now) {
 
 } // namespace
 
-CAudioKSV::CAudioKSV(IEventListener* listener) : m_listener(listener) {}
+CAudioKSV::CAudioKSV(IEventListener* listener) : m_listener(listener)
+{}
 
-CAudioKSV::~CAudioKSV() {
+CAudioKSV::~CAudioKSV()
+{
     // Sounds play on after the interface goes; they only lose this
     // interface's listener.
     for (auto& [id, s] : s_sounds)
@@ -144,14 +154,15 @@ CAudioKSV::~CAudioKSV() {
 }
 
 tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, tAudioPriority priority, tAudioPan pan,
-                               IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags) {
+                               IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags)
+{
     platform::internal::AudioPump();
     S64 length = 0;
     std::string why;
     if (path.empty()) why = "no path";
     if (path.empty() || !knownSoundLength(path.raw(), length, why)) {
-        logLine("\"event\":\"refused\",\"path\":" + platform::JsonString(path.raw()) + ",\"why\":" +
-                platform::JsonString(why));
+        logLine("\"event\":\"refused\",\"path\":" + platform::JsonString(path.raw()) +
+                ",\"why\":" + platform::JsonString(why));
         return kNoAudioID;
     }
     tAudioID id = s_nextId;
@@ -176,7 +187,8 @@ tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, t
     return id;
 }
 
-tErrType CAudioKSV::StopAudio(tAudioID id, bool suppressDoneMsg) {
+tErrType CAudioKSV::StopAudio(tAudioID id, bool suppressDoneMsg)
+{
     platform::internal::AudioPump();
     auto it = s_sounds.find(id);
     if (it == s_sounds.end()) return codes::kAudioInvalid;
@@ -186,21 +198,25 @@ tErrType CAudioKSV::StopAudio(tAudioID id, bool suppressDoneMsg) {
     return 0;
 }
 
-bool CAudioKSV::IsAudioPlaying(tAudioID id) {
+bool CAudioKSV::IsAudioPlaying(tAudioID id)
+{
     platform::internal::AudioPump();
     return s_sounds.count(id) != 0;
 }
 
-bool CAudioKSV::IsAudioPlaying() {
+bool CAudioKSV::IsAudioPlaying()
+{
     platform::internal::AudioPump();
     return !s_sounds.empty();
 }
 
-void CAudioKSV::StopAllAudio() {
+void CAudioKSV::StopAllAudio()
+{
     platform::internal::AudioPump();
     std::map<tAudioID, Sound> all;
     all.swap(s_sounds);
-    for (auto& [id, s] : all) finish(id, s, "stop", true, 0);
+    for (auto& [id, s] : all)
+        finish(id, s, "stop", true, 0);
 }
 
 } // namespace Halvex
@@ -211,7 +227,8 @@ namespace internal {
 
 using namespace Corvane::Halvex;
 
-bool AudioOpenLog(const std::string& path, std::string& error) {
+bool AudioOpenLog(const std::string& path, std::string& error)
+{
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
     if (path.empty()) return true;
@@ -223,7 +240,8 @@ bool AudioOpenLog(const std::string& path, std::string& error) {
     return true;
 }
 
-void AudioPump() {
+void AudioPump()
+{
     S64 now = NowNs();
     for (auto it = s_sounds.begin(); it != s_sounds.end();) {
         if (ended(it->second, now)) {
@@ -237,10 +255,12 @@ void AudioPump() {
     }
 }
 
-void AudioShutdown() {
+void AudioShutdown()
+{
     std::map<tAudioID, Sound> all;
     all.swap(s_sounds);
-    for (auto& [id, s] : all) finish(id, s, "stop", false, 0);
+    for (auto& [id, s] : all)
+        finish(id, s, "stop", false, 0);
     if (s_output) AudioOutput::Close();
     s_output = false;
     if (s_log) std::fclose(s_log);
@@ -250,7 +270,8 @@ void AudioShutdown() {
     s_built.clear();
 }
 
-void AudioReadLengthTable(const std::string& folder) {
+void AudioReadLengthTable(const std::string& folder)
+{
     s_built.clear();
     const std::string path = JoinPath(folder, soundlengths::kTableName);
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -265,7 +286,8 @@ void AudioReadLengthTable(const std::string& folder) {
     std::string why;
     if (!soundlengths::ParseTable(bytes, entries, why)) {
         // The platform's own channel: signature 0, level 0 text always written.
-        CDebugKSV(0).DebugOut(0, "audio: the sound length table %s is ignored (%s); sounds are measured as they start\n",
+        CDebugKSV(0).DebugOut(0,
+                              "audio: the sound length table %s is ignored (%s); sounds are measured as they start\n",
                               path.c_str(), why.c_str());
         return;
     }
@@ -279,11 +301,13 @@ void AudioReadLengthTable(const std::string& folder) {
     }
 }
 
-void AudioSetOutput(bool enabled) {
+void AudioSetOutput(bool enabled)
+{
     s_output = enabled && AudioOutput::Open();
 }
 
-void AudioForgetListener(const void* listener) {
+void AudioForgetListener(const void* listener)
+{
     for (auto& [id, s] : s_sounds)
         if (s.listener == listener) s.listener = nullptr;
 }

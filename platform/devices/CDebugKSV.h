@@ -25,11 +25,13 @@ public:
     void DebugOutErr(tDebugLevel level, tErrType error, const char* text) const;
     // printf-style text with at least one argument.
     template <typename A, typename... Rest>
-    void DebugOut(tDebugLevel level, const char* format, A first, Rest... rest) const {
+    void DebugOut(tDebugLevel level, const char* format, A first, Rest... rest) const
+    {
         if (level <= m_level) Print(format, first, rest...);
     }
     template <typename A, typename... Rest>
-    void DebugOutErr(tDebugLevel level, tErrType error, const char* format, A first, Rest... rest) const {
+    void DebugOutErr(tDebugLevel level, tErrType error, const char* format, A first, Rest... rest) const
+    {
         if (level <= m_level) {
             PrintErrorCode(error);
             Print(format, first, rest...);

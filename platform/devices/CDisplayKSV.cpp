@@ -5,7 +5,8 @@
 namespace Corvane {
 namespace Halvex {
 
-const tDisplayScreenStats* CDisplayKSV::GetScreenStats(tDisplayScreen screen) const {
+const tDisplayScreenStats* CDisplayKSV::GetScreenStats(tDisplayScreen screen) const
+{
     if (screen != 0) return nullptr;
     static tDisplayScreenStats stats;
     const platform::Config& c = platform::GetConfig();

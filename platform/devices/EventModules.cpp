@@ -19,7 +19,7 @@ namespace {
 
 struct Registration {
     IEventListener* listener;
-    tEventType type;  // 0: the listener's own types
+    tEventType type; // 0: the listener's own types
 };
 
 std::vector<Registration> s_eventListeners;
@@ -28,14 +28,15 @@ tButtonState s_buttons = 0;
 U32 s_touchRate = 50;
 
 struct Pending {
-    IEventListener* listener;  // null: gone (or a broadcast)
+    IEventListener* listener; // null: gone (or a broadcast)
     std::unique_ptr<IEventMessage> message;
     bool broadcast = false;
 };
 std::vector<Pending> s_pending;
-std::vector<Pending> s_delivering;  // the batch being delivered now
+std::vector<Pending> s_delivering; // the batch being delivered now
 
-bool groupMatches(tEventType wanted, tEventType type) {
+bool groupMatches(tEventType wanted, tEventType type)
+{
     if (wanted == type) return true;
     // An "all events" code (index 0x3FF) takes every event of its group.
     return (wanted & 0x3FFu) == 0x3FFu && (wanted & ~0x3FFu) == (type & ~0x3FFu);
@@ -43,31 +44,38 @@ bool groupMatches(tEventType wanted, tEventType type) {
 
 } // namespace
 
-IEventListener::IEventListener(const tEventType* types, std::size_t count) {
+IEventListener::IEventListener(const tEventType* types, std::size_t count)
+{
     if (types) m_types.assign(types, types + count);
 }
 
-IEventListener::IEventListener(const std::vector<tEventType>& types) : m_types(types) {}
+IEventListener::IEventListener(const std::vector<tEventType>& types) : m_types(types)
+{}
 
-IEventListener::~IEventListener() {
+IEventListener::~IEventListener()
+{
     detail::ForgetListener(this);
 }
 
-bool IEventListener::Takes(tEventType type) const {
+bool IEventListener::Takes(tEventType type) const
+{
     for (tEventType t : m_types)
         if (groupMatches(t, type)) return true;
     return false;
 }
 
-void detail::QueueDelivery(IEventListener* listener, std::unique_ptr<IEventMessage> message) {
+void detail::QueueDelivery(IEventListener* listener, std::unique_ptr<IEventMessage> message)
+{
     if (listener && message) s_pending.push_back(Pending{listener, std::move(message)});
 }
 
-void detail::QueueBroadcast(std::unique_ptr<IEventMessage> message) {
+void detail::QueueBroadcast(std::unique_ptr<IEventMessage> message)
+{
     if (message) s_pending.push_back(Pending{nullptr, std::move(message), true});
 }
 
-void detail::ForgetListener(IEventListener* listener) {
+void detail::ForgetListener(IEventListener* listener)
+{
     platform::internal::AudioForgetListener(listener);
     std::erase_if(s_eventListeners, [&](const Registration& r) { return r.listener == listener; });
     std::erase(s_buttonListeners, listener);
@@ -77,7 +85,8 @@ void detail::ForgetListener(IEventListener* listener) {
         if (p.listener == listener) p.listener = nullptr;
 }
 
-tErrType CEventKSV::RegisterEventListener(IEventListener* listener, tEventType type) {
+tErrType CEventKSV::RegisterEventListener(IEventListener* listener, tEventType type)
+{
     if (!listener) return codes::kInvalidParamErr;
     for (const Registration& r : s_eventListeners)
         if (r.listener == listener && r.type == type) return 0;
@@ -85,13 +94,15 @@ tErrType CEventKSV::RegisterEventListener(IEventListener* listener, tEventType t
     return 0;
 }
 
-tErrType CEventKSV::UnregisterEventListener(IEventListener* listener) {
+tErrType CEventKSV::UnregisterEventListener(IEventListener* listener)
+{
     auto before = s_eventListeners.size();
     std::erase_if(s_eventListeners, [&](const Registration& r) { return r.listener == listener; });
     return before == s_eventListeners.size() ? codes::kEventListenerNotRegisteredErr : 0;
 }
 
-void CEventKSV::PostEvent(const IEventMessage& message) {
+void CEventKSV::PostEvent(const IEventMessage& message)
+{
     // A listener may unregister itself while notified: walk a copy and check
     // that each one is still registered.
     std::vector<Registration> copy = s_eventListeners;
@@ -99,40 +110,52 @@ void CEventKSV::PostEvent(const IEventMessage& message) {
         bool still = std::any_of(s_eventListeners.begin(), s_eventListeners.end(),
                                  [&](const Registration& x) { return x.listener == r.listener; });
         if (!still) continue;
-        bool takes = r.type == 0 ? r.listener->Takes(message.GetEventType()) : groupMatches(r.type, message.GetEventType());
+        bool takes =
+            r.type == 0 ? r.listener->Takes(message.GetEventType()) : groupMatches(r.type, message.GetEventType());
         if (takes) r.listener->Notify(message);
     }
 }
 
-void CEventKSV::Reset() {
+void CEventKSV::Reset()
+{
     s_eventListeners.clear();
     s_pending.clear();
 }
 
-tErrType CButtonKSV::RegisterEventListener(IEventListener* listener) {
+tErrType CButtonKSV::RegisterEventListener(IEventListener* listener)
+{
     if (!listener) return codes::kInvalidParamErr;
     if (std::find(s_buttonListeners.begin(), s_buttonListeners.end(), listener) == s_buttonListeners.end())
         s_buttonListeners.push_back(listener);
     return 0;
 }
 
-tErrType CButtonKSV::UnregisterEventListener(IEventListener* listener) {
+tErrType CButtonKSV::UnregisterEventListener(IEventListener* listener)
+{
     auto before = s_buttonListeners.size();
     std::erase(s_buttonListeners, listener);
     return before == s_buttonListeners.size() ? codes::kEventListenerNotRegisteredErr : 0;
 }
 
-tErrType CButtonKSV::SetTouchRate(U32 rate) {
+tErrType CButtonKSV::SetTouchRate(U32 rate)
+{
     if (rate == 0) return codes::kInvalidParamErr;
     s_touchRate = rate;
     return 0;
 }
 
-U32 CButtonKSV::GetTouchRate() const { return s_touchRate; }
+U32 CButtonKSV::GetTouchRate() const
+{
+    return s_touchRate;
+}
 
-tButtonState CButtonKSV::GetButtonState() const { return s_buttons; }
+tButtonState CButtonKSV::GetButtonState() const
+{
+    return s_buttons;
+}
 
-void CButtonKSV::SetButtonState(tButtonState state) {
+void CButtonKSV::SetButtonState(tButtonState state)
+{
     if (state == s_buttons) return;
     tButtonData data{};
     data.buttonState = state;
@@ -146,7 +169,8 @@ void CButtonKSV::SetButtonState(tButtonState state) {
             l->Notify(message);
 }
 
-void CButtonKSV::Reset() {
+void CButtonKSV::Reset()
+{
     // Registrations stay: listeners leave on their own when destroyed.
     s_buttons = 0;
     s_touchRate = 50;
@@ -157,23 +181,33 @@ const tEventType kButtonTypes[] = {codes::kAllButtonEvents};
 const tEventType kTouchTypes[] = {codes::kAllTouchEvents};
 } // namespace
 
-CButtonEventQueue::CButtonEventQueue() : IEventListener(kButtonTypes) {}
+CButtonEventQueue::CButtonEventQueue() : IEventListener(kButtonTypes)
+{}
 
-tEventStatus CButtonEventQueue::Notify(const IEventMessage& message) {
+tEventStatus CButtonEventQueue::Notify(const IEventMessage& message)
+{
     if (auto* m = dynamic_cast<const CButtonMessage*>(&message)) m_events.push_back(m->buttonData);
     return kEventStatusOK;
 }
 
-std::vector<tButtonData> CButtonEventQueue::GetQueue() { return std::exchange(m_events, {}); }
+std::vector<tButtonData> CButtonEventQueue::GetQueue()
+{
+    return std::exchange(m_events, {});
+}
 
-CTouchEventQueue::CTouchEventQueue() : IEventListener(kTouchTypes) {}
+CTouchEventQueue::CTouchEventQueue() : IEventListener(kTouchTypes)
+{}
 
-tEventStatus CTouchEventQueue::Notify(const IEventMessage& message) {
+tEventStatus CTouchEventQueue::Notify(const IEventMessage& message)
+{
     if (auto* m = dynamic_cast<const CTouchMessage*>(&message)) m_events.push_back(m->touchData);
     return kEventStatusOK;
 }
 
-std::vector<tTouchData> CTouchEventQueue::GetQueue() { return std::exchange(m_events, {}); }
+std::vector<tTouchData> CTouchEventQueue::GetQueue()
+{
+    return std::exchange(m_events, {});
+}
 
 } // namespace Halvex
 } // namespace Corvane
@@ -181,14 +215,17 @@ std::vector<tTouchData> CTouchEventQueue::GetQueue() { return std::exchange(m_ev
 namespace platform {
 namespace internal {
 
-void DeliverPending() {
+void DeliverPending()
+{
     using namespace Corvane::Halvex;
     // Deliveries may queue more; those wait for the next pump. A listener
     // destroyed by an earlier delivery of this batch is skipped.
     s_delivering = std::exchange(s_pending, {});
     for (std::size_t i = 0; i < s_delivering.size(); ++i) {
-        if (s_delivering[i].broadcast) CEventKSV::PostEvent(*s_delivering[i].message);
-        else if (IEventListener* l = s_delivering[i].listener) l->Notify(*s_delivering[i].message);
+        if (s_delivering[i].broadcast)
+            CEventKSV::PostEvent(*s_delivering[i].message);
+        else if (IEventListener* l = s_delivering[i].listener)
+            l->Notify(*s_delivering[i].message);
     }
     s_delivering.clear();
 }

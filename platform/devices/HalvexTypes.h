@@ -32,7 +32,10 @@ const tAudioID kNoAudioID = -1;
 // names directly in Corvane::Halvex, and both may meet in one source file.
 namespace codes {
 
-constexpr U32 halvexCode(U32 group, U32 index) { return 0x10000000u + group * 0x400u + index; }
+constexpr U32 halvexCode(U32 group, U32 index)
+{
+    return 0x10000000u + group * 0x400u + index;
+}
 
 // Audio (group 1).
 const tEventType kAudioCompletedEvent = halvexCode(1, 1);
@@ -129,8 +132,8 @@ const tButtonState kButtonHint = 0x200;
 const tButtonState kButtonExtra = 0x400;
 
 // Audio start options.
-const tAudioOptionsFlags kAudioOptionsDoneMsg = 0x1;   // send completion to the listener
-const tAudioOptionsFlags kAudioOptionsLooping = 0x2;   // the payload counts the repeats
+const tAudioOptionsFlags kAudioOptionsDoneMsg = 0x1; // send completion to the listener
+const tAudioOptionsFlags kAudioOptionsLooping = 0x2; // the payload counts the repeats
 
 // One button event: the state word of all buttons, the bits that changed,
 // and the time in microseconds since the platform started. 16 bytes.
@@ -156,8 +159,8 @@ static_assert(sizeof(tTouchData) == 16, "touch records are 16 bytes");
 struct tDisplayScreenStats {
     U16 height;
     U16 width;
-    U16 pitch;     // bytes per row
-    U16 format;    // 1: RGBA 8888
+    U16 pitch;  // bytes per row
+    U16 format; // 1: RGBA 8888
     const char* description;
 };
 

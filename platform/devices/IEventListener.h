@@ -31,7 +31,8 @@ public:
     };
 
     CAudioEventMessage(tEventType type, tAudioID id, tAudioPayload payload, U8 count)
-        : IEventMessage(type), audioMsgData{id, payload, count} {}
+        : IEventMessage(type), audioMsgData{id, payload, count}
+    {}
 
     tAudioMsgData audioMsgData;
 };
@@ -53,7 +54,8 @@ public:
     // types lists the event types the listener takes (count of them).
     IEventListener(const tEventType* types, std::size_t count);
     template <std::size_t N>
-    explicit IEventListener(const tEventType (&types)[N]) : IEventListener(types, N) {}
+    explicit IEventListener(const tEventType (&types)[N]) : IEventListener(types, N)
+    {}
     explicit IEventListener(const std::vector<tEventType>& types);
     // Unregisters the listener from every module it is registered with.
     virtual ~IEventListener();

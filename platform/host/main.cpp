@@ -34,26 +34,26 @@ struct Options {
     std::string title = GLYPHMILL_DEFAULT_TITLE;
     std::string input;
     std::string screenshotDir;
-    unsigned long long frames = 0;  // 0: until the title or the window ends
+    unsigned long long frames = 0; // 0: until the title or the window ends
     unsigned long long screenshotEvery = 0;
-    int windowChoice = 0;  // 1 window, -1 headless, 0 decide
+    int windowChoice = 0; // 1 window, -1 headless, 0 decide
     int debugLevel = 0;
-    bool fast = false;  // headless on a clock that advances one refresh per refresh
-    bool consoleDebug = false;  // the debug channels to standard error, not the debug log
+    bool fast = false;         // headless on a clock that advances one refresh per refresh
+    bool consoleDebug = false; // the debug channels to standard error, not the debug log
     platform::Config config;
     // Refresh windows whose instructions callgrind counts (--count-frames).
     std::vector<std::pair<unsigned long long, unsigned long long>> counted;
 };
 
-const char* kUsage =
-    "usage: apphost [--title LIB] [--install-dir DIR] [--data-dir DIR] [--profile FILE]\n"
-    "               [--frames N] [--headless | --window] [--input FILE]\n"
-    "               [--screenshot-every N] [--screenshot-dir DIR]\n"
-    "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
-    "               [--screen WxH] [--fast] [--console-debug]\n"
-    "               [--count-frames FIRST+N]...\n";
+const char* kUsage = "usage: apphost [--title LIB] [--install-dir DIR] [--data-dir DIR] [--profile FILE]\n"
+                     "               [--frames N] [--headless | --window] [--input FILE]\n"
+                     "               [--screenshot-every N] [--screenshot-dir DIR]\n"
+                     "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
+                     "               [--screen WxH] [--fast] [--console-debug]\n"
+                     "               [--count-frames FIRST+N]...\n";
 
-std::string defaultDataDir() {
+std::string defaultDataDir()
+{
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/glyphmill";
     const char* home = std::getenv("HOME");
@@ -61,7 +61,8 @@ std::string defaultDataDir() {
     return "glyphmill-data";
 }
 
-bool parseCount(const char* text, unsigned long long& out) {
+bool parseCount(const char* text, unsigned long long& out)
+{
     if (!text || !*text || *text == '-') return false;
     char* end = nullptr;
     errno = 0;
@@ -70,7 +71,8 @@ bool parseCount(const char* text, unsigned long long& out) {
 }
 
 // "480x272": both sides from 1 to 4096.
-bool parseScreen(const char* text, int& width, int& height) {
+bool parseScreen(const char* text, int& width, int& height)
+{
     if (!text) return false;
     const char* x = std::strchr(text, 'x');
     if (!x) return false;
@@ -83,7 +85,8 @@ bool parseScreen(const char* text, int& width, int& height) {
 }
 
 // "1380+10": refreshes 1380 to 1389.
-bool parseWindow(const char* text, std::pair<unsigned long long, unsigned long long>& out) {
+bool parseWindow(const char* text, std::pair<unsigned long long, unsigned long long>& out)
+{
     if (!text) return false;
     const char* plus = std::strchr(text, '+');
     if (!plus) return false;
@@ -98,7 +101,8 @@ bool parseWindow(const char* text, std::pair<unsigned long long, unsigned long l
 // of each --count-frames window alone and writes them as a dump of their own
 // named "frames FIRST+N"; elsewhere it does nothing. The frame benches read
 // the dumps.
-void countFrames(const Options& o, unsigned long long frame, bool after) {
+void countFrames(const Options& o, unsigned long long frame, bool after)
+{
 #ifdef GLYPHMILL_HAVE_CALLGRIND
     for (const auto& [first, n] : o.counted) {
         if (!after && frame == first) {
@@ -118,7 +122,8 @@ void countFrames(const Options& o, unsigned long long frame, bool after) {
 }
 
 // Answers -1 to go on, else the exit status.
-int parseOptions(int argc, char** argv, Options& o) {
+int parseOptions(int argc, char** argv, Options& o)
+{
     o.config.installDir = GLYPHMILL_DEFAULT_INSTALL;
     o.config.dataDir = defaultDataDir();
     for (int i = 1; i < argc; ++i) {
@@ -133,25 +138,40 @@ int parseOptions(int argc, char** argv, Options& o) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "--title") ok = value(o.title);
-        else if (a == "--install-dir") ok = value(o.config.installDir);
-        else if (a == "--data-dir") ok = value(o.config.dataDir);
-        else if (a == "--profile") ok = value(o.config.profilePath);
-        else if (a == "--usage-log") ok = value(o.config.usageLogPath);
-        else if (a == "--audio-log") ok = value(o.config.audioLogPath);
-        else if (a == "--input") ok = value(o.input);
-        else if (a == "--screenshot-dir") ok = value(o.screenshotDir);
-        else if (a == "--frames") ok = count(o.frames);
-        else if (a == "--screenshot-every") ok = count(o.screenshotEvery);
-        else if (a == "--headless") o.windowChoice = -1;
-        else if (a == "--window") o.windowChoice = 1;
-        else if (a == "--fast") o.fast = true;
-        else if (a == "--console-debug") o.consoleDebug = true;
+        } else if (a == "--title")
+            ok = value(o.title);
+        else if (a == "--install-dir")
+            ok = value(o.config.installDir);
+        else if (a == "--data-dir")
+            ok = value(o.config.dataDir);
+        else if (a == "--profile")
+            ok = value(o.config.profilePath);
+        else if (a == "--usage-log")
+            ok = value(o.config.usageLogPath);
+        else if (a == "--audio-log")
+            ok = value(o.config.audioLogPath);
+        else if (a == "--input")
+            ok = value(o.input);
+        else if (a == "--screenshot-dir")
+            ok = value(o.screenshotDir);
+        else if (a == "--frames")
+            ok = count(o.frames);
+        else if (a == "--screenshot-every")
+            ok = count(o.screenshotEvery);
+        else if (a == "--headless")
+            o.windowChoice = -1;
+        else if (a == "--window")
+            o.windowChoice = 1;
+        else if (a == "--fast")
+            o.fast = true;
+        else if (a == "--console-debug")
+            o.consoleDebug = true;
         else if (a == "--count-frames") {
             std::pair<unsigned long long, unsigned long long> w;
             ok = i + 1 < argc && parseWindow(argv[++i], w);
             if (ok) o.counted.push_back(w);
-        } else if (a == "--screen") ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
+        } else if (a == "--screen")
+            ok = i + 1 < argc && parseScreen(argv[++i], o.config.screenWidth, o.config.screenHeight);
         else if (a == "--debug-level") {
             unsigned long long n = 0;
             ok = count(n) && n <= 9;
@@ -164,8 +184,8 @@ int parseOptions(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "apphost: %s needs a %s\n", a.c_str(),
                          (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number"
                          : a == "--screen"                                                      ? "size such as 480x272"
-                         : a == "--count-frames"                                                ? "window such as 1380+10"
-                                                                                                : "value");
+                         : a == "--count-frames" ? "window such as 1380+10"
+                                                 : "value");
             return 2;
         }
     }
@@ -179,15 +199,15 @@ int parseOptions(int argc, char** argv, Options& o) {
     if (o.windowChoice == 1 && !platform::HasWindowSupport()) {
         std::fprintf(stderr, "apphost: built without window support; running headless\n");
     }
-    o.config.windowed =
-        platform::HasWindowSupport() && (o.windowChoice == 1 || (o.windowChoice == 0 && display));
+    o.config.windowed = platform::HasWindowSupport() && (o.windowChoice == 1 || (o.windowChoice == 0 && display));
     std::string dir = o.title;
     std::size_t slash = dir.rfind('/');
     o.config.programDir = slash == std::string::npos ? "." : dir.substr(0, slash);
     return -1;
 }
 
-std::string shotPath(const std::string& dir, unsigned long long frame) {
+std::string shotPath(const std::string& dir, unsigned long long frame)
+{
     char name[64];
     std::snprintf(name, sizeof name, "frame_%06llu.png", frame);
     return platform::JoinPath(dir, name);
@@ -195,7 +215,8 @@ std::string shotPath(const std::string& dir, unsigned long long frame) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     Options o;
     int status = parseOptions(argc, argv, o);
     if (status >= 0) return status;

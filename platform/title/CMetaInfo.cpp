@@ -11,7 +11,8 @@ namespace PXM {
 
 namespace {
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string& s)
+{
     std::size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return "";
     std::size_t e = s.find_last_not_of(" \t\r");
@@ -20,7 +21,8 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
-CMetaInfo::CMetaInfo(const Glib::ustring& packagePath) {
+CMetaInfo::CMetaInfo(const Glib::ustring& packagePath)
+{
     std::string path = platform::JoinPath(packagePath.raw(), "meta.inf");
     std::ifstream in(path, std::ios::binary);
     if (!in) {

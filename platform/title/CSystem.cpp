@@ -4,10 +4,19 @@
 
 namespace PXM {
 
-tPlayerID CSystem::GetCurrentPlayerID() const { return platform::CurrentProfile().player; }
+tPlayerID CSystem::GetCurrentPlayerID() const
+{
+    return platform::CurrentProfile().player;
+}
 
-Glib::ustring CSystem::GetLocale() const { return platform::CurrentProfile().locale; }
+Glib::ustring CSystem::GetLocale() const
+{
+    return platform::CurrentProfile().locale;
+}
 
-bool CSystem::AreCheatsEnabled() const { return platform::CurrentProfile().cheats; }
+bool CSystem::AreCheatsEnabled() const
+{
+    return platform::CurrentProfile().cheats;
+}
 
 } // namespace PXM

@@ -44,7 +44,10 @@ double luminance(Rgb c)
     return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
 }
 
-double contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+double contrast(double la, double lb)
+{
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 std::string hex(Rgb c)
 {
@@ -109,8 +112,8 @@ std::vector<BeltLetter> readBeltLetters()
         words >> kind;
         if (kind == "sprite") {
             words >> sprite;
-            wanted = sprite.rfind("objects/letters/mediumColoredLetters/", 0) == 0 &&
-                     sprite.size() > 8 && sprite.compare(sprite.size() - 8, 8, "_idle_up") == 0;
+            wanted = sprite.rfind("objects/letters/mediumColoredLetters/", 0) == 0 && sprite.size() > 8 &&
+                     sprite.compare(sprite.size() - 8, 8, "_idle_up") == 0;
             frame = 0;
         } else if (kind == "frame" && wanted) {
             BeltLetter l;

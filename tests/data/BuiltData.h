@@ -17,11 +17,11 @@ inline const std::string& installDir()
     return dir;
 }
 
-inline ::testing::AssertionResult builtData() {
+inline ::testing::AssertionResult builtData()
+{
     if (std::filesystem::exists(installDir() + "/game.rdt") && std::filesystem::is_directory(installDir() + "/audio"))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no built data in " << installDir()
-                                         << ": build the demodata target first";
+    return ::testing::AssertionFailure() << "no built data in " << installDir() << ": build the demodata target first";
 }
 
-}  // namespace datatest
+} // namespace datatest

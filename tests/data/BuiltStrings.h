@@ -38,4 +38,4 @@ protected:
     dslib::Strings strings{5};
 };
 
-}  // namespace datatest
+} // namespace datatest

@@ -5,7 +5,6 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/RdtResourceFactory.h"
@@ -37,7 +36,8 @@ constexpr const char* kLetters = "objects/letters/";
 
 class GlyphSheet : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(datatest::builtData());
         ASSERT_TRUE(gl.ok()) << gl.error();
         if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
@@ -50,7 +50,8 @@ protected:
         theDSLib->commandBuffer = cb.get();
         theDSLib->textureVramManager = tex.get();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDSLib->commandBuffer = nullptr;
         theDSLib->textureVramManager = nullptr;
         factory.reset();
@@ -93,7 +94,8 @@ protected:
         cb->endCommandBuffer();
     }
     // Looked up as the resource manager does: by the normalised name.
-    ResourceRef<SpriteResourceData, 1> sprite(const std::string& name) {
+    ResourceRef<SpriteResourceData, 1> sprite(const std::string& name)
+    {
         const bool ownFolder = name.rfind("characters/", 0) == 0 || name.rfind("minigames/", 0) == 0;
         return ResourceRef<SpriteResourceData, 1>(
             factory->create(dslib::normalizePath((ownFolder ? "" : kLetters) + name)).getLoader());
@@ -107,17 +109,19 @@ protected:
     std::unique_ptr<dslib::RdtResourceFactory> factory;
 };
 
-const dslib::Param* animationParam(const SpriteResourceData& s, const char* key) {
+const dslib::Param* animationParam(const SpriteResourceData& s, const char* key)
+{
     const dslib::ParamsResourceData* p = s.getParams();
     return p ? p->find(key, -1, -1) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // Animated glyphs are short loops the carriers play with their defaults; the
 // plain ones are one still frame. Every glyph has its pivot in the middle but
 // the descenders the title lifts.
-TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
+TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots)
+{
     struct Case {
         const char* name;
         int frames;
@@ -185,7 +189,8 @@ TEST_F(GlyphSheet, AnimationsFramesLoopsAndPivots) {
 
 // A sheet of glyphs from every set: the letters children confuse side by side
 // (I l 1, 0 O, 5 S, 2 Z, b d p q), the UK forms, and each set's look.
-TEST_F(GlyphSheet, ASheetOfEverySetMatchesGolden) {
+TEST_F(GlyphSheet, ASheetOfEverySetMatchesGolden)
+{
     struct Placed {
         const char* name;
         int x, y;
@@ -198,15 +203,18 @@ TEST_F(GlyphSheet, ASheetOfEverySetMatchesGolden) {
             x += step;
         }
     };
-    row(26, 32, {"cvcurry_black/upper_i", "cvcurry_black/lower_l", "cvcurry_black/1", "cvcurry_black/0",
-                 "cvcurry_black/upper_o", "cvcurry_black/5", "cvcurry_black/upper_s", "cvcurry_black/2",
-                 "cvcurry_black/upper_z", "cvcurry_black/symbol_0"});
-    row(74, 32, {"cvcurry_black/lower_b", "cvcurry_black/lower_d", "cvcurry_black/lower_p", "cvcurry_black/lower_q",
-                 "cvcurry_hint/upper_a", "cvcurry_hint/lower_g", "cvcurry_outline/lower_a",
-                 "cvcurry_outline/lower_l_uk", "cvcurry_small/lower_t_uk", "cvcurry_small/upper_m"});
-    row(128, 53, {"mediumColoredLetters/upper_b_idle_up", "mediumColoredLetters/upper_c_sleep_up",
-                  "mediumColoredLetters/upper_d_wakeUp_up", "smallColoredLetters/upper_e_idle", "white/lower_f",
-                  "numbers/mediumWhite/7_idle"});
+    row(26, 32,
+        {"cvcurry_black/upper_i", "cvcurry_black/lower_l", "cvcurry_black/1", "cvcurry_black/0",
+         "cvcurry_black/upper_o", "cvcurry_black/5", "cvcurry_black/upper_s", "cvcurry_black/2",
+         "cvcurry_black/upper_z", "cvcurry_black/symbol_0"});
+    row(74, 32,
+        {"cvcurry_black/lower_b", "cvcurry_black/lower_d", "cvcurry_black/lower_p", "cvcurry_black/lower_q",
+         "cvcurry_hint/upper_a", "cvcurry_hint/lower_g", "cvcurry_outline/lower_a", "cvcurry_outline/lower_l_uk",
+         "cvcurry_small/lower_t_uk", "cvcurry_small/upper_m"});
+    row(128, 53,
+        {"mediumColoredLetters/upper_b_idle_up", "mediumColoredLetters/upper_c_sleep_up",
+         "mediumColoredLetters/upper_d_wakeUp_up", "smallColoredLetters/upper_e_idle", "white/lower_f",
+         "numbers/mediumWhite/7_idle"});
     row(176, 80,
         {"largeColoredLetters/upper_w", "dressedColoredLetters/upper_a_dance", "largeKlomperLetters/upper_k_dance",
          "cvcurry_black_large/lower_g"});
@@ -219,8 +227,8 @@ TEST_F(GlyphSheet, ASheetOfEverySetMatchesGolden) {
     draw(glyphs);
     // Text edges are anti-aliased by the renderer that made the art: allow
     // small differences along them.
-    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("data/golden/glyph_sheet.png"),
-                                           12, 300));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("data/golden/glyph_sheet.png"), 12, 300));
 }
 
 // The dressed looks' whole alphabets as a child sees them, one picture a
@@ -366,7 +374,7 @@ TEST_F(GlyphSheet, TheHammerStrikeMatchesGolden)
 // round ends of the tails and tops whole.
 TEST_F(GlyphSheet, TracingLettersMatchGolden)
 {
-    const char* names[] = {"g/upper_g", "b/lower_b", "h/lower_h", "m/lower_m", "p/lower_p",
+    const char* names[] = {"g/upper_g", "b/lower_b", "h/lower_h",       "m/lower_m",       "p/lower_p",
                            "q/lower_q", "y/lower_y", "en-gb/g/upper_g", "en-gb/t/lower_t", "en-gb/j/lower_j"};
     testsupport::GlContext surface(5 * 90, 2 * 2 * 150);
     ASSERT_TRUE(surface.ok()) << surface.error();

@@ -224,10 +224,10 @@ TEST_F(GlyphStrips, EveryFramesShapeFitsItsFrame)
 // looked at alone).
 TEST_F(GlyphStrips, EveryCounterIsOpenInEveryLook)
 {
-    const std::map<std::string, int> counters = {
-        {"upper_a", 1}, {"upper_b", 2}, {"upper_d", 1}, {"upper_o", 1}, {"upper_p", 1}, {"upper_q", 1},
-        {"upper_r", 1}, {"lower_a", 1}, {"lower_b", 1}, {"lower_d", 1}, {"lower_e", 1}, {"lower_g", 1},
-        {"lower_o", 1}, {"lower_p", 1}, {"lower_q", 1}};
+    const std::map<std::string, int> counters = {{"upper_a", 1}, {"upper_b", 2}, {"upper_d", 1}, {"upper_o", 1},
+                                                 {"upper_p", 1}, {"upper_q", 1}, {"upper_r", 1}, {"lower_a", 1},
+                                                 {"lower_b", 1}, {"lower_d", 1}, {"lower_e", 1}, {"lower_g", 1},
+                                                 {"lower_o", 1}, {"lower_p", 1}, {"lower_q", 1}};
     std::map<std::string, int> looked;
     for (const Strip& s : strips) {
         const std::string file = s.sprite.substr(s.sprite.rfind('/') + 1);

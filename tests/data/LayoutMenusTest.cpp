@@ -234,7 +234,10 @@ bool inside(const PixelBox& inner, const PixelBox& outer)
     return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
 }
 
-bool apart(const PixelBox& a, const PixelBox& b) { return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0; }
+bool apart(const PixelBox& a, const PixelBox& b)
+{
+    return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+}
 
 // Every text the debug menu shows, in every wording its labels take, stays
 // on the screen and in its own label's box, and never runs across the line
@@ -246,7 +249,7 @@ TEST_F(DemoLayouts, DebugMenuTextsStayInsideTheirFrames)
     const PixelBox screen{0, 0, 320, 240};
     const struct {
         const char* label;
-        std::vector<std::string> ids;  // string ids, or "=text" for a text the code writes
+        std::vector<std::string> ids; // string ids, or "=text" for a text the code writes
     } labels[] = {
         {"minigameName", {"VAULTRIX", "PINWHIRL", "STROKEBY", "THUMPWICK"}},
         {"freePlaySubLevel", {"NUM_1", "NUM_9", "NUM_10", "NUM_13"}},

@@ -28,7 +28,8 @@ struct Decoded {
     float peak = 0;
 };
 
-Decoded decode(const std::string& path) {
+Decoded decode(const std::string& path)
+{
     Decoded d;
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
@@ -36,7 +37,8 @@ Decoded decode(const std::string& path) {
     std::vector<float> block(4096 * std::size_t(info.channels));
     sf_count_t got;
     while ((got = sf_readf_float(f, block.data(), 4096)) > 0)
-        for (sf_count_t i = 0; i < got * info.channels; ++i) d.peak = std::max(d.peak, std::fabs(block[std::size_t(i)]));
+        for (sf_count_t i = 0; i < got * info.channels; ++i)
+            d.peak = std::max(d.peak, std::fabs(block[std::size_t(i)]));
     d.seconds = double(info.frames) / info.samplerate;
     d.ok = sf_close(f) == 0 && info.frames > 0;
     return d;
@@ -44,7 +46,8 @@ Decoded decode(const std::string& path) {
 
 class BuiltSounds : public platformtest::PlatformTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(datatest::builtData());
         PlatformTest::SetUp();
         m_config.installDir = datatest::installDir();
@@ -55,17 +58,24 @@ protected:
 
 const char* const kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::string soundSuffix(char letter) {
+std::string soundSuffix(char letter)
+{
     switch (letter) {
-        case 'A': case 'E': case 'I': case 'O': case 'U': return std::string(1, letter) + "_Short";
-        case 'C': case 'G': return std::string(1, letter) + "_Hard";
-        default: return std::string(1, letter);
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U': return std::string(1, letter) + "_Short";
+    case 'C':
+    case 'G': return std::string(1, letter) + "_Hard";
+    default: return std::string(1, letter);
     }
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(BuiltSounds, ALetterVoicePlaysForItsRealLength) {
+TEST_F(BuiltSounds, ALetterVoicePlaysForItsRealLength)
+{
     const std::string path = find("Global_Nar_Ltr_B.ogg");
     ASSERT_EQ(path, datatest::installDir() + "/audio/Global_Nar_Ltr_B.ogg");
     const Decoded d = decode(path);
@@ -90,7 +100,8 @@ TEST_F(BuiltSounds, ALetterVoicePlaysForItsRealLength) {
 
 // Every letter voice and song the title names: five speakers say each name
 // (Zed in UK English), three say each sound, and each letter has its song.
-TEST_F(BuiltSounds, EveryLetterVoiceAndSongIsThereAndHeard) {
+TEST_F(BuiltSounds, EveryLetterVoiceAndSongIsThereAndHeard)
+{
     struct Family {
         std::string prefix;
         bool sounds;
@@ -124,19 +135,23 @@ TEST_F(BuiltSounds, EveryLetterVoiceAndSongIsThereAndHeard) {
         EXPECT_NE(platformtest::readFile(find(zed)), platformtest::readFile(find(zee))) << "Zed is not Zee";
     }
     EXPECT_EQ(files, 213);
-    for (const char* l = kLetters; *l; ++l) check("Music_ZORVA_" + std::string(1, *l) + ".ogg", 2.0, 6.0);
+    for (const char* l = kLetters; *l; ++l)
+        check("Music_ZORVA_" + std::string(1, *l) + ".ogg", 2.0, 6.0);
     check("Music_ZORVA_Zed.ogg", 2.0, 6.0);
 }
 
 // On a UK device every letter name and song comes from the UK voices (Zed
 // as before): the finder picks audio/en-gb/, whose files are not the US ones;
 // elsewhere the US files stay.
-TEST_F(BuiltSounds, AUkDeviceHearsEveryLetterNameInTheUkVoice) {
+TEST_F(BuiltSounds, AUkDeviceHearsEveryLetterNameInTheUkVoice)
+{
     const std::string audio = datatest::installDir() + "/audio/";
     std::vector<std::string> names;
     for (const char* who : {"Nar", "Bront", "Nubbo", "Fennet", "QF"})
-        for (const char* l = kLetters; *l != 'Z'; ++l) names.push_back("Global_" + std::string(who) + "_Ltr_" + *l + ".ogg");
-    for (const char* l = kLetters; *l != 'Z'; ++l) names.push_back("Music_ZORVA_" + std::string(1, *l) + ".ogg");
+        for (const char* l = kLetters; *l != 'Z'; ++l)
+            names.push_back("Global_" + std::string(who) + "_Ltr_" + *l + ".ogg");
+    for (const char* l = kLetters; *l != 'Z'; ++l)
+        names.push_back("Music_ZORVA_" + std::string(1, *l) + ".ogg");
     const std::string saved = platform::CurrentProfile().locale;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -154,13 +169,14 @@ TEST_F(BuiltSounds, AUkDeviceHearsEveryLetterNameInTheUkVoice) {
 
 // Every sound file made (effects, tunes, voices) decodes in the audio layer
 // and is not silence.
-TEST_F(BuiltSounds, EverySoundDecodesAndIsHeard) {
+TEST_F(BuiltSounds, EverySoundDecodesAndIsHeard)
+{
     int count = 0;
     CAudioKSV audio;
     for (const auto& entry : std::filesystem::directory_iterator(datatest::installDir() + "/audio")) {
         const std::string path = entry.path().string();
         const std::string ext = entry.path().extension().string();
-        if (ext != ".ogg" && ext != ".wav") continue;  // the build's folder stamp
+        if (ext != ".ogg" && ext != ".wav") continue; // the build's folder stamp
         SCOPED_TRACE(path);
         const Decoded d = decode(path);
         ASSERT_TRUE(d.ok);

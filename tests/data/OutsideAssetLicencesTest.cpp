@@ -34,7 +34,10 @@ struct Asset {
     std::vector<Licence> licences;
 };
 
-std::string sourceDir() { return GLYPHMILL_SOURCE_DIR; }
+std::string sourceDir()
+{
+    return GLYPHMILL_SOURCE_DIR;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -71,9 +74,12 @@ std::vector<Asset> readAssets()
             continue;
         }
         Asset& a = assets.back();
-        if (key == "package") a.packages.push_back(rest(words));
-        else if (key == "file") a.files.push_back(rest(words));
-        else if (key == "family") a.families.push_back(rest(words));
+        if (key == "package")
+            a.packages.push_back(rest(words));
+        else if (key == "file")
+            a.files.push_back(rest(words));
+        else if (key == "family")
+            a.families.push_back(rest(words));
         else if (key == "licence") {
             Licence l;
             words >> l.file;
@@ -86,7 +92,10 @@ std::vector<Asset> readAssets()
     return assets;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 class OutsideAssetLicences : public datatest::BuiltStringTables {
 protected:
@@ -181,7 +190,7 @@ TEST_F(OutsideAssetLicences, EveryFontAndTheSynthesiserBelongToAnAsset)
         if (!e.is_regular_file()) continue;
         const std::string name = e.path().filename().string();
         const bool art = name.size() > 4 && (name.rfind(".svg") == name.size() - 4 || contains(name, ".svg.in") ||
-                                            name.rfind(".cmake") == name.size() - 6);
+                                             name.rfind(".cmake") == name.size() - 6);
         if (!art) continue;
         const std::string text = readFile(e.path());
         for (std::sregex_iterator m(text.begin(), text.end(), family), none; m != none; ++m) {

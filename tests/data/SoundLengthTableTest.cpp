@@ -16,7 +16,8 @@ namespace sound_length_table_test {
 
 // The built table lists every built sound with the length the decoder's probe
 // gives it now, and the size and modification time the file has now.
-TEST(SoundLengthTable, EveryBuiltSoundIsListedWithTheProbesLength) {
+TEST(SoundLengthTable, EveryBuiltSoundIsListedWithTheProbesLength)
+{
     ASSERT_TRUE(datatest::builtData());
     const std::string folder = datatest::installDir() + "/audio/";
     std::vector<soundlengths::Entry> entries;

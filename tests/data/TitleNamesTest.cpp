@@ -3,8 +3,8 @@
 
 #include "BuiltData.h"
 
-#include "dslib/core/Memory.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RdtResourceFactory.h"
 #include "game/foundation/Letters.h"
@@ -23,7 +23,8 @@ namespace {
 
 class TitleNames : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(datatest::builtData());
         if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
         DSLIBI_InitFS((datatest::installDir() + "/").c_str());
@@ -32,15 +33,18 @@ protected:
         archive = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
         ASSERT_TRUE(archive->hasIndex());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         archive.reset();
         theDSLib->fileMan = previous;
     }
-    bool hasSprite(const std::string& name) const {
+    bool hasSprite(const std::string& name) const
+    {
         const std::string key = dslib::normalizePath(name);
         return archive->findResource(key.c_str(), std::uint32_t(key.size())) != 0;
     }
-    static bool hasSound(const std::string& name) {
+    static bool hasSound(const std::string& name)
+    {
         return std::filesystem::is_regular_file(datatest::installDir() + "/audio/" + name);
     }
 
@@ -49,13 +53,14 @@ protected:
     std::unique_ptr<dslib::RdtResourceFactory> archive;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(TitleNames, EveryGlyphOfEverySetInUse) {
+TEST_F(TitleNames, EveryGlyphOfEverySetInUse)
+{
     using namespace game::GlyphType;
     struct Set {
         std::uint32_t type, first, end;
-        std::vector<std::string> suffixes;  // the animations the callers ask for
+        std::vector<std::string> suffixes; // the animations the callers ask for
     };
     const Set sets[] = {
         {SmallColored, 0, 26, {"_idle"}},
@@ -84,19 +89,20 @@ TEST_F(TitleNames, EveryGlyphOfEverySetInUse) {
             }
     EXPECT_EQ(count, 553 - 10) << "all but the ten UK forms";
     for (const char* uk : {"lower_l_uk", "lower_t_uk"})
-        for (const char* folder : {"cvcurry_black", "cvcurry_black_large", "cvcurry_hint", "cvcurry_outline",
-                                   "cvcurry_small"})
+        for (const char* folder :
+             {"cvcurry_black", "cvcurry_black_large", "cvcurry_hint", "cvcurry_outline", "cvcurry_small"})
             EXPECT_TRUE(hasSprite(std::string("objects/letters/") + folder + "/" + uk)) << folder << "/" << uk;
 }
 
-TEST_F(TitleNames, EveryLetterNameSoundAndSong) {
+TEST_F(TitleNames, EveryLetterNameSoundAndSong)
+{
     for (std::uint32_t letter = 0; letter < 26; ++letter) {
         for (std::uint32_t speaker = 0; speaker < game::CHARACTER_COUNT; ++speaker) {
             const std::string name = game::getLetterSoundFile(letter, game::LTR_SOUND_NAME, speaker);
             EXPECT_TRUE(hasSound(name)) << name;
             // Only Bront, Fennet and the QF pair say the letters' sounds.
-            const bool says = speaker == game::CHARACTER_BRONT || speaker == game::CHARACTER_FENNET ||
-                              speaker == game::CHARACTER_QF;
+            const bool says =
+                speaker == game::CHARACTER_BRONT || speaker == game::CHARACTER_FENNET || speaker == game::CHARACTER_QF;
             const std::string sound = game::getLetterSoundFile(letter, game::LTR_SOUND_SOUND, speaker);
             EXPECT_EQ(hasSound(sound), says) << sound;
         }

@@ -24,8 +24,7 @@ using voicemeasure::Sound;
 
 namespace {
 
-struct Decoded
-{
+struct Decoded {
     bool ok = false;
     int format = 0;
     Sound sound;
@@ -36,8 +35,7 @@ Decoded decode(const std::string& path)
     Decoded d;
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f)
-        return d;
+    if (!f) return d;
     std::vector<float> frames(std::size_t(info.frames) * std::size_t(info.channels));
     const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
     sf_close(f);
@@ -49,8 +47,7 @@ Decoded decode(const std::string& path)
     return d;
 }
 
-struct Voice
-{
+struct Voice {
     std::string file, speaker, kind;
 };
 
@@ -59,19 +56,19 @@ std::vector<Voice> voiceList()
     std::vector<Voice> out;
     std::ifstream in(GLYPHMILL_VOICE_LIST);
     std::string line;
-    while (std::getline(in, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
         Voice v;
-        if (words >> v.file >> v.speaker >> v.kind)
-            out.push_back(v);
+        if (words >> v.file >> v.speaker >> v.kind) out.push_back(v);
     }
     return out;
 }
 
-std::string audio(const std::string& file) { return datatest::installDir() + "/audio/" + file; }
+std::string audio(const std::string& file)
+{
+    return datatest::installDir() + "/audio/" + file;
+}
 
 // The rows of a table of data/audio/ (blank and "#" lines skipped), as words.
 std::vector<std::vector<std::string>> sourceTable(const std::string& file)
@@ -118,8 +115,7 @@ double tailDb(const Sound& s, double seconds)
     return dB(voicemeasure::peak(s.samples, s.samples.size() - n, s.samples.size()));
 }
 
-class VoiceCheck : public ::testing::Test
-{
+class VoiceCheck : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(datatest::builtData()); }
 };
@@ -134,8 +130,7 @@ TEST_F(VoiceCheck, EveryVoiceStartsAndEndsInSilenceUnclippedAtItsSpeakersLoudnes
     ASSERT_GE(voices.size(), 386u + 213u) << GLYPHMILL_VOICE_LIST;
     std::map<std::string, std::vector<double>> bySpeaker;
     std::map<std::string, double> loudness;
-    for (const Voice& v : voices)
-    {
+    for (const Voice& v : voices) {
         SCOPED_TRACE(v.file);
         const Decoded d = decode(audio(v.file));
         ASSERT_TRUE(d.ok);
@@ -146,8 +141,7 @@ TEST_F(VoiceCheck, EveryVoiceStartsAndEndsInSilenceUnclippedAtItsSpeakersLoudnes
         loudness[v.file] = voicemeasure::loudnessDb(d.sound);
         bySpeaker[v.speaker].push_back(loudness[v.file]);
     }
-    for (const Voice& v : voices)
-    {
+    for (const Voice& v : voices) {
         const double m = median(bySpeaker[v.speaker]);
         EXPECT_NEAR(loudness[v.file], m, 3.0) << v.file << " against the median of " << v.speaker;
     }
@@ -159,10 +153,8 @@ TEST_F(VoiceCheck, EveryVoiceStartsAndEndsInSilenceUnclippedAtItsSpeakersLoudnes
 TEST_F(VoiceCheck, LetterSoundsAreLongEnoughAndNoConsonantEndsInAVowel)
 {
     int sounds = 0;
-    for (const Voice& v : voiceList())
-    {
-        if (v.kind != "sound")
-            continue;
+    for (const Voice& v : voiceList()) {
+        if (v.kind != "sound") continue;
         SCOPED_TRACE(v.file);
         ++sounds;
         const Decoded d = decode(audio(v.file));
@@ -277,8 +269,7 @@ TEST_F(VoiceCheck, EffectsShareOneLoudnessAndLoopsJoinWithoutAJumpAndTunesLastTh
         EXPECT_NEAR(e.second, m, 3.0) << e.first;
 
     for (const auto& entry : std::filesystem::directory_iterator(datatest::installDir() + "/audio"))
-        if (entry.path().extension() == ".wav")
-        {
+        if (entry.path().extension() == ".wav") {
             const Decoded d = decode(entry.path().string());
             EXPECT_EQ(d.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16) << entry.path();
         }

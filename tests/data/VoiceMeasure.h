@@ -31,13 +31,15 @@
 
 namespace voicemeasure {
 
-struct Sound
-{
+struct Sound {
     std::vector<float> samples; // mono
     int rate = 0;
 };
 
-inline double dB(double x) { return 20.0 * std::log10(std::max(x, 1e-9)); }
+inline double dB(double x)
+{
+    return 20.0 * std::log10(std::max(x, 1e-9));
+}
 
 inline double rms(const std::vector<float>& s, std::size_t from, std::size_t to)
 {
@@ -68,14 +70,12 @@ inline std::vector<double> frameLevels(const Sound& s, unsigned framesPerSecond 
 inline double loudnessDb(const Sound& s)
 {
     const std::vector<double> levels = frameLevels(s);
-    if (levels.empty())
-        return -200;
+    if (levels.empty()) return -200;
     const double top = *std::max_element(levels.begin(), levels.end());
     double sum = 0;
     int count = 0;
     for (double l : levels)
-        if (dB(l) >= dB(top) - 30)
-        {
+        if (dB(l) >= dB(top) - 30) {
             sum += l * l;
             ++count;
         }
@@ -84,8 +84,7 @@ inline double loudnessDb(const Sound& s)
 
 // The sounding part: from the first to the last sample louder than -50 dBFS
 // in a 10 ms neighbourhood, as sample indices [begin, end).
-struct Span
-{
+struct Span {
     std::size_t begin = 0, end = 0;
     double seconds(int rate) const { return double(end - begin) / rate; }
 };
@@ -96,13 +95,10 @@ inline Span soundingPart(const Sound& s)
     const double floor = std::pow(10.0, -50.0 / 20.0);
     Span span;
     bool any = false;
-    for (std::size_t at = 0; at < s.samples.size(); at += n)
-    {
+    for (std::size_t at = 0; at < s.samples.size(); at += n) {
         const std::size_t to = std::min(s.samples.size(), at + n);
-        if (rms(s.samples, at, to) > floor)
-        {
-            if (!any)
-                span.begin = at;
+        if (rms(s.samples, at, to) > floor) {
+            if (!any) span.begin = at;
             span.end = to;
             any = true;
         }
@@ -117,11 +113,9 @@ inline double bandEnergy(const std::vector<float>& s, std::size_t from, std::siz
     const double pi = 3.14159265358979323846;
     const std::size_t n = to - from;
     double sum = 0;
-    for (double f = lo; f < hi; f += 10)
-    {
+    for (double f = lo; f < hi; f += 10) {
         double re = 0, im = 0;
-        for (std::size_t i = 0; i < n; ++i)
-        {
+        for (std::size_t i = 0; i < n; ++i) {
             const double w = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(n - 1));
             const double phase = 2 * pi * f * double(i) / rate;
             re += w * s[from + i] * std::cos(phase);
@@ -132,8 +126,7 @@ inline double bandEnergy(const std::vector<float>& s, std::size_t from, std::siz
     return sum;
 }
 
-struct Ending
-{
+struct Ending {
     int windows = 0;
     int vowelWindows = 0;
     bool endsInVowel() const { return windows > 0 && vowelWindows * 2 >= windows; }
@@ -144,16 +137,13 @@ inline Span loudPart(const Sound& s)
 {
     const std::vector<double> levels = frameLevels(s);
     Span span;
-    if (levels.empty())
-        return span;
+    if (levels.empty()) return span;
     const double top = *std::max_element(levels.begin(), levels.end());
     const std::size_t n = std::size_t(s.rate) / 100;
     bool any = false;
     for (std::size_t at = 0; n && at + n <= s.samples.size(); at += n)
-        if (dB(rms(s.samples, at, at + n)) >= dB(top) - 30)
-        {
-            if (!any)
-                span.begin = at;
+        if (dB(rms(s.samples, at, at + n)) >= dB(top) - 30) {
+            if (!any) span.begin = at;
             span.end = at + n;
             any = true;
         }
@@ -167,16 +157,14 @@ inline Ending ending(const Sound& s)
     const std::size_t win = std::size_t(s.rate) * 30 / 1000, step = std::size_t(s.rate) / 100;
     const std::size_t last = std::size_t(s.rate) / 10;
     const std::size_t start = span.end > span.begin + last ? span.end - last : span.begin;
-    for (std::size_t at = start; at + win <= span.end; at += step)
-    {
+    for (std::size_t at = start; at + win <= span.end; at += step) {
         ++e.windows;
         const double low = bandEnergy(s.samples, at, at + win, s.rate, 70, 450);
         const double mid = bandEnergy(s.samples, at, at + win, s.rate, 450, 1200);
         const double high = bandEnergy(s.samples, at, at + win, s.rate, 1200, 5000);
         const bool open = mid > low;
         const bool sonorant = low + mid >= 0.5 * (low + mid + high);
-        if (open && sonorant)
-            ++e.vowelWindows;
+        if (open && sonorant) ++e.vowelWindows;
     }
     return e;
 }

@@ -167,7 +167,8 @@ inline void copyRect(const testsupport::Image& from, testsupport::Image& into, c
 {
     for (int y = r.y * factor; y < (r.y + r.height) * factor && y < into.height && y < from.height; ++y)
         for (int x = r.x * factor; x < (r.x + r.width) * factor && x < into.width && x < from.width; ++x)
-            for (int c = 0; c < 4; ++c) into.at(x, y)[c] = from.at(x, y)[c];
+            for (int c = 0; c < 4; ++c)
+                into.at(x, y)[c] = from.at(x, y)[c];
 }
 
 // The title menu's Play button grows and shrinks all the time.
@@ -182,8 +183,7 @@ inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refres
     const fs::path path = run.shot(refresh);
     if (path.empty()) return ::testing::AssertionFailure() << "no picture at or after refresh " << refresh;
     testsupport::Image image;
-    if (!testsupport::readPng(path.string(), image))
-        return ::testing::AssertionFailure() << "cannot read " << path;
+    if (!testsupport::readPng(path.string(), image)) return ::testing::AssertionFailure() << "cannot read " << path;
     const std::string goldenPath = testsupport::sourcePath("e2e/golden/" + golden);
     testsupport::Image expected;
     if (ignore.width > 0 && testsupport::readPng(goldenPath, expected)) copyRect(expected, image, ignore);

@@ -29,8 +29,8 @@ protected:
 // The pen held down at (x, y) from one refresh to another.
 std::string hold(int from, int to, int x, int y)
 {
-    return std::to_string(from) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(to) + " up\n";
+    return std::to_string(from) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" + std::to_string(to) +
+           " up\n";
 }
 
 // The hub's walking lesson: after the first pass of the line, Bront asks the

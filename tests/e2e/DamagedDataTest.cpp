@@ -89,7 +89,8 @@ void replaceMember(const fs::path& install, const std::string& path, const write
         writer::putU32(out, m.unpacked);
         offset += std::uint32_t(m.stored.size());
     }
-    for (const Member& m : members) writer::putBytes(out, m.stored);
+    for (const Member& m : members)
+        writer::putBytes(out, m.stored);
     writer::putU32(out, writer::crc32(out.data(), out.size()));
     writer::writeFile((install / "fs.arc").string(), out);
 }
@@ -106,7 +107,8 @@ std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 
@@ -212,7 +214,8 @@ TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
          [](const fs::path& install, ScriptedRun&) {
              std::mt19937 random(84);
              writer::Bytes bytes(300);
-             for (std::uint8_t& b : bytes) b = std::uint8_t(random());
+             for (std::uint8_t& b : bytes)
+                 b = std::uint8_t(random());
              writer::writeFile((install / "meta.inf").string(), bytes);
          },
          {"/meta.inf", "the usage log names product 0"},
@@ -245,7 +248,8 @@ TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
         run.run();
         ASSERT_EQ(0, run.result.status) << run.result.output;
         const std::vector<std::string> lines = linesOf(run.result.output);
-        for (const std::string& line : c.lines) EXPECT_EQ(1, count(lines, line)) << line << "\n" << run.result.output;
+        for (const std::string& line : c.lines)
+            EXPECT_EQ(1, count(lines, line)) << line << "\n" << run.result.output;
         EXPECT_EQ(std::string::npos, run.result.output.find("Missing:")) << run.result.output;
         EXPECT_FALSE(run.shot(run.frames).empty()) << "the last refresh was drawn";
         EXPECT_NE(-1, firstStart(run.audio(), c.sound)) << c.sound;

@@ -82,7 +82,10 @@ constexpr MachineDoor kMachineDoors[] = {
 // ActivityStart and one ActivityExit (left early) in free play mode, and the
 // hub's music again at the end. A test for each door, so that the runs share
 // the cores.
-void PrintTo(const MachineDoor& door, std::ostream* out) { *out << door.name; }
+void PrintTo(const MachineDoor& door, std::ostream* out)
+{
+    *out << door.name;
+}
 
 class HubDoorsMachine : public HubDoors, public ::testing::WithParamInterface<MachineDoor> {};
 
@@ -108,8 +111,7 @@ TEST_P(HubDoorsMachine, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
     const std::vector<std::string> usage = run.usage();
     const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");
     ASSERT_EQ(1u, starts.size()) << run.result.output;
-    EXPECT_NE(std::string::npos,
-              starts[0].find("\"activity\":\"" + std::string(door.activity) + "\",\"mode\":\"FP\""))
+    EXPECT_NE(std::string::npos, starts[0].find("\"activity\":\"" + std::string(door.activity) + "\",\"mode\":\"FP\""))
         << starts[0];
     const std::vector<std::string> exits = timelessRecords(usage, "ActivityExit");
     ASSERT_EQ(1u, exits.size());
@@ -127,7 +129,9 @@ TEST_P(HubDoorsMachine, EachMachinesDoorOpensItInFreePlayAndBackLeadsToTheHub)
 }
 
 INSTANTIATE_TEST_SUITE_P(Doors, HubDoorsMachine, ::testing::ValuesIn(kMachineDoors),
-                         [](const ::testing::TestParamInfo<MachineDoor>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MachineDoor>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 

@@ -35,7 +35,6 @@ constexpr int kHudBackX = 18, kHudBackY = 218;
 // Bront on the hub's first screen, where the companion enters beside him.
 constexpr int kBrontX = 77, kBrontY = 195;
 
-
 } // namespace
 
 namespace {

@@ -42,10 +42,7 @@ int distanceFromWhite(const CTexturePNG& png)
 
 class TitleRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = m_folder.path();
-    }
+    void SetUp() override { m_dir = m_folder.path(); }
 
     testsupport::TempDir m_folder{"glyphmill-e2e"};
     fs::path m_dir;
@@ -56,8 +53,8 @@ TEST_F(TitleRun, StartsFadesInFromWhiteSavesAndExits)
     const int frames = 300;
     const int kEvery = 5; // a picture every fifth refresh keeps the run short
     const HostRun run = runAppHost({"--headless", "--frames", std::to_string(frames), "--data-dir", m_dir / "data",
-                                "--usage-log", m_dir / "usage.log", "--screenshot-every", std::to_string(kEvery), "--screenshot-dir",
-                                m_dir / "shots"});
+                                    "--usage-log", m_dir / "usage.log", "--screenshot-every", std::to_string(kEvery),
+                                    "--screenshot-dir", m_dir / "shots"});
     ASSERT_EQ(0, run.status) << run.output; // the sanitizers fail the run on a leak
 
     // Start-up in order.
@@ -168,7 +165,9 @@ TEST_F(TitleRun, AFreshRecordStartsAtTheLevelsOfTheProfilesGrade)
         const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_EQ(file.size(), 1332u);
         const unsigned char* slot = file.data() + 1024;
-        auto u32 = [slot](int at) { return int(slot[at] | slot[at + 1] << 8 | slot[at + 2] << 16 | slot[at + 3] << 24); };
+        auto u32 = [slot](int at) {
+            return int(slot[at] | slot[at + 1] << 8 | slot[at + 2] << 16 | slot[at + 3] << 24);
+        };
         for (int m = 0; m < 4; ++m) {
             EXPECT_EQ(slot[36 * m + 32], c.freeplay) << "level of minigame " << m;
             EXPECT_EQ(u32(36 * m + 24), c.freeplay) << "starting level of minigame " << m;

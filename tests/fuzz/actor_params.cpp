@@ -3,9 +3,9 @@
 // (2), value length, value}. The actor reads its pivot, bounds, boxes and
 // sound-trigger texts, plays, steps, sounds its triggers and answers its boxes.
 
+#include "SpriteParamsInput.h"
 #include "dslib/core/RootObject.h"
 #include "game/foundation/GameActor2D.h"
-#include "SpriteParamsInput.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -23,22 +23,19 @@ namespace {
 
 // Serves named byte blocks as binary resources, each over an exactly sized
 // copy so that the sanitizer sees every read past the end.
-class MemoryFactory : public ResourceFactory
-{
+class MemoryFactory : public ResourceFactory {
 public:
     MemoryFactory() : ResourceFactory("Memory") {}
     void set(const std::string& name, const fuzz::Bytes& bytes)
     {
         auto copy = std::make_unique<std::uint8_t[]>(bytes.empty() ? 1 : bytes.size());
-        if (!bytes.empty())
-            std::memcpy(copy.get(), bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
         m_blocks[name] = {std::move(copy), bytes.size()};
     }
     ResourceRef<ResourceData, 0> create(const std::string& name) override
     {
         auto it = m_blocks.find(name);
-        if (it == m_blocks.end())
-            return {};
+        if (it == m_blocks.end()) return {};
         Ref<File> file(new RamFile(it->second.first.get(), static_cast<std::uint32_t>(it->second.second)));
         return ResourceRef<ResourceData, 0>(new BinaryResourceLoader(file, 4, -1));
     }
@@ -56,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ensureMemory();
     static ResourceManager manager;
     static MemoryFactory* factory = [] {
-        auto* made = new MemoryFactory();  // the manager owns its factories
+        auto* made = new MemoryFactory(); // the manager owns its factories
         manager.appendLoader(made);
         theDSLib->resourceManager = &manager;
         return made;
@@ -65,15 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager.clear();
     factory->set("/sprites/fuzz.anm", parts[0]);
     factory->set("/sprites/fuzz.img", parts[1]);
-    for (bool visibleBox : {false, true})
-    {
+    for (bool visibleBox : {false, true}) {
         BillBoardSprite s(ANIMSET, 0, visibleBox);
         volatile std::uint32_t sum = 0;
-        for (unsigned anim = 0; anim < s.getAnimationCount() && anim < 64; ++anim)
-        {
+        for (unsigned anim = 0; anim < s.getAnimationCount() && anim < 64; ++anim) {
             s.setAnimation(anim);
-            for (unsigned f = 0; f <= s.getFrameCount() && f < 256; ++f)
-            {
+            for (unsigned f = 0; f <= s.getFrameCount() && f < 256; ++f) {
                 s.setFrame(f);
                 sum = sum + s.getTriggerEvent() + static_cast<std::uint32_t>(s.getFrameDelay(f));
                 for (unsigned b = 0; b < s.getAttackBoxCount(); ++b)

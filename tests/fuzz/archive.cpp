@@ -22,23 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     archive.checkCRC();
     // The seeds' member names, then whatever hashes the index happens to hold
     // in its first words.
-    for (const char* name : {"/a", "/b", "/c/d", "/strings/GameStrings.st2", "/fonts/smallUI.fnt"})
-    {
+    for (const char* name : {"/a", "/b", "/c/d", "/strings/GameStrings.st2", "/fonts/smallUI.fnt"}) {
         const std::uint32_t hash = Archive::getFileHash(name);
-        if (!archive.has("", hash))
-            continue;
+        if (!archive.has("", hash)) continue;
         Ref<File> member = archive.get("", hash);
-        if (!member || !member->open(""))
-            continue;
+        if (!member || !member->open("")) continue;
         std::uint8_t buffer[256];
-        while (member->readRaw(buffer, sizeof buffer) == sizeof buffer)
-        {
+        while (member->readRaw(buffer, sizeof buffer) == sizeof buffer) {
         }
         member->setPosition(-8, File::kOriginEnd);
         member->readRaw(buffer, 16);
     }
-    if (NcrFile::isStaticBufferInUse())
-        std::abort();  // a member that is gone must give back the shared buffer
+    if (NcrFile::isStaticBufferInUse()) std::abort(); // a member that is gone must give back the shared buffer
     return 0;
 }
 

@@ -10,14 +10,12 @@ namespace fuzz_flc {
 namespace {
 
 // Plays on a clock of its own so that every update shows the next frame.
-class SteppedPlayer : public dslib::FLCPlayer
-{
+class SteppedPlayer : public dslib::FLCPlayer {
 public:
     SteppedPlayer() : FLCPlayer(0, nullptr) {}
     void playOut()
     {
-        for (int i = 0; i < 40 && isAnimPlaying(); ++i)
-        {
+        for (int i = 0; i < 40 && isAnimPlaying(); ++i) {
             clock += 1000000000ull / 10;
             update();
         }
@@ -38,14 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Bytes bytes(data, data + size);
     {
         SteppedPlayer player;
-        if (player.openFLC(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 1))
-            player.playOut();
+        if (player.openFLC(bytes.empty() ? nullptr : bytes.data(), bytes.size(), 1)) player.playOut();
     }
     fuzz::serveRamFile("/fuzz.flc", data, size);
     {
         SteppedPlayer player;
-        if (player.openFLC(std::string("/fuzz.flc"), 1))
-            player.playOut();
+        if (player.openFLC(std::string("/fuzz.flc"), 1)) player.playOut();
     }
     return 0;
 }

@@ -15,8 +15,7 @@ using dslib::FontOverlay;
 
 namespace {
 
-class CountingOverlay : public FontOverlay
-{
+class CountingOverlay : public FontOverlay {
 public:
     explicit CountingOverlay(FontRef font) : FontOverlay(font) {}
     void setupResources() override {}
@@ -42,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const fuzz::Bytes& layout = parts[1];
     CountingOverlay overlay(testsupport::binaryResource(fontBytes));
-    if (!overlay.hasFont())
-        return 0;
+    if (!overlay.hasFont()) return 0;
     overlay.flags = layout.size() > 0 ? static_cast<std::uint8_t>(layout[0] & 0x3F) : 0;
     overlay.boxWidth = layout.size() > 1 ? layout[1] % 64 - 4 : 320;
     overlay.boxHeight = layout.size() > 1 ? layout[1] / 4 - 4 : 240;

@@ -19,13 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const game::ImageInfoTable table(game::ImageInfoTableID::PINWHIRL);
     for (std::uint32_t k = 0; k <= game::ImageInfoTable::kLetters; ++k) {
         const std::uint32_t n = table.getNumImages(k);
-        if (n > game::ImageInfoTable::kMaxImages)
-            std::abort();
+        if (n > game::ImageInfoTable::kMaxImages) std::abort();
         for (std::uint32_t i = 0; i <= n; ++i)
             if (const char* name = table.getImage(k, i); name && std::strlen(name) >= size)
                 std::abort(); // a name longer than the file
-        if ((table.getRandomImage(k) == nullptr) != (n == 0))
-            std::abort();
+        if ((table.getRandomImage(k) == nullptr) != (n == 0)) std::abort();
     }
     return 0;
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     platform::InputScript script;
     std::string error;
-    if (!script.Parse(text, "fuzz", error))
-        return 0;
+    if (!script.Parse(text, "fuzz", error)) return 0;
     // Only the frames that hold events, so that a script far in the future
     // costs nothing.
     std::vector<U64> frames;

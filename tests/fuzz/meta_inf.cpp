@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string raw(reinterpret_cast<const char*>(data), size);
     for (const std::string& s : {std::string(meta.GetPartNumber().raw()), std::string(meta.GetName().raw()),
                                  std::string(meta.GetPackageVersion().raw()), raw})
-        if (!fuzz::isValidUtf8(platform::JsonString(s)))
-            std::abort();
+        if (!fuzz::isValidUtf8(platform::JsonString(s))) std::abort();
     return 0;
 }
 

@@ -25,10 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& vertices = mesh.getVertices();
     for (const dslib::NavMeshFace* f : mesh.getFaces())
         for (std::uint16_t i : f->vertexIndices)
-            if (i >= vertices.size())
-                std::abort(); // a face naming a vertex that is not there
-    if (vertices.empty())
-        return 0;
+            if (i >= vertices.size()) std::abort(); // a face naming a vertex that is not there
+    if (vertices.empty()) return 0;
     const dslib::basic_uVector<int> a = vertices.front();
     const dslib::basic_uVector<int> b = vertices[vertices.size() / 2];
     mesh.faceContainingPoint(a);
@@ -41,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     delete paths;
     delete jumps;
     Owner owner, other;
-    mesh.createCollisionCircle(&owner, a, X<int, 12u>::fromRaw(4096), 8192)->setDirection(static_cast<unsigned short>(size));
+    mesh.createCollisionCircle(&owner, a, X<int, 12u>::fromRaw(4096), 8192)
+        ->setDirection(static_cast<unsigned short>(size));
     mesh.createCollisionCircle(&other, b, X<int, 12u>::fromRaw(4096), 0);
     mesh.checkCollisions();
     mesh.checkAvoidance();

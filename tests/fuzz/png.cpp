@@ -18,15 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sized && (width == 0 || height == 0 || width > std::uint32_t(CTexturePNG::kMaxSide) ||
                   height > std::uint32_t(CTexturePNG::kMaxSide)))
         std::abort();
-    for (bool flip : {false, true})
-    {
+    for (bool flip : {false, true}) {
         CTexturePNG picture(bytes.empty() ? nullptr : bytes.data(), bytes.size(), flip);
-        if (!picture.IsValid())
-            continue;
+        if (!picture.IsValid()) continue;
         const std::size_t expected =
             std::size_t(picture.GetWidth()) * picture.GetHeight() * std::size_t(picture.GetBytesPerPixel());
-        if (expected == 0 || picture.GetDataSize() != expected)
-            std::abort();
+        if (expected == 0 || picture.GetDataSize() != expected) std::abort();
         if (!sized || width != std::uint32_t(picture.GetWidth()) || height != std::uint32_t(picture.GetHeight()))
             std::abort();
     }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Profile again;
     if (!again.Parse(written, "written", error) || again.Format() != written || again.cyoRepeat != profile.cyoRepeat ||
         again.hasCyo != profile.hasCyo)
-        std::abort();  // the write-back lost or changed something
+        std::abort(); // the write-back lost or changed something
     return 0;
 }
 

@@ -21,8 +21,7 @@ void readAll(dslib::RdtResourceFactory& factory, std::uint32_t offset)
     dslib::ResourceRef<dslib::SpriteResourceData, 1> sprite(
         new dslib::RdtPltSpriteResourceLoader(&factory, factory.getFile().get(), offset));
     dslib::SpriteResourceData* s = sprite.get();
-    if (!s)
-        return;
+    if (!s) return;
     volatile std::uint8_t sink = 0;
     for (unsigned i = 0; i < s->getFrameCount(); ++i) {
         const dslib::SpriteResourceData::FrameInfo* f = s->getFrame(i);
@@ -32,18 +31,15 @@ void readAll(dslib::RdtResourceFactory& factory, std::uint32_t offset)
     if (const dslib::PltResourceData* palette = s->getPalette())
         for (std::uint32_t k = 0; palette->getColours() && k < palette->getLength(); ++k)
             sink = std::uint8_t(sink + palette->getColours()[k]);
-    if (dslib::ParamsResourceData* params = s->getParams())
-        params->find("label", 0, 0);
+    if (dslib::ParamsResourceData* params = s->getParams()) params->find("label", 0, 0);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (dslib::Memory::getHeapCount() == 0)
-        dslib::Memory::init(false);
-    if (size > (1u << 20))
-        return 0;
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
+    if (size > (1u << 20)) return 0;
     dslib::FileMan files;
     dslib::FileMan* const previous = theDSLib->fileMan;
     theDSLib->fileMan = &files;

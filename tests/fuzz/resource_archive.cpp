@@ -20,14 +20,12 @@ namespace {
 
 void useSprite(SpriteResourceData& sprite)
 {
-    for (unsigned i = 0; i < sprite.getFrameCount() && i < 16; ++i)
-    {
+    for (unsigned i = 0; i < sprite.getFrameCount() && i < 16; ++i) {
         std::unique_ptr<std::uint8_t[]> image(sprite.getDecompressedData(i));
         (void)sprite.getSize(i);
         (void)sprite.getDataOffset(i);
     }
-    if (ParamsResourceData* params = sprite.getParams())
-        params->find("label", 0, 0);
+    if (ParamsResourceData* params = sprite.getParams()) params->find("label", 0, 0);
 }
 
 } // namespace
@@ -40,12 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RdtResourceFactory factory("/fuzz.rdt");
     std::vector<std::string> names;
     factory.getResourceList(names);
-    if (names.size() > 64)
-        names.resize(64);
+    if (names.size() > 64) names.resize(64);
     for (const char* extra : {"sprites/a", "sprites/zz", "fx"})
         names.push_back(extra);
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         const std::string path = name.empty() || name[0] != '/' ? "/" + name : name;
         factory.findResource(path.c_str(), static_cast<std::uint32_t>(path.size()));
         ResourceRef<ResourceData, 1> r(factory.create(path).getLoader());

@@ -75,7 +75,10 @@ const Op kOps[] = {
         case 8: s.setFindPinwhirlMachine(); break;
         case 9: s.setFindStrokebyMachine(); break;
         case 10: s.setFindThumpwickMachine(); break;
-        default: s.setEndCutsceneComplete(); s.setAlphabetBookTutorialComplete(); break;
+        default:
+            s.setEndCutsceneComplete();
+            s.setAlphabetBookTutorialComplete();
+            break;
         }
     },
     [](Save& s, unsigned a, unsigned) {
@@ -107,10 +110,11 @@ unsigned readAll(const Save& s)
         const LetterStatusContainer asked = s.GetCopyOfLettersAskedAlready(m);
         sum += asked.word(0) ^ asked.word(1);
     }
-    for (unsigned b = 0; b < 34; ++b) sum += s.badgeIsLocked(b) + s.badgeIsToBeDisplayed(b) + s.getNumBadgesUnlocked(b);
+    for (unsigned b = 0; b < 34; ++b)
+        sum += s.badgeIsLocked(b) + s.badgeIsToBeDisplayed(b) + s.getNumBadgesUnlocked(b);
     sum += s.getNumBadgesToDisplay() + s.getCopyOfWordsAskedAlready() + s.getAssemblyLineLevel() +
-           s.getOriginalAssemblyLineLevel() + s.getCurAssemblyLineLetterIdx() + s.getMeterPoints() +
-           s.getMeterLevel() + s.getNumTimesLeveledUp() + s.getIsMeterFull();
+           s.getOriginalAssemblyLineLevel() + s.getCurAssemblyLineLetterIdx() + s.getMeterPoints() + s.getMeterLevel() +
+           s.getNumTimesLeveledUp() + s.getIsMeterFull();
     return sum;
 }
 
@@ -121,7 +125,8 @@ void writeSave(const std::string& path, const std::uint8_t* record)
     const std::uint32_t words[3] = {Save::MAGIC, Save::VERSION,
                                     MATH_CalcCRC32(dslib::Math::g_crc32Table, record, sizeof(save::Slot))};
     for (int w = 0; w < 3; ++w)
-        for (int b = 0; b < 4; ++b) file[4 * w + b] = std::uint8_t(words[w] >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            file[4 * w + b] = std::uint8_t(words[w] >> (8 * b));
     std::memcpy(file.data() + 1024, record, sizeof(save::Slot));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));

@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     save::Save save;
-    if (save.loadGame())
-    {
+    if (save.loadGame()) {
         save.getCurrentSlot()->meterPoints ^= 1;
         save.immediateSave();
         save::Save again;

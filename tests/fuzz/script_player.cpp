@@ -57,16 +57,13 @@ std::vector<std::uint8_t> generate(Reader& in)
     // Command 0 ends a program; the others are random.
     put(body, dslib::OP_END);
     put(body, 0), put(body, 0), put(body, 0);
-    for (std::uint32_t c = 1; c < commands; ++c)
-    {
+    for (std::uint32_t c = 1; c < commands; ++c) {
         const std::uint32_t opcode = in.byte() % 72;
         put(body, opcode);
         const dslib::ScriptLayout layout = dslib::scriptLayout(opcode);
-        for (dslib::ScriptArg kind : layout.word)
-        {
+        for (dslib::ScriptArg kind : layout.word) {
             const std::uint32_t v = in.byte();
-            switch (kind)
-            {
+            switch (kind) {
             case dslib::ScriptArg::Expr: put(body, v % commands); break;
             case dslib::ScriptArg::Name: put(body, v % 2 ? 2 : 0); break;
             case dslib::ScriptArg::Program: put(body, v % programs); break;
@@ -77,11 +74,9 @@ std::vector<std::uint8_t> generate(Reader& in)
         }
     }
     std::uint32_t entries = 0;
-    for (auto& list : lists)
-    {
+    for (auto& list : lists) {
         const std::uint32_t length = in.byte() % 12;
-        for (std::uint32_t e = 0; e < length; ++e)
-        {
+        for (std::uint32_t e = 0; e < length; ++e) {
             const std::uint32_t v = in.byte();
             list.push_back(v == 255 ? dslib::ScriptData::NO_COMMAND : v % commands);
         }
@@ -92,8 +87,7 @@ std::vector<std::uint8_t> generate(Reader& in)
     put(out, commands), put(out, programs), put(out, entries), put(out, events), put(out, sizeof strings);
     out.insert(out.end(), body.begin(), body.end());
     std::uint32_t first = 0;
-    for (const auto& list : lists)
-    {
+    for (const auto& list : lists) {
         put(out, first), put(out, static_cast<std::uint32_t>(list.size()));
         first += static_cast<std::uint32_t>(list.size());
     }
@@ -109,23 +103,19 @@ std::vector<std::uint8_t> generate(Reader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     Reader in{data + 1, size - 1};
     std::vector<std::uint8_t> file = (data[0] & 1) ? generate(in) : std::vector<std::uint8_t>(data + 1, data + size);
     auto script = dslib::ScriptData::load(file.data(), file.size());
-    if (!script)
-        return 0;
+    if (!script) return 0;
     dslib::SpriteObject target;
     target.adoptSprite(new FuzzSprite);
     dslib::Input input;
-    for (unsigned p = 0; p < script->programCount(); ++p)
-    {
+    for (unsigned p = 0; p < script->programCount(); ++p) {
         dslib::SpriteObjectScript player(script->program(p));
         input.subscribe(&player);
         player.setRandomSeed(size);
-        for (int frame = 0; frame < 32 && player.isRunning(); ++frame)
-        {
+        for (int frame = 0; frame < 32 && player.isRunning(); ++frame) {
             dslib::InputEvent event;
             event.keys = static_cast<std::uint16_t>(frame * 7);
             event.touching = static_cast<std::uint8_t>(frame & 1);

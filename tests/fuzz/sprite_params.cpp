@@ -3,9 +3,9 @@
 // value length, value}. The object reads its parameters and sound triggers,
 // steps its animation and answers its boxes.
 
+#include "SpriteParamsInput.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "SpriteParamsInput.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::NewSpriteObject::ms_pSFXTableFunc = [](const std::string& name) { return name.size() < 3 ? -1 : 7; };
     dslib::RootObject::ms_frameTime = 3;
     {
-        dslib::NewSpriteObject o(testsupport::makeSprite(in.frames, in.params), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
+        dslib::NewSpriteObject o(testsupport::makeSprite(in.frames, in.params), dslib::NewSpriteObject::TYPE_BILLBOARD,
+                                 true);
         o.loadSFXParams();
         o.playAnimUsingDefaults(false);
         for (int i = 0; i < 8; ++i) {

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dslib::Json::JsonReader reader;
     dslib::Json::JsonValue item;
     const char* text = reinterpret_cast<const char*>(data);
-    if (!reader.parse(text, text + size, item))
-        return 0;
+    if (!reader.parse(text, text + size, item)) return 0;
     dslib::NewPanel parent(0, "", false);
     {
         dslib::NewButton button(0, "", false);

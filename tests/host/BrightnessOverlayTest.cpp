@@ -34,13 +34,12 @@ TEST_F(BrightnessOverlayTest, LevelsTable)
         int expectedChannel; // every colour channel of every pixel
         bool blended;
     } cases[] = {
-        {0, 128, false},   // no quad
-        {-8, 64, true},    // black at 0.5
-        {8, 192, true},    // white at 0.5
-        {13, 232, true},   // white at 0.8125
-        {14, 255, false},  // opaque white
-        {16, 255, false},
-        {-14, 0, false},   // opaque black
+        {0, 128, false},                   // no quad
+        {-8, 64, true},                    // black at 0.5
+        {8, 192, true},                    // white at 0.5
+        {13, 232, true},                   // white at 0.8125
+        {14, 255, false},                  // opaque white
+        {16, 255, false}, {-14, 0, false}, // opaque black
         {-16, 0, false},
     };
     for (const Case& c : cases) {
@@ -61,7 +60,8 @@ TEST_F(BrightnessOverlayTest, LevelsTable)
         }
         GLfloat colour[4];
         glGetFloatv(GL_CURRENT_COLOR, colour);
-        for (float v : colour) EXPECT_FLOAT_EQ(1.0f, v) << "the current colour is reset after level " << c.level;
+        for (float v : colour)
+            EXPECT_FLOAT_EQ(1.0f, v) << "the current colour is reset after level " << c.level;
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include "NitroMain.h"
 #include "SmallUIFont.h"
+#include "app/PlatformHost.h"
 #include "dslib/render/FontFile.h"
 #include "dslib/render/FontOverlay.h"
-#include "app/PlatformHost.h"
 
 namespace engine_startup_test {
 

@@ -28,7 +28,8 @@ protected:
     {
         FramePacer pacer;
         pacer.enter();
-        for (int i = 0; i < FramePacer::kWarmUpCalls; ++i) pacer.next();
+        for (int i = 0; i < FramePacer::kWarmUpCalls; ++i)
+            pacer.next();
         s_now.tv_sec += 1;
         EXPECT_EQ(FramePacer::Run, pacer.next());
         return pacer;
@@ -61,9 +62,9 @@ TEST_F(FramePacerTest, PacingTable)
 {
     struct Case {
         const char* what;
-        long lastNanos;    // the last frame ran at 100 s + this
-        long nowSeconds;   // the call comes at this second ...
-        long nowNanos;     // ... and nanosecond
+        long lastNanos;  // the last frame ran at 100 s + this
+        long nowSeconds; // the call comes at this second ...
+        long nowNanos;   // ... and nanosecond
         FramePacer::Step expected;
     } cases[] = {
         {"same instant", 500000000, 100, 500000000, FramePacer::Skip},

@@ -31,7 +31,8 @@ std::vector<Sample> held(int x, int y, int phase)
 std::vector<Sample> drainTouchStack()
 {
     std::vector<Sample> out;
-    for (int i = 0; i < g_touchStackDepth; ++i) out.push_back({g_touchStack[i][0], g_touchStack[i][1], g_touchStack[i][2]});
+    for (int i = 0; i < g_touchStackDepth; ++i)
+        out.push_back({g_touchStack[i][0], g_touchStack[i][1], g_touchStack[i][2]});
     g_touchStackDepth = 0;
     return out;
 }
@@ -65,10 +66,8 @@ TEST_F(TouchPumpTest, RecordsBecomeSamplesWithNegativeCoordinatesClamped)
         int x, y;
         Sample expected;
     } cases[] = {
-        {true, 10, 20, {10, 20, 0}},
-        {true, -5, 30, {0, 30, 0}},
-        {true, 40, -1, {40, 0, 0}},
-        {true, 400, 300, {400, 300, 0}}, // beyond the screen passes unchanged
+        {true, 10, 20, {10, 20, 0}}, {true, -5, 30, {0, 30, 0}},
+        {true, 40, -1, {40, 0, 0}},  {true, 400, 300, {400, 300, 0}}, // beyond the screen passes unchanged
         {false, -7, -8, {0, 0, 3}},
     };
     for (const Case& c : cases) {
@@ -81,7 +80,8 @@ TEST_F(TouchPumpTest, HeldPenIsSentEveryFrameUntilReleased)
 {
     platform::PostTouch(true, 50, 60);
     EXPECT_EQ(held(50, 60, 0), frame());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(held(50, 60, 0), frame()) << "held frame " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(held(50, 60, 0), frame()) << "held frame " << i;
     platform::PostTouch(false, 50, 60);
     EXPECT_EQ(held(50, 60, 3), frame());
     EXPECT_TRUE(frame().empty()) << "nothing after the release";

@@ -42,8 +42,7 @@ constexpr int kSkipped = 77;
 int runAllTests()
 {
     const int result = RUN_ALL_TESTS();
-    if (result == 0 && testing::UnitTest::GetInstance()->skipped_test_count() > 0)
-        return kSkipped;
+    if (result == 0 && testing::UnitTest::GetInstance()->skipped_test_count() > 0) return kSkipped;
     return result;
 }
 
@@ -90,8 +89,7 @@ bool matchesAny(std::string_view patterns, std::string_view name)
 {
     while (!patterns.empty()) {
         const size_t colon = patterns.find(':');
-        if (matchesPattern(patterns.substr(0, colon), name))
-            return true;
+        if (matchesPattern(patterns.substr(0, colon), name)) return true;
         patterns = colon == std::string_view::npos ? std::string_view() : patterns.substr(colon + 1);
     }
     return false;
@@ -129,8 +127,7 @@ int runIsolated()
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const testing::TestInfo& info = *suite.GetTestInfo(j);
             const std::string name = std::string(info.test_suite_name()) + "." + info.name();
-            if (selected(filter, name) && counted++ % total == index)
-                names.push_back(name);
+            if (selected(filter, name) && counted++ % total == index) names.push_back(name);
         }
     }
 
@@ -153,8 +150,7 @@ int runIsolated()
             GTEST_FLAG_SET(filter, name);
             GTEST_FLAG_SET(brief, true);
             const int result = runAllTests();
-            if (result == kSkipped)
-                printSkipReasons();
+            if (result == kSkipped) printSkipReasons();
             std::exit(result);
         }
         int status = 0;
@@ -191,7 +187,6 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--isolated") == 0)
-            return runIsolated();
+        if (std::strcmp(argv[i], "--isolated") == 0) return runIsolated();
     return runAllTests();
 }

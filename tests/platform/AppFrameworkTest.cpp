@@ -24,7 +24,8 @@ public:
     void Suspend() override { m_log.push_back(m_name + ".Suspend"); }
     void Resume() override { m_log.push_back(m_name + ".Resume"); }
     void Enter(void* userData) override { m_log.push_back(m_name + ".Enter(" + (userData ? "data" : "null") + ")"); }
-    void Update(CGameStateHandler* handler) override {
+    void Update(CGameStateHandler* handler) override
+    {
         m_log.push_back(m_name + ".Update");
         EXPECT_NE(handler, nullptr);
     }
@@ -35,16 +36,17 @@ private:
     std::string m_name;
 };
 
-TEST(GameStateHandler, EntersARequestedStateBeforeItsFirstUpdate) {
+TEST(GameStateHandler, EntersARequestedStateBeforeItsFirstUpdate)
+{
     std::vector<std::string> log;
     Recorder a(log, "a"), b(log, "b");
     int data = 0;
     CGameStateHandler handler;
-    handler.Run();  // no state: nothing
+    handler.Run(); // no state: nothing
     handler.Request(&a, nullptr);
     handler.Run();
     handler.Run();
-    handler.Request(&a, &data);  // already on top: nothing
+    handler.Request(&a, &data); // already on top: nothing
     handler.SuspendCurrent();
     handler.ResumeCurrent();
     handler.Request(&b, &data);
@@ -54,7 +56,8 @@ TEST(GameStateHandler, EntersARequestedStateBeforeItsFirstUpdate) {
                                              "b.Enter(data)", "b.Update"}));
 }
 
-TEST(DebugChannel, WritesTextAtOrBelowItsLevel) {
+TEST(DebugChannel, WritesTextAtOrBelowItsLevel)
+{
     Corvane::Halvex::CDebugKSV debug(1024);
     debug.SetDebugLevel(4);
     testing::internal::CaptureStderr();

@@ -18,14 +18,17 @@ using platformtest::writeFile;
 
 namespace {
 
-int filesIn(const std::string& dir) {
+int filesIn(const std::string& dir)
+{
     int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++n;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        (void)e, ++n;
     return n;
 }
 
 // The close that does not wait for the disk replaces the file the same way.
-TEST(AtomicFile, CloseReplacesTheFileAndLeavesNoTemporary) {
+TEST(AtomicFile, CloseReplacesTheFileAndLeavesNoTemporary)
+{
     const struct {
         const char* name;
         int (*close)(std::FILE*);
@@ -46,7 +49,8 @@ TEST(AtomicFile, CloseReplacesTheFileAndLeavesNoTemporary) {
     }
 }
 
-TEST(AtomicFile, CreatesAMissingFile) {
+TEST(AtomicFile, CreatesAMissingFile)
+{
     TempDir dir;
     std::string path = dir / "gameData";
     std::FILE* f = fopenAtomic(path.c_str(), "w");
@@ -56,7 +60,8 @@ TEST(AtomicFile, CreatesAMissingFile) {
     EXPECT_EQ(readFile(path), " level=1\n");
 }
 
-TEST(AtomicFile, RefusesReadModesMissingFoldersAndFolders) {
+TEST(AtomicFile, RefusesReadModesMissingFoldersAndFolders)
+{
     TempDir dir;
     std::string path = dir / "x";
     EXPECT_EQ(fopenAtomic(path.c_str(), "rb"), nullptr);
@@ -67,7 +72,8 @@ TEST(AtomicFile, RefusesReadModesMissingFoldersAndFolders) {
     EXPECT_EQ(filesIn(dir.path()), 0);
 }
 
-TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
+TEST(AtomicFile, AFailedWriteKeepsTheOldFile)
+{
     TempDir dir;
     std::string path = dir / "SAVE.DAT";
     writeFile(path, "old contents");
@@ -90,7 +96,8 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(filesIn(dir.path()), 1) << "the temporary file is removed";
 }
 
-TEST(AtomicFile, AnAbandonedWriteKeepsTheOldFile) {
+TEST(AtomicFile, AnAbandonedWriteKeepsTheOldFile)
+{
     TempDir dir;
     std::string path = dir / "SAVE.DAT";
     writeFile(path, "old contents");
@@ -117,22 +124,27 @@ TEST(AtomicFile, AnAbandonedWriteKeepsTheOldFile) {
     EXPECT_EQ(filesIn(dir.path()), 1) << "the dead writer's temporary is gone";
 }
 
-TEST(AtomicFile, TheNextOpenRemovesOnlyStaleTemporariesOfTheSameTarget) {
+TEST(AtomicFile, TheNextOpenRemovesOnlyStaleTemporariesOfTheSameTarget)
+{
     TempDir dir;
     std::string path = dir / "SAVE.DAT";
     writeFile(path, "old");
     const char* stale[] = {"SAVE.DAT.tmpAbC123", "SAVE.DAT.tmp000000"};
     const char* kept[] = {"SAVE.DAT.tmpshort", "SAVE.DAT.tmpAbC1234", "OTHER.DAT.tmpAbC123", "SAVE.DAT.bak",
                           "xSAVE.DAT.tmpAbC123"};
-    for (const char* name : stale) writeFile(dir / name, "left by a killed writer");
-    for (const char* name : kept) writeFile(dir / name, "not ours");
+    for (const char* name : stale)
+        writeFile(dir / name, "left by a killed writer");
+    for (const char* name : kept)
+        writeFile(dir / name, "not ours");
     // A write still in progress in this process keeps its temporary.
     std::FILE* first = fopenAtomic(path.c_str(), "wb");
     ASSERT_NE(first, nullptr);
     std::FILE* second = fopenAtomic(path.c_str(), "wb");
     ASSERT_NE(second, nullptr);
-    for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    for (const char* name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const char* name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     std::fputs("first", first);
     EXPECT_EQ(fcloseAtomic(first), 0) << "its temporary survived the second open";
     EXPECT_EQ(readFile(path), "first");
@@ -142,7 +154,8 @@ TEST(AtomicFile, TheNextOpenRemovesOnlyStaleTemporariesOfTheSameTarget) {
     EXPECT_EQ(filesIn(dir.path()), 1 + int(std::size(kept)));
 }
 
-TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile) {
+TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
+{
     TempDir dir;
     std::string path = dir / "p";
     writeFile(path, "a");

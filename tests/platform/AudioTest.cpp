@@ -29,7 +29,8 @@ namespace {
 class Completions : public IEventListener {
 public:
     Completions() : IEventListener(kTypes) {}
-    tEventStatus Notify(const IEventMessage& message) override {
+    tEventStatus Notify(const IEventMessage& message) override
+    {
         if (auto* m = dynamic_cast<const CAudioEventMessage*>(&message)) received.push_back(m->audioMsgData);
         return kEventStatusOK;
     }
@@ -42,7 +43,8 @@ private:
 class Audio : public platformtest::PlatformTest {
 protected:
     std::string tone(const std::string& name, double seconds, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                     int rate = 22050) {
+                     int rate = 22050)
+    {
         std::string path = m_dir / name;
         EXPECT_TRUE(platformtest::writeTone(path, seconds, format, rate));
         return path;
@@ -50,7 +52,8 @@ protected:
     std::vector<std::string> audioLog() { return readLines(m_dir / "data/audio.log"); }
 };
 
-TEST_F(Audio, ASoundPlaysForItsLengthThenACompletionFollows) {
+TEST_F(Audio, ASoundPlaysForItsLengthThenACompletionFollows)
+{
     struct Case {
         const char* name;
         int format;
@@ -75,7 +78,8 @@ TEST_F(Audio, ASoundPlaysForItsLengthThenACompletionFollows) {
     }
 }
 
-TEST_F(Audio, EveryStartStopAndEndIsLoggedAsJson) {
+TEST_F(Audio, EveryStartStopAndEndIsLoggedAsJson)
+{
     std::string path = tone("b.wav", 1.0);
     CAudioKSV audio;
     tAudioID once = audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0);
@@ -92,27 +96,32 @@ TEST_F(Audio, EveryStartStopAndEndIsLoggedAsJson) {
                           "\",\"volume\":100,\"priority\":255,\"pan\":0,\"loop\":false,\"length\":1.000}");
     EXPECT_NE(log[1].find("\"event\":\"start\",\"id\":" + std::to_string(loop)), std::string::npos);
     EXPECT_NE(log[1].find("\"volume\":60,\"priority\":224,\"pan\":0,\"loop\":true"), std::string::npos) << log[1];
-    EXPECT_EQ(log[2], "{\"time\":5.000,\"event\":\"end\",\"id\":" + std::to_string(once) + ",\"path\":\"" + path + "\"}");
-    EXPECT_EQ(log[3], "{\"time\":5.000,\"event\":\"stop\",\"id\":" + std::to_string(loop) + ",\"path\":\"" + path + "\"}");
+    EXPECT_EQ(log[2],
+              "{\"time\":5.000,\"event\":\"end\",\"id\":" + std::to_string(once) + ",\"path\":\"" + path + "\"}");
+    EXPECT_EQ(log[3],
+              "{\"time\":5.000,\"event\":\"stop\",\"id\":" + std::to_string(loop) + ",\"path\":\"" + path + "\"}");
 }
 
-TEST_F(Audio, MissingOrUndecodableFilesAreRefusedWithMinusOne) {
+TEST_F(Audio, MissingOrUndecodableFilesAreRefusedWithMinusOne)
+{
     writeFile(m_dir / "noise.wav", std::string(3000, '\x5a'));
     writeFile(m_dir / "empty.ogg", "");
     std::string good = tone("good.wav", 0.2);
     std::string truncated = m_dir / "cut.wav";
     writeFile(truncated, platformtest::readFile(good).substr(0, 20));
     CAudioKSV audio;
-    for (std::string path : {std::string(""), m_dir / "missing.wav", m_dir / "noise.wav", m_dir / "empty.ogg",
-                             truncated, m_dir.str()}) {
+    for (std::string path :
+         {std::string(""), m_dir / "missing.wav", m_dir / "noise.wav", m_dir / "empty.ogg", truncated, m_dir.str()}) {
         EXPECT_EQ(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), kNoAudioID) << path;
     }
     std::vector<std::string> log = audioLog();
     ASSERT_EQ(log.size(), 6u);
-    for (const std::string& l : log) EXPECT_NE(l.find("\"event\":\"refused\""), std::string::npos) << l;
+    for (const std::string& l : log)
+        EXPECT_NE(l.find("\"event\":\"refused\""), std::string::npos) << l;
 }
 
-TEST_F(Audio, AKnownFileStartsWithoutBeingProbedAgainUntilItChanges) {
+TEST_F(Audio, AKnownFileStartsWithoutBeingProbedAgainUntilItChanges)
+{
     std::string path = tone("known.wav", 0.5);
     const std::string original = platformtest::readFile(path);
     struct stat before {};
@@ -144,7 +153,8 @@ TEST_F(Audio, AKnownFileStartsWithoutBeingProbedAgainUntilItChanges) {
     EXPECT_NE(log.back().find("\"length\":1.500"), std::string::npos) << log.back();
 }
 
-TEST_F(Audio, StopAllEndsEverySoundWithItsCompletion) {
+TEST_F(Audio, StopAllEndsEverySoundWithItsCompletion)
+{
     std::string path = tone("c.wav", 2.0);
     Completions listener;
     CAudioKSV audio(&listener);
@@ -164,18 +174,20 @@ TEST_F(Audio, StopAllEndsEverySoundWithItsCompletion) {
     EXPECT_EQ(listener.received[1].payload, 3u);
 }
 
-TEST_F(Audio, ACompletionForADestroyedListenerIsDropped) {
+TEST_F(Audio, ACompletionForADestroyedListenerIsDropped)
+{
     std::string path = tone("d.wav", 0.1);
     CAudioKSV audio;
     auto listener = std::make_unique<Completions>();
     ASSERT_GE(audio.StartAudio(path, 100, 255, 0, listener.get(), 0, 0), 0);
     advanceMs(200);
-    EXPECT_FALSE(audio.IsAudioPlaying());  // ends and queues the completion
+    EXPECT_FALSE(audio.IsAudioPlaying()); // ends and queues the completion
     listener.reset();
-    platform::PumpEvents();  // must not reach the destroyed listener
+    platform::PumpEvents(); // must not reach the destroyed listener
 }
 
-TEST_F(Audio, ACompletionWithoutListenerGoesToRegisteredListenersWhenAsked) {
+TEST_F(Audio, ACompletionWithoutListenerGoesToRegisteredListenersWhenAsked)
+{
     std::string path = tone("e.wav", 0.1);
     Completions registered;
     CEventKSV().RegisterEventListener(&registered, 0);
@@ -227,9 +239,12 @@ TEST_F(Audio, UnknownAbsurdOrOverclaimedLengthsAreMeasuredByDecoding)
         const char* name;
         std::int64_t ms;
         const char* length;
-    } cases[] = {{"appended.ogg", 500, "0.500"},          {"huge.flac", 500, "0.500"},
-                 {"slow.flac", 11025000, "11025.000"},     {"overclaimed.flac", 10, "0.010"},
-                 {"overclaimed-half.flac", 500, "0.500"}, {"tone.flac", 500, "0.500"},
+    } cases[] = {{"appended.ogg", 500, "0.500"},
+                 {"huge.flac", 500, "0.500"},
+                 {"slow.flac", 11025000, "11025.000"},
+                 {"overclaimed.flac", 10, "0.010"},
+                 {"overclaimed-half.flac", 500, "0.500"},
+                 {"tone.flac", 500, "0.500"},
                  {"tone.ogg", 500, "0.500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,11 +295,13 @@ TEST_F(Audio, ALongSoundLoopedManyTimesEndsNoSoonerThanItsPlays)
 // the table and one that logs 0.500 probed the file.
 class BuiltLengths : public Audio {
 protected:
-    std::string installed(const std::string& name, double seconds) {
+    std::string installed(const std::string& name, double seconds)
+    {
         std::filesystem::create_directories(std::filesystem::path(m_dir / ("install/audio/" + name)).parent_path());
         return tone("install/audio/" + name, seconds);
     }
-    soundlengths::Entry claim(const std::string& name, std::int64_t lengthNs) {
+    soundlengths::Entry claim(const std::string& name, std::int64_t lengthNs)
+    {
         struct stat st {};
         EXPECT_EQ(::stat((m_dir / ("install/audio/" + name)).c_str(), &st), 0) << name;
         soundlengths::Entry e;
@@ -296,7 +313,8 @@ protected:
         return e;
     }
     // Configures the platform again, which reads the table; answers its debug output.
-    std::string reconfigure(const std::string& table) {
+    std::string reconfigure(const std::string& table)
+    {
         writeFile(m_dir / "install/audio/sound-lengths.txt", table);
         std::FILE* debug = std::tmpfile();
         Corvane::Halvex::CDebugKSV::SetOutput(debug);
@@ -308,7 +326,8 @@ protected:
         std::fclose(debug);
         return text;
     }
-    std::string startedLength(const std::string& path) {
+    std::string startedLength(const std::string& path)
+    {
         CAudioKSV audio;
         EXPECT_GE(audio.StartAudio(path, 100, 255, 0, nullptr, 0, 0), 0) << path;
         const std::vector<std::string> log = audioLog();
@@ -318,11 +337,11 @@ protected:
     }
 };
 
-TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges) {
+TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges)
+{
     const std::string a = installed("a.wav", 0.5), uk = installed("en-gb/b.ogg", 0.5),
                       unlisted = installed("c.wav", 0.5);
-    EXPECT_EQ(reconfigure(soundlengths::TableText({claim("a.wav", 2000000000), claim("en-gb/b.ogg", 2000000000)})),
-              "");
+    EXPECT_EQ(reconfigure(soundlengths::TableText({claim("a.wav", 2000000000), claim("en-gb/b.ogg", 2000000000)})), "");
     EXPECT_EQ(startedLength(a), "2.000");
     EXPECT_EQ(startedLength(CSystemData::Instance()->FindAudio("a.wav").raw()), "2.000")
         << "listed under the path the title's audio finder makes";
@@ -342,7 +361,8 @@ TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges) {
     EXPECT_EQ(startedLength(uk), "0.750");
 }
 
-TEST_F(BuiltLengths, ADamagedTableIsIgnoredWithOneDebugLine) {
+TEST_F(BuiltLengths, ADamagedTableIsIgnoredWithOneDebugLine)
+{
     const std::string a = installed("a.wav", 0.5);
     const std::string good = soundlengths::TableText({claim("a.wav", 2000000000)});
     const std::string line = good.substr(good.find('\n') + 1);

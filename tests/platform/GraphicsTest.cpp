@@ -26,12 +26,14 @@ class Graphics : public platformtest::PlatformTest {};
 const tVect2 kSize{320 << 16, 240 << 16};
 const tColor kWhite{255, 255, 255, 255};
 
-std::vector<std::uint8_t> pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+std::vector<std::uint8_t> pixelAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y)
+{
     auto p = rgba.begin() + (std::ptrdiff_t(y) * width + x) * 4;
     return {p, p + 4};
 }
 
-void drawQuad(float x0, float y0, float x1, float y1, float r, float g, float b) {
+void drawQuad(float x0, float y0, float x1, float y1, float r, float g, float b)
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // y runs down the screen, as the title lays out its frame.
@@ -46,7 +48,8 @@ void drawQuad(float x0, float y0, float x1, float y1, float r, float g, float b)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-TEST_F(Graphics, InitGivesAnOpenGLES11ContextOfTheAskedSize) {
+TEST_F(Graphics, InitGivesAnOpenGLES11ContextOfTheAskedSize)
+{
     CGraphics2D* g = CGraphics2D::Instance();
     ASSERT_TRUE(g->init(kSize, kWhite, 2, 14));
     EXPECT_EQ(g->GetWidth(), 320);
@@ -58,7 +61,8 @@ TEST_F(Graphics, InitGivesAnOpenGLES11ContextOfTheAskedSize) {
     EXPECT_FALSE(g->IsReady());
 }
 
-TEST_F(Graphics, ClearUsesTheInitColourAndDrawingShowsInTheReadBack) {
+TEST_F(Graphics, ClearUsesTheInitColourAndDrawingShowsInTheReadBack)
+{
     CGraphics2D* g = CGraphics2D::Instance();
     ASSERT_TRUE(g->init(kSize, tColor{0, 0, 255, 255}, 2, 14));
     g->clearBuffer();
@@ -119,7 +123,8 @@ TEST_F(Graphics, APictureDecodesAtItsFirstDrawAndADamagedOneDrawsNothing)
     g->cleanup();
 }
 
-TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce) {
+TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce)
+{
     CGraphics2D* g = CGraphics2D::Instance();
     ASSERT_TRUE(g->init(kSize, kWhite, 2, 14));
     g->clearBuffer();
@@ -142,7 +147,8 @@ TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce) {
 }
 
 // The bytes the program's heap holds (the driver's included).
-std::size_t heapInUse() {
+std::size_t heapInUse()
+{
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
@@ -150,7 +156,8 @@ std::size_t heapInUse() {
 #endif
 }
 
-TEST_F(Graphics, ALongHeadlessRunKeepsAFlatHeap) {
+TEST_F(Graphics, ALongHeadlessRunKeepsAFlatHeap)
+{
     CGraphics2D* g = CGraphics2D::Instance();
     // A small frame keeps the run quick; the queue grows with the commands.
     ASSERT_TRUE(g->init(tVect2{64 << 16, 48 << 16}, kWhite, 2, 14));
@@ -160,9 +167,11 @@ TEST_F(Graphics, ALongHeadlessRunKeepsAFlatHeap) {
             drawQuad(float(q * 30 + i % 10), float(q * 20), float(q * 30 + 40), float(q * 20 + 40), 1, float(q) / 4, 0);
         g->swapBuffer();
     };
-    for (int i = 0; i < 200; ++i) frame(i);
+    for (int i = 0; i < 200; ++i)
+        frame(i);
     const std::size_t before = heapInUse();
-    for (int i = 0; i < 1800; ++i) frame(i);
+    for (int i = 0; i < 1800; ++i)
+        frame(i);
     const std::size_t after = heapInUse();
     // Queued, undrawn frames cost tens of kilobytes each.
     EXPECT_LT(after, before + (1u << 20)) << "heap grew from " << before << " to " << after << " bytes";
@@ -206,7 +215,8 @@ TEST_F(Graphics, OnADeviceScreenTheFrameIsTheWholeScreen)
     g->cleanup();
 }
 
-TEST_F(Graphics, RefusesAnEmptyFrameSize) {
+TEST_F(Graphics, RefusesAnEmptyFrameSize)
+{
     EXPECT_FALSE(CGraphics2D::Instance()->init(tVect2{0, 240 << 16}, kWhite, 2, 14));
     EXPECT_FALSE(CGraphics2D::Instance()->IsReady());
     // Calls without a context do nothing.

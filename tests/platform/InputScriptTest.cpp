@@ -17,7 +17,8 @@ namespace {
 
 class Input : public platformtest::PlatformTest {};
 
-TEST_F(Input, TheScriptFeedsTouchesAndButtonsInTheFramesItNames) {
+TEST_F(Input, TheScriptFeedsTouchesAndButtonsInTheFramesItNames)
+{
     InputScript script;
     std::string error;
     ASSERT_TRUE(script.Parse("# a tap and a drag\n"
@@ -58,24 +59,28 @@ TEST_F(Input, TheScriptFeedsTouchesAndButtonsInTheFramesItNames) {
         SCOPED_TRACE(f.frame);
         std::vector<InputScript::Event> events = script.Apply(f.frame);
         std::vector<K> kinds;
-        for (const auto& e : events) kinds.push_back(e.kind);
+        for (const auto& e : events)
+            kinds.push_back(e.kind);
         EXPECT_EQ(kinds, f.returned);
         std::vector<std::tuple<U16, S16, S16>> got;
-        for (const tTouchData& t : touches.GetQueue()) got.emplace_back(t.touchState ? 1 : 0, t.x, t.y);
+        for (const tTouchData& t : touches.GetQueue())
+            got.emplace_back(t.touchState ? 1 : 0, t.x, t.y);
         EXPECT_EQ(got, f.touches);
         std::vector<U32> states;
-        for (const tButtonData& b : buttons.GetQueue()) states.push_back(b.buttonState);
+        for (const tButtonData& b : buttons.GetQueue())
+            states.push_back(b.buttonState);
         EXPECT_EQ(states, f.buttons);
     }
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(CButtonKSV().GetButtonState(), 0u);
 }
 
-TEST_F(Input, EachQueueHasItsOwnCopyAndGetQueueEmptiesIt) {
+TEST_F(Input, EachQueueHasItsOwnCopyAndGetQueueEmptiesIt)
+{
     CTouchEventQueue a, b;
     CEventKSV().RegisterEventListener(&a, 0);
     CEventKSV().RegisterEventListener(&b, 0);
-    CEventKSV().RegisterEventListener(&b, 0);  // twice: still one copy
+    CEventKSV().RegisterEventListener(&b, 0); // twice: still one copy
     platform::PostTouch(true, 1, 2);
     EXPECT_EQ(a.GetQueue().size(), 1u);
     EXPECT_TRUE(a.GetQueue().empty());
@@ -87,12 +92,13 @@ TEST_F(Input, EachQueueHasItsOwnCopyAndGetQueueEmptiesIt) {
     {
         CTouchEventQueue gone;
         CEventKSV().RegisterEventListener(&gone, 0);
-    }  // a destroyed queue unregisters itself
+    } // a destroyed queue unregisters itself
     platform::PostTouch(true, 3, 4);
     EXPECT_EQ(b.GetQueue().size(), 1u);
 }
 
-TEST(InputScriptErrors, NameTheFileAndLine) {
+TEST(InputScriptErrors, NameTheFileAndLine)
+{
     struct Case {
         const char* text;
         const char* error;
@@ -120,12 +126,14 @@ TEST(InputScriptErrors, NameTheFileAndLine) {
 
 namespace {
 
-TEST(InputScriptErrors, RandomTextIsReadOrRefusedNeverCrashes) {
+TEST(InputScriptErrors, RandomTextIsReadOrRefusedNeverCrashes)
+{
     const std::string alphabet = "0123456789 -+x\n#downmoveupbuttonsahintsuspendresumequitnone\t\r\x01\xff";
     std::mt19937 rng(11);
     for (int round = 0; round < 3000; ++round) {
         std::string text(rng() % 80, ' ');
-        for (char& c : text) c = alphabet[rng() % alphabet.size()];
+        for (char& c : text)
+            c = alphabet[rng() % alphabet.size()];
         InputScript script;
         std::string error;
         if (script.Parse(text, "r", error)) {

@@ -15,22 +15,26 @@
 
 namespace platformtest {
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& text) {
+inline void writeFile(const std::string& path, const std::string& text)
+{
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-inline std::vector<std::string> readLines(const std::string& path) {
+inline std::vector<std::string> readLines(const std::string& path)
+{
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
     return lines;
 }
 
@@ -41,18 +45,21 @@ using TempDir = testsupport::TempDir;
 // and a test clock that only moves when told.
 class PlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(m_dir / "install");
         m_config.installDir = m_dir / "install";
         m_config.dataDir = m_dir / "data";
         platform::SetClock([this] { return m_now; });
         configure();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::Shutdown();
         platform::SetClock(nullptr);
     }
-    void configure() {
+    void configure()
+    {
         std::string error;
         ASSERT_TRUE(platform::Configure(m_config, error)) << error;
     }

@@ -25,14 +25,16 @@ namespace {
 
 class Profile : public platformtest::PlatformTest {
 protected:
-    void useProfile(const std::string& text) {
+    void useProfile(const std::string& text)
+    {
         m_config.profilePath = m_dir / "profile.txt";
         writeFile(m_config.profilePath, text);
         configure();
     }
 };
 
-TEST_F(Profile, AnAbsentFileGivesTheDefaults) {
+TEST_F(Profile, AnAbsentFileGivesTheDefaults)
+{
     PXM::CSystem system;
     EXPECT_EQ(system.GetCurrentPlayerID(), 1);
     EXPECT_EQ(system.GetLocale(), "en-us");
@@ -49,7 +51,8 @@ TEST_F(Profile, AnAbsentFileGivesTheDefaults) {
     EXPECT_FALSE(std::filesystem::exists(m_dir / "data/profile.txt")) << "reading writes nothing";
 }
 
-TEST_F(Profile, TheFileSetsPlayerLocaleGradeCheatsAndLists) {
+TEST_F(Profile, TheFileSetsPlayerLocaleGradeCheatsAndLists)
+{
     useProfile("# test player\n"
                "player = 3\nname = Ada\nlocale = en-gb\ngrade = 0\ngrade_range = -1 1\ncheats = on\n"
                "badge = 9\nbadge = 12\nmilestone = K.RF.1\n"
@@ -67,17 +70,17 @@ TEST_F(Profile, TheFileSetsPlayerLocaleGradeCheatsAndLists) {
     CPlayerProfile2(3).GetGradeRange(range);
     EXPECT_EQ(range.low, -1);
     EXPECT_EQ(range.high, 1);
-    EXPECT_EQ(PXM::CMicroDownloads().get(3),
-              (std::vector<Glib::ustring>{"/packs/one", m_dir / "data/packs/two"}));
+    EXPECT_EQ(PXM::CMicroDownloads().get(3), (std::vector<Glib::ustring>{"/packs/one", m_dir / "data/packs/two"}));
     EXPECT_TRUE(PXM::CMicroDownloads().get(2).empty()) << "another player has none";
     EXPECT_EQ(PXM::CPlayerProfile(2).GetBadges(), 0u);
 }
 
-TEST_F(Profile, BadgesAndMilestonesAreWrittenBackAndReadAgain) {
+TEST_F(Profile, BadgesAndMilestonesAreWrittenBackAndReadAgain)
+{
     useProfile("player = 2\ngrade = 1\nmilestone = M1\n");
     PXM::CPlayerProfile(2).AddBadge(10);
-    PXM::CPlayerProfile(2).AddBadge(10);  // once
-    PXM::CPlayerProfile(5).AddBadge(11);  // not the current player: ignored
+    PXM::CPlayerProfile(2).AddBadge(10); // once
+    PXM::CPlayerProfile(5).AddBadge(11); // not the current player: ignored
     CMilestones::Instance()->Add("M2");
     CMilestones::Instance()->Add("M1");
     CMilestones::Instance()->Remove("M1");
@@ -85,14 +88,15 @@ TEST_F(Profile, BadgesAndMilestonesAreWrittenBackAndReadAgain) {
     CMilestones::Instance()->Add("bad\ncode");
     EXPECT_EQ(CMilestones::Instance()->GetMatch({"M1", "M2", "M3"}), (std::vector<Glib::ustring>{"M2"}));
 
-    configure();  // a fresh start reads the file back
+    configure(); // a fresh start reads the file back
     EXPECT_EQ(PXM::CPlayerProfile(2).GetBadgeList(), (std::vector<U32>{10}));
     EXPECT_EQ(CMilestones::Instance()->Get(), (std::vector<Glib::ustring>{"M2"}));
     EXPECT_TRUE(CMilestones::Instance()->GetMatch({"M1"}).empty());
     EXPECT_EQ(PXM::CSystem().GetCurrentPlayerID(), 2);
 }
 
-TEST_F(Profile, CreateYourOwnItemsKeepTheirStatus) {
+TEST_F(Profile, CreateYourOwnItemsKeepTheirStatus)
+{
     useProfile("cyo_id = 77\ncyo_repeat = 2\ncyo_item = apple\ncyo_item = big cat 1\n");
     PXM::CCyo cyo(0);
     ASSERT_TRUE(cyo.IsLoaded());
@@ -109,7 +113,8 @@ TEST_F(Profile, CreateYourOwnItemsKeepTheirStatus) {
     EXPECT_EQ(PXM::CCyo(0).GetStatus(0), 1);
 }
 
-TEST_F(Profile, AnUnreadableLineIsNamedOnceByFileAndLineAndTheRestStillStarts) {
+TEST_F(Profile, AnUnreadableLineIsNamedOnceByFileAndLineAndTheRestStillStarts)
+{
     const std::string tail = "; the defaults stand for what could not be read, and the file is left as it is\n";
     struct Case {
         const char* text;
@@ -123,7 +128,8 @@ TEST_F(Profile, AnUnreadableLineIsNamedOnceByFileAndLineAndTheRestStillStarts) {
         {"colour = red\n", ":1: unknown key \"colour\""},
         {"badge = -3\n", ":1: badge must be a number"},
         {"milestone =\n", ":1: milestone must not be empty"},
-        {"grade = 99\nbadge = x\ncolour = red\n", ":1: grade must be a number from -2 to 12 (and 2 more unreadable lines)"},
+        {"grade = 99\nbadge = x\ncolour = red\n",
+         ":1: grade must be a number from -2 to 12 (and 2 more unreadable lines)"},
         // The file's bytes never reach the terminal raw.
         {"\x1b]0;owned\x07\x1b[2J\xc3\xa9\\ = 1\n", ":1: unknown key \"\\x1B]0;owned\\x07\\x1B[2J\\xC3\\xA9\\\\\""},
     };
@@ -141,10 +147,12 @@ TEST_F(Profile, AnUnreadableLineIsNamedOnceByFileAndLineAndTheRestStillStarts) {
     }
 }
 
-TEST_F(Profile, ADamagedFileGivesTheDefaultsForWhatCannotBeReadAndIsNeverWrittenOver) {
+TEST_F(Profile, ADamagedFileGivesTheDefaultsForWhatCannotBeReadAndIsNeverWrittenOver)
+{
     std::string noise(600, '\0');
     std::uint32_t seed = 7;
-    for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 23);
+    for (char& c : noise)
+        c = char((seed = seed * 1103515245u + 12345u) >> 23);
     struct Case {
         const char* name;
         std::string text;
@@ -175,7 +183,8 @@ TEST_F(Profile, ADamagedFileGivesTheDefaultsForWhatCannotBeReadAndIsNeverWritten
     }
 }
 
-TEST_F(Profile, FormatReadsBackToTheSameProfile) {
+TEST_F(Profile, FormatReadsBackToTheSameProfile)
+{
     platform::Profile p;
     std::string error;
     ASSERT_TRUE(p.Parse("player = 4\nname = Bo\nbadge = 1\ncyo_item = x y 0\n", "p", error)) << error;
@@ -185,7 +194,8 @@ TEST_F(Profile, FormatReadsBackToTheSameProfile) {
     EXPECT_EQ(q.cyoItems.at(0).value, "x y");
 }
 
-TEST_F(Profile, ARepeatCountWithoutACreateYourOwnSetSurvivesTheWriteBack) {
+TEST_F(Profile, ARepeatCountWithoutACreateYourOwnSetSurvivesTheWriteBack)
+{
     platform::Profile p;
     std::string error;
     ASSERT_TRUE(p.Parse("name = Bo\ncyo_repeat = 4\n", "p", error)) << error;
@@ -198,7 +208,8 @@ TEST_F(Profile, ARepeatCountWithoutACreateYourOwnSetSurvivesTheWriteBack) {
 
 class SystemData : public platformtest::PlatformTest {};
 
-TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders) {
+TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders)
+{
     CSystemData* sd = CSystemData::Instance();
     EXPECT_EQ(sd->GetCurrentTitlePath(), m_dir / "install/");
     Glib::ustring local = sd->GetLocalDataPath(sd->GetCurrentPlayerID(), sd->GetCurrentGamePackageID());
@@ -232,7 +243,8 @@ TEST_F(SystemData, PathsEndInASeparatorAndLookUpsSearchTheirFolders) {
 
 // A locale's own recordings come first (audio/en-gb/ on a UK device); other
 // names, other locales and a locale that is not a plain tag fall back to audio/.
-TEST_F(SystemData, AudioOfTheDevicesLocaleComesFirst) {
+TEST_F(SystemData, AudioOfTheDevicesLocaleComesFirst)
+{
     CSystemData* sd = CSystemData::Instance();
     std::filesystem::create_directories(m_dir / "install/audio/en-gb");
     writeFile(m_dir / "install/audio/a.ogg", "x");
@@ -260,7 +272,8 @@ TEST_F(SystemData, AudioOfTheDevicesLocaleComesFirst) {
     platform::CurrentProfile().locale = saved;
 }
 
-TEST_F(SystemData, TheDisplayReportsTheScreenSize) {
+TEST_F(SystemData, TheDisplayReportsTheScreenSize)
+{
     const Corvane::Halvex::tDisplayScreenStats* stats = Corvane::Halvex::CDisplayKSV().GetScreenStats(0);
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->height, 240);
@@ -268,7 +281,8 @@ TEST_F(SystemData, TheDisplayReportsTheScreenSize) {
     EXPECT_EQ(Corvane::Halvex::CDisplayKSV().GetScreenStats(1), nullptr);
 }
 
-TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder) {
+TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder)
+{
     struct Case {
         const char* text;
         bool valid;
@@ -299,12 +313,14 @@ TEST_F(SystemData, MetaInfoIsReadFromThePackageFolder) {
 
 namespace {
 
-TEST(ProfileText, RandomTextIsReadAsFarAsItCanBeAndWritesBackWhole) {
+TEST(ProfileText, RandomTextIsReadAsFarAsItCanBeAndWritesBackWhole)
+{
     const std::string alphabet = "= \n#-0123456789playergradecheatsonbadgemilestonecyo_itemrange\t\r\x80";
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
         std::string text(rng() % 100, ' ');
-        for (char& c : text) c = alphabet[rng() % alphabet.size()];
+        for (char& c : text)
+            c = alphabet[rng() % alphabet.size()];
         platform::Profile p;
         std::string error;
         if (!p.Parse(text, "r", error)) {

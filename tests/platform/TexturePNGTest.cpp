@@ -25,7 +25,8 @@ using testsupport::writeRawPng;
 namespace {
 
 // A PNG of the given libpng format with pixel (x, y) = x * 16 + y in every channel.
-std::vector<std::uint8_t> makePNG(int width, int height, png_uint_32 format) {
+std::vector<std::uint8_t> makePNG(int width, int height, png_uint_32 format)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -36,7 +37,8 @@ std::vector<std::uint8_t> makePNG(int width, int height, png_uint_32 format) {
     std::vector<std::uint8_t> pixels(std::size_t(width * height) * channels);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (std::size_t c = 0; c < channels; ++c) pixels[(std::size_t(y * width + x)) * channels + c] = std::uint8_t(x * 16 + y);
+            for (std::size_t c = 0; c < channels; ++c)
+                pixels[(std::size_t(y * width + x)) * channels + c] = std::uint8_t(x * 16 + y);
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
     std::vector<std::uint8_t> out(size);
@@ -45,7 +47,8 @@ std::vector<std::uint8_t> makePNG(int width, int height, png_uint_32 format) {
     return out;
 }
 
-TEST(TexturePNG, DecodesEachLayoutWithPackedRows) {
+TEST(TexturePNG, DecodesEachLayoutWithPackedRows)
+{
     struct Case {
         png_uint_32 format;
         int layout;
@@ -72,10 +75,12 @@ TEST(TexturePNG, DecodesEachLayoutWithPackedRows) {
     }
 }
 
-TEST(TexturePNG, ReadsFilesAndWritePNGRoundTrips) {
+TEST(TexturePNG, ReadsFilesAndWritePNGRoundTrips)
+{
     TempDir dir;
     std::vector<std::uint8_t> rgba(4 * 2 * 4);
-    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = std::uint8_t(i * 7);
     ASSERT_TRUE(WritePNG(dir / "p.png", 4, 2, rgba.data()));
     CTexturePNG png(dir / "p.png", false, true, true);
     ASSERT_TRUE(png.IsValid());
@@ -83,12 +88,13 @@ TEST(TexturePNG, ReadsFilesAndWritePNGRoundTrips) {
     EXPECT_EQ(std::vector<std::uint8_t>(png.GetData(), png.GetData() + png.GetDataSize()), rgba);
 }
 
-TEST(TexturePNG, MissingCorruptAndTruncatedPicturesAreRefused) {
+TEST(TexturePNG, MissingCorruptAndTruncatedPicturesAreRefused)
+{
     TempDir dir;
     std::vector<std::uint8_t> good = makePNG(16, 16, PNG_FORMAT_RGBA);
     std::string goodText(good.begin(), good.end());
     std::string badCrc = goodText;
-    badCrc[40] ^= 0x55;  // inside the image data
+    badCrc[40] ^= 0x55; // inside the image data
     writeFile(dir / "truncated.png", goodText.substr(0, goodText.size() / 2));
     writeFile(dir / "crc.png", badCrc);
     writeFile(dir / "text.png", "not a picture at all");
@@ -102,7 +108,8 @@ TEST(TexturePNG, MissingCorruptAndTruncatedPicturesAreRefused) {
     }
 }
 
-TEST(TexturePNG, GivesTheStoredSamplesWhateverTheGammaChunkSays) {
+TEST(TexturePNG, GivesTheStoredSamplesWhateverTheGammaChunkSays)
+{
     for (double gamma : {0.0, 1.0, 0.45455, 2.2}) {
         SCOPED_TRACE(gamma);
         RawPng p;
@@ -112,12 +119,15 @@ TEST(TexturePNG, GivesTheStoredSamplesWhateverTheGammaChunkSays) {
         CTexturePNG png(file.data(), file.size());
         ASSERT_TRUE(png.IsValid()) << png.GetError();
         EXPECT_EQ(png.GetFormat(), CTexturePNG::kFormatGrey);
-        EXPECT_EQ(std::vector<std::uint8_t>(png.GetData(), png.GetData() + 4), (std::vector<std::uint8_t>{0, 64, 127, 255}));
+        EXPECT_EQ(std::vector<std::uint8_t>(png.GetData(), png.GetData() + 4),
+                  (std::vector<std::uint8_t>{0, 64, 127, 255}));
     }
 }
 
-TEST(TexturePNG, SixteenBitSamplesKeepTheirHighByteInterlacedOrNot) {
-    for (int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA})
+TEST(TexturePNG, SixteenBitSamplesKeepTheirHighByteInterlacedOrNot)
+{
+    for (int colourType :
+         {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA})
         for (bool interlaced : {false, true}) {
             SCOPED_TRACE(testing::Message() << "colour type " << colourType << (interlaced ? " interlaced" : ""));
             RawPng p;
@@ -127,9 +137,10 @@ TEST(TexturePNG, SixteenBitSamplesKeepTheirHighByteInterlacedOrNot) {
             p.colourType = colourType;
             p.interlaced = interlaced;
             p.gamma = 1.0;
-            const int channels = colourType == PNG_COLOR_TYPE_GRAY ? 1
+            const int channels = colourType == PNG_COLOR_TYPE_GRAY         ? 1
                                  : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                 : colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+                                 : colourType == PNG_COLOR_TYPE_RGB        ? 3
+                                                                           : 4;
             // Sample high byte x * 20 + y + channel, low byte 0xFF.
             for (int y = 0; y < p.height; ++y) {
                 std::vector<png_byte> row;
@@ -152,7 +163,8 @@ TEST(TexturePNG, SixteenBitSamplesKeepTheirHighByteInterlacedOrNot) {
         }
 }
 
-TEST(TexturePNG, PalettesTransparencyAndLowDepthsAreExpanded) {
+TEST(TexturePNG, PalettesTransparencyAndLowDepthsAreExpanded)
+{
     RawPng palette;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.depth = 4;
@@ -163,7 +175,8 @@ TEST(TexturePNG, PalettesTransparencyAndLowDepthsAreExpanded) {
     CTexturePNG rgb(file.data(), file.size());
     ASSERT_TRUE(rgb.IsValid()) << rgb.GetError();
     EXPECT_EQ(rgb.GetFormat(), CTexturePNG::kFormatRGB);
-    EXPECT_EQ(std::vector<std::uint8_t>(rgb.GetData(), rgb.GetData() + 6), (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(std::vector<std::uint8_t>(rgb.GetData(), rgb.GetData() + 6),
+              (std::vector<std::uint8_t>{10, 20, 30, 40, 50, 60}));
 
     palette.paletteAlpha = {0, 128};
     file = writeRawPng(palette);
@@ -183,7 +196,8 @@ TEST(TexturePNG, PalettesTransparencyAndLowDepthsAreExpanded) {
               (std::vector<std::uint8_t>{0, 85, 170, 255}));
 }
 
-TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
+TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader)
+{
     // Sides up to 2048 are drawn. A header of 8192 x 8192 with a few bytes of image data: refused for
     // its size, not after allocating the picture and failing to fill it.
     for (int side : {2049, 8192}) {
@@ -197,7 +211,8 @@ TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
             header[20 + k] = std::uint8_t(side >> (24 - 8 * k));
         }
         const png_uint_32 crc = png_uint_32(crc32(0, header.data() + 12, 17));
-        for (int k = 0; k < 4; ++k) header[29 + k] = std::uint8_t(crc >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            header[29 + k] = std::uint8_t(crc >> (24 - 8 * k));
         CTexturePNG png(header.data(), header.size());
         EXPECT_FALSE(png.IsValid());
         EXPECT_NE(png.GetError().find("size"), std::string::npos) << png.GetError();
@@ -212,7 +227,8 @@ TEST(TexturePNG, APictureTooLargeToDrawIsRefusedFromItsHeader) {
 }
 
 // The process's peak resident memory in KiB since the last reset.
-long peakKiB() {
+long peakKiB()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -220,14 +236,19 @@ long peakKiB() {
     return -1;
 }
 
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // `picture` with a chunk of the given kind and bytes after its header chunk.
 std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> picture, const char* kind,
-                                    const std::vector<std::uint8_t>& bytes) {
+                                    const std::vector<std::uint8_t>& bytes)
+{
     std::vector<std::uint8_t> chunk;
     const auto put32 = [&chunk](std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) chunk.push_back(std::uint8_t(v >> (24 - 8 * k)));
+        for (int k = 0; k < 4; ++k)
+            chunk.push_back(std::uint8_t(v >> (24 - 8 * k)));
     };
     put32(std::uint32_t(bytes.size()));
     chunk.insert(chunk.end(), kind, kind + 4);
@@ -237,7 +258,8 @@ std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> picture, const cha
     return picture;
 }
 
-TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim) {
+TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim)
+{
     RawPng small;
     small.rows.assign(3, {1, 2, 3, 4});
     const std::vector<std::uint8_t> good = writeRawPng(small);
@@ -248,7 +270,8 @@ TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim) {
         // 400 MB of which 4 bytes are there.
         std::vector<std::uint8_t> file(good.begin(), good.begin() + 33);
         const std::uint32_t claimed = 400000000;
-        for (int k = 0; k < 4; ++k) file.push_back(std::uint8_t(claimed >> (24 - 8 * k)));
+        for (int k = 0; k < 4; ++k)
+            file.push_back(std::uint8_t(claimed >> (24 - 8 * k)));
         file.insert(file.end(), kind, kind + 4);
         file.insert(file.end(), {'a', 0, 'b', 'c'});
         ASSERT_EQ(file.size(), 45u);
@@ -257,7 +280,8 @@ TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim) {
         CTexturePNG png(file.data(), file.size());
         const long grown = peakKiB() - before;
         EXPECT_FALSE(png.IsValid());
-        EXPECT_EQ(png.GetError(), std::string("chunk ") + kind + " at byte 33 claims 400000000 bytes, more than the file holds");
+        EXPECT_EQ(png.GetError(),
+                  std::string("chunk ") + kind + " at byte 33 claims 400000000 bytes, more than the file holds");
         EXPECT_LT(grown, 4096) << "KiB";
     }
     // A picture whose text chunk really holds 9 MB decodes, and the text is

@@ -14,7 +14,8 @@ namespace {
 
 class UsageLog : public platformtest::PlatformTest {};
 
-TEST_F(UsageLog, EveryRecordIsOneJsonLineWithItsFieldsNamed) {
+TEST_F(UsageLog, EveryRecordIsOneJsonLineWithItsFieldsNamed)
+{
     advanceMs(1500);
     CLogFile* log = CAppManager::Instance()->GetLogFile();
     ASSERT_EQ(log, CLogFile::Instance());
@@ -59,14 +60,18 @@ TEST_F(UsageLog, EveryRecordIsOneJsonLineWithItsFieldsNamed) {
         EXPECT_EQ(lines[i], std::string("{\"time\":1.500,") + expected[i]);
 }
 
-TEST_F(UsageLog, TextIsEscapedAndInvalidBytesReplaced) {
-    CLogFile::Instance()->Append(CLevelUp("a\"b\\c\nd\x01\xff" "\xc3\xa9"));
+TEST_F(UsageLog, TextIsEscapedAndInvalidBytesReplaced)
+{
+    CLogFile::Instance()->Append(CLevelUp("a\"b\\c\nd\x01\xff"
+                                          "\xc3\xa9"));
     std::vector<std::string> lines = readLines(m_dir / "data/usage.log");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("\"level\":\"a\\\"b\\\\c\\nd\\u0001\xEF\xBF\xBD\xc3\xa9\"}"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"level\":\"a\\\"b\\\\c\\nd\\u0001\xEF\xBF\xBD\xc3\xa9\"}"), std::string::npos)
+        << lines[0];
 }
 
-TEST(UsageLogText, OnlyWellFormedUtf8IsKeptAndEveryOtherByteIsReplaced) {
+TEST(UsageLogText, OnlyWellFormedUtf8IsKeptAndEveryOtherByteIsReplaced)
+{
     const std::string R = "\xEF\xBF\xBD";
     struct Case {
         const char* what;
@@ -94,7 +99,8 @@ TEST(UsageLogText, OnlyWellFormedUtf8IsKeptAndEveryOtherByteIsReplaced) {
     }
 }
 
-TEST_F(UsageLog, LaunchesAndHomeRequestsAreRecorded) {
+TEST_F(UsageLog, LaunchesAndHomeRequestsAreRecorded)
+{
     Glib::ustring query = "tutorialId=TZV.7.0&myLetter=t";
     CAppManager::Instance()->PushApp("/tutorials/TZV_Tutorials.swf", &query);
     CAppManager::Instance()->PopApp();

@@ -6,7 +6,10 @@
 namespace display_test {
 
 namespace {
-void resetTouches() { g_touchStackDepth = 0; }
+void resetTouches()
+{
+    g_touchStackDepth = 0;
+}
 void press(int x, int y, int phase, bool force)
 {
     const int32_t sample[3] = {x, y, phase};

@@ -161,7 +161,8 @@ TEST_F(PortFiles, WriteModeRefusesWhenOldContentsCannotBeRead)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not become an ordinary user";
-        EXPECT_NE(WEXITSTATUS(status), 3) << "as an ordinary user the file is not writable-only (is the folder reachable?)";
+        EXPECT_NE(WEXITSTATUS(status), 3)
+            << "as an ordinary user the file is not writable-only (is the folder reachable?)";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "a file whose contents cannot be read was opened for writing";
     }
     chmod((root + "locked.dat").c_str(), 0600);
@@ -202,7 +203,7 @@ TEST_F(PortFiles, RefusesUnsafeOrOverlongRelativePaths)
     } cases[] = {
         {"sub/ok.bin", 1},
         {"sub/./ok.bin", 1},
-        {"..dots", 1},                  // a name that merely starts with dots
+        {"..dots", 1}, // a name that merely starts with dots
         {"../etc/passwd", 0},
         {"sub/../sub/ok.bin", 0},
         {"sub/..", 0},

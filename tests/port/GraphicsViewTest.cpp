@@ -37,9 +37,9 @@ TEST(GraphicsView, ReadsTheDeviceScreenOnceAndSetsTheView)
     const struct {
         int value, expected;
     } globals[] = {
-        {dslib::LCD_WIDTH, 480},        {dslib::LCD_HEIGHT, 272},      {dslib::LCD_WIDTH_HALF, 240},
-        {dslib::LCD_HEIGHT_HALF, 136},  {dslib::LCD_WIDTH_TILES, 60},  {dslib::LCD_HEIGHT_TILES, 34},
-        {dslib::TOP_LCD_WIDTH, 256},    {dslib::BOTTOM_LCD_HEIGHT, 192},
+        {dslib::LCD_WIDTH, 480},       {dslib::LCD_HEIGHT, 272},        {dslib::LCD_WIDTH_HALF, 240},
+        {dslib::LCD_HEIGHT_HALF, 136}, {dslib::LCD_WIDTH_TILES, 60},    {dslib::LCD_HEIGHT_TILES, 34},
+        {dslib::TOP_LCD_WIDTH, 256},   {dslib::BOTTOM_LCD_HEIGHT, 192},
     };
     for (const auto& g : globals)
         EXPECT_EQ(g.value, g.expected);

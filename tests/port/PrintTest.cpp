@@ -71,18 +71,12 @@ TEST(Print, EnumNames)
         unsigned value;
         const char* name;
     } cases[] = {
-        {0x0000, "GL_POINTS"},
-        {0x0001, "GL_LINES"},
-        {0x0500, "GL_INVALID_ENUM"},
-        {0x0DE1, "GL_TEXTURE_2D"},
-        {0x1701, "GL_PROJECTION"},
-        {0x3000, "GL_CLIP_PLANE0"},
-        {0x4000, "GL_LIGHT0"},
-        {0x84C0, "GL_TEXTURE0"},
-        {0x84DF, "GL_TEXTURE31"},
-        {0x8B9B, "GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES"},
-        {0x1234, "Unknown enum "},
-        {0x0100, "Unknown enum "}, // buffer bits are not enumerants
+        {0x0000, "GL_POINTS"},       {0x0001, "GL_LINES"},
+        {0x0500, "GL_INVALID_ENUM"}, {0x0DE1, "GL_TEXTURE_2D"},
+        {0x1701, "GL_PROJECTION"},   {0x3000, "GL_CLIP_PLANE0"},
+        {0x4000, "GL_LIGHT0"},       {0x84C0, "GL_TEXTURE0"},
+        {0x84DF, "GL_TEXTURE31"},    {0x8B9B, "GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES"},
+        {0x1234, "Unknown enum "},   {0x0100, "Unknown enum "}, // buffer bits are not enumerants
         {0xFFFF, "Unknown enum "},
     };
     for (const auto& c : cases)

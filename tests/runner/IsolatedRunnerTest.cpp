@@ -20,11 +20,15 @@ namespace {
 // process when it is.
 constexpr const char* kInner = "GLYPHMILL_RUNNER_INNER";
 
-bool inner() { return std::getenv(kInner) != nullptr; }
+bool inner()
+{
+    return std::getenv(kInner) != nullptr;
+}
 
 } // namespace
 
-TEST(IsolatedRunnerInner, Passes) {}
+TEST(IsolatedRunnerInner, Passes)
+{}
 
 TEST(IsolatedRunnerInner, FailsInTheInnerRun)
 {
@@ -33,20 +37,17 @@ TEST(IsolatedRunnerInner, FailsInTheInnerRun)
 
 TEST(IsolatedRunnerInner, CrashesInTheInnerRun)
 {
-    if (inner())
-        std::abort();
+    if (inner()) std::abort();
 }
 
 TEST(IsolatedRunnerInner, EndsTheProcessInTheInnerRun)
 {
-    if (inner())
-        std::exit(0);
+    if (inner()) std::exit(0);
 }
 
 TEST(IsolatedRunnerInner, SkipsInTheInnerRun)
 {
-    if (inner())
-        GTEST_SKIP() << "skips as asked";
+    if (inner()) GTEST_SKIP() << "skips as asked";
 }
 
 TEST(IsolatedRunner, NamesEveryTestThatFailedCrashedOrEndedTheProcessAndFails)
@@ -59,8 +60,7 @@ TEST(IsolatedRunner, NamesEveryTestThatFailedCrashedOrEndedTheProcessAndFails)
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.FailsInTheInnerRun\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.CrashesInTheInnerRun (ended by signal 6"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.CrashesInTheInnerRun (ended by signal 6"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("FAILED IsolatedRunnerInner.EndsTheProcessInTheInnerRun (the process ended before"),
               std::string::npos)
@@ -86,7 +86,8 @@ TEST(IsolatedRunner, NamesEveryTestThatSkippedAndNeverCountsItAsPassed)
         const char* summary;
     };
     const Case cases[] = {
-        {"IsolatedRunnerInner.Passes:*Skips*", 77, "2 tests, each in a process of its own: 1 passed, 0 failed, 1 skipped"},
+        {"IsolatedRunnerInner.Passes:*Skips*", 77,
+         "2 tests, each in a process of its own: 1 passed, 0 failed, 1 skipped"},
         {"*Skips*:*FailsIn*", 1, "2 tests, each in a process of its own: 0 passed, 1 failed, 1 skipped"},
     };
     for (const Case& c : cases) {
@@ -110,11 +111,13 @@ TEST(IsolatedRunner, APartRunsEveryTotalthTestFromItsIndex)
     // the third alone (the skipping test is left out).
     const testsupport::CommandRun first = part(0);
     EXPECT_EQ(first.status, 1) << first.output;
-    EXPECT_NE(first.output.find("2 tests, each in a process of its own: 1 passed, 1 failed"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("2 tests, each in a process of its own: 1 passed, 1 failed"), std::string::npos)
+        << first.output;
     EXPECT_NE(first.output.find("FAILED IsolatedRunnerInner.EndsTheProcessInTheInnerRun"), std::string::npos)
         << first.output;
     const testsupport::CommandRun third = part(2);
-    EXPECT_NE(third.output.find("1 tests, each in a process of its own: 0 passed, 1 failed"), std::string::npos) << third.output;
+    EXPECT_NE(third.output.find("1 tests, each in a process of its own: 0 passed, 1 failed"), std::string::npos)
+        << third.output;
     EXPECT_NE(third.output.find("FAILED IsolatedRunnerInner.CrashesInTheInnerRun"), std::string::npos) << third.output;
     EXPECT_EQ(part(3).status, 1) << "no fourth part of three";
 }

@@ -41,10 +41,8 @@ std::size_t runAt(const std::uint8_t* p, std::size_t at, std::size_t end, std::s
 
 } // namespace
 
-FlcWriter::FlcWriter(std::uint16_t width, std::uint16_t height, bool fli)
-    : m_width(width), m_height(height), m_fli(fli)
-{
-}
+FlcWriter::FlcWriter(std::uint16_t width, std::uint16_t height, bool fli) : m_width(width), m_height(height), m_fli(fli)
+{}
 
 FlcWriter& FlcWriter::frame(std::uint16_t delayMs)
 {
@@ -54,8 +52,7 @@ FlcWriter& FlcWriter::frame(std::uint16_t delayMs)
 
 FlcWriter& FlcWriter::add(std::uint16_t type, const Bytes& data)
 {
-    if (m_frames.empty())
-        throw std::logic_error("FlcWriter: a chunk needs a frame");
+    if (m_frames.empty()) throw std::logic_error("FlcWriter: a chunk needs a frame");
     Bytes chunk;
     put32(chunk, static_cast<std::uint32_t>(6 + data.size()));
     put16(chunk, type);
@@ -79,8 +76,7 @@ FlcWriter& FlcWriter::palette(const std::vector<PalettePacket>& packets, std::ui
         }
         colours += p.colours.size();
     }
-    if ((8 + 2 * packets.size() + 3 * colours) & 1)
-        d.push_back(0);
+    if ((8 + 2 * packets.size() + 3 * colours) & 1) d.push_back(0);
     return add(type, d);
 }
 
@@ -89,9 +85,15 @@ FlcWriter& FlcWriter::palette(std::uint8_t first, const std::vector<Rgb>& colour
     return palette({PalettePacket{first, colours}}, type);
 }
 
-FlcWriter& FlcWriter::black() { return add(13, {}); }
+FlcWriter& FlcWriter::black()
+{
+    return add(13, {});
+}
 
-FlcWriter& FlcWriter::literal(const Picture& picture) { return add(16, picture); }
+FlcWriter& FlcWriter::literal(const Picture& picture)
+{
+    return add(16, picture);
+}
 
 FlcWriter& FlcWriter::byteRun(const Picture& picture)
 {
@@ -112,8 +114,7 @@ FlcWriter& FlcWriter::byteRun(const Picture& picture)
             std::size_t n = 0;
             while (x + n < end && n < 127 && runAt(p, x + n, end, 3) < 3)
                 ++n;
-            if (n == 0)
-                n = 1;
+            if (n == 0) n = 1;
             d.push_back(static_cast<std::uint8_t>(-static_cast<int>(n)));
             d.insert(d.end(), p + x, p + x + n);
             x += n;
@@ -127,15 +128,13 @@ FlcWriter& FlcWriter::byteDelta(const Picture& previous, const Picture& next)
     const std::size_t w = m_width;
     auto changed = [&](std::size_t row) {
         for (std::size_t x = 0; x < w; ++x)
-            if (previous[row * w + x] != next[row * w + x])
-                return true;
+            if (previous[row * w + x] != next[row * w + x]) return true;
         return false;
     };
     int first = -1, last = -1;
     for (std::size_t row = 0; row < m_height; ++row)
         if (changed(row)) {
-            if (first < 0)
-                first = static_cast<int>(row);
+            if (first < 0) first = static_cast<int>(row);
             last = static_cast<int>(row);
         }
     Bytes d;
@@ -152,8 +151,7 @@ FlcWriter& FlcWriter::byteDelta(const Picture& previous, const Picture& next)
             std::size_t x = col;
             while (x < w && a[x] == b[x])
                 ++x;
-            if (x >= w)
-                break;
+            if (x >= w) break;
             while (x - col > 255) { // a skip longer than a byte: an empty packet
                 d.insert(d.end(), {255, 0, 0});
                 col += 255;
@@ -174,8 +172,7 @@ FlcWriter& FlcWriter::byteDelta(const Picture& previous, const Picture& next)
             col = x + n;
             ++packets;
         }
-        if (packets > 255)
-            throw std::logic_error("FlcWriter: too many packets in a row");
+        if (packets > 255) throw std::logic_error("FlcWriter: too many packets in a row");
         d[countAt] = static_cast<std::uint8_t>(packets);
     }
     return add(12, d);
@@ -197,11 +194,9 @@ FlcWriter& FlcWriter::wordDelta(const Picture& previous, const Picture& next)
             ++skip;
             continue;
         }
-        if (skip)
-            put16(d, static_cast<std::uint16_t>(-static_cast<int>(skip)));
+        if (skip) put16(d, static_cast<std::uint16_t>(-static_cast<int>(skip)));
         skip = 0;
-        if ((w & 1) && a[w - 1] != b[w - 1])
-            put16(d, 0x8000u | b[w - 1]);
+        if ((w & 1) && a[w - 1] != b[w - 1]) put16(d, 0x8000u | b[w - 1]);
         const std::size_t countAt = d.size();
         put16(d, 0);
         unsigned packets = 0;
@@ -210,8 +205,7 @@ FlcWriter& FlcWriter::wordDelta(const Picture& previous, const Picture& next)
             std::size_t x = col;
             while (x < even && a[x] == b[x] && a[x + 1] == b[x + 1])
                 x += 2;
-            if (x >= even)
-                break;
+            if (x >= even) break;
             while (x - col > 255) { // an empty packet carries a long skip
                 d.insert(d.end(), {254, 0});
                 col += 254;
@@ -243,12 +237,14 @@ FlcWriter& FlcWriter::wordDelta(const Picture& previous, const Picture& next)
     return add(7, d);
 }
 
-FlcWriter& FlcWriter::raw(std::uint16_t type, const Bytes& data) { return add(type, data); }
+FlcWriter& FlcWriter::raw(std::uint16_t type, const Bytes& data)
+{
+    return add(type, data);
+}
 
 FlcWriter& FlcWriter::chunkCount(std::int16_t count)
 {
-    if (m_frames.empty())
-        throw std::logic_error("FlcWriter: no frame");
+    if (m_frames.empty()) throw std::logic_error("FlcWriter: no frame");
     m_frames.back().chunks = count;
     return *this;
 }
@@ -283,8 +279,7 @@ FlcWriter::Bytes FlcWriter::build() const
         for (const Bytes& c : f.data)
             out.insert(out.end(), c.begin(), c.end());
         poke32(out, start, static_cast<std::uint32_t>(out.size() - start));
-        if (i == 0)
-            second = static_cast<std::uint32_t>(out.size());
+        if (i == 0) second = static_cast<std::uint32_t>(out.size());
     }
     if (!m_fli) {
         poke32(out, 80, 128);

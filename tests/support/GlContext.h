@@ -74,15 +74,14 @@ bool readPng(const std::string& path, Image& image);
 // GLYPHMILL_UPDATE_GOLDEN=1 in the environment the golden is (re)written
 // instead. On failure the actual picture is written next to the build
 // folder's working directory as <name>.actual.png for inspection.
-::testing::AssertionResult matchesGolden(const Image& actual, const std::string& goldenPath,
-                                         int tolerance, int maxBadPixels = 0);
+::testing::AssertionResult matchesGolden(const Image& actual, const std::string& goldenPath, int tolerance,
+                                         int maxBadPixels = 0);
 
 // Compares two pictures with the same rules.
-::testing::AssertionResult imagesMatch(const Image& actual, const Image& expected, int tolerance,
-                                       int maxBadPixels = 0);
+::testing::AssertionResult imagesMatch(const Image& actual, const Image& expected, int tolerance, int maxBadPixels = 0);
 
 // Path of a file beside a test's sources: sourcePath("dslib/render/golden/x.png")
 // is <source root>/tests/dslib/render/golden/x.png.
 std::string sourcePath(const std::string& relativeToTests);
 
-}  // namespace testsupport
+} // namespace testsupport

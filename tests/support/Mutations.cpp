@@ -26,13 +26,12 @@ void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check
             b[rng() % b.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
         check(b);
     }
-    static const std::uint32_t extremes[] = {0,          1,           4,           6,          0x7F, 0xFF, 0xFFFF,
-                                             0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF0u};
+    static const std::uint32_t extremes[] = {0,      1,          4,           6,           0x7F,       0xFF,
+                                             0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF0u};
     for (int i = 0; i < rounds && valid.size() >= 4; ++i) {
         Bytes b = valid;
         std::uint32_t v = extremes[rng() % std::size(extremes)];
-        if (rng() % 3 == 0)
-            v = static_cast<std::uint32_t>(b.size() + (rng() % 64) - 32);
+        if (rng() % 3 == 0) v = static_cast<std::uint32_t>(b.size() + (rng() % 64) - 32);
         writer::setU32(b, rng() % (b.size() - 3), v);
         check(b);
     }
@@ -44,8 +43,8 @@ void forEachVariant(const Bytes& valid, const std::function<void(Bytes&)>& check
     }
 }
 
-VariantTally checkVariants(const Bytes& valid, const std::function<bool(Bytes& bytes, bool control)>& load,
-                           int rounds, std::uint32_t seed)
+VariantTally checkVariants(const Bytes& valid, const std::function<bool(Bytes& bytes, bool control)>& load, int rounds,
+                           std::uint32_t seed)
 {
     {
         SCOPED_TRACE("the unchanged file");

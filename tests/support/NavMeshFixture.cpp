@@ -27,8 +27,7 @@ std::string gridObj(const std::vector<std::string>& rows, double cell)
     for (std::size_t z = 0; z < rows.size(); ++z)
         for (std::size_t x = 0; x < rows[z].size(); ++x) {
             const char c = rows[z][x];
-            if (c != '.' && c != '~' && c != '#')
-                continue;
+            if (c != '.' && c != '~' && c != '#') continue;
             if (c != terrain) {
                 out += c == '.' ? "usemtl land\n" : c == '~' ? "usemtl water\n" : "usemtl vert\n";
                 terrain = c;
@@ -46,8 +45,7 @@ std::vector<std::string> mazeRows(int width, int depth)
     for (int x = 1, n = 0; x < width - 1; x += 2, ++n)
         for (int z = 0; z < depth; ++z) {
             const bool gap = n % 2 == 0 ? z == depth - 1 : z == 0;
-            if (!gap)
-                rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] = ' ';
+            if (!gap) rows[static_cast<std::size_t>(z)][static_cast<std::size_t>(x)] = ' ';
         }
     return rows;
 }

@@ -6,8 +6,8 @@
 // root's clock when it goes.
 
 #include "dslib/core/Input.h"
-#include "support/ScriptedPen.h"
 #include "dslib/core/RootObject.h"
+#include "support/ScriptedPen.h"
 
 #include <cstdint>
 

@@ -4,25 +4,28 @@ namespace testsupport {
 
 namespace {
 
-void appendBytes(png_structp png, png_bytep data, png_size_t n) {
+void appendBytes(png_structp png, png_bytep data, png_size_t n)
+{
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> writeRawPng(const RawPng& p) {
+std::vector<std::uint8_t> writeRawPng(const RawPng& p)
+{
     // Everything with a destructor exists before setjmp, so that libpng's
     // error jump skips none.
     std::vector<std::uint8_t> out;
     std::vector<std::vector<png_byte>> rows = p.rows;
     std::vector<png_bytep> pointers;
-    for (auto& r : rows) pointers.push_back(r.data());
+    for (auto& r : rows)
+        pointers.push_back(r.data());
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return {};  // refused
+        return {}; // refused
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
     png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), p.depth, p.colourType,

@@ -15,9 +15,9 @@ struct RawPng {
     int colourType = PNG_COLOR_TYPE_GRAY;
     int depth = 8;
     bool interlaced = false;
-    double gamma = 0;  // a gAMA chunk when not 0
+    double gamma = 0; // a gAMA chunk when not 0
     std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;  // tRNS of a palette picture
+    std::vector<png_byte> paletteAlpha; // tRNS of a palette picture
     // The samples of each row, as stored (16-bit samples big-endian; depths
     // below 8 one sample a byte, packed by the writer).
     std::vector<std::vector<png_byte>> rows;

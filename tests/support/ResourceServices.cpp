@@ -11,8 +11,7 @@ namespace testsupport {
 
 ResourceServices::ResourceServices(bool files) : m_files(files)
 {
-    if (dslib::Memory::getHeapCount() == 0)
-        dslib::Memory::init(false);
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
     m_previous = theDSLib;
     theDSLib = &m_table;
     reset();
@@ -38,8 +37,7 @@ void ResourceServices::reset()
 {
     delete m_table.resourceManager;
     m_table.resourceManager = new dslib::ResourceManager();
-    if (m_files)
-        m_table.resourceManager->appendLoader(new dslib::FileResourceFactory());
+    if (m_files) m_table.resourceManager->appendLoader(new dslib::FileResourceFactory());
 }
 
 } // namespace testsupport

@@ -10,8 +10,7 @@ CommandRun runCommand(const std::string& command)
 {
     CommandRun r;
     FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return r;
+    if (!p) return r;
     char buffer[512];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
         r.output.append(buffer, n);

@@ -6,7 +6,7 @@
 namespace testsupport {
 
 struct CommandRun {
-    int status = -1; // the exit status; -1 when it could not start or was killed
+    int status = -1;    // the exit status; -1 when it could not start or was killed
     std::string output; // standard output and standard error, interleaved
 };
 

@@ -21,21 +21,22 @@ std::uint32_t s_nextKey = 0x7A0000;
 class MemoryParamsLoader : public dslib::ResourceLoader {
 public:
     explicit MemoryParamsLoader(std::vector<writer::RdtParam> params) : m_params(std::move(params)) {}
-    ~MemoryParamsLoader() override {
+    ~MemoryParamsLoader() override
+    {
         if (getLoadCount() > 0) {
             delete m_data;
             dropData();
         }
     }
-    dslib::ResourceData* loadData() const override {
+    dslib::ResourceData* loadData() const override
+    {
         auto* data = new dslib::ParamsResourceData();
         for (const writer::RdtParam& p : m_params) {
             const bool text = p.type == 1 || p.type == 6;
             const std::uint32_t size = std::uint32_t(p.value.size()) + (text ? 1 : 0);
             auto bytes = std::make_unique<std::uint8_t[]>(size ? size : 1);
             std::copy(p.value.begin(), p.value.end(), bytes.get());
-            if (text)
-                bytes[size - 1] = 0;
+            if (text) bytes[size - 1] = 0;
             data->add(p.name, p.primary, p.secondary, new dslib::Param(p.type, std::move(bytes), size));
         }
         data->sort();
@@ -46,7 +47,8 @@ private:
     std::vector<writer::RdtParam> m_params;
 };
 
-std::vector<std::vector<std::uint8_t>> storedFrames(const std::vector<SpriteFrameSpec>& frames) {
+std::vector<std::vector<std::uint8_t>> storedFrames(const std::vector<SpriteFrameSpec>& frames)
+{
     std::vector<std::vector<std::uint8_t>> stored;
     for (const SpriteFrameSpec& spec : frames) {
         std::vector<std::uint8_t> rgba(std::size_t(spec.width) * spec.height * 4);
@@ -69,10 +71,12 @@ std::vector<std::vector<std::uint8_t>> storedFrames(const std::vector<SpriteFram
 class AnimatedSpriteLoader : public MemorySpriteLoader {
 public:
     AnimatedSpriteLoader(const std::vector<SpriteFrameSpec>& frames, const std::vector<writer::RdtParam>& params)
-        : MemorySpriteLoader(storedFrames(frames), writer::kRgba8888, s_nextKey), m_specs(frames), m_params(params) {
+        : MemorySpriteLoader(storedFrames(frames), writer::kRgba8888, s_nextKey), m_specs(frames), m_params(params)
+    {
         s_nextKey += 0x1000;
     }
-    dslib::ResourceData* loadData() const override {
+    dslib::ResourceData* loadData() const override
+    {
         auto* s = static_cast<dslib::SpriteResourceData*>(MemorySpriteLoader::loadData());
         for (std::size_t i = 0; i < m_specs.size(); ++i)
             s->getFrame(unsigned(i))->duration = m_specs[i].duration;
@@ -87,18 +91,21 @@ private:
 };
 
 // The name as the manager looks it up without a language folder.
-std::string plainName(const std::string& name) {
+std::string plainName(const std::string& name)
+{
     return dslib::getNormalizedPaths(name.c_str(), std::uint32_t(name.size())).back();
 }
 
 } // namespace
 
 dslib::ResourceRef<dslib::ResourceData, 0> makeSprite(const std::vector<SpriteFrameSpec>& frames,
-                                                      const std::vector<writer::RdtParam>& params) {
+                                                      const std::vector<writer::RdtParam>& params)
+{
     return dslib::ResourceRef<dslib::ResourceData, 0>(new AnimatedSpriteLoader(frames, params));
 }
 
-SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManager>()) {
+SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManager>())
+{
     m_previous = theDSLib->resourceManager;
     theDSLib->resourceManager = m_manager.get();
     SpriteFrameSpec magenta;
@@ -107,41 +114,48 @@ SpriteLibrary::SpriteLibrary() : m_manager(std::make_unique<dslib::ResourceManag
     add("tools/broken", {magenta});
 }
 
-SpriteLibrary::~SpriteLibrary() {
+SpriteLibrary::~SpriteLibrary()
+{
     theDSLib->resourceManager = m_previous;
 }
 
 dslib::ResourceRef<dslib::ResourceData, 0> SpriteLibrary::add(const std::string& name,
                                                               const std::vector<SpriteFrameSpec>& frames,
-                                                              const std::vector<writer::RdtParam>& params) {
+                                                              const std::vector<writer::RdtParam>& params)
+{
     m_manager->add(plainName(name), makeSprite(frames, params));
     return m_manager->getNonSafe(name);
 }
 
-void SpriteLibrary::addFont(const std::string& name, const std::vector<std::uint8_t>& fontBytes) {
+void SpriteLibrary::addFont(const std::string& name, const std::vector<std::uint8_t>& fontBytes)
+{
     m_manager->add(plainName(name), dslib::ResourceRef<dslib::ResourceData, 0>(binaryResource(fontBytes)));
 }
 
 DrawingScene::DrawingScene(int width, int height)
     : gl(width, height), commandBuffer(std::make_unique<dslib::CommandBufferGLES>()),
-      textures(std::make_unique<dslib::TextureVramManager>()) {
+      textures(std::make_unique<dslib::TextureVramManager>())
+{
     theDSLib->commandBuffer = commandBuffer.get();
     theDSLib->textureVramManager = textures.get();
 }
 
-DrawingScene::~DrawingScene() {
+DrawingScene::~DrawingScene()
+{
     theDSLib->commandBuffer = nullptr;
     theDSLib->textureVramManager = nullptr;
 }
 
-void DrawingScene::begin(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void DrawingScene::begin(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
     gl.setPixelProjection();
     gl.clear(r, g, b);
     statecache_InitGLESCache();
     commandBuffer->beginCommandBuffer();
 }
 
-Image DrawingScene::end() {
+Image DrawingScene::end()
+{
     commandBuffer->endCommandBuffer();
     return gl.readPixels();
 }

@@ -73,7 +73,8 @@ public:
 };
 
 // A layout item from JSON text that must parse.
-inline dslib::Json::JsonValue parseJson(const std::string& text) {
+inline dslib::Json::JsonValue parseJson(const std::string& text)
+{
     dslib::Json::JsonReader reader;
     dslib::Json::JsonValue root;
     EXPECT_TRUE(reader.parse(text, root)) << text;

@@ -10,8 +10,14 @@ void writeSilentWav(const std::string& path, int ms)
     const std::uint32_t frames = 8 * std::uint32_t(ms);
     const std::uint32_t dataBytes = frames * 2;
     std::string b;
-    auto u32 = [&b](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(char(v >> (8 * i))); };
-    auto u16 = [&b](std::uint16_t v) { b.push_back(char(v)); b.push_back(char(v >> 8)); };
+    auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(char(v >> (8 * i)));
+    };
+    auto u16 = [&b](std::uint16_t v) {
+        b.push_back(char(v));
+        b.push_back(char(v >> 8));
+    };
     b += "RIFF";
     u32(36 + dataBytes);
     b += "WAVEfmt ";

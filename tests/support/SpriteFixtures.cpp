@@ -9,8 +9,7 @@ namespace testsupport {
 MemorySpriteLoader::MemorySpriteLoader(std::vector<std::vector<std::uint8_t>> storedFrames, unsigned format,
                                        std::uint32_t keyBase)
     : m_frames(std::move(storedFrames)), m_format(format), m_keyBase(keyBase)
-{
-}
+{}
 
 MemorySpriteLoader::~MemorySpriteLoader()
 {

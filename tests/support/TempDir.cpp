@@ -32,8 +32,7 @@ TempDir::TempDir(const std::string& prefix)
 TempDir::~TempDir()
 {
     std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
 std::filesystem::path TempDir::write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const

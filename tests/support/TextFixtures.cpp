@@ -44,8 +44,7 @@ std::vector<std::uint8_t> makeTestFont(std::uint8_t kind, const std::vector<std:
         for (unsigned y = 0; y < g.height; ++y)
             for (unsigned x = 0; x < g.width; ++x)
                 std::memset(source.sheet.at(g.sheetX + x, g.sheetY + y), 255, 4);
-        if (g.code == '?')
-            source.missing = g;
+        if (g.code == '?') source.missing = g;
         source.glyphs.push_back(g);
     }
     return writer::buildFont(source);
@@ -57,10 +56,11 @@ namespace {
 class MemoryLoader : public dslib::BinaryResourceLoader {
 public:
     explicit MemoryLoader(std::shared_ptr<std::vector<std::uint8_t>> bytes)
-        : BinaryResourceLoader(Ref<dslib::File>(new dslib::RamFile(bytes->data(), static_cast<std::uint32_t>(bytes->size()))), 4, -1),
+        : BinaryResourceLoader(
+              Ref<dslib::File>(new dslib::RamFile(bytes->data(), static_cast<std::uint32_t>(bytes->size()))), 4, -1),
           m_bytes(std::move(bytes))
-    {
-    }
+    {}
+
 private:
     std::shared_ptr<std::vector<std::uint8_t>> m_bytes;
 };

@@ -20,31 +20,28 @@ using writer::Bytes;
 
 namespace {
 
-std::string tool(const char* name) { return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name; }
+std::string tool(const char* name)
+{
+    return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name;
+}
 
 std::string errorOf(const std::function<void()>& f)
 {
-    try
-    {
+    try {
         f();
-    }
-    catch (const writer::SourceError& e)
-    {
+    } catch (const writer::SourceError& e) {
         return e.what();
     }
     return "accepted";
 }
 
-class ContentToolsTest : public datatest::DataServicesTest
-{
-};
+class ContentToolsTest : public datatest::DataServicesTest {};
 
 } // namespace
 
 TEST(ContentNames, PatternsExpandEveryGroup)
 {
-    struct Case
-    {
+    struct Case {
         const char* pattern;
         std::vector<std::string> names;
     };
@@ -57,13 +54,11 @@ TEST(ContentNames, PatternsExpandEveryGroup)
         {"letters/{a-c}/upper_{=1}", {"letters/a/upper_a", "letters/b/upper_b", "letters/c/upper_c"}},
         {"{p,q}{0-1}/{=2}{=1}", {"p0/0p", "p1/1p", "q0/0q", "q1/1q"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(writer::expandNamePattern(c.pattern, "n.txt", 3), c.names);
     }
-    for (const char* bad : {"a/{x", "a}", "{C-A}", "{a-C}", "{x,,y}", "{=1}", "{a,b}{=2}", "{5-2}", "x}{a,b}"})
-    {
+    for (const char* bad : {"a/{x", "a}", "{C-A}", "{a-C}", "{x,,y}", "{=1}", "{a,b}{=2}", "{5-2}", "x}{a,b}"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(errorOf([&] { writer::expandNamePattern(bad, "n.txt", 3); }).rfind("n.txt:3:", 0), 0u);
     }
@@ -71,8 +66,7 @@ TEST(ContentNames, PatternsExpandEveryGroup)
 
 TEST(ContentNames, ListsAndAllowListsReportTheirBadLines)
 {
-    struct Case
-    {
+    struct Case {
         const char* text;
         const char* where;
     };
@@ -82,8 +76,7 @@ TEST(ContentNames, ListsAndAllowListsReportTheirBadLines)
         {"sound music M a.ogg\n\nsound music M {a,b}.ogg\n", "n.txt:3:"},
         {"file x M {a-\n", "n.txt:1:"},
     };
-    for (const Case& c : names)
-    {
+    for (const Case& c : names) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(errorOf([&] { writer::readContentNames(c.text, "n.txt"); }).rfind(c.where, 0), 0u);
     }
@@ -116,7 +109,8 @@ TEST(ContentNames, OnlyMainRoadNamesOutsideTheAllowListFail)
     EXPECT_EQ(r.areas.at("glyphs").missing, 1);
     EXPECT_TRUE(r.completeAllowedAreas.empty()) << "'done' names nothing; 'levels' still misses its file";
 
-    const writer::ContentReport all = writer::checkContent(names, allowed, [](const writer::ContentName&) { return true; });
+    const writer::ContentReport all =
+        writer::checkContent(names, allowed, [](const writer::ContentName&) { return true; });
     EXPECT_TRUE(all.failures.empty());
     EXPECT_EQ(all.completeAllowedAreas, std::vector<std::string>{"levels"});
 }
@@ -152,7 +146,8 @@ TEST_F(ContentToolsTest, ContentCheckFindsSpritesFilesAndSoundsAsTheTitleDoes)
               "file layouts M json/Hud.json\n")
         << "json/Title.json is found lower-cased; the sound in the install folder itself counts";
 
-    dir.write("names.txt", datatest::bytesOf("sprite glyphs M objects/letters/upper_a\nfile layouts M json/Title.json\n"));
+    dir.write("names.txt",
+              datatest::bytesOf("sprite glyphs M objects/letters/upper_a\nfile layouts M json/Title.json\n"));
     run = testsupport::runCommand(command);
     out = run.output;
     EXPECT_EQ(run.status, 0) << out;
@@ -164,8 +159,7 @@ TEST_F(ContentToolsTest, FramesCutFromAStripEqualFramesOfTheirOwn)
     // A 4x2 strip of two 2x2 frames, and the same frames as pictures of their own.
     Bytes strip, left, right;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
+        for (int x = 0; x < 4; ++x) {
             const Bytes px = {std::uint8_t(x * 60), std::uint8_t(y * 200), 7, std::uint8_t(255 - x)};
             strip.insert(strip.end(), px.begin(), px.end());
             Bytes& half = x < 2 ? left : right;
@@ -200,13 +194,14 @@ TEST_F(ContentToolsTest, SeveralSourcesMakeOneArchive)
     EXPECT_NE(factory.findResource("/one", 4), 0u);
     EXPECT_NE(factory.findResource("/two", 4), 0u);
 
-    EXPECT_EQ(errorOf([&] { writer::parseRdtSourceInto(r, "\nsprite ONE\nframe p.png\n", "c.txt",
-                                                       (dir.path() / "a").string()); })
-                  .rfind("c.txt:2:", 0),
+    EXPECT_EQ(errorOf([&] {
+                  writer::parseRdtSourceInto(r, "\nsprite ONE\nframe p.png\n", "c.txt", (dir.path() / "a").string());
+              }).rfind("c.txt:2:", 0),
               0u)
         << "a name another source made";
-    EXPECT_EQ(errorOf([&] { writer::parseRdtSourceInto(r, "index hash\n", "d.txt", dir.path().string()); })
-                  .rfind("d.txt:1:", 0),
+    EXPECT_EQ(errorOf([&] {
+                  writer::parseRdtSourceInto(r, "index hash\n", "d.txt", dir.path().string());
+              }).rfind("d.txt:1:", 0),
               0u)
         << "another index form";
 }

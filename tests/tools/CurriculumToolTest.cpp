@@ -74,10 +74,8 @@ TEST(CurriculumSourceTest, BadSourcesNameTheirFileAndLine)
 
 TEST(CurriculumSourceTest, EqualStringsAreStoredOnce)
 {
-    const Bytes once = writer::buildCurriculum(writer::parseCurriculumSource(
-        "table images\nA ant\n", "c.txt"));
-    const Bytes twice = writer::buildCurriculum(writer::parseCurriculumSource(
-        "table images\nA ant\nB ant\n", "c.txt"));
+    const Bytes once = writer::buildCurriculum(writer::parseCurriculumSource("table images\nA ant\n", "c.txt"));
+    const Bytes twice = writer::buildCurriculum(writer::parseCurriculumSource("table images\nA ant\nB ant\n", "c.txt"));
     EXPECT_EQ(once.size(), 26u * 44 + 1 + 4) << "the empty string, then \"ant\"";
     EXPECT_EQ(twice.size(), once.size());
     EXPECT_EQ(writer::getU32(twice, 4), writer::getU32(twice, 44 + 4));
@@ -88,7 +86,8 @@ TEST(CurriculumToolTest, ProgramWritesTheTableOrFailsWithTheLine)
     const datatest::TempDir dir;
     const std::string tool = std::string(GLYPHMILL_BINARY_DIR) + "/tools/mkcurriculum";
     auto run = [&](const std::string& args) {
-        const int status = std::system((tool + " " + args + " >" + (dir.path() / "out.txt").string() + " 2>&1").c_str());
+        const int status =
+            std::system((tool + " " + args + " >" + (dir.path() / "out.txt").string() + " 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     auto output = [&] {

@@ -51,7 +51,8 @@ TEST(PngTool, DrawsEachSvgAtItsSizeIntoFoldersItMakes)
 {
     testsupport::TempDir dir("glyphmill-mkpng");
     const fs::path a = svgFile(dir.path() / "a.svg");
-    const fs::path b = svgFile(dir.path() / "b.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="5"/>)");
+    const fs::path b =
+        svgFile(dir.path() / "b.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="5"/>)");
     const testsupport::CommandRun run =
         testsupport::runCommand(mkpng + args({a, dir.path() / "out/a.png", b, dir.path() / "out/deeper/b.png"}));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -102,16 +103,17 @@ TEST(PngTool, AnUnchangedPictureKeepsItsFileAndABadOneFailsTheRunAlone)
     EXPECT_EQ(fs::last_write_time(png), old) << "the same bytes are not written again";
 
     const fs::path bad = svgFile(dir.path() / "bad.svg", "<svg");
-    const testsupport::CommandRun run = testsupport::runCommand(
-        mkpng + args({bad, dir.path() / "bad.png", a, dir.path() / "after.png", dir.path() / "none.svg",
-                      dir.path() / "none.png"}));
+    const testsupport::CommandRun run =
+        testsupport::runCommand(mkpng + args({bad, dir.path() / "bad.png", a, dir.path() / "after.png",
+                                              dir.path() / "none.svg", dir.path() / "none.png"}));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("bad.svg"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("none.svg"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir.path() / "bad.png"));
     EXPECT_TRUE(fs::exists(dir.path() / "after.png")) << "the pictures after a bad one are still drawn";
 
-    for (const std::string& usage : {std::string(""), args({a}), " --size 0 4" + args({a, png}), " --zoom x" + args({a, png})})
+    for (const std::string& usage :
+         {std::string(""), args({a}), " --size 0 4" + args({a, png}), " --zoom x" + args({a, png})})
         EXPECT_EQ(testsupport::runCommand(mkpng + usage).status, 2) << usage;
 }
 

@@ -28,23 +28,23 @@ using writer::Bytes;
 
 namespace {
 
-std::string tool(const char* name) { return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name; }
+std::string tool(const char* name)
+{
+    return std::string(GLYPHMILL_BINARY_DIR) + "/tools/" + name;
+}
 
 // The unpacked bytes of a frame's or member's stored form.
 Bytes unpack(const Bytes& stored)
 {
     RamFile ram(stored.data(), static_cast<std::uint32_t>(stored.size()));
     NcrFile f(&ram, static_cast<std::uint32_t>(stored.size()), 0, 0);
-    if (!f.open(""))
-        return {};
+    if (!f.open("")) return {};
     return datatest::readAll(f);
 }
 
 } // namespace
 
-class ToolsTest : public datatest::DataServicesTest
-{
-};
+class ToolsTest : public datatest::DataServicesTest {};
 
 TEST_F(ToolsTest, StringTableSourceReadsBackThroughTheStringService)
 {
@@ -64,8 +64,7 @@ TEST_F(ToolsTest, StringTableSourceReadsBackThroughTheStringService)
 
 TEST(ToolSourceTest, BadSourcesNameTheirFileAndLine)
 {
-    struct Case
-    {
+    struct Case {
         const char* source;
         const char* where;
     };
@@ -78,16 +77,12 @@ TEST(ToolSourceTest, BadSourcesNameTheirFileAndLine)
         {"language english\nA = \\u12\n", "t.txt:2:"},
         {"", "t.txt:1:"},
     };
-    for (const Case& c : st2)
-    {
+    for (const Case& c : st2) {
         SCOPED_TRACE(c.source);
-        try
-        {
+        try {
             writer::parseSt2Source(c.source, "t.txt");
             ADD_FAILURE() << "accepted";
-        }
-        catch (const writer::SourceError& e)
-        {
+        } catch (const writer::SourceError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
         }
     }
@@ -104,16 +99,12 @@ TEST(ToolSourceTest, BadSourcesNameTheirFileAndLine)
         {"sprite s\nparam p raw 2 0102\n", "r.txt:2:"},
         {"sprite s\nparam p text \"open\n", "r.txt:2:"},
     };
-    for (const Case& c : rdt)
-    {
+    for (const Case& c : rdt) {
         SCOPED_TRACE(c.source);
-        try
-        {
+        try {
             writer::parseRdtSource(c.source, "r.txt", "/nonexistent-folder");
             ADD_FAILURE() << "accepted";
-        }
-        catch (const writer::SourceError& e)
-        {
+        } catch (const writer::SourceError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
         }
     }
@@ -172,7 +163,8 @@ TEST_F(ToolsTest, ResourceArchiveSourceBuildsSpritesFromPictures)
     EXPECT_TRUE(std::equal(f1.begin() + 10, f1.end(), f0.begin() + 10)) << "same pixels, stored";
 
     RamFile file(archive.data(), static_cast<std::uint32_t>(archive.size()));
-    ResourceRef<ParamsResourceData, 1> params(new RdtParamsResourceLoader(nullptr, &file, writer::getU32(archive, red + 12)));
+    ResourceRef<ParamsResourceData, 1> params(
+        new RdtParamsResourceLoader(nullptr, &file, writer::getU32(archive, red + 12)));
     EXPECT_EQ(params->find("center", 0, 0)->getInt(0), 3) << "whole pixels";
     EXPECT_EQ(params->find("LOOP", -1, -1)->getValue()[0], 1);
 }
@@ -182,7 +174,8 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
     dir.write("src/UI/Logo.txt", datatest::bytesOf(std::string(400, 'a')));
     dir.write("src/tiny", datatest::bytesOf("x"));
     const std::string arc = (dir.path() / "fs.arc").string();
-    testsupport::CommandRun packed = testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "src").string() + " " + arc);
+    testsupport::CommandRun packed =
+        testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "src").string() + " " + arc);
     ASSERT_EQ(packed.status, 0) << packed.output;
     ASSERT_TRUE(fileMan->registerArchive("/fs.arc", true));
     Ref<File> logo = fileMan->get("ui/logo.txt");
@@ -191,16 +184,19 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
     EXPECT_EQ(fileMan->get("tiny")->getTypeFlags(), 5u) << "stored because it does not";
 
     dir.write("bad.txt", datatest::bytesOf("language english\nOK = fine\nbroken line\n"));
-    testsupport::CommandRun bad = testsupport::runCommand(tool("mkst2") + " " + (dir.path() / "bad.txt").string() + " " + (dir.path() / "o.st2").string());
+    testsupport::CommandRun bad = testsupport::runCommand(tool("mkst2") + " " + (dir.path() / "bad.txt").string() +
+                                                          " " + (dir.path() / "o.st2").string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("bad.txt:3:"), std::string::npos) << bad.output;
 
     dir.write("bad.rdt.txt", datatest::bytesOf("sprite a\nframe nothere.png\n"));
-    testsupport::CommandRun badRdt = testsupport::runCommand(tool("mkrdt") + " " + (dir.path() / "bad.rdt.txt").string() + " " + (dir.path() / "o.rdt").string());
+    testsupport::CommandRun badRdt = testsupport::runCommand(
+        tool("mkrdt") + " " + (dir.path() / "bad.rdt.txt").string() + " " + (dir.path() / "o.rdt").string());
     EXPECT_EQ(badRdt.status, 1);
     EXPECT_NE(badRdt.output.find("bad.rdt.txt:2:"), std::string::npos) << badRdt.output;
 
-    testsupport::CommandRun noFolder = testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "none").string() + " " + arc);
+    testsupport::CommandRun noFolder =
+        testsupport::runCommand(tool("mkarc") + " " + (dir.path() / "none").string() + " " + arc);
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.output.find("not a folder"), std::string::npos);
 }
@@ -208,8 +204,7 @@ TEST_F(ToolsTest, ProgramsBuildFilesAndRejectBadInputWithTheLine)
 TEST(RdtPixelTest, ConvertsPicturesIntoEveryPixelFormat)
 {
     const Bytes rgba = {0xFF, 0x80, 0x08, 0xFF, 0x00, 0x00, 0xFF, 0x10};
-    struct Case
-    {
+    struct Case {
         unsigned format;
         Bytes expected;
     };

@@ -57,10 +57,10 @@ TEST(VoiceTool, SaysEachSoundAsTheSpeechProgramDoesAloneAndInABatch)
                                     quote(spoken.string()) + " " + quote(s.text));
         ASSERT_EQ(speech.status, 0) << speech.output;
         const fs::path expected = dir.path() / ("expected" + std::to_string(i) + ".wav");
-        ASSERT_EQ(testsupport::runCommand(mkvoice + " --level -20 " + quote(spoken.string()) + " " +
-                                          quote(expected.string()))
-                      .status,
-                  0);
+        ASSERT_EQ(
+            testsupport::runCommand(mkvoice + " --level -20 " + quote(spoken.string()) + " " + quote(expected.string()))
+                .status,
+            0);
 
         const fs::path alone = dir.path() / ("alone" + std::to_string(i) + ".wav");
         const testsupport::CommandRun said = testsupport::runCommand(
@@ -74,8 +74,8 @@ TEST(VoiceTool, SaysEachSoundAsTheSpeechProgramDoesAloneAndInABatch)
     }
     list.close();
 
-    const testsupport::CommandRun batch = testsupport::runCommand(mkvoice + " --batch " +
-                                                                  quote((dir.path() / "batch.txt").string()));
+    const testsupport::CommandRun batch =
+        testsupport::runCommand(mkvoice + " --batch " + quote((dir.path() / "batch.txt").string()));
     ASSERT_EQ(batch.status, 0) << batch.output;
     for (std::size_t i = 0; i < kSpeech.size(); ++i)
         EXPECT_EQ(readFile(dir.path() / ("batched" + std::to_string(i) + ".wav")),
@@ -89,9 +89,8 @@ TEST(VoiceTool, ABatchNamesTheSoundsItCouldNotMakeAndMakesTheRest)
     const Speech good = kSpeech[0];
     const Speech noVoice = {"xx-nonesuch", "30", "140", "A"};
     const fs::path list = dir.path() / "batch.txt";
-    std::ofstream(list) << batchLine(noVoice, dir.path() / "a.wav", dir.path() / "a.out.wav")
-                        << "--level\t-20\t" << (dir.path() / "missing.wav").string() << "\t"
-                        << (dir.path() / "b.out.wav").string() << "\n"
+    std::ofstream(list) << batchLine(noVoice, dir.path() / "a.wav", dir.path() / "a.out.wav") << "--level\t-20\t"
+                        << (dir.path() / "missing.wav").string() << "\t" << (dir.path() / "b.out.wav").string() << "\n"
                         << "\n"
                         << "--level\t-20\t--say\ten-us\t30\n"
                         << batchLine(good, dir.path() / "c.wav", dir.path() / "c.out.wav");

@@ -12,18 +12,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
+    if (argc < 2) {
         std::fprintf(stderr, "usage: %s FILE.json...\n", argv[0]);
         return 2;
     }
     int failed = 0;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const char* path = argv[i];
         std::ifstream in(path, std::ios::binary);
-        if (!in)
-        {
+        if (!in) {
             std::fprintf(stderr, "%s: cannot read the file\n", path);
             ++failed;
             continue;
@@ -34,8 +31,7 @@ int main(int argc, char** argv)
 
         dslib::Json::JsonReader reader;
         dslib::Json::JsonValue root;
-        if (!reader.parse(text.data(), text.data() + text.size(), root))
-        {
+        if (!reader.parse(text.data(), text.data() + text.size(), root)) {
             std::fprintf(stderr, "%s:\n%s", path, reader.getFormatedErrorMessages().c_str());
             ++failed;
         }

@@ -11,8 +11,7 @@
 
 namespace writer {
 
-class ArchiveWriter
-{
+class ArchiveWriter {
 public:
     // Adds one member under the normalised form of path, stored as it is or as a
     // zlib-compressed member. Throws std::runtime_error when another member has
@@ -24,8 +23,7 @@ public:
     Bytes build() const;
 
 private:
-    struct Member
-    {
+    struct Member {
         std::string path;
         std::uint32_t hash;
         Bytes data;

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace writer {
 
@@ -17,8 +17,7 @@ std::uint32_t crc32(const void* data, std::size_t size)
 {
     uLong c = ::crc32(0L, Z_NULL, 0);
     const auto* p = static_cast<const Bytef*>(data);
-    while (size > 0)
-    {
+    while (size > 0) {
         const uInt piece = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
         c = ::crc32(c, p, piece);
         p += piece;
@@ -31,11 +30,9 @@ std::string normalizePath(const std::string& path)
 {
     std::string out = "/";
     std::size_t start = (!path.empty() && path[0] == '/') ? 1 : 0;
-    for (std::size_t i = start; i < path.size(); ++i)
-    {
+    for (std::size_t i = start; i < path.size(); ++i) {
         char c = path[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         out += c;
     }
     return out;
@@ -68,8 +65,7 @@ Bytes packMember(const Bytes& data, bool compress)
 Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot open for reading");
+    if (!in) throw std::runtime_error(path + ": cannot open for reading");
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -80,12 +76,10 @@ void writeBytes(const std::string& path, const char* data, std::size_t size)
     const std::string temporary = temporaryPathFor(path);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw std::runtime_error(path + ": cannot open for writing");
+        if (!out) throw std::runtime_error(path + ": cannot open for writing");
         out.write(data, static_cast<std::streamsize>(size));
         out.close();
-        if (!out)
-        {
+        if (!out) {
             std::remove(temporary.c_str());
             throw std::runtime_error(path + ": write failed");
         }
@@ -104,8 +98,7 @@ void replaceWith(const std::string& temporaryPath, const std::string& path)
 {
     std::error_code error;
     std::filesystem::rename(temporaryPath, path, error);
-    if (error)
-    {
+    if (error) {
         std::remove(temporaryPath.c_str());
         throw std::runtime_error(path + ": cannot put in place (" + error.message() + ")");
     }

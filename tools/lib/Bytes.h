@@ -12,7 +12,10 @@ namespace writer {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void putU8(Bytes& out, std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
+inline void putU8(Bytes& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+}
 
 inline void putU16(Bytes& out, std::uint32_t v)
 {
@@ -32,16 +35,21 @@ inline void putU32(Bytes& out, std::uint32_t v)
 
 inline void putBytes(Bytes& out, const void* data, std::size_t size)
 {
-    if (size == 0)
-        return;
+    if (size == 0) return;
     const std::size_t at = out.size();
     out.resize(at + size);
     std::memcpy(out.data() + at, data, size);
 }
 
-inline void putBytes(Bytes& out, const Bytes& data) { putBytes(out, data.data(), data.size()); }
+inline void putBytes(Bytes& out, const Bytes& data)
+{
+    putBytes(out, data.data(), data.size());
+}
 
-inline void putString(Bytes& out, const std::string& s) { putBytes(out, s.data(), s.size()); }
+inline void putString(Bytes& out, const std::string& s)
+{
+    putBytes(out, s.data(), s.size());
+}
 
 inline void setU32(Bytes& out, std::size_t at, std::uint32_t v)
 {
@@ -63,7 +71,10 @@ inline std::uint32_t getU32(const Bytes& in, std::size_t at)
 
 // Standard reflected CRC-32 (the one every name hash in the data files uses).
 std::uint32_t crc32(const void* data, std::size_t size);
-inline std::uint32_t crc32(const std::string& s) { return crc32(s.data(), s.size()); }
+inline std::uint32_t crc32(const std::string& s)
+{
+    return crc32(s.data(), s.size());
+}
 
 // '/' followed by the path without its first '/', with A-Z lowered.
 std::string normalizePath(const std::string& path);

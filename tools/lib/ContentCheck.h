@@ -20,8 +20,7 @@
 
 namespace writer {
 
-struct ContentName
-{
+struct ContentName {
     std::string kind; // sprite, file, sound or string (TABLE:ID)
     std::string area;
     std::string reach;
@@ -34,8 +33,7 @@ std::vector<std::string> expandNamePattern(const std::string& pattern, const std
 // Every name of a names list, patterns expanded, in the order written.
 std::vector<ContentName> readContentNames(const std::string& text, const std::string& file);
 
-struct ContentAllowList
-{
+struct ContentAllowList {
     std::set<std::string> areas;
     std::set<std::string> names;
 };
@@ -44,10 +42,8 @@ ContentAllowList readContentAllowList(const std::string& text, const std::string
 
 bool isMainRoad(const std::string& reach);
 
-struct ContentReport
-{
-    struct Area
-    {
+struct ContentReport {
+    struct Area {
         int total = 0;
         int missing = 0;
     };

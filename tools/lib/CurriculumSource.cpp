@@ -6,31 +6,29 @@ namespace writer {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool isPictureName(const std::string& name)
 {
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     for (char c : name)
-        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_')
-            return false;
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
     return true;
 }
 
-class Parser
-{
+class Parser {
 public:
     Parser(const std::string& file) : m_file(file) {}
 
     CurriculumSource parse(const std::string& text)
     {
         const std::vector<SourceLine> lines = readSourceLines(text, m_file);
-        if (lines.empty())
-            throw SourceError(m_file, 1, "expected 'table letters', 'table words' or 'table images'");
+        if (lines.empty()) throw SourceError(m_file, 1, "expected 'table letters', 'table words' or 'table images'");
         readKind(lines.front());
-        for (std::size_t i = 1; i < lines.size(); ++i)
-        {
+        for (std::size_t i = 1; i < lines.size(); ++i) {
             m_line = lines[i].number;
             if (m_source.kind == CurriculumSource::Kind::Images)
                 readPictures(lines[i].words);
@@ -38,8 +36,7 @@ public:
                 readLevelLine(lines[i].words);
         }
         m_line = lines.back().number;
-        if (m_source.kind != CurriculumSource::Kind::Images && levelCount() == 0)
-            fail("no levels");
+        if (m_source.kind != CurriculumSource::Kind::Images && levelCount() == 0) fail("no levels");
         if (m_source.kind != CurriculumSource::Kind::Images && currentLevelEmpty())
             fail("level " + std::to_string(levelCount()) + " has no sublevels");
         return m_source;
@@ -75,10 +72,8 @@ private:
 
     void readLevelLine(const std::vector<std::string>& words)
     {
-        if (words[0] == "level")
-        {
-            if (words.size() != 2)
-                fail("expected 'level N'");
+        if (words[0] == "level") {
+            if (words.size() != 2) fail("expected 'level N'");
             const long long n = parseInteger(words[1], 1, 1000, m_file, m_line);
             if (static_cast<std::size_t>(n) != levelCount() + 1)
                 fail("expected level " + std::to_string(levelCount() + 1));
@@ -90,10 +85,8 @@ private:
             m_source.words.resize(m_source.kind == CurriculumSource::Kind::Words ? n : 0);
             return;
         }
-        if (words[0] != "sublevel")
-            fail("expected 'level N' or 'sublevel ...'");
-        if (levelCount() == 0)
-            fail("a sublevel before the first level");
+        if (words[0] != "sublevel") fail("expected 'level N' or 'sublevel ...'");
+        if (levelCount() == 0) fail("a sublevel before the first level");
         if (m_source.kind == CurriculumSource::Kind::Letters)
             m_source.letters.back().push_back(readLetters(words));
         else
@@ -102,21 +95,18 @@ private:
 
     char readLetter(const std::string& word, char c) const
     {
-        if (!isLetter(c))
-            fail("unknown letter '" + std::string(1, c) + "' in '" + word + "'");
+        if (!isLetter(c)) fail("unknown letter '" + std::string(1, c) + "' in '" + word + "'");
         return c;
     }
 
     std::vector<LetterSlot> readLetters(const std::vector<std::string>& words) const
     {
         std::vector<LetterSlot> slots;
-        for (std::size_t i = 1; i < words.size(); ++i)
-        {
+        for (std::size_t i = 1; i < words.size(); ++i) {
             const std::string& w = words[i];
             const std::size_t colon = w.find(':');
             const std::string letter = w.substr(0, colon);
-            if (letter.size() != 1)
-                fail("unknown letter '" + letter + "': one letter per slot");
+            if (letter.size() != 1) fail("unknown letter '" + letter + "': one letter per slot");
             LetterSlot slot;
             slot.letter = readLetter(w, letter[0]);
             if (colon != std::string::npos)
@@ -124,8 +114,7 @@ private:
                     slot.distractors += readLetter(w, c);
             slots.push_back(slot);
         }
-        if (slots.empty())
-            fail("a sublevel needs at least one letter");
+        if (slots.empty()) fail("a sublevel needs at least one letter");
         if (slots.size() > kMaxLettersPerSublevel)
             fail(std::to_string(slots.size()) + " letters in a sublevel (at most " +
                  std::to_string(kMaxLettersPerSublevel) + ")");
@@ -139,11 +128,10 @@ private:
             if (w.size() != 3 || !(w[0] >= 'a' && w[0] <= 'z') || !(w[1] >= 'a' && w[1] <= 'z') ||
                 !(w[2] >= 'a' && w[2] <= 'z'))
                 fail("'" + w + "' is not a word of three lower-case letters");
-        if (out.size() < 2)
-            fail("a sublevel needs at least two words");
+        if (out.size() < 2) fail("a sublevel needs at least two words");
         if (out.size() > kMaxWordsPerSublevel)
-            fail(std::to_string(out.size()) + " words in a sublevel (at most " +
-                 std::to_string(kMaxWordsPerSublevel) + ")");
+            fail(std::to_string(out.size()) + " words in a sublevel (at most " + std::to_string(kMaxWordsPerSublevel) +
+                 ")");
         return out;
     }
 
@@ -153,17 +141,13 @@ private:
         if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
             fail("unknown letter '" + letter + "': a picture line starts with a capital letter");
         std::vector<std::string>& pictures = m_source.images[letter[0] - 'A'];
-        if (m_seen[letter[0] - 'A'])
-            fail("letter " + letter + " given twice");
+        if (m_seen[letter[0] - 'A']) fail("letter " + letter + " given twice");
         m_seen[letter[0] - 'A'] = true;
-        for (std::size_t i = 1; i < words.size(); ++i)
-        {
-            if (!isPictureName(words[i]))
-                fail("'" + words[i] + "' is not a picture name (letters, digits and '_')");
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            if (!isPictureName(words[i])) fail("'" + words[i] + "' is not a picture name (letters, digits and '_')");
             pictures.push_back(words[i]);
         }
-        if (pictures.empty())
-            fail("letter " + letter + " has no pictures");
+        if (pictures.empty()) fail("letter " + letter + " has no pictures");
         if (pictures.size() > kMaxImagesPerLetter)
             fail(std::to_string(pictures.size()) + " pictures for " + letter + " (at most " +
                  std::to_string(kMaxImagesPerLetter) + ")");
@@ -184,14 +168,10 @@ CurriculumSource parseCurriculumSource(const std::string& text, const std::strin
 
 Bytes buildCurriculum(const CurriculumSource& source)
 {
-    switch (source.kind)
-    {
-    case CurriculumSource::Kind::Letters:
-        return buildLetterInfo(source.letters);
-    case CurriculumSource::Kind::Words:
-        return buildWordInfo(source.words);
-    case CurriculumSource::Kind::Images:
-        break;
+    switch (source.kind) {
+    case CurriculumSource::Kind::Letters: return buildLetterInfo(source.letters);
+    case CurriculumSource::Kind::Words: return buildWordInfo(source.words);
+    case CurriculumSource::Kind::Images: break;
     }
     return buildImageInfo(source.images);
 }

@@ -26,8 +26,7 @@
 
 namespace writer {
 
-struct CurriculumSource
-{
+struct CurriculumSource {
     enum class Kind { Letters, Words, Images };
     Kind kind = Kind::Letters;
     LetterTable letters;

@@ -8,17 +8,14 @@ namespace writer {
 namespace {
 
 // Strings placed after the fixed part of a table, each stored once.
-class StringArea
-{
+class StringArea {
 public:
     explicit StringArea(std::size_t start) : m_start(start) { offsetOf(""); }
     std::uint32_t offsetOf(const std::string& s)
     {
-        if (s.find('\0') != std::string::npos)
-            throw std::runtime_error("a table string holds a NUL byte");
+        if (s.find('\0') != std::string::npos) throw std::runtime_error("a table string holds a NUL byte");
         auto found = m_offsets.find(s);
-        if (found != m_offsets.end())
-            return found->second;
+        if (found != m_offsets.end()) return found->second;
         const std::uint32_t at = static_cast<std::uint32_t>(m_start + m_bytes.size());
         putString(m_bytes, s);
         putU8(m_bytes, 0);
@@ -46,8 +43,7 @@ std::size_t putLevelHeader(Bytes& out, const LevelList<Item>& levels)
     checkCount(levels.size(), kCurriculumMaxLevels, "levels");
     putU32(out, static_cast<std::uint32_t>(levels.size()));
     std::size_t total = 0;
-    for (std::size_t l = 0; l < kCurriculumMaxLevels; ++l)
-    {
+    for (std::size_t l = 0; l < kCurriculumMaxLevels; ++l) {
         const std::size_t n = l < levels.size() ? levels[l].size() : 0;
         putU32(out, static_cast<std::uint32_t>(n));
         total += n;
@@ -63,8 +59,7 @@ Bytes buildLetterInfo(const LetterTable& table)
     const std::size_t total = putLevelHeader(out, table);
     StringArea strings(kCurriculumHeaderSize + total * kLetterEntrySize);
     for (const auto& level : table)
-        for (const auto& sublevel : level)
-        {
+        for (const auto& sublevel : level) {
             checkCount(sublevel.size(), kMaxLettersPerSublevel, "letters in a sublevel");
             putU32(out, static_cast<std::uint32_t>(sublevel.size()));
             for (std::size_t i = 0; i < kMaxLettersPerSublevel; ++i)
@@ -82,8 +77,7 @@ Bytes buildWordInfo(const WordTable& table)
     const std::size_t total = putLevelHeader(out, table);
     StringArea strings(kCurriculumHeaderSize + total * kWordEntrySize);
     for (const auto& level : table)
-        for (const auto& sublevel : level)
-        {
+        for (const auto& sublevel : level) {
             checkCount(sublevel.size(), kMaxWordsPerSublevel, "words in a sublevel");
             putU32(out, static_cast<std::uint32_t>(sublevel.size()));
             for (std::size_t i = 0; i < kMaxWordsPerSublevel; ++i)
@@ -97,8 +91,7 @@ Bytes buildImageInfo(const ImageTable& table)
 {
     Bytes out;
     StringArea strings(kImageLetters * kImageEntrySize);
-    for (const auto& pictures : table)
-    {
+    for (const auto& pictures : table) {
         checkCount(pictures.size(), kMaxImagesPerLetter, "pictures for a letter");
         putU32(out, static_cast<std::uint32_t>(pictures.size()));
         for (std::size_t i = 0; i < kMaxImagesPerLetter; ++i)

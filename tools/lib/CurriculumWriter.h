@@ -34,8 +34,7 @@ constexpr std::size_t kImageLetters = 26;
 constexpr std::size_t kMaxImagesPerLetter = 10;
 constexpr std::size_t kImageEntrySize = 4 + 4 * kMaxImagesPerLetter;
 
-struct LetterSlot
-{
+struct LetterSlot {
     char letter = 'A';       // 'A'-'Z' or 'a'-'z'
     std::string distractors; // letters offered as wrong choices for this one
 };

@@ -16,7 +16,10 @@ namespace writer {
 
 namespace {
 
-void put8(std::vector<std::uint8_t>& out, std::uint32_t v) { out.push_back(static_cast<std::uint8_t>(v)); }
+void put8(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+}
 void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     put8(out, v);
@@ -44,8 +47,7 @@ unsigned exponentFor(unsigned side)
 void putGlyph(std::vector<std::uint8_t>& out, const FontGlyph& g)
 {
     auto byte = [](unsigned v, const char* what) {
-        if (v > 255)
-            throw std::runtime_error(std::string("glyph ") + what + " above 255");
+        if (v > 255) throw std::runtime_error(std::string("glyph ") + what + " above 255");
         return v;
     };
     put8(out, byte(g.xOffset, "x offset"));
@@ -76,8 +78,7 @@ std::vector<std::uint8_t> buildFont(const FontSource& source)
         if (i > 0 && glyphs[i].code == glyphs[i - 1].code)
             throw std::runtime_error("character code " + std::to_string(glyphs[i].code) + " given twice");
     }
-    if (glyphs.size() > 65534)
-        throw std::runtime_error("too many glyphs");
+    if (glyphs.size() > 65534) throw std::runtime_error("too many glyphs");
 
     const bool billboard = source.kind == FontSource::KIND_BILLBOARD;
     unsigned sheetW = 0, sheetH = 0, we = 0, he = 0;
@@ -86,19 +87,16 @@ std::vector<std::uint8_t> buildFont(const FontSource& source)
             throw std::runtime_error("a billboard font needs a glyph sheet");
         sheetW = nextPowerOfTwo(source.sheet.width, 8);
         sheetH = nextPowerOfTwo(source.sheet.height, 8);
-        if (sheetW > 1024 || sheetH > 1024)
-            throw std::runtime_error("glyph sheet larger than 1024 x 1024");
+        if (sheetW > 1024 || sheetH > 1024) throw std::runtime_error("glyph sheet larger than 1024 x 1024");
         we = exponentFor(sheetW);
         he = exponentFor(sheetH);
         auto inside = [&](const FontGlyph& g) {
             return g.sheetX >= 0 && g.sheetY >= 0 && unsigned(g.sheetX) + g.width <= sheetW &&
                    unsigned(g.sheetY) + g.height <= sheetH;
         };
-        if (!inside(source.missing))
-            throw std::runtime_error("the missing-glyph rectangle lies outside the sheet");
+        if (!inside(source.missing)) throw std::runtime_error("the missing-glyph rectangle lies outside the sheet");
         for (const FontGlyph& g : glyphs)
-            if (!inside(g))
-                throw std::runtime_error("glyph " + std::to_string(g.code) + " lies outside the sheet");
+            if (!inside(g)) throw std::runtime_error("glyph " + std::to_string(g.code) + " lies outside the sheet");
     }
 
     std::vector<std::uint8_t> out;
@@ -126,7 +124,8 @@ std::vector<std::uint8_t> buildFont(const FontSource& source)
                 std::uint16_t t = 0;
                 if (x < source.sheet.width && y < source.sheet.height) {
                     const std::uint8_t* p = source.sheet.at(x, y);
-                    t = static_cast<std::uint16_t>((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 | (p[3] >> 4));
+                    t = static_cast<std::uint16_t>((p[0] >> 4) << 12 | (p[1] >> 4) << 8 | (p[2] >> 4) << 4 |
+                                                   (p[3] >> 4));
                 }
                 put16(out, t);
             }
@@ -143,13 +142,11 @@ std::vector<std::uint32_t> parseCodeList(const std::string& list)
     std::stringstream ss(list);
     std::string part;
     while (std::getline(ss, part, ',')) {
-        if (part.empty())
-            continue;
+        if (part.empty()) continue;
         char* end = nullptr;
         const unsigned long first = std::strtoul(part.c_str(), &end, 0);
         unsigned long last = first;
-        if (*end == '-')
-            last = std::strtoul(end + 1, &end, 0);
+        if (*end == '-') last = std::strtoul(end + 1, &end, 0);
         if (*end != '\0' || last < first || last > 0xFFFF)
             throw std::runtime_error("bad character range \"" + part + "\"");
         for (unsigned long c = first; c <= last; ++c)
@@ -162,12 +159,10 @@ namespace {
 
 std::uint32_t parseCode(const std::string& word)
 {
-    if (word.size() == 3 && word[0] == '\'' && word[2] == '\'')
-        return static_cast<unsigned char>(word[1]);
+    if (word.size() == 3 && word[0] == '\'' && word[2] == '\'') return static_cast<unsigned char>(word[1]);
     char* end = nullptr;
     const unsigned long v = std::strtoul(word.c_str(), &end, 0);
-    if (word.empty() || *end != '\0' || v > 0xFFFF)
-        throw std::runtime_error("bad character code \"" + word + "\"");
+    if (word.empty() || *end != '\0' || v > 0xFFFF) throw std::runtime_error("bad character code \"" + word + "\"");
     return static_cast<std::uint32_t>(v);
 }
 
@@ -178,10 +173,8 @@ void readMetrics(std::istringstream& in, FontGlyph& g)
         if (!(in >> x))
             throw std::runtime_error("expected sheet x, sheet y, width, height, x offset, y offset, advance");
     for (int i = 2; i < 7; ++i)
-        if (v[i] < 0 || v[i] > 255)
-            throw std::runtime_error("glyph sizes, offsets and advance must be 0 to 255");
-    if (v[0] < 0 || v[1] < 0 || v[0] > 32767 || v[1] > 32767)
-        throw std::runtime_error("sheet position out of range");
+        if (v[i] < 0 || v[i] > 255) throw std::runtime_error("glyph sizes, offsets and advance must be 0 to 255");
+    if (v[0] < 0 || v[1] < 0 || v[0] > 32767 || v[1] > 32767) throw std::runtime_error("sheet position out of range");
     g.sheetX = int(v[0]);
     g.sheetY = int(v[1]);
     g.width = unsigned(v[2]);
@@ -190,8 +183,7 @@ void readMetrics(std::istringstream& in, FontGlyph& g)
     g.yOffset = unsigned(v[5]);
     g.advance = unsigned(v[6]);
     std::string extra;
-    if (in >> extra)
-        throw std::runtime_error("unexpected \"" + extra + "\"");
+    if (in >> extra) throw std::runtime_error("unexpected \"" + extra + "\"");
 }
 
 unsigned readSmall(std::istringstream& in, const char* what)
@@ -217,12 +209,10 @@ FontSource parseFontDescription(const std::string& text, const std::string& file
         ++number;
         try {
             const std::size_t hash = line.find('#');
-            if (hash != std::string::npos)
-                line.erase(hash);
+            if (hash != std::string::npos) line.erase(hash);
             std::istringstream in(line);
             std::string key;
-            if (!(in >> key))
-                continue;
+            if (!(in >> key)) continue;
             if (key == "kind") {
                 std::string kind;
                 in >> kind;
@@ -237,18 +227,15 @@ FontSource parseFontDescription(const std::string& text, const std::string& file
             } else if (key == "line") {
                 source.lineHeight = readSmall(in, "line");
             } else if (key == "sheet") {
-                if (!(in >> sheetPath))
-                    throw std::runtime_error("sheet needs a PNG file name");
-                if (sheetPath[0] != '/' && !baseDir.empty())
-                    sheetPath = baseDir + "/" + sheetPath;
+                if (!(in >> sheetPath)) throw std::runtime_error("sheet needs a PNG file name");
+                if (sheetPath[0] != '/' && !baseDir.empty()) sheetPath = baseDir + "/" + sheetPath;
                 source.sheet = loadPng(sheetPath);
             } else if (key == "missing") {
                 readMetrics(in, source.missing);
                 haveMissing = true;
             } else if (key == "glyph") {
                 std::string code;
-                if (!(in >> code))
-                    throw std::runtime_error("glyph needs a character code");
+                if (!(in >> code)) throw std::runtime_error("glyph needs a character code");
                 FontGlyph g;
                 g.code = parseCode(code);
                 readMetrics(in, g);
@@ -263,7 +250,8 @@ FontSource parseFontDescription(const std::string& text, const std::string& file
     if (!haveMissing && !source.glyphs.empty()) {
         // Without its own missing glyph the font shows a question mark, or the
         // first glyph, for codes it lacks.
-        auto q = std::find_if(source.glyphs.begin(), source.glyphs.end(), [](const FontGlyph& g) { return g.code == '?'; });
+        auto q =
+            std::find_if(source.glyphs.begin(), source.glyphs.end(), [](const FontGlyph& g) { return g.code == '?'; });
         source.missing = q != source.glyphs.end() ? *q : source.glyphs.front();
     }
     if (source.kind == FontSource::KIND_BILLBOARD && sheetPath.empty())
@@ -274,11 +262,9 @@ FontSource parseFontDescription(const std::string& text, const std::string& file
 FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight, const std::vector<std::uint32_t>& codes)
 {
 #ifdef GLYPHMILL_HAVE_FREETYPE
-    if (pixelHeight == 0 || pixelHeight > 128)
-        throw std::runtime_error("pixel height must be 1 to 128");
+    if (pixelHeight == 0 || pixelHeight > 128) throw std::runtime_error("pixel height must be 1 to 128");
     FT_Library library;
-    if (FT_Init_FreeType(&library))
-        throw std::runtime_error("cannot start FreeType");
+    if (FT_Init_FreeType(&library)) throw std::runtime_error("cannot start FreeType");
     FT_Face face;
     if (FT_New_Face(library, fontPath.c_str(), 0, &face)) {
         FT_Done_FreeType(library);
@@ -313,8 +299,7 @@ FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight, 
                 source.spaceWidth = unsigned(std::clamp<long>(face->glyph->advance.x >> 6, 1, 255));
             continue;
         }
-        if (!FT_Get_Char_Index(face, code) || FT_Load_Char(face, code, FT_LOAD_RENDER))
-            continue;
+        if (!FT_Get_Char_Index(face, code) || FT_Load_Char(face, code, FT_LOAD_RENDER)) continue;
         const FT_GlyphSlot slot = face->glyph;
         Raster r;
         r.glyph.code = code;
@@ -323,15 +308,13 @@ FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight, 
         r.glyph.xOffset = unsigned(std::clamp(slot->bitmap_left, 0, 255));
         r.glyph.yOffset = unsigned(std::clamp(ascender - slot->bitmap_top, 0, 255));
         r.glyph.advance = unsigned(std::clamp<long>(slot->advance.x >> 6, 0, 255));
-        if (r.glyph.width > 255 || r.glyph.height > 255)
-            continue;
+        if (r.glyph.width > 255 || r.glyph.height > 255) continue;
         for (unsigned y = 0; y < r.glyph.height; ++y)
             for (unsigned x = 0; x < r.glyph.width; ++x)
                 r.coverage.push_back(slot->bitmap.buffer[y * slot->bitmap.pitch + x]);
         rasters.push_back(std::move(r));
     }
-    if (rasters.empty())
-        throw std::runtime_error(fontPath + ": none of the asked characters is in the font");
+    if (rasters.empty()) throw std::runtime_error(fontPath + ": none of the asked characters is in the font");
 
     // Shelf packing, one texel of air around each glyph.
     unsigned sheetW = 64;
@@ -350,8 +333,7 @@ FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight, 
         }
         const unsigned height = y + shelf + 1;
         if (height <= sheetW || sheetW >= 1024) {
-            if (height > 1024)
-                throw std::runtime_error("the glyphs do not fit a 1024 x 1024 sheet");
+            if (height > 1024) throw std::runtime_error("the glyphs do not fit a 1024 x 1024 sheet");
             source.sheet = RgbaImage(sheetW, nextPowerOfTwo(height, 8));
             break;
         }

@@ -13,7 +13,7 @@
 namespace writer {
 
 struct FontGlyph {
-    std::uint32_t code = 0;   // character code (0 to 65535)
+    std::uint32_t code = 0; // character code (0 to 65535)
     int sheetX = 0, sheetY = 0;
     unsigned width = 0, height = 0;
     unsigned xOffset = 0, yOffset = 0;
@@ -27,9 +27,9 @@ struct FontSource {
     std::uint8_t kind = KIND_BILLBOARD;
     unsigned spaceWidth = 4;
     unsigned lineHeight = 12;
-    FontGlyph missing;              // record 0: drawn for codes the font lacks
-    std::vector<FontGlyph> glyphs;  // any order; codes must be unique
-    RgbaImage sheet;                // billboard only; padded to powers of two (at least 8)
+    FontGlyph missing;             // record 0: drawn for codes the font lacks
+    std::vector<FontGlyph> glyphs; // any order; codes must be unique
+    RgbaImage sheet;               // billboard only; padded to powers of two (at least 8)
 };
 
 // Throws std::runtime_error on a source that cannot make a sound font.
@@ -45,6 +45,7 @@ std::vector<std::uint32_t> parseCodeList(const std::string& list);
 // Rasterises the codes from a TrueType font at a pixel height into a white
 // billboard sheet whose alpha is the coverage. Throws when FreeType is missing
 // or the font cannot be read.
-FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight, const std::vector<std::uint32_t>& codes);
+FontSource rasteriseTrueType(const std::string& fontPath, unsigned pixelHeight,
+                             const std::vector<std::uint32_t>& codes);
 
 } // namespace writer

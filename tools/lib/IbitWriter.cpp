@@ -21,12 +21,10 @@ std::uint16_t rgba5551(const std::uint8_t* p)
 
 std::vector<std::uint8_t> buildIbit(const RgbaImage& picture)
 {
-    if (picture.width == 0 || picture.height == 0)
-        throw std::runtime_error("empty picture");
+    if (picture.width == 0 || picture.height == 0) throw std::runtime_error("empty picture");
     const unsigned tw = nextPowerOfTwo(picture.width, 8);
     const unsigned th = nextPowerOfTwo(picture.height, 8);
-    if (tw > 2048 || th > 2048)
-        throw std::runtime_error("picture larger than 2048 x 2048");
+    if (tw > 2048 || th > 2048) throw std::runtime_error("picture larger than 2048 x 2048");
     std::vector<std::uint8_t> out(64 + std::size_t(tw) * th * 2, 0);
     out[0] = 'I';
     out[1] = 'B';

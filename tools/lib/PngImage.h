@@ -8,8 +8,7 @@
 
 namespace writer {
 
-struct PngImage
-{
+struct PngImage {
     std::uint32_t width = 0, height = 0;
     Bytes rgba;    // 4 bytes per pixel, rows of width pixels
     Bytes indices; // palette pictures only: one index per pixel; empty otherwise

@@ -27,8 +27,7 @@
 
 namespace writer {
 
-struct RdtSourceResult
-{
+struct RdtSourceResult {
     RdtWriter writer;
     RdtIndexForm form = RdtIndexForm::NameTree;
     bool indexSet = false;

@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::uint16_t kRecordTag = 0x5244; // not read by the loaders
 
-void putSigned16(Bytes& out, std::int32_t v) { putU16(out, static_cast<std::uint16_t>(v)); }
+void putSigned16(Bytes& out, std::int32_t v)
+{
+    putU16(out, static_cast<std::uint16_t>(v));
+}
 
 RdtParam makeParam(const std::string& name, std::uint16_t type, Bytes value, std::int16_t p, std::int16_t s)
 {
@@ -34,8 +37,7 @@ Bytes words(std::initializer_list<std::int32_t> values)
 
 std::size_t fixedValueLength(std::uint16_t type)
 {
-    switch (type)
-    {
+    switch (type) {
     case 3: return 1;
     case 4: return 8;
     case 5: return 16;
@@ -49,25 +51,19 @@ Bytes paramRecordContent(const RdtSprite& s)
     putU16(c, static_cast<std::uint32_t>(s.name.size()));
     putString(c, s.name);
     putU32(c, 0);
-    if (s.params.size() > 0xFFFF)
-        throw std::runtime_error("sprite '" + s.name + "' has too many parameters");
+    if (s.params.size() > 0xFFFF) throw std::runtime_error("sprite '" + s.name + "' has too many parameters");
     putU16(c, static_cast<std::uint32_t>(s.params.size()));
-    for (const RdtParam& p : s.params)
-    {
-        if (p.name.size() > 0xFFFF)
-            throw std::runtime_error("parameter name too long in sprite '" + s.name + "'");
+    for (const RdtParam& p : s.params) {
+        if (p.name.size() > 0xFFFF) throw std::runtime_error("parameter name too long in sprite '" + s.name + "'");
         putU16(c, static_cast<std::uint32_t>(p.name.size()));
         putString(c, p.name);
         putU16(c, p.type);
         putSigned16(c, p.secondary);
         putSigned16(c, p.primary);
-        if (p.type == 1 || p.type == 6)
-        {
-            if (p.value.size() > 0xFFFF)
-                throw std::runtime_error("parameter '" + p.name + "' text too long");
+        if (p.type == 1 || p.type == 6) {
+            if (p.value.size() > 0xFFFF) throw std::runtime_error("parameter '" + p.name + "' text too long");
             putU16(c, static_cast<std::uint32_t>(p.value.size()));
-        }
-        else if (p.value.size() != fixedValueLength(p.type))
+        } else if (p.value.size() != fixedValueLength(p.type))
             throw std::runtime_error("parameter '" + p.name + "' of type " + std::to_string(p.type) + " needs " +
                                      std::to_string(fixedValueLength(p.type)) + " value bytes");
         putBytes(c, p.value);
@@ -83,12 +79,10 @@ void putRecord(Bytes& out, const Bytes& content)
 }
 
 // One node of the name tree while it is being built.
-struct TreeNode
-{
-    struct Child
-    {
-        std::string label; // ends in '\0' for a complete name
-        std::size_t block = 0;  // index of the block (complete names)
+struct TreeNode {
+    struct Child {
+        std::string label;     // ends in '\0' for a complete name
+        std::size_t block = 0; // index of the block (complete names)
         std::unique_ptr<TreeNode> node;
     };
     std::vector<Child> children;
@@ -99,27 +93,21 @@ std::unique_ptr<TreeNode> buildTree(std::vector<std::pair<std::string, std::size
     // names carry their terminating '\0' and are sorted.
     auto node = std::make_unique<TreeNode>();
     std::size_t i = 0;
-    while (i < names.size())
-    {
+    while (i < names.size()) {
         std::size_t j = i + 1;
         while (j < names.size() && names[j].first[0] == names[i].first[0])
             ++j;
         TreeNode::Child child;
-        if (j == i + 1)
-        {
+        if (j == i + 1) {
             child.label = names[i].first;
             child.block = names[i].second;
-        }
-        else
-        {
+        } else {
             std::size_t common = 1;
-            while (true)
-            {
+            while (true) {
                 bool same = true;
                 for (std::size_t k = i; k < j && same; ++k)
                     same = common < names[k].first.size() && names[k].first[common] == names[i].first[common];
-                if (!same)
-                    break;
+                if (!same) break;
                 ++common;
             }
             child.label = names[i].first.substr(0, common);
@@ -139,14 +127,11 @@ std::unique_ptr<TreeNode> buildTree(std::vector<std::pair<std::string, std::size
 void writeTree(const TreeNode& node, Bytes& out, std::uint32_t base,
                std::vector<std::pair<std::size_t, std::size_t>>& nameSlots)
 {
-    if (node.children.size() > 255)
-        throw std::runtime_error("name tree node with more than 255 children");
+    if (node.children.size() > 255) throw std::runtime_error("name tree node with more than 255 children");
     putU8(out, static_cast<std::uint32_t>(node.children.size()));
     std::vector<std::pair<std::size_t, const TreeNode*>> childSlots;
-    for (const TreeNode::Child& c : node.children)
-    {
-        for (std::size_t k = 0; k < c.label.size(); ++k)
-        {
+    for (const TreeNode::Child& c : node.children) {
+        for (std::size_t k = 0; k < c.label.size(); ++k) {
             std::uint8_t b = static_cast<std::uint8_t>(c.label[k]);
             putU8(out, k + 1 < c.label.size() ? (b | 0x80u) : b);
         }
@@ -157,8 +142,7 @@ void writeTree(const TreeNode& node, Bytes& out, std::uint32_t base,
         else
             nameSlots.emplace_back(slot, c.block);
     }
-    for (auto& [slot, child] : childSlots)
-    {
+    for (auto& [slot, child] : childSlots) {
         setU32(out, slot, base + static_cast<std::uint32_t>(out.size()));
         writeTree(*child, out, base, nameSlots);
     }
@@ -168,12 +152,14 @@ void writeTree(const TreeNode& node, Bytes& out, std::uint32_t base,
 
 unsigned rdtBitsPerPixel(unsigned format)
 {
-    switch (format)
-    {
-    case 1: case 2: return 16;
+    switch (format) {
+    case 1:
+    case 2: return 16;
     case 3: return 32;
-    case 4: case 5: return 2;
-    case 6: case 7: return 4;
+    case 4:
+    case 5: return 2;
+    case 6:
+    case 7: return 4;
     default: return 0;
     }
 }
@@ -189,11 +175,9 @@ std::uint32_t rdtTextureSide(std::uint32_t n)
 std::string rdtName(const std::string& name)
 {
     std::string out;
-    for (std::size_t i = (!name.empty() && name[0] == '/') ? 1 : 0; i < name.size(); ++i)
-    {
+    for (std::size_t i = (!name.empty() && name[0] == '/') ? 1 : 0; i < name.size(); ++i) {
         char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         out += c;
     }
     return out;
@@ -225,11 +209,9 @@ Bytes rdtConvertRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
 {
     Bytes out;
     const std::size_t n = std::size_t(width) * height;
-    for (std::size_t i = 0; i < n; ++i)
-    {
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2], a = rgba[4 * i + 3];
-        switch (format)
-        {
+        switch (format) {
         case 1: putU16(out, (r >> 3) << 11 | (g >> 3) << 6 | (b >> 3) << 1 | (a >= 128 ? 1u : 0u)); break;
         case 2: putU16(out, (r >> 4) << 12 | (g >> 4) << 8 | (b >> 4) << 4 | (a >> 4)); break;
         case 3: putBytes(out, rgba + 4 * i, 4); break;
@@ -247,8 +229,7 @@ Bytes rdtPackIndices(const std::uint8_t* indices, std::uint32_t width, std::uint
     const std::uint32_t W = rdtTextureSide(width), H = rdtTextureSide(height);
     Bytes out(std::size_t(W) * H * bpp / 8, 0);
     for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
+        for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t v = indices[std::size_t(y) * width + x];
             if (v >= (1u << bpp))
                 throw std::runtime_error("palette index " + std::to_string(v) + " does not fit in " +
@@ -262,12 +243,9 @@ Bytes rdtPackIndices(const std::uint8_t* indices, std::uint32_t width, std::uint
 Bytes rdtEncodeFrame(const RdtFrame& f, unsigned format)
 {
     const unsigned bpp = rdtBitsPerPixel(format);
-    if (bpp == 0)
-        throw std::runtime_error("unknown texture format " + std::to_string(format));
-    if (f.width > 0x3FFF || f.height > 0x3FFF)
-        throw std::runtime_error("frame larger than 16383 pixels");
-    if (f.trimX > 3 || f.trimY > 3)
-        throw std::runtime_error("frame trim above 3");
+    if (bpp == 0) throw std::runtime_error("unknown texture format " + std::to_string(format));
+    if (f.width > 0x3FFF || f.height > 0x3FFF) throw std::runtime_error("frame larger than 16383 pixels");
+    if (f.trimX > 3 || f.trimY > 3) throw std::runtime_error("frame trim above 3");
     std::size_t expected = format <= 3 ? std::size_t(f.width) * f.height * bpp / 8
                                        : std::size_t(rdtTextureSide(f.width)) * rdtTextureSide(f.height) * bpp / 8;
     if (f.pixels.size() != expected)
@@ -305,11 +283,9 @@ Bytes rdtIndexRows(const std::uint8_t* indices, std::uint32_t width, std::uint32
     const std::uint32_t row = nibbles ? (width + 1) / 2 : width;
     Bytes out(std::size_t(row) * height, 0);
     for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
+        for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint8_t v = indices[std::size_t(y) * width + x];
-            if (v >= limit)
-                throw std::runtime_error("index " + std::to_string(v) + " does not fit the format");
+            if (v >= limit) throw std::runtime_error("index " + std::to_string(v) + " does not fit the format");
             if (nibbles)
                 out[std::size_t(y) * row + x / 2] |= static_cast<std::uint8_t>(x % 2 ? v << 4 : v);
             else
@@ -335,14 +311,12 @@ void RdtWriter::addSprite(RdtSprite sprite)
 void RdtWriter::addBlock(const std::string& rawName, std::uint32_t type, Bytes content)
 {
     const std::string name = rdtName(rawName);
-    if (name.empty())
-        throw std::runtime_error("empty resource name");
+    if (name.empty()) throw std::runtime_error("empty resource name");
     for (unsigned char c : name)
         if (c == 0 || c >= 0x80)
             throw std::runtime_error("resource name '" + name + "' holds a byte the index cannot store");
     for (const Block& b : m_blocks)
-        if (b.name == name)
-            throw std::runtime_error("resource '" + name + "' added twice");
+        if (b.name == name) throw std::runtime_error("resource '" + name + "' added twice");
     m_blocks.push_back(Block{name, false, {}, type, std::move(content)});
 }
 
@@ -350,8 +324,7 @@ std::uint32_t RdtWriter::blockOffset(const std::string& name) const
 {
     const std::string n = rdtName(name);
     for (auto& [k, v] : m_offsets)
-        if (k == n)
-            return v;
+        if (k == n) return v;
     return 0;
 }
 
@@ -368,8 +341,7 @@ Bytes RdtWriter::build(RdtIndexForm form) const
 
     // Index with placeholder offsets.
     std::vector<std::pair<std::size_t, std::size_t>> slots; // (position of u32, block index)
-    if (form == RdtIndexForm::HashTable)
-    {
+    if (form == RdtIndexForm::HashTable) {
         std::vector<std::pair<std::uint32_t, std::size_t>> entries;
         for (std::size_t i = 0; i < m_blocks.size(); ++i)
             entries.emplace_back(crc32("/" + m_blocks[i].name), i);
@@ -379,16 +351,13 @@ Bytes RdtWriter::build(RdtIndexForm form) const
                 throw std::runtime_error("resources '" + m_blocks[entries[i - 1].second].name + "' and '" +
                                          m_blocks[entries[i].second].name + "' have the same name hash");
         putU32(out, 0xFFFFFFFFu);
-        for (auto& [crc, i] : entries)
-        {
+        for (auto& [crc, i] : entries) {
             putU32(out, crc);
             slots.emplace_back(out.size(), i);
             putU32(out, 0);
         }
         setU32(out, lengthAt, static_cast<std::uint32_t>(6 + 8 * entries.size()));
-    }
-    else
-    {
+    } else {
         std::vector<std::pair<std::string, std::size_t>> names;
         for (std::size_t i = 0; i < m_blocks.size(); ++i)
             names.emplace_back(m_blocks[i].name + std::string(1, '\0'), i);
@@ -409,16 +378,14 @@ Bytes RdtWriter::build(RdtIndexForm form) const
     std::map<Bytes, std::uint32_t> frameRecords; // identical frames are stored once
     m_offsets.clear();
     std::vector<std::uint32_t> offsets(m_blocks.size());
-    for (std::size_t bi = 0; bi < m_blocks.size(); ++bi)
-    {
+    for (std::size_t bi = 0; bi < m_blocks.size(); ++bi) {
         const Block& b = m_blocks[bi];
         const std::uint32_t at = static_cast<std::uint32_t>(out.size());
         offsets[bi] = at;
         m_offsets.emplace_back(b.name, at);
         putU16(out, kRecordTag);
         putU32(out, 0);
-        if (!b.isSprite)
-        {
+        if (!b.isSprite) {
             putU32(out, b.type);
             putBytes(out, b.content);
             setU32(out, at + 2, static_cast<std::uint32_t>(out.size() - at - 6));
@@ -436,15 +403,13 @@ Bytes RdtWriter::build(RdtIndexForm form) const
         const std::size_t recordSlots = out.size();
         for (std::uint32_t i = 0; i < B; ++i)
             putU32(out, 0);
-        if (s.paramRecords > 0)
-        {
+        if (s.paramRecords > 0) {
             const std::uint32_t paramAt = static_cast<std::uint32_t>(out.size());
             putRecord(out, paramRecordContent(s));
             for (unsigned i = 0; i < s.paramRecords; ++i)
                 setU32(out, paramSlots + 4 * i, paramAt);
         }
-        if (B > 0)
-        {
+        if (B > 0) {
             Bytes header;
             putU16(header, static_cast<std::uint32_t>(s.frames.size()));
             putU16(header, 0);
@@ -457,23 +422,21 @@ Bytes RdtWriter::build(RdtIndexForm form) const
                 putU16(durations, f.duration);
             setU32(out, recordSlots + 4, static_cast<std::uint32_t>(out.size()));
             putRecord(out, packMember(durations, s.compressTables));
-            if (s.paletteIndexed)
-            {
+            if (s.paletteIndexed) {
                 Bytes palette;
                 putU8(palette, s.paletteFirstByte);
                 putBytes(palette, s.palette);
                 setU32(out, recordSlots + 8, static_cast<std::uint32_t>(out.size()));
                 putRecord(out, packMember(palette, s.compressTables));
             }
-            for (std::size_t i = 0; i < s.frames.size(); ++i)
-            {
-                Bytes stored = s.paletteIndexed ? indexedFrameMember(s.frames[i]) : rdtEncodeFrame(s.frames[i], s.format);
+            for (std::size_t i = 0; i < s.frames.size(); ++i) {
+                Bytes stored =
+                    s.paletteIndexed ? indexedFrameMember(s.frames[i]) : rdtEncodeFrame(s.frames[i], s.format);
                 auto found = frameRecords.find(stored);
                 std::uint32_t recAt;
                 if (found != frameRecords.end())
                     recAt = found->second;
-                else
-                {
+                else {
                     recAt = static_cast<std::uint32_t>(out.size());
                     putRecord(out, stored);
                     frameRecords.emplace(std::move(stored), recAt);

@@ -29,20 +29,18 @@ enum RdtFormat : std::uint16_t {
 unsigned rdtBitsPerPixel(unsigned format);     // 16, 32, 2 or 4; 0 for an unknown code
 std::uint32_t rdtTextureSide(std::uint32_t n); // smallest power of two >= n, at least 8
 
-struct RdtFrame
-{
+struct RdtFrame {
     std::uint16_t width = 0, height = 0; // at most 16383
     std::uint8_t trimX = 0, trimY = 0;   // at most 3
     std::int16_t originX = 0, originY = 0;
-    std::uint16_t duration = 16;         // sixteenths of a 60 Hz frame
+    std::uint16_t duration = 16; // sixteenths of a 60 Hz frame
     // Formats 1-3: height rows of width pixels, no padding.
     // Formats 4-7: the whole texture image (power-of-two sides) at 2 or 4 bits per pixel.
     Bytes pixels;
     bool compress = true;
 };
 
-struct RdtParam
-{
+struct RdtParam {
     std::string name;
     std::uint16_t type = 2;
     std::int16_t primary = 0, secondary = 0;
@@ -50,15 +48,17 @@ struct RdtParam
 };
 
 // Parameter values in their stored form.
-RdtParam rdtParamText(const std::string& name, const std::string& text, std::int16_t primary = 0, std::int16_t secondary = 0);
+RdtParam rdtParamText(const std::string& name, const std::string& text, std::int16_t primary = 0,
+                      std::int16_t secondary = 0);
 RdtParam rdtParamInt(const std::string& name, std::int32_t value, std::int16_t primary = 0, std::int16_t secondary = 0);
-RdtParam rdtParamByte(const std::string& name, std::uint8_t value, std::int16_t primary = 0, std::int16_t secondary = 0);
-RdtParam rdtParamPoint(const std::string& name, std::int32_t x, std::int32_t y, std::int16_t primary = 0, std::int16_t secondary = 0);
+RdtParam rdtParamByte(const std::string& name, std::uint8_t value, std::int16_t primary = 0,
+                      std::int16_t secondary = 0);
+RdtParam rdtParamPoint(const std::string& name, std::int32_t x, std::int32_t y, std::int16_t primary = 0,
+                       std::int16_t secondary = 0);
 RdtParam rdtParamBox(const std::string& name, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                      std::int16_t primary = 0, std::int16_t secondary = 0);
 
-struct RdtSprite
-{
+struct RdtSprite {
     std::string name; // stored lower case without a leading '/'
     std::uint16_t format = kRgba8888;
     std::vector<RdtFrame> frames;
@@ -92,8 +92,7 @@ Bytes rdtPackIndices(const std::uint8_t* indices, std::uint32_t width, std::uint
 // The stored form of one frame: header word, sub-header and pixels.
 Bytes rdtEncodeFrame(const RdtFrame& frame, unsigned format);
 
-class RdtWriter
-{
+class RdtWriter {
 public:
     // Throws std::runtime_error for a duplicate or unusable name or bad frames.
     void addSprite(RdtSprite sprite);
@@ -106,8 +105,7 @@ public:
     std::uint32_t blockOffset(const std::string& name) const;
 
 private:
-    struct Block
-    {
+    struct Block {
         std::string name;
         bool isSprite;
         RdtSprite sprite;

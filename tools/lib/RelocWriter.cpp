@@ -6,8 +6,7 @@ namespace writer {
 
 Bytes buildRelocatable(const Bytes& payload, const std::vector<std::uint32_t>& relocations)
 {
-    for (std::uint32_t r : relocations)
-    {
+    for (std::uint32_t r : relocations) {
         if ((r & 3u) != 0 || std::uint64_t(r) + 4 > payload.size())
             throw std::runtime_error("relocation entry " + std::to_string(r) + " is not a word inside the payload");
         if (getU32(payload, r) >= payload.size())

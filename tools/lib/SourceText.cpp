@@ -14,19 +14,14 @@ void appendUtf8(std::string& out, unsigned long cp)
 {
     if (cp < 0x80)
         out += static_cast<char>(cp);
-    else if (cp < 0x800)
-    {
+    else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
+    } else {
         out += static_cast<char>(0xF0 | (cp >> 18));
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
@@ -39,27 +34,21 @@ void appendUtf8(std::string& out, unsigned long cp)
 std::string unescape(const std::string& text, const std::string& file, int line)
 {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\\')
-        {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
             out += text[i];
             continue;
         }
-        if (++i >= text.size())
-            throw SourceError(file, line, "'\\' at the end of the text");
-        switch (text[i])
-        {
+        if (++i >= text.size()) throw SourceError(file, line, "'\\' at the end of the text");
+        switch (text[i]) {
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
         case 's': out += ' '; break;
         case '\\': out += '\\'; break;
         case '"': out += '"'; break;
         case '#': out += '#'; break;
-        case 'u':
-        {
-            if (i + 4 >= text.size())
-                throw SourceError(file, line, "\\u needs four hexadecimal digits");
+        case 'u': {
+            if (i + 4 >= text.size()) throw SourceError(file, line, "\\u needs four hexadecimal digits");
             const std::string hex = text.substr(i + 1, 4);
             char* end = nullptr;
             const unsigned long cp = std::strtoul(hex.c_str(), &end, 16);
@@ -81,49 +70,38 @@ std::vector<SourceLine> readSourceLines(const std::string& text, const std::stri
     std::istringstream in(text);
     std::string raw;
     int number = 0;
-    while (std::getline(in, raw))
-    {
+    while (std::getline(in, raw)) {
         ++number;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         SourceLine line{number, {}, {}};
         std::string word;
         bool inWord = false, quoted = false;
         std::size_t i = 0;
-        for (; i < raw.size(); ++i)
-        {
+        for (; i < raw.size(); ++i) {
             const char c = raw[i];
-            if (quoted)
-            {
-                if (c == '\\' && i + 1 < raw.size())
-                {
+            if (quoted) {
+                if (c == '\\' && i + 1 < raw.size()) {
                     word += c;
                     word += raw[++i];
-                }
-                else if (c == '"')
+                } else if (c == '"')
                     quoted = false;
                 else
                     word += c;
                 continue;
             }
-            if (c == '\\' && i + 1 < raw.size())
-            {
+            if (c == '\\' && i + 1 < raw.size()) {
                 word += c;
                 word += raw[++i];
                 inWord = true;
                 continue;
             }
-            if (c == '#')
-                break;
-            if (c == '"')
-            {
+            if (c == '#') break;
+            if (c == '"') {
                 quoted = inWord = true;
                 continue;
             }
-            if (c == ' ' || c == '\t')
-            {
-                if (inWord)
-                    line.words.push_back(unescape(word, file, number));
+            if (c == ' ' || c == '\t') {
+                if (inWord) line.words.push_back(unescape(word, file, number));
                 word.clear();
                 inWord = false;
                 continue;
@@ -131,14 +109,11 @@ std::vector<SourceLine> readSourceLines(const std::string& text, const std::stri
             word += c;
             inWord = true;
         }
-        if (quoted)
-            throw SourceError(file, number, "unterminated quote");
-        if (inWord)
-            line.words.push_back(unescape(word, file, number));
+        if (quoted) throw SourceError(file, number, "unterminated quote");
+        if (inWord) line.words.push_back(unescape(word, file, number));
         std::string body = raw.substr(0, i);
         const std::size_t first = body.find_first_not_of(" \t");
-        if (first == std::string::npos)
-            continue;
+        if (first == std::string::npos) continue;
         body = body.substr(first, body.find_last_not_of(" \t") + 1 - first);
         line.text = body;
         lines.push_back(std::move(line));
@@ -151,8 +126,7 @@ long long parseInteger(const std::string& word, long long low, long long high, c
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(word.c_str(), &end, 0);
-    if (word.empty() || *end != 0 || errno != 0)
-        throw SourceError(file, line, "'" + word + "' is not a whole number");
+    if (word.empty() || *end != 0 || errno != 0) throw SourceError(file, line, "'" + word + "' is not a whole number");
     if (v < low || v > high)
         throw SourceError(file, line, "'" + word + "' is outside " + std::to_string(low) + ".." + std::to_string(high));
     return v;
@@ -162,16 +136,14 @@ double parseNumber(const std::string& word, const std::string& file, int line)
 {
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != 0 || !std::isfinite(v))
-        throw SourceError(file, line, "'" + word + "' is not a number");
+    if (word.empty() || *end != 0 || !std::isfinite(v)) throw SourceError(file, line, "'" + word + "' is not a number");
     return v;
 }
 
 std::string readTextFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot open for reading");
+    if (!in) throw std::runtime_error(path + ": cannot open for reading");
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -10,13 +10,11 @@
 
 namespace writer {
 
-class SourceError : public std::runtime_error
-{
+class SourceError : public std::runtime_error {
 public:
     SourceError(const std::string& file, int line, const std::string& message)
         : std::runtime_error(file + ":" + std::to_string(line) + ": " + message), m_file(file), m_line(line)
-    {
-    }
+    {}
     const std::string& file() const { return m_file; }
     int line() const { return m_line; }
 
@@ -25,10 +23,9 @@ private:
     int m_line;
 };
 
-struct SourceLine
-{
+struct SourceLine {
     int number;
-    std::string text;              // without comment and surrounding blanks
+    std::string text;               // without comment and surrounding blanks
     std::vector<std::string> words; // quoted words unescaped
 };
 

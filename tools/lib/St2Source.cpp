@@ -8,16 +8,13 @@ namespace writer {
 
 St2Table parseSt2Source(const std::string& text, const std::string& file)
 {
-    static const std::set<std::string> known = {"english", "french",  "italian", "german",    "spanish",  "chinese",
-                                                "japanese", "dutch",  "danish",  "swedish",   "norwegian", "ukenglish"};
+    static const std::set<std::string> known = {"english",  "french", "italian", "german",  "spanish",   "chinese",
+                                                "japanese", "dutch",  "danish",  "swedish", "norwegian", "ukenglish"};
     St2Table table;
     std::set<std::uint32_t> ids;
-    for (const SourceLine& line : readSourceLines(text, file))
-    {
-        if (!line.words.empty() && line.words[0] == "language")
-        {
-            if (line.words.size() != 2)
-                throw SourceError(file, line.number, "expected 'language NAME'");
+    for (const SourceLine& line : readSourceLines(text, file)) {
+        if (!line.words.empty() && line.words[0] == "language") {
+            if (line.words.size() != 2) throw SourceError(file, line.number, "expected 'language NAME'");
             if (!known.count(line.words[1]))
                 throw SourceError(file, line.number, "unknown language '" + line.words[1] + "'");
             for (const St2Language& l : table.languages)
@@ -28,10 +25,8 @@ St2Table parseSt2Source(const std::string& text, const std::string& file)
             continue;
         }
         const std::size_t eq = line.text.find('=');
-        if (eq == std::string::npos)
-            throw SourceError(file, line.number, "expected 'NAME = text' or 'language NAME'");
-        if (table.languages.empty())
-            throw SourceError(file, line.number, "a string before the first 'language' line");
+        if (eq == std::string::npos) throw SourceError(file, line.number, "expected 'NAME = text' or 'language NAME'");
+        if (table.languages.empty()) throw SourceError(file, line.number, "a string before the first 'language' line");
         std::string name = line.text.substr(0, eq);
         name = name.substr(0, name.find_last_not_of(" \t") + 1);
         if (name.empty() || name.find_first_of(" \t") != std::string::npos)
@@ -42,22 +37,16 @@ St2Table parseSt2Source(const std::string& text, const std::string& file)
         if (!ids.insert(st2StringId(name)).second)
             throw SourceError(file, line.number, "string '" + name + "' given twice (names ignore case)");
         std::u16string utf16;
-        try
-        {
+        try {
             utf16 = utf8ToUtf16(unescape(value, file, line.number));
-        }
-        catch (const SourceError&)
-        {
+        } catch (const SourceError&) {
             throw;
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             throw SourceError(file, line.number, e.what());
         }
         table.languages.back().strings.push_back(St2String{name, utf16});
     }
-    if (table.languages.empty())
-        throw SourceError(file, 1, "no 'language' line");
+    if (table.languages.empty()) throw SourceError(file, 1, "no 'language' line");
     return table;
 }
 

@@ -11,21 +11,18 @@
 
 namespace writer {
 
-struct St2String
-{
+struct St2String {
     std::string name;
     // No text writes a record of length 0: the string counts as absent.
     std::optional<std::u16string> text;
 };
 
-struct St2Language
-{
+struct St2Language {
     std::string name; // "english", "french", ... (at most 23 bytes)
     std::vector<St2String> strings;
 };
 
-struct St2Table
-{
+struct St2Table {
     std::vector<St2Language> languages;
     // Index blocks beyond the ones the records need; the rest of the index is
     // padding records with text offset 0.

@@ -10,19 +10,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         std::fprintf(stderr, "usage: mkcurriculum SOURCE.txt OUT\n");
         return 2;
     }
-    try
-    {
+    try {
         const std::string source = argv[1];
         writer::CurriculumSource table = writer::parseCurriculumSource(writer::readTextFile(source), source);
         writer::writeFile(argv[2], writer::buildCurriculum(table));
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "mkcurriculum: %s\n", e.what());
         return 1;
     }

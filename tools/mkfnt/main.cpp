@@ -14,26 +14,24 @@
 
 namespace {
 
-const char* const USAGE =
-    "usage: mkfnt DESCRIPTION.txt -o OUT.fnt\n"
-    "       mkfnt --ttf FONT.ttf --size PIXELS [--chars RANGES] [--kind KIND] -o OUT.fnt\n"
-    "\n"
-    "A description has one item per line ('#' starts a comment):\n"
-    "  kind billboard|streaming   (default billboard)\n"
-    "  space N                    advance of the space in pixels\n"
-    "  line N                     line height in pixels\n"
-    "  sheet FILE.png             glyph sheet, relative to the description\n"
-    "  glyph CODE SX SY W H XOFF YOFF ADVANCE\n"
-    "  missing SX SY W H XOFF YOFF ADVANCE   glyph for codes the font lacks\n"
-    "CODE is a number (65, 0x41) or a quoted character ('A').\n"
-    "RANGES is a list like 32-126,160-255 (default 32-126).\n"
-    "KIND is billboard (the default) or streaming.\n";
+const char* const USAGE = "usage: mkfnt DESCRIPTION.txt -o OUT.fnt\n"
+                          "       mkfnt --ttf FONT.ttf --size PIXELS [--chars RANGES] [--kind KIND] -o OUT.fnt\n"
+                          "\n"
+                          "A description has one item per line ('#' starts a comment):\n"
+                          "  kind billboard|streaming   (default billboard)\n"
+                          "  space N                    advance of the space in pixels\n"
+                          "  line N                     line height in pixels\n"
+                          "  sheet FILE.png             glyph sheet, relative to the description\n"
+                          "  glyph CODE SX SY W H XOFF YOFF ADVANCE\n"
+                          "  missing SX SY W H XOFF YOFF ADVANCE   glyph for codes the font lacks\n"
+                          "CODE is a number (65, 0x41) or a quoted character ('A').\n"
+                          "RANGES is a list like 32-126,160-255 (default 32-126).\n"
+                          "KIND is billboard (the default) or streaming.\n";
 
 std::string readText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path + ": cannot open");
+    if (!in) throw std::runtime_error(path + ": cannot open");
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -49,8 +47,7 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             auto value = [&]() -> std::string {
-                if (i + 1 >= argc)
-                    throw std::runtime_error(arg + " needs a value");
+                if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
                 return argv[++i];
             };
             if (arg == "-o")

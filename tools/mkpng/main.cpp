@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Scale {
-    double width = 0;  // stretched to this size when both are set
+    double width = 0; // stretched to this size when both are set
     double height = 0;
     double zoom = 1;
 };
@@ -47,8 +47,7 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 bool sameBytes(const fs::path& path, const std::string& bytes)
 {
     std::error_code ec;
-    if (fs::file_size(path, ec) != bytes.size() || ec)
-        return false;
+    if (fs::file_size(path, ec) != bytes.size() || ec) return false;
     std::ifstream in(path, std::ios::binary);
     const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return old == bytes;
@@ -56,11 +55,9 @@ bool sameBytes(const fs::path& path, const std::string& bytes)
 
 bool writeIfChanged(const fs::path& path, const std::string& bytes)
 {
-    if (sameBytes(path, bytes))
-        return true;
+    if (sameBytes(path, bytes)) return true;
     std::error_code ec;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     fs::path part = path;
     part += ".part";
     {
@@ -165,16 +162,13 @@ int main(int argc, char** argv)
     } else {
         size_t i = 0;
         if (i + 2 < args.size() && args[i] == "--size") {
-            if (!number(args[i + 1].c_str(), scale.width) || !number(args[i + 2].c_str(), scale.height))
-                return usage();
+            if (!number(args[i + 1].c_str(), scale.width) || !number(args[i + 2].c_str(), scale.height)) return usage();
             i += 3;
         } else if (i + 1 < args.size() && args[i] == "--zoom") {
-            if (!number(args[i + 1].c_str(), scale.zoom))
-                return usage();
+            if (!number(args[i + 1].c_str(), scale.zoom)) return usage();
             i += 2;
         }
-        if (i == args.size() || (args.size() - i) % 2 != 0)
-            return usage();
+        if (i == args.size() || (args.size() - i) % 2 != 0) return usage();
         for (; i < args.size(); i += 2)
             jobs.emplace_back(args[i], args[i + 1]);
     }

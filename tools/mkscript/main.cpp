@@ -9,18 +9,14 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         std::fprintf(stderr, "usage: mkscript SOURCE.txt OUT.scr\n");
         return 2;
     }
-    try
-    {
+    try {
         const std::string source = argv[1];
         writer::writeFile(argv[2], writer::assembleScript(writer::readTextFile(source), source));
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "mkscript: %s\n", e.what());
         return 1;
     }

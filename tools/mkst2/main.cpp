@@ -9,28 +9,21 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         std::fprintf(stderr, "usage: mkst2 SOURCE.txt OUT.st2\n");
         return 2;
     }
-    try
-    {
+    try {
         const std::string source = argv[1];
         writer::St2Table table = writer::parseSt2Source(writer::readTextFile(source), source);
         writer::Bytes bytes;
-        try
-        {
+        try {
             bytes = writer::buildSt2(table);
-        }
-        catch (const std::exception& e)
-        {
+        } catch (const std::exception& e) {
             throw std::runtime_error(source + ": " + e.what());
         }
         writer::writeFile(argv[2], bytes);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "mkst2: %s\n", e.what());
         return 1;
     }

@@ -50,16 +50,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 using Samples = std::vector<float>;
 
-struct Options
-{
+struct Options {
     double hold = 0;
     bool level = false;
     double levelDb = -20;
@@ -84,13 +83,11 @@ bool readSound(const std::string& path, Samples& out, int& rate)
 {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f)
-    {
+    if (!f) {
         std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), sf_strerror(nullptr));
         return false;
     }
-    if (info.channels < 1 || info.frames < 0 || info.frames > sf_count_t(60) * info.samplerate)
-    {
+    if (info.channels < 1 || info.frames < 0 || info.frames > sf_count_t(60) * info.samplerate) {
         std::fprintf(stderr, "mkvoice: %s: not a sound of at most a minute\n", path.c_str());
         sf_close(f);
         return false;
@@ -98,16 +95,13 @@ bool readSound(const std::string& path, Samples& out, int& rate)
     Samples frames(std::size_t(info.frames) * std::size_t(info.channels));
     const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
     sf_close(f);
-    if (rate && rate != info.samplerate)
-    {
+    if (rate && rate != info.samplerate) {
         std::fprintf(stderr, "mkvoice: %s: sample rate %d, not %d\n", path.c_str(), info.samplerate, rate);
         return false;
     }
     rate = info.samplerate;
-    if (out.size() < std::size_t(got))
-        out.resize(std::size_t(got), 0.0f);
-    for (sf_count_t i = 0; i < got; ++i)
-    {
+    if (out.size() < std::size_t(got)) out.resize(std::size_t(got), 0.0f);
+    for (sf_count_t i = 0; i < got; ++i) {
         float sum = 0;
         for (int c = 0; c < info.channels; ++c)
             sum += frames[std::size_t(i) * std::size_t(info.channels) + std::size_t(c)];
@@ -123,13 +117,11 @@ Samples trimmed(const Samples& s, int rate)
     const float floor = 0.005f; // -46 dBFS
     std::size_t begin = s.size(), end = 0;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (std::fabs(s[i]) > floor)
-        {
+        if (std::fabs(s[i]) > floor) {
             begin = std::min(begin, i);
             end = i + 1;
         }
-    if (begin >= end)
-        return {};
+    if (begin >= end) return {};
     begin = begin > step ? begin - step / 2 : 0;
     end = std::min(s.size(), end + step / 2);
     return Samples(s.begin() + std::ptrdiff_t(begin), s.begin() + std::ptrdiff_t(end));
@@ -142,18 +134,15 @@ std::size_t periodOf(const Samples& s, std::size_t from, std::size_t to, int rat
     const std::size_t minLag = std::size_t(rate) / 500, maxLag = std::size_t(rate) * 14 / 1000;
     std::size_t best = 0;
     double bestR = 0.5;
-    for (std::size_t lag = minLag; lag <= maxLag && from + lag < to; ++lag)
-    {
+    for (std::size_t lag = minLag; lag <= maxLag && from + lag < to; ++lag) {
         double xy = 0, xx = 0, yy = 0;
-        for (std::size_t i = from; i + lag < to; ++i)
-        {
+        for (std::size_t i = from; i + lag < to; ++i) {
             xy += double(s[i]) * s[i + lag];
             xx += double(s[i]) * s[i];
             yy += double(s[i + lag]) * s[i + lag];
         }
         const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-        if (r > bestR)
-        {
+        if (r > bestR) {
             bestR = r;
             best = lag;
         }
@@ -167,29 +156,23 @@ std::size_t periodOf(const Samples& s, std::size_t from, std::size_t to, int rat
 Samples held(const Samples& s, int rate, double seconds)
 {
     const std::size_t want = std::size_t(seconds * rate);
-    if (s.size() >= want || s.size() < std::size_t(rate) / 25)
-        return s;
+    if (s.size() >= want || s.size() < std::size_t(rate) / 25) return s;
     const std::size_t mid = s.size() / 2, half = s.size() / 5;
     std::size_t loop = 2 * half;
     const std::size_t period = periodOf(s, mid - half, mid + half, rate);
-    if (period)
-        loop = std::max<std::size_t>(period, loop / period * period);
+    if (period) loop = std::max<std::size_t>(period, loop / period * period);
     const std::size_t loopBegin = mid - loop / 2;
     const std::size_t xfade = std::min<std::size_t>(loop / 4, std::size_t(rate) / 200);
     Samples out(s.begin(), s.begin() + std::ptrdiff_t(loopBegin + loop));
-    while (out.size() + (s.size() - loopBegin - loop) < want)
-    {
+    while (out.size() + (s.size() - loopBegin - loop) < want) {
         // Append one more loop, cross-fading its first samples with the end.
         const std::size_t at = out.size() - xfade;
-        for (std::size_t i = 0; i < loop; ++i)
-        {
+        for (std::size_t i = 0; i < loop; ++i) {
             const float v = s[loopBegin + i];
-            if (i < xfade)
-            {
+            if (i < xfade) {
                 const float w = float(i) / float(xfade);
                 out[at + i] = out[at + i] * (1 - w) + v * w;
-            }
-            else
+            } else
                 out.push_back(v);
         }
     }
@@ -369,8 +352,7 @@ double loudnessOf(const Samples& s, int rate)
     std::vector<double> frames;
     for (std::size_t at = 0; at + n <= s.size(); at += n)
         frames.push_back(rmsOf(s, at, at + n));
-    if (frames.empty())
-        frames.push_back(rmsOf(s, 0, s.size()));
+    if (frames.empty()) frames.push_back(rmsOf(s, 0, s.size()));
     const double top = *std::max_element(frames.begin(), frames.end());
     double sum = 0;
     int count = 0;
@@ -391,15 +373,12 @@ void limit(Samples& s, int rate, double letGo)
     const std::size_t ahead = std::size_t(rate) * 3 / 1000;
     const double release = std::exp(-1.0 / (letGo * rate));
     std::vector<float> need(s.size(), 1.0f);
-    for (std::size_t i = 0; i < s.size(); ++i)
-    {
+    for (std::size_t i = 0; i < s.size(); ++i) {
         const float a = std::fabs(s[i]);
-        if (a > ceiling)
-        {
+        if (a > ceiling) {
             const float g = ceiling / a;
             const std::size_t from = i > ahead ? i - ahead : 0;
-            for (std::size_t j = from; j <= i; ++j)
-            {
+            for (std::size_t j = from; j <= i; ++j) {
                 // Ramp down over the look-ahead so the gain never jumps.
                 const float ramp = float(i - j) / float(ahead + 1);
                 need[j] = std::min(need[j], g + (1 - g) * ramp);
@@ -407,8 +386,7 @@ void limit(Samples& s, int rate, double letGo)
         }
     }
     double g = 1;
-    for (std::size_t i = 0; i < s.size(); ++i)
-    {
+    for (std::size_t i = 0; i < s.size(); ++i) {
         g = need[i] < g ? need[i] : std::min(1.0, need[i] - (need[i] - g) * release);
         s[i] = std::clamp(float(s[i] * g), -ceiling, ceiling);
     }
@@ -445,8 +423,7 @@ void fadeEnds(Samples& s, int rate, const Options& o)
     for (std::size_t i = 0; i < in; ++i)
         s[i] *= float(i) / float(in);
     const std::size_t out = std::min(s.size(), std::size_t(o.fade * rate));
-    for (std::size_t i = 0; i < out; ++i)
-    {
+    for (std::size_t i = 0; i < out; ++i) {
         // A raised-cosine fade: smooth at both ends.
         const double x = double(i + 1) / double(out);
         s[s.size() - out + i] *= float(0.5 + 0.5 * std::cos(3.14159265358979 * x));
@@ -470,27 +447,23 @@ bool writeSound(const std::string& path, const Samples& s, int rate)
     // stopped build never leaves a cut-short sound that counts as made.
     const std::string temporary = path + ".part" + std::to_string(static_cast<long>(getpid()));
     SNDFILE* f = sf_open(temporary.c_str(), SFM_WRITE, &info);
-    if (!f)
-    {
+    if (!f) {
         std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), sf_strerror(nullptr));
         return false;
     }
-    if (ogg)
-    {
+    if (ogg) {
         double quality = 0.6;
         sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
     const bool ok = sf_writef_float(f, s.data(), sf_count_t(s.size())) == sf_count_t(s.size());
-    if (sf_close(f) != 0 || !ok)
-    {
+    if (sf_close(f) != 0 || !ok) {
         std::fprintf(stderr, "mkvoice: %s: write failed\n", path.c_str());
         std::remove(temporary.c_str());
         return false;
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error)
-    {
+    if (error) {
         std::fprintf(stderr, "mkvoice: %s: %s\n", path.c_str(), error.message().c_str());
         std::remove(temporary.c_str());
         return false;
@@ -510,32 +483,26 @@ bool number(const char* text, double& out)
 // differently), so each sound is said in a child forked from the freshly
 // started synthesiser: it comes out exactly as a run of espeak-ng of its own
 // would say it, without loading the dictionaries again.
-class Speaker
-{
+class Speaker {
 public:
     bool say(const std::string& voice, int pitch, int speed, const std::string& text, const std::string& wav)
     {
-        if (!m_started && !start())
-            return false;
+        if (!m_started && !start()) return false;
         std::fflush(stdout);
         std::fflush(stderr);
         const pid_t child = fork();
-        if (child < 0)
-        {
+        if (child < 0) {
             std::perror("mkvoice: fork");
             return false;
         }
-        if (child == 0)
-            _exit(sayHere(voice, pitch, speed, text, wav) ? 0 : 1);
+        if (child == 0) _exit(sayHere(voice, pitch, speed, text, wav) ? 0 : 1);
         int status = 0;
         while (waitpid(child, &status, 0) < 0)
-            if (errno != EINTR)
-            {
+            if (errno != EINTR) {
                 std::perror("mkvoice: waitpid");
                 return false;
             }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "mkvoice: %s: the synthesiser could not say \"%s\"\n", wav.c_str(), text.c_str());
             return false;
         }
@@ -548,14 +515,12 @@ private:
         espeak_ng_InitializePath(nullptr);
         espeak_ng_ERROR_CONTEXT context = nullptr;
         const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-        if (status != ENS_OK)
-        {
+        if (status != ENS_OK) {
             espeak_ng_PrintStatusCodeMessage(status, stderr, context);
             espeak_ng_ClearErrorContext(&context);
             return false;
         }
-        if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
-        {
+        if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
             std::fprintf(stderr, "mkvoice: the synthesiser has no output\n");
             return false;
         }
@@ -566,8 +531,7 @@ private:
 
     static int collect(short* samples, int count, espeak_EVENT*)
     {
-        if (samples && count > 0)
-            said().insert(said().end(), samples, samples + count);
+        if (samples && count > 0) said().insert(said().end(), samples, samples + count);
         return 0;
     }
 
@@ -579,17 +543,14 @@ private:
 
     // In the child: the voice, its pitch and speed, then the text, then a
     // 16-bit mono WAV file of what was said.
-    static bool sayHere(const std::string& voice, int pitch, int speed, const std::string& text,
-                        const std::string& wav)
+    static bool sayHere(const std::string& voice, int pitch, int speed, const std::string& text, const std::string& wav)
     {
         // As the espeak-ng program does: a name that is no voice's ("en-gb+m6")
         // is taken as a language, with its variant.
-        if (espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK)
-        {
+        if (espeak_ng_SetVoiceByName(voice.c_str()) != ENS_OK) {
             espeak_VOICE wanted{};
             wanted.languages = voice.c_str();
-            if (espeak_ng_SetVoiceByProperties(&wanted) != ENS_OK)
-            {
+            if (espeak_ng_SetVoiceByProperties(&wanted) != ENS_OK) {
                 std::fprintf(stderr, "mkvoice: no voice \"%s\"\n", voice.c_str());
                 return false;
             }
@@ -606,8 +567,7 @@ private:
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
-        if (!f)
-        {
+        if (!f) {
             std::fprintf(stderr, "mkvoice: %s: %s\n", wav.c_str(), sf_strerror(nullptr));
             return false;
         }
@@ -626,13 +586,11 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
     Options o;
     std::vector<std::string> files;
     const int argc = int(args.size());
-    for (int i = 0; i < argc; ++i)
-    {
+    for (int i = 0; i < argc; ++i) {
         const std::string& a = args[std::size_t(i)];
         bool bad = false;
         auto value = [&](double& out) {
-            if (i + 1 >= argc || !number(args[std::size_t(i) + 1].c_str(), out))
-            {
+            if (i + 1 >= argc || !number(args[std::size_t(i) + 1].c_str(), out)) {
                 std::fprintf(stderr, "mkvoice: %s needs a number\n", a.c_str());
                 bad = true;
                 return;
@@ -641,19 +599,15 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
         };
         if (a == "--hold")
             value(o.hold);
-        else if (a == "--level")
-        {
+        else if (a == "--level") {
             value(o.levelDb);
             o.level = true;
-        }
-        else if (a == "--fade")
+        } else if (a == "--fade")
             value(o.fade);
-        else if (a == "--pad")
-        {
+        else if (a == "--pad") {
             value(o.padBefore);
             value(o.padAfter);
-        }
-        else if (a == "--keep-ends")
+        } else if (a == "--keep-ends")
             o.keepEnds = true;
         else if (a == "--release")
             value(o.release);
@@ -665,28 +619,22 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
             o.tune = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
         } else if (a == "--loop")
             value(o.loop);
-        else if (a == "--say")
-        {
+        else if (a == "--say") {
             double pitch = 0, speed = 0;
             if (i + 5 >= argc || !number(args[std::size_t(i) + 2].c_str(), pitch) ||
-                !number(args[std::size_t(i) + 3].c_str(), speed))
-            {
+                !number(args[std::size_t(i) + 3].c_str(), speed)) {
                 std::fprintf(stderr, "mkvoice: --say needs VOICE PITCH SPEED TEXT WAV\n");
                 return 2;
             }
             const std::string& wav = args[std::size_t(i) + 5];
-            if (!speaker.say(args[std::size_t(i) + 1], int(pitch), int(speed), args[std::size_t(i) + 4], wav))
-                return 1;
+            if (!speaker.say(args[std::size_t(i) + 1], int(pitch), int(speed), args[std::size_t(i) + 4], wav)) return 1;
             files.push_back(wav);
             i += 5;
-        }
-        else
+        } else
             files.push_back(a);
-        if (bad)
-            return 2;
+        if (bad) return 2;
     }
-    if (files.size() < 2)
-    {
+    if (files.size() < 2) {
         std::fprintf(stderr,
                      "usage: mkvoice [--hold S] [--release S] [--hiss HZ] [--tune-midi N] [--level DB] [--loop S] "
                      "[--fade S] [--pad A B] [--keep-ends] IN.wav|--say VOICE PITCH SPEED TEXT WAV... "
@@ -697,12 +645,9 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
     Samples s;
     int rate = 0;
     for (std::size_t i = 0; i + 1 < files.size(); ++i)
-        if (!readSound(files[i], s, rate))
-            return 1;
-    if (!o.keepEnds)
-        s = trimmed(s, rate);
-    if (s.empty())
-    {
+        if (!readSound(files[i], s, rate)) return 1;
+    if (!o.keepEnds) s = trimmed(s, rate);
+    if (s.empty()) {
         std::fprintf(stderr, "mkvoice: %s: nothing but silence\n", files[0].c_str());
         return 1;
     }
@@ -724,8 +669,7 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
         return 1;
     }
     if (!o.keepEnds) pad(s, rate, o);
-    if (!writeSound(files.back(), s, rate))
-        return 1;
+    if (!writeSound(files.back(), s, rate)) return 1;
     return 0;
 }
 
@@ -734,29 +678,23 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
 int makeBatch(const std::string& list, Speaker& speaker)
 {
     std::ifstream in(list);
-    if (!in)
-    {
+    if (!in) {
         std::fprintf(stderr, "mkvoice: %s: cannot be read\n", list.c_str());
         return 1;
     }
     int result = 0, number = 0;
-    for (std::string line; std::getline(in, line);)
-    {
+    for (std::string line; std::getline(in, line);) {
         ++number;
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         std::vector<std::string> args;
-        for (std::size_t from = 0;;)
-        {
+        for (std::size_t from = 0;;) {
             const std::size_t tab = line.find('\t', from);
             args.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-            if (tab == std::string::npos)
-                break;
+            if (tab == std::string::npos) break;
             from = tab + 1;
         }
         const int made = makeSound(args, speaker);
-        if (made != 0)
-        {
+        if (made != 0) {
             std::fprintf(stderr, "mkvoice: %s:%d: that sound was not made\n", list.c_str(), number);
             result = std::max(result, made);
         }
@@ -769,7 +707,6 @@ int makeBatch(const std::string& list, Speaker& speaker)
 int main(int argc, char** argv)
 {
     Speaker speaker;
-    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0)
-        return makeBatch(argv[2], speaker);
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return makeBatch(argv[2], speaker);
     return makeSound(std::vector<std::string>(argv + 1, argv + argc), speaker);
 }

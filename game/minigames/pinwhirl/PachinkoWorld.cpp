@@ -244,8 +244,7 @@ void PachinkoPhysicsWorld::addCollisionLine(float x1, float y1, float x2, float 
     walls.push_back(body);
 }
 
-void PachinkoPhysicsWorld::addPin(float x, float y, float radius, PhysicsObjType type,
-                                  dslib::NewSpriteObject* sprite)
+void PachinkoPhysicsWorld::addPin(float x, float y, float radius, PhysicsObjType type, dslib::NewSpriteObject* sprite)
 {
     b2BodyDef def;
     def.position.Set(x, y);
@@ -457,8 +456,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
 
         switch (otherInfo->type) {
         case BALL:
-        case WALL:
-            break;
+        case WALL: break;
         case FLOOR:
             contactListener->removeAllContactsWith(ballFixture);
             destroyBall(ball);

@@ -6,7 +6,8 @@ namespace game {
 
 DEF_GENERIC_MENU_ID(PegLayout);
 
-PegLayout::PegLayout(const std::string& name) : dslib::GenericMenu(name) {}
+PegLayout::PegLayout(const std::string& name) : dslib::GenericMenu(name)
+{}
 
 PegLayout::~PegLayout() = default;
 

@@ -121,16 +121,11 @@ void Pinwhirl::QuizButton::init(int index, Pinwhirl& game)
 }
 
 Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
-    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_PINWHIRL)),
-      isFreePlay(freePlay),
-      tutorialComplete(tutorialFlag()),
-      menuPanel(getMenuPanel()),
-      truckCatcher(Micromod::isActivated(TRUCK_MICROMOD)),
-      pegLayout(getPegLayoutName()),
-      poof(this, "poof"),
+    : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_PINWHIRL)), isFreePlay(freePlay),
+      tutorialComplete(tutorialFlag()), menuPanel(getMenuPanel()), truckCatcher(Micromod::isActivated(TRUCK_MICROMOD)),
+      pegLayout(getPegLayoutName()), poof(this, "poof"),
       fennet(getReferenceSpritePosition("mascot"), "characters/fennet/"),
-      klomper(getReferenceSpritePosition("klomper"), "characters/klomper/"),
-      tutorialStylus(this, "tutorialStylus"),
+      klomper(getReferenceSpritePosition("klomper"), "characters/klomper/"), tutorialStylus(this, "tutorialStylus"),
       minigameManager(MinigamesEnum::PINWHIRL, freePlay, !tutorialFlag())
 {
     launcher = findAs<dslib::NewSpriteObject>(*this, "launcher");
@@ -458,11 +453,8 @@ void Pinwhirl::receive(const dslib::Event<dslib::ButtonEvent>& event)
     case BUTTON_MONITOR:
     case 10:
     case 11:
-    case 12:
-        quizButton(press.id);
-        break;
-    default:
-        break;
+    case 12: quizButton(press.id); break;
+    default: break;
     }
 }
 
@@ -514,8 +506,8 @@ void Pinwhirl::update()
             if (launchHold == 0 && storedBalls > 0) loopLauncherButton();
         }
     }
-    if (mode == MODE_BALL_PLAY && !tutorialComplete && !(the.cutscene && the.cutscene->isPlaying()) &&
-        inFlight == 0 && storedBalls == 2 && klomper.isVisible())
+    if (mode == MODE_BALL_PLAY && !tutorialComplete && !(the.cutscene && the.cutscene->isPlaying()) && inFlight == 0 &&
+        storedBalls == 2 && klomper.isVisible())
         klomperBecomesCartSequence();
 
     catcherIdle();
@@ -542,8 +534,8 @@ void Pinwhirl::leaveToHub(int lastState)
 {
     if (dslib::BaseGame* game = baseGame())
         game->setGameState(MainGameState::ID,
-                           boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(
-                               MainGameStateParameters::LastStateInfo(lastState))),
+                           boost::shared_ptr<dslib::GameStateParameters>(
+                               new MainGameStateParameters(MainGameStateParameters::LastStateInfo(lastState))),
                            true);
 }
 
@@ -563,8 +555,7 @@ void Pinwhirl::backPressed()
     }
     if (game)
         game->enqueueGameState(MainGameState::ID,
-                               boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(where)),
-                               true);
+                               boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(where)), true);
     stopQueueAndVoice();
     hidePoofSprite();
     klomper.setState(0);
@@ -663,9 +654,9 @@ void Pinwhirl::endVisit()
             minigameManager.endAssemblyLine(stars);
             // Not browsing: the book wakes the letter just learned.
             if (minigameManager.shouldGoToDedave(stars))
-                game->enqueueGameState(AlphabetBookState::ID,
-                                       boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)),
-                                       true);
+                game->enqueueGameState(
+                    AlphabetBookState::ID,
+                    boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)), true);
         }
     }
     mode = MODE_LEAVING;
@@ -1069,7 +1060,8 @@ void Pinwhirl::catcherIdle()
 {
     if (!catcherBack) return;
     const std::uint8_t flags = catcherBack->getAnimFlags();
-    const bool running = (flags & dslib::NewSpriteObject::ANIM_PLAYING) && !(flags & dslib::NewSpriteObject::ANIM_PAUSED);
+    const bool running =
+        (flags & dslib::NewSpriteObject::ANIM_PLAYING) && !(flags & dslib::NewSpriteObject::ANIM_PAUSED);
     if (!running) showCatcherArt(ART_IDLE);
 }
 

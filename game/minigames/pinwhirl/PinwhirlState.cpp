@@ -2,7 +2,8 @@
 
 namespace game {
 
-PinwhirlState::PinwhirlState() : machine(isFreePlay, stars) {}
+PinwhirlState::PinwhirlState() : machine(isFreePlay, stars)
+{}
 
 PinwhirlState::~PinwhirlState() = default;
 

@@ -27,7 +27,6 @@ namespace game {
 
 const dslib::GenericMenuID Strokeby::ID = dslib::GenericMenu::getTypeIDByName("Strokeby");
 
-
 const Strokeby::ModeUpdate Strokeby::ms_modeUpdateFunction[MODE_COUNT] = {
     &Strokeby::strokyModeUpdate, &Strokeby::tappingModeUpdate, &Strokeby::introModeUpdate,
     &Strokeby::strokeTutorialModeUpdate, &Strokeby::tappingTutorialModeUpdate};

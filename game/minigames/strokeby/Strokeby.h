@@ -25,12 +25,12 @@
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/minigames/MachineLines.h"
 #include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/minigames/MachineLines.h"
 #include "game/minigames/strokeby/StrokeTracer.h"
 #include "game/progress/PlayerMinigameManager.h"
 
@@ -39,7 +39,6 @@ class Component;
 }
 
 namespace game {
-
 
 class Strokeby : public GlyphmillMenu, public dslib::Listener<dslib::InputEvent> {
 public:

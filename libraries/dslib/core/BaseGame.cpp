@@ -196,7 +196,7 @@ void BaseGame::initGameStateMachine()
     m_fsm.setValidationRequired(false);
     for (const char* name : GameState::getNameVector()) {
         auto* state = new fsm::State(name);
-        if (!m_fsm.addState(state)) delete state;  // a second state of the same name
+        if (!m_fsm.addState(state)) delete state; // a second state of the same name
     }
 }
 
@@ -287,7 +287,8 @@ void BaseGame::returnToGameState(GameStateID id, bool wipe)
     if (wipe && m_step != STEP_IDLE) return;
     if (m_state && m_state->getId() == id) return;
     auto it = m_history.begin();
-    while (it != m_history.end() && it->id != id) ++it;
+    while (it != m_history.end() && it->id != id)
+        ++it;
     // Without a record of that state there is nowhere to go back to.
     if (it == m_history.end()) return;
     m_history.erase(m_history.begin(), it);
@@ -379,8 +380,7 @@ void BaseGame::stepTransition()
         enableInputAfterTransition();
         m_step = STEP_IDLE;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -461,7 +461,7 @@ void BaseGame::doGameStateChange(const std::string&, const std::string& to)
     if (m_state) {
         m_impl->preTransition();
         if (!m_history.empty() && m_pending == m_history.front()) {
-            m_history.pop_front();  // going back
+            m_history.pop_front(); // going back
         } else if (m_state->shouldBeRecorded()) {
             m_history.push_front(m_current);
             if (m_history.size() > m_impl->getGameStateHistorySize()) m_history.pop_back();
@@ -476,7 +476,7 @@ void BaseGame::doGameStateChange(const std::string&, const std::string& to)
     if (!to.empty()) {
         m_current = m_pending;
         m_state = m_pendingFactory ? (*m_pendingFactory)() : nullptr;
-        if (!m_state) return;  // the request stays pending
+        if (!m_state) return; // the request stays pending
         m_pendingFactory = Ref<GameState::BaseCreator>();
     }
     m_pending.clear();

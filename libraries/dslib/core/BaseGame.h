@@ -68,7 +68,8 @@ public:
 
         GameStateInfo() = default;
         GameStateInfo(GameStateID i, boost::shared_ptr<GameStateParameters> p, bool w)
-            : id(i), parameters(std::move(p)), wipe(w) {}
+            : id(i), parameters(std::move(p)), wipe(w)
+        {}
         void clear();
         bool operator==(const GameStateInfo& other) const;
         bool operator==(const GameStateID& other) const { return id == other; }
@@ -167,8 +168,8 @@ private:
     bool m_inBeforeTransition = false;
     bool m_inputDisabled = false;
     bool m_paused = false;
-    std::list<GameStateInfo> m_history;  // newest first
-    std::list<GameStateInfo> m_queue;    // oldest first
+    std::list<GameStateInfo> m_history; // newest first
+    std::list<GameStateInfo> m_queue;   // oldest first
     Ref<GameState::BaseCreator> m_pendingFactory;
     GameStateInfo m_pending;
     GameStateInfo m_current;

@@ -32,7 +32,7 @@ public:
     void clearCache() { m_cache.clear(); }
 
 private:
-    std::map<int, basic_sVector<int> > m_cache;
+    std::map<int, basic_sVector<int>> m_cache;
 };
 
 } // namespace dslib

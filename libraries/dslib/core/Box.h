@@ -21,20 +21,23 @@ public:
                p.y.toInt() <= max.y.toInt() && min.z.toInt() <= p.z.toInt() && p.z.toInt() <= max.z.toInt();
     }
 
-    friend constexpr bool operator==(const basic_Box& a, const basic_Box& b) { return a.min == b.min && a.max == b.max; }
+    friend constexpr bool operator==(const basic_Box& a, const basic_Box& b)
+    {
+        return a.min == b.min && a.max == b.max;
+    }
 };
 
 template <typename T>
-class basic_sBox : public basic_Box<basic_sVector<T> > {
+class basic_sBox : public basic_Box<basic_sVector<T>> {
 public:
-    using basic_Box<basic_sVector<T> >::basic_Box;
+    using basic_Box<basic_sVector<T>>::basic_Box;
     constexpr basic_sBox() = default;
 };
 
 template <typename T>
-class basic_uBox : public basic_Box<basic_uVector<T> > {
+class basic_uBox : public basic_Box<basic_uVector<T>> {
 public:
-    using basic_Box<basic_uVector<T> >::basic_Box;
+    using basic_Box<basic_uVector<T>>::basic_Box;
     constexpr basic_uBox() = default;
 };
 

@@ -7,8 +7,7 @@
 namespace dslib {
 
 template <typename E>
-class BroadcastMember
-{
+class BroadcastMember {
 public:
     BroadcastMember() { link(); }
     BroadcastMember(const BroadcastMember&) { link(); }
@@ -17,14 +16,12 @@ public:
     virtual ~BroadcastMember()
     {
         for (Walk* w = ms_walks; w; w = w->outer)
-            if (w->next == this)
-                w->next = m_next;
+            if (w->next == this) w->next = m_next;
         if (m_prev)
             m_prev->m_next = m_next;
         else
             ms_listeners = m_next;
-        if (m_next)
-            m_next->m_prev = m_prev;
+        if (m_next) m_next->m_prev = m_prev;
     }
 
     virtual void receive(const E& message) = 0;
@@ -33,8 +30,7 @@ public:
     {
         Walk walk{ms_listeners, ms_walks};
         ms_walks = &walk;
-        while (BroadcastMember* member = walk.next)
-        {
+        while (BroadcastMember* member = walk.next) {
             walk.next = member->m_next;
             member->receive(message);
         }
@@ -46,8 +42,7 @@ public:
     BroadcastMember* nextMember() const { return m_next; }
 
 private:
-    struct Walk
-    {
+    struct Walk {
         BroadcastMember* next;
         Walk* outer;
     };
@@ -56,8 +51,7 @@ private:
     {
         m_prev = nullptr;
         m_next = ms_listeners;
-        if (ms_listeners)
-            ms_listeners->m_prev = this;
+        if (ms_listeners) ms_listeners->m_prev = this;
         ms_listeners = this;
     }
 

@@ -19,7 +19,8 @@ constexpr uint32_t kLoopFlags = 2;
 
 } // namespace
 
-BrontSound::BrontSound() : m_audio(std::make_unique<Corvane::Halvex::CAudioKSV>(nullptr)) {}
+BrontSound::BrontSound() : m_audio(std::make_unique<Corvane::Halvex::CAudioKSV>(nullptr))
+{}
 
 BrontSound::~BrontSound()
 {
@@ -43,8 +44,7 @@ int32_t BrontSound::playSoundInternal(const char* name, uint8_t volume, uint8_t 
 {
     if (!name) return NO_ID;
     const Glib::ustring path = findCached(name);
-    return m_audio->StartAudio(path, volume, priority, 0, nullptr, loop ? kLoopPayload : 0,
-                               loop ? kLoopFlags : 0);
+    return m_audio->StartAudio(path, volume, priority, 0, nullptr, loop ? kLoopPayload : 0, loop ? kLoopFlags : 0);
 }
 
 int32_t BrontSound::playSFX(const char* name, uint8_t volume, bool important, bool loop)
@@ -74,7 +74,8 @@ bool BrontSound::isSFXPlaying(int32_t id)
 
 void BrontSound::stopAllSFX()
 {
-    for (int32_t id : m_sfxIds) m_audio->StopAudio(id, false);
+    for (int32_t id : m_sfxIds)
+        m_audio->StopAudio(id, false);
     m_sfxIds.clear();
 }
 

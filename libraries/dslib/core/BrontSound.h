@@ -68,7 +68,7 @@ private:
     int32_t m_voId = NO_ID;
     std::string m_voName;
     std::list<std::string> m_voQueue;
-    std::list<int32_t> m_sfxIds;  // newest first
+    std::list<int32_t> m_sfxIds; // newest first
     // The music name is kept as a copy, so callers may pass temporary text.
     std::string m_musicName;
     bool m_hasMusicName = false;

@@ -12,8 +12,7 @@ template <typename Signature>
 class Delegate;
 
 template <typename R, typename... Args>
-class Delegate<R(Args...)>
-{
+class Delegate<R(Args...)> {
 public:
     using FreeFunction = R (*)(Args...);
 
@@ -25,7 +24,8 @@ public:
     }
 
     template <typename C>
-    Delegate(C* object, R (C::*method)(Args...)) : m_object(object), m_stub(object && method ? &callMember<C, R (C::*)(Args...)> : nullptr)
+    Delegate(C* object, R (C::*method)(Args...))
+        : m_object(object), m_stub(object && method ? &callMember<C, R (C::*)(Args...)> : nullptr)
     {
         static_assert(sizeof method <= sizeof m_storage);
         std::memcpy(m_storage, &method, sizeof method);
@@ -33,7 +33,8 @@ public:
 
     template <typename C>
     Delegate(const C* object, R (C::*method)(Args...) const)
-        : m_object(const_cast<C*>(object)), m_stub(object && method ? &callMember<const C, R (C::*)(Args...) const> : nullptr)
+        : m_object(const_cast<C*>(object)),
+          m_stub(object && method ? &callMember<const C, R (C::*)(Args...) const> : nullptr)
     {
         static_assert(sizeof method <= sizeof m_storage);
         std::memcpy(m_storage, &method, sizeof method);
@@ -46,12 +47,12 @@ public:
 
     bool operator==(const Delegate& other) const
     {
-        return m_stub == other.m_stub && m_object == other.m_object && std::memcmp(m_storage, other.m_storage, sizeof m_storage) == 0;
+        return m_stub == other.m_stub && m_object == other.m_object &&
+               std::memcmp(m_storage, other.m_storage, sizeof m_storage) == 0;
     }
 
 private:
-    struct Probe
-    {
+    struct Probe {
         void method();
     };
     using Stub = R (*)(const Delegate&, Args...);
@@ -73,7 +74,7 @@ private:
 
     void* m_object = nullptr;
     Stub m_stub = nullptr;
-    alignas(void (Probe::*)()) unsigned char m_storage[sizeof(void (Probe::*)())] = {};
+    alignas(void (Probe::*)()) unsigned char m_storage[sizeof(void(Probe::*)())] = {};
 };
 
 } // namespace dslib

@@ -9,8 +9,7 @@ namespace dslib {
 
 class Object;
 
-class EffectObject : public TemplateEffect<Object>, public Listener<TemplateEffectStopEvent<Object>>
-{
+class EffectObject : public TemplateEffect<Object>, public Listener<TemplateEffectStopEvent<Object>> {
 public:
     EffectObject(unsigned startFrame, unsigned endFrame);
     ~EffectObject() override;

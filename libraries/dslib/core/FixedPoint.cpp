@@ -2,7 +2,8 @@
 
 #include "port/Divider.h"
 
-void X_Warning(const char*) {}
+void X_Warning(const char*)
+{}
 
 template <typename T, unsigned F>
 T X<T, F>::divRaw(T a, T b)

@@ -16,7 +16,12 @@ public:
     // From a whole number.
     constexpr X(int whole) : m_raw(static_cast<T>(static_cast<uint32_t>(whole) << F)) {}
 
-    static constexpr X fromRaw(T raw) { X x; x.m_raw = raw; return x; }
+    static constexpr X fromRaw(T raw)
+    {
+        X x;
+        x.m_raw = raw;
+        return x;
+    }
     static constexpr X fromFloat(double value) { return fromRaw(static_cast<T>(value * double(ONE))); }
 
     constexpr T raw() const { return m_raw; }
@@ -28,8 +33,14 @@ public:
     constexpr X operator-() const { return fromRaw(static_cast<T>(0u - static_cast<uint32_t>(m_raw))); }
     constexpr X operator+() const { return *this; }
 
-    friend constexpr X operator+(X a, X b) { return fromRaw(static_cast<T>(static_cast<uint32_t>(a.m_raw) + static_cast<uint32_t>(b.m_raw))); }
-    friend constexpr X operator-(X a, X b) { return fromRaw(static_cast<T>(static_cast<uint32_t>(a.m_raw) - static_cast<uint32_t>(b.m_raw))); }
+    friend constexpr X operator+(X a, X b)
+    {
+        return fromRaw(static_cast<T>(static_cast<uint32_t>(a.m_raw) + static_cast<uint32_t>(b.m_raw)));
+    }
+    friend constexpr X operator-(X a, X b)
+    {
+        return fromRaw(static_cast<T>(static_cast<uint32_t>(a.m_raw) - static_cast<uint32_t>(b.m_raw)));
+    }
     friend constexpr X operator*(X a, X b) { return fromRaw(mulRaw(a.m_raw, b.m_raw)); }
     friend X operator/(X a, X b) { return fromRaw(divRaw(a.m_raw, b.m_raw)); }
 
@@ -44,7 +55,10 @@ public:
     // The 64-bit product shifted right by F, rounded towards minus infinity.
     static constexpr T mulRaw(T a, T b) { return static_cast<T>((int64_t(a) * int64_t(b)) >> F); }
     // The 64-bit product plus one half, shifted right by F (round to nearest).
-    static constexpr T mulRawRounded(T a, T b) { return static_cast<T>((int64_t(a) * int64_t(b) + (int64_t(1) << (F - 1))) >> F); }
+    static constexpr T mulRawRounded(T a, T b)
+    {
+        return static_cast<T>((int64_t(a) * int64_t(b) + (int64_t(1) << (F - 1))) >> F);
+    }
     // (a << F) / b through the divider; see divRaw in FixedPoint.cpp.
     static T divRaw(T a, T b);
 
@@ -70,7 +84,10 @@ constexpr std::int32_t fromPixels(std::int32_t whole)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole) << SHIFT);
 }
 // A raw to whole pixels, rounding towards minus infinity.
-constexpr std::int32_t toPixels(std::int32_t raw) { return raw >> SHIFT; }
+constexpr std::int32_t toPixels(std::int32_t raw)
+{
+    return raw >> SHIFT;
+}
 // A raw to the nearest whole pixel (halves round up).
 constexpr std::int32_t toPixelsRounded(std::int32_t raw)
 {
@@ -80,19 +97,36 @@ constexpr std::int32_t toPixelsRounded(std::int32_t raw)
 // Products of two raws, formed in 64 bits. `mul` rounds towards minus
 // infinity; `mulRounded` adds one half first (round to nearest). The 32-bit
 // forms keep the low 32 bits of the result, as the device's registers do.
-constexpr std::int64_t mul64(std::int64_t a, std::int64_t b) { return (a * b) >> SHIFT; }
-constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b) { return (a * b + HALF) >> SHIFT; }
-constexpr std::int32_t mul(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>(mul64(a, b)); }
+constexpr std::int64_t mul64(std::int64_t a, std::int64_t b)
+{
+    return (a * b) >> SHIFT;
+}
+constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b)
+{
+    return (a * b + HALF) >> SHIFT;
+}
+constexpr std::int32_t mul(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(mul64(a, b));
+}
 constexpr std::int32_t mulRounded(std::int64_t a, std::int64_t b)
 {
     return static_cast<std::int32_t>(mulRounded64(a, b));
 }
 
 // (a << 12) / b in 64 bits, truncating towards zero; b must not be 0.
-constexpr std::int64_t div64(std::int64_t a, std::int64_t b) { return (a * ONE) / b; }
-constexpr std::int32_t div(std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>(div64(a, b)); }
+constexpr std::int64_t div64(std::int64_t a, std::int64_t b)
+{
+    return (a * ONE) / b;
+}
+constexpr std::int32_t div(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(div64(a, b));
+}
 
-constexpr float toFloat(std::int32_t raw) { return float(raw) * (1.0f / float(ONE)); }
+constexpr float toFloat(std::int32_t raw)
+{
+    return float(raw) * (1.0f / float(ONE));
+}
 
 } // namespace fx
-

@@ -4,8 +4,7 @@
 namespace dslib {
 
 template <typename T>
-class Flags
-{
+class Flags {
 public:
     constexpr Flags(T value = 0) : m_value(value) {}
     constexpr bool isSet(T mask) const { return (m_value & mask) != 0; }

@@ -20,11 +20,16 @@ bool GameState::canPause()
     return false;
 }
 
-void GameState::onUnpause() {}
-void GameState::onPause() {}
-void GameState::pauseUpdate() {}
-void GameState::onQuit() {}
-void GameState::update() {}
+void GameState::onUnpause()
+{}
+void GameState::onPause()
+{}
+void GameState::pauseUpdate()
+{}
+void GameState::onQuit()
+{}
+void GameState::update()
+{}
 
 const char* GameState::getName() const
 {

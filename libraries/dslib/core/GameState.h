@@ -17,14 +17,12 @@ namespace dslib {
 
 using GameStateID = std::int32_t;
 
-class GameState
-{
+class GameState {
 public:
     static constexpr GameStateID INVALID_GAMESTATE_ID = -1;
 
     // Factory interface for one state class.
-    class BaseCreator
-    {
+    class BaseCreator {
     public:
         virtual ~BaseCreator();
         virtual void beforeTransition() const = 0;
@@ -33,8 +31,7 @@ public:
     };
 
     template <typename T>
-    class Creator : public BaseCreator
-    {
+    class Creator : public BaseCreator {
     public:
         void beforeTransition() const override {}
         GameStateID getID() const override { return T::ID; }

@@ -40,30 +40,74 @@ using G = dslib::GlobalTable;
 
 // The first batch, in creation order.
 constexpr Step kCommonSteps[] = {
-    G::StepInput, G::StepInputUpdate, G::StepTimers, G::StepFileMan, G::StepFileResourceFactory,
-    G::StepBrontSound, G::StepSystemResourceFactory, G::StepCommandBuffer, G::StepResourceManager,
-    G::StepLocalization, G::StepStrings, G::StepDmaList,
+    G::StepInput,
+    G::StepInputUpdate,
+    G::StepTimers,
+    G::StepFileMan,
+    G::StepFileResourceFactory,
+    G::StepBrontSound,
+    G::StepSystemResourceFactory,
+    G::StepCommandBuffer,
+    G::StepResourceManager,
+    G::StepLocalization,
+    G::StepStrings,
+    G::StepDmaList,
 };
 
 // The second batch, in creation order.
 constexpr Step kGameSteps[] = {
-    G::StepCacheStrings, G::StepSound, G::StepCamera2D, G::StepTilesetManager, G::StepBackground,
-    G::StepBGManager, G::StepOamManager, G::StepOamPaletteManager, G::StepSpriteVramManager,
-    G::StepTextureVramManager, G::StepTexturePlttVramManager, G::StepSpacePartition,
-    G::StepVectorCollision, G::StepObjectCollision, G::StepWiper, G::StepScreens,
-    G::StepLayerScroller, G::StepCameraManager, G::StepJsonObjectFactory,
+    G::StepCacheStrings,
+    G::StepSound,
+    G::StepCamera2D,
+    G::StepTilesetManager,
+    G::StepBackground,
+    G::StepBGManager,
+    G::StepOamManager,
+    G::StepOamPaletteManager,
+    G::StepSpriteVramManager,
+    G::StepTextureVramManager,
+    G::StepTexturePlttVramManager,
+    G::StepSpacePartition,
+    G::StepVectorCollision,
+    G::StepObjectCollision,
+    G::StepWiper,
+    G::StepScreens,
+    G::StepLayerScroller,
+    G::StepCameraManager,
+    G::StepJsonObjectFactory,
 };
 
 // Shut-down order. The two resource factories are emptied with the command
 // buffer and the resource manager respectively.
 constexpr Step kDeinitSteps[] = {
-    G::StepJsonObjectFactory, G::StepCameraManager, G::StepLayerScroller, G::StepScreens,
-    G::StepWiper, G::StepObjectCollision, G::StepVectorCollision, G::StepSpacePartition,
-    G::StepTexturePlttVramManager, G::StepTextureVramManager, G::StepSpriteVramManager,
-    G::StepOamPaletteManager, G::StepOamManager, G::StepBGManager, G::StepBackground,
-    G::StepTilesetManager, G::StepCamera2D, G::StepSound, G::StepDmaList, G::StepStrings,
-    G::StepLocalization, G::StepCommandBuffer, G::StepFileResourceFactory, G::StepBrontSound,
-    G::StepSystemResourceFactory, G::StepResourceManager, G::StepFileMan, G::StepTimers,
+    G::StepJsonObjectFactory,
+    G::StepCameraManager,
+    G::StepLayerScroller,
+    G::StepScreens,
+    G::StepWiper,
+    G::StepObjectCollision,
+    G::StepVectorCollision,
+    G::StepSpacePartition,
+    G::StepTexturePlttVramManager,
+    G::StepTextureVramManager,
+    G::StepSpriteVramManager,
+    G::StepOamPaletteManager,
+    G::StepOamManager,
+    G::StepBGManager,
+    G::StepBackground,
+    G::StepTilesetManager,
+    G::StepCamera2D,
+    G::StepSound,
+    G::StepDmaList,
+    G::StepStrings,
+    G::StepLocalization,
+    G::StepCommandBuffer,
+    G::StepFileResourceFactory,
+    G::StepBrontSound,
+    G::StepSystemResourceFactory,
+    G::StepResourceManager,
+    G::StepFileMan,
+    G::StepTimers,
     G::StepInput,
 };
 
@@ -79,7 +123,7 @@ const char* GlobalTable::stepName(Step step)
 #define DSLIB_SERVICE_NAME(step, type, slot, maker, args) #type,
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_NAME)
 #undef DSLIB_SERVICE_NAME
-        "Input::update",
+            "Input::update",
         "Localization::cacheStrings",
     };
     return step >= 0 && step < StepCount ? names[step] : "?";
@@ -93,7 +137,7 @@ bool GlobalTable::hasSlot(Step step)
 void* GlobalTable::serviceAt(Step step) const
 {
     switch (step) {
-#define DSLIB_SERVICE_GET(step, type, slot, maker, args) \
+#define DSLIB_SERVICE_GET(step, type, slot, maker, args)                                                               \
     case Step##step: return slot;
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_GET)
 #undef DSLIB_SERVICE_GET
@@ -104,7 +148,7 @@ void* GlobalTable::serviceAt(Step step) const
 bool GlobalTable::setServiceAt(Step step, void* service)
 {
     switch (step) {
-#define DSLIB_SERVICE_SET(step, type, slot, maker, args) \
+#define DSLIB_SERVICE_SET(step, type, slot, maker, args)                                                               \
     case Step##step: slot = static_cast<type*>(service); return true;
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_SET)
 #undef DSLIB_SERVICE_SET
@@ -114,17 +158,20 @@ bool GlobalTable::setServiceAt(Step step, void* service)
 
 void GlobalTable::clearSlots()
 {
-    for (int s = 0; s < StepCount; ++s) setServiceAt(static_cast<Step>(s), nullptr);
+    for (int s = 0; s < StepCount; ++s)
+        setServiceAt(static_cast<Step>(s), nullptr);
 }
 
 void GlobalTable::postInitCommon()
 {
-    for (Step s : kCommonSteps) create(s);
+    for (Step s : kCommonSteps)
+        create(s);
 }
 
 void GlobalTable::preGame()
 {
-    for (Step s : kGameSteps) create(s);
+    for (Step s : kGameSteps)
+        create(s);
 }
 
 void GlobalTable::deinit()
@@ -147,7 +194,7 @@ void GlobalTable::deinit()
 
 // An Engine service is constructed when its slot is empty; an Elsewhere
 // slot keeps whatever start-up code installed in it.
-#define DSLIB_CREATE_Engine(type, slot, args) \
+#define DSLIB_CREATE_Engine(type, slot, args)                                                                          \
     if (!slot) slot = new type args;
 #define DSLIB_CREATE_Elsewhere(type, slot, args)
 
@@ -160,7 +207,7 @@ void GlobalTable::create(Step step)
     case StepCacheStrings:
         if (localization) localization->cacheStrings();
         break;
-#define DSLIB_SERVICE_CREATE(step, type, slot, maker, args) \
+#define DSLIB_SERVICE_CREATE(step, type, slot, maker, args)                                                            \
     case Step##step: DSLIB_CREATE_##maker(type, slot, args) break;
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_CREATE)
 #undef DSLIB_SERVICE_CREATE
@@ -174,7 +221,7 @@ void GlobalTable::create(Step step)
 void GlobalTable::destroy(Step step, void* service)
 {
     switch (step) {
-#define DSLIB_SERVICE_DESTROY(step, type, slot, maker, args) \
+#define DSLIB_SERVICE_DESTROY(step, type, slot, maker, args)                                                           \
     case Step##step: DSLIB_DESTROY_##maker(type, service) break;
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_DESTROY)
 #undef DSLIB_SERVICE_DESTROY
@@ -206,7 +253,8 @@ void GlobalTable::release(ResourceManager* manager)
     auto releaseUnowned = [manager](ResourceFactory* factory) {
         if (!factory) return;
         bool owned = false;
-        for (ResourceFactory* f : manager->getLoaders()) owned = owned || f == factory;
+        for (ResourceFactory* f : manager->getLoaders())
+            owned = owned || f == factory;
         if (!owned) delete factory;
     };
     releaseUnowned(m_releasedFileFactory);

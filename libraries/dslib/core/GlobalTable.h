@@ -9,38 +9,38 @@
 //   constructs or deletes it.
 // The enum, the names, the slots, creation and destruction all come from this
 // list; the batch and shut-down orders live in GlobalTable.cpp.
-#define DSLIB_GLOBAL_SERVICES(X)                                                         \
-    X(Background, Background, background, Engine, ())                                    \
-    X(BaseGame, BaseGame, baseGame, Elsewhere, ())                                       \
-    X(BGManager, BGManager, bgManager, Engine, ())                                       \
-    X(Camera2D, Camera2D, camera2D, Engine, ())                                          \
-    X(CameraManager, CameraManager, cameraManager, Engine, ())                           \
-    X(DmaList, DmaList, dmaList, Engine, ())                                             \
-    X(FileMan, FileMan, fileMan, Engine, ())                                             \
-    X(FileResourceFactory, FileResourceFactory, fileResourceFactory, Engine, ())         \
-    X(BrontSound, BrontSound, brontSound, Engine, ())                                    \
-    X(SystemResourceFactory, CorvaneSystemResourceFactory, systemResourceFactory, Engine, ()) \
-    X(CommandBuffer, CommandBufferGLES, commandBuffer, Engine, ())                       \
-    X(Input, Input, input, Engine, ())                                                   \
-    X(LayerScroller, LayerScroller, layerScroller, Engine, ())                           \
-    X(Localization, Localization, localization, Engine, ())                              \
-    X(MCS, MCS, mcs, Elsewhere, ())                                                      \
-    X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Engine, ())               \
-    X(OamManager, OamManager, oamManager, Engine, ())                                    \
-    X(OamPaletteManager, OamPaletteManager, oamPaletteManager, Engine, ())               \
-    X(ObjectCollision, ObjectCollision, objectCollision, Engine, ())                     \
-    X(Persistence, Persistence, persistence, Elsewhere, ())                              \
-    X(ResourceManager, ResourceManager, resourceManager, Engine, ())                     \
-    X(Screens, Screens, screens, Engine, ())                                             \
-    X(SpacePartition, SpacePartition, spacePartition, Engine, (128, 128))               \
-    X(SpriteVramManager, SpriteVramManager, spriteVramManager, Engine, ())               \
-    X(Strings, Strings, strings, Engine, (5))                                            \
-    X(TexturePlttVramManager, TexturePlttVramManager, texturePlttVramManager, Engine, ()) \
-    X(TextureVramManager, TextureVramManager, textureVramManager, Engine, ())            \
-    X(TilesetManager, TilesetManager, tilesetManager, Engine, ())                        \
-    X(Timers, Timers, timers, Engine, ())                                                \
-    X(VectorCollision, VectorCollision, vectorCollision, Engine, ())                     \
-    X(Wiper, Wiper, wiper, Engine, ())                                                   \
+#define DSLIB_GLOBAL_SERVICES(X)                                                                                       \
+    X(Background, Background, background, Engine, ())                                                                  \
+    X(BaseGame, BaseGame, baseGame, Elsewhere, ())                                                                     \
+    X(BGManager, BGManager, bgManager, Engine, ())                                                                     \
+    X(Camera2D, Camera2D, camera2D, Engine, ())                                                                        \
+    X(CameraManager, CameraManager, cameraManager, Engine, ())                                                         \
+    X(DmaList, DmaList, dmaList, Engine, ())                                                                           \
+    X(FileMan, FileMan, fileMan, Engine, ())                                                                           \
+    X(FileResourceFactory, FileResourceFactory, fileResourceFactory, Engine, ())                                       \
+    X(BrontSound, BrontSound, brontSound, Engine, ())                                                                  \
+    X(SystemResourceFactory, CorvaneSystemResourceFactory, systemResourceFactory, Engine, ())                          \
+    X(CommandBuffer, CommandBufferGLES, commandBuffer, Engine, ())                                                     \
+    X(Input, Input, input, Engine, ())                                                                                 \
+    X(LayerScroller, LayerScroller, layerScroller, Engine, ())                                                         \
+    X(Localization, Localization, localization, Engine, ())                                                            \
+    X(MCS, MCS, mcs, Elsewhere, ())                                                                                    \
+    X(JsonObjectFactory, JsonObjectFactory, jsonObjectFactory, Engine, ())                                             \
+    X(OamManager, OamManager, oamManager, Engine, ())                                                                  \
+    X(OamPaletteManager, OamPaletteManager, oamPaletteManager, Engine, ())                                             \
+    X(ObjectCollision, ObjectCollision, objectCollision, Engine, ())                                                   \
+    X(Persistence, Persistence, persistence, Elsewhere, ())                                                            \
+    X(ResourceManager, ResourceManager, resourceManager, Engine, ())                                                   \
+    X(Screens, Screens, screens, Engine, ())                                                                           \
+    X(SpacePartition, SpacePartition, spacePartition, Engine, (128, 128))                                              \
+    X(SpriteVramManager, SpriteVramManager, spriteVramManager, Engine, ())                                             \
+    X(Strings, Strings, strings, Engine, (5))                                                                          \
+    X(TexturePlttVramManager, TexturePlttVramManager, texturePlttVramManager, Engine, ())                              \
+    X(TextureVramManager, TextureVramManager, textureVramManager, Engine, ())                                          \
+    X(TilesetManager, TilesetManager, tilesetManager, Engine, ())                                                      \
+    X(Timers, Timers, timers, Engine, ())                                                                              \
+    X(VectorCollision, VectorCollision, vectorCollision, Engine, ())                                                   \
+    X(Wiper, Wiper, wiper, Engine, ())                                                                                 \
     X(Sound, Sound, sound, Engine, ())
 
 namespace dslib {
@@ -62,8 +62,8 @@ public:
         DSLIB_GLOBAL_SERVICES(DSLIB_SERVICE_STEP)
 #undef DSLIB_SERVICE_STEP
         // calls rather than services
-        StepInputUpdate,        // the hub's first update, right after it exists
-        StepCacheStrings,       // localisation caches its texts for the language
+        StepInputUpdate,  // the hub's first update, right after it exists
+        StepCacheStrings, // localisation caches its texts for the language
         StepCount
     };
 
@@ -73,8 +73,10 @@ public:
     virtual ~GlobalTable() = default;
 
     // Around the engine's start-up; nothing to do on this device.
-    void preStartup() {}
-    void postStartup() {}
+    void preStartup()
+    {}
+    void postStartup()
+    {}
 
     // First batch: the services the start-up needs before any data is read.
     void postInitCommon();

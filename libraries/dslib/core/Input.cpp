@@ -6,7 +6,8 @@
 
 namespace dslib {
 
-Input::Input() : m_keyCombos(std::make_unique<KeyComboProcessor>()) {}
+Input::Input() : m_keyCombos(std::make_unique<KeyComboProcessor>())
+{}
 
 Input::~Input() = default;
 

@@ -12,10 +12,10 @@ namespace dslib {
 
 // The input of one frame, merged from every enabled source.
 struct InputEvent {
-    uint32_t framesUntouched = 0;  // 1 on the frame of release, then counting; 0 while touching
-    uint16_t framesTouched = 0;    // 1 on the press frame, then counting; 0 while not touching
-    uint16_t keys = 0;             // engine key bits held this frame
-    uint16_t lastKeys = 0;         // the previous frame's
+    uint32_t framesUntouched = 0; // 1 on the frame of release, then counting; 0 while touching
+    uint16_t framesTouched = 0;   // 1 on the press frame, then counting; 0 while not touching
+    uint16_t keys = 0;            // engine key bits held this frame
+    uint16_t lastKeys = 0;        // the previous frame's
     uint8_t touching = 0;
     uint8_t touchingLastFrame = 0;
     uint16_t x = 0, y = 0;
@@ -23,7 +23,7 @@ struct InputEvent {
     // Two fields no source fills on this device; nobody reads them.
     uint32_t reserved0 = 0;
     uint32_t reserved1 = 0;
-    uint8_t touchWithheld = 0;     // non-zero: the hub leaves this source's touch out
+    uint8_t touchWithheld = 0; // non-zero: the hub leaves this source's touch out
 
     bool isNewPress() const { return touching && !touchingLastFrame; }
     bool isRelease() const { return !touching && touchingLastFrame; }
@@ -39,8 +39,7 @@ struct InputEvent {
 private:
     static basic_sVector<int> pixels(int32_t px, int32_t py)
     {
-        return basic_sVector<int>(X<int, 12u>::fromRaw(px * 4096), X<int, 12u>::fromRaw(py * 4096),
-                                  X<int, 12u>());
+        return basic_sVector<int>(X<int, 12u>::fromRaw(px * 4096), X<int, 12u>::fromRaw(py * 4096), X<int, 12u>());
     }
 };
 

@@ -54,16 +54,27 @@ void Interrupts::removeAllVBlankHandlers()
 void Interrupts::vblankHandler()
 {
     for (IntrCallback& slot : s_vblank)
-        if (slot.function && !slot.function(slot.data))
-            slot.function = nullptr;
+        if (slot.function && !slot.function(slot.data)) slot.function = nullptr;
 }
 
-void Interrupts::pushHBlankHandler(const IntrCallback&) {}
-void Interrupts::pushHBlankHandler(bool (*)(void*), void*) {}
-int Interrupts::popHBlankHandler() { return 0; }
-void Interrupts::removeAllHBlankHandlers() { (void)s_hblank; }
-void Interrupts::hblankHandler() {}
+void Interrupts::pushHBlankHandler(const IntrCallback&)
+{}
+void Interrupts::pushHBlankHandler(bool (*)(void*), void*)
+{}
+int Interrupts::popHBlankHandler()
+{
+    return 0;
+}
+void Interrupts::removeAllHBlankHandlers()
+{
+    (void)s_hblank;
+}
+void Interrupts::hblankHandler()
+{}
 
-const IntrCallback* Interrupts::vblankSlots() { return s_vblank; }
+const IntrCallback* Interrupts::vblankSlots()
+{
+    return s_vblank;
+}
 
 } // namespace dslib

@@ -11,10 +11,8 @@ namespace dslib {
 template <typename Fn>
 void forEachJsonPass(const Object&, const Json::JsonValue* value, Fn fn)
 {
-    if (!value)
-        return;
-    if (const Json::JsonValue* inherited = Object::getInheritablePass(value))
-        fn(*inherited);
+    if (!value) return;
+    if (const Json::JsonValue* inherited = Object::getInheritablePass(value)) fn(*inherited);
     fn(*value);
 }
 

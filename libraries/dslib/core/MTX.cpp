@@ -11,10 +11,19 @@ using dslib::Matrix44;
 typedef X<int, 12u> Fx;
 
 namespace {
-inline int64_t g(const Fx& v) { return v.raw(); }
-inline Fx raw(int64_t v) { return Fx::fromRaw(static_cast<int>(v)); }
+inline int64_t g(const Fx& v)
+{
+    return v.raw();
+}
+inline Fx raw(int64_t v)
+{
+    return Fx::fromRaw(static_cast<int>(v));
+}
 // 64-bit sums that may wrap, without undefined behaviour.
-inline int64_t mul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+inline int64_t mul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 template <typename M>
 void identity(M* m, int rows, int cols)
@@ -64,14 +73,38 @@ int64_t dotRounded(const dslib::basic_Vector<int>& a, const dslib::basic_Vector<
 } // namespace
 
 extern "C" {
-void MTX_Identity22(Matrix22* m) { identity(m, 2, 2); }
-void MTX_Identity33(Matrix33* m) { identity(m, 3, 3); }
-void MTX_Identity43(Matrix43* m) { identity(m, 4, 3); }
-void MTX_Identity44(Matrix44* m) { identity(m, 4, 4); }
-void MTX_Copy22(const Matrix22* src, Matrix22* dst) { *dst = *src; }
-void MTX_Copy33(const Matrix33* src, Matrix33* dst) { *dst = *src; }
-void MTX_Copy43(const Matrix43* src, Matrix43* dst) { *dst = *src; }
-void MTX_Copy44(const Matrix44* src, Matrix44* dst) { *dst = *src; }
+void MTX_Identity22(Matrix22* m)
+{
+    identity(m, 2, 2);
+}
+void MTX_Identity33(Matrix33* m)
+{
+    identity(m, 3, 3);
+}
+void MTX_Identity43(Matrix43* m)
+{
+    identity(m, 4, 3);
+}
+void MTX_Identity44(Matrix44* m)
+{
+    identity(m, 4, 4);
+}
+void MTX_Copy22(const Matrix22* src, Matrix22* dst)
+{
+    *dst = *src;
+}
+void MTX_Copy33(const Matrix33* src, Matrix33* dst)
+{
+    *dst = *src;
+}
+void MTX_Copy43(const Matrix43* src, Matrix43* dst)
+{
+    *dst = *src;
+}
+void MTX_Copy44(const Matrix44* src, Matrix44* dst)
+{
+    *dst = *src;
+}
 
 void MTX_Copy43To44(const Matrix43* src, Matrix44* dst)
 {
@@ -199,8 +232,8 @@ void MTX_MultVec43(const dslib::basic_Vector<int>* v, const Matrix43* m, dslib::
     const int64_t in[3] = {g(v->x), g(v->y), g(v->z)};
     int64_t out[3];
     for (int j = 0; j < 3; ++j)
-        out[j] = ((mul(in[0], g(m->m[0][j])) + mul(in[1], g(m->m[1][j])) + mul(in[2], g(m->m[2][j]))) >> 12) +
-                 g(m->m[3][j]);
+        out[j] =
+            ((mul(in[0], g(m->m[0][j])) + mul(in[1], g(m->m[1][j])) + mul(in[2], g(m->m[2][j]))) >> 12) + g(m->m[3][j]);
     *r = dslib::basic_Vector<int>::fromRaw(int(out[0]), int(out[1]), int(out[2]));
 }
 
@@ -214,8 +247,7 @@ int MTX_Inverse43(const Matrix43* src, Matrix43* dst)
     const int64_t c1 = (mul(m[1][0], m[2][2]) - mul(m[1][2], m[2][0]) + 2048) >> 12;
     const int64_t c2 = (mul(m[1][0], m[2][1]) - mul(m[1][1], m[2][0]) + 2048) >> 12;
     const int64_t det = (mul(m[0][0], c0) - mul(m[0][1], c1) + mul(m[0][2], c2) + 2048) >> 12;
-    if (static_cast<int>(det) == 0)
-        return -1;
+    if (static_cast<int>(det) == 0) return -1;
     FX_InvAsync(static_cast<int>(det));
     const int64_t r = FX_GetInvResult();
 
@@ -263,28 +295,54 @@ void MTX_LookAt(const dslib::basic_Vector<int>* eye, const dslib::basic_Vector<i
     *m = out;
 }
 
-void MTX_Transpose22(const Matrix22*, Matrix22*) {}
-void MTX_ScaleApply22(const Matrix22*, Matrix22*, int, int) {}
-void MTX_Scale22(Matrix22*, int, int) {}
-void MTX_Rot22(Matrix22*, int, int) {}
-void MTX_Concat22(const Matrix22*, const Matrix22*, Matrix22*) {}
-int MTX_Inverse22(const Matrix22*, Matrix22*) { return 0; }
-void MTX_Transpose33(const Matrix33*, Matrix33*) {}
-void MTX_Scale33(Matrix33*, int, int, int) {}
-void MTX_RotX33(Matrix33*, int, int) {}
-void MTX_RotY33(Matrix33*, int, int) {}
-void MTX_RotZ33(Matrix33*, int, int) {}
-void MTX_Concat33(const Matrix33*, const Matrix33*, Matrix33*) {}
-void MTX_MultVec33(const dslib::basic_Vector<int>*, const Matrix33*, dslib::basic_Vector<int>*) {}
-int MTX_Inverse33(const Matrix33*, Matrix33*) { return 0; }
-void MTX_Transpose44(const Matrix44*, Matrix44*) {}
-void MTX_ScaleApply44(const Matrix44*, Matrix44*, int, int, int) {}
-void MTX_Scale44(Matrix44*, int, int, int) {}
-void MTX_RotX44(Matrix44*, int, int) {}
-void MTX_RotY44(Matrix44*, int, int) {}
-void MTX_RotZ44(Matrix44*, int, int) {}
-void MTX_RotAxis44(Matrix44*, const dslib::basic_Vector<int>*, int, int) {}
-void MTX_TransApply44(const Matrix44*, Matrix44*, int, int, int) {}
+void MTX_Transpose22(const Matrix22*, Matrix22*)
+{}
+void MTX_ScaleApply22(const Matrix22*, Matrix22*, int, int)
+{}
+void MTX_Scale22(Matrix22*, int, int)
+{}
+void MTX_Rot22(Matrix22*, int, int)
+{}
+void MTX_Concat22(const Matrix22*, const Matrix22*, Matrix22*)
+{}
+int MTX_Inverse22(const Matrix22*, Matrix22*)
+{
+    return 0;
+}
+void MTX_Transpose33(const Matrix33*, Matrix33*)
+{}
+void MTX_Scale33(Matrix33*, int, int, int)
+{}
+void MTX_RotX33(Matrix33*, int, int)
+{}
+void MTX_RotY33(Matrix33*, int, int)
+{}
+void MTX_RotZ33(Matrix33*, int, int)
+{}
+void MTX_Concat33(const Matrix33*, const Matrix33*, Matrix33*)
+{}
+void MTX_MultVec33(const dslib::basic_Vector<int>*, const Matrix33*, dslib::basic_Vector<int>*)
+{}
+int MTX_Inverse33(const Matrix33*, Matrix33*)
+{
+    return 0;
+}
+void MTX_Transpose44(const Matrix44*, Matrix44*)
+{}
+void MTX_ScaleApply44(const Matrix44*, Matrix44*, int, int, int)
+{}
+void MTX_Scale44(Matrix44*, int, int, int)
+{}
+void MTX_RotX44(Matrix44*, int, int)
+{}
+void MTX_RotY44(Matrix44*, int, int)
+{}
+void MTX_RotZ44(Matrix44*, int, int)
+{}
+void MTX_RotAxis44(Matrix44*, const dslib::basic_Vector<int>*, int, int)
+{}
+void MTX_TransApply44(const Matrix44*, Matrix44*, int, int, int)
+{}
 // The projections are real so that the camera's picking works; nothing the
 // title draws goes through them. Each entry is numerator * scale / denominator
 // on raw values in 64 bits, so a large w scale (the 2D camera's 1024.0) keeps
@@ -334,15 +392,26 @@ void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44* 
     out.m[3][3] = raw(scaleW);
     *m = out;
 }
-void MTX_Frustum(int t, int b, int l, int r, int n, int f, Matrix44* m) { MTX_FrustumW(t, b, l, r, n, f, 4096, m); }
+void MTX_Frustum(int t, int b, int l, int r, int n, int f, Matrix44* m)
+{
+    MTX_FrustumW(t, b, l, r, n, f, 4096, m);
+}
 void MTX_Perspective(int fovySin, int fovyCos, int aspect, int n, int f, Matrix44* m)
 {
     MTX_PerspectiveW(fovySin, fovyCos, aspect, n, f, 4096, m);
 }
-void MTX_Ortho(int t, int b, int l, int r, int n, int f, Matrix44* m) { MTX_OrthoW(t, b, l, r, n, f, 4096, m); }
-void MTX_Copy33To43(const Matrix33*, Matrix43*) {}
-void MTX_Copy33To44(const Matrix33*, Matrix44*) {}
-void MTX_Copy43To33(const Matrix43*, Matrix33*) {}
-void MTX_Copy44To33(const Matrix44*, Matrix33*) {}
-void MTX_Copy44To43(const Matrix44*, Matrix43*) {}
+void MTX_Ortho(int t, int b, int l, int r, int n, int f, Matrix44* m)
+{
+    MTX_OrthoW(t, b, l, r, n, f, 4096, m);
+}
+void MTX_Copy33To43(const Matrix33*, Matrix43*)
+{}
+void MTX_Copy33To44(const Matrix33*, Matrix44*)
+{}
+void MTX_Copy43To33(const Matrix43*, Matrix33*)
+{}
+void MTX_Copy44To33(const Matrix44*, Matrix33*)
+{}
+void MTX_Copy44To43(const Matrix44*, Matrix43*)
+{}
 }

@@ -4,8 +4,7 @@ namespace dslib {
 
 // Base of the engine's managers. The frame skips a manager until its own
 // initialisation has set the flag.
-class Manager
-{
+class Manager {
 public:
     Manager() = default;
     virtual ~Manager() = 0;

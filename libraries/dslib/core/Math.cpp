@@ -11,9 +11,15 @@ uint32_t Math::g_crc32Table[256];
 
 namespace {
 // Rounded product: (a * b + 2048) >> 12 in 64 bits.
-inline int64_t R(int64_t a, int64_t b) { return (a * b + 2048) >> 12; }
+inline int64_t R(int64_t a, int64_t b)
+{
+    return (a * b + 2048) >> 12;
+}
 // Truncated product: (a * b) >> 12, towards minus infinity.
-inline int64_t T(int64_t a, int64_t b) { return (a * b) >> 12; }
+inline int64_t T(int64_t a, int64_t b)
+{
+    return (a * b) >> 12;
+}
 } // namespace
 
 unsigned int Math::rand(unsigned int n)
@@ -32,8 +38,8 @@ BezierPoint Math::bezier(const BezierPoint& p0, const BezierPoint& p1, const Bez
     return out;
 }
 
-BezierPoint Math::bezier(const BezierPoint& p0, const BezierPoint& p1, const BezierPoint& p2,
-                         const BezierPoint& p3, int t)
+BezierPoint Math::bezier(const BezierPoint& p0, const BezierPoint& p1, const BezierPoint& p2, const BezierPoint& p3,
+                         int t)
 {
     const int64_t h = 4096 - int64_t(t);
     const int64_t w0 = R(R(h, h), h);
@@ -51,10 +57,8 @@ X<int, 12u> Math::bezierPercentageDecrease(X<int, 12u> w1, X<int, 12u> w2, X<int
     const int64_t tt = std::clamp(t.raw(), 0, 4096);
     const int64_t h = 4096 - tt;
     int64_t result = T(h, T(h, h));
-    if (w1.raw() != 0)
-        result += T(w1.raw(), T(tt, T(h, 3 * h)));
-    if (w2.raw() != 0)
-        result += T(w2.raw(), T(tt, T(3 * h, tt)));
+    if (w1.raw() != 0) result += T(w1.raw(), T(tt, T(h, 3 * h)));
+    if (w2.raw() != 0) result += T(w2.raw(), T(tt, T(3 * h, tt)));
     return X<int, 12u>::fromRaw(static_cast<int>(result));
 }
 
@@ -63,6 +67,9 @@ X<int, 12u> Math::bezierPercentageIncrease(X<int, 12u> w1, X<int, 12u> w2, X<int
     return X<int, 12u>::fromRaw(4096 - bezierPercentageDecrease(w1, w2, t).raw());
 }
 
-void Math::initCRC32Table() { MATH_CRC32InitTable(g_crc32Table); }
+void Math::initCRC32Table()
+{
+    MATH_CRC32InitTable(g_crc32Table);
+}
 
 } // namespace dslib

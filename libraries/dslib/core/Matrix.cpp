@@ -29,8 +29,7 @@ std::string matrixText(const Fx (&m)[R][C])
     out << "[\n";
     for (int i = 0; i < R; ++i) {
         for (int j = 0; j < C; ++j) {
-            if (j)
-                out << ", ";
+            if (j) out << ", ";
             out << double(m[i][j].toFloat());
         }
         out << "\n";
@@ -39,7 +38,10 @@ std::string matrixText(const Fx (&m)[R][C])
     return out.str();
 }
 
-inline int64_t mul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+inline int64_t mul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 } // namespace
 
 constinit const Matrix22 Matrix22::IDENTITY = makeIdentity<Matrix22>(2, 2);
@@ -47,10 +49,22 @@ constinit const Matrix33 Matrix33::IDENTITY = makeIdentity<Matrix33>(3, 3);
 constinit const Matrix43 Matrix43::IDENTITY = makeIdentity<Matrix43>(4, 3);
 constinit const Matrix44 Matrix44::IDENTITY = makeIdentity<Matrix44>(4, 4);
 
-std::string Matrix22::toString() const { return matrixText(m); }
-std::string Matrix33::toString() const { return matrixText(m); }
-std::string Matrix43::toString() const { return matrixText(m); }
-std::string Matrix44::toString() const { return matrixText(m); }
+std::string Matrix22::toString() const
+{
+    return matrixText(m);
+}
+std::string Matrix33::toString() const
+{
+    return matrixText(m);
+}
+std::string Matrix43::toString() const
+{
+    return matrixText(m);
+}
+std::string Matrix44::toString() const
+{
+    return matrixText(m);
+}
 
 int Matrix44::inverse()
 {
@@ -89,8 +103,7 @@ int Matrix44::inverse()
             inv[i][k] = FX_Mul32x64c(static_cast<int>(inv[i][k]), p);
         }
         for (int j = 0; j < 4; ++j) {
-            if (j == i)
-                continue;
+            if (j == i) continue;
             const int64_t e = a[j][i];
             for (int k = 0; k < 4; ++k) {
                 a[j][k] = static_cast<int>(a[j][k] - (mul(e, a[i][k]) >> 12));
@@ -105,13 +118,11 @@ int Matrix44::inverse()
 void Matrix44::_setPerspectiveW(int sin, int cos, int aspect, int nearZ, int farZ, int scale, int offset)
 {
     int h = FX_Div(cos, sin);
-    if (scale != 4096)
-        h = static_cast<int>(mul(scale, h) >> 12);
+    if (scale != 4096) h = static_cast<int>(mul(scale, h) >> 12);
     FX_DivAsyncImm(h, aspect);
     const int m00 = FX_GetDivResult();
     int64_t q = FX_InvFx64c(nearZ - farZ);
-    if (scale != 4096)
-        q = mul(scale, q) >> 12;
+    if (scale != 4096) q = mul(scale, q) >> 12;
     *this = Matrix44();
     m[0][0] = Fx::fromRaw(m00);
     m[1][1] = Fx::fromRaw(h);
@@ -121,7 +132,10 @@ void Matrix44::_setPerspectiveW(int sin, int cos, int aspect, int nearZ, int far
     m[3][3] = Fx();
 }
 
-basic_uVector<int> Matrix44::transform(const basic_uVector<int>&) const { return basic_uVector<int>(); }
+basic_uVector<int> Matrix44::transform(const basic_uVector<int>&) const
+{
+    return basic_uVector<int>();
+}
 
 basic_uBox<int> Matrix44::transform(const basic_uBox<int>&) const
 {

@@ -31,18 +31,15 @@ struct Nesting {
 
 bool inHeap(const void* p, tagDMHeapId heap)
 {
-    if (heap < 0 || static_cast<uint32_t>(heap) >= s_memory.heapCount)
-        return false;
+    if (heap < 0 || static_cast<uint32_t>(heap) >= s_memory.heapCount) return false;
     const Memory::HeapInfo& h = s_memory.heaps[heap];
     return reinterpret_cast<uintptr_t>(p) - h.lowAddress < h.length;
 }
 
 void* allocate(size_t size, uint32_t align)
 {
-    if (size == 0)
-        size = 1;
-    if (align < 5)
-        return std::malloc(size);
+    if (size == 0) size = 1;
+    if (align < 5) return std::malloc(size);
     void* p = nullptr;
     return posix_memalign(&p, align, size) == 0 ? p : nullptr;
 }
@@ -55,7 +52,10 @@ uint32_t readLink(const unsigned char* element)
     std::memcpy(&link, element, sizeof link);
     return link;
 }
-void writeLink(unsigned char* element, uint32_t link) { std::memcpy(element, &link, sizeof link); }
+void writeLink(unsigned char* element, uint32_t link)
+{
+    std::memcpy(element, &link, sizeof link);
+}
 } // namespace
 
 extern "C" void* dslibAllocShared(size_t size)
@@ -66,8 +66,7 @@ extern "C" void* dslibAllocShared(size_t size)
 
 extern "C" void dslibFreeShared(void* p)
 {
-    if (p)
-        std::free(p);
+    if (p) std::free(p);
 }
 
 void Memory::init(bool reset)
@@ -104,50 +103,67 @@ void* Memory::alloc(size_t size, uint32_t align)
     return allocate(size, align);
 }
 
-void* Memory::alloc(size_t size, uint32_t align, int) { return alloc(size, align); }
+void* Memory::alloc(size_t size, uint32_t align, int)
+{
+    return alloc(size, align);
+}
 
-void* Memory::alloc(size_t size, uint32_t align, int, tagDMHeapId) { return alloc(size, align); }
+void* Memory::alloc(size_t size, uint32_t align, int, tagDMHeapId)
+{
+    return alloc(size, align);
+}
 
 void Memory::free(void* p)
 {
     Nesting n;
-    if (p)
-        std::free(p);
+    if (p) std::free(p);
 }
 
-void Memory::free(void* p, tagDMHeapId) { free(p); }
+void Memory::free(void* p, tagDMHeapId)
+{
+    free(p);
+}
 
-uint32_t Memory::size(void* p) { return size(p, s_memory.heapIds[0]); }
+uint32_t Memory::size(void* p)
+{
+    return size(p, s_memory.heapIds[0]);
+}
 
 uint32_t Memory::size(void* p, tagDMHeapId heap)
 {
     Nesting n;
-    if (p && inHeap(p, heap))
-        OSi_Printf("dslibMSizeOnHeap returning 0 for %p", p);
+    if (p && inHeap(p, heap)) OSi_Printf("dslibMSizeOnHeap returning 0 for %p", p);
     return 0;
 }
 
-bool Memory::isOnHeap(const void* p, tagDMHeapId heap) { return inHeap(p, heap); }
+bool Memory::isOnHeap(const void* p, tagDMHeapId heap)
+{
+    return inHeap(p, heap);
+}
 
 int Memory::findHeapFor(const void* p)
 {
     for (int i = static_cast<int>(s_memory.heapCount) - 1; i >= 0; --i)
-        if (inHeap(p, i))
-            return i;
+        if (inHeap(p, i)) return i;
     return -1;
 }
 
 int Memory::addHeap(const HeapInfo& info)
 {
     // The table holds eight heaps; a ninth replaces nothing and is refused.
-    if (s_memory.heapCount >= 8)
-        return -1;
+    if (s_memory.heapCount >= 8) return -1;
     s_memory.heaps[s_memory.heapCount] = info;
     return static_cast<int>(s_memory.heapCount++);
 }
 
-const tagDMHeapId* Memory::getHeapIds() { return s_memory.heapIds; }
-uint32_t Memory::getHeapCount() { return s_memory.heapCount; }
+const tagDMHeapId* Memory::getHeapIds()
+{
+    return s_memory.heapIds;
+}
+uint32_t Memory::getHeapCount()
+{
+    return s_memory.heapCount;
+}
 
 void* Memory::getHeapPools(tagDMHeapId heap)
 {
@@ -161,8 +177,7 @@ uintptr_t Memory::getHeapLowAddr(tagDMHeapId heap)
 
 bool Memory::PoolChunk::reinit(uint32_t size, uint32_t count, void* mem)
 {
-    if (owned)
-        dslibFreeShared(memory);
+    if (owned) dslibFreeShared(memory);
     memory = nullptr;
     owned = 0;
     elementSize = static_cast<uint16_t>((size + 3) & ~3u);
@@ -186,8 +201,7 @@ bool Memory::PoolChunk::reinit(uint32_t size, uint32_t count, void* mem)
 
 bool Memory::PoolChunk::check() const
 {
-    if (elementSize == 0 || !head)
-        return true;
+    if (elementSize == 0 || !head) return true;
     CP_SetDiv32_32(static_cast<int32_t>(length), elementSize);
     const uint32_t count = static_cast<uint32_t>(CP_GetDivResult32());
     auto inside = [this](const unsigned char* p) {
@@ -202,8 +216,7 @@ bool Memory::PoolChunk::check() const
     const unsigned char* element = head;
     for (uint32_t step = 0; step < count; ++step) {
         const uint32_t link = readLink(element);
-        if (link == 0)
-            return true;
+        if (link == 0) return true;
         if (link > count) {
             OSi_Printf("PoolChunk: BAD FREE LIST @ 0x%08x: 0x%08x (pool for size %u)\n",
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(element)), link, unsigned(elementSize));
@@ -215,29 +228,29 @@ bool Memory::PoolChunk::check() const
     return false;
 }
 
-Memory::FixedPoolAllocator::FixedPoolAllocator() { std::memset(m_chunks, 0, sizeof m_chunks); }
+Memory::FixedPoolAllocator::FixedPoolAllocator()
+{
+    std::memset(m_chunks, 0, sizeof m_chunks);
+}
 
 Memory::FixedPoolAllocator::~FixedPoolAllocator()
 {
     for (PoolChunk& c : m_chunks)
-        if (c.owned)
-            dslibFreeShared(c.memory);
+        if (c.owned) dslibFreeShared(c.memory);
     for (void* block : m_blocks)
         dslibFreeShared(block);
 }
 
 bool Memory::FixedPoolAllocator::addPool(uint32_t size, uint32_t count, void* memory)
 {
-    if (count == 0 || size > 128)
-        return false;
+    if (count == 0 || size > 128) return false;
     const int index = size == 0 ? 0 : static_cast<int>((size - 1) / 4);
     return m_chunks[index].reinit(size, count, memory);
 }
 
 int Memory::FixedPoolAllocator::addPools(const PoolSpec* specs, int n, void* memory)
 {
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     auto span = [](const PoolSpec& s) { return (uint32_t(s.size) * s.count + 31u) & ~31u; };
     unsigned char* cursor = static_cast<unsigned char*>(memory);
     if (!cursor) {
@@ -245,14 +258,12 @@ int Memory::FixedPoolAllocator::addPools(const PoolSpec* specs, int n, void* mem
         for (int i = 0; i < n; ++i)
             total += span(specs[i]);
         cursor = static_cast<unsigned char*>(dslibAllocShared(total));
-        if (!cursor)
-            return 0;
+        if (!cursor) return 0;
         m_blocks.push_back(cursor);
     }
     int made = 0;
     for (int i = 0; i < n; ++i) {
-        if (addPool(specs[i].size, specs[i].count, cursor))
-            ++made;
+        if (addPool(specs[i].size, specs[i].count, cursor)) ++made;
         cursor += span(specs[i]);
     }
     return made;
@@ -260,15 +271,11 @@ int Memory::FixedPoolAllocator::addPools(const PoolSpec* specs, int n, void* mem
 
 void* Memory::FixedPoolAllocator::allocate(uint32_t size, uint32_t align, bool usePools)
 {
-    if (align > 32 || !usePools)
-        return nullptr;
-    if (align > 0)
-        size = (size + align - 1) & (0u - align);
-    if (size > 128)
-        return nullptr;
+    if (align > 32 || !usePools) return nullptr;
+    if (align > 0) size = (size + align - 1) & (0u - align);
+    if (size > 128) return nullptr;
     PoolChunk& c = m_chunks[size == 0 ? 0 : (size - 1) / 4];
-    if (!c.head)
-        return nullptr;
+    if (!c.head) return nullptr;
     unsigned char* p = c.head;
     const uint32_t link = readLink(p);
     c.head = link ? c.memory + size_t(link - 1) * c.elementSize : nullptr;
@@ -290,8 +297,7 @@ bool Memory::FixedPoolAllocator::deallocate(void* p)
 
 uint32_t Memory::FixedPoolAllocator::size(void* p) const
 {
-    if (!p)
-        return 0;
+    if (!p) return 0;
     const unsigned char* q = static_cast<const unsigned char*>(p);
     for (int i = 0; i < CHUNKS; ++i) {
         const PoolChunk& c = m_chunks[i];

@@ -27,8 +27,8 @@ const int s_keyTouchable = generateHash("touchable");
 
 const std::string s_noName;
 
-constexpr std::uint32_t TOUCH_STATE = Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
-                                      Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
+constexpr std::uint32_t TOUCH_STATE =
+    Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
 
 // 20.12 product rounded to nearest (ties up).
 int roundedProduct(int a, int b)
@@ -43,10 +43,8 @@ Object::Object() = default;
 Object::~Object()
 {
     m_flags &= ~FLAG_OWNED;
-    if (RootObject::ms_pDraggedObject == this)
-        RootObject::ms_pDraggedObject = nullptr;
-    if (m_parent)
-        m_parent->remove(this);
+    if (RootObject::ms_pDraggedObject == this) RootObject::ms_pDraggedObject = nullptr;
+    if (m_parent) m_parent->remove(this);
     clear();
     // Effects are ended while the object is still whole, so their deinit may use it.
     clearEffects(nullptr);
@@ -60,8 +58,7 @@ bool Object::instanceOf(unsigned id) const
 void Object::setPriority(int priority)
 {
     m_priority = static_cast<std::int16_t>(priority);
-    if (!m_parent)
-        return;
+    if (!m_parent) return;
     // Re-sort among the siblings without being deleted on the way.
     const std::uint32_t owned = m_flags & FLAG_OWNED;
     m_flags &= ~FLAG_OWNED;
@@ -79,29 +76,25 @@ void Object::updateTree()
     std::vector<Object*> heapSnapshot;
     Object** snapshot = inlineSnapshot;
     const std::size_t count = m_children.size();
-    if (count > inlineCount)
-    {
+    if (count > inlineCount) {
         heapSnapshot.assign(m_children.begin(), m_children.end());
         snapshot = heapSnapshot.data();
-    }
-    else
+    } else
         std::copy(m_children.begin(), m_children.end(), inlineSnapshot);
 
-    for (std::size_t i = count; i-- > 0;)
-    {
+    for (std::size_t i = count; i-- > 0;) {
         Object* child = snapshot[i];
-        if (child->m_flags & FLAG_ACTIVE)
-        {
+        if (child->m_flags & FLAG_ACTIVE) {
             child->update();
             child->runEffects();
             child->updateTree();
         }
-        if (child->m_flags & FLAG_REMOVE_PENDING)
-            remove(child);
+        if (child->m_flags & FLAG_REMOVE_PENDING) remove(child);
     }
 }
 
-void Object::update() {}
+void Object::update()
+{}
 
 void Object::setActive(bool active)
 {
@@ -115,25 +108,19 @@ void Object::setEnabled(bool enabled)
 
 void Object::add(Object* child)
 {
-    if (!child || child == this || child->m_parent)
-        return;
+    if (!child || child == this || child->m_parent) return;
     const int p = child->m_priority;
     auto at = m_children.end();
-    if (p < 0)
-    {
+    if (p < 0) {
         // Negative priorities stand first, ascending; the newest of equals last.
         at = m_children.begin();
         while (at != m_children.end() && (*at)->m_priority <= p)
             ++at;
-    }
-    else
-    {
+    } else {
         // Then non-negative priorities, descending; the newest of equals first.
-        while (at != m_children.begin())
-        {
+        while (at != m_children.begin()) {
             const int q = (*std::prev(at))->m_priority;
-            if (q < 0 || q > p)
-                break;
+            if (q < 0 || q > p) break;
             --at;
         }
     }
@@ -144,12 +131,10 @@ void Object::add(Object* child)
 
 void Object::remove(Object* child)
 {
-    if (!child || child->m_parent != this)
-        return;
+    if (!child || child->m_parent != this) return;
     m_children.remove(child);
     child->setParent(nullptr);
-    if (child->m_flags & FLAG_OWNED)
-        delete child;
+    if (child->m_flags & FLAG_OWNED) delete child;
 }
 
 void Object::setParent(Object* parent)
@@ -164,18 +149,14 @@ void Object::setRenderType(unsigned type)
 
 void Object::renderTree(unsigned pass, std::vector<Object*>& queue)
 {
-    for (Object* child : m_children)
-    {
-        if (!isChildVisible(child) || child->m_renderType != pass)
-            continue;
+    for (Object* child : m_children) {
+        if (!isChildVisible(child) || child->m_renderType != pass) continue;
         std::vector<Object*>* target = &queue;
         const int index = child->getCameraIndex();
         if (index >= 0 && ms_pRenderTargets)
-            if (std::vector<Object*>* cameraQueue = ms_pRenderTargets->getCameraQueue(index))
-                target = cameraQueue;
+            if (std::vector<Object*>* cameraQueue = ms_pRenderTargets->getCameraQueue(index)) target = cameraQueue;
         child->renderTree(pass, *target);
-        if (!(child->m_flags & FLAG_NOT_DRAWN))
-            target->push_back(child);
+        if (!(child->m_flags & FLAG_NOT_DRAWN)) target->push_back(child);
     }
 }
 
@@ -197,7 +178,7 @@ void Object::setVisible(bool visible)
 void Object::setPosition(const basic_sVector<int>& position)
 {
     m_position = position;
-    m_flags &= ~FLAG_ABS_POSITION_DIRTY;  // so that the invalidation reaches the subtree
+    m_flags &= ~FLAG_ABS_POSITION_DIRTY; // so that the invalidation reaches the subtree
     invalidateWorldPosition();
 }
 
@@ -239,8 +220,10 @@ basic_sVector<int> Object::getRotation() const
     return basic_sVector<int>();
 }
 
-void Object::setScale(const basic_sVector<int>&) {}
-void Object::setRotation(const basic_sVector<int>&) {}
+void Object::setScale(const basic_sVector<int>&)
+{}
+void Object::setRotation(const basic_sVector<int>&)
+{}
 
 void Object::setColor(unsigned short color)
 {
@@ -263,10 +246,8 @@ bool Object::touchPointInTouchBox(const InputEvent& event) const
 
 bool Object::checkTouching(const InputEvent& event, bool allowed) const
 {
-    if (!allowed || !event.touching)
-        return false;
-    if (!event.touchingLastFrame)
-        return touchPointInTouchBox(event);
+    if (!allowed || !event.touching) return false;
+    if (!event.touchingLastFrame) return touchPointInTouchBox(event);
     // Touched at pen-down stays touching while the pen is held, wherever it goes.
     return hasFlag(FLAG_TOUCHING);
 }
@@ -274,10 +255,8 @@ bool Object::checkTouching(const InputEvent& event, bool allowed) const
 bool Object::touchTree(const InputEvent& event, std::vector<Object*>& hits, bool allowed)
 {
     bool result = false;
-    for (Object* child : m_children)
-    {
-        if (child->touchTree(event, hits, allowed && isChildTouchable(child)))
-        {
+    for (Object* child : m_children) {
+        if (child->touchTree(event, hits, allowed && isChildTouchable(child))) {
             result = true;
             allowed = false;
         }
@@ -286,8 +265,7 @@ bool Object::touchTree(const InputEvent& event, std::vector<Object*>& hits, bool
     setFlag(FLAG_DRAGGING, hasFlag(FLAG_DRAG_CANDIDATE));
     setFlag(FLAG_TOUCHING, checkTouching(event, allowed));
     setFlag(FLAG_DRAG_CANDIDATE, checkDragging(event, allowed));
-    if (m_flags & TOUCH_STATE)
-    {
+    if (m_flags & TOUCH_STATE) {
         hits.push_back(this);
         return true;
     }
@@ -301,12 +279,9 @@ bool Object::touch(const InputEvent&)
 
 bool Object::checkDragging(const InputEvent& event, bool allowed) const
 {
-    if (!allowed || !hasFlag(FLAG_DRAGGABLE) || !event.touching)
-        return false;
-    if (hasFlag(FLAG_DRAGGING))
-        return true;
-    if (!hasFlag(FLAG_TOUCHING | FLAG_WAS_TOUCHING))
-        return false;
+    if (!allowed || !hasFlag(FLAG_DRAGGABLE) || !event.touching) return false;
+    if (hasFlag(FLAG_DRAGGING)) return true;
+    if (!hasFlag(FLAG_TOUCHING | FLAG_WAS_TOUCHING)) return false;
     const basic_sVector<int> delta = event.getTouchDelta();
     return std::abs(delta.x.toInt()) > m_dragThreshold || std::abs(delta.y.toInt()) > m_dragThreshold ||
            event.framesTouched > m_holdThreshold;
@@ -315,27 +290,22 @@ bool Object::checkDragging(const InputEvent& event, bool allowed) const
 Object* Object::dropTree(const InputEvent& event, Object* dragged)
 {
     for (Object* child : m_children)
-        if (Object* target = child->dropTree(event, dragged))
-            return target;
-    if (this != dragged && hasFlag(FLAG_DROPPABLE) && touchPointInTouchBox(event))
-        return this;
+        if (Object* target = child->dropTree(event, dragged)) return target;
+    if (this != dragged && hasFlag(FLAG_DROPPABLE) && touchPointInTouchBox(event)) return this;
     return nullptr;
 }
 
 void Object::drag(const InputEvent& event)
 {
     Object* target = getRoot()->dropTree(event, this);
-    if (!hasFlag(FLAG_DRAGGING))
-    {
+    if (!hasFlag(FLAG_DRAGGING)) {
         startDragging(event);
         m_flags |= FLAG_DRAGGING;
     }
     dragging(event, target);
     const bool accepted = target && target->canDrop(event, this);
-    if (event.touching || !event.touchingLastFrame)
-        return;
-    if (accepted)
-        target->drop(event, this);
+    if (event.touching || !event.touchingLastFrame) return;
+    if (accepted) target->drop(event, this);
     endDragging(event, target);
     m_flags &= ~(FLAG_DRAG_CANDIDATE | FLAG_TOUCHING);
     m_flags |= FLAG_WAS_TOUCHING;
@@ -346,10 +316,14 @@ bool Object::canDrop(const InputEvent&, Object*)
     return false;
 }
 
-void Object::startDragging(const InputEvent&) {}
-void Object::dragging(const InputEvent&, Object*) {}
-void Object::endDragging(const InputEvent&, Object*) {}
-void Object::drop(const InputEvent&, Object*) {}
+void Object::startDragging(const InputEvent&)
+{}
+void Object::dragging(const InputEvent&, Object*)
+{}
+void Object::endDragging(const InputEvent&, Object*)
+{}
+void Object::drop(const InputEvent&, Object*)
+{}
 
 bool Object::isChildTouchable(const Object* child) const
 {
@@ -364,8 +338,7 @@ void Object::dump(unsigned indent) const
 
 void Object::dumpTree(int depth, int maxDepth) const
 {
-    if (maxDepth > 0 && maxDepth < depth)
-        return;
+    if (maxDepth > 0 && maxDepth < depth) return;
     dump(static_cast<unsigned>(depth));
     for (const Object* child : m_children)
         child->dumpTree(depth + 1, maxDepth);
@@ -381,13 +354,10 @@ std::string Object::toString() const
 
 const basic_sVector<int>& Object::getAbsPosition() const
 {
-    if (!(m_flags & FLAG_ABS_POSITION_DIRTY))
-        return m_absPosition;
+    if (!(m_flags & FLAG_ABS_POSITION_DIRTY)) return m_absPosition;
     basic_sVector<int> at = m_position;
-    if (m_flags & FLAG_HAS_OFFSET)
-        at += m_offset;
-    if ((m_flags & FLAG_RELATIVE_TO_PARENT) && m_parent)
-        at += m_parent->getAbsPosition();
+    if (m_flags & FLAG_HAS_OFFSET) at += m_offset;
+    if ((m_flags & FLAG_RELATIVE_TO_PARENT) && m_parent) at += m_parent->getAbsPosition();
     m_absPosition = at;
     m_flags &= ~FLAG_ABS_POSITION_DIRTY;
     return m_absPosition;
@@ -395,8 +365,7 @@ const basic_sVector<int>& Object::getAbsPosition() const
 
 void Object::invalidateWorldPosition()
 {
-    if (m_flags & FLAG_ABS_POSITION_DIRTY)
-        return;  // a dirty object has dirty descendants already
+    if (m_flags & FLAG_ABS_POSITION_DIRTY) return; // a dirty object has dirty descendants already
     m_flags |= FLAG_ABS_POSITION_DIRTY;
     for (Object* child : m_children)
         child->invalidateWorldPosition();
@@ -418,21 +387,18 @@ int Object::getCameraIndex() const
 
 void Object::clear()
 {
-    while (!m_children.empty())
-    {
+    while (!m_children.empty()) {
         Object* child = m_children.front();
         m_children.pop_front();
         child->setParent(nullptr);
-        if (child->m_flags & FLAG_OWNED)
-            delete child;
+        if (child->m_flags & FLAG_OWNED) delete child;
     }
 }
 
 bool Object::allUp(std::uint32_t flag) const
 {
     for (const Object* o = this; o; o = o->m_parent)
-        if (!(o->m_flags & flag))
-            return false;
+        if (!(o->m_flags & flag)) return false;
     return true;
 }
 
@@ -451,27 +417,23 @@ void Object::setOffset(const basic_sVector<int>& offset)
 
 int Object::getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValue& inherited) const
 {
-    if (!value)
-        return 0;
-    if (!value->isValidKey(layoutkey::inheritable))
-        return 1;
+    if (!value) return 0;
+    if (!value->isValidKey(layoutkey::inheritable)) return 1;
     inherited = value->getByHash(layoutkey::inheritable);
     return 2;
 }
 
 const Json::JsonValue* Object::getInheritablePass(const Json::JsonValue* value)
 {
-    if (!value || !value->isValidKey(layoutkey::inheritable))
-        return nullptr;
+    if (!value || !value->isValidKey(layoutkey::inheritable)) return nullptr;
     return &value->getByHash(layoutkey::inheritable);
 }
 
 int Object::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!value)
-        return 0;
+    if (!value) return 0;
     if (const Json::JsonValue* inherited = getInheritablePass(value))
-        applyJsonPass(*inherited);  // the object's own keys, read second, win
+        applyJsonPass(*inherited); // the object's own keys, read second, win
     applyJsonPass(*value);
     return 1;
 }
@@ -484,19 +446,15 @@ void Object::applyJsonPass(const Json::JsonValue& value)
         setFlag(FLAG_RELATIVE_TO_PARENT, v.asBool());
     if (const Json::JsonValue& v = value.getByHash(s_keyPosition); present(v))
         setPosition(basic_sVector<int>(v[0u].asInt(), v[1u].asInt(), 0));
-    if (const Json::JsonValue& v = value.getByHash(s_keyOpacity); present(v))
-    {
+    if (const Json::JsonValue& v = value.getByHash(s_keyOpacity); present(v)) {
         // 0..31 maps onto 0..4096; out-of-range values clamp to the ends.
         int level = v.asInt();
         level = level < 0 ? 0 : (level > 31 ? 31 : level);
         setOpacity(level * 4096 / 31);
     }
-    if (const Json::JsonValue& v = value.getByHash(s_keyPriority); present(v))
-        setPriority(v.asInt());
-    if (const Json::JsonValue& v = value.getByHash(s_keyVisible); present(v))
-        setVisible(v.asBool());
-    if (const Json::JsonValue& v = value.getByHash(s_keyTouchable); present(v))
-    {
+    if (const Json::JsonValue& v = value.getByHash(s_keyPriority); present(v)) setPriority(v.asInt());
+    if (const Json::JsonValue& v = value.getByHash(s_keyVisible); present(v)) setVisible(v.asBool());
+    if (const Json::JsonValue& v = value.getByHash(s_keyTouchable); present(v)) {
         if (v.asBool())
             m_flags |= FLAG_TOUCHABLE;
         else

@@ -25,11 +25,9 @@ namespace Json {
 class JsonValue;
 }
 
-class Object : public TemplateEffectObject<Object>
-{
+class Object : public TemplateEffectObject<Object> {
 public:
-    enum Flags : std::uint32_t
-    {
+    enum Flags : std::uint32_t {
         FLAG_ACTIVE = 0x1,
         FLAG_VISIBLE = 0x2,
         FLAG_REMOVE_PENDING = 0x4,
@@ -53,8 +51,7 @@ public:
     // Where the render walk finds the cameras' queues. The screens service
     // installs itself in ms_pRenderTargets; without it every object goes to
     // the queue handed down by its parent.
-    class RenderTargets
-    {
+    class RenderTargets {
     public:
         virtual ~RenderTargets() = default;
         // Whether the top screen root shows the main screen (no odd number of swaps).

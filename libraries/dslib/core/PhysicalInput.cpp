@@ -18,9 +18,8 @@ struct ButtonMapping {
 };
 
 constexpr ButtonMapping kButtonMap[] = {
-    {0x001, KEY_UP},    {0x002, KEY_DOWN}, {0x004, KEY_RIGHT}, {0x008, KEY_LEFT},
-    {0x010, KEY_A},     {0x020, KEY_B},    {0x040, KEY_L},     {0x080, KEY_R},
-    {0x100, KEY_START}, {0x200, KEY_HINT}, {0x400, KEY_SELECT},
+    {0x001, KEY_UP}, {0x002, KEY_DOWN}, {0x004, KEY_RIGHT}, {0x008, KEY_LEFT}, {0x010, KEY_A},      {0x020, KEY_B},
+    {0x040, KEY_L},  {0x080, KEY_R},    {0x100, KEY_START}, {0x200, KEY_HINT}, {0x400, KEY_SELECT},
 };
 
 void emptyTouchStack()
@@ -37,7 +36,8 @@ bool takeTouch(int32_t& x, int32_t& y, int32_t& phase)
     phase = g_touchStack[0][2];
     const int depth = g_touchStackDepth > 3 ? 3 : g_touchStackDepth;
     for (int i = 1; i < depth; ++i) {
-        for (int k = 0; k < 3; ++k) g_touchStack[i - 1][k] = g_touchStack[i][k];
+        for (int k = 0; k < 3; ++k)
+            g_touchStack[i - 1][k] = g_touchStack[i][k];
         g_touchStackTouches[i - 1] = g_touchStackTouches[i];
     }
     g_touchStackDepth = depth - 1;

@@ -45,7 +45,7 @@ private:
     void resetTouchAfterDisable();
 
     InputEvent m_event;
-    int m_counts[3] = {1, 1, 1};  // keys, touch, both (indexed by InputType)
+    int m_counts[3] = {1, 1, 1}; // keys, touch, both (indexed by InputType)
     uint8_t m_penDown = 0;
     uint8_t m_skipNextTouch = 0;
 

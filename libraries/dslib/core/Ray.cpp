@@ -3,8 +3,14 @@
 namespace dslib {
 
 namespace {
-inline int64_t mul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
-inline int64_t R(int64_t sum) { return (sum + 2048) >> 12; }
+inline int64_t mul(int64_t a, int64_t b)
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+inline int64_t R(int64_t sum)
+{
+    return (sum + 2048) >> 12;
+}
 int64_t dot(int64_t ax, int64_t ay, int64_t az, const basic_Vector<int>& b)
 {
     return mul(ax, b.x.raw()) + mul(ay, b.y.raw()) + mul(az, b.z.raw());
@@ -24,8 +30,7 @@ X<int, 12u> Ray::getDistanceBetween(const basic_uVector<int>& point, const Plane
     const basic_Vector<int> n(plane.x, plane.y, plane.z);
     const int64_t numerator = plane.offset.raw() - R(dot(point.x.raw(), point.y.raw(), point.z.raw(), n));
     const int64_t denominator = R(dot(direction.x.raw(), direction.y.raw(), direction.z.raw(), n));
-    if (denominator == 0)
-        return X<int, 12u>();
+    if (denominator == 0) return X<int, 12u>();
     const __int128 q = (__int128(numerator) << 32) / denominator;
     return X<int, 12u>::fromRaw(static_cast<int>(static_cast<int64_t>(q) >> 20));
 }
@@ -36,8 +41,7 @@ bool Ray::intersects(const basic_uVector<int>& centre, X<int, 12u> radius) const
     const int64_t dy = int64_t(origin.y.raw()) - centre.y.raw();
     const int64_t dz = int64_t(origin.z.raw()) - centre.z.raw();
     const int64_t a = R(mul(dx, dx) + mul(dy, dy) + mul(dz, dz)) - R(mul(radius.raw(), radius.raw()));
-    if (a < 1)
-        return true;
+    if (a < 1) return true;
     const int64_t b = R(dot(dx, dy, dz, direction));
     return b < 1 && R(mul(b, b)) - a >= 0;
 }

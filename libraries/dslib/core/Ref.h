@@ -15,8 +15,7 @@
 #endif
 
 template <typename T>
-class Ref
-{
+class Ref {
 public:
     Ref() = default;
 
@@ -25,16 +24,14 @@ public:
 
     Ref(const Ref& other) : m_object(other.m_object), m_count(other.m_count)
     {
-        if (m_count)
-            ++*m_count;
+        if (m_count) ++*m_count;
     }
 
     // A handle on a derived type shares its count with the new handle on the base.
     template <typename U>
     Ref(const Ref<U>& other) : m_object(other.m_object), m_count(other.m_count)
     {
-        if (m_count)
-            ++*m_count;
+        if (m_count) ++*m_count;
     }
 
     ~Ref() { dereference(); }
@@ -57,14 +54,12 @@ public:
     // it again (or destroying it) cannot take a second share off the count.
     void dereference()
     {
-        if (!m_count)
-            return;
+        if (!m_count) return;
         int* count = m_count;
         T* object = m_object;
         m_count = nullptr;
         m_object = nullptr;
-        if (--*count == 0)
-        {
+        if (--*count == 0) {
             delete count;
             delete object;
         }
@@ -85,8 +80,7 @@ private:
     void assignFrom(T* object, int* count)
     {
         // Count the incoming share first so that self-assignment is harmless.
-        if (count)
-            ++*count;
+        if (count) ++*count;
         dereference();
         m_object = object;
         m_count = count;

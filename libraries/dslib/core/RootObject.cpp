@@ -1,6 +1,5 @@
 #include "dslib/core/RootObject.h"
 
-
 #include <sstream>
 
 #include "app/PlatformHost.h"
@@ -10,18 +9,18 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/Strings.h"
 #include "dslib/render/BGManager.h"
-#include "dslib/render/Camera3D.h"
 #include "dslib/render/Background.h"
+#include "dslib/render/Camera3D.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/DmaList.h"
 #include "dslib/render/OamManager.h"
 #include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/Screens.h"
 #include "dslib/render/SpriteVramManager.h"
-#include "dslib/ui/NewCheckbox.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/TilesetManager.h"
 #include "dslib/render/Wiper.h"
+#include "dslib/ui/NewCheckbox.h"
 #include "dslib/world/LayerScroller.h"
 #include "dslib/world/ObjectCollision.h"
 #include "dslib/world/VectorCollision.h"
@@ -45,7 +44,6 @@ RootObject::Clock RootObject::ms_clock = &RootObject::monotonicClock;
 namespace {
 
 RootObject::ClockReading s_baseNow = RootObject::monotonicClock();
-
 
 // The per-frame work of services that live outside the runtime core. Each is
 // a call on its service in the table when that service exists.
@@ -171,7 +169,10 @@ void clearPerStateCaches()
 }
 
 // The checked member of every radio group belongs to the old state's menus.
-void clearActiveRadioButtons() { NewRadioButton::clearActiveRadioButtons(); }
+void clearActiveRadioButtons()
+{
+    NewRadioButton::clearActiveRadioButtons();
+}
 
 void registerVBlankHandler(RootObject* root)
 {
@@ -299,7 +300,8 @@ void RootObject::postSleep()
     if (theDSLib->sound) theDSLib->sound->wake();
 }
 
-void RootObject::failedSleep() {}
+void RootObject::failedSleep()
+{}
 
 bool RootObject::vblankHandler(void* root)
 {
@@ -356,8 +358,7 @@ std::string RootObject::toString() const
 
 void RootObject::renderQueue()
 {
-    if (m_renderQueue.empty())
-        return;
+    if (m_renderQueue.empty()) return;
     if (Screens* screens = theDSLib->screens; screens && screens->getCameraCount() > 0) {
         // The copy sets the draw offsets of camera 0; it must not stay the
         // current camera once it is gone.
@@ -376,8 +377,7 @@ void RootObject::renderQueue()
 void RootObject::basicReInit(bool (*vblank)(void*), Allocator, Deallocator)
 {
     init();
-    if (theDSLib->sound)
-        theDSLib->sound->init("sound/sfx.bin", "sound/music.bin");
+    if (theDSLib->sound) theDSLib->sound->init("sound/sfx.bin", "sound/music.bin");
     Interrupts::init();
     runVBlankSlots();
     if (Wiper* wiper = theDSLib->wiper) {

@@ -11,8 +11,7 @@ namespace dslib {
 template <typename T>
 void safeNuke(T*& object)
 {
-    if (!object)
-        return;
+    if (!object) return;
     if (object->getParent())
         object->setFlags(object->getFlags() | Object::FLAG_REMOVE_PENDING | Object::FLAG_OWNED);
     else

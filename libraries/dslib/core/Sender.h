@@ -19,8 +19,7 @@ class Listener;
 
 // What a listener receives for one send; lives on the sender's stack.
 template <typename E>
-struct Event
-{
+struct Event {
     const Sender<E>* sender;
     const E* data;
     const Sender<E>* currentSender;
@@ -31,8 +30,7 @@ struct Event
 };
 
 template <typename E>
-class Listener
-{
+class Listener {
 public:
     Listener() = default;
     Listener(const Listener&) = delete;
@@ -56,8 +54,7 @@ private:
 };
 
 template <typename E>
-class Sender
-{
+class Sender {
 public:
     Sender() = default;
     Sender(const Sender&) = delete;
@@ -69,8 +66,7 @@ public:
     // subscribed twice hears every event twice.
     void subscribe(Listener<E>* listener) const
     {
-        if (!listener)
-            return;
+        if (!listener) return;
         m_listeners.push_front(listener);
         listener->m_senders.push_front(this);
     }
@@ -78,8 +74,7 @@ public:
     // Removes every link between this sender and the listener.
     void unsubscribe(Listener<E>* listener) const
     {
-        for (auto it = m_listeners.begin(); it != m_listeners.end();)
-        {
+        for (auto it = m_listeners.begin(); it != m_listeners.end();) {
             if (*it == listener)
                 it = eraseListener(it);
             else
@@ -93,8 +88,7 @@ public:
     bool isSubscribed(const Listener<E>* listener) const
     {
         for (const Listener<E>* l : m_listeners)
-            if (l == listener)
-                return true;
+            if (l == listener) return true;
         return false;
     }
 
@@ -107,13 +101,11 @@ public:
         const Event<E> event{this, &data, this, 0};
         Walk walk{m_listeners.begin(), m_walks, false};
         m_walks = &walk;
-        while (walk.next != m_listeners.end())
-        {
+        while (walk.next != m_listeners.end()) {
             Listener<E>* listener = *walk.next;
             ++walk.next;
             listener->receive(event);
-            if (walk.senderGone)
-                return;  // the sender is gone; touch nothing of it
+            if (walk.senderGone) return; // the sender is gone; touch nothing of it
         }
         m_walks = walk.outer;
     }
@@ -121,8 +113,7 @@ public:
 private:
     // One record per send in progress, on that send's stack; unlinking moves
     // a walk that was about to visit the unlinked node on to its successor.
-    struct Walk
-    {
+    struct Walk {
         typename std::list<Listener<E>*>::iterator next;
         Walk* outer;
         bool senderGone;
@@ -132,8 +123,7 @@ private:
     {
         auto following = std::next(it);
         for (Walk* w = m_walks; w; w = w->outer)
-            if (w->next == it)
-                w->next = following;
+            if (w->next == it) w->next = following;
         return m_listeners.erase(it);
     }
 

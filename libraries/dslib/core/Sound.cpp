@@ -31,9 +31,11 @@ bool Sound::isSndPlaying(int, int) const
     return false;
 }
 
-void Sound::stopSound(int, int) {}
+void Sound::stopSound(int, int)
+{}
 
-void Sound::stopAllSfx() {}
+void Sound::stopAllSfx()
+{}
 
 void Sound::setSoundVolume(uint16_t v)
 {

@@ -9,8 +9,7 @@ const std::string noStateID;
 
 State::State(const std::string& name, Action enter, Action update, Action exit)
     : m_name(name), m_enter(enter), m_update(update), m_exit(exit)
-{
-}
+{}
 
 State::~State()
 {
@@ -19,29 +18,24 @@ State::~State()
 
 void State::enter() const
 {
-    if (m_enter)
-        m_enter();
+    if (m_enter) m_enter();
 }
 
 void State::update() const
 {
-    if (m_update)
-        m_update();
+    if (m_update) m_update();
 }
 
 void State::exit() const
 {
-    if (m_exit)
-        m_exit();
+    if (m_exit) m_exit();
 }
 
 void State::addTransitionTo(const std::string& target, Action action)
 {
     m_transitions.insert(target);
-    if (action.empty())
-        return;
-    if (!m_transitionActions)
-        m_transitionActions = new std::map<std::string, Action>;
+    if (action.empty()) return;
+    if (!m_transitionActions) m_transitionActions = new std::map<std::string, Action>;
     m_transitionActions->emplace(target, action);
 }
 
@@ -52,13 +46,13 @@ bool State::hasTransitionTo(const std::string& target) const
 
 const Action* State::getTransitionAction(const std::string& target) const
 {
-    if (!m_transitionActions)
-        return nullptr;
+    if (!m_transitionActions) return nullptr;
     auto it = m_transitionActions->find(target);
     return it == m_transitionActions->end() ? nullptr : &it->second;
 }
 
-StateMachine::StateMachine(const std::string& name, TransitionHook hook) : m_hook(hook), m_name(name) {}
+StateMachine::StateMachine(const std::string& name, TransitionHook hook) : m_hook(hook), m_name(name)
+{}
 
 StateMachine::~StateMachine()
 {
@@ -69,8 +63,7 @@ StateMachine::~StateMachine()
 
 State* StateMachine::addState(State* state)
 {
-    if (!state || state->getName().empty() || m_states.count(state->getName()))
-        return nullptr;
+    if (!state || state->getName().empty() || m_states.count(state->getName())) return nullptr;
     m_states.emplace(state->getName(), state);
     m_valid = false;
     return state;
@@ -84,13 +77,11 @@ State* StateMachine::getState(const std::string& name) const
 
 bool StateMachine::validate()
 {
-    if (m_states.empty())
-        return false;
+    if (m_states.empty()) return false;
     m_valid = true;
     for (const auto& entry : m_states)
         for (const std::string& target : entry.second->getTransitions())
-            if (!getState(target))
-                m_valid = false;
+            if (!getState(target)) m_valid = false;
     return m_valid;
 }
 
@@ -101,17 +92,14 @@ void StateMachine::start(const std::string& name)
 
 void StateMachine::setState(const std::string& name, CheckTransition check)
 {
-    if (!getState(name) || !m_current)
-        return;
-    if (m_checkTransitions && check == CHECK_TRANSITION && !m_current->hasTransitionTo(name))
-        return;
+    if (!getState(name) || !m_current) return;
+    if (m_checkTransitions && check == CHECK_TRANSITION && !m_current->hasTransitionTo(name)) return;
     doTransition(name, true);
 }
 
 void StateMachine::update()
 {
-    if (m_current)
-        m_current->update();
+    if (m_current) m_current->update();
 }
 
 void StateMachine::terminate()
@@ -120,22 +108,19 @@ void StateMachine::terminate()
 }
 
 // Nothing is printed in this build, so nothing is gathered either.
-void StateMachine::printStartAndEndStates() const {}
+void StateMachine::printStartAndEndStates() const
+{}
 
 void StateMachine::doTransition(const std::string& name, bool callHook)
 {
     const State* target = getState(name);
-    if (m_current)
-        m_current->exit();
+    if (m_current) m_current->exit();
     m_previous = m_current;
-    if (callHook && m_hook)
-        m_hook(m_previous ? m_previous->getName() : noStateID, name);
+    if (callHook && m_hook) m_hook(m_previous ? m_previous->getName() : noStateID, name);
     if (m_previous)
-        if (const Action* action = m_previous->getTransitionAction(name))
-            (*action)();
+        if (const Action* action = m_previous->getTransitionAction(name)) (*action)();
     m_current = target;
-    if (m_current)
-        m_current->enter();
+    if (m_current) m_current->enter();
 }
 
 } // namespace fsm

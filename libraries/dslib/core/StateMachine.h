@@ -19,14 +19,12 @@ using TransitionHook = dslib::Delegate<void(const std::string& from, const std::
 // The name that stands for "no state"; never a registered state's name.
 extern const std::string noStateID;
 
-enum CheckTransition
-{
+enum CheckTransition {
     NO_CHECK_TRANSITION = 0,
     CHECK_TRANSITION = 1,
 };
 
-class State
-{
+class State {
 public:
     State(const std::string& name, Action enter = Action(), Action update = Action(), Action exit = Action());
     virtual ~State();
@@ -54,11 +52,10 @@ private:
     Action m_update;
     Action m_exit;
     std::set<std::string> m_transitions;
-    std::map<std::string, Action>* m_transitionActions = nullptr;  // made on first use
+    std::map<std::string, Action>* m_transitionActions = nullptr; // made on first use
 };
 
-class StateMachine
-{
+class StateMachine {
 public:
     StateMachine(const std::string& name, TransitionHook hook = TransitionHook());
     ~StateMachine();

@@ -6,11 +6,20 @@
 
 namespace dslib {
 
-int generateHash(const std::string& s) { return keyHash(s); }
+int generateHash(const std::string& s)
+{
+    return keyHash(s);
+}
 
-int generateHash(std::string_view s) { return keyHash(s); }
+int generateHash(std::string_view s)
+{
+    return keyHash(s);
+}
 
-int generateHash(const char* s) { return s ? keyHash(std::string_view(s, std::strlen(s))) : 5381; }
+int generateHash(const char* s)
+{
+    return s ? keyHash(std::string_view(s, std::strlen(s))) : 5381;
+}
 
 std::wstring stringToWstring(const std::string& s)
 {
@@ -21,7 +30,10 @@ std::wstring stringToWstring(const std::string& s)
     return out;
 }
 
-std::wstring stringToWstring(const char* s) { return s ? stringToWstring(std::string(s)) : std::wstring(); }
+std::wstring stringToWstring(const char* s)
+{
+    return s ? stringToWstring(std::string(s)) : std::wstring();
+}
 
 std::string wstringToString(const std::wstring& s)
 {
@@ -32,7 +44,10 @@ std::string wstringToString(const std::wstring& s)
     return out;
 }
 
-std::string wstringToString(const wchar_t* s) { return s ? wstringToString(std::wstring(s)) : std::string(); }
+std::string wstringToString(const wchar_t* s)
+{
+    return s ? wstringToString(std::wstring(s)) : std::string();
+}
 
 std::wstring utf8ToWstring(const std::string& s)
 {
@@ -45,11 +60,9 @@ std::wstring utf8ToWstring(const std::string& s)
         size_t L = 0;
         while (L < 8 && (b & (0x80u >> L)))
             ++L;
-        if (L == 8 || pos + L > n)
-            break;
+        if (L == 8 || pos + L > n) break;
         uint64_t value = (L == 0) ? (b & 0x7Fu) : (b & ((1u << (7 - L)) - 1));
-        if (L >= 2)
-            value <<= 6 * (L - 1);
+        if (L >= 2) value <<= 6 * (L - 1);
         value &= 0xFFFF;
         bool bad = false;
         for (size_t i = 1; i < L; ++i) {
@@ -61,8 +74,7 @@ std::wstring utf8ToWstring(const std::string& s)
             value |= uint64_t(c & 0x3Fu) << (6 * (L - 1 - i));
             value &= 0xFFFF;
         }
-        if (bad)
-            break;
+        if (bad) break;
         if (value == 0x2018 || value == 0x2019)
             value = 0x27;
         else if (value == 0x201C)
@@ -94,7 +106,10 @@ void convertPaletteToGrayscale(uint16_t* colours, unsigned count)
     }
 }
 
-void* calculatePaletteDest(BillboardSprite*) { return nullptr; }
+void* calculatePaletteDest(BillboardSprite*)
+{
+    return nullptr;
+}
 
 bool isPlainFileName(std::string_view name)
 {

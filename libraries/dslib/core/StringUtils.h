@@ -22,8 +22,7 @@ int generateHash(std::string_view s);
 constexpr int keyHash(std::string_view s)
 {
     const std::size_t n = s.size();
-    if (n == 0)
-        return 5381;
+    if (n == 0) return 5381;
     // Index n is the terminating NUL (mixed in first); index 0 is never mixed in.
     std::uint32_t h = 5381u * 33u;
     for (std::size_t i = n - 1; i >= 1; --i) {
@@ -49,6 +48,9 @@ void* calculatePaletteDest(BillboardSprite* sprite);
 // format has no folders: no slash, backslash, colon, ".." or NUL anywhere in it.
 bool isPlainFileName(std::string_view name);
 
-inline int asciiToLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline int asciiToLower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 } // namespace dslib

@@ -18,21 +18,18 @@ unsigned effectFrameTime();
 
 // Sent by an effect when it has run its course or was stopped with finish.
 template <typename T>
-struct TemplateEffectFinishEvent
-{
+struct TemplateEffectFinishEvent {
     TemplateEffect<T>* effect;
 };
 
 // Sent by an effect batch to stop the effects linked to it.
 template <typename T>
-struct TemplateEffectStopEvent
-{
+struct TemplateEffectStopEvent {
     bool finish;
 };
 
 template <typename T>
-class TemplateEffect : public Sender<TemplateEffectFinishEvent<T>>
-{
+class TemplateEffect : public Sender<TemplateEffectFinishEvent<T>> {
 public:
     static constexpr unsigned NEVER_ENDS = 0xFFFFFFFFu;
 
@@ -51,17 +48,13 @@ public:
     // Steps the effect by the 60 Hz ticks that passed since the last frame.
     void update()
     {
-        for (unsigned n = effectFrameTime(); n > 0; --n)
-        {
-            if (m_frameCounter == 0)
-                init();
-            if (m_frameCounter > m_endFrame)
-            {
+        for (unsigned n = effectFrameTime(); n > 0; --n) {
+            if (m_frameCounter == 0) init();
+            if (m_frameCounter > m_endFrame) {
                 finish();
                 return;
             }
-            if (m_frameCounter >= m_startFrame)
-                run();
+            if (m_frameCounter >= m_startFrame) run();
             ++m_frameCounter;
         }
     }
@@ -78,8 +71,7 @@ protected:
     // Ends the effect once: stop hook, then the finish event to its listeners.
     void finish()
     {
-        if (!m_alive)
-            return;
+        if (!m_alive) return;
         m_alive = false;
         doStop();
         this->send(TemplateEffectFinishEvent<T>{this});
@@ -95,8 +87,7 @@ protected:
 
 // The two effect lists of an owner. Both lists own their effects.
 template <typename T>
-class TemplateEffectObject
-{
+class TemplateEffectObject {
 public:
     using EffectList = std::list<TemplateEffect<T>*>;
 
@@ -109,38 +100,32 @@ public:
     // up to the first blocking one, then lets queued effects join.
     void runEffects()
     {
-        for (auto it = m_running.begin(); it != m_running.end();)
-        {
+        for (auto it = m_running.begin(); it != m_running.end();) {
             TemplateEffect<T>* effect = *it;
-            if (!effect->isAlive())
-            {
+            if (!effect->isAlive()) {
                 it = m_running.erase(it);
                 effect->deinit();
                 delete effect;
                 continue;
             }
             effect->update();
-            if (effect->isBlocking())
-                return;
+            if (effect->isBlocking()) return;
             ++it;
         }
-        while (!m_queued.empty())
-        {
+        while (!m_queued.empty()) {
             TemplateEffect<T>* effect = m_queued.front();
             m_queued.pop_front();
             m_running.push_back(effect);
             effect->setTarget(static_cast<T*>(this));
             effect->init();
-            if (effect->isBlocking())
-                return;
+            if (effect->isBlocking()) return;
         }
     }
 
     // Queues the effect unless it already stands in either list.
     void pushEffect(TemplateEffect<T>* effect)
     {
-        if (contains(m_queued, effect) || contains(m_running, effect))
-            return;
+        if (contains(m_queued, effect) || contains(m_running, effect)) return;
         m_queued.push_back(effect);
     }
 
@@ -150,13 +135,11 @@ public:
     {
         // The new effect may itself be queued already: it is kept, not deleted.
         for (TemplateEffect<T>* queued : m_queued)
-            if (queued != effect)
-                delete queued;
+            if (queued != effect) delete queued;
         m_queued.clear();
         for (TemplateEffect<T>* running : m_running)
             running->setAlive(false);
-        if (!contains(m_running, effect))
-            m_queued.push_back(effect);
+        if (!contains(m_running, effect)) m_queued.push_back(effect);
     }
 
     // Deletes the queued effects and marks the running ones dead: they end
@@ -173,21 +156,17 @@ public:
     // Removes every effect but keep, without finish events.
     void clearEffects(const void* keep)
     {
-        for (auto it = m_queued.begin(); it != m_queued.end();)
-        {
-            if (*it == keep)
-            {
+        for (auto it = m_queued.begin(); it != m_queued.end();) {
+            if (*it == keep) {
                 ++it;
                 continue;
             }
             delete *it;
             it = m_queued.erase(it);
         }
-        for (auto it = m_running.begin(); it != m_running.end();)
-        {
+        for (auto it = m_running.begin(); it != m_running.end();) {
             TemplateEffect<T>* effect = *it;
-            if (effect == keep)
-            {
+            if (effect == keep) {
                 ++it;
                 continue;
             }

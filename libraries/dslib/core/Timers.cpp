@@ -1,6 +1,5 @@
 #include "dslib/core/Timers.h"
 
-
 #include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 
@@ -14,8 +13,7 @@ Milliseconds Seconds(X<int, 12u> s)
     return Milliseconds(static_cast<uint32_t>(product >> 12));
 }
 
-Ref<TimerObject> create(Callback callback, void* data, Milliseconds period,
-                        FreezableStatus freezable, LoopStatus loop)
+Ref<TimerObject> create(Callback callback, void* data, Milliseconds period, FreezableStatus freezable, LoopStatus loop)
 {
     return Ref<TimerObject>(new TimerObject(callback, data, period, freezable, loop));
 }
@@ -38,10 +36,8 @@ uint32_t TimerObject::ms_nextId = 1;
 
 TimerObject::TimerObject(timer::Callback callback, void* data, timer::Milliseconds period,
                          timer::FreezableStatus freezable, timer::LoopStatus loop)
-    : m_id(ms_nextId++), m_callback(callback), m_data(data), m_period(period),
-      m_freezable(freezable), m_loop(loop)
-{
-}
+    : m_id(ms_nextId++), m_callback(callback), m_data(data), m_period(period), m_freezable(freezable), m_loop(loop)
+{}
 
 TimerObject::~TimerObject()
 {
@@ -115,7 +111,8 @@ uint64_t Timers::monotonicTicks()
     return static_cast<uint64_t>(platform::NowNs()) / 1000u;
 }
 
-Timers::Timers(Clock clock) : m_clock(clock ? clock : &monotonicTicks) {}
+Timers::Timers(Clock clock) : m_clock(clock ? clock : &monotonicTicks)
+{}
 
 Timers::~Timers()
 {
@@ -197,9 +194,11 @@ void Timers::trigger(int which, uint64_t now)
 void Timers::update()
 {
     const uint64_t t = now();
-    while (t >= m_nextDue[0]) trigger(0, t);
+    while (t >= m_nextDue[0])
+        trigger(0, t);
     if (m_running) {
-        while (t >= m_nextDue[1]) trigger(1, t);
+        while (t >= m_nextDue[1])
+            trigger(1, t);
     }
 }
 
@@ -214,7 +213,8 @@ void Timers::unfreezeAll()
 {
     if (m_running) return;
     const uint64_t frozenFor = now() - m_freezeStart;
-    for (timer::Entry& e : m_lists[1]) e.due += frozenFor;
+    for (timer::Entry& e : m_lists[1])
+        e.due += frozenFor;
     refreshNextDue(1);
     m_running = true;
     m_freezeStart = 0;

@@ -24,12 +24,24 @@ struct Milliseconds {
 };
 
 // n frames of 60 Hz.
-constexpr Milliseconds Jiffies(uint32_t n) { return Milliseconds(n * 1000u / 60u); }
-constexpr Milliseconds Seconds(uint32_t n) { return Milliseconds(n * 1000u); }
+constexpr Milliseconds Jiffies(uint32_t n)
+{
+    return Milliseconds(n * 1000u / 60u);
+}
+constexpr Milliseconds Seconds(uint32_t n)
+{
+    return Milliseconds(n * 1000u);
+}
 // s seconds in 20.12 fixed point, rounded down to a whole millisecond.
 Milliseconds Seconds(X<int, 12u> s);
-constexpr Milliseconds Minutes(uint32_t n) { return Milliseconds(n * 60000u); }
-constexpr Milliseconds Hours(uint32_t n) { return Milliseconds(n * 3600000u); }
+constexpr Milliseconds Minutes(uint32_t n)
+{
+    return Milliseconds(n * 60000u);
+}
+constexpr Milliseconds Hours(uint32_t n)
+{
+    return Milliseconds(n * 3600000u);
+}
 constexpr Milliseconds Time(uint32_t h, uint32_t m, uint32_t s, uint32_t ms)
 {
     return Milliseconds(h * 3600000u + m * 60000u + s * 1000u + ms);
@@ -48,8 +60,7 @@ struct Entry {
 using Callback = void (*)(void*);
 
 // A new, unscheduled timer.
-Ref<TimerObject> create(Callback callback, void* data, Milliseconds period,
-                        FreezableStatus freezable, LoopStatus loop);
+Ref<TimerObject> create(Callback callback, void* data, Milliseconds period, FreezableStatus freezable, LoopStatus loop);
 
 } // namespace timer
 
@@ -60,8 +71,8 @@ inline constexpr timer::Milliseconds NOT_PAUSED{0xFFFFFFFFu};
 // table's timer service.
 class TimerObject {
 public:
-    TimerObject(timer::Callback callback, void* data, timer::Milliseconds period,
-                timer::FreezableStatus freezable, timer::LoopStatus loop);
+    TimerObject(timer::Callback callback, void* data, timer::Milliseconds period, timer::FreezableStatus freezable,
+                timer::LoopStatus loop);
     virtual ~TimerObject();
     TimerObject(const TimerObject&) = delete;
     TimerObject& operator=(const TimerObject&) = delete;
@@ -91,7 +102,7 @@ private:
 
     uint32_t m_id;
     bool m_scheduled = false;
-    Timers* m_owner = nullptr;   // the service whose list holds the entry
+    Timers* m_owner = nullptr; // the service whose list holds the entry
     std::list<timer::Entry>::iterator m_position;
     timer::Callback m_callback;
     void* m_data;
@@ -128,7 +139,10 @@ public:
 private:
     friend class TimerObject;
 
-    std::list<timer::Entry>& listOf(const TimerObject* t) { return m_lists[t->m_freezable == timer::FREEZABLE ? 1 : 0]; }
+    std::list<timer::Entry>& listOf(const TimerObject* t)
+    {
+        return m_lists[t->m_freezable == timer::FREEZABLE ? 1 : 0];
+    }
     void baseSet(timer::Milliseconds t, TimerObject* timer);
     void unlink(TimerObject* timer);
     void refreshNextDue(int which);

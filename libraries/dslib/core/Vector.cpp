@@ -17,8 +17,7 @@ uint32_t isqrt64(uint64_t value)
     uint64_t root = 0;
     for (int bit = 31; bit >= 0; --bit) {
         const uint64_t candidate = root | (uint64_t(1) << bit);
-        if (candidate * candidate <= value)
-            root = candidate;
+        if (candidate * candidate <= value) root = candidate;
     }
     return static_cast<uint32_t>(root);
 }
@@ -26,8 +25,7 @@ uint32_t isqrt64(uint64_t value)
 int normalizedComponent(int c, uint32_t length)
 {
     // A zero length would divide by zero: the component becomes 0.
-    if (length == 0)
-        return 0;
+    if (length == 0) return 0;
     const int64_t q = (int64_t(c) * (int64_t(1) << 32)) / int64_t(length);
     return static_cast<int>(q >> 20);
 }

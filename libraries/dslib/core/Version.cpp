@@ -16,11 +16,9 @@ const Version& Version::Instance()
 
 Version::Version(const char* block) : m_timestampText(), m_version(), m_buildMachine(), m_timestamp(0), m_buildNumber(0)
 {
-    if (!block)
-        return;
+    if (!block) return;
     const size_t length = std::strlen(block);
-    if (length < 16 || length > 127 || std::strncmp(block, "[VERSIONBLOCK|", 14) != 0)
-        return;
+    if (length < 16 || length > 127 || std::strncmp(block, "[VERSIONBLOCK|", 14) != 0) return;
     const char* end = block + length;
     const char* p = block + 14;
     while (p < end && *p != 0 && *p != ']') {
@@ -36,18 +34,11 @@ Version::Version(const char* block) : m_timestampText(), m_version(), m_buildMac
             bar = ReadBytes(m_buildMachine, value, 16);
             m_buildMachine[15] = 0;
             break;
-        case 'T':
-            bar = ReadU32(m_timestamp, value);
-            break;
-        case 'B':
-            bar = ReadU32(m_buildNumber, value);
-            break;
-        default:
-            bar = std::strchr(value, '|');
-            break;
+        case 'T': bar = ReadU32(m_timestamp, value); break;
+        case 'B': bar = ReadU32(m_buildNumber, value); break;
+        default: bar = std::strchr(value, '|'); break;
         }
-        if (!bar)
-            break;
+        if (!bar) break;
         p = bar + 1;
     }
 }
@@ -56,8 +47,7 @@ const char* Version::ReadBytes(char* dst, const char* src, uint32_t n)
 {
     const char* bar = std::strchr(src, '|');
     if (!bar) {
-        if (n > 0)
-            dst[0] = 0;
+        if (n > 0) dst[0] = 0;
         return nullptr;
     }
     const char* first = src;
@@ -79,12 +69,10 @@ const char* Version::ReadU32(uint32_t& out, const char* src)
     char buffer[12];
     const char* bar = ReadBytes(buffer, src, 11);
     buffer[11] = 0;
-    if (!bar)
-        return nullptr;
+    if (!bar) return nullptr;
     std::istringstream in(buffer);
     uint32_t value = 0;
-    if (buffer[0] >= '0' && buffer[0] <= '9' && (in >> value))
-        out = value;
+    if (buffer[0] >= '0' && buffer[0] <= '9' && (in >> value)) out = value;
     return bar;
 }
 

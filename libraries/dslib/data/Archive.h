@@ -14,11 +14,9 @@
 
 namespace dslib {
 
-class Archive
-{
+class Archive {
 public:
-    struct Entry
-    {
+    struct Entry {
         std::uint32_t hash;
         std::uint32_t offset;
         std::int32_t size;
@@ -50,8 +48,7 @@ private:
     const Entry* find(std::uint32_t hash) const;
 
     // Copies of an archive share its file and index; the last one frees them.
-    struct Shared
-    {
+    struct Shared {
         std::shared_ptr<File> file;
         std::uint32_t base = 0;
         std::vector<Entry> index;

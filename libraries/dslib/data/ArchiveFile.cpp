@@ -9,8 +9,7 @@ namespace dslib {
 ArchiveFile::ArchiveFile(File* source, std::uint32_t start, std::uint32_t length)
     : m_source(source), m_start(start), m_length(length)
 {
-    if (m_source && m_source->exists())
-        m_flags |= kExists;
+    if (m_source && m_source->exists()) m_flags |= kExists;
 }
 
 ArchiveFile::ArchiveFile(std::shared_ptr<File> source, std::uint32_t start, std::uint32_t length)
@@ -32,8 +31,7 @@ std::uint32_t ArchiveFile::getTypeFlags() const
 
 bool ArchiveFile::open(const char*)
 {
-    if (!exists())
-        return false;
+    if (!exists()) return false;
     const std::uint8_t bits = kOpen | kRegular | kDirectory;
     if (m_shared) {
         // Opened once for all its windows; an open window starts at its first byte.
@@ -48,8 +46,7 @@ bool ArchiveFile::open(const char*)
 
 void ArchiveFile::close()
 {
-    if (m_source && isOpen())
-        m_source->close();
+    if (m_source && isOpen()) m_source->close();
     m_flags &= static_cast<std::uint8_t>(~kOpen);
 }
 
@@ -63,8 +60,7 @@ const void* ArchiveFile::getData() const
 std::uint32_t ArchiveFile::getPosition() const
 {
     if (m_shared) return m_position;
-    if (!m_source)
-        return 0;
+    if (!m_source) return 0;
     const std::uint32_t p = m_source->getPosition();
     return p >= m_start ? p - m_start : 0;
 }
@@ -73,8 +69,7 @@ std::uint32_t ArchiveFile::clampToMember(std::uint32_t count) const
 {
     if (!source() || !isOpen()) return 0;
     const std::uint32_t p = getPosition();
-    if (p >= m_length)
-        return 0;
+    if (p >= m_length) return 0;
     return count > m_length - p ? m_length - p : count;
 }
 

@@ -14,8 +14,7 @@
 
 namespace dslib {
 
-class ArchiveFile : public File
-{
+class ArchiveFile : public File {
 public:
     // Takes ownership of source (may be null).
     ArchiveFile(File* source, std::uint32_t start, std::uint32_t length);

@@ -41,17 +41,14 @@ const std::uint64_t kMaxFileSize = 0x10000000;
 bool readWholeFile(std::vector<std::uint8_t>& contents)
 {
     DSLIBI_FileInfo info;
-    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info))
-        return false;
-    if (!DSLIBI_OpenFile(&info))
-        return false;
+    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info)) return false;
+    if (!DSLIBI_OpenFile(&info)) return false;
     const std::uint32_t length = DSLIBI_GetFileLength(&info);
     contents.assign(length, 0);
     std::uint32_t got = 0;
     while (got < length) {
         const int n = DSLIBI_ReadFile(&info, contents.data() + got, length - got);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got += static_cast<std::uint32_t>(n);
     }
     DSLIBI_CloseFile(&info);
@@ -62,8 +59,7 @@ bool readWholeFile(std::vector<std::uint8_t>& contents)
 bool writeNewFile(const char* path, const std::uint8_t* bytes, std::size_t size)
 {
     std::FILE* stream = fopenAtomic(path, "wb");
-    if (!stream)
-        return false;
+    if (!stream) return false;
     const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
     const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
     return written == size && closed == 0;
@@ -103,22 +99,37 @@ bool Backup::init()
     return sInitOK;
 }
 
-bool Backup::isInitialized() { return sInitOK; }
+bool Backup::isInitialized()
+{
+    return sInitOK;
+}
 
-void Backup::setSyncToDisk(bool sync) { s_syncToDisk = sync; }
+void Backup::setSyncToDisk(bool sync)
+{
+    s_syncToDisk = sync;
+}
 
-void Backup::deinit() {}
+void Backup::deinit()
+{}
 
-const char* Backup::getName() { return nullptr; }
+const char* Backup::getName()
+{
+    return nullptr;
+}
 
-const char* Backup::getPath() { return configPath; }
+const char* Backup::getPath()
+{
+    return configPath;
+}
 
-void Backup::setErrorCallback(ErrorFunction function) { s_errorCallback = function; }
+void Backup::setErrorCallback(ErrorFunction function)
+{
+    s_errorCallback = function;
+}
 
 void Backup::errorCallback(std::uint32_t code, bool flag)
 {
-    if (s_errorCallback)
-        s_errorCallback(code, flag);
+    if (s_errorCallback) s_errorCallback(code, flag);
 }
 
 std::uint32_t Backup::fail(const char* what, std::uint32_t offset, std::uint32_t size)
@@ -136,8 +147,7 @@ Backup::ReadResult Backup::readRange(std::uint32_t offset, void* buffer, std::ui
         return READ_FAILED;
     }
     // Whatever goes wrong below, the caller never sees stale bytes.
-    if (size)
-        std::memset(out, 0, size);
+    if (size) std::memset(out, 0, size);
 
     DSLIBI_FileInfo info;
     if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info)) {
@@ -154,7 +164,8 @@ Backup::ReadResult Backup::readRange(std::uint32_t offset, void* buffer, std::ui
         fail("read past the end of the file", offset, size);
         return READ_PAST_END;
     }
-    if (offset > 0x7FFFFFFFu || DSLIBI_SetPosition(&info, static_cast<std::int32_t>(offset), 0) != static_cast<int>(offset)) {
+    if (offset > 0x7FFFFFFFu ||
+        DSLIBI_SetPosition(&info, static_cast<std::int32_t>(offset), 0) != static_cast<int>(offset)) {
         DSLIBI_CloseFile(&info);
         fail("read failed: cannot seek", offset, size);
         return READ_FAILED;
@@ -167,8 +178,7 @@ Backup::ReadResult Backup::readRange(std::uint32_t offset, void* buffer, std::ui
             error = true;
             break;
         }
-        if (n == 0)
-            break; // the end of the file: the rest reads as zeros
+        if (n == 0) break; // the end of the file: the rest reads as zeros
         got += static_cast<std::uint32_t>(n);
     }
     DSLIBI_CloseFile(&info);
@@ -195,7 +205,8 @@ namespace {
 // Applies the writes, in order, to the current contents and replaces the file
 // with the result in one atomic rewrite. Nothing reaches the file unless all
 // of it does.
-std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& failOffset, std::uint32_t& failSize, const char*& what)
+std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& failOffset, std::uint32_t& failSize,
+                      const char*& what)
 {
     failOffset = writes.empty() ? 0 : writes.front().offset;
     failSize = writes.empty() ? 0 : static_cast<std::uint32_t>(writes.front().bytes.size());
@@ -214,8 +225,7 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
     }
     image.resize(static_cast<std::size_t>(size), 0);
     for (const PendingWrite& w : writes)
-        if (!w.bytes.empty())
-            std::memcpy(image.data() + w.offset, w.bytes.data(), w.bytes.size());
+        if (!w.bytes.empty()) std::memcpy(image.data() + w.offset, w.bytes.data(), w.bytes.size());
 
     DSLIBI_FileInfo info;
     if (!DSLIBI_InitFileInfo(configPath, &info, 1)) {
@@ -252,8 +262,7 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
 
 std::uint32_t Backup::write(std::uint32_t offset, const void* bytes, std::uint32_t size)
 {
-    if (size && !bytes)
-        return fail("write from no buffer", offset, size);
+    if (size && !bytes) return fail("write from no buffer", offset, size);
     PendingWrite w;
     w.offset = offset;
     if (size) {
@@ -268,8 +277,7 @@ std::uint32_t Backup::write(std::uint32_t offset, const void* bytes, std::uint32
     one.push_back(std::move(w));
     std::uint32_t failOffset = 0, failSize = 0;
     const char* what = nullptr;
-    if (rewrite(one, failOffset, failSize, what))
-        return fail(what, failOffset, failSize);
+    if (rewrite(one, failOffset, failSize, what)) return fail(what, failOffset, failSize);
     return 0;
 }
 
@@ -283,19 +291,20 @@ void Backup::beginBatch()
     s_batching = true;
 }
 
-bool Backup::isBatching() { return s_batching; }
+bool Backup::isBatching()
+{
+    return s_batching;
+}
 
 std::uint32_t Backup::commitBatch()
 {
     s_batching = false;
     std::vector<PendingWrite> writes;
     writes.swap(s_pending);
-    if (writes.empty())
-        return 0;
+    if (writes.empty()) return 0;
     std::uint32_t failOffset = 0, failSize = 0;
     const char* what = nullptr;
-    if (rewrite(writes, failOffset, failSize, what))
-        return fail(what, failOffset, failSize);
+    if (rewrite(writes, failOffset, failSize, what)) return fail(what, failOffset, failSize);
     return 0;
 }
 
@@ -306,8 +315,7 @@ bool Backup::keepAside()
         OSi_Printf("Backup: cannot read %s to keep it aside\n", configPath);
         return false;
     }
-    if (std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; }))
-        return true;
+    if (std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; })) return true;
     const std::string aside = std::string(configPath) + ".bak";
     if (!writeNewFile(aside.c_str(), contents.data(), contents.size())) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
@@ -324,12 +332,22 @@ bool Backup::isBlank()
            std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-bool Backup::handleResult(bool) { return false; }
+bool Backup::handleResult(bool)
+{
+    return false;
+}
 
-void Backup::printResult(std::uint32_t) {}
+void Backup::printResult(std::uint32_t)
+{}
 
-bool Backup::isBusyReading() { return false; }
+bool Backup::isBusyReading()
+{
+    return false;
+}
 
-bool Backup::isBusyWriting() { return false; }
+bool Backup::isBusyWriting()
+{
+    return false;
+}
 
 } // namespace dslib

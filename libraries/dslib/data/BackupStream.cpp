@@ -25,8 +25,7 @@ BackupStream::BackupStream(std::uint32_t start, std::uint32_t size)
     const std::uint64_t end = std::uint64_t(start) + size;
     if (end > kDeviceSize)
         OSi_Printf("Card end is %u, totalsize is %u\n", static_cast<std::uint32_t>(end), kDeviceSize);
-    if (size == 0 || end > kDeviceSize)
-        m_size = start < kDeviceSize ? kDeviceSize - start : 0;
+    if (size == 0 || end > kDeviceSize) m_size = start < kDeviceSize ? kDeviceSize - start : 0;
     m_end = m_start + m_size;
     m_cluster = m_start / kClusterSize;
     m_inCluster = m_start % kClusterSize;
@@ -49,19 +48,16 @@ void BackupStream::readCluster()
     // A cluster past the end of the file really is empty; one that could not
     // be read is never written back over the file.
     m_readOK = result != Backup::READ_FAILED;
-    if (!m_readOK)
-        m_failed = true;
+    if (!m_readOK) m_failed = true;
     m_loaded = true;
     m_dirty = false;
 }
 
 void BackupStream::writeBack()
 {
-    if (!m_loaded || !m_dirty)
-        return;
+    if (!m_loaded || !m_dirty) return;
     m_dirty = false;
-    if (!m_readOK || Backup::write(m_cluster * kClusterSize, m_buffer, kClusterSize) != 0)
-        m_failed = true;
+    if (!m_readOK || Backup::write(m_cluster * kClusterSize, m_buffer, kClusterSize) != 0) m_failed = true;
 }
 
 void BackupStream::updateCluster()
@@ -116,15 +112,13 @@ void BackupStream::pass(Mode mode, std::uint8_t* out, const std::uint8_t* in, st
                     m_dirty = true;
                 }
             break;
-        case COUNT:
-            break;
+        case COUNT: break;
         }
         MATH_CRC32Update(Math::g_crc32Table, &m_crc, at, n);
         m_inCluster += n;
         m_position += n;
         count -= n;
-        if (m_inCluster == kClusterSize)
-            updateCluster();
+        if (m_inCluster == kClusterSize) updateCluster();
     }
 }
 
@@ -187,12 +181,8 @@ void BackupStream::seek(std::int32_t offset, int origin)
 {
     std::int64_t target;
     switch (origin) {
-    case 0:
-        target = offset;
-        break;
-    case 2:
-        target = std::int64_t(m_size) + offset;
-        break;
+    case 0: target = offset; break;
+    case 2: target = std::int64_t(m_size) + offset; break;
     case 1:
         if (offset > 0) {
             crc(static_cast<std::uint32_t>(offset)); // a forward skip keeps counting
@@ -200,8 +190,7 @@ void BackupStream::seek(std::int32_t offset, int origin)
         }
         target = std::int64_t(m_position) + offset;
         break;
-    default:
-        return;
+    default: return;
     }
     m_position = static_cast<std::uint32_t>(std::clamp<std::int64_t>(target, 0, m_size));
     m_crc = 0xFFFFFFFF;

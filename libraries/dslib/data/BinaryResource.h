@@ -16,8 +16,7 @@
 
 namespace dslib {
 
-class BinaryResourceData : public ResourceData
-{
+class BinaryResourceData : public ResourceData {
 public:
     BinaryResourceData();
     ~BinaryResourceData() override;
@@ -54,8 +53,7 @@ private:
     std::vector<std::uint32_t> m_relocations; // sorted word offsets that resolve
 };
 
-class BinaryResourceLoader : public ResourceLoader
-{
+class BinaryResourceLoader : public ResourceLoader {
 public:
     // heapId -1: the default heap.
     BinaryResourceLoader(Ref<File> file, std::uint32_t alignment, int heapId);

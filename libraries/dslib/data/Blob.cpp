@@ -15,8 +15,7 @@ Blob::Blob(std::uint32_t capacity, std::uint32_t growthStep)
 
 Blob::Blob(const Blob& other) : Blob(other.m_capacity, other.m_growthStep)
 {
-    if (other.m_length)
-        std::memcpy(m_data, other.m_data, other.m_length);
+    if (other.m_length) std::memcpy(m_data, other.m_data, other.m_length);
     m_length = other.m_length;
 }
 
@@ -42,25 +41,21 @@ void Blob::swap(Blob& other) noexcept
 
 bool Blob::reserveMore(std::uint32_t n)
 {
-    if (n > UINT32_MAX - m_length)
-    {
+    if (n > UINT32_MAX - m_length) {
         OSi_Printf("Blob: %u more bytes do not fit\n", n);
         return false;
     }
     const std::uint32_t needed = m_length + n;
-    if (needed <= m_capacity)
-        return true;
+    if (needed <= m_capacity) return true;
     // Whole growth steps; a blob without a step grows to exactly what it needs.
     std::uint64_t capacity = m_capacity;
     if (m_growthStep == 0)
         capacity = needed;
     else
         capacity += (static_cast<std::uint64_t>(needed - m_capacity) + m_growthStep - 1) / m_growthStep * m_growthStep;
-    if (capacity > UINT32_MAX)
-        capacity = needed;
+    if (capacity > UINT32_MAX) capacity = needed;
     auto* grown = new std::uint8_t[capacity];
-    if (m_length)
-        std::memcpy(grown, m_data, m_length);
+    if (m_length) std::memcpy(grown, m_data, m_length);
     std::memset(grown + m_length, UNUSED_BYTE, capacity - m_length);
     delete[] m_data;
     m_data = grown;
@@ -70,24 +65,21 @@ bool Blob::reserveMore(std::uint32_t n)
 
 void Blob::add(const void* bytes, std::uint32_t n)
 {
-    if (n == 0 || !reserveMore(n))
-        return;
+    if (n == 0 || !reserveMore(n)) return;
     std::memcpy(m_data + m_length, bytes, n);
     m_length += n;
 }
 
 void Blob::fill(std::uint32_t n, std::uint8_t byte)
 {
-    if (n == 0 || !reserveMore(n))
-        return;
+    if (n == 0 || !reserveMore(n)) return;
     std::memset(m_data + m_length, byte, n);
     m_length += n;
 }
 
 void Blob::align(std::uint32_t alignment, std::uint8_t byte)
 {
-    if (alignment == 0 || m_length % alignment == 0)
-        return;
+    if (alignment == 0 || m_length % alignment == 0) return;
     fill(alignment - m_length % alignment, byte);
 }
 
@@ -121,8 +113,7 @@ void WriteBlob::rw(const Align& align)
 
 ReadBlob::ReadBlob(std::uint32_t capacity, std::uint32_t growthStep)
     : IOBlobWrapper(capacity, growthStep), m_source(m_blob.data())
-{
-}
+{}
 
 ReadBlob::ReadBlob(const void* bytes, std::uint32_t n, std::uint32_t capacity, std::uint32_t growthStep, bool copy)
     : ReadBlob(capacity, growthStep)
@@ -134,19 +125,14 @@ ReadBlob::ReadBlob(const void* bytes, std::uint32_t n, std::uint32_t capacity, s
 }
 
 ReadBlob::ReadBlob(const ReadBlob& other)
-    : IOBlobWrapper(other),
-      m_source(other.m_ownsCopy ? m_blob.data() : other.m_source),
-      m_sourceLength(other.m_sourceLength),
-      m_position(other.m_position),
-      m_ownsCopy(other.m_ownsCopy),
+    : IOBlobWrapper(other), m_source(other.m_ownsCopy ? m_blob.data() : other.m_source),
+      m_sourceLength(other.m_sourceLength), m_position(other.m_position), m_ownsCopy(other.m_ownsCopy),
       m_overrun(other.m_overrun)
-{
-}
+{}
 
 ReadBlob& ReadBlob::operator=(const ReadBlob& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     m_blob = other.m_blob;
     m_ownsCopy = other.m_ownsCopy;
     m_source = m_ownsCopy ? m_blob.data() : other.m_source;
@@ -188,15 +174,12 @@ void ReadBlob::overrun(std::uint32_t wanted)
 void ReadBlob::rw(void* bytes, std::uint32_t count)
 {
     const std::uint32_t left = m_sourceLength - m_position;
-    if (count <= left)
-    {
-        if (count)
-            std::memcpy(bytes, m_source + m_position, count);
+    if (count <= left) {
+        if (count) std::memcpy(bytes, m_source + m_position, count);
         m_position += count;
         return;
     }
-    if (left)
-        std::memcpy(bytes, m_source + m_position, left);
+    if (left) std::memcpy(bytes, m_source + m_position, left);
     std::memset(static_cast<std::uint8_t*>(bytes) + left, 0, count - left);
     overrun(count);
 }
@@ -211,8 +194,7 @@ void ReadBlob::rw(const Fill& fill)
 
 void ReadBlob::rw(const Align& align)
 {
-    if (align.alignment == 0 || m_position % align.alignment == 0)
-        return;
+    if (align.alignment == 0 || m_position % align.alignment == 0) return;
     rw(Fill{align.alignment - m_position % align.alignment, align.byte});
 }
 

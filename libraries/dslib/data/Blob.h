@@ -10,10 +10,9 @@
 
 namespace blob {
 
-class Blob
-{
+class Blob {
 public:
-    static constexpr std::uint8_t UNUSED_BYTE = 0x0D;  // what every byte beyond the length holds
+    static constexpr std::uint8_t UNUSED_BYTE = 0x0D; // what every byte beyond the length holds
 
     Blob(std::uint32_t capacity, std::uint32_t growthStep);
     Blob(const Blob& other);
@@ -42,20 +41,17 @@ private:
     std::uint32_t m_growthStep;
 };
 
-struct Fill
-{
+struct Fill {
     std::uint32_t count;
     std::uint8_t byte;
 };
 
-struct Align
-{
+struct Align {
     std::uint32_t alignment;
     std::uint8_t byte;
 };
 
-class IOBlobWrapper
-{
+class IOBlobWrapper {
 public:
     IOBlobWrapper(std::uint32_t capacity, std::uint32_t growthStep) : m_blob(capacity, growthStep) {}
     virtual ~IOBlobWrapper();
@@ -69,8 +65,7 @@ protected:
     Blob m_blob;
 };
 
-class WriteBlob : public IOBlobWrapper
-{
+class WriteBlob : public IOBlobWrapper {
 public:
     WriteBlob(std::uint32_t capacity, std::uint32_t growthStep) : IOBlobWrapper(capacity, growthStep) {}
     void rw(void* bytes, std::uint32_t count) override;
@@ -81,8 +76,7 @@ public:
 // Reads never go past the end of the source: a read that would is cut short
 // (the missing bytes read as 0), the position stops at the end, and the
 // reader remembers the overrun.
-class ReadBlob : public IOBlobWrapper
-{
+class ReadBlob : public IOBlobWrapper {
 public:
     ReadBlob(std::uint32_t capacity, std::uint32_t growthStep);
     ReadBlob(const void* bytes, std::uint32_t n, std::uint32_t capacity, std::uint32_t growthStep, bool copy);

@@ -40,8 +40,7 @@ BufferedForwardBackupStream::~BufferedForwardBackupStream() = default;
 
 void BufferedForwardBackupStream::initCRCArray()
 {
-    if (ms_pCRCArray)
-        return;
+    if (ms_pCRCArray) return;
     MATH_CRC32InitTable(Math::g_crc32Table);
     std::fill(std::begin(s_crcArray), std::end(s_crcArray), 0u);
     std::fill(std::begin(s_crcValid), std::end(s_crcValid), false);
@@ -68,8 +67,7 @@ void BufferedForwardBackupStream::setCRC(std::uint32_t page, std::uint32_t crc)
 void BufferedForwardBackupStream::clearCRC(std::uint32_t page)
 {
     initCRCArray();
-    if (page < kPageCount)
-        ms_isCRCValid[page] = false;
+    if (page < kPageCount) ms_isCRCValid[page] = false;
 }
 
 void BufferedForwardBackupStream::forgetCRCs()
@@ -86,8 +84,7 @@ std::uint32_t BufferedForwardBackupStream::crc32(const void* bytes, std::uint32_
 
 void BufferedForwardBackupStream::noteRead(std::uint32_t offset, std::uint32_t crc)
 {
-    if (offset % kPageSize == 0 && insideDevice(offset))
-        setCRC(offset / kPageSize, crc);
+    if (offset % kPageSize == 0 && insideDevice(offset)) setCRC(offset / kPageSize, crc);
 }
 
 void BufferedForwardBackupStream::noteFailedWrite(std::uint32_t offset, std::uint32_t size)
@@ -101,8 +98,7 @@ void BufferedForwardBackupStream::noteFailedWrite(std::uint32_t offset, std::uin
 void BufferedForwardBackupStream::noteWritten(std::uint32_t offset, std::uint32_t size, std::uint32_t crc)
 {
     noteFailedWrite(offset, size);
-    if (offset % kPageSize == 0 && size <= kPageSize && insideDevice(offset))
-        setCRC(offset / kPageSize, crc);
+    if (offset % kPageSize == 0 && size <= kPageSize && insideDevice(offset)) setCRC(offset / kPageSize, crc);
 }
 
 bool BufferedForwardBackupStream::pageMatches(std::uint32_t offset, std::uint32_t crc)
@@ -123,23 +119,21 @@ struct BFBSRImpl {
     std::uint32_t pageOffset = 0;
     std::uint32_t inPage = 0;
     MATHCRC32Context crc = 0xFFFFFFFF;
-    bool loaded = false;   // the buffer holds the page at pageOffset
-    bool readOK = false;   // and it was read from the file
+    bool loaded = false; // the buffer holds the page at pageOffset
+    bool readOK = false; // and it was read from the file
 };
 
 BufferedForwardBackupStreamRead::BufferedForwardBackupStreamRead(std::uint32_t start, std::uint32_t length)
     : BufferedForwardBackupStream(start, length), m_impl(new BFBSRImpl)
 {
     m_impl->pageOffset = start;
-    if (length)
-        loadPage();
+    if (length) loadPage();
 }
 
 BufferedForwardBackupStreamRead::~BufferedForwardBackupStreamRead()
 {
     BFBSRImpl& r = *m_impl;
-    if (r.loaded && r.readOK && r.inPage)
-        noteRead(r.pageOffset, crc32(r.buffer, r.inPage));
+    if (r.loaded && r.readOK && r.inPage) noteRead(r.pageOffset, crc32(r.buffer, r.inPage));
 }
 
 void BufferedForwardBackupStreamRead::loadPage()
@@ -153,23 +147,16 @@ void BufferedForwardBackupStreamRead::loadPage()
         return;
     }
     switch (Backup::readRange(r.pageOffset, r.buffer, kPageSize)) {
-    case Backup::READ_OK:
-        r.readOK = true;
-        break;
-    case Backup::READ_PAST_END:
-        m_pastEnd = true;
-        break;
-    case Backup::READ_FAILED:
-        m_failed = true;
-        break;
+    case Backup::READ_OK: r.readOK = true; break;
+    case Backup::READ_PAST_END: m_pastEnd = true; break;
+    case Backup::READ_FAILED: m_failed = true; break;
     }
 }
 
 void BufferedForwardBackupStreamRead::finishPage()
 {
     BFBSRImpl& r = *m_impl;
-    if (r.readOK)
-        noteRead(r.pageOffset, crc32(r.buffer, kPageSize));
+    if (r.readOK) noteRead(r.pageOffset, crc32(r.buffer, kPageSize));
     r.pageOffset += kPageSize;
     r.inPage = 0;
     r.loaded = false;
@@ -180,20 +167,17 @@ void BufferedForwardBackupStreamRead::pass(std::uint8_t* out, std::uint32_t coun
     BFBSRImpl& r = *m_impl;
     count = std::min(count, m_length - m_position);
     while (count) {
-        if (!r.loaded)
-            loadPage();
+        if (!r.loaded) loadPage();
         const std::uint32_t n = std::min(count, kPageSize - r.inPage);
         if (out) {
             std::memcpy(out, r.buffer + r.inPage, n);
             out += n;
         }
-        if (counted)
-            MATH_CRC32Update(Math::g_crc32Table, &r.crc, r.buffer + r.inPage, n);
+        if (counted) MATH_CRC32Update(Math::g_crc32Table, &r.crc, r.buffer + r.inPage, n);
         r.inPage += n;
         m_position += n;
         count -= n;
-        if (r.inPage == kPageSize)
-            finishPage();
+        if (r.inPage == kPageSize) finishPage();
     }
 }
 
@@ -215,8 +199,7 @@ void BufferedForwardBackupStreamRead::fill(std::uint32_t, std::uint32_t count)
 
 std::uint32_t BufferedForwardBackupStreamRead::getCRC32() const
 {
-    if (m_position == m_length)
-        return MATH_CRC32GetHash(&m_impl->crc);
+    if (m_position == m_length) return MATH_CRC32GetHash(&m_impl->crc);
     // Not everything was passed: the check of the whole region, from the device.
     std::uint8_t piece[kPageSize];
     MATHCRC32Context crc = 0xFFFFFFFF;
@@ -226,14 +209,9 @@ std::uint32_t BufferedForwardBackupStreamRead::getCRC32() const
         const std::uint64_t pieceEnd = std::min<std::uint64_t>(end, (offset / kPageSize + 1) * kPageSize);
         const std::uint32_t n = static_cast<std::uint32_t>(pieceEnd - offset);
         switch (Backup::readRange(static_cast<std::uint32_t>(offset), piece, n)) {
-        case Backup::READ_OK:
-            break;
-        case Backup::READ_PAST_END:
-            m_pastEnd = true;
-            break;
-        case Backup::READ_FAILED:
-            m_failed = true;
-            break;
+        case Backup::READ_OK: break;
+        case Backup::READ_PAST_END: m_pastEnd = true; break;
+        case Backup::READ_FAILED: m_failed = true; break;
         }
         MATH_CRC32Update(Math::g_crc32Table, &crc, piece, n);
         offset = pieceEnd;
@@ -273,15 +251,13 @@ BufferedForwardBackupStreamWrite::BufferedForwardBackupStreamWrite(std::uint32_t
 BufferedForwardBackupStreamWrite::~BufferedForwardBackupStreamWrite()
 {
     // Dropping pages that were handed over would silently lose them.
-    if (hasUnwritten())
-        flush();
+    if (hasUnwritten()) flush();
 }
 
 bool BufferedForwardBackupStreamWrite::hasUnwritten() const
 {
     const BFBSWImpl& w = *m_impl;
-    if (w.current && w.inPage)
-        return true;
+    if (w.current && w.inPage) return true;
     return std::any_of(w.queue.begin(), w.queue.end(), [](const std::shared_ptr<BFBSWPage>& p) { return !p->written; });
 }
 
@@ -295,8 +271,7 @@ void BufferedForwardBackupStreamWrite::finishPage()
 {
     BFBSWImpl& w = *m_impl;
     std::shared_ptr<BFBSWPage> page = w.current;
-    if (!page)
-        return;
+    if (!page) return;
     if (!page->crcKnown) {
         page->crc = crc32(page->buffer, w.inPage);
         page->crcKnown = true;
@@ -322,7 +297,8 @@ void BufferedForwardBackupStreamWrite::finishPage()
     updatePosition();
 }
 
-void BufferedForwardBackupStreamWrite::pass(const std::uint8_t* in, std::uint8_t value, std::uint32_t count, bool written)
+void BufferedForwardBackupStreamWrite::pass(const std::uint8_t* in, std::uint8_t value, std::uint32_t count,
+                                            bool written)
 {
     BFBSWImpl& w = *m_impl;
     count = std::min(count, m_length - m_position);
@@ -341,8 +317,7 @@ void BufferedForwardBackupStreamWrite::pass(const std::uint8_t* in, std::uint8_t
         w.inPage += n;
         count -= n;
         updatePosition();
-        if (w.inPage == kPageSize)
-            finishPage();
+        if (w.inPage == kPageSize) finishPage();
     }
 }
 
@@ -370,12 +345,10 @@ std::uint32_t BufferedForwardBackupStreamWrite::getCRC32() const
 bool BufferedForwardBackupStreamWrite::update()
 {
     BFBSWImpl& w = *m_impl;
-    if (w.current)
-        finishPage();
+    if (w.current) finishPage();
     while (!w.queue.empty() && w.queue.front()->written)
         w.queue.pop_front();
-    if (w.queue.empty())
-        return false;
+    if (w.queue.empty()) return false;
     BFBSWPage& page = *w.queue.front();
     const std::uint64_t left = std::uint64_t(m_start) + m_length - page.offset;
     const std::uint32_t size = static_cast<std::uint32_t>(std::min<std::uint64_t>(kPageSize, left));

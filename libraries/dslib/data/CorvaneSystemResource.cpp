@@ -22,7 +22,7 @@ const char kMarker[] = "corvanesys";
 // Pictures wider or taller than this cannot become a texture.
 constexpr std::uint32_t kMaxSide = 16384;
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -36,7 +36,8 @@ TexKeyBases& systemKeyBases()
 
 } // namespace
 
-CorvaneSystemResourceFactory::CorvaneSystemResourceFactory() : ResourceFactory("CorvaneSystemResource") {
+CorvaneSystemResourceFactory::CorvaneSystemResourceFactory() : ResourceFactory("CorvaneSystemResource")
+{
     m_texKeyBase = systemKeyBases().take();
     if (m_texKeyBase)
         ms_lastTexKeyOffset = m_texKeyBase;
@@ -49,32 +50,33 @@ CorvaneSystemResourceFactory::~CorvaneSystemResourceFactory()
     systemKeyBases().release(m_texKeyBase);
 }
 
-std::uint32_t CorvaneSystemResourceFactory::nextTextureKey() {
+std::uint32_t CorvaneSystemResourceFactory::nextTextureKey()
+{
     // Steps of 32 give every key a home slot of its own in the texture table.
     m_keyCounter = (m_keyCounter + 0x20) & (KEY_RANGE - 1);
-    if (m_keyCounter == 0)
-        m_keyCounter = 0x20;
+    if (m_keyCounter == 0) m_keyCounter = 0x20;
     return m_texKeyBase + m_keyCounter;
 }
 
-ResourceRef<ResourceData, 0> CorvaneSystemResourceFactory::create(const std::string& name) {
+ResourceRef<ResourceData, 0> CorvaneSystemResourceFactory::create(const std::string& name)
+{
     const std::size_t at = name.find(kMarker);
     if (at == std::string::npos || !m_texKeyBase) return {};
     const std::string fileName = name.substr(at + sizeof kMarker - 1) + ".png";
     const Glib::ustring path = CSystemData::Instance()->FindArt(fileName);
-    if (path.empty())
-        return {};
+    if (path.empty()) return {};
     CTexturePNG* picture = new CTexturePNG(path, false, true, true);
     ResourceRef<ResourceData, 0> made;
     const int layout = picture->GetFormat();
     const std::uint32_t w = picture->GetWidth(), h = picture->GetHeight();
-    if ((layout == CTexturePNG::kFormatRGBA || layout == CTexturePNG::kFormatRGB) && w > 0 && h > 0 &&
-        w <= kMaxSide && h <= kMaxSide && picture->GetData()) {
+    if ((layout == CTexturePNG::kFormatRGBA || layout == CTexturePNG::kFormatRGB) && w > 0 && h > 0 && w <= kMaxSide &&
+        h <= kMaxSide && picture->GetData()) {
         const bool rgba = layout == CTexturePNG::kFormatRGBA;
         const std::size_t bytes = std::size_t(w) * h * (rgba ? 4 : 3);
         if (picture->GetDataSize() >= bytes) {
             std::vector<std::uint8_t> pixels(picture->GetData(), picture->GetData() + bytes);
-            made = ResourceRef<ResourceData, 0>(new CorvaneSystemSpriteResourceLoader(this, w, h, rgba, std::move(pixels)));
+            made = ResourceRef<ResourceData, 0>(
+                new CorvaneSystemSpriteResourceLoader(this, w, h, rgba, std::move(pixels)));
         }
     } else {
         OSi_Printf("CorvaneSystemResourceFactory: '%s' is not an RGB or RGBA picture\n", fileName.c_str());
@@ -87,21 +89,20 @@ CorvaneSystemSpriteResourceLoader::CorvaneSystemSpriteResourceLoader(CorvaneSyst
                                                                      std::uint32_t width, std::uint32_t height,
                                                                      bool fourBytePixels,
                                                                      std::vector<std::uint8_t> pixels)
-    : m_factory(factory),
-      m_pixels(std::move(pixels)),
-      m_width(width),
-      m_height(height),
-      m_fourBytePixels(fourBytePixels),
-      m_textureKey(factory ? factory->nextTextureKey() : 0) {}
+    : m_factory(factory), m_pixels(std::move(pixels)), m_width(width), m_height(height),
+      m_fourBytePixels(fourBytePixels), m_textureKey(factory ? factory->nextTextureKey() : 0)
+{}
 
-CorvaneSystemSpriteResourceLoader::~CorvaneSystemSpriteResourceLoader() {
+CorvaneSystemSpriteResourceLoader::~CorvaneSystemSpriteResourceLoader()
+{
     if (getLoadCount() > 0) {
         delete m_data;
         dropData();
     }
 }
 
-ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const {
+ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const
+{
     SpriteResourceData* sprite = new SpriteResourceData();
     sprite->setFormat(3);
     const std::uint32_t W = SpriteResourceData::textureSide(m_width);
@@ -128,7 +129,7 @@ ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const {
         }
     }
     sprite->setFrames({f});
-    sprite->setOwnsFrameData(true);  // no block cache holds the image: it goes with the sprite
+    sprite->setOwnsFrameData(true); // no block cache holds the image: it goes with the sprite
 
     TextureVramManager* tex = theDSLib ? theDSLib->textureVramManager : nullptr;
     if (tex && tex->textureLoadedGLES(f.textureKey) == 0)
@@ -140,4 +141,4 @@ ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const {
     return sprite;
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -34,8 +34,8 @@ private:
 
 class CorvaneSystemSpriteResourceLoader : public ResourceLoader {
 public:
-    CorvaneSystemSpriteResourceLoader(CorvaneSystemResourceFactory* factory, std::uint32_t width,
-                                      std::uint32_t height, bool fourBytePixels, std::vector<std::uint8_t> pixels);
+    CorvaneSystemSpriteResourceLoader(CorvaneSystemResourceFactory* factory, std::uint32_t width, std::uint32_t height,
+                                      bool fourBytePixels, std::vector<std::uint8_t> pixels);
     ~CorvaneSystemSpriteResourceLoader() override;
     ResourceData* loadData() const override;
 
@@ -50,4 +50,4 @@ private:
     std::uint32_t m_textureKey;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -12,8 +12,7 @@
 
 namespace dslib {
 
-class File
-{
+class File {
 public:
     enum Origin { kOriginStart = 0, kOriginCurrent = 1, kOriginEnd = 2 };
 

@@ -1,7 +1,7 @@
 #include "dslib/data/FileMan.h"
 
-#include "dslib/data/DataLog.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/data/DataLog.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/NcrFile.h"
 #include "dslib/data/RamFile.h"
@@ -19,8 +19,7 @@ namespace {
 // Lowers A-Z in place; a plain loop over bytes, which the compiler widens.
 void lowerAscii(char* p, std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i)
-    {
+    for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(p[i]);
         p[i] = static_cast<char>(static_cast<unsigned char>(c - 'A') < 26 ? c + ('a' - 'A') : c);
     }
@@ -28,8 +27,7 @@ void lowerAscii(char* p, std::size_t n)
 
 void normalizePathInto(std::string_view path, std::string& out)
 {
-    if (!path.empty() && path[0] == '/')
-        path.remove_prefix(1);
+    if (!path.empty() && path[0] == '/') path.remove_prefix(1);
     out.assign(1, '/');
     out.append(path);
     lowerAscii(out.data() + 1, path.size());
@@ -46,8 +44,7 @@ std::string normalizePath(std::string_view path)
 
 bool getNormalizedPathPair(const char* path, std::uint32_t length, std::string& localised, std::string& plain)
 {
-    if (!path || length == 0)
-        return false;
+    if (!path || length == 0) return false;
     normalizePathInto(std::string_view(path, strnlen(path, length)), plain);
     const std::size_t fileStart = plain.rfind('/') + 1;
     const Localization* loc = theDSLib->localization;
@@ -61,15 +58,13 @@ bool getNormalizedPathPair(const char* path, std::uint32_t length, std::string& 
 std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t length)
 {
     std::vector<std::string> out(2);
-    if (!getNormalizedPathPair(path, length, out[0], out[1]))
-        out.clear();
+    if (!getNormalizedPathPair(path, length, out[0], out[1])) out.clear();
     return out;
 }
 
 std::vector<std::string> FileMan::candidates(std::string_view path)
 {
-    if (path.find('\0') != std::string_view::npos)
-    {
+    if (path.find('\0') != std::string_view::npos) {
         DSLIB_DATA_LOG("FileMan: refused a path holding a NUL byte\n");
         return {};
     }
@@ -79,18 +74,13 @@ std::vector<std::string> FileMan::candidates(std::string_view path)
 
 bool FileMan::isSafePath(std::string_view p)
 {
-    if (p.empty() || p[0] != '/' || (p.size() > 1 && p[1] == '/'))
-        return false;
-    if (p.find('\0') != std::string_view::npos || p.find('\\') != std::string_view::npos)
-        return false;
+    if (p.empty() || p[0] != '/' || (p.size() > 1 && p[1] == '/')) return false;
+    if (p.find('\0') != std::string_view::npos || p.find('\\') != std::string_view::npos) return false;
     std::size_t start = 1;
-    while (start <= p.size())
-    {
+    while (start <= p.size()) {
         std::size_t end = p.find('/', start);
-        if (end == std::string_view::npos)
-            end = p.size();
-        if (p.substr(start, end - start) == "..")
-            return false;
+        if (end == std::string_view::npos) end = p.size();
+        if (p.substr(start, end - start) == "..") return false;
         start = end + 1;
     }
     return true;
@@ -99,44 +89,38 @@ bool FileMan::isSafePath(std::string_view p)
 Ref<File> FileMan::get(std::string_view path) const
 {
     for (const std::string& c : candidates(path))
-        if (Ref<File> f = getNormalized(c))
-            return f;
+        if (Ref<File> f = getNormalized(c)) return f;
     return Ref<File>();
 }
 
 bool FileMan::has(std::string_view path) const
 {
     for (const std::string& c : candidates(path))
-        if (hasNormalized(c))
-            return true;
+        if (hasNormalized(c)) return true;
     return false;
 }
 
 bool FileMan::getSize(std::string_view path, std::uint32_t& size) const
 {
     for (const std::string& c : candidates(path))
-        if (getSizeNormalized(c, size))
-            return true;
+        if (getSizeNormalized(c, size)) return true;
     return false;
 }
 
 Ref<File> FileMan::getNormalized(std::string_view normalized) const
 {
-    if (!isSafePath(normalized))
-    {
+    if (!isSafePath(normalized)) {
         DSLIB_DATA_LOG("FileMan: refused path '%.*s'\n", static_cast<int>(normalized.size()), normalized.data());
         return Ref<File>();
     }
     const std::uint32_t hash = Archive::getFileHash(normalized);
     Ref<File> found;
     auto ram = m_ramFiles.find(hash);
-    if (ram != m_ramFiles.end())
-        found = Ref<File>(new RamFile(ram->second.data, ram->second.size));
+    if (ram != m_ramFiles.end()) found = Ref<File>(new RamFile(ram->second.data, ram->second.size));
     for (const auto* registry : {&m_ramArchives, &m_diskArchives})
         for (auto it = registry->begin(); !found && it != registry->end(); ++it)
             found = it->second.get(normalized, hash);
-    if (!found)
-    {
+    if (!found) {
         const std::string text(normalized);
         RomFile* disk = new RomFile(text.c_str());
         if (disk->exists())
@@ -160,26 +144,21 @@ Ref<File> FileMan::wrapCompressed(File& file)
 
 bool FileMan::hasNormalized(std::string_view normalized) const
 {
-    if (!isSafePath(normalized))
-        return false;
+    if (!isSafePath(normalized)) return false;
     const std::uint32_t hash = Archive::getFileHash(normalized);
-    if (m_ramFiles.count(hash))
-        return true;
+    if (m_ramFiles.count(hash)) return true;
     for (const auto* registry : {&m_ramArchives, &m_diskArchives})
         for (const auto& [name, archive] : *registry)
-            if (archive.has(normalized, hash))
-                return true;
+            if (archive.has(normalized, hash)) return true;
     return RomFile(std::string(normalized).c_str()).exists();
 }
 
 bool FileMan::getSizeNormalized(std::string_view normalized, std::uint32_t& size) const
 {
     Ref<File> f = getNormalized(normalized);
-    if (!f)
-        return false;
+    if (!f) return false;
     std::uint32_t length = f->getLength();
-    if (length == 0 && !f->isOpen() && f->open(""))
-    {
+    if (length == 0 && !f->isOpen() && f->open("")) {
         length = f->getLength();
         f->close();
     }
@@ -191,8 +170,7 @@ bool FileMan::registerArchive(std::string_view path, bool checkCRC)
 {
     const std::string norm = normalizePath(path);
     Ref<File> file = getNormalized(norm);
-    if (!file)
-        return false;
+    if (!file) return false;
     std::map<std::string, Archive>* registry;
     const std::uint32_t flags = file->getTypeFlags();
     if (flags & File::kTypeRam)
@@ -201,12 +179,10 @@ bool FileMan::registerArchive(std::string_view path, bool checkCRC)
         registry = &m_diskArchives;
     else
         return false;
-    if (registry->count(norm))
-        return false;
+    if (registry->count(norm)) return false;
     auto [it, added] = registry->emplace(norm, Archive(file.get()));
     file->close();
-    if (added && checkCRC && !it->second.checkCRC())
-    {
+    if (added && checkCRC && !it->second.checkCRC()) {
         DSLIB_DATA_LOG("FileMan: archive '%s' fails its CRC check\n", norm.c_str());
         registry->erase(it);
         return false;

@@ -33,19 +33,16 @@ std::vector<std::string> getNormalizedPaths(const char* path, std::uint32_t leng
 // strings untouched) for an empty path.
 bool getNormalizedPathPair(const char* path, std::uint32_t length, std::string& localised, std::string& plain);
 
-class FileMan
-{
+class FileMan {
 public:
-    struct RamFileEntry
-    {
+    struct RamFileEntry {
         const void* data;
         std::uint32_t size;
     };
 
     // While any instance lives, files found are handed back as compressed
     // members read from their start.
-    class ScopedAutoUncompress
-    {
+    class ScopedAutoUncompress {
     public:
         ScopedAutoUncompress() { ++ms_autoUncompress; }
         ~ScopedAutoUncompress() { --ms_autoUncompress; }
@@ -91,8 +88,7 @@ private:
     // Counts a registration change that took effect.
     static bool changed(bool done)
     {
-        if (done)
-            ++ms_changeCount;
+        if (done) ++ms_changeCount;
         return done;
     }
 

@@ -11,8 +11,7 @@
 
 namespace dslib {
 
-class FileSystem
-{
+class FileSystem {
 public:
     bool hasResource(const std::string& name) const;
     // Loads the resource once more and returns its bytes; null and size 0 when

@@ -17,22 +17,19 @@ namespace Json {
 
 namespace {
 
-struct FreeBlock
-{
+struct FreeBlock {
     FreeBlock* next;
 };
 
-enum PoolState : unsigned char
-{
-    poolUnused,  // nothing cached yet; the drain is not registered
+enum PoolState : unsigned char {
+    poolUnused, // nothing cached yet; the drain is not registered
     poolLive,
-    poolGone,  // the thread is ending: blocks go straight back to the heap
+    poolGone, // the thread is ending: blocks go straight back to the heap
 };
 
 // Plain data, so that it stays usable while the thread's other objects are
 // destroyed, whatever their order.
-struct Pool
-{
+struct Pool {
     FreeBlock* heads[JsonPool::sizeClasses];
     std::size_t cachedBytes;
     PoolState state;
@@ -43,8 +40,7 @@ constinit thread_local Pool t_pool{};
 void drain(Pool& pool) noexcept
 {
     for (FreeBlock*& head : pool.heads)
-        while (FreeBlock* block = head)
-        {
+        while (FreeBlock* block = head) {
             DSLIB_JSON_UNPOISON(block, sizeof(FreeBlock));
             head = block->next;
             ::operator delete(block);
@@ -53,8 +49,7 @@ void drain(Pool& pool) noexcept
 }
 
 // Hands the cached blocks back to the heap when the thread ends.
-struct PoolDrain
-{
+struct PoolDrain {
     ~PoolDrain()
     {
         drain(t_pool);
@@ -75,17 +70,15 @@ bool startPool(Pool& pool)
 void* JsonPool::allocate(std::size_t bytes)
 {
     const std::size_t sizeClass = bytes ? (bytes - 1) / granule : 0;
-    if (sizeClass >= sizeClasses)
-        return ::operator new(bytes);
+    if (sizeClass >= sizeClasses) return ::operator new(bytes);
     Pool& pool = t_pool;
-    if (FreeBlock* block = pool.heads[sizeClass])
-    {
+    if (FreeBlock* block = pool.heads[sizeClass]) {
         const std::size_t size = (sizeClass + 1) * granule;
         DSLIB_JSON_UNPOISON(block, size);
         FreeBlock* const next = block->next;
         pool.heads[sizeClass] = next;
         pool.cachedBytes -= size;
-        __builtin_prefetch(next);  // the next block of this size is likely wanted soon
+        __builtin_prefetch(next); // the next block of this size is likely wanted soon
         return block;
     }
     return ::operator new((sizeClass + 1) * granule);
@@ -93,16 +86,13 @@ void* JsonPool::allocate(std::size_t bytes)
 
 void JsonPool::release(void* block, std::size_t bytes) noexcept
 {
-    if (!block)
-        return;
+    if (!block) return;
     const std::size_t sizeClass = bytes ? (bytes - 1) / granule : 0;
-    if (sizeClass < sizeClasses)
-    {
+    if (sizeClass < sizeClasses) {
         Pool& pool = t_pool;
         const std::size_t size = (sizeClass + 1) * granule;
         if ((pool.state == poolLive || (pool.state == poolUnused && startPool(pool))) &&
-            pool.cachedBytes + size <= maxCachedBytes)
-        {
+            pool.cachedBytes + size <= maxCachedBytes) {
             FreeBlock* freed = static_cast<FreeBlock*>(block);
             freed->next = pool.heads[sizeClass];
             pool.heads[sizeClass] = freed;

@@ -13,8 +13,7 @@
 namespace dslib {
 namespace Json {
 
-class JsonPool
-{
+class JsonPool {
 public:
     static void* allocate(std::size_t bytes);
     // bytes: the size the block was allocated with.
@@ -30,16 +29,14 @@ public:
 
 // The allocator of the containers inside JSON values.
 template <class T>
-class JsonAllocator
-{
+class JsonAllocator {
 public:
     using value_type = T;
 
     JsonAllocator() noexcept = default;
     template <class U>
     JsonAllocator(const JsonAllocator<U>&) noexcept
-    {
-    }
+    {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(JsonPool::allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { JsonPool::release(p, n * sizeof(T)); }

@@ -31,8 +31,7 @@ bool startsNumber(char c)
 }
 
 // Member names hash with A-Z folded to lower case.
-constexpr struct FoldedCase
-{
+constexpr struct FoldedCase {
     unsigned char byte[256];
     constexpr FoldedCase() : byte()
     {
@@ -42,14 +41,12 @@ constexpr struct FoldedCase
 } s_folded;
 
 // Character classes of the tokenizer.
-enum : unsigned char
-{
-    charStringStop = 1,  // ends a plain run inside a string token
-    charNumberPart = 2,  // continues a number token
+enum : unsigned char {
+    charStringStop = 1, // ends a plain run inside a string token
+    charNumberPart = 2, // continues a number token
 };
 
-constexpr struct CharClasses
-{
+constexpr struct CharClasses {
     unsigned char bits[256];
     constexpr CharClasses() : bits()
     {
@@ -74,13 +71,11 @@ const char* findStringStop(const char* p, const char* end)
     // Sixteen characters at a time while they are all inside the text.
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
-    while (end - p >= 16)
-    {
+    while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
         const int stops = _mm_movemask_epi8(hits);
-        if (stops)
-            return p + __builtin_ctz(static_cast<unsigned>(stops));
+        if (stops) return p + __builtin_ctz(static_cast<unsigned>(stops));
         p += 16;
     }
 #endif
@@ -104,15 +99,13 @@ std::uint32_t foldCase(char c)
 std::int32_t hashName(const char* first, const char* last)
 {
     std::uint32_t h = 5381;
-    if (first == last)
-        return static_cast<std::int32_t>(h);
-    h = h * 33;  // the terminator
+    if (first == last) return static_cast<std::int32_t>(h);
+    h = h * 33; // the terminator
     // Four characters per step: h*33^4 + a*33^3 + b*33^2 + c*33 + d is the
     // same as four steps of h*33 + c, with a quarter of the dependent chain.
     const char* p = last;
     const char* const stop = first + 1;
-    while (p - stop >= 4)
-    {
+    while (p - stop >= 4) {
         h = h * 1185921u + foldCase(p[-1]) * 35937u + foldCase(p[-2]) * 1089u + foldCase(p[-3]) * 33u + foldCase(p[-4]);
         p -= 4;
     }
@@ -125,19 +118,14 @@ void appendCodePoint(std::string& out, unsigned cp)
 {
     if (cp <= 0xFF)
         out += static_cast<char>(cp);
-    else if (cp <= 0x7FF)
-    {
+    else if (cp <= 0x7FF) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp <= 0xFFFF)
-    {
+    } else if (cp <= 0xFFFF) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
+    } else {
         out += static_cast<char>(0xF0 | (cp >> 18));
         out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
@@ -149,8 +137,7 @@ void appendCodePoint(std::string& out, unsigned cp)
 
 inline void JsonReader::skipSpaces()
 {
-    while (m_current != m_end)
-    {
+    while (m_current != m_end) {
         const char c = *m_current;
         if (static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
             ++m_current;
@@ -165,10 +152,8 @@ inline void JsonReader::skipSpaces()
 // its end without calling out, so one set per thread serves every reader and
 // keeps its capacity from one short-lived reader to the next. (Deques, so
 // that adding a deeper level never moves the shallower ones.)
-struct JsonReader::Scratch
-{
-    struct ObjectLevel
-    {
+struct JsonReader::Scratch {
+    struct ObjectLevel {
         std::vector<JsonValue::Member> members;
         // The member hashes of the object read last at this level, and the
         // order their members were taken in. Layouts repeat the same shape of
@@ -186,7 +171,8 @@ JsonReader::Scratch& JsonReader::threadScratch()
     return scratch;
 }
 
-JsonReader::JsonReader() : m_levels(threadScratch()) {}
+JsonReader::JsonReader() : m_levels(threadScratch())
+{}
 
 bool JsonReader::parse(const std::string& text, JsonValue& root)
 {
@@ -219,11 +205,9 @@ bool JsonReader::parse(const char* begin, const char* end, JsonValue& root)
 
 bool JsonReader::match(const char* pattern, int length)
 {
-    if (m_end - m_current < length)
-        return false;
+    if (m_end - m_current < length) return false;
     for (int i = 0; i < length; ++i)
-        if (m_current[i] != pattern[i])
-            return false;
+        if (m_current[i] != pattern[i]) return false;
     m_current += length;
     return true;
 }
@@ -233,21 +217,18 @@ bool JsonReader::readString()
     // Runs to the first quote that no backslash takes with it.
     m_stringHasEscape = false;
     const char* p = m_current;
-    for (;;)
-    {
+    for (;;) {
         p = findStringStop(p, m_end);
-        if (p == m_end)
-        {
+        if (p == m_end) {
             m_current = m_end;
             return false;
         }
-        if (*p == '"')
-        {
+        if (*p == '"') {
             m_current = p + 1;
             return true;
         }
         m_stringHasEscape = true;
-        if (++p == m_end)  // the backslash takes the next character with it
+        if (++p == m_end) // the backslash takes the next character with it
         {
             m_current = m_end;
             return false;
@@ -260,36 +241,25 @@ bool JsonReader::readToken(Token& token)
 {
     skipSpaces();
     token.start_ = m_current;
-    if (m_current == m_end || *m_current == 0)
-    {
+    if (m_current == m_end || *m_current == 0) {
         token.type_ = tokenEndOfStream;
         token.end_ = m_current;
         return true;
     }
     const char c = *m_current++;
     bool ok = true;
-    if (startsNumber(c))
-    {
+    if (startsNumber(c)) {
         token.type_ = tokenNumber;
         while (m_current != m_end && isNumberPart(*m_current))
             ++m_current;
         token.end_ = m_current;
         return true;
     }
-    switch (c)
-    {
-    case '{':
-        token.type_ = tokenObjectBegin;
-        break;
-    case '}':
-        token.type_ = tokenObjectEnd;
-        break;
-    case '[':
-        token.type_ = tokenArrayBegin;
-        break;
-    case ']':
-        token.type_ = tokenArrayEnd;
-        break;
+    switch (c) {
+    case '{': token.type_ = tokenObjectBegin; break;
+    case '}': token.type_ = tokenObjectEnd; break;
+    case '[': token.type_ = tokenArrayBegin; break;
+    case ']': token.type_ = tokenArrayEnd; break;
     case '"':
         token.type_ = tokenString;
         ok = readString();
@@ -306,18 +276,11 @@ bool JsonReader::readToken(Token& token)
         token.type_ = tokenNull;
         ok = match("ull", 3);
         break;
-    case ',':
-        token.type_ = tokenArraySeparator;
-        break;
-    case ':':
-        token.type_ = tokenMemberSeparator;
-        break;
-    default:
-        ok = false;
-        break;
+    case ',': token.type_ = tokenArraySeparator; break;
+    case ':': token.type_ = tokenMemberSeparator; break;
+    default: ok = false; break;
     }
-    if (!ok)
-        token.type_ = tokenError;
+    if (!ok) token.type_ = tokenError;
     token.end_ = m_current;
     return ok;
 }
@@ -329,24 +292,16 @@ bool JsonReader::readValue()
     JsonValue& value = currentValue();
     const char* start = m_current;
     const char first = m_current != m_end ? *m_current : 0;
-    if (startsNumber(first))
-        return readNumber();
-    switch (first)
-    {
-    case '{':
-        ++m_current;
-        return readObject(Token{tokenObjectBegin, start, m_current});
-    case '[':
-        ++m_current;
-        return readArray(Token{tokenArrayBegin, start, m_current});
-    case '"':
-    {
+    if (startsNumber(first)) return readNumber();
+    switch (first) {
+    case '{': ++m_current; return readObject(Token{tokenObjectBegin, start, m_current});
+    case '[': ++m_current; return readArray(Token{tokenArrayBegin, start, m_current});
+    case '"': {
         ++m_current;
         if (!readString())
             return addError("Syntax error: value, object or array expected.", Token{tokenError, start, m_current});
         // Plain strings (no escapes) go straight from the text into the value.
-        if (!m_stringHasEscape)
-        {
+        if (!m_stringHasEscape) {
             const char* const bytes = start + 1;
             value.m_value.string = JsonValue::makeString(bytes, static_cast<std::size_t>(m_current - 1 - bytes));
             value.m_type = stringValue;
@@ -359,8 +314,7 @@ bool JsonReader::readValue()
         return ok;
     }
     case 't':
-        if (m_end - m_current >= 4 && std::memcmp(m_current, "true", 4) == 0)
-        {
+        if (m_end - m_current >= 4 && std::memcmp(m_current, "true", 4) == 0) {
             m_current += 4;
             value.m_value.b = true;
             value.m_type = booleanValue;
@@ -368,23 +322,20 @@ bool JsonReader::readValue()
         }
         break;
     case 'f':
-        if (m_end - m_current >= 5 && std::memcmp(m_current, "false", 5) == 0)
-        {
+        if (m_end - m_current >= 5 && std::memcmp(m_current, "false", 5) == 0) {
             m_current += 5;
             value.m_value.b = false;
             value.m_type = booleanValue;
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // Whatever the cases above did not take: null (the fresh value already
     // is one) or an error.
     Token token;
     readToken(token);
-    if (token.type_ == tokenNull)
-        return true;
+    if (token.type_ == tokenNull) return true;
     return addError("Syntax error: value, object or array expected.", token);
 }
 
@@ -395,14 +346,12 @@ bool JsonReader::readNumber()
     const char* start = m_current;
     const char* p = start;
     const bool negative = *p == '-';
-    if (negative)
-        ++p;
+    if (negative) ++p;
     const char* const digitsEnd = m_end - p > 9 ? p + 9 : m_end;
     std::uint32_t magnitude = 0;
     for (; p != digitsEnd && isDigit(*p); ++p)
         magnitude = magnitude * 10 + static_cast<std::uint32_t>(*p - '0');
-    if (p == m_end || !isNumberPart(*p))
-    {
+    if (p == m_end || !isNumberPart(*p)) {
         m_current = p;
         JsonValue& value = currentValue();
         value.m_value.i = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
@@ -417,12 +366,10 @@ bool JsonReader::readNumber()
 
 bool JsonReader::readObject(const Token& tokenStart)
 {
-    if (m_nodes.size() > maxNestingDepth)
-        return addError("Nesting too deep.", tokenStart);
+    if (m_nodes.size() > maxNestingDepth) return addError("Nesting too deep.", tokenStart);
     JsonValue& object = currentValue();
     const std::size_t level = m_nodes.size();
-    if (m_levels.objects.size() <= level)
-        m_levels.objects.resize(level + 1);
+    if (m_levels.objects.size() <= level) m_levels.objects.resize(level + 1);
     Scratch::ObjectLevel& scratch = m_levels.objects[level];
     std::vector<JsonValue::Member>& members = scratch.members;
     members.clear();
@@ -432,8 +379,7 @@ bool JsonReader::readObject(const Token& tokenStart)
     bool sameShape = count == scratch.hashes.size();
     for (std::size_t i = 0; sameShape && i < count; ++i)
         sameShape = members[i].first == scratch.hashes[i];
-    if (!sameShape)
-    {
+    if (!sameShape) {
         scratch.hashes.resize(count);
         for (std::size_t i = 0; i < count; ++i)
             scratch.hashes[i] = members[i].first;
@@ -448,34 +394,26 @@ bool JsonReader::readObject(const Token& tokenStart)
 
 bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
 {
-    bool lastNameEmpty = true;  // nothing read yet counts the same
+    bool lastNameEmpty = true; // nothing read yet counts the same
     Token tokenName;
-    for (;;)
-    {
+    for (;;) {
         skipSpaces();
-        if (m_current != m_end && *m_current == '"')
-        {
+        if (m_current != m_end && *m_current == '"') {
             tokenName.start_ = m_current++;
             tokenName.type_ = readString() ? tokenString : tokenError;
             tokenName.end_ = m_current;
-            if (tokenName.type_ == tokenError)
-                break;
-        }
-        else if (!readToken(tokenName))
+            if (tokenName.type_ == tokenError) break;
+        } else if (!readToken(tokenName))
             break;
-        if (tokenName.type_ == tokenObjectEnd && lastNameEmpty)
-            return true;
-        if (tokenName.type_ != tokenString)
-            break;
+        if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
+        if (tokenName.type_ != tokenString) break;
 
         std::int32_t hash;
         if (!m_stringHasEscape)
             hash = hashName(tokenName.start_ + 1, tokenName.end_ - 1);
-        else
-        {
+        else {
             m_scratch.clear();
-            if (!decodeString(tokenName, m_scratch))
-                return recoverFromError(tokenObjectEnd);
+            if (!decodeString(tokenName, m_scratch)) return recoverFromError(tokenObjectEnd);
             hash = hashName(m_scratch.data(), m_scratch.data() + m_scratch.size());
         }
         lastNameEmpty = tokenName.end_ - tokenName.start_ == 2;
@@ -483,8 +421,7 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
         skipSpaces();
         if (m_current != m_end && *m_current == ':')
             ++m_current;
-        else
-        {
+        else {
             Token colon;
             readToken(colon);
             addError("Missing ':' after object member name", colon);
@@ -495,20 +432,17 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
         m_nodes.push_back(&members.back().second);
         const bool ok = readValue();
         m_nodes.pop_back();
-        if (!ok)
-            return recoverFromError(tokenObjectEnd);
+        if (!ok) return recoverFromError(tokenObjectEnd);
 
         skipSpaces();
         const char next = m_current != m_end ? *m_current : 0;
-        if (next == '}')
-        {
+        if (next == '}') {
             ++m_current;
             return true;
         }
         if (next == ',')
             ++m_current;
-        else
-        {
+        else {
             Token comma;
             readToken(comma);
             addError("Missing ',' or '}' in object declaration", comma);
@@ -521,12 +455,10 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
 
 bool JsonReader::readArray(const Token& tokenStart)
 {
-    if (m_nodes.size() > maxNestingDepth)
-        return addError("Nesting too deep.", tokenStart);
+    if (m_nodes.size() > maxNestingDepth) return addError("Nesting too deep.", tokenStart);
     JsonValue& array = currentValue();
     const std::size_t level = m_nodes.size();
-    if (m_levels.elements.size() <= level)
-        m_levels.elements.resize(level + 1);
+    if (m_levels.elements.size() <= level) m_levels.elements.resize(level + 1);
     std::vector<JsonValue>& elements = m_levels.elements[level];
     elements.clear();
     const bool ok = readElements(elements);
@@ -540,29 +472,24 @@ bool JsonReader::readArray(const Token& tokenStart)
 bool JsonReader::readElements(std::vector<JsonValue>& elements)
 {
     skipSpaces();
-    if (m_current != m_end && *m_current == ']')
-    {
+    if (m_current != m_end && *m_current == ']') {
         ++m_current;
         return true;
     }
-    for (;;)
-    {
+    for (;;) {
         elements.emplace_back();
         m_nodes.push_back(&elements.back());
         const bool ok = readValue();
         m_nodes.pop_back();
-        if (!ok)
-            return recoverFromError(tokenArrayEnd);
+        if (!ok) return recoverFromError(tokenArrayEnd);
 
         skipSpaces();
         const char next = m_current != m_end ? *m_current : 0;
-        if (next == ',')
-        {
+        if (next == ',') {
             ++m_current;
             continue;
         }
-        if (next == ']')
-        {
+        if (next == ']') {
             ++m_current;
             return true;
         }
@@ -577,28 +504,22 @@ bool JsonReader::decodeNumber(const Token& token)
 {
     const char* p = token.start_;
     bool isReal = false;
-    for (const char* q = p; q != token.end_; ++q)
-    {
+    for (const char* q = p; q != token.end_; ++q) {
         const char c = *q;
-        if (c == 'e' || c == 'E' || c == '.' || c == '+' || (c == '-' && q != p))
-        {
+        if (c == 'e' || c == 'E' || c == '.' || c == '+' || (c == '-' && q != p)) {
             isReal = true;
             break;
         }
     }
-    if (!isReal)
-    {
+    if (!isReal) {
         const bool negative = *p == '-';
-        if (negative)
-            ++p;
+        if (negative) ++p;
         // Every integer that fits int or uint is read as one; a longer one
         // keeps its value as a real (saturated to 64 bits).
         std::uint64_t wide = 0;
-        for (; p != token.end_; ++p)
-        {
+        for (; p != token.end_; ++p) {
             const char c = *p;
-            if (!isDigit(c))
-            {
+            if (!isDigit(c)) {
                 std::string message(1, '\'');
                 message.append(token.start_, token.end_);
                 message += "' is not a number.";
@@ -607,14 +528,12 @@ bool JsonReader::decodeNumber(const Token& token)
             const auto digit = static_cast<std::uint64_t>(c - '0');
             wide = wide > (UINT64_MAX - digit) / 10 ? UINT64_MAX : wide * 10 + digit;
         }
-        constexpr std::uint64_t intMagnitude = std::uint64_t(JsonValue::maxInt) + 1;  // of minInt
-        if (negative && wide <= intMagnitude)
-        {
+        constexpr std::uint64_t intMagnitude = std::uint64_t(JsonValue::maxInt) + 1; // of minInt
+        if (negative && wide <= intMagnitude) {
             currentValue().setInt(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(wide)));
             return true;
         }
-        if (!negative && wide <= JsonValue::maxUInt)
-        {
+        if (!negative && wide <= JsonValue::maxUInt) {
             const auto value = static_cast<std::uint32_t>(wide);
             if (value > static_cast<std::uint32_t>(JsonValue::maxInt))
                 currentValue().setUInt(value);
@@ -635,11 +554,9 @@ bool JsonReader::decodeNumber(const Token& token)
 
 bool JsonReader::decodeUnicodeEscape(const Token& token, const char*& current, const char* end, unsigned& unicode)
 {
-    if (end - current < 4)
-        return addError("Bad unicode escape sequence in string: four digits expected.", token);
+    if (end - current < 4) return addError("Bad unicode escape sequence in string: four digits expected.", token);
     unicode = 0;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const char c = *current++;
         unicode *= 16;
         if (c >= '0' && c <= '9')
@@ -657,57 +574,34 @@ bool JsonReader::decodeUnicodeEscape(const Token& token, const char*& current, c
 bool JsonReader::decodeString(const Token& token, std::string& decoded)
 {
     const char* current = token.start_ + 1;
-    const char* end = token.end_ - 1;  // the closing quote
-    while (current != end)
-    {
+    const char* end = token.end_ - 1; // the closing quote
+    while (current != end) {
         const char* run = current;
         while (current != end && *current != '\\')
             ++current;
         decoded.append(run, current);
-        if (current == end)
-            break;
-        ++current;  // the backslash
-        if (current == end)
-            return addError("Empty escape sequence in string", token, current);
+        if (current == end) break;
+        ++current; // the backslash
+        if (current == end) return addError("Empty escape sequence in string", token, current);
         const char escape = *current++;
-        switch (escape)
-        {
-        case '"':
-            decoded += '"';
-            break;
-        case '/':
-            decoded += '/';
-            break;
-        case '\\':
-            decoded += '\\';
-            break;
-        case 'b':
-            decoded += '\b';
-            break;
-        case 'f':
-            decoded += '\f';
-            break;
-        case 'n':
-            decoded += '\n';
-            break;
-        case 'r':
-            decoded += '\r';
-            break;
-        case 't':
-            decoded += '\t';
-            break;
-        case 'u':
-        {
+        switch (escape) {
+        case '"': decoded += '"'; break;
+        case '/': decoded += '/'; break;
+        case '\\': decoded += '\\'; break;
+        case 'b': decoded += '\b'; break;
+        case 'f': decoded += '\f'; break;
+        case 'n': decoded += '\n'; break;
+        case 'r': decoded += '\r'; break;
+        case 't': decoded += '\t'; break;
+        case 'u': {
             unsigned unicode;
-            if (!decodeUnicodeEscape(token, current, end, unicode))
-                return false;
-            if (unicode >= 0xD800 && unicode <= 0xDBFF && end - current >= 6 && current[0] == '\\' && current[1] == 'u')
-            {
+            if (!decodeUnicodeEscape(token, current, end, unicode)) return false;
+            if (unicode >= 0xD800 && unicode <= 0xDBFF && end - current >= 6 && current[0] == '\\' &&
+                current[1] == 'u') {
                 const char* after = current + 2;
                 unsigned low;
                 const std::size_t errorCount = m_errors.size();
-                if (decodeUnicodeEscape(token, after, end, low) && low >= 0xDC00 && low <= 0xDFFF)
-                {
+                if (decodeUnicodeEscape(token, after, end, low) && low >= 0xDC00 && low <= 0xDFFF) {
                     unicode = 0x10000 + ((unicode - 0xD800) << 10) + (low - 0xDC00);
                     current = after;
                 }
@@ -720,8 +614,7 @@ bool JsonReader::decodeString(const Token& token, std::string& decoded)
                 appendCodePoint(decoded, unicode);
             break;
         }
-        default:
-            return addError("Bad escape sequence in string", token, current);
+        default: return addError("Bad escape sequence in string", token, current);
         }
     }
     return true;
@@ -737,11 +630,9 @@ bool JsonReader::recoverFromError(TokenType skipUntilToken)
 {
     const std::size_t errorCount = m_errors.size();
     Token skip;
-    for (;;)
-    {
+    for (;;) {
         readToken(skip);
-        if (skip.type_ == skipUntilToken || skip.type_ == tokenEndOfStream)
-            break;
+        if (skip.type_ == skipUntilToken || skip.type_ == tokenEndOfStream) break;
     }
     m_errors.resize(errorCount);
     return false;
@@ -752,18 +643,13 @@ std::string JsonReader::getLocationLineAndColumn(const char* position) const
     int line = 0;
     const char* current = m_begin;
     const char* lineStart = m_begin;
-    while (current < position && current < m_end)
-    {
+    while (current < position && current < m_end) {
         const char c = *current++;
-        if (c == '\r')
-        {
-            if (current < m_end && current < position && *current == '\n')
-                ++current;
+        if (c == '\r') {
+            if (current < m_end && current < position && *current == '\n') ++current;
             lineStart = current;
             ++line;
-        }
-        else if (c == '\n')
-        {
+        } else if (c == '\n') {
             lineStart = current;
             ++line;
         }
@@ -776,12 +662,10 @@ std::string JsonReader::getLocationLineAndColumn(const char* position) const
 std::string JsonReader::getFormatedErrorMessages() const
 {
     std::string text;
-    for (const ErrorInfo& error : m_errors)
-    {
+    for (const ErrorInfo& error : m_errors) {
         text += "* " + getLocationLineAndColumn(error.token_.start_) + "\n";
         text += "  " + error.message_ + "\n";
-        if (error.extra_)
-            text += "See " + getLocationLineAndColumn(error.extra_) + " for detail.\n";
+        if (error.extra_) text += "See " + getLocationLineAndColumn(error.extra_) + " for detail.\n";
     }
     return text;
 }

@@ -23,11 +23,9 @@
 namespace dslib {
 namespace Json {
 
-class JsonReader
-{
+class JsonReader {
 public:
-    enum TokenType
-    {
+    enum TokenType {
         tokenEndOfStream = 0,
         tokenObjectBegin,
         tokenObjectEnd,
@@ -43,18 +41,16 @@ public:
         tokenError,
     };
 
-    struct Token
-    {
+    struct Token {
         TokenType type_;
         const char* start_;
         const char* end_;
     };
 
-    struct ErrorInfo
-    {
+    struct ErrorInfo {
         Token token_;
         std::string message_;
-        const char* extra_;  // null when there is no place of detail
+        const char* extra_; // null when there is no place of detail
     };
 
     // Nesting deeper than this is refused with an error, so that hostile text
@@ -100,8 +96,8 @@ private:
     struct Scratch;
     static Scratch& threadScratch();
     Scratch& m_levels;
-    std::string m_scratch;         // decoded names and strings
-    bool m_stringHasEscape = false;  // of the string token read last
+    std::string m_scratch;          // decoded names and strings
+    bool m_stringHasEscape = false; // of the string token read last
 };
 
 } // namespace Json

@@ -21,40 +21,39 @@ const JsonValue::Object s_noMembers;
 const JsonValue::Array s_noElements;
 } // namespace
 
-void JsonValue::constNullWarning(const JsonValue&) {}
+void JsonValue::constNullWarning(const JsonValue&)
+{}
 
 bool JsonValue::refuseWrite() const
 {
-    if (this != &emptyVal)
-        return false;
+    if (this != &emptyVal) return false;
     constNullWarning(*this);
     return true;
 }
 
 void JsonValue::initPayload()
 {
-    switch (m_type)
-    {
-    case stringValue:
-        m_value.string = makeString("", 0);
-        break;
-    case arrayValue:
-        m_value.array = newArray();
-        break;
-    case objectValue:
-        m_value.object = newObject();
-        break;
-    case stringHashValue:
-        m_value.i = -1;
-        break;
-    default:
-        break;
+    switch (m_type) {
+    case stringValue: m_value.string = makeString("", 0); break;
+    case arrayValue: m_value.array = newArray(); break;
+    case objectValue: m_value.object = newObject(); break;
+    case stringHashValue: m_value.i = -1; break;
+    default: break;
     }
 }
 
-JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue) { m_value.i = value; }
-JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue) { m_value.u = value; }
-JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue) { m_value.b = value; }
+JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue)
+{
+    m_value.i = value;
+}
+JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue)
+{
+    m_value.u = value;
+}
+JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue)
+{
+    m_value.b = value;
+}
 JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue)
 {
     m_value.string = makeString(value ? value : "", value ? std::strlen(value) : 0);
@@ -69,8 +68,7 @@ char* JsonValue::makeString(const char* bytes, std::size_t length)
     const auto n = static_cast<std::uint32_t>(length);
     char* block = static_cast<char*>(JsonPool::allocate(sizeof n + n));
     std::memcpy(block, &n, sizeof n);
-    if (n)
-        std::memcpy(block + sizeof n, bytes, n);
+    if (n) std::memcpy(block + sizeof n, bytes, n);
     return block;
 }
 
@@ -124,45 +122,30 @@ JsonValue JsonValue::makeStringHash(std::int32_t hash)
 
 JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(other.m_type)
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case stringValue:
         m_value.string = makeString(stringBytes(other.m_value.string), stringLength(other.m_value.string));
         break;
-    case arrayValue:
-        m_value.array = new (JsonPool::allocate(sizeof(Array))) Array(*other.m_value.array);
-        break;
-    case objectValue:
-        m_value.object = new (JsonPool::allocate(sizeof(Object))) Object(*other.m_value.object);
-        break;
-    default:
-        break;
+    case arrayValue: m_value.array = new (JsonPool::allocate(sizeof(Array))) Array(*other.m_value.array); break;
+    case objectValue: m_value.object = new (JsonPool::allocate(sizeof(Object))) Object(*other.m_value.object); break;
+    default: break;
     }
 }
 
 void JsonValue::release()
 {
-    switch (m_type)
-    {
-    case stringValue:
-        freeString(m_value.string);
-        break;
-    case arrayValue:
-        deleteArray(m_value.array);
-        break;
-    case objectValue:
-        deleteObject(m_value.object);
-        break;
-    default:
-        break;
+    switch (m_type) {
+    case stringValue: freeString(m_value.string); break;
+    case arrayValue: deleteArray(m_value.array); break;
+    case objectValue: deleteObject(m_value.object); break;
+    default: break;
     }
     m_value = {};
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other)
 {
-    if (refuseWrite())
-        return *this;
+    if (refuseWrite()) return *this;
     JsonValue copy(other);
     swap(copy);
     return *this;
@@ -170,12 +153,11 @@ JsonValue& JsonValue::operator=(const JsonValue& other)
 
 JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
 {
-    if (this == &other || refuseWrite())
-        return *this;
+    if (this == &other || refuseWrite()) return *this;
     release();
     m_value = other.m_value;
     m_type = other.m_type;
-    if (other.m_type != emptyValue)  // the shared empty value is never written
+    if (other.m_type != emptyValue) // the shared empty value is never written
     {
         other.m_value = {};
         other.m_type = nullValue;
@@ -185,8 +167,7 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
 
 void JsonValue::swap(JsonValue& other) noexcept
 {
-    if (this == &emptyVal || &other == &emptyVal)
-    {
+    if (this == &emptyVal || &other == &emptyVal) {
         constNullWarning(emptyVal);
         return;
     }
@@ -200,17 +181,14 @@ void JsonValue::swap(JsonValue& other) noexcept
 
 JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
 {
-    if (m_type != objectValue)
-        return nullptr;
+    if (m_type != objectValue) return nullptr;
     Object& members = *m_value.object;
     // Members are kept in hash order. Layout objects hold a handful of keys
     // and are asked for many that they lack: a short walk that stops at the
     // first larger hash beats halving there.
-    if (members.size() <= kShortWalk)
-    {
+    if (members.size() <= kShortWalk) {
         for (Member& m : members)
-            if (m.first >= hash)
-                return m.first == hash ? &m : nullptr;
+            if (m.first >= hash) return m.first == hash ? &m : nullptr;
         return nullptr;
     }
     auto it = std::lower_bound(members.begin(), members.end(), hash,
@@ -220,13 +198,10 @@ JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
 
 const JsonValue& JsonValue::findObject(std::int32_t hash) const
 {
-    if (m_type == objectValue)
-        return getByHash(hash);
-    if (m_type == arrayValue)
-    {
+    if (m_type == objectValue) return getByHash(hash);
+    if (m_type == arrayValue) {
         for (const JsonValue& element : *m_value.array)
-            if (const Member* member = element.findMember(hash))
-                return member->second;
+            if (const Member* member = element.findMember(hash)) return member->second;
     }
     return emptyVal;
 }
@@ -243,17 +218,14 @@ const JsonValue& JsonValue::operator[](const std::string& name) const
 
 const JsonValue& JsonValue::operator[](unsigned index) const
 {
-    if (m_type == arrayValue && index < m_value.array->size())
-        return (*m_value.array)[index];
+    if (m_type == arrayValue && index < m_value.array->size()) return (*m_value.array)[index];
     return emptyVal;
 }
 
 JsonValue& JsonValue::operator[](unsigned index)
 {
-    if (m_type == nullValue && !refuseWrite())
-        becomeEmptyArray();
-    if (m_type == arrayValue && index < m_value.array->size())
-        return (*m_value.array)[index];
+    if (m_type == nullValue && !refuseWrite()) becomeEmptyArray();
+    if (m_type == arrayValue && index < m_value.array->size()) return (*m_value.array)[index];
     return emptyVal;
 }
 
@@ -274,39 +246,29 @@ bool JsonValue::isValidIndex(unsigned index) const
 
 void JsonValue::getMemberNames(std::vector<std::int32_t>& hashes) const
 {
-    if (m_type != objectValue)
-        return;
+    if (m_type != objectValue) return;
     for (const auto& member : *m_value.object)
         hashes.push_back(member.first);
 }
 
 unsigned JsonValue::size() const
 {
-    switch (m_type)
-    {
-    case arrayValue:
-        return static_cast<unsigned>(m_value.array->size());
-    case objectValue:
-        return static_cast<unsigned>(m_value.object->size());
-    case stringValue:
-        return stringLength(m_value.string);
-    default:
-        return 0;
+    switch (m_type) {
+    case arrayValue: return static_cast<unsigned>(m_value.array->size());
+    case objectValue: return static_cast<unsigned>(m_value.object->size());
+    case stringValue: return stringLength(m_value.string);
+    default: return 0;
     }
 }
 
 bool JsonValue::empty() const
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case arrayValue:
     case objectValue:
-    case stringValue:
-        return size() == 0;
-    case stringHashValue:
-        return m_value.i == -1;
-    default:
-        return false;
+    case stringValue: return size() == 0;
+    case stringHashValue: return m_value.i == -1;
+    default: return false;
     }
 }
 
@@ -315,238 +277,170 @@ bool JsonValue::empty() const
 // number).
 std::int32_t JsonValue::asInt() const
 {
-    switch (m_type)
-    {
-    case intValue:
-        return m_value.i;
-    case uintValue:
-        return m_value.u > std::uint32_t(maxInt) ? maxInt : static_cast<std::int32_t>(m_value.u);
+    switch (m_type) {
+    case intValue: return m_value.i;
+    case uintValue: return m_value.u > std::uint32_t(maxInt) ? maxInt : static_cast<std::int32_t>(m_value.u);
     case realValue: {
         const auto v = static_cast<std::int64_t>(m_value.real);
         return v > maxInt ? maxInt : v < minInt ? minInt : static_cast<std::int32_t>(v);
     }
-    case booleanValue:
-        return m_value.b ? 1 : 0;
-    default:
-        return 0;
+    case booleanValue: return m_value.b ? 1 : 0;
+    default: return 0;
     }
 }
 
 std::uint32_t JsonValue::asUInt() const
 {
-    switch (m_type)
-    {
-    case intValue:
-        return m_value.i < 0 ? 0 : static_cast<std::uint32_t>(m_value.i);
-    case uintValue:
-        return m_value.u;
+    switch (m_type) {
+    case intValue: return m_value.i < 0 ? 0 : static_cast<std::uint32_t>(m_value.i);
+    case uintValue: return m_value.u;
     case realValue: {
         const auto v = static_cast<std::int64_t>(m_value.real);
         return v < 0 ? 0 : v > std::int64_t(maxUInt) ? maxUInt : static_cast<std::uint32_t>(v);
     }
-    case booleanValue:
-        return m_value.b ? 1 : 0;
-    default:
-        return 0;
+    case booleanValue: return m_value.b ? 1 : 0;
+    default: return 0;
     }
 }
 
 bool JsonValue::asBool() const
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case intValue:
-    case uintValue:
-        return m_value.u != 0;
-    case realValue:
-        return m_value.real != 0;
+    case uintValue: return m_value.u != 0;
+    case realValue: return m_value.real != 0;
     case stringValue:
     case arrayValue:
-    case objectValue:
-        return size() != 0;
-    case booleanValue:
-        return m_value.b;
-    default:
-        return false;
+    case objectValue: return size() != 0;
+    case booleanValue: return m_value.b;
+    default: return false;
     }
 }
 
-std::string JsonValue::asString() const { return std::string(asStringView()); }
+std::string JsonValue::asString() const
+{
+    return std::string(asStringView());
+}
 
 std::string_view JsonValue::asStringView() const
 {
-    if (m_type == stringValue)
-        return std::string_view(stringBytes(m_value.string), stringLength(m_value.string));
-    if (m_type == booleanValue)
-        return m_value.b ? "true" : "false";
+    if (m_type == stringValue) return std::string_view(stringBytes(m_value.string), stringLength(m_value.string));
+    if (m_type == booleanValue) return m_value.b ? "true" : "false";
     return std::string_view();
 }
 
 std::int32_t JsonValue::asStringHash() const
 {
-    if (m_type == stringValue)
-        return generateHash(asStringView());
-    if (m_type == stringHashValue)
-        return m_value.i;
+    if (m_type == stringValue) return generateHash(asStringView());
+    if (m_type == stringHashValue) return m_value.i;
     return -1;
 }
 
 std::int64_t JsonValue::asDouble() const
 {
-    switch (m_type)
-    {
-    case intValue:
-        return m_value.i;
-    case uintValue:
-        return m_value.u;
-    case realValue:
-        return static_cast<std::int64_t>(m_value.real);
-    case booleanValue:
-        return m_value.b ? 4096 : 0;
-    default:
-        return 0;
+    switch (m_type) {
+    case intValue: return m_value.i;
+    case uintValue: return m_value.u;
+    case realValue: return static_cast<std::int64_t>(m_value.real);
+    case booleanValue: return m_value.b ? 4096 : 0;
+    default: return 0;
     }
 }
 
 bool JsonValue::isConvertibleTo(JsonValueType type) const
 {
-    switch (m_type)
-    {
-    case nullValue:
-        return true;
+    switch (m_type) {
+    case nullValue: return true;
     case intValue:
-        switch (type)
-        {
-        case nullValue:
-            return m_value.i == 0;
-        case uintValue:
-            return m_value.i >= 0;
+        switch (type) {
+        case nullValue: return m_value.i == 0;
+        case uintValue: return m_value.i >= 0;
         case intValue:
         case realValue:
         case stringValue:
-        case booleanValue:
-            return true;
-        default:
-            return false;
+        case booleanValue: return true;
+        default: return false;
         }
     case uintValue:
-        switch (type)
-        {
-        case nullValue:
-            return m_value.u == 0;
-        case intValue:
-            return m_value.u <= static_cast<std::uint32_t>(maxInt);
+        switch (type) {
+        case nullValue: return m_value.u == 0;
+        case intValue: return m_value.u <= static_cast<std::uint32_t>(maxInt);
         case uintValue:
         case realValue:
         case stringValue:
-        case booleanValue:
-            return true;
-        default:
-            return false;
+        case booleanValue: return true;
+        default: return false;
         }
-    case realValue:
-    {
+    case realValue: {
         const auto asSigned = static_cast<std::int64_t>(m_value.real);
-        switch (type)
-        {
-        case nullValue:
-            return m_value.real == 0;
-        case intValue:
-            return asSigned >= minInt && asSigned <= maxInt;
-        case uintValue:
-            return (m_value.real >> 32) == 0;
+        switch (type) {
+        case nullValue: return m_value.real == 0;
+        case intValue: return asSigned >= minInt && asSigned <= maxInt;
+        case uintValue: return (m_value.real >> 32) == 0;
         case realValue:
         case stringValue:
-        case booleanValue:
-            return true;
-        default:
-            return false;
+        case booleanValue: return true;
+        default: return false;
         }
     }
-    case stringValue:
-        return type == stringValue || type == nullValue || stringLength(m_value.string) == 0;
+    case stringValue: return type == stringValue || type == nullValue || stringLength(m_value.string) == 0;
     case booleanValue:
-        switch (type)
-        {
-        case nullValue:
-            return !m_value.b;
+        switch (type) {
+        case nullValue: return !m_value.b;
         case intValue:
         case uintValue:
         case realValue:
         case stringValue:
-        case booleanValue:
-            return true;
-        default:
-            return false;
+        case booleanValue: return true;
+        default: return false;
         }
     case arrayValue:
-    case objectValue:
-        return type == m_type || type == nullValue || size() == 0;
-    case stringHashValue:
-        return type == stringHashValue || type == stringValue;
+    case objectValue: return type == m_type || type == nullValue || size() == 0;
+    case stringHashValue: return type == stringHashValue || type == stringValue;
     case emptyValue:
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool JsonValue::operator==(const JsonValue& other) const
 {
-    if (m_type != other.m_type)
-        return false;
-    switch (m_type)
-    {
+    if (m_type != other.m_type) return false;
+    switch (m_type) {
     case intValue:
     case uintValue:
-    case stringHashValue:
-        return m_value.u == other.m_value.u;
-    case realValue:
-        return m_value.real == other.m_value.real;
+    case stringHashValue: return m_value.u == other.m_value.u;
+    case realValue: return m_value.real == other.m_value.real;
     case stringValue:
         return stringLength(m_value.string) == stringLength(other.m_value.string) &&
                std::memcmp(stringBytes(m_value.string), stringBytes(other.m_value.string),
                            stringLength(m_value.string)) == 0;
-    case booleanValue:
-        return m_value.b == other.m_value.b;
-    case arrayValue:
-        return *m_value.array == *other.m_value.array;
-    case objectValue:
-        return *m_value.object == *other.m_value.object;
-    default:
-        return true;
+    case booleanValue: return m_value.b == other.m_value.b;
+    case arrayValue: return *m_value.array == *other.m_value.array;
+    case objectValue: return *m_value.object == *other.m_value.object;
+    default: return true;
     }
 }
 
 bool JsonValue::containsObject(const JsonValue& value) const
 {
-    if (m_type == objectValue)
-    {
+    if (m_type == objectValue) {
         for (const auto& member : *m_value.object)
-            if (member.second == value)
-                return true;
-    }
-    else if (m_type == arrayValue)
-    {
+            if (member.second == value) return true;
+    } else if (m_type == arrayValue) {
         for (const JsonValue& element : *m_value.array)
-            if (element == value)
-                return true;
+            if (element == value) return true;
     }
     return false;
 }
 
 void JsonValue::getAllOfType(JsonValueType type, std::vector<JsonValue>& out) const
 {
-    if (m_type == objectValue)
-    {
+    if (m_type == objectValue) {
         for (const auto& member : *m_value.object)
-            if (member.second.m_type == type)
-                out.push_back(member.second);
-    }
-    else if (m_type == arrayValue)
-    {
+            if (member.second.m_type == type) out.push_back(member.second);
+    } else if (m_type == arrayValue) {
         for (const JsonValue& element : *m_value.array)
-            if (element.m_type == type)
-                out.push_back(element);
+            if (element.m_type == type) out.push_back(element);
     }
 }
 
@@ -563,51 +457,43 @@ JsonValue JsonValue::get(unsigned index, const JsonValue& defaultValue) const
 
 JsonValue& JsonValue::addMember(std::int32_t hash)
 {
-    if (m_type != objectValue)
-        return emptyVal;
+    if (m_type != objectValue) return emptyVal;
     Object& members = *m_value.object;
     auto it = std::lower_bound(members.begin(), members.end(), hash,
                                [](const Member& m, std::int32_t h) { return m.first < h; });
-    if (it == members.end() || it->first != hash)
-        it = members.emplace(it, hash, JsonValue());
+    if (it == members.end() || it->first != hash) it = members.emplace(it, hash, JsonValue());
     return it->second;
 }
 
 void JsonValue::orderMembers(const Member* members, std::size_t count, std::vector<std::uint32_t>& order)
 {
     order.clear();
-    if (count == 0)
-        return;
+    if (count == 0) return;
     // Sorts keys of (hash, position): among equal hashes the member read
     // last stands last of its run, so it is the one kept.
     std::uint64_t local[32];
     std::vector<std::uint64_t> heap;
     std::uint64_t* keys = local;
-    if (count > std::size(local))
-    {
+    if (count > std::size(local)) {
         heap.resize(count);
         keys = heap.data();
     }
     for (std::size_t i = 0; i < count; ++i)
         keys[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(members[i].first) ^ 0x80000000u) << 32) | i;
-    if (count <= std::size(local))
-    {
-        for (std::size_t i = 1; i < count; ++i)
-        {
+    if (count <= std::size(local)) {
+        for (std::size_t i = 1; i < count; ++i) {
             const std::uint64_t key = keys[i];
             std::size_t j = i;
             for (; j > 0 && keys[j - 1] > key; --j)
                 keys[j] = keys[j - 1];
             keys[j] = key;
         }
-    }
-    else
+    } else
         std::sort(keys, keys + count);
     order.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i + 1 < count && (keys[i + 1] >> 32) == (keys[i] >> 32))
-            continue;  // a later member of the same hash replaces this one
+            continue; // a later member of the same hash replaces this one
         order.push_back(static_cast<std::uint32_t>(keys[i]));
     }
 }
@@ -616,8 +502,7 @@ void JsonValue::takeMembers(Member* members, const std::vector<std::uint32_t>& o
 {
     out.clear();
     out.reserve(order.size());
-    for (const std::uint32_t position : order)
-    {
+    for (const std::uint32_t position : order) {
         Member& member = members[position];
         out.emplace_back(member.first, std::move(member.second));
     }
@@ -625,19 +510,16 @@ void JsonValue::takeMembers(Member* members, const std::vector<std::uint32_t>& o
 
 JsonValue& JsonValue::addArrayElement(unsigned)
 {
-    if (m_type != arrayValue)
-        return emptyVal;
+    if (m_type != arrayValue) return emptyVal;
     m_value.array->emplace_back();
     return m_value.array->back();
 }
 
 JsonValue JsonValue::removeMember(std::int32_t hash)
 {
-    if (m_type != objectValue)
-        return JsonValue();
+    if (m_type != objectValue) return JsonValue();
     Member* member = findMember(hash);
-    if (!member)
-        return JsonValue();
+    if (!member) return JsonValue();
     JsonValue removed(std::move(member->second));
     m_value.object->erase(m_value.object->begin() + (member - m_value.object->data()));
     return removed;
@@ -645,33 +527,19 @@ JsonValue JsonValue::removeMember(std::int32_t hash)
 
 void JsonValue::clear()
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case intValue:
-    case uintValue:
-        m_value.u = 0;
-        break;
-    case realValue:
-        m_value.real = 0;
-        break;
+    case uintValue: m_value.u = 0; break;
+    case realValue: m_value.real = 0; break;
     case stringValue:
         freeString(m_value.string);
         m_value.string = makeString("", 0);
         break;
-    case booleanValue:
-        m_value.b = false;
-        break;
-    case arrayValue:
-        m_value.array->clear();
-        break;
-    case objectValue:
-        m_value.object->clear();
-        break;
-    case stringHashValue:
-        m_value.i = -1;
-        break;
-    default:
-        break;
+    case booleanValue: m_value.b = false; break;
+    case arrayValue: m_value.array->clear(); break;
+    case objectValue: m_value.object->clear(); break;
+    case stringHashValue: m_value.i = -1; break;
+    default: break;
     }
 }
 
@@ -687,10 +555,8 @@ const JsonValue::Array& JsonValue::elements() const
 
 void JsonValue::becomeEmptyArray()
 {
-    if (refuseWrite())
-        return;
-    if (m_type == arrayValue)
-    {
+    if (refuseWrite()) return;
+    if (m_type == arrayValue) {
         m_value.array->clear();
         return;
     }
@@ -701,10 +567,8 @@ void JsonValue::becomeEmptyArray()
 
 void JsonValue::becomeEmptyObject()
 {
-    if (refuseWrite())
-        return;
-    if (m_type == objectValue)
-    {
+    if (refuseWrite()) return;
+    if (m_type == objectValue) {
         m_value.object->clear();
         return;
     }
@@ -715,8 +579,7 @@ void JsonValue::becomeEmptyObject()
 
 void JsonValue::setString(const char* begin, const char* end)
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     char* block = makeString(begin, static_cast<std::size_t>(end - begin));
     release();
     m_value.string = block;
@@ -725,8 +588,7 @@ void JsonValue::setString(const char* begin, const char* end)
 
 void JsonValue::setInt(std::int32_t value)
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     release();
     m_value.i = value;
     m_type = intValue;
@@ -734,8 +596,7 @@ void JsonValue::setInt(std::int32_t value)
 
 void JsonValue::setUInt(std::uint32_t value)
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     release();
     m_value.u = value;
     m_type = uintValue;
@@ -743,8 +604,7 @@ void JsonValue::setUInt(std::uint32_t value)
 
 void JsonValue::setBool(bool value)
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     release();
     m_value.b = value;
     m_type = booleanValue;
@@ -752,16 +612,14 @@ void JsonValue::setBool(bool value)
 
 void JsonValue::setNull()
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     release();
     m_type = nullValue;
 }
 
 void JsonValue::setReal(std::uint64_t payload)
 {
-    if (refuseWrite())
-        return;
+    if (refuseWrite()) return;
     release();
     m_value.real = payload;
     m_type = realValue;

@@ -19,10 +19,9 @@
 namespace dslib {
 namespace Json {
 
-enum JsonValueType
-{
+enum JsonValueType {
     nullValue = 0,
-    emptyValue = 1,  // what a lookup that found nothing answers
+    emptyValue = 1, // what a lookup that found nothing answers
     intValue = 2,
     uintValue = 3,
     realValue = 4,
@@ -33,8 +32,7 @@ enum JsonValueType
     stringHashValue = 9,
 };
 
-class JsonValue
-{
+class JsonValue {
 public:
     using Array = std::vector<JsonValue, JsonAllocator<JsonValue>>;
     // Members sorted by ascending hash, one per hash. A reference to a member
@@ -50,8 +48,7 @@ public:
 
     JsonValue(JsonValueType type = nullValue) : m_value{}, m_type(type)
     {
-        if (type == stringValue || type == arrayValue || type == objectValue || type == stringHashValue)
-            initPayload();
+        if (type == stringValue || type == arrayValue || type == objectValue || type == stringHashValue) initPayload();
     }
     JsonValue(std::int32_t value);
     JsonValue(std::uint32_t value);
@@ -67,16 +64,14 @@ public:
     // Moving leaves the source null; the shared empty value is left as it is.
     JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type)
     {
-        if (other.m_type != emptyValue)
-        {
+        if (other.m_type != emptyValue) {
             other.m_value = {};
             other.m_type = nullValue;
         }
     }
     ~JsonValue()
     {
-        if (m_type == stringValue || m_type == arrayValue || m_type == objectValue)
-            release();
+        if (m_type == stringValue || m_type == arrayValue || m_type == objectValue) release();
     }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
@@ -101,13 +96,10 @@ public:
     // absent, and layout objects hold a handful of members (see findMember).
     const JsonValue& getByHash(std::int32_t hash) const
     {
-        if (m_type != objectValue)
-            return emptyVal;
-        if (m_value.object->size() <= kShortWalk)
-        {
+        if (m_type != objectValue) return emptyVal;
+        if (m_value.object->size() <= kShortWalk) {
             for (const Member& m : *m_value.object)
-                if (m.first >= hash)
-                    return m.first == hash ? m.second : emptyVal;
+                if (m.first >= hash) return m.first == hash ? m.second : emptyVal;
             return emptyVal;
         }
         const Member* member = findMember(hash);
@@ -160,9 +152,7 @@ public:
     static void constNullWarning(const JsonValue& value);
 
 private:
-    struct SharedTag
-    {
-    };
+    struct SharedTag {};
     constexpr JsonValue(JsonValueType type, SharedTag) : m_value{}, m_type(type) {}
 
     friend class JsonReader;
@@ -199,8 +189,7 @@ private:
     // at the first larger hash; larger ones by halving.
     static constexpr std::size_t kShortWalk = 8;
 
-    union Payload
-    {
+    union Payload {
         std::int32_t i;
         std::uint32_t u;
         std::uint64_t real;

@@ -9,8 +9,7 @@ namespace dslib {
 
 namespace {
 
-struct LanguageRow
-{
+struct LanguageRow {
     const char* nameKey;
     const char* prefix;
     const char* suffix;
@@ -38,22 +37,22 @@ const LanguageRow kLanguages[15] = {
 
 Localization::Localization()
 {
-    if (resetLanguage() == kDefault)
-    {
+    if (resetLanguage() == kDefault) {
         static const localizationLanguageId order[] = {0, 13, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         for (localizationLanguageId id : order)
-            if (setLanguage(id))
-                break;
+            if (setLanguage(id)) break;
         m_secondSetting = m_language;
     }
 }
 
-bool Localization::isValidLanguage(localizationLanguageId id) { return id == kEnglish; }
+bool Localization::isValidLanguage(localizationLanguageId id)
+{
+    return id == kEnglish;
+}
 
 bool Localization::setLanguage(localizationLanguageId id)
 {
-    if (!isValidLanguage(id))
-        return false;
+    if (!isValidLanguage(id)) return false;
     m_language = id;
     cacheStrings();
     return true;
@@ -61,12 +60,14 @@ bool Localization::setLanguage(localizationLanguageId id)
 
 localizationLanguageId Localization::resetLanguage()
 {
-    if (!setLanguage(convertLanguageIdOStoDSLIB(0)) && !setLanguage(0))
-        setLanguage(kUkEnglish);
+    if (!setLanguage(convertLanguageIdOStoDSLIB(0)) && !setLanguage(0)) setLanguage(kUkEnglish);
     return m_language;
 }
 
-localizationLanguageId Localization::convertLanguageIdOStoDSLIB(int platformLanguage) { return platformLanguage; }
+localizationLanguageId Localization::convertLanguageIdOStoDSLIB(int platformLanguage)
+{
+    return platformLanguage;
+}
 
 localizationLanguageId Localization::getEffectiveLanguage() const
 {
@@ -87,11 +88,9 @@ const char* Localization::determineLocalizationSuffix() const
 
 std::wstring Localization::getLanguageString(localizationLanguageId id) const
 {
-    if (id < 0 || id > kDefault || !kLanguages[id].nameKey)
-        return std::wstring();
+    if (id < 0 || id > kDefault || !kLanguages[id].nameKey) return std::wstring();
     Strings* strings = theDSLib->strings;
-    if (!strings)
-        return std::wstring();
+    if (!strings) return std::wstring();
     return strings->get(kLanguages[id].nameKey, "localizationStrings", -1);
 }
 
@@ -100,8 +99,7 @@ void Localization::cacheStrings()
     Strings* strings = theDSLib->strings;
     // The first caching at start-up comes before the string tables can be
     // found, so texts that were missing then are asked for again later.
-    if (!strings || (m_cachedLanguage == m_language && m_textsFound))
-        return;
+    if (!strings || (m_cachedLanguage == m_language && m_textsFound)) return;
     m_textsFound = strings->exists(Strings::getStrID("CARD_ERROR_TEXT"), "savegamestrings", -1) &&
                    strings->exists(Strings::getStrID("LOAD_ERROR_TEXT"), "savegamestrings", -1);
     m_cardErrorText = strings->get("CARD_ERROR_TEXT", "savegamestrings", -1);

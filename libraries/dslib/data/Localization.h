@@ -11,8 +11,7 @@ namespace dslib {
 
 using localizationLanguageId = std::int32_t;
 
-class Localization
-{
+class Localization {
 public:
     static constexpr localizationLanguageId kEnglish = 0;
     static constexpr localizationLanguageId kUkEnglish = 13;
@@ -51,7 +50,7 @@ private:
     std::uint32_t m_prefixLength = 0;
     std::uint32_t m_suffixLength = 0;
     localizationLanguageId m_cachedLanguage = kDefault;
-    bool m_textsFound = false;  // both save-error texts came from the table
+    bool m_textsFound = false; // both save-error texts came from the table
 };
 
 } // namespace dslib

@@ -9,8 +9,7 @@
 
 namespace dslib {
 
-class NcrFile : public File
-{
+class NcrFile : public File {
 public:
     static constexpr std::uint32_t kStaticBufferSize = 0x64000; // 409,600 bytes
     static constexpr std::uint32_t kWhole = 0xFFFFFFFFu;

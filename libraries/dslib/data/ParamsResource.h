@@ -14,15 +14,13 @@
 
 namespace dslib {
 
-class Param
-{
+class Param {
 public:
     // Types: 1 and 6 text (stored bytes plus a terminating 0), 2 four bytes,
     // 3 one byte, 4 two 32-bit values, 5 four 32-bit values, others four bytes.
     Param(std::uint32_t type, std::unique_ptr<std::uint8_t[]> value, std::uint32_t size)
         : m_type(type), m_value(std::move(value)), m_size(size)
-    {
-    }
+    {}
     virtual ~Param() = default;
 
     std::uint32_t getType() const { return m_type; }
@@ -41,11 +39,9 @@ private:
     std::uint32_t m_size;
 };
 
-class ParamsResourceData : public ResourceData
-{
+class ParamsResourceData : public ResourceData {
 public:
-    struct ParamInfo
-    {
+    struct ParamInfo {
         std::int16_t primary;
         std::int16_t secondary;
         Param* param; // owned by the resource
@@ -78,20 +74,17 @@ private:
 };
 
 // Reads a parameter record of the resource archive.
-class RdtParamsResourceLoader : public RdtResourceLoader
-{
+class RdtParamsResourceLoader : public RdtResourceLoader {
 public:
     RdtParamsResourceLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset)
         : RdtResourceLoader(factory, file, offset)
-    {
-    }
+    {}
     ~RdtParamsResourceLoader() override;
     ResourceData* loadData() const override;
 };
 
 // The two basic values of a picture that carries no parameter record.
-class CorvaneFakeParamsResourceLoader : public ResourceLoader
-{
+class CorvaneFakeParamsResourceLoader : public ResourceLoader {
 public:
     CorvaneFakeParamsResourceLoader(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
     ~CorvaneFakeParamsResourceLoader() override;

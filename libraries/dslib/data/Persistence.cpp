@@ -48,8 +48,7 @@ std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment)
 // A stepped save that ends hands input back, for every source and both kinds.
 void enableInput()
 {
-    if (theDSLib && theDSLib->input)
-        theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
+    if (theDSLib && theDSLib->input) theDSLib->input->enable(INPUT_SOURCE_ALL, INPUT_BOTH);
 }
 
 // While a load runs, the load itself tells the child once what it found; the
@@ -97,13 +96,11 @@ Persistence::~Persistence()
 
 std::uint32_t Persistence::registerMemAreaHelper(void* memory, std::uint32_t length, std::uint32_t offset, bool check)
 {
-    if (m_maxAreas == 0)
-        return 0;
+    if (m_maxAreas == 0) return 0;
     std::uint32_t index = 0;
     while (index < m_maxAreas && m_areas[index].length != 0)
         ++index;
-    if (index == m_maxAreas)
-        return m_maxAreas;
+    if (index == m_maxAreas) return m_maxAreas;
     if (offset == AUTOMATIC_OFFSET) {
         if (index == 0) {
             offset = alignUp(m_headerLength, m_alignment);
@@ -117,20 +114,16 @@ std::uint32_t Persistence::registerMemAreaHelper(void* memory, std::uint32_t len
     area.length = length;
     area.offset = offset;
     area.check = check;
-    if (!check)
-        m_headerLength -= 4;
+    if (!check) m_headerLength -= 4;
     return index;
 }
 
 void Persistence::clearMemArea(std::uint32_t index)
 {
-    if (index >= m_maxAreas)
-        index = 0;
-    if (m_maxAreas == 0)
-        return;
+    if (index >= m_maxAreas) index = 0;
+    if (m_maxAreas == 0) return;
     Area& area = m_areas[index];
-    if (area.length == 0)
-        return;
+    if (area.length == 0) return;
     std::memset(area.memory, 0, area.length);
     m_cleared[index] = 1;
 }
@@ -149,8 +142,7 @@ std::uint32_t Persistence::checkWord(std::uint32_t index) const
 {
     std::uint32_t word = 2;
     for (std::uint32_t i = 0; i < index; ++i)
-        if (m_areas[i].length != 0 && m_areas[i].check)
-            ++word;
+        if (m_areas[i].length != 0 && m_areas[i].check) ++word;
     return word;
 }
 
@@ -199,8 +191,7 @@ bool Persistence::loadGame()
     {
         BufferedForwardBackupStreamRead stream(0, m_headerLength);
         stream.serialize(bytes.data(), m_headerLength);
-        if (stream.hasFailed())
-            return giveUpOnFile("the save file could not be read");
+        if (stream.hasFailed()) return giveUpOnFile("the save file could not be read");
     }
     std::fill(m_header.begin(), m_header.end(), 0u);
     for (std::uint32_t i = 0; i < m_headerLength / 4; ++i)
@@ -211,12 +202,10 @@ bool Persistence::loadGame()
         bool anyCleared = false;
         for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
             const Area& area = m_areas[i];
-            if (area.length == 0)
-                continue;
+            if (area.length == 0) continue;
             BufferedForwardBackupStreamRead stream(area.offset, area.length);
             stream.serialize(area.memory, area.length);
-            if (stream.hasFailed())
-                return giveUpOnFile("the save file could not be read");
+            if (stream.hasFailed()) return giveUpOnFile("the save file could not be read");
             if (area.check && stream.getCRC32() != m_header[checkWord(i)]) {
                 OSi_Printf("Persistence: save area %u is damaged; it gets its defaults\n", i);
                 clearMemArea(i);
@@ -251,7 +240,8 @@ bool Persistence::loadGame()
         showLoadError();
     }
     if (!Backup::keepAside()) {
-        OSi_Printf("Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
+        OSi_Printf(
+            "Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
         resetData();
         return false;
     }
@@ -316,12 +306,10 @@ bool Persistence::saveGameNow()
     // The areas first, then the header that checks them.
     for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
         const Area& area = m_areas[i];
-        if (area.length == 0)
-            continue;
+        if (area.length == 0) continue;
         auto stream = std::make_unique<BufferedForwardBackupStreamWrite>(area.offset, area.length);
         stream->serialize(area.memory, area.length);
-        if (area.check)
-            m_header[checkWord(i)] = stream->getCRC32();
+        if (area.check) m_header[checkWord(i)] = stream->getCRC32();
         hand(std::move(stream));
     }
     std::vector<std::uint8_t> bytes(m_header.size() * 4);
@@ -341,15 +329,13 @@ bool Persistence::saveGameNow()
         BufferedForwardBackupStream::forgetCRCs();
         failed = true;
     }
-    if (failed)
-        OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    if (failed) OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
     return !failed;
 }
 
 void Persistence::immediateSave()
 {
-    if (m_saving)
-        return;
+    if (m_saving) return;
     m_queueWrites = false;
     saveGameNow();
 }
@@ -362,15 +348,13 @@ bool Persistence::commitSteppedSave()
         BufferedForwardBackupStream::forgetCRCs();
         failed = true;
     }
-    if (failed)
-        OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    if (failed) OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
     return !failed;
 }
 
 void Persistence::finishSteppedSave()
 {
-    if (m_queue.empty() && !Backup::isBatching())
-        return;
+    if (m_queue.empty() && !Backup::isBatching()) return;
     while (!m_queue.empty()) {
         m_queue.front()->flush();
         m_stepFailed |= m_queue.front()->hasFailed();
@@ -383,16 +367,13 @@ void Persistence::preFrame()
 {
     delete m_retired;
     m_retired = nullptr;
-    if (!m_saving)
-        return;
+    if (!m_saving) return;
     if (m_saveCountdown > 0) {
-        if (--m_saveCountdown == 0)
-            saveGameNow();
+        if (--m_saveCountdown == 0) saveGameNow();
         return;
     }
     if (m_queue.empty()) {
-        if (Backup::isBatching())
-            commitSteppedSave();
+        if (Backup::isBatching()) commitSteppedSave();
         m_saving = false;
         enableInput();
         deleteSaveGUI();
@@ -419,18 +400,39 @@ void Persistence::errorCallback(std::uint32_t code, bool)
         PanicScreen::showDirect((loadErrorNotice(theDSLib->localization->getLoadErrorText()) + L"\n").c_str(), true);
 }
 
-const char* Persistence::getSaveIndicatorSpriteLocation() const { return getLoadingSpriteLocation(); }
+const char* Persistence::getSaveIndicatorSpriteLocation() const
+{
+    return getLoadingSpriteLocation();
+}
 
-const char* Persistence::getCoverSpriteLocation() const { return DEFAULT_COVER_SPRITE_LOC; }
+const char* Persistence::getCoverSpriteLocation() const
+{
+    return DEFAULT_COVER_SPRITE_LOC;
+}
 
-basic_sVector<int> Persistence::getLoadingSpritePosition() const { return DEFAULT_LOADING_SPRITE_POS; }
+basic_sVector<int> Persistence::getLoadingSpritePosition() const
+{
+    return DEFAULT_LOADING_SPRITE_POS;
+}
 
-basic_sVector<int> Persistence::getSaveIndicatorSpritePosition() const { return getLoadingSpritePosition(); }
+basic_sVector<int> Persistence::getSaveIndicatorSpritePosition() const
+{
+    return getLoadingSpritePosition();
+}
 
-std::uint32_t Persistence::getSaveSpriteFlags() const { return 0; }
+std::uint32_t Persistence::getSaveSpriteFlags() const
+{
+    return 0;
+}
 
-bool Persistence::getDisplaySaveSpriteOnBottomScreen() const { return true; }
+bool Persistence::getDisplaySaveSpriteOnBottomScreen() const
+{
+    return true;
+}
 
-bool Persistence::getDialogButtonOkPosition(basic_sVector<int>&) const { return false; }
+bool Persistence::getDialogButtonOkPosition(basic_sVector<int>&) const
+{
+    return false;
+}
 
 } // namespace dslib

@@ -4,12 +4,12 @@
 
 namespace dslib {
 
-PltResourceData::PltResourceData() : ResourceData(kPalette) {}
+PltResourceData::PltResourceData() : ResourceData(kPalette)
+{}
 
 PltResourceData::~PltResourceData()
 {
-    if (m_colours && m_factory)
-        m_factory->removeFromCache(m_key);
+    if (m_colours && m_factory) m_factory->removeFromCache(m_key);
 }
 
 ResourceData* PltResourceData::clone() const

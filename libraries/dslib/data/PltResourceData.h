@@ -21,8 +21,7 @@ public:
     std::uint32_t getTotalSize() const override;
 
     // factory may be null for colours that some other owner keeps alive.
-    void setColours(RdtResourceFactory* factory, std::uint32_t key, const std::uint8_t* colours,
-                    std::uint32_t length);
+    void setColours(RdtResourceFactory* factory, std::uint32_t key, const std::uint8_t* colours, std::uint32_t length);
     void setFormat(std::uint16_t format) { m_format = format; }
     void setFirstByte(std::uint8_t value) { m_firstByte = value; }
 

@@ -33,8 +33,7 @@ void writeByte(BufferedForwardBackupStream& stream, std::uint32_t value)
 void skip(BufferedForwardBackupStream& stream, std::uint32_t count)
 {
     std::vector<std::uint8_t> scratch(count);
-    if (count)
-        stream.serialize(scratch.data(), count);
+    if (count) stream.serialize(scratch.data(), count);
 }
 
 } // namespace
@@ -54,8 +53,7 @@ const MasterUnlockTable* ProgressionManager::lastUnlockRecord(std::uint32_t id) 
 {
     const MasterUnlockTable* found = nullptr;
     for (const MasterUnlockTable* u = m_unlockTable; u && u->id != END_OF_TABLE; ++u)
-        if (u->id == id)
-            found = u;
+        if (u->id == id) found = u;
     return found;
 }
 
@@ -80,29 +78,24 @@ void ProgressionManager::init(const MasterLevelTable* levels, const MasterUnlock
             freeEntry(it->second);
             it->second = entry;
         }
-        if (l->id > m_highestLevelID)
-            m_highestLevelID = l->id;
+        if (l->id > m_highestLevelID) m_highestLevelID = l->id;
         ++m_levelCount;
     }
 
     for (const MasterUnlockTable* u = unlockables; u && u->id != END_OF_TABLE; ++u) {
         UnlockEntry* entry = new UnlockEntry;
         entry->locked = u->locked;
-        if (u->setup)
-            u->setup(entry);
+        if (u->setup) u->setup(entry);
         auto [it, added] = m_unlockables.emplace(u->id, entry);
         if (!added) {
             const MasterUnlockTable* earlier = nullptr;
             for (const MasterUnlockTable* e = unlockables; e != u; ++e)
-                if (e->id == u->id)
-                    earlier = e;
-            if (earlier && earlier->teardown)
-                earlier->teardown(it->second);
+                if (e->id == u->id) earlier = e;
+            if (earlier && earlier->teardown) earlier->teardown(it->second);
             freeEntry(it->second);
             it->second = entry;
         }
-        if (u->id > m_highestUnlockableID)
-            m_highestUnlockableID = u->id;
+        if (u->id > m_highestUnlockableID) m_highestUnlockableID = u->id;
         ++m_unlockableCount;
     }
 }
@@ -111,19 +104,15 @@ void ProgressionManager::reset()
 {
     for (const MasterLevelTable* l = m_levelTable; l && l->id != END_OF_TABLE; ++l) {
         UnlockEntry* entry = getLevelUnlockEntry(l->id);
-        if (!entry)
-            continue;
-        if (entry->data && blockSize(*l) == entry->dataSize)
-            std::memcpy(entry->data, l->stats, entry->dataSize);
+        if (!entry) continue;
+        if (entry->data && blockSize(*l) == entry->dataSize) std::memcpy(entry->data, l->stats, entry->dataSize);
         entry->locked = l->locked;
     }
     for (const MasterUnlockTable* u = m_unlockTable; u && u->id != END_OF_TABLE; ++u) {
         UnlockEntry* entry = getUnlockableUnlockEntry(u->id);
-        if (!entry)
-            continue;
+        if (!entry) continue;
         entry->locked = u->locked;
-        if (u->setup)
-            u->setup(entry);
+        if (u->setup) u->setup(entry);
     }
 }
 
@@ -131,8 +120,7 @@ void ProgressionManager::deinit()
 {
     for (auto& [id, entry] : m_unlockables) {
         const MasterUnlockTable* record = lastUnlockRecord(id);
-        if (record && record->teardown)
-            record->teardown(entry);
+        if (record && record->teardown) record->teardown(entry);
         freeEntry(entry);
     }
     for (auto& [id, entry] : m_levels)
@@ -161,8 +149,7 @@ UnlockEntry* ProgressionManager::getUnlockableUnlockEntry(std::uint32_t id) cons
 const MasterLevelTable* ProgressionManager::getLevelTableEntry(std::uint32_t id) const
 {
     for (const MasterLevelTable* l = m_levelTable; l && l->id != END_OF_TABLE; ++l)
-        if (l->id == id)
-            return l;
+        if (l->id == id) return l;
     return nullptr;
 }
 
@@ -186,36 +173,30 @@ bool ProgressionManager::isUnlockableUnlocked(std::uint32_t id) const
 
 void ProgressionManager::unlockLevel(std::uint32_t id)
 {
-    if (UnlockEntry* entry = getLevelUnlockEntry(id))
-        entry->locked = 0;
+    if (UnlockEntry* entry = getLevelUnlockEntry(id)) entry->locked = 0;
 }
 
 void ProgressionManager::lockLevel(std::uint32_t id)
 {
-    if (UnlockEntry* entry = getLevelUnlockEntry(id))
-        entry->locked = 1;
+    if (UnlockEntry* entry = getLevelUnlockEntry(id)) entry->locked = 1;
 }
 
 void ProgressionManager::unlockUnlockable(std::uint32_t id)
 {
     UnlockEntry* entry = getUnlockableUnlockEntry(id);
-    if (!entry)
-        return;
+    if (!entry) return;
     entry->locked = 0;
     for (const MasterUnlockTable* u = m_unlockTable; u && u->id != END_OF_TABLE; ++u)
-        if (u->id == id && u->onUnlock)
-            u->onUnlock(entry);
+        if (u->id == id && u->onUnlock) u->onUnlock(entry);
 }
 
 void ProgressionManager::lockUnlockable(std::uint32_t id)
 {
     UnlockEntry* entry = getUnlockableUnlockEntry(id);
-    if (!entry)
-        return;
+    if (!entry) return;
     entry->locked = 1;
     for (const MasterUnlockTable* u = m_unlockTable; u && u->id != END_OF_TABLE; ++u)
-        if (u->id == id && u->onLock)
-            u->onLock(entry);
+        if (u->id == id && u->onLock) u->onLock(entry);
 }
 
 void ProgressionManager::unlockAllLevels()
@@ -227,8 +208,7 @@ void ProgressionManager::unlockAllLevels()
 std::uint32_t ProgressionManager::getLevelIDByName(const char* name) const
 {
     for (const MasterLevelTable* l = m_levelTable; name && l && l->id != END_OF_TABLE; ++l)
-        if (l->name && std::strcmp(l->name, name) == 0)
-            return l->id;
+        if (l->name && std::strcmp(l->name, name) == 0) return l->id;
     return 0;
 }
 
@@ -240,8 +220,7 @@ bool ProgressionManager::isLevelUnlockedByName(const char* name) const
 const char* ProgressionManager::getLevelName(std::uint32_t id) const
 {
     const char* name = getLevelNameByID(id);
-    if (name)
-        OSi_Printf("Accessing Level: %s\n", name);
+    if (name) OSi_Printf("Accessing Level: %s\n", name);
     return name;
 }
 
@@ -273,8 +252,7 @@ bool ProgressionManager::write(BufferedForwardBackupStream& stream)
     // does not fit the one-byte fields is refused whole.
     std::vector<const MasterLevelTable*> saved;
     for (const MasterLevelTable* l = m_levelTable; l && l->id != END_OF_TABLE; ++l)
-        if (l->save >= 0)
-            saved.push_back(l);
+        if (l->save >= 0) saved.push_back(l);
     std::uint32_t statsSize = 0;
     if (m_levelTable && m_levelTable->id != END_OF_TABLE) {
         const std::uint32_t first = blockSize(*m_levelTable);
@@ -311,8 +289,7 @@ bool ProgressionManager::write(BufferedForwardBackupStream& stream)
     std::vector<std::uint8_t> bits(n / 8 + 1, 0);
     for (std::uint32_t k = 0; k < n; ++k) {
         const UnlockEntry* entry = getLevelUnlockEntry(saved[k]->id);
-        if (entry ? entry->locked : saved[k]->locked)
-            bits[k / 8] |= std::uint8_t(1u << (k % 8));
+        if (entry ? entry->locked : saved[k]->locked) bits[k / 8] |= std::uint8_t(1u << (k % 8));
     }
     stream.serialize(bits.data(), static_cast<std::uint32_t>(bits.size()));
     for (const MasterLevelTable* l : saved) {
@@ -324,8 +301,7 @@ bool ProgressionManager::write(BufferedForwardBackupStream& stream)
         if (entry && entry->data && entry->dataSize > 4)
             std::memcpy(stats.data(), static_cast<const std::uint8_t*>(entry->data) + 4,
                         std::min(statsSize, entry->dataSize - 4));
-        if (statsSize)
-            stream.serialize(stats.data(), statsSize);
+        if (statsSize) stream.serialize(stats.data(), statsSize);
     }
 
     const std::uint32_t m = static_cast<std::uint32_t>(unlockables.size());
@@ -333,8 +309,7 @@ bool ProgressionManager::write(BufferedForwardBackupStream& stream)
     std::vector<std::uint8_t> ubits(m / 8 + 1, 0);
     for (std::uint32_t k = 0; k < m; ++k) {
         const UnlockEntry* entry = getUnlockableUnlockEntry(unlockables[k]->id);
-        if (entry ? entry->locked : unlockables[k]->locked)
-            ubits[k / 8] |= std::uint8_t(1u << (k % 8));
+        if (entry ? entry->locked : unlockables[k]->locked) ubits[k / 8] |= std::uint8_t(1u << (k % 8));
     }
     stream.serialize(ubits.data(), static_cast<std::uint32_t>(ubits.size()));
     for (const MasterUnlockTable* u : unlockables) {
@@ -366,8 +341,7 @@ bool ProgressionManager::read(BufferedForwardBackupStream& stream)
         const MasterLevelTable* level = getLevelTableEntry(id);
         if (entry && level && level->save >= 0 && entry->data && entry->dataSize >= 4 &&
             entry->dataSize - 4 == statsSize) {
-            if (statsSize)
-                stream.serialize(static_cast<std::uint8_t*>(entry->data) + 4, statsSize);
+            if (statsSize) stream.serialize(static_cast<std::uint8_t*>(entry->data) + 4, statsSize);
             entry->locked = (bits[k / 8] >> (k % 8)) & 1;
         } else {
             skip(stream, statsSize);

@@ -6,8 +6,7 @@
 
 namespace dslib {
 
-class RamFile : public File
-{
+class RamFile : public File {
 public:
     RamFile(const void* data, std::uint32_t size);
     ~RamFile() override;

@@ -12,16 +12,19 @@ namespace dslib {
 
 RdtPltResourceLoader::RdtPltResourceLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset,
                                            std::uint8_t depth)
-    : RdtResourceLoader(factory, file, offset), m_depth(depth) {}
+    : RdtResourceLoader(factory, file, offset), m_depth(depth)
+{}
 
-RdtPltResourceLoader::~RdtPltResourceLoader() {
+RdtPltResourceLoader::~RdtPltResourceLoader()
+{
     if (getLoadCount() > 0) {
         delete m_data;
         dropData();
     }
 }
 
-std::uint16_t RdtPltResourceLoader::formatOfDepth(std::uint8_t depth) {
+std::uint16_t RdtPltResourceLoader::formatOfDepth(std::uint8_t depth)
+{
     switch (depth) {
     case 2: return 1;
     case 3: return 2;
@@ -32,11 +35,11 @@ std::uint16_t RdtPltResourceLoader::formatOfDepth(std::uint8_t depth) {
     }
 }
 
-ResourceData* RdtPltResourceLoader::loadData() const {
+ResourceData* RdtPltResourceLoader::loadData() const
+{
     auto* palette = new PltResourceData();
     palette->setFormat(formatOfDepth(m_depth));
-    if (!m_file || !m_file->open(""))
-        return palette;
+    if (!m_file || !m_file->open("")) return palette;
     std::vector<std::uint8_t> record, member;
     const std::uint32_t length = 2u << m_depth;
     const bool ok = rdt::readRecord(*m_file, m_offset, record) &&
@@ -49,8 +52,7 @@ ResourceData* RdtPltResourceLoader::loadData() const {
     }
     palette->setFirstByte(member[0]);
     // Without a factory there is no cache to hold the colours: none are kept.
-    if (!m_factory)
-        return palette;
+    if (!m_factory) return palette;
     std::uint8_t* colours = m_factory->getFromCache(m_offset);
     if (!colours) {
         colours = new std::uint8_t[length];
@@ -63,9 +65,11 @@ ResourceData* RdtPltResourceLoader::loadData() const {
 
 RdtPltSpriteResourceLoader::RdtPltSpriteResourceLoader(RdtResourceFactory* factory, const File* file,
                                                        std::uint32_t offset)
-    : RdtResourceLoader(factory, file, offset) {}
+    : RdtResourceLoader(factory, file, offset)
+{}
 
-RdtPltSpriteResourceLoader::~RdtPltSpriteResourceLoader() {
+RdtPltSpriteResourceLoader::~RdtPltSpriteResourceLoader()
+{
     if (getLoadCount() > 0) {
         delete m_data;
         dropData();
@@ -78,18 +82,16 @@ constexpr std::uint32_t kFrameHead = 8;
 
 // The frame's index image at the texture width, or null when the member is
 // damaged. Fills the frame's geometry.
-std::uint8_t* indexImage(const std::vector<std::uint8_t>& member, unsigned bits,
-                         SpriteResourceData::FrameInfo& info) {
-    if (member.size() < kFrameHead)
-        return nullptr;
+std::uint8_t* indexImage(const std::vector<std::uint8_t>& member, unsigned bits, SpriteResourceData::FrameInfo& info)
+{
+    if (member.size() < kFrameHead) return nullptr;
     const std::uint32_t w = le16(member.data()), h = le16(member.data() + 2);
     const auto ox = static_cast<std::int16_t>(le16(member.data() + 4));
     const auto oy = static_cast<std::int16_t>(le16(member.data() + 6));
     const std::uint32_t W = SpriteResourceData::textureSide(w);
     const std::uint64_t rowIn = bits == 4 ? (w + 1) / 2 : w;
     const std::uint64_t rowOut = bits == 4 ? W / 2 : W;
-    if (member.size() - kFrameHead < rowIn * h)
-        return nullptr;
+    if (member.size() - kFrameHead < rowIn * h) return nullptr;
     const std::uint64_t size = rowOut * h;
     auto* image = new std::uint8_t[size ? size : 1]();
     for (std::uint32_t y = 0; y < h; ++y)
@@ -102,12 +104,12 @@ std::uint8_t* indexImage(const std::vector<std::uint8_t>& member, unsigned bits,
     return image;
 }
 
-}  // namespace
+} // namespace
 
-ResourceData* RdtPltSpriteResourceLoader::loadData() const {
+ResourceData* RdtPltSpriteResourceLoader::loadData() const
+{
     auto* sprite = new SpriteResourceData();
-    if (!m_file || !m_file->open(""))
-        return sprite;
+    if (!m_file || !m_file->open("")) return sprite;
     File& file = *m_file;
     std::vector<std::uint32_t> params, records;
     if (!rdt::readSpriteBlockHead(file, m_offset, params, records)) {
@@ -142,8 +144,7 @@ ResourceData* RdtPltSpriteResourceLoader::loadData() const {
             if (rdt::readRecordHead(file, records[3 + i], length)) {
                 f.textureKey = keyBase + file.getPosition();
                 content.resize(length);
-                if (rdt::readExact(file, content.data(), length) &&
-                    rdt::unpackMember(content.data(), length, member))
+                if (rdt::readExact(file, content.data(), length) && rdt::unpackMember(content.data(), length, member))
                     image = indexImage(member, bits, f);
             }
             if (!image) {

@@ -3,9 +3,9 @@
 #include "dslib/core/LittleEndian.h"
 #include "dslib/data/TexKeyBases.h"
 
+#include "dslib/core/GlobalTable.h"
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 
 #include <algorithm>
@@ -21,15 +21,13 @@ constexpr std::size_t kLongestName = 4096;
 
 bool readAt(File& file, std::uint32_t offset, void* buffer, std::uint32_t count)
 {
-    if (std::uint64_t(offset) + count > file.getLength())
-        return false;
+    if (std::uint64_t(offset) + count > file.getLength()) return false;
     file.setPosition(static_cast<int>(offset), File::kOriginStart);
     return file.readRaw(buffer, count) == count;
 }
 
 // One child of a tree node: its label bytes and the u32 after them.
-struct Label
-{
+struct Label {
     std::uint32_t start = 0;  // tree position of the first label byte
     std::uint32_t length = 0; // label bytes
     std::uint32_t value = 0;
@@ -42,8 +40,7 @@ Label readLabel(const std::vector<std::uint8_t>& tree, std::uint32_t pos)
     l.start = pos;
     while (pos < tree.size() && (tree[pos] & 0x80))
         ++pos;
-    if (pos >= tree.size() || std::uint64_t(pos) + 1 + 4 > tree.size())
-        return l;
+    if (pos >= tree.size() || std::uint64_t(pos) + 1 + 4 > tree.size()) return l;
     l.length = pos + 1 - l.start;
     l.value = le32(tree.data() + pos + 1);
     l.ok = true;
@@ -57,10 +54,12 @@ RdtResourceFactory::SpriteLoaderMaker RdtResourceFactory::ms_makeSpriteLoader = 
 
 RdtResourceLoader::RdtResourceLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset)
     : m_factory(factory), m_file(file ? file->clone() : nullptr), m_offset(offset)
-{
-}
+{}
 
-RdtResourceLoader::~RdtResourceLoader() { delete m_file; }
+RdtResourceLoader::~RdtResourceLoader()
+{
+    delete m_file;
+}
 
 namespace {
 
@@ -96,8 +95,7 @@ void RdtResourceFactory::init()
     m_hasHashTable = false;
     m_missing.clear();
     contentsChanged();
-    if (!m_file || !m_file->open(""))
-        return;
+    if (!m_file || !m_file->open("")) return;
     File& file = *m_file;
     // Frame keys are the base plus a file position: they must stay in range.
     if (!m_texKeyBase || file.getLength() > KEY_RANGE) {
@@ -106,29 +104,24 @@ void RdtResourceFactory::init()
         return;
     }
     std::uint8_t word[4];
-    if (!readAt(file, kLengthAt, word, 4))
-    {
+    if (!readAt(file, kLengthAt, word, 4)) {
         DSLIB_DATA_LOG("RdtResourceFactory: %s: too short for an index\n", m_name.c_str());
         file.close();
         return;
     }
     const std::uint32_t L = le32(word);
     m_indexStart = kIndexAt;
-    if (!readAt(file, kIndexAt, word, 4))
-    {
+    if (!readAt(file, kIndexAt, word, 4)) {
         DSLIB_DATA_LOG("RdtResourceFactory: %s: too short for an index\n", m_name.c_str());
         file.close();
         return;
     }
-    if (le32(word) == 0xFFFFFFFFu)
-    {
+    if (le32(word) == 0xFFFFFFFFu) {
         const std::uint32_t count = L >= 6 ? (L - 6) / 8 : 0;
         std::vector<std::uint8_t> raw;
         const bool fits = L >= 6 && std::uint64_t(kIndexAt) + 4 + std::uint64_t(count) * 8 <= file.getLength();
-        if (fits)
-            raw.resize(std::size_t(count) * 8);
-        if (!fits || !readAt(file, kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size())))
-        {
+        if (fits) raw.resize(std::size_t(count) * 8);
+        if (!fits || !readAt(file, kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size()))) {
             DSLIB_DATA_LOG("RdtResourceFactory: %s: hash table of length %u does not fit\n", m_name.c_str(), L);
             file.close();
             return;
@@ -137,11 +130,8 @@ void RdtResourceFactory::init()
         for (std::uint32_t i = 0; i < count; ++i)
             m_hashTable[i] = {le32(raw.data() + 8 * i), le32(raw.data() + 8 * i + 4)};
         m_hasHashTable = true;
-    }
-    else
-    {
-        if (L == 0 || std::uint64_t(kIndexAt) + L > file.getLength())
-        {
+    } else {
+        if (L == 0 || std::uint64_t(kIndexAt) + L > file.getLength()) {
             DSLIB_DATA_LOG("RdtResourceFactory: %s: name tree of length %u does not fit\n", m_name.c_str(), L);
             file.close();
             return;
@@ -154,10 +144,8 @@ void RdtResourceFactory::init()
 
 std::uint32_t RdtResourceFactory::findResource(const char* name, std::uint32_t length) const
 {
-    if (!name)
-        return 0;
-    if (m_hasHashTable)
-    {
+    if (!name) return 0;
+    if (m_hasHashTable) {
         const std::uint32_t crc = Archive::getFileHash(std::string_view(name, length));
         auto it = std::lower_bound(m_hashTable.begin(), m_hashTable.end(), crc,
                                    [](const auto& e, std::uint32_t v) { return e.first < v; });
@@ -168,57 +156,47 @@ std::uint32_t RdtResourceFactory::findResource(const char* name, std::uint32_t l
 
 std::uint32_t RdtResourceFactory::findInTree(const char* name, std::uint32_t length) const
 {
-    if (m_nameTree.empty())
-        return 0;
-    if (length > 0 && name[0] == '/')
-    {
+    if (m_nameTree.empty()) return 0;
+    if (length > 0 && name[0] == '/') {
         ++name;
         --length;
     }
     // The name is matched with its terminating 0: length + 1 characters.
-    auto at = [&](std::uint32_t i) -> int { return i < length ? static_cast<unsigned char>(name[i]) : (i == length ? 0 : -1); };
+    auto at = [&](std::uint32_t i) -> int {
+        return i < length ? static_cast<unsigned char>(name[i]) : (i == length ? 0 : -1);
+    };
     std::uint32_t i = 0;
     std::uint32_t pos = 0;
-    while (pos < m_nameTree.size())
-    {
+    while (pos < m_nameTree.size()) {
         const std::uint32_t count = m_nameTree[pos++];
         bool taken = false;
-        for (std::uint32_t c = 0; c < count && !taken; ++c)
-        {
+        for (std::uint32_t c = 0; c < count && !taken; ++c) {
             const Label l = readLabel(m_nameTree, pos);
-            if (!l.ok)
-                return 0;
+            if (!l.ok) return 0;
             pos = l.start + l.length + 4;
             bool match = true;
-            for (std::uint32_t k = 0; k < l.length && match; ++k)
-            {
+            for (std::uint32_t k = 0; k < l.length && match; ++k) {
                 const std::uint8_t b = m_nameTree[l.start + k];
                 const int ch = at(i + k);
                 match = ch >= 0 && ch == ((b & 0x80) ? (b & 0x7F) : b);
             }
-            if (!match)
-                continue;
+            if (!match) continue;
             taken = true;
             i += l.length;
-            if (m_nameTree[l.start + l.length - 1] == 0)
-                return l.value;
-            if (l.value < m_indexStart || l.value - m_indexStart >= m_nameTree.size())
-                return 0;
+            if (m_nameTree[l.start + l.length - 1] == 0) return l.value;
+            if (l.value < m_indexStart || l.value - m_indexStart >= m_nameTree.size()) return 0;
             pos = l.value - m_indexStart;
         }
-        if (!taken)
-            return 0;
+        if (!taken) return 0;
     }
     return 0;
 }
 
 ResourceRef<ResourceData, 0> RdtResourceFactory::create(const std::string& name)
 {
-    if (m_missing.has(name))
-        return {};
+    if (m_missing.has(name)) return {};
     const std::uint32_t offset = findResource(name.c_str(), static_cast<std::uint32_t>(name.size()));
-    if (offset == 0)
-    {
+    if (offset == 0) {
         m_missing.add(name);
         return {};
     }
@@ -227,15 +205,13 @@ ResourceRef<ResourceData, 0> RdtResourceFactory::create(const std::string& name)
 
 ResourceRef<ResourceData, 0> RdtResourceFactory::create(std::uint32_t offset, const std::string& name)
 {
-    if (!m_file || !m_file->open(""))
-        return {};
+    if (!m_file || !m_file->open("")) return {};
     std::uint8_t head[12];
     ResourceRef<ResourceData, 0> made;
     if (!readAt(*m_file, offset, head, 12))
         DSLIB_DATA_LOG("RdtResourceFactory: %s: block of '%s' at %u lies outside the file\n", m_name.c_str(),
                        name.c_str(), offset);
-    else if (le32(head + 6) == 4)
-    {
+    else if (le32(head + 6) == 4) {
         if (ms_makeSpriteLoader)
             made = ResourceRef<ResourceData, 0>(ms_makeSpriteLoader(this, m_file.get(), offset));
         else
@@ -248,21 +224,21 @@ ResourceRef<ResourceData, 0> RdtResourceFactory::create(std::uint32_t offset, co
 std::uint8_t* RdtResourceFactory::getFromCache(std::uint32_t key)
 {
     auto it = m_cache.find(key);
-    if (it == m_cache.end())
-        return nullptr;
+    if (it == m_cache.end()) return nullptr;
     ++it->second.useCount;
     return it->second.data;
 }
 
-void RdtResourceFactory::addToCache(std::uint32_t key, std::uint8_t* data) { m_cache[key] = CacheEntry{1, data}; }
+void RdtResourceFactory::addToCache(std::uint32_t key, std::uint8_t* data)
+{
+    m_cache[key] = CacheEntry{1, data};
+}
 
 void RdtResourceFactory::removeFromCache(std::uint32_t key, bool)
 {
     auto it = m_cache.find(key);
-    if (it == m_cache.end())
-        return;
-    if (--it->second.useCount == 0)
-    {
+    if (it == m_cache.end()) return;
+    if (--it->second.useCount == 0) {
         delete[] it->second.data;
         m_cache.erase(it);
     }
@@ -273,42 +249,33 @@ unsigned RdtResourceFactory::walk(std::uint32_t node, std::string& path, const s
 {
     // A damaged tree may share or loop nodes: every node costs one unit of a
     // budget of one visit per tree byte.
-    if (budget == 0 || node >= m_nameTree.size())
-        return 0;
+    if (budget == 0 || node >= m_nameTree.size()) return 0;
     --budget;
     unsigned found = 0;
     const std::uint32_t count = m_nameTree[node];
     std::uint32_t pos = node + 1;
-    for (std::uint32_t c = 0; c < count; ++c)
-    {
+    for (std::uint32_t c = 0; c < count; ++c) {
         const Label l = readLabel(m_nameTree, pos);
-        if (!l.ok)
-            return found;
+        if (!l.ok) return found;
         pos = l.start + l.length + 4;
         int order = 0;
-        for (std::uint32_t k = 0; k < l.length && order == 0; ++k)
-        {
+        for (std::uint32_t k = 0; k < l.length && order == 0; ++k) {
             const std::size_t at = path.size() + k;
-            if (at >= prefix.size())
-                break;
+            if (at >= prefix.size()) break;
             const unsigned ch = m_nameTree[l.start + k] & 0x7F;
             const unsigned want = static_cast<unsigned char>(prefix[at]);
             order = ch < want ? -1 : (ch > want ? 1 : 0);
         }
-        if (order < 0)
-            continue;
-        if (order > 0)
-            return found;
+        if (order < 0) continue;
+        if (order > 0) return found;
         const std::size_t before = path.size();
         const bool complete = m_nameTree[l.start + l.length - 1] == 0;
         for (std::uint32_t k = 0; k < l.length - (complete ? 1 : 0); ++k)
             path += static_cast<char>(m_nameTree[l.start + k] & 0x7F);
-        if (complete)
-        {
+        if (complete) {
             callback(path);
             ++found;
-        }
-        else if (path.size() < kLongestName && l.value >= m_indexStart)
+        } else if (path.size() < kLongestName && l.value >= m_indexStart)
             found += walk(l.value - m_indexStart, path, prefix, callback, budget);
         path.resize(before);
     }
@@ -317,12 +284,10 @@ unsigned RdtResourceFactory::walk(std::uint32_t node, std::string& path, const s
 
 unsigned RdtResourceFactory::visitNamesMatchingPrefixHelper(const std::string& prefix, VirtualVoidFunctorBase& callback)
 {
-    if (m_nameTree.empty())
-        return 0;
+    if (m_nameTree.empty()) return 0;
     std::string lowered = prefix;
     for (char& ch : lowered)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     std::string path;
     std::uint32_t budget = static_cast<std::uint32_t>(m_nameTree.size());
     return walk(0, path, lowered, callback, budget);

@@ -21,8 +21,7 @@ class RdtResourceFactory;
 
 // Base of every loader of an archive block: works on its own clone of the
 // archive file object.
-class RdtResourceLoader : public ResourceLoader
-{
+class RdtResourceLoader : public ResourceLoader {
 public:
     RdtResourceLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset);
     ~RdtResourceLoader() override;
@@ -37,11 +36,9 @@ protected:
     std::uint32_t m_offset;
 };
 
-class RdtResourceFactory : public ResourceFactory
-{
+class RdtResourceFactory : public ResourceFactory {
 public:
-    struct CacheEntry
-    {
+    struct CacheEntry {
         std::uint32_t useCount;
         std::uint8_t* data; // allocated with new[]
     };

@@ -13,16 +13,14 @@
 namespace dslib {
 
 // Callback over resource names.
-class VirtualVoidFunctorBase
-{
+class VirtualVoidFunctorBase {
 public:
     virtual ~VirtualVoidFunctorBase() = default;
     virtual void operator()(const std::string& name) = 0;
 };
 
 template <typename F>
-class VisitStringFunctor : public VirtualVoidFunctorBase
-{
+class VisitStringFunctor : public VirtualVoidFunctorBase {
 public:
     explicit VisitStringFunctor(F f) : m_f(std::move(f)) {}
     void operator()(const std::string& name) override { m_f(name); }
@@ -31,8 +29,7 @@ private:
     F m_f;
 };
 
-class AddStringToListFunctor : public VirtualVoidFunctorBase
-{
+class AddStringToListFunctor : public VirtualVoidFunctorBase {
 public:
     explicit AddStringToListFunctor(std::vector<std::string>& list) : m_list(list) {}
     void operator()(const std::string& name) override { m_list.push_back(name); }
@@ -45,14 +42,12 @@ private:
 // asks for the same absent names again and again (optional button art, a
 // language's own copy of a file), and each answer otherwise costs a search of
 // an index. Bounded, so names from data cannot grow it without end.
-class MissedNames
-{
+class MissedNames {
 public:
     bool has(const std::string& name) const { return m_names.count(name) != 0; }
     void add(const std::string& name)
     {
-        if (m_names.size() >= kMax)
-            m_names.clear();
+        if (m_names.size() >= kMax) m_names.clear();
         m_names.insert(name);
     }
     void clear() { m_names.clear(); }
@@ -62,8 +57,7 @@ private:
     std::unordered_set<std::string> m_names;
 };
 
-class ResourceFactory
-{
+class ResourceFactory {
 public:
     explicit ResourceFactory(std::string name) : m_name(std::move(name)) {}
     ResourceFactory(const ResourceFactory&) = delete;
@@ -101,8 +95,7 @@ private:
 };
 
 // Serves any file the file manager can find, as a binary resource.
-class FileResourceFactory : public ResourceFactory
-{
+class FileResourceFactory : public ResourceFactory {
 public:
     FileResourceFactory() : ResourceFactory("File") {}
     ResourceRef<ResourceData, 0> create(const std::string& name) override;

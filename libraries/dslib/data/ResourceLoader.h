@@ -10,8 +10,7 @@
 
 namespace dslib {
 
-class ResourceData
-{
+class ResourceData {
 public:
     enum Type : std::uint32_t { kPalette = 0, kSprite = 1, kParams = 3, kBinary = 4 };
 
@@ -28,8 +27,7 @@ protected:
     std::uint32_t m_type;
 };
 
-class ResourceLoader
-{
+class ResourceLoader {
 public:
     ResourceLoader() = default;
     ResourceLoader(const ResourceLoader&) = delete;
@@ -55,8 +53,7 @@ public:
     void addRef() { ++m_refCount; }
     static void release(ResourceLoader* loader)
     {
-        if (loader && --loader->m_refCount == 0)
-            delete loader;
+        if (loader && --loader->m_refCount == 0) delete loader;
     }
 
 protected:
@@ -72,8 +69,7 @@ private:
 };
 
 template <typename T, int N>
-class ResourceRef
-{
+class ResourceRef {
 public:
     ResourceRef() = default;
     explicit ResourceRef(ResourceLoader* loader) : m_loader(loader) { take(loader); }
@@ -102,18 +98,14 @@ public:
 private:
     static void take(ResourceLoader* l)
     {
-        if (!l)
-            return;
+        if (!l) return;
         l->addRef();
-        if (N == 1)
-            l->load();
+        if (N == 1) l->load();
     }
     static void drop(ResourceLoader* l)
     {
-        if (!l)
-            return;
-        if (N == 1)
-            l->unload();
+        if (!l) return;
+        if (N == 1) l->unload();
         ResourceLoader::release(l);
     }
     ResourceRef& assign(ResourceLoader* l)

@@ -23,30 +23,32 @@ ResourceManager::~ResourceManager()
         m_table[slot].reset();
 }
 
-int ResourceManager::generateHash(const std::string& name) { return dslib::generateHash(name) & (kSlots - 1); }
+int ResourceManager::generateHash(const std::string& name)
+{
+    return dslib::generateHash(name) & (kSlots - 1);
+}
 
 ResourceRef<ResourceData, 0> ResourceManager::get(const std::string& name)
 {
     ResourceRef<ResourceData, 0> found = getNonSafe(name);
-    if (!found)
-        found = getBroken();
+    if (!found) found = getBroken();
     return found;
 }
 
-ResourceRef<ResourceData, 0> ResourceManager::getBroken() { return getNonSafe("tools/broken"); }
+ResourceRef<ResourceData, 0> ResourceManager::getBroken()
+{
+    return getNonSafe("tools/broken");
+}
 
 ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name)
 {
     const bool steady = answersHold();
-    if (steady)
-    {
+    if (steady) {
         // Names holding a NUL are refused below, before anything is remembered.
         const auto known = m_answers.find(name);
-        if (known != m_answers.end())
-            return ResourceRef<ResourceData, 0>(known->second);
+        if (known != m_answers.end()) return ResourceRef<ResourceData, 0>(known->second);
     }
-    if (name.find('\0') != std::string::npos)
-        return {};
+    if (name.find('\0') != std::string::npos) return {};
     // The candidates are built in buffers kept from call to call, so that a
     // look-up allocates nothing once they have grown. A factory that asks for
     // another resource while it makes one gets buffers of its own.
@@ -57,24 +59,20 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name
     m_lookingUp = true;
     ResourceRef<ResourceData, 0> found;
     if (getNormalizedPathPair(name.c_str(), static_cast<std::uint32_t>(name.size()), localised, plain))
-        if (!(found = getNonSafeNormalized(localised)))
-            found = getNonSafeNormalized(plain);
+        if (!(found = getNonSafeNormalized(localised))) found = getNonSafeNormalized(plain);
     m_lookingUp = nested;
-    if (steady)
-        remember(name, found.getLoader());
+    if (steady) remember(name, found.getLoader());
     return found;
 }
 
 bool ResourceManager::answersHold()
 {
-    if (!m_steadyFactories)
-        return false;
+    if (!m_steadyFactories) return false;
     const Localization* loc = theDSLib->localization;
     // Asked on every look-up: the prefix's length is known, so no strlen.
     const std::string_view prefix = loc ? std::string_view(loc->getPathPrefix(), loc->getPrefixLength()) : "";
     if (m_answersFileChanges != FileMan::getChangeCount() ||
-        m_answersContentChanges != ResourceFactory::getContentChanges() || m_answersPrefix != prefix)
-    {
+        m_answersContentChanges != ResourceFactory::getContentChanges() || m_answersPrefix != prefix) {
         m_answers.clear();
         m_answersFileChanges = FileMan::getChangeCount();
         m_answersContentChanges = ResourceFactory::getContentChanges();
@@ -88,23 +86,20 @@ void ResourceManager::remember(const std::string& name, ResourceLoader* loader)
     // A loader is remembered only while the cache holds it: any change to the
     // cache forgets every answer, so none can outlive its loader. (A full
     // table can leave a new loader uncached.)
-    if (loader)
-    {
+    if (loader) {
         const int slot = findUsed(loader->getName(), loader->getHash());
-        if (slot < 0 || m_table[slot].getLoader() != loader)
-            return;
+        if (slot < 0 || m_table[slot].getLoader() != loader) return;
     }
-    if (m_answers.size() >= kMaxAnswers)
-        m_answers.clear();
+    if (m_answers.size() >= kMaxAnswers) m_answers.clear();
     m_answers.emplace(name, loader);
 }
 
 void ResourceManager::factoriesChanged()
 {
     m_answers.clear();
-    m_steadyFactories = !m_factories.empty() &&
-                        std::all_of(m_factories.begin(), m_factories.end(),
-                                    [](const ResourceFactory* f) { return f->hasSteadyContents(); });
+    m_steadyFactories =
+        !m_factories.empty() && std::all_of(m_factories.begin(), m_factories.end(),
+                                            [](const ResourceFactory* f) { return f->hasSteadyContents(); });
 }
 
 void ResourceManager::appendLoader(ResourceFactory* factory)
@@ -117,14 +112,11 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafeNormalized(const std::st
 {
     const int hash = generateHash(name);
     const int slot = findUsed(name, hash);
-    if (slot >= 0)
-        return m_table[slot];
+    if (slot >= 0) return m_table[slot];
     ResourceRef<ResourceData, 0> made;
     for (ResourceFactory* factory : m_factories)
-        if ((made = factory->create(name)))
-            break;
-    if (!made)
-        return made;
+        if ((made = factory->create(name))) break;
+    if (!made) return made;
     made.getLoader()->setNameAndHash(name, hash);
     add(hash, made);
     return made;
@@ -132,8 +124,7 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafeNormalized(const std::st
 
 void ResourceManager::add(const std::string& name, const ResourceRef<ResourceData, 0>& handle)
 {
-    if (!handle)
-        return;
+    if (!handle) return;
     const int hash = generateHash(name);
     handle.getLoader()->setNameAndHash(name, hash);
     add(hash, handle);
@@ -142,12 +133,10 @@ void ResourceManager::add(const std::string& name, const ResourceRef<ResourceDat
 void ResourceManager::add(int hash, const ResourceRef<ResourceData, 0>& handle)
 {
     int slot = findUnused(hash);
-    if (slot < 0)
-    {
+    if (slot < 0) {
         clean(32, kSlots);
         slot = findUnused(hash);
-        if (slot < 0)
-        {
+        if (slot < 0) {
             printResources();
             return;
         }
@@ -155,22 +144,17 @@ void ResourceManager::add(int hash, const ResourceRef<ResourceData, 0>& handle)
     m_answers.clear();
     m_table[slot] = handle;
     ++m_entryCount;
-    if (m_entryCount > 64)
-        clean(8, kSlots);
+    if (m_entryCount > 64) clean(8, kSlots);
 }
 
 int ResourceManager::findUsed(const std::string& name, int hash) const
 {
-    if (hash < 0)
-        hash = generateHash(name);
+    if (hash < 0) hash = generateHash(name);
     int slot = hash & (kSlots - 1);
-    for (int i = 0; i < kSlots; ++i, slot = next(slot))
-    {
+    for (int i = 0; i < kSlots; ++i, slot = next(slot)) {
         const ResourceLoader* l = m_table[slot].getLoader();
-        if (!l)
-            return -1;
-        if (l->getHash() == hash && l->getName() == name)
-            return slot;
+        if (!l) return -1;
+        if (l->getHash() == hash && l->getName() == name) return slot;
     }
     return -2;
 }
@@ -179,8 +163,7 @@ int ResourceManager::findUnused(int start) const
 {
     int slot = start & (kSlots - 1);
     for (int i = 0; i < kSlots; ++i, slot = next(slot))
-        if (!m_table[slot])
-            return slot;
+        if (!m_table[slot]) return slot;
     return -1;
 }
 
@@ -193,19 +176,16 @@ void ResourceManager::reinsert(ResourceRef<ResourceData, 0>& handle)
 
 int ResourceManager::remove(const std::string& name, int hash)
 {
-    if (hash < 0)
-        hash = generateHash(name);
+    if (hash < 0) hash = generateHash(name);
     const int found = findUsed(name, hash);
-    if (found < 0)
-        return found;
+    if (found < 0) return found;
     m_answers.clear();
     m_table[found].reset();
     --m_entryCount;
     // Every entry after the freed slot on the probe run may have passed over
     // it: take each out and put it back, so that all stay reachable. Entries of
     // the same hash thereby move up into the freed slot.
-    for (int slot = next(found), i = 1; i < kSlots && m_table[slot]; ++i, slot = next(slot))
-    {
+    for (int slot = next(found), i = 1; i < kSlots && m_table[slot]; ++i, slot = next(slot)) {
         ResourceRef<ResourceData, 0> moved = m_table[slot];
         m_table[slot].reset();
         --m_entryCount;
@@ -216,15 +196,12 @@ int ResourceManager::remove(const std::string& name, int hash)
 
 void ResourceManager::clean(int count, int steps)
 {
-    while (steps > 0)
-    {
+    while (steps > 0) {
         const ResourceLoader* l = m_table[m_cleanCursor].getLoader();
-        if (l && l->getRefCount() == 1)
-        {
+        if (l && l->getRefCount() == 1) {
             const std::string name = l->getName();
             remove(name, l->getHash());
-            if (--count == 0)
-                return;
+            if (--count == 0) return;
         }
         m_cleanCursor = (m_cleanCursor + 1) & (kSlots - 1);
         --steps;
@@ -235,13 +212,10 @@ void ResourceManager::clear()
 {
     m_answers.clear();
     std::vector<ResourceRef<ResourceData, 0>> kept;
-    for (int slot = 0; slot < kSlots; ++slot)
-    {
+    for (int slot = 0; slot < kSlots; ++slot) {
         ResourceRef<ResourceData, 0>& entry = m_table[slot];
-        if (!entry)
-            continue;
-        if (entry.getLoader()->getRefCount() > 1)
-            kept.push_back(entry);
+        if (!entry) continue;
+        if (entry.getLoader()->getRefCount() > 1) kept.push_back(entry);
         entry.reset();
         --m_entryCount;
     }
@@ -265,10 +239,9 @@ void ResourceManager::addRdtLoader(const std::string& path)
 
 void ResourceManager::removeRdtLoader(const std::string& path)
 {
-    auto it = std::find_if(m_factories.begin(), m_factories.end(),
-                           [&](ResourceFactory* f) { return f->getName() == path; });
-    if (it == m_factories.end())
-        return;
+    auto it =
+        std::find_if(m_factories.begin(), m_factories.end(), [&](ResourceFactory* f) { return f->getName() == path; });
+    if (it == m_factories.end()) return;
     delete *it;
     m_factories.erase(it);
     factoriesChanged();

@@ -18,8 +18,7 @@ namespace dslib {
 
 class BinaryResourceData;
 
-class ResourceManager
-{
+class ResourceManager {
 public:
     static constexpr int kSlots = 512;
     static constexpr int kProbeStep = 89;

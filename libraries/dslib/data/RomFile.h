@@ -7,8 +7,7 @@
 
 namespace dslib {
 
-class RomFile : public File
-{
+class RomFile : public File {
 public:
     // path: a normalised path; one leading '/' is dropped and the rest is looked
     // up under the install folder.

@@ -12,8 +12,7 @@ namespace dslib {
 template <class Stream>
 void serializeTextField(Stream& stream, std::string& text, std::uint32_t width)
 {
-    if (width == 0)
-        return;
+    if (width == 0) return;
     if (stream.isReading()) {
         std::vector<char> field(std::size_t(width) + 1, '\0');
         stream.serialize(static_cast<void*>(field.data()), width);
@@ -21,8 +20,7 @@ void serializeTextField(Stream& stream, std::string& text, std::uint32_t width)
     } else {
         const std::uint32_t used = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), width));
         std::vector<char> field(text.begin(), text.begin() + used);
-        if (used)
-            stream.serialize(static_cast<void*>(field.data()), used);
+        if (used) stream.serialize(static_cast<void*>(field.data()), used);
         stream.fill(0, width - used);
     }
 }

@@ -23,11 +23,15 @@ namespace dslib {
 const basic_sVector<int> SpriteResourceData::s_zero;
 int ScopedSkipAutoUpload::ms_skipLevel = 0;
 
-void* dsi_zmalloc(void*, unsigned items, unsigned size) {
+void* dsi_zmalloc(void*, unsigned items, unsigned size)
+{
     return new (std::nothrow) std::uint8_t[std::size_t(items) * size];
 }
 
-void dsi_zfree(void*, void* block) { delete[] static_cast<std::uint8_t*>(block); }
+void dsi_zfree(void*, void* block)
+{
+    delete[] static_cast<std::uint8_t*>(block);
+}
 
 namespace {
 
@@ -35,57 +39,61 @@ constexpr std::uint32_t kSubHeader = 10;
 // The header word's length field has 24 bits.
 constexpr std::uint32_t kMaxUnpacked = 0xFFFFFF;
 
-TextureVramManager* textures() { return theDSLib ? theDSLib->textureVramManager : nullptr; }
+TextureVramManager* textures()
+{
+    return theDSLib ? theDSLib->textureVramManager : nullptr;
+}
 
-}  // namespace
+} // namespace
 
-std::uint32_t SpriteResourceData::textureSide(std::uint32_t n) {
+std::uint32_t SpriteResourceData::textureSide(std::uint32_t n)
+{
     std::uint32_t side = 8;
     while (side < n)
         side <<= 1;
     return side;
 }
 
-SpriteResourceData::SpriteResourceData() : ResourceData(kSprite) {}
+SpriteResourceData::SpriteResourceData() : ResourceData(kSprite)
+{}
 
-SpriteResourceData::~SpriteResourceData() {
-    if (m_params.getLoader())
-        m_params.getLoader()->unload();
+SpriteResourceData::~SpriteResourceData()
+{
+    if (m_params.getLoader()) m_params.getLoader()->unload();
     if (m_factory) {
         TextureVramManager* tex = textures();
         for (unsigned i = 0; i < m_frameCount; ++i) {
-            if (tex)
-                tex->removeGLES(m_frames[i].textureKey, true);
+            if (tex) tex->removeGLES(m_frames[i].textureKey, true);
             m_factory->removeFromCache(m_frames[i].textureKey);
         }
     } else if (m_ownsFrameData) {
         std::set<std::uint8_t*> freed;
         for (unsigned i = 0; i < m_frameCount; ++i)
-            if (freed.insert(m_frames[i].data).second)
-                delete[] m_frames[i].data;
+            if (freed.insert(m_frames[i].data).second) delete[] m_frames[i].data;
     }
 }
 
-void SpriteResourceData::setFrames(std::vector<FrameInfo> frames) {
+void SpriteResourceData::setFrames(std::vector<FrameInfo> frames)
+{
     m_frames = std::move(frames);
     m_frameCount = static_cast<std::uint16_t>(std::min<std::size_t>(m_frames.size(), 0xFFFF));
 }
 
-void SpriteResourceData::setParams(const ResourceRef<ParamsResourceData, 0>& params) {
-    if (params.getLoader())
-        params.getLoader()->load();
-    if (m_params.getLoader())
-        m_params.getLoader()->unload();
+void SpriteResourceData::setParams(const ResourceRef<ParamsResourceData, 0>& params)
+{
+    if (params.getLoader()) params.getLoader()->load();
+    if (m_params.getLoader()) m_params.getLoader()->unload();
     m_params = params;
 }
 
-ResourceData* SpriteResourceData::clone() const {
+ResourceData* SpriteResourceData::clone() const
+{
     SpriteResourceData* copy = new SpriteResourceData();
     copy->m_factory = m_factory;
     copy->m_format = m_format;
     copy->m_frames = m_frames;
     copy->m_frameCount = m_frameCount;
-    if (m_factory)  // each clone counts once more on every cached block it shares
+    if (m_factory) // each clone counts once more on every cached block it shares
         for (unsigned i = 0; i < m_frameCount; ++i)
             m_factory->getFromCache(m_frames[i].textureKey);
     if (m_ownsFrameData) {
@@ -102,39 +110,37 @@ ResourceData* SpriteResourceData::clone() const {
     return copy;
 }
 
-std::uint32_t SpriteResourceData::frameDataBytes(const FrameInfo& f) const {
-    if (f.flags & FRAME_PACKED)
-        return f.storedLength;
+std::uint32_t SpriteResourceData::frameDataBytes(const FrameInfo& f) const
+{
+    if (f.flags & FRAME_PACKED) return f.storedLength;
     return TextureVramManager::calcTexSize(m_format, std::uint32_t(f.textureSize.x.toInt()),
                                            std::uint32_t(f.textureSize.y.toInt()));
 }
 
-std::uint32_t SpriteResourceData::getTotalSize() const {
+std::uint32_t SpriteResourceData::getTotalSize() const
+{
     std::uint32_t total = sizeof(*this) + std::uint32_t(m_frames.size() * sizeof(FrameInfo));
     if (m_params.getLoader() && m_params.getLoader()->getData())
         total += m_params.getLoader()->getData()->getTotalSize();
     std::set<const std::uint8_t*> counted;
     for (unsigned i = 0; i < m_frameCount; ++i) {
         const FrameInfo& f = m_frames[i];
-        if (!f.data || !counted.insert(f.data).second)
-            continue;
+        if (!f.data || !counted.insert(f.data).second) continue;
         total += frameDataBytes(f);
     }
     return total;
 }
 
 std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::uint32_t storedLength,
-                                              std::uint32_t format, FrameInfo& info) {
+                                              std::uint32_t format, FrameInfo& info)
+{
     const std::uint32_t bpp = TextureVramManager::bitsPerPixel(format);
-    if (!stored || storedLength < 4 || format < 1 || format > 7 || bpp == 0)
-        return nullptr;
+    if (!stored || storedLength < 4 || format < 1 || format > 7 || bpp == 0) return nullptr;
     const std::uint32_t header = le32(stored);
     const bool packed = ((header >> 4) & 0xF) != 0;
     const std::uint32_t unpacked = header >> 8;
-    if (unpacked < kSubHeader || unpacked > kMaxUnpacked)
-        return nullptr;
-    if (!packed && storedLength - 4 < unpacked)
-        return nullptr;
+    if (unpacked < kSubHeader || unpacked > kMaxUnpacked) return nullptr;
+    if (!packed && storedLength - 4 < unpacked) return nullptr;
 
     // The sub-header and, for stored frames, the pixels.
     std::vector<std::uint8_t> all;
@@ -162,7 +168,8 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
         return nullptr;
     }
 
-    info.displaySize = basic_sVector<int>::fromRaw(int(w - std::min(trimX, w)) << 12, int(h - std::min(trimY, h)) << 12, 0);
+    info.displaySize =
+        basic_sVector<int>::fromRaw(int(w - std::min(trimX, w)) << 12, int(h - std::min(trimY, h)) << 12, 0);
     info.textureSize = basic_sVector<int>::fromRaw(int(W) << 12, int(H) << 12, 0);
     info.origin = basic_sVector<int>::fromRaw(int(ox) * 4096, int(oy) * 4096, 0);
     info.flags |= FRAME_GEOMETRY;
@@ -180,14 +187,13 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
     return image;
 }
 
-std::uint8_t* SpriteResourceData::getDecompressedData(unsigned index) {
+std::uint8_t* SpriteResourceData::getDecompressedData(unsigned index)
+{
     FrameInfo* f = getFrame(index);
-    if (!f)
-        return nullptr;
+    if (!f) return nullptr;
     if (!(f->flags & FRAME_PACKED)) {
         // A ready image: hand out a copy as the callers free what they get.
-        if (!f->data || !(f->flags & FRAME_GEOMETRY))
-            return nullptr;
+        if (!f->data || !(f->flags & FRAME_GEOMETRY)) return nullptr;
         const std::uint32_t bytes = TextureVramManager::calcTexSize(m_format, std::uint32_t(f->textureSize.x.toInt()),
                                                                     std::uint32_t(f->textureSize.y.toInt()));
         std::uint8_t* copy = new std::uint8_t[bytes];
@@ -195,35 +201,31 @@ std::uint8_t* SpriteResourceData::getDecompressedData(unsigned index) {
         return copy;
     }
     std::uint8_t* image = decodeFrame(f->data, f->storedLength, m_format, *f);
-    if (!image)
-        f->flags |= FRAME_GEOMETRY;  // known to be unusable: empty geometry, no decoding again for sizes
+    if (!image) f->flags |= FRAME_GEOMETRY; // known to be unusable: empty geometry, no decoding again for sizes
     return image;
 }
 
-const basic_sVector<int>& SpriteResourceData::getSize(unsigned index) {
+const basic_sVector<int>& SpriteResourceData::getSize(unsigned index)
+{
     FrameInfo* f = getFrame(index);
-    if (!f)
-        return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY))
-        delete[] getDecompressedData(index);
+    if (!f) return s_zero;
+    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
     return f->displaySize;
 }
 
-const basic_sVector<int>& SpriteResourceData::getDataSize(unsigned index) {
+const basic_sVector<int>& SpriteResourceData::getDataSize(unsigned index)
+{
     FrameInfo* f = getFrame(index);
-    if (!f)
-        return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY))
-        delete[] getDecompressedData(index);
+    if (!f) return s_zero;
+    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
     return f->textureSize;
 }
 
-const basic_sVector<int>& SpriteResourceData::getDataOffset(unsigned index) {
+const basic_sVector<int>& SpriteResourceData::getDataOffset(unsigned index)
+{
     FrameInfo* f = getFrame(index);
-    if (!f)
-        return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY))
-        delete[] getDecompressedData(index);
+    if (!f) return s_zero;
+    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
     return f->origin;
 }
 
@@ -231,7 +233,8 @@ const basic_sVector<int>& SpriteResourceData::getDataOffset(unsigned index) {
 
 namespace {
 
-ResourceLoader* makeSpriteLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset) {
+ResourceLoader* makeSpriteLoader(RdtResourceFactory* factory, const File* file, std::uint32_t offset)
+{
     return new RdtiPhoneSpriteResourceLoader(factory, file, offset);
 }
 
@@ -239,29 +242,33 @@ ResourceLoader* makeSpriteLoader(RdtResourceFactory* factory, const File* file, 
 // the sprite code.
 const bool s_installed = (RdtiPhoneSpriteResourceLoader::install(), true);
 
-}  // namespace
+} // namespace
 
-void RdtiPhoneSpriteResourceLoader::install() { RdtResourceFactory::ms_makeSpriteLoader = &makeSpriteLoader; }
+void RdtiPhoneSpriteResourceLoader::install()
+{
+    RdtResourceFactory::ms_makeSpriteLoader = &makeSpriteLoader;
+}
 
 RdtiPhoneSpriteResourceLoader::RdtiPhoneSpriteResourceLoader(RdtResourceFactory* factory, const File* file,
                                                              std::uint32_t offset)
-    : RdtResourceLoader(factory, file, offset) {
+    : RdtResourceLoader(factory, file, offset)
+{
     (void)s_installed;
 }
 
-RdtiPhoneSpriteResourceLoader::~RdtiPhoneSpriteResourceLoader() {
+RdtiPhoneSpriteResourceLoader::~RdtiPhoneSpriteResourceLoader()
+{
     if (getLoadCount() > 0) {
         delete m_data;
         dropData();
     }
 }
 
-ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
-    if (m_spriteToClone)
-        return cloneData();
+ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
+{
+    if (m_spriteToClone) return cloneData();
     SpriteResourceData* sprite = new SpriteResourceData();
-    if (!m_file || !m_file->open(""))
-        return sprite;
+    if (!m_file || !m_file->open("")) return sprite;
     File& file = *m_file;
     std::vector<std::uint32_t> params, records;
     if (!rdt::readSpriteBlockHead(file, m_offset, params, records)) {
@@ -272,8 +279,8 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
     const std::size_t paramCount = params.size(), recordCount = records.size();
 
     std::vector<std::uint8_t> content, header, durations;
-    if (recordCount > 0 && rdt::readRecord(file, records[0], content) && rdt::unpackMember(content.data(), std::uint32_t(content.size()), header) &&
-        header.size() >= 8) {
+    if (recordCount > 0 && rdt::readRecord(file, records[0], content) &&
+        rdt::unpackMember(content.data(), std::uint32_t(content.size()), header) && header.size() >= 8) {
         const std::uint32_t format = le16(header.data() + 6);
         // Never more frames than there are frame records.
         std::uint32_t count = le16(header.data());
@@ -308,8 +315,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
                     delete[] data;
                     break;
                 }
-                if (m_factory)
-                    m_factory->addToCache(f.textureKey, data);
+                if (m_factory) m_factory->addToCache(f.textureKey, data);
             }
             f.data = data;
             frames.push_back(f);
@@ -342,49 +348,53 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const {
 }
 
 SimpleScopeTimer::SimpleScopeTimer(const char* name)
-    : m_name(name),
-      m_start(std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count())) {}
+    : m_name(name), m_start(std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count()))
+{}
 
-SimpleScopeTimer::~SimpleScopeTimer() {
+SimpleScopeTimer::~SimpleScopeTimer()
+{
     const std::uint64_t now = std::uint64_t(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
     OSi_Printf("Scope '%s' took %llu usec.\n", m_name, static_cast<unsigned long long>(now - m_start));
 }
 
-void RdtiPhoneSpriteResourceLoader::setSpriteToClone(const ResourceRef<SpriteResourceData, 0>& sprite) {
-    if (sprite.getLoader() != this)
-        m_spriteToClone = sprite;
+void RdtiPhoneSpriteResourceLoader::setSpriteToClone(const ResourceRef<SpriteResourceData, 0>& sprite)
+{
+    if (sprite.getLoader() != this) m_spriteToClone = sprite;
 }
 
-void RdtiPhoneSpriteResourceLoader::setPaletteToApply(const ResourceRef<SpriteResourceData, 0>& palette) {
-    if (palette.getLoader() != this)
-        m_paletteToApply = palette;
+void RdtiPhoneSpriteResourceLoader::setPaletteToApply(const ResourceRef<SpriteResourceData, 0>& palette)
+{
+    if (palette.getLoader() != this) m_paletteToApply = palette;
 }
 
-ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneNonSafe(
-    const ResourceRef<SpriteResourceData, 0>& sprite) {
+ResourceRef<SpriteResourceData, 0>
+RdtiPhoneSpriteResourceLoader::cloneNonSafe(const ResourceRef<SpriteResourceData, 0>& sprite)
+{
     auto* source = dynamic_cast<RdtiPhoneSpriteResourceLoader*>(sprite.getLoader());
-    if (!source)
-        return {};
+    if (!source) return {};
     auto* loader = new RdtiPhoneSpriteResourceLoader(source->m_factory, source->m_file, source->m_offset);
     ResourceRef<SpriteResourceData, 0> handle(loader);
     loader->setSpriteToClone(sprite);
     return handle;
 }
 
-ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::clone(const ResourceRef<SpriteResourceData, 0>& sprite) {
+ResourceRef<SpriteResourceData, 0>
+RdtiPhoneSpriteResourceLoader::clone(const ResourceRef<SpriteResourceData, 0>& sprite)
+{
     ResourceRef<SpriteResourceData, 0> made = cloneNonSafe(sprite);
     if (!made)
-        if (ResourceManager* manager = theDSLib->resourceManager)
-            made = manager->getNonSafe("tools/broken");
+        if (ResourceManager* manager = theDSLib->resourceManager) made = manager->getNonSafe("tools/broken");
     return made;
 }
 
-ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneWithPalette(
-    const ResourceRef<SpriteResourceData, 0>& sprite, const ResourceRef<SpriteResourceData, 0>& palette) {
+ResourceRef<SpriteResourceData, 0>
+RdtiPhoneSpriteResourceLoader::cloneWithPalette(const ResourceRef<SpriteResourceData, 0>& sprite,
+                                                const ResourceRef<SpriteResourceData, 0>& palette)
+{
     ResourceRef<SpriteResourceData, 0> made = clone(sprite);
     if (made && palette)
         if (auto* loader = dynamic_cast<RdtiPhoneSpriteResourceLoader*>(made.getLoader()))
@@ -394,13 +404,18 @@ ResourceRef<SpriteResourceData, 0> RdtiPhoneSpriteResourceLoader::cloneWithPalet
 
 namespace {
 
-std::uint32_t pixelBytes(std::uint32_t format) { return format == 3 ? 4 : 2; }
+std::uint32_t pixelBytes(std::uint32_t format)
+{
+    return format == 3 ? 4 : 2;
+}
 
-std::uint32_t readPixel(const std::uint8_t* p, std::uint32_t format) {
+std::uint32_t readPixel(const std::uint8_t* p, std::uint32_t format)
+{
     return format == 3 ? le32(p) : le16(p);
 }
 
-void writePixel(std::uint8_t* p, std::uint32_t format, std::uint32_t v) {
+void writePixel(std::uint8_t* p, std::uint32_t format, std::uint32_t v)
+{
     p[0] = std::uint8_t(v);
     p[1] = std::uint8_t(v >> 8);
     if (format == 3) {
@@ -410,7 +425,8 @@ void writePixel(std::uint8_t* p, std::uint32_t format, std::uint32_t v) {
 }
 
 // The colour without its alpha bits, or false for a pixel that is not opaque.
-bool colourOf(std::uint32_t pixel, std::uint32_t format, std::uint32_t& colour) {
+bool colourOf(std::uint32_t pixel, std::uint32_t format, std::uint32_t& colour)
+{
     switch (format) {
     case 1: colour = pixel & ~1u & 0xFFFF; return (pixel & 1) != 0;
     case 2: colour = pixel & ~0xFu & 0xFFFF; return (pixel & 0xF) != 0;
@@ -419,31 +435,30 @@ bool colourOf(std::uint32_t pixel, std::uint32_t format, std::uint32_t& colour) 
     }
 }
 
-const PalMapEntry* findColour(const std::vector<PalMapEntry>& map, std::uint32_t colour) {
+const PalMapEntry* findColour(const std::vector<PalMapEntry>& map, std::uint32_t colour)
+{
     auto it = std::lower_bound(map.begin(), map.end(), colour,
                                [](const PalMapEntry& e, std::uint32_t c) { return e.source < c; });
     return it != map.end() && it->source == colour ? &*it : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<PalMapEntry> RdtiPhoneSpriteResourceLoader::buildColourMap(const std::uint8_t* source,
                                                                        const std::uint8_t* palette,
-                                                                       std::uint32_t pixels, std::uint32_t format) {
+                                                                       std::uint32_t pixels, std::uint32_t format)
+{
     std::vector<PalMapEntry> map;
-    if (format < 1 || format > 3)
-        return map;
+    if (format < 1 || format > 3) return map;
     map.reserve(4097);
     const std::uint32_t step = pixelBytes(format);
     for (std::uint32_t i = 0; i < pixels; ++i) {
         std::uint32_t colour = 0, replacement = 0;
-        if (!colourOf(readPixel(source + i * step, format), format, colour))
-            continue;
+        if (!colourOf(readPixel(source + i * step, format), format, colour)) continue;
         colourOf(readPixel(palette + i * step, format), format, replacement);
         auto it = std::lower_bound(map.begin(), map.end(), colour,
                                    [](const PalMapEntry& e, std::uint32_t c) { return e.source < c; });
-        if (it != map.end() && it->source == colour)
-            continue;
+        if (it != map.end() && it->source == colour) continue;
         map.insert(it, {colour, replacement});
         if (map.size() > 4096) {
             map.clear();
@@ -454,26 +469,24 @@ std::vector<PalMapEntry> RdtiPhoneSpriteResourceLoader::buildColourMap(const std
 }
 
 void RdtiPhoneSpriteResourceLoader::applyColourMap(const std::vector<PalMapEntry>& map, const std::uint8_t* source,
-                                                   std::uint8_t* dest, std::uint32_t bytes, std::uint32_t format) {
-    if (dest != source)
-        std::memcpy(dest, source, bytes);
-    if (map.empty() || format < 1 || format > 3)
-        return;
+                                                   std::uint8_t* dest, std::uint32_t bytes, std::uint32_t format)
+{
+    if (dest != source) std::memcpy(dest, source, bytes);
+    if (map.empty() || format < 1 || format > 3) return;
     const std::uint32_t step = pixelBytes(format);
     for (std::uint32_t at = 0; at + step <= bytes; at += step) {
         const std::uint32_t pixel = readPixel(source + at, format);
         std::uint32_t colour = 0;
-        if (!colourOf(pixel, format, colour))
-            continue;
+        if (!colourOf(pixel, format, colour)) continue;
         const PalMapEntry* hit = findColour(map, colour);
-        if (!hit)
-            continue;
+        if (!hit) continue;
         const std::uint32_t alpha = format == 1 ? (pixel & 1) : format == 2 ? (pixel & 0xF) : (pixel & 0xFF000000u);
         writePixel(dest + at, format, hit->replacement | alpha);
     }
 }
 
-ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
+ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const
+{
     ScopedSkipAutoUpload skip;
     SimpleScopeTimer whole("cloneData including source load");
     ResourceLoader* sourceLoader = m_spriteToClone.getLoader();
@@ -490,12 +503,11 @@ ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
     std::vector<PalMapEntry> map;
     for (unsigned i = 0; i < source->getFrameCount(); ++i) {
         SpriteResourceData::FrameInfo* src = source->getFrame(i);
-        std::uint8_t* image = source->getDecompressedData(i);  // a fresh copy, packed or not
+        std::uint8_t* image = source->getDecompressedData(i); // a fresh copy, packed or not
         SpriteResourceData::FrameInfo f = *src;
         const std::uint32_t length = TextureVramManager::calcTexSize(format, std::uint32_t(f.textureSize.x.toInt()),
                                                                      std::uint32_t(f.textureSize.y.toInt()));
-        if (!image)
-            image = new std::uint8_t[length ? length : 1]();
+        if (!image) image = new std::uint8_t[length ? length : 1]();
         if (i == 0 && m_paletteToApply) {
             ResourceLoader* paletteLoader = m_paletteToApply.getLoader();
             paletteLoader->load();
@@ -506,7 +518,8 @@ ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
                 const std::uint32_t paletteLength = TextureVramManager::calcTexSize(
                     format, std::uint32_t(pf->textureSize.x.toInt()), std::uint32_t(pf->textureSize.y.toInt()));
                 if (paletteImage && format >= 1 && format <= 3)
-                    map = buildColourMap(image, paletteImage, std::min(length, paletteLength) / pixelBytes(format), format);
+                    map = buildColourMap(image, paletteImage, std::min(length, paletteLength) / pixelBytes(format),
+                                         format);
                 delete[] paletteImage;
             }
             paletteLoader->unload();
@@ -519,8 +532,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
         std::uint32_t key = src->textureKey + 1;
         while (factory && factory->isCached(key))
             ++key;
-        if (factory)
-            factory->addToCache(key, image);
+        if (factory) factory->addToCache(key, image);
         f.textureKey = key;
         f.data = image;
         f.flags = static_cast<std::uint16_t>((f.flags | SpriteResourceData::FRAME_GEOMETRY) &
@@ -539,4 +551,4 @@ ResourceData* RdtiPhoneSpriteResourceLoader::cloneData() const {
     return copy;
 }
 
-}  // namespace dslib
+} // namespace dslib

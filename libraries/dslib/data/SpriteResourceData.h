@@ -22,8 +22,8 @@ void dsi_zfree(void* opaque, void* block);
 class SpriteResourceData : public ResourceData {
 public:
     enum FrameFlags : std::uint16_t {
-        FRAME_PACKED = 0x0001,    // data is the stored form
-        FRAME_GEOMETRY = 0x8000,  // origin, texture size and display size are valid
+        FRAME_PACKED = 0x0001,   // data is the stored form
+        FRAME_GEOMETRY = 0x8000, // origin, texture size and display size are valid
     };
 
     struct FrameInfo {
@@ -153,4 +153,4 @@ private:
     ResourceRef<SpriteResourceData, 0> m_paletteToApply;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -16,8 +16,7 @@
 
 namespace dslib {
 
-struct ST2IndexRecord
-{
+struct ST2IndexRecord {
     std::uint32_t id;         // CRC-32 of the name with a-z raised
     std::uint32_t textOffset; // file offset of the text
     std::uint16_t length;     // bytes including the terminating 0 character; 0: absent
@@ -25,11 +24,9 @@ struct ST2IndexRecord
 };
 static_assert(sizeof(ST2IndexRecord) == 16);
 
-class Strings
-{
+class Strings {
 public:
-    struct StringFile
-    {
+    struct StringFile {
         std::uint32_t fileHash = 0;
         std::int32_t language = 14;
         std::vector<ST2IndexRecord> records;

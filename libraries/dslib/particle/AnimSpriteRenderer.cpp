@@ -20,8 +20,14 @@ constexpr std::uint16_t kCommandFlags = CommandBufferGLES::FLAG_TEXTURED | Comma
                                         CommandBufferGLES::FLAG_BLEND_ALPHA | CommandBufferGLES::FLAG_TRIANGLES;
 
 // A 20.12 channel (4096 = full) as 5 bits.
-int fiveBits(std::int32_t value) { return std::clamp(value >> 7, 0, 31); }
-std::uint8_t widen(int c) { return std::uint8_t((c << 3) | (c >> 2)); }
+int fiveBits(std::int32_t value)
+{
+    return std::clamp(value >> 7, 0, 31);
+}
+std::uint8_t widen(int c)
+{
+    return std::uint8_t((c << 3) | (c >> 2));
+}
 
 } // namespace
 
@@ -30,16 +36,14 @@ std::uint8_t widen(int c) { return std::uint8_t((c << 3) | (c >> 2)); }
 AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>& sprite) : resource(sprite)
 {
     ResourceLoader* loader = resource.getLoader();
-    if (!loader)
-    {
+    if (!loader) {
         OSi_Printf("AnimSpriteRenderer: an animation without a sprite is skipped\n");
         return;
     }
     loader->load();
     m_loaded = true;
     const ResourceData* loaded = loader->getData();
-    if (!loaded || loaded->getType() != ResourceData::kSprite)
-    {
+    if (!loaded || loaded->getType() != ResourceData::kSprite) {
         OSi_Printf("AnimSpriteRenderer: %s is not a loadable sprite; its animation is skipped\n",
                    loader->getName().c_str());
         return;
@@ -48,15 +52,12 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
 
     std::int32_t center[2] = {0, 0};
     std::int32_t cell[2] = {0, 0};
-    if (const ParamsResourceData* params = data->getParams())
-    {
-        if (const Param* c = params->find("center", -1, -1))
-        {
+    if (const ParamsResourceData* params = data->getParams()) {
+        if (const Param* c = params->find("center", -1, -1)) {
             center[0] = std::int32_t(std::uint32_t(c->getInt(0)) << 12);
             center[1] = std::int32_t(std::uint32_t(c->getInt(1)) << 12);
         }
-        if (const Param* b = params->find("bounds", -1, -1))
-        {
+        if (const Param* b = params->find("bounds", -1, -1)) {
             cell[0] = std::int32_t(std::uint32_t(b->getInt(2) - b->getInt(0)) << 12);
             cell[1] = std::int32_t(std::uint32_t(b->getInt(3) - b->getInt(1)) << 12);
         }
@@ -67,16 +68,15 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
 
     // Frame numbers are compared as signed bytes: 128 frames is the most an animation can play.
     unsigned count = data->getFrameCount();
-    if (count > kMaxFrames)
-    {
+    if (count > kMaxFrames) {
         OSi_Printf("AnimSpriteRenderer: sprite %s plays only its first %u of %u frames\n", loader->getName().c_str(),
                    kMaxFrames, count);
         count = kMaxFrames;
     }
     frames.assign(count, FrameInfo{});
-    if (count == 0)
-    {
-        OSi_Printf("AnimSpriteRenderer: sprite %s has no frames; its animation is skipped\n", loader->getName().c_str());
+    if (count == 0) {
+        OSi_Printf("AnimSpriteRenderer: sprite %s has no frames; its animation is skipped\n",
+                   loader->getName().c_str());
         return;
     }
 
@@ -88,11 +88,9 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
     const float dv = texH0 ? float(bh) / float(texH0) : 0.0f;
     // Cells in a row: sx / bw rounded up, or one more when sx is a multiple of bw.
     std::int32_t cols = bw ? (sx + bw - sx % bw) / bw : 1;
-    if (cols < 1)
-        cols = 1;
+    if (cols < 1) cols = 1;
 
-    for (unsigned i = 0; i < count; ++i)
-    {
+    for (unsigned i = 0; i < count; ++i) {
         FrameInfo& f = frames[i];
         const basic_sVector<int> dataSize = data->getDataSize(i);
         const basic_sVector<int> size = data->getSize(i);
@@ -107,8 +105,7 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
         f.uMax = f.uMin + du;
         f.vMax = f.vMin + dv;
         const std::int32_t o[2] = {offset.x.raw(), offset.y.raw()};
-        for (int k = 0; k < 2; ++k)
-        {
+        for (int k = 0; k < 2; ++k) {
             f.drawOffset[k] = o[k] - center[k];
             f.flippedOffset[k] = center[k] - o[k] - f.frameSize[k];
         }
@@ -117,20 +114,19 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
 }
 
 AnimSpriteRenderer::AnimInfo::AnimInfo(const AnimInfo& other)
-    : resource(other.resource),
-      texelType(other.texelType),
-      cellWidth(other.cellWidth),
-      cellHeight(other.cellHeight),
+    : resource(other.resource), texelType(other.texelType), cellWidth(other.cellWidth), cellHeight(other.cellHeight),
       frames(other.frames)
 {
-    if (ResourceLoader* loader = resource.getLoader())
-    {
+    if (ResourceLoader* loader = resource.getLoader()) {
         loader->load();
         m_loaded = true;
     }
 }
 
-AnimSpriteRenderer::AnimInfo::AnimInfo(AnimInfo&& other) noexcept { swap(other); }
+AnimSpriteRenderer::AnimInfo::AnimInfo(AnimInfo&& other) noexcept
+{
+    swap(other);
+}
 
 AnimSpriteRenderer::AnimInfo& AnimSpriteRenderer::AnimInfo::operator=(AnimInfo other) noexcept
 {
@@ -158,13 +154,15 @@ void AnimSpriteRenderer::AnimInfo::swap(AnimInfo& other) noexcept
 AnimSpriteRenderer::AnimInfo::~AnimInfo()
 {
     if (m_loaded)
-        if (ResourceLoader* loader = resource.getLoader())
-            loader->unload();
+        if (ResourceLoader* loader = resource.getLoader()) loader->unload();
 }
 
 // --- the renderer ---
 
-AnimSpriteRenderer::AnimSpriteRenderer(std::uint8_t flags) : m_flags(flags) { ensureBlocks(1); }
+AnimSpriteRenderer::AnimSpriteRenderer(std::uint8_t flags) : m_flags(flags)
+{
+    ensureBlocks(1);
+}
 
 AnimSpriteRenderer::AnimSpriteRenderer(const ResourceRef<SpriteResourceData, 0>& sprite, std::uint8_t flags)
     : AnimSpriteRenderer(flags)
@@ -191,8 +189,7 @@ unsigned int AnimSpriteRenderer::addResource(const ResourceRef<SpriteResourceDat
 
 unsigned int AnimSpriteRenderer::setResource(const ResourceRef<SpriteResourceData, 0>& sprite, unsigned int index)
 {
-    if (index >= m_anims.size())
-        return addResource(sprite);
+    if (index >= m_anims.size()) return addResource(sprite);
     m_anims[index] = AnimInfo(sprite);
     return index;
 }
@@ -201,8 +198,7 @@ void AnimSpriteRenderer::ensureBlocks(unsigned blocks)
 {
     while (m_vertexBlocks.size() < blocks)
         m_vertexBlocks.emplace_back(new CommandVertex[kVerticesPerCommand]());
-    for (AnimInfo& anim : m_anims)
-    {
+    for (AnimInfo& anim : m_anims) {
         while (anim.m_indexBlocks.size() < blocks)
             anim.m_indexBlocks.emplace_back(new std::uint16_t[kIndicesPerCommand]());
         anim.m_commands.assign(m_vertexBlocks.size(), nullptr);
@@ -212,24 +208,18 @@ void AnimSpriteRenderer::ensureBlocks(unsigned blocks)
 void AnimSpriteRenderer::preloadTexPal()
 {
     TextureVramManager* tex = theDSLib ? theDSLib->textureVramManager : nullptr;
-    for (AnimInfo& anim : m_anims)
-    {
+    for (AnimInfo& anim : m_anims) {
         anim.indexCount = 0;
         SpriteResourceData* data = anim.resource.get();
-        if (!data || !tex)
-            continue;
-        for (unsigned i = 0; i < anim.frames.size(); ++i)
-        {
+        if (!data || !tex) continue;
+        for (unsigned i = 0; i < anim.frames.size(); ++i) {
             SpriteResourceData::FrameInfo* record = data->getFrame(i);
-            if (!record)
-                continue;
+            if (!record) continue;
             std::uint32_t name = tex->textureLoadedGLES(record->textureKey);
-            if (name == 0)
-            {
+            if (name == 0) {
                 std::uint8_t* unpacked = nullptr;
                 const void* pixels = record->data;
-                if (record->flags & SpriteResourceData::FRAME_PACKED)
-                    pixels = unpacked = data->getDecompressedData(i);
+                if (record->flags & SpriteResourceData::FRAME_PACKED) pixels = unpacked = data->getDecompressedData(i);
                 const basic_sVector<int>& size = data->getDataSize(i);
                 const std::uint32_t w = std::uint32_t(size.x.raw() >> 12), h = std::uint32_t(size.y.raw() >> 12);
                 if (pixels && w && h)
@@ -246,19 +236,16 @@ void AnimSpriteRenderer::preloadTexPal()
 CommandEntry* AnimSpriteRenderer::commandFor(AnimInfo& anim, unsigned block)
 {
     CommandEntry*& slot = anim.m_commands[block];
-    if (slot)
-        return slot;
+    if (slot) return slot;
     CommandBufferGLES* cb = theDSLib ? theDSLib->commandBuffer : nullptr;
-    if (!cb || anim.frames.empty())
-        return nullptr;
+    if (!cb || anim.frames.empty()) return nullptr;
     slot = cb->allocCommandEntry();
     slot->vertices = m_vertexBlocks[block].get();
     slot->indices = anim.m_indexBlocks[block].get();
     slot->texture = anim.frames[0].texture;
     slot->flags = kCommandFlags;
     slot->indexCount = 0;
-    if (block == 0)
-        anim.command = slot;
+    if (block == 0) anim.command = slot;
     return slot;
 }
 
@@ -267,28 +254,20 @@ bool AnimSpriteRenderer::stepFrame(Particle& p, const AnimInfo& anim) const
     const std::uint8_t last = std::uint8_t(anim.frames.size() - 1);
     const bool loop = (m_flags & LOOP_ALL) || (p.flags & Particle::LOOP);
     const bool kill = (m_flags & KILL_ALL_AT_END) || (p.flags & Particle::KILL_AT_END);
-    if (p.flags & Particle::BACKWARDS)
-    {
+    if (p.flags & Particle::BACKWARDS) {
         if (p.frame == Particle::FRAME_NOT_SHOWN)
             p.frame = last; // a backwards animation starts on its last frame
-        else
-        {
+        else {
             p.frame = std::uint8_t(p.frame - 1);
-            if (p.frame & 0x80)
-            {
-                if (kill)
-                    return false;
+            if (p.frame & 0x80) {
+                if (kill) return false;
                 p.frame = loop ? last : 0;
             }
         }
-    }
-    else
-    {
+    } else {
         p.frame = std::uint8_t(p.frame + 1);
-        if (std::int8_t(p.frame) > std::int8_t(last))
-        {
-            if (kill)
-                return false;
+        if (std::int8_t(p.frame) > std::int8_t(last)) {
+            if (kill) return false;
             p.frame = loop ? 0 : last;
         }
     }
@@ -302,8 +281,7 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
 {
     const unsigned block = m_quadCount / kQuadsPerCommand;
     CommandEntry* cmd = commandFor(anim, block);
-    if (!cmd)
-        return;
+    if (!cmd) return;
     const FrameInfo& f = anim.frames[p.frame];
     const CommandBufferGLES* cb = theDSLib->commandBuffer;
     const std::int32_t* t = cb->getGlobalModelviewTranslate();
@@ -314,31 +292,24 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
     // Corners in the order (0, 1), (1, 1), (0, 0), (1, 0).
     static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     std::int64_t cx[4], cy[4];
-    if (!(m_flags & (ROTATE | SCALE)))
-    {
+    if (!(m_flags & (ROTATE | SCALE))) {
         // The matrix below reduces to this without rotation or scale.
         const std::int64_t x0 = std::int64_t(p.position.x.raw()) + ox;
         const std::int64_t y0 = std::int64_t(p.position.y.raw()) + oy;
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             cx[i] = std::int32_t(x0 + (kCorners[i][0] ? anim.cellWidth : 0));
             cy[i] = std::int32_t(y0 + (kCorners[i][1] ? anim.cellHeight : 0));
         }
-    }
-    else
-    {
+    } else {
         Matrix43 m;
         MTX_Identity43(&m);
-        if (m_flags & ROTATE)
-        {
+        if (m_flags & ROTATE) {
             using RotFn = void (*)(Matrix43*, int, int);
             const RotFn rot[3] = {MTX_RotX43, MTX_RotY43, MTX_RotZ43};
             const std::int32_t angles[3] = {p.rotation.x.raw(), p.rotation.y.raw(), p.rotation.z.raw()};
-            for (int axis = 0; axis < 3; ++axis)
-            {
+            for (int axis = 0; axis < 3; ++axis) {
                 const unsigned index = unsigned(angles[axis]) & 0xFFF;
-                if (index == 0)
-                    continue;
+                if (index == 0) continue;
                 Matrix43 r;
                 rot[axis](&r, SinCosTable16[2 * index], SinCosTable16[2 * index + 1]);
                 MTX_Concat43(&m, &r, &m);
@@ -347,13 +318,11 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
         m.m[3][0] = p.position.x;
         m.m[3][1] = p.position.y;
         m.m[3][2] = p.position.z;
-        if (m_flags & SCALE)
-            MTX_ScaleApply43(&m, &m, p.scale.x.raw(), p.scale.y.raw(), p.scale.z.raw());
+        if (m_flags & SCALE) MTX_ScaleApply43(&m, &m, p.scale.x.raw(), p.scale.y.raw(), p.scale.z.raw());
         MTX_TransApply43(&m, &m, ox, oy, 0);
         MTX_ScaleApply43(&m, &m, anim.cellWidth, anim.cellHeight, 4096);
         const std::int32_t(*unit)[3] = CommandBufferGLES::getStaticQuadVertsFx32();
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             const int q = kCorners[i][1] * 2 + kCorners[i][0]; // unit quad order (0,0), (1,0), (0,1), (1,1)
             const basic_Vector<int> in = basic_Vector<int>::fromRaw(unit[q][0], unit[q][1], unit[q][2]);
             basic_Vector<int> out;
@@ -369,8 +338,7 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
     const float z = float(p.position.z.raw()) / 4096.0f;
     const std::uint32_t b = m_nextVertex;
     CommandVertex* v = m_vertexBlocks[block].get() + b;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         v[i].x = float(t[0] + cx[i]) / 4096.0f;
         v[i].y = float(t[1] + cy[i]) / 4096.0f;
         v[i].z = z;
@@ -397,14 +365,12 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
 
 int AnimSpriteRenderer::update(unsigned int, ParticleIterator first, ParticleIterator last)
 {
-    if (m_anims.empty() || first == last)
-        return 0;
+    if (m_anims.empty() || first == last) return 0;
     preloadTexPal();
 
     // Room for every particle of the range to be drawn, 256 quads per block.
     ensureBlocks(unsigned((last - first + kQuadsPerCommand - 1) / kQuadsPerCommand));
-    for (AnimInfo& anim : m_anims)
-    {
+    for (AnimInfo& anim : m_anims) {
         anim.command = nullptr;
         commandFor(anim, 0);
     }
@@ -416,19 +382,16 @@ int AnimSpriteRenderer::update(unsigned int, ParticleIterator first, ParticleIte
 
     int kills = 0;
     ParticleIterator it = first;
-    while (it != last)
-    {
+    while (it != last) {
         Particle& p = *it;
-        if (p.animation >= m_anims.size() || m_anims[p.animation].frames.empty())
-        {
+        if (p.animation >= m_anims.size() || m_anims[p.animation].frames.empty()) {
             ++it;
             continue;
         }
         AnimInfo& anim = m_anims[p.animation];
         if (std::int8_t(p.frameTicks) > 0)
             --p.frameTicks;
-        else if (!stepFrame(p, anim))
-        {
+        else if (!stepFrame(p, anim)) {
             Action::killParticle(it, last);
             ++kills;
             continue;
@@ -436,30 +399,24 @@ int AnimSpriteRenderer::update(unsigned int, ParticleIterator first, ParticleIte
         ++it;
 
         const std::int32_t a = p.alpha >> 7;
-        if (a <= 0)
-            continue;
-        if (std::uint32_t(std::int32_t(std::int8_t(p.frame))) >= anim.frames.size())
-            continue;
+        if (a <= 0) continue;
+        if (std::uint32_t(std::int32_t(std::int8_t(p.frame))) >= anim.frames.size()) continue;
         bool changed = false;
         const int quadAlpha = std::min(a, 31);
-        if (quadAlpha != alpha)
-        {
+        if (quadAlpha != alpha) {
             alpha = quadAlpha;
             changed = true;
         }
-        if (m_flags & PER_PARTICLE_COLOR)
-        {
+        if (m_flags & PER_PARTICLE_COLOR) {
             const int r = fiveBits(p.color.x.raw()), g = fiveBits(p.color.y.raw()), b = fiveBits(p.color.z.raw());
-            if (r != red || g != green || b != blue)
-            {
+            if (r != red || g != green || b != blue) {
                 red = r;
                 green = g;
                 blue = b;
                 changed = true;
             }
         }
-        if (changed)
-            colour = Colour{widen(red), widen(green), widen(blue), widen(alpha)};
+        if (changed) colour = Colour{widen(red), widen(green), widen(blue), widen(alpha)};
         writeQuad(p, anim, colour);
     }
     m_quadCount = 0;
@@ -469,14 +426,12 @@ int AnimSpriteRenderer::update(unsigned int, ParticleIterator first, ParticleIte
 
 StaticSpriteRenderer::StaticSpriteRenderer(const ResourceRef<SpriteResourceData, 0>& sprite) : m_sprite(sprite)
 {
-    if (ResourceLoader* loader = m_sprite.getLoader())
-        loader->load();
+    if (ResourceLoader* loader = m_sprite.getLoader()) loader->load();
 }
 
 StaticSpriteRenderer::~StaticSpriteRenderer()
 {
-    if (ResourceLoader* loader = m_sprite.getLoader())
-        loader->unload();
+    if (ResourceLoader* loader = m_sprite.getLoader()) loader->unload();
 }
 
 } // namespace dslib::particle

@@ -26,11 +26,9 @@ class SpriteResourceData;
 
 namespace dslib::particle {
 
-class AnimSpriteRenderer : public Renderer
-{
+class AnimSpriteRenderer : public Renderer {
 public:
-    enum Flags : std::uint8_t
-    {
+    enum Flags : std::uint8_t {
         LOOP_ALL = 0x01,           // loop every animation whatever the particle's own flag
         KILL_ALL_AT_END = 0x02,    // remove every particle whose animation ends
         NO_EFFECT = 0x04,          // carries no meaning here
@@ -42,8 +40,7 @@ public:
     static constexpr unsigned kVerticesPerCommand = 4 * kQuadsPerCommand;
     static constexpr unsigned kIndicesPerCommand = 6 * kQuadsPerCommand;
 
-    struct FrameInfo
-    {
+    struct FrameInfo {
         std::int32_t frameSize[2];
         std::int32_t drawOffset[2];    // data offset minus the centre
         std::int32_t flippedOffset[2]; // centre minus data offset minus frame size
@@ -54,8 +51,7 @@ public:
     };
 
     // One animation. It keeps its sprite loaded for its whole life.
-    class AnimInfo
-    {
+    class AnimInfo {
     public:
         explicit AnimInfo(const ResourceRef<SpriteResourceData, 0>& sprite);
         AnimInfo(const AnimInfo& other);
@@ -66,7 +62,7 @@ public:
         ResourceRef<SpriteResourceData, 0> resource;
         std::uint32_t texelType = 0;
         std::int32_t cellWidth = 0, cellHeight = 0;
-        std::uint32_t indexCount = 0; // indices written in the current update
+        std::uint32_t indexCount = 0;    // indices written in the current update
         CommandEntry* command = nullptr; // the first command of the current update
         std::vector<FrameInfo> frames;
 
@@ -104,8 +100,7 @@ public:
     std::uint8_t getFlags() const { return m_flags; }
 
 private:
-    struct Colour
-    {
+    struct Colour {
         std::uint8_t r, g, b, a;
     };
     // Advances the particle's frame; false when the particle is to be removed.
@@ -123,16 +118,14 @@ private:
     std::uint8_t m_flags;
 };
 
-class PointRenderer : public Renderer
-{
+class PointRenderer : public Renderer {
 public:
     int update(unsigned int, ParticleIterator, ParticleIterator) override { return 0; }
     int render(ParticleIterator, ParticleIterator) override { return 0; }
 };
 
 // Keeps its sprite loaded from construction to destruction; draws nothing.
-class StaticSpriteRenderer : public Renderer
-{
+class StaticSpriteRenderer : public Renderer {
 public:
     explicit StaticSpriteRenderer(const ResourceRef<SpriteResourceData, 0>& sprite);
     ~StaticSpriteRenderer() override;

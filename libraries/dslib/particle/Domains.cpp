@@ -17,27 +17,27 @@ namespace {
 
 constexpr std::uint16_t kDebugGreen = 0x3E0;
 
-std::int32_t raw(const Vec3& v, int axis) { return axis == 0 ? v.x.raw() : axis == 1 ? v.y.raw() : v.z.raw(); }
+std::int32_t raw(const Vec3& v, int axis)
+{
+    return axis == 0 ? v.x.raw() : axis == 1 ? v.y.raw() : v.z.raw();
+}
 
 // Box arithmetic shared by the box, the bound box and the bound object:
 // everything follows from a centre and half extents.
-struct BoxShape
-{
+struct BoxShape {
     std::int64_t c[3];
     std::int64_t h[3];
 
     BoxShape(const Vec3& center, const Vec3& half)
     {
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             c[i] = raw(center, i);
             h[i] = raw(half, i);
         }
     }
     explicit BoxShape(const Box3& box)
     {
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             const std::int64_t lo = raw(box.min, i), hi = raw(box.max, i);
             c[i] = std::int32_t((lo + hi) >> 1);
             h[i] = std::int32_t((hi - lo) >> 1);
@@ -46,11 +46,9 @@ struct BoxShape
 
     bool contains(const Vec3& p) const
     {
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             const std::int64_t d = raw(p, i) - c[i];
-            if ((d < 0 ? -d : d) > h[i])
-                return false;
+            if ((d < 0 ? -d : d) > h[i]) return false;
         }
         return true;
     }
@@ -58,8 +56,7 @@ struct BoxShape
     Vec3 pointNearest(const Vec3& p) const
     {
         std::int32_t out[3];
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             // An inverted box has a negative half extent; keep the bounds ordered.
             const std::int64_t lo = std::min(-h[i], h[i]), hi = std::max(-h[i], h[i]);
             out[i] = std::int32_t(c[i] + std::clamp(raw(p, i) - c[i], lo, hi));
@@ -83,8 +80,7 @@ struct BoxShape
         std::int32_t s = 4096;
         bool any = false;
         for (int i = 2; i >= 0; --i)
-            if (h[i] != 0)
-            {
+            if (h[i] != 0) {
                 s = rmul(s, h[i]);
                 any = true;
             }
@@ -108,7 +104,10 @@ void drawBoundBox(const Box3& box)
                   int(s.c[2]), kDebugGreen, 0, -1);
 }
 
-void drawPointAt(const Vec3& p) { drawPoint(p.x.raw() >> 12, p.y.raw() >> 12, -4096, kDebugGreen, 31, 1); }
+void drawPointAt(const Vec3& p)
+{
+    drawPoint(p.x.raw() >> 12, p.y.raw() >> 12, -4096, kDebugGreen, 31, 1);
+}
 
 void drawSegment(const Vec3& a, const Vec3& b)
 {
@@ -119,22 +118,55 @@ void drawSegment(const Vec3& a, const Vec3& b)
 
 // --- points ---
 
-Ref<Domain> Point::Zero() { return Ref<Domain>(new Point(0, 0, 0)); }
-Ref<Domain> Point::False() { return Ref<Domain>(new Point(0, 0, 0)); }
-Ref<Domain> Point::One() { return Ref<Domain>(new Point(4096, 0, 0)); }
-Ref<Domain> Point::True() { return Ref<Domain>(new Point(4096, 0, 0)); }
+Ref<Domain> Point::Zero()
+{
+    return Ref<Domain>(new Point(0, 0, 0));
+}
+Ref<Domain> Point::False()
+{
+    return Ref<Domain>(new Point(0, 0, 0));
+}
+Ref<Domain> Point::One()
+{
+    return Ref<Domain>(new Point(4096, 0, 0));
+}
+Ref<Domain> Point::True()
+{
+    return Ref<Domain>(new Point(4096, 0, 0));
+}
 
-void Point::draw() const { drawPointAt(m_point); }
-void BoundPoint::draw() const { drawPointAt(m_point); }
+void Point::draw() const
+{
+    drawPointAt(m_point);
+}
+void BoundPoint::draw() const
+{
+    drawPointAt(m_point);
+}
 
 // --- segment ---
 
-LineSegment::LineSegment(int a, int b) { set(vec(a, 0, 0), vec(b, 0, 0)); }
-LineSegment::LineSegment(int x0, int y0, int x1, int y1) { set(vec(x0, y0, 0), vec(x1, y1, 0)); }
-LineSegment::LineSegment(int x0, int y0, int z0, int x1, int y1, int z1) { set(vec(x0, y0, z0), vec(x1, y1, z1)); }
-LineSegment::LineSegment(const Vec3& from, const Vec3& to) { set(from, to); }
+LineSegment::LineSegment(int a, int b)
+{
+    set(vec(a, 0, 0), vec(b, 0, 0));
+}
+LineSegment::LineSegment(int x0, int y0, int x1, int y1)
+{
+    set(vec(x0, y0, 0), vec(x1, y1, 0));
+}
+LineSegment::LineSegment(int x0, int y0, int z0, int x1, int y1, int z1)
+{
+    set(vec(x0, y0, z0), vec(x1, y1, z1));
+}
+LineSegment::LineSegment(const Vec3& from, const Vec3& to)
+{
+    set(from, to);
+}
 
-void LineSegment::setPosition(int x0, int y0, int x1, int y1) { set(vec(x0, y0, 0), vec(x1, y1, 0)); }
+void LineSegment::setPosition(int x0, int y0, int x1, int y1)
+{
+    set(vec(x0, y0, 0), vec(x1, y1, 0));
+}
 void LineSegment::setPosition(basic_sVector<int> from, basic_sVector<int> to)
 {
     set(vec(from.x.raw(), from.y.raw(), 0), vec(to.x.raw(), to.y.raw(), 0));
@@ -164,8 +196,7 @@ bool LineSegment::contains(const Vec3& p) const
 Vec3 LineSegment::pointNearest(const Vec3& p) const
 {
     std::int32_t t = rdot(sub(p, m_start), m_direction);
-    if (t < 0)
-        return m_start;
+    if (t < 0) return m_start;
     t = std::min(t, m_length);
     return add(m_start, rscale(m_direction, t));
 }
@@ -173,12 +204,14 @@ Vec3 LineSegment::pointNearest(const Vec3& p) const
 Vec3 LineSegment::generate() const
 {
     std::uint32_t r = random();
-    if (m_length != 0)
-        r %= std::uint32_t(m_length);
+    if (m_length != 0) r %= std::uint32_t(m_length);
     return add(m_start, rscale(m_direction, std::int32_t(r)));
 }
 
-void LineSegment::draw() const { drawSegment(m_start, add(m_start, rscale(m_direction, m_length))); }
+void LineSegment::draw() const
+{
+    drawSegment(m_start, add(m_start, rscale(m_direction, m_length)));
+}
 
 // --- boxes ---
 
@@ -189,11 +222,26 @@ AABox::AABox(const Box3& box)
     m_halfExtents = vec(std::int32_t(s.h[0]), std::int32_t(s.h[1]), std::int32_t(s.h[2]));
 }
 
-bool AABox::contains(const Vec3& p) const { return BoxShape(m_center, m_halfExtents).contains(p); }
-Vec3 AABox::pointNearest(const Vec3& p) const { return BoxShape(m_center, m_halfExtents).pointNearest(p); }
-Vec3 AABox::generate() const { return BoxShape(m_center, m_halfExtents).generate(); }
-int AABox::size() const { return BoxShape(m_center, m_halfExtents).size(); }
-int AABox::dimensions() const { return BoxShape(m_center, m_halfExtents).halfExtentDimensions(); }
+bool AABox::contains(const Vec3& p) const
+{
+    return BoxShape(m_center, m_halfExtents).contains(p);
+}
+Vec3 AABox::pointNearest(const Vec3& p) const
+{
+    return BoxShape(m_center, m_halfExtents).pointNearest(p);
+}
+Vec3 AABox::generate() const
+{
+    return BoxShape(m_center, m_halfExtents).generate();
+}
+int AABox::size() const
+{
+    return BoxShape(m_center, m_halfExtents).size();
+}
+int AABox::dimensions() const
+{
+    return BoxShape(m_center, m_halfExtents).halfExtentDimensions();
+}
 
 void AABox::draw() const
 {
@@ -202,12 +250,30 @@ void AABox::draw() const
                   m_center.z.raw(), kDebugGreen, 0, -1);
 }
 
-bool BoundAABox::contains(const Vec3& p) const { return BoxShape(m_box).contains(p); }
-Vec3 BoundAABox::pointNearest(const Vec3& p) const { return BoxShape(m_box).pointNearest(p); }
-Vec3 BoundAABox::generate() const { return BoxShape(m_box).generate(); }
-int BoundAABox::size() const { return BoxShape(m_box).size(); }
-int BoundAABox::dimensions() const { return spannedAxes(m_box); }
-void BoundAABox::draw() const { drawBoundBox(m_box); }
+bool BoundAABox::contains(const Vec3& p) const
+{
+    return BoxShape(m_box).contains(p);
+}
+Vec3 BoundAABox::pointNearest(const Vec3& p) const
+{
+    return BoxShape(m_box).pointNearest(p);
+}
+Vec3 BoundAABox::generate() const
+{
+    return BoxShape(m_box).generate();
+}
+int BoundAABox::size() const
+{
+    return BoxShape(m_box).size();
+}
+int BoundAABox::dimensions() const
+{
+    return spannedAxes(m_box);
+}
+void BoundAABox::draw() const
+{
+    drawBoundBox(m_box);
+}
 
 Box3 BoundObject::box() const
 {
@@ -215,12 +281,30 @@ Box3 BoundObject::box() const
     return Box3(Vec3(b.min), Vec3(b.max));
 }
 
-bool BoundObject::contains(const Vec3& p) const { return BoxShape(box()).contains(p); }
-Vec3 BoundObject::pointNearest(const Vec3& p) const { return BoxShape(box()).pointNearest(p); }
-Vec3 BoundObject::generate() const { return BoxShape(box()).generate(); }
-int BoundObject::size() const { return BoxShape(box()).size(); }
-int BoundObject::dimensions() const { return spannedAxes(box()); }
-void BoundObject::draw() const { drawBoundBox(box()); }
+bool BoundObject::contains(const Vec3& p) const
+{
+    return BoxShape(box()).contains(p);
+}
+Vec3 BoundObject::pointNearest(const Vec3& p) const
+{
+    return BoxShape(box()).pointNearest(p);
+}
+Vec3 BoundObject::generate() const
+{
+    return BoxShape(box()).generate();
+}
+int BoundObject::size() const
+{
+    return BoxShape(box()).size();
+}
+int BoundObject::dimensions() const
+{
+    return spannedAxes(box());
+}
+void BoundObject::draw() const
+{
+    drawBoundBox(box());
+}
 
 // --- discs ---
 
@@ -256,8 +340,7 @@ bool Disc::Shape::contains(const Vec3& center, const Vec3& p) const
 {
     const Vec3 d = sub(p, center);
     const std::int64_t off = rdot(d, normal);
-    if ((off < 0 ? -off : off) > 4)
-        return false;
+    if ((off < 0 ? -off : off) > 4) return false;
     const std::int32_t dist = length(d);
     return dist >= inner && dist <= outer;
 }
@@ -287,8 +370,7 @@ Vec3 Disc::Shape::generate(const Vec3& center) const
     const std::uint32_t r0 = random();
     const std::uint32_t w = range ? r0 % range : r0;
     const std::uint64_t q = std::uint64_t(std::uint32_t(w + std::uint32_t(innerSquared)));
-    if (q == 0)
-        return center;
+    if (q == 0) return center;
     const std::int64_t r = fixedmath::isqrt64(q * 4096);
     const std::int32_t a = rmul(r, c), b = rmul(r, s);
     return vec(std::int32_t(center.x.raw() + rmul(a, u.x.raw()) + rmul(b, v.x.raw())),
@@ -306,28 +388,56 @@ int Disc::Shape::size() const
 
 Disc::Disc(const Vec3& center, const Vec3& normal, int outer, int inner)
     : m_center(center), m_shape(normal, outer, inner)
+{}
+
+void Disc::resizeOuterRadius(int r)
 {
+    m_shape.setOuter(r);
+}
+void Disc::resizeInnerRadius(int r)
+{
+    m_shape.setInner(r);
+}
+bool Disc::contains(const Vec3& p) const
+{
+    return m_shape.contains(m_center, p);
+}
+Vec3 Disc::pointNearest(const Vec3& p) const
+{
+    return m_shape.pointNearest(m_center, p);
+}
+Vec3 Disc::generate() const
+{
+    return m_shape.generate(m_center);
+}
+void Disc::draw() const
+{
+    drawPointAt(m_center);
+}
+int Disc::size() const
+{
+    return m_shape.size();
+}
+int Disc::dimensions() const
+{
+    return m_shape.dimensions();
 }
 
-void Disc::resizeOuterRadius(int r) { m_shape.setOuter(r); }
-void Disc::resizeInnerRadius(int r) { m_shape.setInner(r); }
-bool Disc::contains(const Vec3& p) const { return m_shape.contains(m_center, p); }
-Vec3 Disc::pointNearest(const Vec3& p) const { return m_shape.pointNearest(m_center, p); }
-Vec3 Disc::generate() const { return m_shape.generate(m_center); }
-void Disc::draw() const { drawPointAt(m_center); }
-int Disc::size() const { return m_shape.size(); }
-int Disc::dimensions() const { return m_shape.dimensions(); }
-
-void BoundDisc::draw() const { drawPointAt(m_center); }
+void BoundDisc::draw() const
+{
+    drawPointAt(m_center);
+}
 
 // --- half space ---
 
 HalfSpace::HalfSpace(const Vec3& point, const Vec3& normal)
     : m_point(point), m_normal(fx::normalise(normal)), m_offset(rdot(point, m_normal))
-{
-}
+{}
 
-bool HalfSpace::contains(const Vec3& p) const { return rdot(p, m_normal) >= m_offset; }
+bool HalfSpace::contains(const Vec3& p) const
+{
+    return rdot(p, m_normal) >= m_offset;
+}
 
 Vec3 HalfSpace::pointNearest(const Vec3& p) const
 {
@@ -335,15 +445,17 @@ Vec3 HalfSpace::pointNearest(const Vec3& p) const
     return s >= 0 ? p : sub(p, rscale(m_normal, s));
 }
 
-void HalfSpace::draw() const { drawSegment(m_point, add(m_point, m_normal)); }
+void HalfSpace::draw() const
+{
+    drawSegment(m_point, add(m_point, m_normal));
+}
 
 // --- union ---
 
 bool Union::contains(const Vec3& p) const
 {
     for (const Ref<Domain>& m : m_members)
-        if (m && m->contains(p))
-            return true;
+        if (m && m->contains(p)) return true;
     return false;
 }
 
@@ -352,14 +464,11 @@ Vec3 Union::pointNearest(const Vec3& p) const
     Vec3 best = p;
     std::uint64_t bestDistance = 0;
     bool found = false;
-    for (const Ref<Domain>& m : m_members)
-    {
-        if (!m)
-            continue;
+    for (const Ref<Domain>& m : m_members) {
+        if (!m) continue;
         const Vec3 q = m->pointNearest(p);
         const std::uint64_t d = fixedmath::isqrt64(squaredLength(sub(q, p)));
-        if (!found || d < bestDistance)
-        {
+        if (!found || d < bestDistance) {
             best = q;
             bestDistance = d;
             found = true;
@@ -371,8 +480,7 @@ Vec3 Union::pointNearest(const Vec3& p) const
 Vec3 Union::generate() const
 {
     auto weightOf = [](const Ref<Domain>& m) -> std::int64_t {
-        if (!m)
-            return 0;
+        if (!m) return 0;
         const int s = m->size();
         return s == 0 ? 4096 : s;
     };
@@ -381,11 +489,9 @@ Vec3 Union::generate() const
         total += weightOf(m);
     const std::uint32_t r0 = random();
     std::int64_t r = (total > 0 ? std::int64_t(r0 % std::uint64_t(total)) : std::int64_t(r0)) + 1;
-    for (const Ref<Domain>& m : m_members)
-    {
+    for (const Ref<Domain>& m : m_members) {
         r -= weightOf(m);
-        if (r <= 0 && m)
-            return m->generate();
+        if (r <= 0 && m) return m->generate();
     }
     return Vec3();
 }
@@ -394,8 +500,7 @@ int Union::size() const
 {
     std::int64_t sum = 0;
     for (const Ref<Domain>& m : m_members)
-        if (m)
-            sum += m->size();
+        if (m) sum += m->size();
     return int(sum);
 }
 
@@ -403,8 +508,7 @@ int Union::dimensions() const
 {
     int most = 0;
     for (const Ref<Domain>& m : m_members)
-        if (m)
-            most = std::max(most, m->dimensions());
+        if (m) most = std::max(most, m->dimensions());
     return most;
 }
 

@@ -26,8 +26,7 @@ namespace dslib::particle {
 
 using Box3 = basic_uBox<int>;
 
-class Point : public Domain
-{
+class Point : public Domain {
 public:
     Point(int x, int y, int z) : m_point(Vec3::fromRaw(x, y, z)) {}
     explicit Point(const Vec3& p) : m_point(p) {}
@@ -48,8 +47,7 @@ private:
     Vec3 m_point;
 };
 
-class BoundPoint : public Domain
-{
+class BoundPoint : public Domain {
 public:
     explicit BoundPoint(Vec3& p) : m_point(p) {}
     bool contains(const Vec3& p) const override { return p == m_point; }
@@ -63,8 +61,7 @@ private:
     const Vec3& m_point;
 };
 
-class LineSegment : public Domain
-{
+class LineSegment : public Domain {
 public:
     // From (a, 0, 0) to (b, 0, 0): one-dimensional random numbers in [a, b).
     LineSegment(int a, int b);
@@ -93,8 +90,7 @@ private:
     int m_length;
 };
 
-class AABox : public Domain
-{
+class AABox : public Domain {
 public:
     // Centre and half extents from the corners (arithmetic shifts).
     explicit AABox(const Box3& box);
@@ -110,8 +106,7 @@ private:
     Vec3 m_halfExtents;
 };
 
-class BoundAABox : public Domain
-{
+class BoundAABox : public Domain {
 public:
     explicit BoundAABox(const Box3& box) : m_box(box) {}
     bool contains(const Vec3& p) const override;
@@ -126,8 +121,7 @@ private:
 };
 
 // The absolute bounding box of a scene object, read at every call.
-class BoundObject : public Domain
-{
+class BoundObject : public Domain {
 public:
     explicit BoundObject(const Object& object) : m_object(object) {}
     bool contains(const Vec3& p) const override;
@@ -144,8 +138,7 @@ private:
 
 // A flat ring (a full disc when the inner radius is 0, a circle when the two
 // radii are equal) about a centre, in the plane of a normal.
-class Disc : public Domain
-{
+class Disc : public Domain {
 public:
     Disc(const Vec3& center, const Vec3& normal, int outer, int inner);
     void setCenter(const Vec3& c) { m_center = c; }
@@ -166,8 +159,7 @@ public:
     const Vec3& u() const { return m_shape.u; }
     const Vec3& v() const { return m_shape.v; }
 
-    struct Shape
-    {
+    struct Shape {
         Vec3 normal, u, v;
         int outer, outerSquared, inner, innerSquared;
         Shape(const Vec3& normal, int outer, int inner);
@@ -185,10 +177,10 @@ private:
     Shape m_shape;
 };
 
-class BoundDisc : public Domain
-{
+class BoundDisc : public Domain {
 public:
-    BoundDisc(Vec3& center, const Vec3& normal, int outer, int inner) : m_center(center), m_shape(normal, outer, inner) {}
+    BoundDisc(Vec3& center, const Vec3& normal, int outer, int inner) : m_center(center), m_shape(normal, outer, inner)
+    {}
     bool contains(const Vec3& p) const override { return m_shape.contains(m_center, p); }
     Vec3 pointNearest(const Vec3& p) const override { return m_shape.pointNearest(m_center, p); }
     Vec3 generate() const override { return m_shape.generate(m_center); }
@@ -202,8 +194,7 @@ private:
 };
 
 // The side of a plane the normal points to, the plane included.
-class HalfSpace : public Domain
-{
+class HalfSpace : public Domain {
 public:
     HalfSpace(const Vec3& point, const Vec3& normal);
     bool contains(const Vec3& p) const override;
@@ -221,8 +212,7 @@ private:
 };
 
 // Members are added by filling m_members directly.
-class Union : public Domain
-{
+class Union : public Domain {
 public:
     Union() = default;
     bool contains(const Vec3& p) const override;

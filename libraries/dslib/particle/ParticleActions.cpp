@@ -12,42 +12,36 @@ namespace {
 
 std::uint32_t checkedCount(unsigned int value, const char* what)
 {
-    if (value <= 0x7FFFFFFFu)
-        return value;
+    if (value <= 0x7FFFFFFFu) return value;
     OSi_Printf("particle emitter: negative %s %d taken as 0\n", what, int(value));
     return 0;
 }
 
 std::uint32_t checkedPeriod(unsigned int value)
 {
-    if (value <= 0x7FFFFFFFu)
-        return value;
+    if (value <= 0x7FFFFFFFu) return value;
     OSi_Printf("particle emitter: negative period %d taken as 1\n", int(value));
     return 1;
 }
 
 ParticleSystem* checkedSystem(ParticleSystem* system)
 {
-    if (!system)
-        OSi_Printf("particle emitter: no system to fill; it emits nothing\n");
+    if (!system) OSi_Printf("particle emitter: no system to fill; it emits nothing\n");
     return system;
 }
 
 // Appends and fills min(wanted, free room) particles.
 void emit(ParticleSystem* system, const Source& source, std::int64_t wanted)
 {
-    if (!system)
-        return;
+    if (!system) return;
     const std::int64_t room = std::int64_t(system->m_capacity) - std::int64_t(system->m_particles.size());
     for (std::int64_t n = std::min(wanted, room); n > 0; --n)
-        if (Particle* p = system->appendParticle())
-            source.generate(*p);
+        if (Particle* p = system->appendParticle()) source.generate(*p);
 }
 
 void drawSourcePosition(const Source& source)
 {
-    if (source.m_position)
-        source.m_position->draw();
+    if (source.m_position) source.m_position->draw();
 }
 
 } // namespace
@@ -57,19 +51,20 @@ void drawSourcePosition(const Source& source)
 Create::Create(const Source& source, ParticleSystem* system, unsigned int period, unsigned int count)
     : m_source(source), m_system(checkedSystem(system)), m_period(checkedPeriod(period)),
       m_count(checkedCount(count, "count"))
-{
-}
+{}
 
 int Create::run(ParticleIterator, ParticleIterator)
 {
-    if (++m_counter < m_period)
-        return 0;
+    if (++m_counter < m_period) return 0;
     m_counter -= m_period;
     emit(m_system, m_source, m_count);
     return 0;
 }
 
-void Create::draw() const { drawSourcePosition(m_source); }
+void Create::draw() const
+{
+    drawSourcePosition(m_source);
+}
 
 CreateForDuration::CreateForDuration(const Source& source, ParticleSystem* system, unsigned int period,
                                      unsigned int count, unsigned int duration)
@@ -81,31 +76,30 @@ CreateForDuration::CreateForDuration(const Source& source, ParticleSystem* syste
 int CreateForDuration::run(ParticleIterator first, ParticleIterator last)
 {
     Create::run(first, last);
-    if (m_elapsed >= m_duration)
-        m_count = 0;
+    if (m_elapsed >= m_duration) m_count = 0;
     ++m_elapsed;
     return 0;
 }
 
 BurstCreate::BurstCreate(const Source& source, ParticleSystem* system, unsigned int count, bool fireNow)
     : m_source(source), m_system(checkedSystem(system)), m_count(checkedCount(count, "count")), m_fired(!fireNow)
-{
-}
+{}
 
 int BurstCreate::run(ParticleIterator, ParticleIterator)
 {
-    if (m_fired)
-        return 0;
+    if (m_fired) return 0;
     emit(m_system, m_source, m_count);
     m_fired = true;
     return 0;
 }
 
-void BurstCreate::draw() const { drawSourcePosition(m_source); }
+void BurstCreate::draw() const
+{
+    drawSourcePosition(m_source);
+}
 
 RandomCreate::RandomCreate(const Source& source, ParticleSystem* system, Ref<Domain> delay, Ref<Domain> count)
-    : m_source(source),
-      m_system(checkedSystem(system)),
+    : m_source(source), m_system(checkedSystem(system)),
       m_delayDomain(delay ? delay : Ref<Domain>(new Point(4096, 0, 0))),
       m_countDomain(count ? count : Ref<Domain>(new Point(4096, 0, 0)))
 {
@@ -120,15 +114,17 @@ void RandomCreate::generateCurrentDelayAndNumber()
 
 int RandomCreate::run(ParticleIterator, ParticleIterator)
 {
-    if (++m_counter < m_currentDelay)
-        return 0;
+    if (++m_counter < m_currentDelay) return 0;
     m_counter = 0;
     emit(m_system, m_source, m_currentCount);
     generateCurrentDelayAndNumber();
     return 0;
 }
 
-void RandomCreate::draw() const { drawSourcePosition(m_source); }
+void RandomCreate::draw() const
+{
+    drawSourcePosition(m_source);
+}
 
 // --- conditional ---
 
@@ -141,11 +137,9 @@ int ConditionalBase::runSubActions(ParticleIterator first, ParticleIterator last
 {
     int removed = 0;
     for (std::size_t i = 0; i < m_subActions.size(); ++i)
-        if (Action* action = m_subActions[i].get())
-        {
+        if (Action* action = m_subActions[i].get()) {
             const int n = action->run(first, last - removed);
-            if (n > 0)
-                removed += std::min(n, int(last - removed - first));
+            if (n > 0) removed += std::min(n, int(last - removed - first));
         }
     return removed;
 }
@@ -155,8 +149,7 @@ int ConditionalBase::runSubActions(ParticleIterator first, ParticleIterator last
 StepAlpha::StepAlpha(int target, int step, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_target(target), m_step(step)
 {
-    if (step < 0)
-    {
+    if (step < 0) {
         OSi_Printf("StepAlpha: negative step %d taken as %d\n", step, -step);
         m_step = -step;
     }
@@ -176,8 +169,7 @@ int StepAlpha::run(ParticleIterator first, ParticleIterator last)
 
 DestroyAlpha::DestroyAlpha(int threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_threshold(threshold), m_atOrAbove(atOrAbove)
-{
-}
+{}
 
 int DestroyAlpha::run(ParticleIterator first, ParticleIterator last)
 {
@@ -186,15 +178,14 @@ int DestroyAlpha::run(ParticleIterator first, ParticleIterator last)
 
 MoveTo::MoveTo(const Vec3& target, const Vec3& rate, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_target(target), m_rate(rate)
-{
-}
+{}
 
 int MoveTo::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
         const std::int32_t x = p.position.x.raw(), y = p.position.y.raw(), z = p.position.z.raw();
         p.position = fx::vec(x + fx::rmul(std::int64_t(m_target.x.raw()) - x, m_rate.x.raw()),
-                              y + fx::rmul(std::int64_t(m_target.y.raw()) - y, m_rate.y.raw()),
+                             y + fx::rmul(std::int64_t(m_target.y.raw()) - y, m_rate.y.raw()),
                              z + fx::rmul(std::int64_t(m_target.z.raw()) - z, m_rate.z.raw()));
     });
     return 0;

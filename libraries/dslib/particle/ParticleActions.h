@@ -19,8 +19,7 @@
 namespace dslib::particle {
 
 // Periodic emission: count particles on every period-th run.
-class Create : public Action
-{
+class Create : public Action {
 public:
     Create(const Source& source, ParticleSystem* system, unsigned int period, unsigned int count);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -34,8 +33,7 @@ public:
 };
 
 // Create's emission for runs 1 to duration + 1 only; the first run always emits.
-class CreateForDuration : public Create
-{
+class CreateForDuration : public Create {
 public:
     CreateForDuration(const Source& source, ParticleSystem* system, unsigned int period, unsigned int count,
                       unsigned int duration);
@@ -46,8 +44,7 @@ public:
 };
 
 // One burst of count particles; reset() arms it for one more.
-class BurstCreate : public Action
-{
+class BurstCreate : public Action {
 public:
     BurstCreate(const Source& source, ParticleSystem* system, unsigned int count, bool fireNow);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -62,8 +59,7 @@ public:
 
 // Emits a random count after a random delay, both drawn as whole numbers
 // (x >> 12) from domains; an empty domain means one update or one particle.
-class RandomCreate : public Action
-{
+class RandomCreate : public Action {
 public:
     RandomCreate(const Source& source, ParticleSystem* system, Ref<Domain> delay, Ref<Domain> count);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -82,8 +78,7 @@ public:
 // Runs its sub-actions, in order, only while a predicate holds. Each removing
 // sub-action works on the range left after the earlier ones' removals, so
 // their doomed particles gather in one tail and the sum is a true count.
-class ConditionalBase : public Action
-{
+class ConditionalBase : public Action {
 public:
     ConditionalBase() = default;
     void addSubAction(Ref<Action> action) { m_subActions.push_back(action); }
@@ -99,8 +94,7 @@ protected:
 
 // P: a function object called without arguments, answering bool.
 template <typename P>
-class ConditionalAction : public ConditionalBase
-{
+class ConditionalAction : public ConditionalBase {
 public:
     explicit ConditionalAction(const P& predicate = P()) : m_predicate(predicate) {}
     int run(ParticleIterator first, ParticleIterator last) override
@@ -112,8 +106,7 @@ public:
 };
 
 // Steps alpha by step towards target, landing on it exactly.
-class StepAlpha : public Action
-{
+class StepAlpha : public Action {
 public:
     StepAlpha(int target, int step, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -123,8 +116,7 @@ public:
 };
 
 // Removes the particles whose (alpha >= threshold) equals atOrAbove.
-class DestroyAlpha : public Action
-{
+class DestroyAlpha : public Action {
 public:
     DestroyAlpha(int threshold, bool atOrAbove, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -134,8 +126,7 @@ public:
 };
 
 // Covers the per-axis fraction rate (4096 = all) of the distance to target per run.
-class MoveTo : public Action
-{
+class MoveTo : public Action {
 public:
     MoveTo(const Vec3& target, const Vec3& rate, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;

@@ -15,17 +15,23 @@ using Vec3 = basic_uVector<int>;
 namespace fx {
 
 // (a * b + 2048) >> 12, truncated to 32 bits.
-inline std::int32_t rmul(std::int64_t a, std::int64_t b) { return std::int32_t((a * b + 2048) >> 12); }
+inline std::int32_t rmul(std::int64_t a, std::int64_t b)
+{
+    return std::int32_t((a * b + 2048) >> 12);
+}
 
 // Sum of the three 64-bit products, then rounded like rmul.
 inline std::int32_t rdot(const Vec3& a, const Vec3& b)
 {
-    const std::int64_t sum = std::int64_t(a.x.raw()) * b.x.raw() + std::int64_t(a.y.raw()) * b.y.raw() +
-                             std::int64_t(a.z.raw()) * b.z.raw();
+    const std::int64_t sum =
+        std::int64_t(a.x.raw()) * b.x.raw() + std::int64_t(a.y.raw()) * b.y.raw() + std::int64_t(a.z.raw()) * b.z.raw();
     return std::int32_t((sum + 2048) >> 12);
 }
 
-inline Vec3 vec(std::int32_t x, std::int32_t y, std::int32_t z) { return Vec3::fromRaw(x, y, z); }
+inline Vec3 vec(std::int32_t x, std::int32_t y, std::int32_t z)
+{
+    return Vec3::fromRaw(x, y, z);
+}
 
 // Per-component sums and differences, wrapping in 32 bits.
 inline Vec3 add(const Vec3& a, const Vec3& b)
@@ -55,7 +61,10 @@ inline std::uint64_t squaredLength(const Vec3& v)
 }
 
 // Length in 20.12: the integer square root of the sum of the raw squares.
-inline std::int32_t length(const Vec3& v) { return std::int32_t(fixedmath::isqrt64(squaredLength(v))); }
+inline std::int32_t length(const Vec3& v)
+{
+    return std::int32_t(fixedmath::isqrt64(squaredLength(v)));
+}
 
 // 1 / length in 20.12: (2^44 / length) >> 20; 0 for a zero length.
 inline std::int32_t reciprocal(std::int64_t length)
@@ -71,7 +80,10 @@ inline std::int32_t quotient(std::int64_t a, std::int64_t b)
 
 // d scaled to length 4096 through the reciprocal of its length. A zero
 // vector has no direction and stays zero.
-inline Vec3 normalise(const Vec3& d) { return rscale(d, reciprocal(length(d))); }
+inline Vec3 normalise(const Vec3& d)
+{
+    return rscale(d, reciprocal(length(d)));
+}
 
 } // namespace fx
 } // namespace dslib::particle

@@ -15,18 +15,16 @@
 
 namespace dslib::particle {
 
-class ParticleObject : public Object
-{
+class ParticleObject : public Object {
 public:
-    enum FollowFlags : std::uint8_t
-    {
-        FOLLOW_PARENT = 0x01,      // position := the parent's absolute position, every update
-        MIRROR_ACTIVE = 0x02,      // system inactive while the parent is not active
-        MIRROR_VISIBLE = 0x04,     // system hidden while the parent is not visible
-        HIDE_WHEN_DISABLED = 0x08, // system shown exactly while the parent is enabled recursively
-        REMOVE_WHEN_EMPTY = 0x20,  // remove-pending once empty after the start delay
+    enum FollowFlags : std::uint8_t {
+        FOLLOW_PARENT = 0x01,       // position := the parent's absolute position, every update
+        MIRROR_ACTIVE = 0x02,       // system inactive while the parent is not active
+        MIRROR_VISIBLE = 0x04,      // system hidden while the parent is not visible
+        HIDE_WHEN_DISABLED = 0x08,  // system shown exactly while the parent is enabled recursively
+        REMOVE_WHEN_EMPTY = 0x20,   // remove-pending once empty after the start delay
         DRAW_WITHOUT_OFFSET = 0x40, // current camera, offset zero
-        DRAW_AT_OWN_DEPTH = 0x80,  // current camera, own position, position z as depth
+        DRAW_AT_OWN_DEPTH = 0x80,   // current camera, own position, position z as depth
     };
 
     // The object starts as any new scene object does.

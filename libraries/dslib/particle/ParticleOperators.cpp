@@ -23,7 +23,10 @@ Vec3 towards(const Vec3& value, const Vec3& target, std::int32_t rate)
 }
 
 // The sine of the table at a 16-bit angle (65536 to the turn).
-std::int32_t sine16(std::uint32_t angle) { return SinCosTable16[2 * ((angle & 0xFFFF) >> 4)]; }
+std::int32_t sine16(std::uint32_t angle)
+{
+    return SinCosTable16[2 * ((angle & 0xFFFF) >> 4)];
+}
 
 // Sideways sway about the birth x.
 void swayX(Particle& p, std::int32_t offset)
@@ -33,21 +36,23 @@ void swayX(Particle& p, std::int32_t offset)
 
 } // namespace
 
-Age::Age(int amount, Ref<Domain> filter, bool inside) : Action(filter, inside), m_amount(amount) {}
+Age::Age(int amount, Ref<Domain> filter, bool inside) : Action(filter, inside), m_amount(amount)
+{}
 int Age::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [this](Particle& p) { p.age = std::int32_t(std::uint32_t(p.age) + std::uint32_t(m_amount)); });
+    forEachPassing(first, last,
+                   [this](Particle& p) { p.age = std::int32_t(std::uint32_t(p.age) + std::uint32_t(m_amount)); });
     return 0;
 }
 
-CapSpeed::CapSpeed(int maximum, Ref<Domain> filter, bool inside) : Action(filter, inside), m_maximum(maximum) {}
+CapSpeed::CapSpeed(int maximum, Ref<Domain> filter, bool inside) : Action(filter, inside), m_maximum(maximum)
+{}
 int CapSpeed::run(ParticleIterator first, ParticleIterator last)
 {
     const std::int32_t maximum = std::max(m_maximum, 0);
     forEachPassing(first, last, [maximum](Particle& p) {
         const std::int32_t len = length(p.velocity);
-        if (len > maximum)
-            p.velocity = rscale(p.velocity, quotient(maximum, len));
+        if (len > maximum) p.velocity = rscale(p.velocity, quotient(maximum, len));
     });
     return 0;
 }
@@ -55,8 +60,7 @@ int CapSpeed::run(ParticleIterator first, ParticleIterator last)
 template <int Axis>
 CapAxisSpeed<Axis>::CapAxisSpeed(int maximum, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_maximum(maximum)
-{
-}
+{}
 
 template <int Axis>
 int CapAxisSpeed<Axis>::run(ParticleIterator first, ParticleIterator last)
@@ -73,21 +77,20 @@ template class CapAxisSpeed<0>;
 template class CapAxisSpeed<1>;
 template class CapAxisSpeed<2>;
 
-MulSpeed::MulSpeed(int factor, Ref<Domain> filter, bool inside) : Action(filter, inside), m_factor(factor) {}
+MulSpeed::MulSpeed(int factor, Ref<Domain> filter, bool inside) : Action(filter, inside), m_factor(factor)
+{}
 int MulSpeed::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
         const std::int32_t len = length(p.velocity);
-        if (len == 0)
-            return;
+        if (len == 0) return;
         p.velocity = rscale(p.velocity, quotient(rmul(len, m_factor), len));
     });
     return 0;
 }
 
 AddVelocity::AddVelocity(const Vec3& delta, Ref<Domain> filter, bool inside) : Action(filter, inside), m_delta(delta)
-{
-}
+{}
 int AddVelocity::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) { p.velocity = add(p.velocity, m_delta); });
@@ -96,8 +99,7 @@ int AddVelocity::run(ParticleIterator first, ParticleIterator last)
 
 BindVelocity::BindVelocity(Vec3& bound, const Vec3& multiplier, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_bound(&bound), m_multiplier(multiplier)
-{
-}
+{}
 int BindVelocity::run(ParticleIterator first, ParticleIterator last)
 {
     const Vec3& b = *m_bound;
@@ -109,8 +111,7 @@ int BindVelocity::run(ParticleIterator first, ParticleIterator last)
 
 TargetColor::TargetColor(const Vec3& target, int rate, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_target(target), m_rate(rate)
-{
-}
+{}
 int TargetColor::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) { p.color = towards(p.color, m_target, m_rate); });
@@ -119,8 +120,7 @@ int TargetColor::run(ParticleIterator first, ParticleIterator last)
 
 BoundTargetColor::BoundTargetColor(Vec3& target, int rate, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_bound(&target), m_rate(rate)
-{
-}
+{}
 int BoundTargetColor::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) { p.color = towards(p.color, *m_bound, m_rate); });
@@ -129,8 +129,7 @@ int BoundTargetColor::run(ParticleIterator first, ParticleIterator last)
 
 TargetAlpha::TargetAlpha(int target, int rate, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_target(target), m_rate(rate)
-{
-}
+{}
 int TargetAlpha::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) { p.alpha = towards(p.alpha, m_target, m_rate); });
@@ -139,29 +138,26 @@ int TargetAlpha::run(ParticleIterator first, ParticleIterator last)
 
 StopAlpha::StopAlpha(int threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_threshold(threshold), m_atOrAbove(atOrAbove)
-{
-}
+{}
 int StopAlpha::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
-        if ((p.alpha >= m_threshold) == m_atOrAbove)
-            p.velocity = Vec3();
+        if ((p.alpha >= m_threshold) == m_atOrAbove) p.velocity = Vec3();
     });
     return 0;
 }
 
-Destroy::Destroy(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
+Destroy::Destroy(Ref<Domain> filter, bool inside) : Action(filter, inside)
+{}
 int Destroy::run(ParticleIterator first, ParticleIterator last)
 {
-    if (!m_domain)
-        return int(last - first);
+    if (!m_domain) return int(last - first);
     return removeWhere(first, last, [](const Particle&) { return true; });
 }
 
 DestroyAge::DestroyAge(int threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_threshold(threshold), m_atOrAbove(atOrAbove)
-{
-}
+{}
 int DestroyAge::run(ParticleIterator first, ParticleIterator last)
 {
     return removeWhere(first, last, [this](const Particle& p) { return (p.age >= m_threshold) == m_atOrAbove; });
@@ -169,8 +165,7 @@ int DestroyAge::run(ParticleIterator first, ParticleIterator last)
 
 DestroySpeed::DestroySpeed(int threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_threshold(threshold), m_atOrAbove(atOrAbove)
-{
-}
+{}
 int DestroySpeed::run(ParticleIterator first, ParticleIterator last)
 {
     return removeWhere(first, last,
@@ -179,8 +174,7 @@ int DestroySpeed::run(ParticleIterator first, ParticleIterator last)
 
 DestroySize::DestroySize(const Vec3& threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_threshold(threshold), m_atOrAbove(atOrAbove)
-{
-}
+{}
 int DestroySize::run(ParticleIterator first, ParticleIterator last)
 {
     return removeWhere(first, last, [this](const Particle& p) {
@@ -192,28 +186,21 @@ int DestroySize::run(ParticleIterator first, ParticleIterator last)
 template <bool Attract>
 PairForce<Attract>::PairForce(int strength, int softening, int range, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_strength(strength), m_softening(softening), m_range(range)
-{
-}
+{}
 
 template <bool Attract>
 int PairForce<Attract>::run(ParticleIterator first, ParticleIterator last)
 {
-    for (ParticleIterator i = first; i != last; ++i)
-    {
-        if (!passes(*i))
-            continue;
-        for (ParticleIterator j = i + 1; j != last; ++j)
-        {
+    for (ParticleIterator i = first; i != last; ++i) {
+        if (!passes(*i)) continue;
+        for (ParticleIterator j = i + 1; j != last; ++j) {
             const Vec3 d = sub(j->position, i->position);
             const std::int32_t len = length(d);
-            if (len == 0 || len > m_range)
-                continue;
+            if (len == 0 || len > m_range) continue;
             std::int64_t power = rmul(len, len);
-            if (!Attract)
-                power = rmul(power, len);
+            if (!Attract) power = rmul(power, len);
             const std::int64_t denominator = m_softening + power;
-            if (denominator == 0)
-                continue;
+            if (denominator == 0) continue;
             const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
             i->velocity = Attract ? add(i->velocity, f) : sub(i->velocity, f);
             j->velocity = Attract ? sub(j->velocity, f) : add(j->velocity, f);
@@ -226,28 +213,23 @@ template class PairForce<true>;
 template class PairForce<false>;
 
 template <bool Attract>
-BaseForce<Attract>::BaseForce(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter,
-                              bool inside)
+BaseForce<Attract>::BaseForce(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_base(base), m_strength(strength), m_softening(softening), m_range(range)
-{
-}
+{}
 
 template <bool Attract>
 int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsigned int exponent)
 {
-    if (!m_base)
-        return 0;
+    if (!m_base) return 0;
     forEachPassing(first, last, [&](Particle& p) {
         const Vec3 d = sub(m_base->pointNearest(p.position), p.position);
         const std::int32_t len = length(d);
-        if (len == 0 || len > m_range)
-            return;
+        if (len == 0 || len > m_range) return;
         std::int64_t power = 4096;
         for (unsigned k = 0; k < exponent; ++k)
             power = rmul(power, len);
         const std::int64_t denominator = power + m_softening;
-        if (denominator == 0)
-            return;
+        if (denominator == 0) return;
         const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
         p.velocity = Attract ? add(p.velocity, f) : sub(p.velocity, f);
     });
@@ -257,14 +239,16 @@ int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsig
 template class BaseForce<true>;
 template class BaseForce<false>;
 
-Stop::Stop(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
+Stop::Stop(Ref<Domain> filter, bool inside) : Action(filter, inside)
+{}
 int Stop::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [](Particle& p) { p.velocity = Vec3(); });
     return 0;
 }
 
-Move::Move(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
+Move::Move(Ref<Domain> filter, bool inside) : Action(filter, inside)
+{}
 int Move::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [](Particle& p) { p.position = add(p.position, p.velocity); });
@@ -273,8 +257,7 @@ int Move::run(ParticleIterator first, ParticleIterator last)
 
 MoveSineX::MoveSineX(int amplitude, unsigned short step, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_amplitude(std::int32_t(std::uint32_t(amplitude) << 12)), m_step(step)
-{
-}
+{}
 int MoveSineX::run(ParticleIterator first, ParticleIterator last)
 {
     const std::int32_t s = sine16(m_phase);
@@ -284,7 +267,8 @@ int MoveSineX::run(ParticleIterator first, ParticleIterator last)
     return 0;
 }
 
-Rotate::Rotate(Ref<Domain> filter, bool inside) : Action(filter, inside) {}
+Rotate::Rotate(Ref<Domain> filter, bool inside) : Action(filter, inside)
+{}
 int Rotate::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [](Particle& p) { p.rotation = add(p.rotation, p.rotationVelocity); });
@@ -293,8 +277,7 @@ int Rotate::run(ParticleIterator first, ParticleIterator last)
 
 SineAgeX::SineAgeX(int amplitude, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_amplitude(std::int32_t(std::uint32_t(amplitude) << 12))
-{
-}
+{}
 int SineAgeX::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
@@ -306,8 +289,7 @@ int SineAgeX::run(ParticleIterator first, ParticleIterator last)
 
 TargetSize::TargetSize(const Vec3& target, int rate, Ref<Domain> filter, bool inside)
     : Action(filter, inside), m_target(target), m_rate(rate)
-{
-}
+{}
 int TargetSize::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) { p.scale = towards(p.scale, m_target, m_rate); });

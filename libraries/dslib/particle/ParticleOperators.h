@@ -13,9 +13,7 @@
 
 namespace dslib::particle {
 
-
-class Age : public Action
-{
+class Age : public Action {
 public:
     Age(int amount, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -23,8 +21,7 @@ public:
 };
 
 // Scales the velocity down to the maximum speed, keeping its direction.
-class CapSpeed : public Action
-{
+class CapSpeed : public Action {
 public:
     CapSpeed(int maximum, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -33,8 +30,7 @@ public:
 
 // Clamps one velocity component to [-maximum, maximum].
 template <int Axis>
-class CapAxisSpeed : public Action
-{
+class CapAxisSpeed : public Action {
 public:
     CapAxisSpeed(int maximum, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -45,16 +41,14 @@ using CapYSpeed = CapAxisSpeed<1>;
 using CapZSpeed = CapAxisSpeed<2>;
 
 // Multiplies the speed by factor, keeping the direction.
-class MulSpeed : public Action
-{
+class MulSpeed : public Action {
 public:
     MulSpeed(int factor, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
     std::int32_t m_factor;
 };
 
-class AddVelocity : public Action
-{
+class AddVelocity : public Action {
 public:
     AddVelocity(const Vec3& delta, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -63,8 +57,7 @@ public:
 
 // Sets every velocity to the caller's vector times multiplier, read once per run.
 // The vector must outlive the action.
-class BindVelocity : public Action
-{
+class BindVelocity : public Action {
 public:
     BindVelocity(Vec3& bound, const Vec3& multiplier, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -72,8 +65,7 @@ public:
     Vec3 m_multiplier;
 };
 
-class TargetColor : public Action
-{
+class TargetColor : public Action {
 public:
     TargetColor(const Vec3& target, int rate, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -82,8 +74,7 @@ public:
 };
 
 // As TargetColor with the caller's target vector, which must outlive the action.
-class BoundTargetColor : public Action
-{
+class BoundTargetColor : public Action {
 public:
     BoundTargetColor(Vec3& target, int rate, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -91,8 +82,7 @@ public:
     std::int32_t m_rate;
 };
 
-class TargetAlpha : public Action
-{
+class TargetAlpha : public Action {
 public:
     TargetAlpha(int target, int rate, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -101,8 +91,7 @@ public:
 };
 
 // Stops the particles whose (alpha >= threshold) equals atOrAbove.
-class StopAlpha : public Action
-{
+class StopAlpha : public Action {
 public:
     StopAlpha(int threshold, bool atOrAbove, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -110,15 +99,13 @@ public:
     bool m_atOrAbove;
 };
 
-class Destroy : public Action
-{
+class Destroy : public Action {
 public:
     explicit Destroy(Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
 };
 
-class DestroyAge : public Action
-{
+class DestroyAge : public Action {
 public:
     DestroyAge(int threshold, bool atOrAbove, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -126,8 +113,7 @@ public:
     bool m_atOrAbove;
 };
 
-class DestroySpeed : public Action
-{
+class DestroySpeed : public Action {
 public:
     DestroySpeed(int threshold, bool atOrAbove, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -136,8 +122,7 @@ public:
 };
 
 // Doomed when (scale >= threshold on all three axes) equals atOrAbove.
-class DestroySize : public Action
-{
+class DestroySize : public Action {
 public:
     DestroySize(const Vec3& threshold, bool atOrAbove, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -150,8 +135,7 @@ public:
 // strength / (softening + distance^3) pushing it apart (Repulsion). Only
 // particles that pass the filter start pairs.
 template <bool Attract>
-class PairForce : public Action
-{
+class PairForce : public Action {
 public:
     PairForce(int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -166,8 +150,7 @@ using Repulsion = PairForce<false>;
 // a base domain: strength / (distance^exponent + softening). A subclass
 // chooses the exponent and calls the three-argument run from its own run.
 template <bool Attract>
-class BaseForce : public Action
-{
+class BaseForce : public Action {
 public:
     BaseForce(Ref<Domain> base, int strength, int softening, int range, Ref<Domain> filter = Ref<Domain>(),
               bool inside = true);
@@ -181,16 +164,14 @@ public:
 using AttractBase = BaseForce<true>;
 using RepelBase = BaseForce<false>;
 
-class Stop : public Action
-{
+class Stop : public Action {
 public:
     explicit Stop(Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
 };
 
 // position += velocity.
-class Move : public Action
-{
+class Move : public Action {
 public:
     explicit Move(Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -199,8 +180,7 @@ public:
 // Sways x about the birth x by amplitude (whole units) times the sine of a
 // phase shared by all particles, which advances by step (65536 to the turn)
 // on every run.
-class MoveSineX : public Action
-{
+class MoveSineX : public Action {
 public:
     MoveSineX(int amplitude, unsigned short step, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -210,8 +190,7 @@ public:
 };
 
 // rotation += rotation velocity.
-class Rotate : public Action
-{
+class Rotate : public Action {
 public:
     explicit Rotate(Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
@@ -219,22 +198,19 @@ public:
 
 // Sways x about the birth x by amplitude (whole units) times the sine of the
 // particle's age, whose whole part is taken as a 16-bit angle.
-class SineAgeX : public Action
-{
+class SineAgeX : public Action {
 public:
     SineAgeX(int amplitude, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
     std::int32_t m_amplitude;
 };
 
-class TargetSize : public Action
-{
+class TargetSize : public Action {
 public:
     TargetSize(const Vec3& target, int rate, Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     int run(ParticleIterator first, ParticleIterator last) override;
     Vec3 m_target;
     std::int32_t m_rate;
 };
-
 
 } // namespace dslib::particle

@@ -18,13 +18,11 @@ constexpr std::uint32_t kMaxCapacity = 1u << 16;
 
 std::uint32_t checkedCapacity(unsigned int capacity)
 {
-    if (capacity > 0x7FFFFFFFu)
-    {
+    if (capacity > 0x7FFFFFFFu) {
         OSi_Printf("ParticleSystem: negative capacity %d taken as 0\n", int(capacity));
         return 0;
     }
-    if (capacity > kMaxCapacity)
-    {
+    if (capacity > kMaxCapacity) {
         OSi_Printf("ParticleSystem: capacity %u cut to %u\n", capacity, kMaxCapacity);
         return kMaxCapacity;
     }
@@ -33,28 +31,31 @@ std::uint32_t checkedCapacity(unsigned int capacity)
 } // namespace
 
 Domain::~Domain() = default;
-void Domain::addProperties(PropertyManager&, const std::string&) {}
+void Domain::addProperties(PropertyManager&, const std::string&)
+{}
 
 Renderer::~Renderer() = default;
-void Renderer::clear() {}
+void Renderer::clear()
+{}
 
-Action::Action(Ref<Domain> filter, bool inside) : m_domain(std::move(filter)), m_inside(inside) {}
+Action::Action(Ref<Domain> filter, bool inside) : m_domain(std::move(filter)), m_inside(inside)
+{}
 Action::~Action() = default;
 
 void Action::draw() const
 {
-    if (m_domain)
-        m_domain->draw();
+    if (m_domain) m_domain->draw();
 }
 
-void Action::addProperties(PropertyManager&, const std::string&) {}
-void Action::reset() {}
+void Action::addProperties(PropertyManager&, const std::string&)
+{}
+void Action::reset()
+{}
 
 void Action::killParticle(ParticleIterator it, ParticleIterator& last)
 {
     --last;
-    if (it != last)
-        std::swap(*it, *last);
+    if (it != last) std::swap(*it, *last);
 }
 
 bool ParticleSystem::ms_showDomains = false;
@@ -77,25 +78,19 @@ ParticleSystem::~ParticleSystem()
 
 Particle* ParticleSystem::appendParticle()
 {
-    if (m_particles.size() >= m_capacity)
-        return nullptr;
+    if (m_particles.size() >= m_capacity) return nullptr;
     m_particles.push_back(Particle{});
     return &m_particles.back();
 }
 
 void ParticleSystem::update()
 {
-    if (m_flags & FROZEN)
-        return;
-    if (++m_updateCount < m_startDelay)
-        return;
-    if (m_flags & INACTIVE)
-        return;
-    for (std::size_t i = 0; i < m_actions.size(); ++i)
-    {
+    if (m_flags & FROZEN) return;
+    if (++m_updateCount < m_startDelay) return;
+    if (m_flags & INACTIVE) return;
+    for (std::size_t i = 0; i < m_actions.size(); ++i) {
         Action* action = m_actions[i].get();
-        if (!action)
-            continue;
+        if (!action) continue;
         const std::size_t rangeEnd = m_particles.size();
         const int n = action->run(begin(), end());
         // An action that both emitted and removed (a conditional holding both)
@@ -107,43 +102,40 @@ void ParticleSystem::update()
     }
 }
 
-void ParticleSystem::killLastNParticles(unsigned int n) { removeTail(m_particles.size(), n); }
+void ParticleSystem::killLastNParticles(unsigned int n)
+{
+    removeTail(m_particles.size(), n);
+}
 
 void ParticleSystem::removeTail(std::size_t rangeEnd, unsigned int n)
 {
     rangeEnd = std::min(rangeEnd, m_particles.size());
-    if (n > rangeEnd)
-    {
+    if (n > rangeEnd) {
         OSi_Printf("ParticleSystem: asked to remove %u of %u particles\n", n, unsigned(rangeEnd));
         n = unsigned(rangeEnd);
     }
     if (m_killCallback)
         for (std::size_t i = rangeEnd; i-- > rangeEnd - n;)
             m_killCallback(this, int(i));
-    if (rangeEnd >= m_particles.size())
-    {
+    if (rangeEnd >= m_particles.size()) {
         // The callback may have appended particles; never go below zero.
         const std::size_t now = m_particles.size();
         m_particles.resize(now > n ? now - n : 0);
-    }
-    else
+    } else
         m_particles.erase(m_particles.begin() + std::ptrdiff_t(rangeEnd - n),
                           m_particles.begin() + std::ptrdiff_t(rangeEnd));
 }
 
 void ParticleSystem::render()
 {
-    if (m_flags & (FROZEN | HIDDEN))
-        return;
-    if (Renderer* renderer = m_renderer.get())
-    {
+    if (m_flags & (FROZEN | HIDDEN)) return;
+    if (Renderer* renderer = m_renderer.get()) {
         dropFromEnd(renderer->update(m_capacity, begin(), end()));
         dropFromEnd(renderer->render(begin(), end()));
     }
     if (ms_showDomains)
         for (const Ref<Action>& action : m_actions)
-            if (action)
-                action->draw();
+            if (action) action->draw();
 }
 
 void ParticleSystem::dropFromEnd(int n)
@@ -156,11 +148,9 @@ void ParticleSystem::dropFromEnd(int n)
 
 void ParticleSystem::render(const Vec3& offset, int)
 {
-    if (m_flags & (FROZEN | HIDDEN))
-        return;
+    if (m_flags & (FROZEN | HIDDEN)) return;
     CommandBufferGLES* cb = theDSLib ? theDSLib->commandBuffer : nullptr;
-    if (!cb)
-    {
+    if (!cb) {
         render();
         return;
     }
@@ -176,10 +166,8 @@ void ParticleSystem::resizeParticleList()
 {
     if (m_capacity > m_particles.capacity())
         m_particles.reserve(m_capacity);
-    else if (m_capacity < m_particles.capacity())
-    {
-        if (m_particles.size() > m_capacity)
-            m_particles.resize(m_capacity);
+    else if (m_capacity < m_particles.capacity()) {
+        if (m_particles.size() > m_capacity) m_particles.resize(m_capacity);
         std::vector<Particle> exact;
         exact.reserve(m_capacity);
         exact.assign(m_particles.begin(), m_particles.end());
@@ -187,8 +175,10 @@ void ParticleSystem::resizeParticleList()
     }
 }
 
-void ParticleSystem::addProperties(PropertyManager&, const std::string&) {}
-void ParticleSystem::delProperties(PropertyManager&, const std::string&) {}
+void ParticleSystem::addProperties(PropertyManager&, const std::string&)
+{}
+void ParticleSystem::delProperties(PropertyManager&, const std::string&)
+{}
 
 namespace {
 Ref<Domain> orPoint(Ref<Domain> given, int x, int y, int z)
@@ -197,34 +187,27 @@ Ref<Domain> orPoint(Ref<Domain> given, int x, int y, int z)
 }
 
 // 4096 or more counts as true, and so does any negative value.
-bool isTrue(const Vec3& v) { return std::uint32_t(v.x.raw()) >= 4096u; }
+bool isTrue(const Vec3& v)
+{
+    return std::uint32_t(v.x.raw()) >= 4096u;
+}
 } // namespace
 
 Source::Source(Ref<Domain> position, Ref<Domain> velocity, Ref<Domain> rotation, Ref<Domain> rotationVelocity,
                Ref<Domain> scale, Ref<Domain> color, Ref<Domain> alpha, Ref<Domain> flipX, Ref<Domain> flipY)
-    : m_position(orPoint(position, 0, 0, 0)),
-      m_velocity(orPoint(velocity, 0, 0, 0)),
-      m_rotation(orPoint(rotation, 0, 0, 0)),
-      m_rotationVelocity(orPoint(rotationVelocity, 0, 0, 0)),
+    : m_position(orPoint(position, 0, 0, 0)), m_velocity(orPoint(velocity, 0, 0, 0)),
+      m_rotation(orPoint(rotation, 0, 0, 0)), m_rotationVelocity(orPoint(rotationVelocity, 0, 0, 0)),
       m_scale(orPoint(scale, 4096, 4096, 4096)),
       m_color(orPoint(color, VECTOR_ONES.x.raw(), VECTOR_ONES.y.raw(), VECTOR_ONES.z.raw())),
-      m_alpha(orPoint(alpha, 4096, 0, 0)),
-      m_age(Point::Zero()),
-      m_flipX(flipX ? flipX : Point::False()),
-      m_flipY(flipY ? flipY : Point::False()),
-      m_backwards(Point::False()),
-      m_loop(Point::False()),
-      m_killAtEnd(Point::False()),
-      m_animation(Point::Zero())
-{
-}
+      m_alpha(orPoint(alpha, 4096, 0, 0)), m_age(Point::Zero()), m_flipX(flipX ? flipX : Point::False()),
+      m_flipY(flipY ? flipY : Point::False()), m_backwards(Point::False()), m_loop(Point::False()),
+      m_killAtEnd(Point::False()), m_animation(Point::Zero())
+{}
 
 void Source::generate(Particle& p) const
 {
     // A builder may have emptied a member; it then gives the constructor's default.
-    auto draw = [](const Ref<Domain>& d, int x, int y, int z) {
-        return d ? d->generate() : Vec3::fromRaw(x, y, z);
-    };
+    auto draw = [](const Ref<Domain>& d, int x, int y, int z) { return d ? d->generate() : Vec3::fromRaw(x, y, z); };
     p.position = draw(m_position, 0, 0, 0);
     p.startPosition = p.position;
     p.velocity = draw(m_velocity, 0, 0, 0);
@@ -238,13 +221,13 @@ void Source::generate(Particle& p) const
     p.frameTicks = 0;
     p.animation = std::uint8_t(draw(m_animation, 0, 0, 0).x.raw() >> 12);
     const Ref<Domain>* flagDomains[5] = {&m_flipX, &m_flipY, &m_backwards, &m_loop, &m_killAtEnd};
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         const std::uint8_t bit = std::uint8_t(1u << i);
         p.flags = isTrue(draw(*flagDomains[i], 0, 0, 0)) ? (p.flags | bit) : (p.flags & ~bit);
     }
 }
 
-void Source::addProperties(PropertyManager&, const std::string&) {}
+void Source::addProperties(PropertyManager&, const std::string&)
+{}
 
 } // namespace dslib::particle

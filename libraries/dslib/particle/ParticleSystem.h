@@ -29,10 +29,8 @@ namespace dslib::particle {
 using Vec3 = basic_uVector<int>;
 
 // A plain record: a new particle is a zero-filled record that a source fills.
-struct Particle
-{
-    enum Flags : std::uint8_t
-    {
+struct Particle {
+    enum Flags : std::uint8_t {
         FLIP_X = 0x01,
         FLIP_Y = 0x02,
         BACKWARDS = 0x04,
@@ -60,8 +58,7 @@ using ParticleIterator = Particle*;
 
 // A region that answers whether it holds a point, its point nearest to a
 // point, a random point of its own, and how large it is.
-class Domain
-{
+class Domain {
 public:
     virtual ~Domain();
     virtual bool contains(const Vec3& point) const = 0;
@@ -76,8 +73,7 @@ public:
     virtual int dimensions() const = 0;
 };
 
-class Renderer
-{
+class Renderer {
 public:
     virtual ~Renderer();
     // Steps the animations of [first, last) and queues their drawing; answers
@@ -87,8 +83,7 @@ public:
     virtual void clear();
 };
 
-class Action
-{
+class Action {
 public:
     explicit Action(Ref<Domain> filter = Ref<Domain>(), bool inside = true);
     virtual ~Action();
@@ -113,8 +108,7 @@ protected:
     void forEachPassing(ParticleIterator first, ParticleIterator last, F f) const
     {
         for (ParticleIterator p = first; p != last; ++p)
-            if (passes(*p))
-                f(*p);
+            if (passes(*p)) f(*p);
     }
     // Removal by swap with the last of every particle that passes the filter
     // and meets the condition; answers how many were moved.
@@ -123,25 +117,20 @@ protected:
     {
         int n = 0;
         ParticleIterator it = first;
-        while (it != last)
-        {
-            if (passes(*it) && doomed(*it))
-            {
+        while (it != last) {
+            if (passes(*it) && doomed(*it)) {
                 ++n;
                 killParticle(it, last);
-            }
-            else
+            } else
                 ++it;
         }
         return n;
     }
 };
 
-class ParticleSystem
-{
+class ParticleSystem {
 public:
-    enum Flags : std::uint8_t
-    {
+    enum Flags : std::uint8_t {
         FROZEN = 0x01,   // update returns at once, render draws nothing
         INACTIVE = 0x02, // update counts but runs no action
         HIDDEN = 0x04,   // render draws nothing; update goes on
@@ -192,8 +181,7 @@ private:
 };
 
 // The domains a new particle's values are drawn from, one per property.
-class Source
-{
+class Source {
 public:
     // Empty handles take the defaults: position, velocity, rotation and
     // rotation velocity (0, 0, 0); scale and colour (1.0, 1.0, 1.0); alpha

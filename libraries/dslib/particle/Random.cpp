@@ -8,7 +8,10 @@ namespace {
 RandomSource* s_source = nullptr;
 }
 
-std::uint32_t random() { return s_source ? s_source->next() : std::uint32_t(std::rand()); }
+std::uint32_t random()
+{
+    return s_source ? s_source->next() : std::uint32_t(std::rand());
+}
 
 RandomSource* setRandomSource(RandomSource* source)
 {

@@ -8,8 +8,7 @@
 
 namespace dslib::particle {
 
-class RandomSource
-{
+class RandomSource {
 public:
     virtual ~RandomSource() = default;
     // The next number, 0 to 2^31 - 1.

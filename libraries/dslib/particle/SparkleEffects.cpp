@@ -31,15 +31,13 @@ constexpr int kFadedAlpha = 128;
 ResourceRef<SpriteResourceData, 0> sprite(const char* name)
 {
     ResourceManager* manager = theDSLib ? theDSLib->resourceManager : nullptr;
-    if (!manager || !name)
-        return ResourceRef<SpriteResourceData, 0>();
+    if (!manager || !name) return ResourceRef<SpriteResourceData, 0>();
     return ResourceRef<SpriteResourceData, 0>(manager->get(name));
 }
 
 void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a, int b)
 {
-    if (!object)
-        return;
+    if (!object) return;
     Ref<Renderer> renderer(new AnimSpriteRenderer(kSparkleRendererFlags));
     auto* anims = static_cast<AnimSpriteRenderer*>(renderer.get());
     for (const char* name : {g_pParticleAsset0, g_pParticleAsset1, g_pParticleAsset2})
@@ -51,11 +49,11 @@ void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a,
                               (std::int64_t(box.max.y.raw() >> 12) - (box.min.y.raw() >> 12));
     const unsigned capacity = area > 0 ? unsigned(std::min<std::int64_t>(area / 256, 0x7FFFFFFF)) : 0u;
 
-    auto* sparkles = new ParticleObject(capacity, renderer, 0,
-                                        form == Form::Basic ? ParticleObject::FOLLOW_PARENT |
-                                                                  ParticleObject::MIRROR_VISIBLE |
-                                                                  ParticleObject::HIDE_WHEN_DISABLED
-                                                            : ParticleObject::MIRROR_VISIBLE);
+    auto* sparkles =
+        new ParticleObject(capacity, renderer, 0,
+                           form == Form::Basic ? ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE |
+                                                     ParticleObject::HIDE_WHEN_DISABLED
+                                               : ParticleObject::MIRROR_VISIBLE);
     sparkles->setFlags(sparkles->getFlags() | Object::FLAG_ACTIVE | Object::FLAG_VISIBLE | Object::FLAG_OWNED);
     ParticleSystem& system = sparkles->m_particleSystem;
 
@@ -85,8 +83,7 @@ basic_sVector<int> minusCentre(const NewSpriteObject& sprite)
 
 void applyPreset(NewSpriteObject* sprite, int preset)
 {
-    switch (preset)
-    {
+    switch (preset) {
     case 1: applySparklyEffect(sprite); break;
     case 2: applySuperSparklyEffect(sprite); break;
     case 3: applyBoundSparklyEffect(sprite); break;
@@ -101,40 +98,57 @@ void basicSparkly(Object* object, const basic_sVector<int>& offset, int a, int b
     sparkly(object, Form::Basic, offset, a, b);
 }
 
-void boundSparkly(Object* object, int a, int b) { sparkly(object, Form::Bound, basic_sVector<int>(), a, b); }
+void boundSparkly(Object* object, int a, int b)
+{
+    sparkly(object, Form::Bound, basic_sVector<int>(), a, b);
+}
 
-void applySparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 60, 30); }
-void applySuperSparklyEffect(Object* object, const basic_sVector<int>& offset) { basicSparkly(object, offset, 10, 5); }
-void applyBoundSparklyEffect(Object* object) { boundSparkly(object, 10, 5); }
+void applySparklyEffect(Object* object, const basic_sVector<int>& offset)
+{
+    basicSparkly(object, offset, 60, 30);
+}
+void applySuperSparklyEffect(Object* object, const basic_sVector<int>& offset)
+{
+    basicSparkly(object, offset, 10, 5);
+}
+void applyBoundSparklyEffect(Object* object)
+{
+    boundSparkly(object, 10, 5);
+}
 
 void applySparklyEffect(NewSpriteObject* sprite)
 {
-    if (sprite)
-        applySparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+    if (sprite) applySparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
 }
 
 void applySuperSparklyEffect(NewSpriteObject* sprite)
 {
-    if (sprite)
-        applySuperSparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
+    if (sprite) applySuperSparklyEffect(static_cast<Object*>(sprite), minusCentre(*sprite));
 }
 
-void applyBoundSparklyEffect(NewSpriteObject* sprite) { applyBoundSparklyEffect(static_cast<Object*>(sprite)); }
+void applyBoundSparklyEffect(NewSpriteObject* sprite)
+{
+    applyBoundSparklyEffect(static_cast<Object*>(sprite));
+}
 
 void applySparklyEffect(NewSpriteGameObject* object)
 {
-    if (object)
-        applySparklyEffect(static_cast<Object*>(object), -object->getCenter());
+    if (object) applySparklyEffect(static_cast<Object*>(object), -object->getCenter());
 }
 
 void applySuperSparklyEffect(NewSpriteGameObject* object)
 {
-    if (object)
-        applySuperSparklyEffect(static_cast<Object*>(object), -object->getCenter());
+    if (object) applySuperSparklyEffect(static_cast<Object*>(object), -object->getCenter());
 }
 
-void applyBoundSparklyEffect(NewSpriteGameObject* object) { applyBoundSparklyEffect(static_cast<Object*>(object)); }
+void applyBoundSparklyEffect(NewSpriteGameObject* object)
+{
+    applyBoundSparklyEffect(static_cast<Object*>(object));
+}
 
-void installSparklePresets() { NewSpriteObject::ms_pApplyVfxFunc = &applyPreset; }
+void installSparklePresets()
+{
+    NewSpriteObject::ms_pApplyVfxFunc = &applyPreset;
+}
 
 } // namespace dslib::visual_effects

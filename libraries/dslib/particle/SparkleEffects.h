@@ -19,7 +19,7 @@ namespace dslib {
 class NewSpriteGameObject;
 class NewSpriteObject;
 class Object;
-}
+} // namespace dslib
 
 namespace dslib::visual_effects {
 

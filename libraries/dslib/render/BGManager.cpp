@@ -53,9 +53,13 @@ unsigned shiftOf(std::uint16_t mask)
 
 // ---------------------------------------------------------------- BGLayer
 
-BGLayer::BGLayer(unsigned index) : m_index(index), m_screenBuffer(std::calloc(1, 4)) {}
+BGLayer::BGLayer(unsigned index) : m_index(index), m_screenBuffer(std::calloc(1, 4))
+{}
 
-BGLayer::~BGLayer() { clearLayer(); }
+BGLayer::~BGLayer()
+{
+    clearLayer();
+}
 
 void BGLayer::claim(unsigned hardwareIndex, unsigned engine, unsigned screenChoice)
 {
@@ -83,12 +87,14 @@ bool BGLayer::isAffine() const
 
 unsigned BGLayer::getScreenAlignment() const
 {
-    if (isText())
-        return 2048;
+    if (isText()) return 2048;
     return m_mode == BG_MODE_LARGE_BITMAP ? 0x80000 : 0x4000;
 }
 
-unsigned BGLayer::getCharacterAlignment() const { return isText() ? 0x4000 : 0; }
+unsigned BGLayer::getCharacterAlignment() const
+{
+    return isText() ? 0x4000 : 0;
+}
 
 unsigned BGLayer::getBPP() const
 {
@@ -103,8 +109,7 @@ unsigned BGLayer::getBPP() const
 
 unsigned BGLayer::getRepeat() const
 {
-    if (m_hardwareIndex <= 1)
-        return 1;
+    if (m_hardwareIndex <= 1) return 1;
     return (m_control & CONTROL_WRAP) ? 1 : 0;
 }
 
@@ -116,14 +121,12 @@ void BGLayer::setBitsShifted(std::uint16_t mask, unsigned value)
 
 void BGLayer::priority(unsigned p)
 {
-    if (p <= 3)
-        setBitsShifted(CONTROL_PRIORITY, p);
+    if (p <= 3) setBitsShifted(CONTROL_PRIORITY, p);
 }
 
 void BGLayer::repeat(bool on)
 {
-    if (m_hardwareIndex > 1 && m_hardwareIndex != 255)
-        setBitsShifted(CONTROL_WRAP, on ? 1 : 0);
+    if (m_hardwareIndex > 1 && m_hardwareIndex != 255) setBitsShifted(CONTROL_WRAP, on ? 1 : 0);
 }
 
 bool BGLayer::calcScreenSize(unsigned w, unsigned h)
@@ -131,14 +134,9 @@ bool BGLayer::calcScreenSize(unsigned w, unsigned h)
     const SizeOption* options = nullptr;
     unsigned count = 0, bits = 16, divisor = 64;
     switch (m_mode) {
-    case BG_MODE_NONE:
-        return true;
-    case BG_MODE_TEXT:
-        options = TEXT_SIZES, count = 4;
-        break;
-    case BG_MODE_AFFINE:
-        options = AFFINE_SIZES, count = 4, bits = 8;
-        break;
+    case BG_MODE_NONE: return true;
+    case BG_MODE_TEXT: options = TEXT_SIZES, count = 4; break;
+    case BG_MODE_AFFINE: options = AFFINE_SIZES, count = 4, bits = 8; break;
     case BG_MODE_AFFINE_EXTENDED:
         if (m_subMode == BG_EXT_TILES) {
             options = AFFINE_SIZES, count = 4;
@@ -147,15 +145,10 @@ bool BGLayer::calcScreenSize(unsigned w, unsigned h)
             bits = m_subMode == BG_EXT_BITMAP_256 ? 8 : 16;
         }
         break;
-    case BG_MODE_LARGE_BITMAP:
-        options = LARGE_SIZES, count = 2, bits = 8, divisor = 1;
-        break;
+    case BG_MODE_LARGE_BITMAP: options = LARGE_SIZES, count = 2, bits = 8, divisor = 1; break;
     case BG_MODE_IPHONE_TEXTURE:
-    case BG_MODE_IPHONE_BMP:
-        options = LARGE_SIZES, count = 2, divisor = 1;
-        break;
-    default:
-        break;
+    case BG_MODE_IPHONE_BMP: options = LARGE_SIZES, count = 2, divisor = 1; break;
+    default: break;
     }
     for (unsigned i = 0; i < count; ++i) {
         if (options[i].width >= w && options[i].height >= h) {
@@ -172,22 +165,22 @@ bool BGLayer::calcScreenSize(unsigned w, unsigned h)
     return false;
 }
 
-void BGLayer::calcCharSize(unsigned bpp, unsigned tiles) { m_charBytes = isText() ? tiles * bpp * 64 / 8 : 0; }
+void BGLayer::calcCharSize(unsigned bpp, unsigned tiles)
+{
+    m_charBytes = isText() ? tiles * bpp * 64 / 8 : 0;
+}
 
 bool BGLayer::configure(const BGSpec& spec)
 {
-    if (m_mode == BG_MODE_NONE)
-        return true;
+    if (m_mode == BG_MODE_NONE) return true;
     priority(spec.getPriority());
     repeat(spec.getRepeat());
-    if (!calcScreenSize(spec.getWidth(), spec.getHeight()))
-        return false;
+    if (!calcScreenSize(spec.getWidth(), spec.getHeight())) return false;
     calcCharSize(spec.getBpp(), spec.getTileLimit());
     if (m_mode == BG_MODE_AFFINE_EXTENDED) {
         if (m_subMode == BG_EXT_BITMAP_256 || m_subMode == BG_EXT_BITMAP_DIRECT) {
             setBitsShifted(CONTROL_COLOURS, 1);
-            if (spec.getBpp() == 16)
-                setBitsShifted(0x0004, 1);
+            if (spec.getBpp() == 16) setBitsShifted(0x0004, 1);
         } else {
             setBitsShifted(CONTROL_COLOURS, 0);
         }
@@ -216,8 +209,8 @@ void BGLayer::setTextureID(unsigned texture, unsigned textureWidth, unsigned tex
     buildQuad();
 }
 
-void BGLayer::switchToiPhoneBGMode(unsigned texture, unsigned textureWidth, unsigned textureHeight,
-                                   unsigned imageWidth, unsigned imageHeight)
+void BGLayer::switchToiPhoneBGMode(unsigned texture, unsigned textureWidth, unsigned textureHeight, unsigned imageWidth,
+                                   unsigned imageHeight)
 {
     setTextureID(texture, textureWidth, textureHeight, imageWidth, imageHeight);
     m_mode = BG_MODE_IPHONE_TEXTURE;
@@ -225,8 +218,7 @@ void BGLayer::switchToiPhoneBGMode(unsigned texture, unsigned textureWidth, unsi
 
 void BGLayer::freeTexture()
 {
-    if (!m_texture)
-        return;
+    if (!m_texture) return;
     if (theDSLib && theDSLib->textureVramManager)
         theDSLib->textureVramManager->removeGLES(TEXTURE_KEY_BASE + m_index, true);
     m_texture = 0;
@@ -242,8 +234,7 @@ void BGLayer::clearLayer()
 
 void BGLayer::vblank(unsigned short)
 {
-    if ((m_mode != BG_MODE_IPHONE_TEXTURE && m_mode != BG_MODE_IPHONE_BMP) || !m_texture)
-        return;
+    if ((m_mode != BG_MODE_IPHONE_TEXTURE && m_mode != BG_MODE_IPHONE_BMP) || !m_texture) return;
     if (m_keyedTexture) {
         // Drawing keeps the texture in use, so the texture manager does not
         // evict it; a texture it dropped (a purge) is not drawn.
@@ -310,11 +301,9 @@ unsigned BGManager::screensConfiguration()
 
 int BGManager::addSpec(const BGSpec& spec)
 {
-    if (m_configured)
-        return -1;
+    if (m_configured) return -1;
     const int shared = spec.getSharedTileset();
-    if (shared != -1 && (shared < 0 || shared >= static_cast<int>(m_entries.size())))
-        return -1;
+    if (shared != -1 && (shared < 0 || shared >= static_cast<int>(m_entries.size()))) return -1;
     const unsigned index = static_cast<unsigned>(m_entries.size());
     m_entries.push_back(LayerEntry{spec, std::make_unique<BGLayer>(index)});
     return static_cast<int>(index);
@@ -357,8 +346,7 @@ bool BGManager::claimLayer(LayerEntry& entry)
         order = ORDER_LARGE, count = 1;
     const unsigned choice = entry.spec.getScreenChoice();
     unsigned forced = entry.spec.getForcedLayer();
-    if (forced < 4)
-        order = &forced, count = 1;
+    if (forced < 4) order = &forced, count = 1;
     for (unsigned k = 0; k < count; ++k) {
         const unsigned hw = order[k];
         if (m_claims[choice][hw] == 0) {
@@ -372,8 +360,7 @@ bool BGManager::claimLayer(LayerEntry& entry)
 
 bool BGManager::configure()
 {
-    if (m_configured)
-        return true;
+    if (m_configured) return true;
     switch (screensConfiguration()) {
     case 0:
         m_claims[0][0] = CLAIM_BLOCKED;
@@ -395,14 +382,11 @@ bool BGManager::configure()
         break;
     }
     for (LayerEntry& entry : m_entries)
-        if (!determineCompatibleMode(entry))
-            return abort();
+        if (!determineCompatibleMode(entry)) return abort();
     for (LayerEntry& entry : m_entries)
-        if (entry.layer->getMode() != BG_MODE_NONE && !claimLayer(entry))
-            return abort();
+        if (entry.layer->getMode() != BG_MODE_NONE && !claimLayer(entry)) return abort();
     for (LayerEntry& entry : m_entries)
-        if (!entry.layer->configure(entry.spec))
-            return abort();
+        if (!entry.layer->configure(entry.spec)) return abort();
     for (LayerEntry& entry : m_entries) {
         entry.layer->setBitsShifted(CONTROL_SCREEN_BASE, 0);
         entry.layer->setBitsShifted(CONTROL_CHAR_BASE, 0);
@@ -413,8 +397,7 @@ bool BGManager::configure()
 
 void BGManager::load()
 {
-    if (!m_configured)
-        return;
+    if (!m_configured) return;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         // A loader may not add entries (the table is configured), so the
         // reference stays valid.
@@ -434,7 +417,10 @@ void BGManager::clear()
     m_configured = false;
 }
 
-void BGManager::freeLater(void* block) { m_pendingBlocks.push_back(block); }
+void BGManager::freeLater(void* block)
+{
+    m_pendingBlocks.push_back(block);
+}
 
 void BGManager::preFrame()
 {
@@ -445,16 +431,12 @@ void BGManager::preFrame()
 
 void BGManager::setBg(unsigned index, const std::string& name, bool force)
 {
-    if (index >= m_entries.size())
-        return;
+    if (index >= m_entries.size()) return;
     LayerEntry& entry = m_entries[index];
-    if (!force && isLevelLayer(index))
-        return;
-    if (entry.layer->isBmp())
-        return;
+    if (!force && isLevelLayer(index)) return;
+    if (entry.layer->isBmp()) return;
     FileMan* files = theDSLib ? theDSLib->fileMan : nullptr;
-    if (!files)
-        return;
+    if (!files) return;
     std::string base = name;
     const char* suffix = theDSLib->localization ? theDSLib->localization->getFileSuffix() : "";
     if (suffix && *suffix && (files->has(name + suffix + ".nbfs") || files->has(name + suffix + ".ibit")))
@@ -494,8 +476,7 @@ void BGManager::loadCharacterData(unsigned index, void*, std::uint32_t, std::uin
 
 void BGManager::loadScreenData(unsigned index, void* block, std::uint32_t size, std::uint32_t offset)
 {
-    if (index >= m_entries.size() || !block || offset > size)
-        return;
+    if (index >= m_entries.size() || !block || offset > size) return;
     const unsigned palette = m_entries[index].layer->getPaletteNumber();
     if (palette != 0 && (size - offset) % 2 == 0) {
         unsigned copySize = size - offset;
@@ -518,7 +499,8 @@ void BGManager::loadScreenData(unsigned index, void* block, std::uint32_t size, 
     // The map then goes to the console's copy list, whose transfers do nothing here.
 }
 
-void BGManager::loadPaletteData(unsigned, void*, std::uint32_t, std::uint32_t) {}
+void BGManager::loadPaletteData(unsigned, void*, std::uint32_t, std::uint32_t)
+{}
 
 void BGManager::loadBitmapData(unsigned index, void* block, std::uint32_t size, std::uint32_t offset)
 {
@@ -540,10 +522,9 @@ void BGManager::loadBitmapData(unsigned index, void* block, std::uint32_t size, 
     layer.freeTexture();
     unsigned texture = 0;
     if (theDSLib && theDSLib->textureVramManager)
-        texture = theDSLib->textureVramManager->addGLES(BGLayer::TEXTURE_KEY_BASE + index, info.texels,
-                                                        static_cast<std::uint32_t>(info.texelBytes()), "BGLayerTex",
-                                                        GL_UNSIGNED_SHORT_5_5_5_1, info.textureWidth,
-                                                        info.textureHeight, 0);
+        texture = theDSLib->textureVramManager->addGLES(
+            BGLayer::TEXTURE_KEY_BASE + index, info.texels, static_cast<std::uint32_t>(info.texelBytes()), "BGLayerTex",
+            GL_UNSIGNED_SHORT_5_5_5_1, info.textureWidth, info.textureHeight, 0);
     layer.switchToiPhoneBGMode(texture, info.textureWidth, info.textureHeight, info.imageWidth, info.imageHeight);
     layer.setOwnsKeyedTexture(texture != 0);
 }
@@ -564,25 +545,21 @@ bool BGManager::isLevelLayer(unsigned index) const
 Layer* BGManager::levelMapLayer(unsigned index) const
 {
     const BGLayer& layer = *m_entries[index].layer;
-    if (layer.getEngine() == 0 || !theDSLib || !theDSLib->background)
-        return nullptr;
+    if (layer.getEngine() == 0 || !theDSLib || !theDSLib->background) return nullptr;
     return &theDSLib->background->getLayer(layer.getHardwareIndex());
 }
 
 const BGLayerData* BGManager::getBGLayerData(unsigned index) const
 {
-    if (index >= m_entries.size() || !isLevelLayer(index))
-        return nullptr;
+    if (index >= m_entries.size() || !isLevelLayer(index)) return nullptr;
     return static_cast<const BGLayerDataLoader*>(m_entries[index].spec.getLoader().get())->getData();
 }
 
 void BGManager::setPosition(unsigned index, const basic_uVector<int>& position)
 {
-    if (index >= m_entries.size())
-        return;
+    if (index >= m_entries.size()) return;
     if (isLevelLayer(index)) {
-        if (Layer* map = levelMapLayer(index))
-            map->setPos(position, true);
+        if (Layer* map = levelMapLayer(index)) map->setPos(position, true);
         return;
     }
     m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
@@ -590,11 +567,9 @@ void BGManager::setPosition(unsigned index, const basic_uVector<int>& position)
 
 void BGManager::scrollToPosition(unsigned index, const basic_uVector<int>& position)
 {
-    if (index >= m_entries.size())
-        return;
+    if (index >= m_entries.size()) return;
     if (isLevelLayer(index)) {
-        if (Layer* map = levelMapLayer(index))
-            map->scrollTo(position);
+        if (Layer* map = levelMapLayer(index)) map->scrollTo(position);
         return;
     }
     m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
@@ -602,25 +577,23 @@ void BGManager::scrollToPosition(unsigned index, const basic_uVector<int>& posit
 
 basic_uVector<int> BGManager::getPosition(unsigned index) const
 {
-    if (index >= m_entries.size())
-        return basic_uVector<int>();
+    if (index >= m_entries.size()) return basic_uVector<int>();
     const BGLayer& layer = *m_entries[index].layer;
     if (isLevelLayer(index)) {
         const Layer* map = levelMapLayer(index);
         return map ? map->getPosition() : basic_uVector<int>();
     }
-    return basic_uVector<int>::fromRaw(int(unsigned(layer.getScrollX()) << 12), int(unsigned(layer.getScrollY()) << 12), 0);
+    return basic_uVector<int>::fromRaw(int(unsigned(layer.getScrollX()) << 12), int(unsigned(layer.getScrollY()) << 12),
+                                       0);
 }
 
 void BGManager::setAffine(unsigned index, const basic_uVector<int>& position, const basic_uVector<int>& centre,
                           const void* matrix)
 {
-    if (index >= m_entries.size())
-        return;
+    if (index >= m_entries.size()) return;
     BGLayer& layer = *m_entries[index].layer;
     const unsigned mode = layer.getMode();
-    if (mode != BG_MODE_AFFINE && mode != BG_MODE_AFFINE_EXTENDED && mode != BG_MODE_LARGE_BITMAP)
-        return;
+    if (mode != BG_MODE_AFFINE && mode != BG_MODE_AFFINE_EXTENDED && mode != BG_MODE_LARGE_BITMAP) return;
     layer.setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
     bg::setAffineHelper(layer.getHardwareIndex(), matrix, centre.x.raw() >> 12, centre.y.raw() >> 12,
                         position.x.raw() >> 12, position.y.raw() >> 12);
@@ -628,8 +601,7 @@ void BGManager::setAffine(unsigned index, const basic_uVector<int>& position, co
 
 void BGManager::vblank()
 {
-    if (!m_configured)
-        return;
+    if (!m_configured) return;
     if (screensConfiguration() == 2) {
         for (LayerEntry& entry : m_entries) {
             glViewport(entry.layer->getScreenChoice() == 1 ? 240 : 0, 0, 240, 272);
@@ -653,11 +625,9 @@ void BGManager::vblank()
 void* loadBgFile(const std::string& path, unsigned& size)
 {
     FileMan* files = theDSLib ? theDSLib->fileMan : nullptr;
-    if (!files)
-        return nullptr;
+    if (!files) return nullptr;
     Ref<File> file = files->get(path);
-    if (!file || !file->open(""))
-        return nullptr;
+    if (!file || !file->open("")) return nullptr;
     const std::uint32_t length = file->getLength();
     void* block = Memory::alloc(length ? length : 1, 32);
     const std::uint32_t got = length ? file->readRaw(block, length) : 0;
@@ -673,12 +643,12 @@ void* loadBgFile(const std::string& path, unsigned& size)
 
 void freeBgFile(void* block)
 {
-    if (block)
-        Memory::free(block);
+    if (block) Memory::free(block);
 }
 
 namespace bg {
-void setAffineHelper(unsigned, const void*, int, int, int, int) {}
+void setAffineHelper(unsigned, const void*, int, int, int, int)
+{}
 } // namespace bg
 
 } // namespace dslib

@@ -89,7 +89,10 @@ public:
     float getExtentV() const { return m_v; }
     std::uint16_t getScrollX() const { return m_scrollX; }
     std::uint16_t getScrollY() const { return m_scrollY; }
-    void setScroll(int x, int y) { m_scrollX = static_cast<std::uint16_t>(x), m_scrollY = static_cast<std::uint16_t>(y); }
+    void setScroll(int x, int y)
+    {
+        m_scrollX = static_cast<std::uint16_t>(x), m_scrollY = static_cast<std::uint16_t>(y);
+    }
 
     void priority(unsigned p);
     void repeat(bool on);
@@ -159,8 +162,7 @@ public:
     {
         static_assert(sizeof...(Specs) >= 1 && sizeof...(Specs) <= 8, "one to eight layers");
         (addSpec(specs), ...);
-        if (!configure())
-            return false;
+        if (!configure()) return false;
         load();
         return true;
     }
@@ -195,7 +197,10 @@ public:
     unsigned getEntryCount() const { return static_cast<unsigned>(m_entries.size()); }
     BGLayer* getLayer(unsigned index) { return index < m_entries.size() ? m_entries[index].layer.get() : nullptr; }
     const BGSpec* getSpec(unsigned index) const { return index < m_entries.size() ? &m_entries[index].spec : nullptr; }
-    unsigned getClaim(unsigned screenChoice, unsigned hardwareIndex) const { return m_claims[screenChoice & 1][hardwareIndex & 3]; }
+    unsigned getClaim(unsigned screenChoice, unsigned hardwareIndex) const
+    {
+        return m_claims[screenChoice & 1][hardwareIndex & 3];
+    }
     unsigned getEngineOf(unsigned screenChoice) const { return m_engine[screenChoice & 1]; }
     std::size_t getPendingBlockCount() const { return m_pendingBlocks.size(); }
 

@@ -9,13 +9,18 @@
 
 namespace dslib {
 
-Ref<BGLoader> BGLoader::create(const std::string& name) { return Ref<BGLoader>(new NBFLoader(name)); }
-Ref<BGLoader> BGLoader::create(const BGLayerData* data) { return Ref<BGLoader>(new BGLayerDataLoader(data)); }
+Ref<BGLoader> BGLoader::create(const std::string& name)
+{
+    return Ref<BGLoader>(new NBFLoader(name));
+}
+Ref<BGLoader> BGLoader::create(const BGLayerData* data)
+{
+    return Ref<BGLoader>(new BGLayerDataLoader(data));
+}
 
 void NBFLoader::load(BGLayer& layer) const
 {
-    if (theDSLib && theDSLib->bgManager)
-        theDSLib->bgManager->setBg(layer.getIndex(), m_name, false);
+    if (theDSLib && theDSLib->bgManager) theDSLib->bgManager->setBg(layer.getIndex(), m_name, false);
 }
 
 void BGLayerDataLoader::load(BGLayer& layer) const
@@ -26,13 +31,11 @@ void BGLayerDataLoader::load(BGLayer& layer) const
     TileVramManager* tileset = nullptr;
     if (theDSLib->tilesetManager && m_data)
         tileset = theDSLib->tilesetManager->loadTilesetShared(static_cast<const char*>(m_data->tileset),
-                                                              layer.getCharacterBase(),
-                                                              layer.getCharacterSizeBytes(), m_data->tilesetValue);
-    if (!theDSLib->background || layer.getHardwareIndex() >= 4)
-        return;
+                                                              layer.getCharacterBase(), layer.getCharacterSizeBytes(),
+                                                              m_data->tilesetValue);
+    if (!theDSLib->background || layer.getHardwareIndex() >= 4) return;
     Layer& map = theDSLib->background->getLayer(layer.getHardwareIndex());
-    if (layer.getEngine() != 0)
-        map.init(layer.getHardwareIndex(), m_data, true, basic_uVector<int>());
+    if (layer.getEngine() != 0) map.init(layer.getHardwareIndex(), m_data, true, basic_uVector<int>());
     map.setTileset(tileset);
     map.setScreenAddress(layer.getScreenAddress());
     map.setPaletteNumber(static_cast<std::uint8_t>(layer.getPaletteNumber()));
@@ -41,15 +44,12 @@ void BGLayerDataLoader::load(BGLayer& layer) const
 
 BGSpec::BGSpec(ScreenChoice choice, Preset preset)
     : m_tileLimit(static_cast<std::uint16_t>(LCD_WIDTH_TILES * LCD_HEIGHT_TILES)),
-      m_tiled(preset == PRESET_TILED ? 1 : 0),
-      m_screenChoice(choice == SCREEN_CHOICE_1 ? 1 : 0)
-{
-}
+      m_tiled(preset == PRESET_TILED ? 1 : 0), m_screenChoice(choice == SCREEN_CHOICE_1 ? 1 : 0)
+{}
 
 void BGSpec::screenTileLimit(unsigned short n)
 {
-    if (n >= 1 && n <= 1024)
-        m_tileLimit = n;
+    if (n >= 1 && n <= 1024) m_tileLimit = n;
 }
 
 void BGSpec::screenSize(unsigned short w, unsigned short h)
@@ -69,8 +69,7 @@ void BGSpec::screenSize(unsigned short w, unsigned short h)
 
 void BGSpec::bpp(unsigned char b)
 {
-    if (b == 4 || b == 8 || b == 16)
-        m_bpp = b;
+    if (b == 4 || b == 8 || b == 16) m_bpp = b;
 }
 
 void BGSpec::priority(unsigned char p)
@@ -102,8 +101,7 @@ void BGSpec::paletteNumber(unsigned char n)
 void BGSpec::load(const std::string& name)
 {
     FileMan* files = theDSLib ? theDSLib->fileMan : nullptr;
-    if (!files)
-        return;
+    if (!files) return;
     if (files->has(name + ".ibit")) {
         m_tileLimit = 0x200000 >> 7;
     } else {
@@ -130,16 +128,14 @@ void BGSpec::load(const BGLayerData* data)
     if (data) {
         unsigned tiles = (data->tileCount + 255u) & ~255u;
         m_tileLimit = static_cast<std::uint16_t>(tiles > 1024 ? 1024 : tiles);
-        if (!m_prioritySet)
-            priority(data->priority);
+        if (!m_prioritySet) priority(data->priority);
     }
     m_loader = BGLoader::create(data);
 }
 
 void BGSpec::doLoad(BGLayer& layer) const
 {
-    if (m_loader)
-        m_loader->load(layer);
+    if (m_loader) m_loader->load(layer);
 }
 
 } // namespace dslib

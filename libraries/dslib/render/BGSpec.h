@@ -17,14 +17,14 @@ enum ScreenChoice : unsigned { SCREEN_CHOICE_0 = 0, SCREEN_CHOICE_1 = 1 };
 // The fields of a level's layer record that backgrounds read. The level
 // loader fills it from the level data and resolves the tileset record.
 struct BGLayerData {
-    char name[256];          // map resource name, zero-terminated
-    const void* tileset;     // the layer's tileset record
-    std::uint16_t mapWidth;  // in 8-pixel tiles
+    char name[256];         // map resource name, zero-terminated
+    const void* tileset;    // the layer's tileset record
+    std::uint16_t mapWidth; // in 8-pixel tiles
     std::uint16_t mapHeight;
     std::uint16_t tilesetValue;
-    std::uint16_t parallaxX;    // 20.12: 4096 moves with the camera
+    std::uint16_t parallaxX; // 20.12: 4096 moves with the camera
     std::uint16_t parallaxY;
-    std::uint16_t autoScrollX;  // 20.12 pixels per 60 Hz frame; 0 = none
+    std::uint16_t autoScrollX; // 20.12 pixels per 60 Hz frame; 0 = none
     std::uint16_t autoScrollY;
     std::uint16_t tileCount;
     std::uint8_t priority;
@@ -63,7 +63,10 @@ public:
     explicit BGLayerDataLoader(const BGLayerData* data) : m_data(data) {}
     void load(BGLayer& layer) const override;
     int getType() const override { return TYPE_LEVEL_LAYER; }
-    std::string getPath() const override { return m_data ? std::string(m_data->name, strnlen(m_data->name, 256)) : "NULL"; }
+    std::string getPath() const override
+    {
+        return m_data ? std::string(m_data->name, strnlen(m_data->name, 256)) : "NULL";
+    }
     const BGLayerData* getData() const { return m_data; }
 
 private:

@@ -2,8 +2,8 @@
 #include "dslib/render/TilesetManager.h"
 
 #include "dslib/core/GlobalTable.h"
-#include "dslib/data/ResourceManager.h"
 #include "dslib/data/Localization.h"
+#include "dslib/data/ResourceManager.h"
 #include "port/Display.h"
 #include "port/Print.h"
 
@@ -18,8 +18,7 @@ Layer::~Layer() = default;
 
 void Layer::clear()
 {
-    if (m_screenMarker == 0)
-        return;
+    if (m_screenMarker == 0) return;
     m_map = ResourceRef<BinaryResourceData, 1>();
     m_record = nullptr;
     m_mapData = nullptr;
@@ -43,8 +42,7 @@ void Layer::setupMapResource(const BGLayerData* record)
     m_map = ResourceRef<BinaryResourceData, 1>();
     m_mapData = nullptr;
     m_mapBytes = 0;
-    if (!record || !theDSLib || !theDSLib->resourceManager)
-        return;
+    if (!record || !theDSLib || !theDSLib->resourceManager) return;
     const std::string name(record->name, strnlen(record->name, sizeof record->name));
     const char* prefix = theDSLib->localization ? theDSLib->localization->getPathPrefix() : "";
     if (prefix && *prefix) {
@@ -54,8 +52,7 @@ void Layer::setupMapResource(const BGLayerData* record)
         localised.insert(at, prefix);
         m_map = ResourceRef<BinaryResourceData, 1>(theDSLib->resourceManager->getNonSafe(localised));
     }
-    if (!m_map.get())
-        m_map = ResourceRef<BinaryResourceData, 1>(theDSLib->resourceManager->getNonSafe(name));
+    if (!m_map.get()) m_map = ResourceRef<BinaryResourceData, 1>(theDSLib->resourceManager->getNonSafe(name));
     if (const BinaryResourceData* data = m_map.get()) {
         m_mapData = data->getPayload();
         m_mapBytes = data->getPayloadSize();
@@ -91,8 +88,7 @@ void Layer::changeMap(const BGLayerData* record)
     m_map = ResourceRef<BinaryResourceData, 1>();
     m_mapData = nullptr;
     m_mapBytes = 0;
-    if (!record || !theDSLib || !theDSLib->resourceManager)
-        return;
+    if (!record || !theDSLib || !theDSLib->resourceManager) return;
     const std::string name(record->name, strnlen(record->name, sizeof record->name));
     m_map = ResourceRef<BinaryResourceData, 1>(theDSLib->resourceManager->getNonSafe(name));
     if (const BinaryResourceData* data = m_map.get()) {
@@ -103,18 +99,13 @@ void Layer::changeMap(const BGLayerData* record)
 
 void Layer::clampPos()
 {
-    if (!m_clamp)
-        return;
+    if (!m_clamp) return;
     int x = m_position.x.raw();
     int y = m_position.y.raw();
-    if (x > m_maxX)
-        x = m_maxX;
-    if (x < 0)
-        x = 0;
-    if (y > m_maxY)
-        y = m_maxY;
-    if (y < 0)
-        y = 0;
+    if (x > m_maxX) x = m_maxX;
+    if (x < 0) x = 0;
+    if (y > m_maxY) y = m_maxY;
+    if (y < 0) y = 0;
     m_position.x.setRaw(x);
     m_position.y.setRaw(y);
 }
@@ -129,7 +120,10 @@ void Layer::recomputeTiles()
     m_tileY = static_cast<std::uint16_t>(y >> 15);
 }
 
-void Layer::update() { recomputeTiles(); }
+void Layer::update()
+{
+    recomputeTiles();
+}
 
 void Layer::setPos(const basic_uVector<int>& position, bool)
 {
@@ -145,8 +139,7 @@ void Layer::setPos(const basic_uVector<int>& position, bool)
             m_position.x.setRaw(0);
         } else {
             std::int64_t x = m_position.x.raw() % span;
-            if (x < 0)
-                x += span;
+            if (x < 0) x += span;
             m_position.x.setRaw(static_cast<int>(x));
         }
     }
@@ -155,16 +148,13 @@ void Layer::setPos(const basic_uVector<int>& position, bool)
 
 unsigned Layer::tileAt(int x, int y) const
 {
-    if (!m_mapData || !m_record)
-        return 0;
+    if (!m_mapData || !m_record) return 0;
     const std::uint64_t column = static_cast<std::uint32_t>((x >> 3) & m_maskX);
     const std::uint64_t row = static_cast<std::uint32_t>((y >> 3) & m_maskY);
     const std::uint64_t index = column + std::uint64_t(m_record->mapWidth) * row;
-    if (index >= std::uint64_t(m_record->mapWidth) * m_record->mapHeight)
-        return 0;
+    if (index >= std::uint64_t(m_record->mapWidth) * m_record->mapHeight) return 0;
     // The map resource may be shorter than its record says.
-    if ((index + 1) * 2 > m_mapBytes)
-        return 0;
+    if ((index + 1) * 2 > m_mapBytes) return 0;
     return static_cast<unsigned>(m_mapData[index * 2] | m_mapData[index * 2 + 1] << 8);
 }
 
@@ -172,15 +162,16 @@ unsigned Layer::tileAt(int x, int y) const
 
 Background::Background() = default;
 
-Background::~Background() { deinit(); }
+Background::~Background()
+{
+    deinit();
+}
 
 void Background::update()
 {
     runEffects();
-    if (m_callbackA)
-        m_callbackA(m_argumentA);
-    if (m_callbackB)
-        m_callbackB(m_argumentB);
+    if (m_callbackA) m_callbackA(m_argumentA);
+    if (m_callbackB) m_callbackB(m_argumentB);
 }
 
 void Background::deinit()
@@ -195,24 +186,21 @@ void Background::deinit()
 
 unsigned Background::getTileIndexFrom(unsigned layer, int x, int y, bool enabled) const
 {
-    if (!enabled || layer >= LAYER_COUNT)
-        return 0;
+    if (!enabled || layer >= LAYER_COUNT) return 0;
     return m_layers[layer].tileAt(x, y);
 }
 
 unsigned Background::getTileIndexFromScreen(unsigned layer, int x, int y, bool enabled) const
 {
-    if (!enabled || layer >= LAYER_COUNT)
-        return 0;
+    if (!enabled || layer >= LAYER_COUNT) return 0;
     const Layer& l = m_layers[layer];
     return l.tileAt(x + (l.getPosition().x.raw() >> 12), y + (l.getPosition().y.raw() >> 12));
 }
 
-void Background::loadIncremental(void (*copy)(const void*, void*, std::uint32_t), const void* source,
-                                 void* destination, std::uint32_t size, std::uint32_t chunk)
+void Background::loadIncremental(void (*copy)(const void*, void*, std::uint32_t), const void* source, void* destination,
+                                 std::uint32_t size, std::uint32_t chunk)
 {
-    if (!copy || chunk == 0)
-        return;
+    if (!copy || chunk == 0) return;
     const auto* from = static_cast<const std::uint8_t*>(source);
     auto* to = static_cast<std::uint8_t*>(destination);
     for (std::uint32_t k = 0; k < size; k += chunk) {
@@ -223,12 +211,10 @@ void Background::loadIncremental(void (*copy)(const void*, void*, std::uint32_t)
 
 std::string Background::getTileCountString() const
 {
-    if (!isInitialized())
-        return std::string();
+    if (!isInitialized()) return std::string();
     std::string out = "Tiles: ";
     for (const Layer& layer : m_layers) {
-        if (layer.getScreenMarker() == 0)
-            continue;
+        if (layer.getScreenMarker() == 0) continue;
         const TileVramManager* tileset = layer.getTileset();
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%4zu/%4zu ", tileset ? tileset->getUsedSlotCount() : std::size_t(0),

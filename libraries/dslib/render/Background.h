@@ -51,7 +51,10 @@ public:
     unsigned getFineY() const { return m_fineY; }
     unsigned getTileX() const { return m_tileX; }
     unsigned getTileY() const { return m_tileY; }
-    void setMask(unsigned x, unsigned y) { m_maskX = static_cast<std::uint16_t>(x), m_maskY = static_cast<std::uint16_t>(y); }
+    void setMask(unsigned x, unsigned y)
+    {
+        m_maskX = static_cast<std::uint16_t>(x), m_maskY = static_cast<std::uint16_t>(y);
+    }
     unsigned getIndex() const { return m_index; }
     unsigned getPaletteNumber() const { return m_paletteNumber; }
     void setPaletteNumber(std::uint8_t n) { m_paletteNumber = n; }

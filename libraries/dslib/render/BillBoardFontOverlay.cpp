@@ -31,8 +31,7 @@ std::uint32_t keyForSheet(const void* sheet)
 {
     auto& keys = sheetKeys();
     const auto found = keys.find(sheet);
-    if (found != keys.end())
-        return found->second;
+    if (found != keys.end()) return found->second;
     s_nextSheetKey += SHEET_KEY_STEP;
     if (s_nextSheetKey < SHEET_KEY_BASE || s_nextSheetKey >= 0x04000000)
         s_nextSheetKey = SHEET_KEY_BASE + SHEET_KEY_STEP;
@@ -42,9 +41,11 @@ std::uint32_t keyForSheet(const void* sheet)
 
 } // namespace
 
-BillBoardFontOverlay::BillBoardFontOverlay(const char* name) : BillBoardFontOverlay(fontByName(name)) {}
+BillBoardFontOverlay::BillBoardFontOverlay(const char* name) : BillBoardFontOverlay(fontByName(name))
+{}
 
-BillBoardFontOverlay::BillBoardFontOverlay(FontRef font) : FontOverlay(font) {}
+BillBoardFontOverlay::BillBoardFontOverlay(FontRef font) : FontOverlay(font)
+{}
 
 BillBoardFontOverlay::~BillBoardFontOverlay()
 {
@@ -54,8 +55,7 @@ BillBoardFontOverlay::~BillBoardFontOverlay()
         const auto& keys = sheetKeys();
         const auto found = keys.find(m_font.sheet());
         if (found != keys.end()) {
-            if (theDSLib && theDSLib->textureVramManager)
-                theDSLib->textureVramManager->removeGLES(found->second, true);
+            if (theDSLib && theDSLib->textureVramManager) theDSLib->textureVramManager->removeGLES(found->second, true);
             sheetKeys().erase(found);
         }
     }
@@ -66,18 +66,19 @@ std::uint32_t BillBoardFontOverlay::sheetKey() const
     return m_font.valid() ? keyForSheet(m_font.sheet()) : 0;
 }
 
-void BillBoardFontOverlay::renderSimple(int x, int y, int z) { renderFast(x, y, z); }
+void BillBoardFontOverlay::renderSimple(int x, int y, int z)
+{
+    renderFast(x, y, z);
+}
 
 void BillBoardFontOverlay::renderFast(int x, int y, int)
 {
-    if (opacity <= 132 || !m_font.valid() || !theDSLib || !theDSLib->commandBuffer)
-        return;
+    if (opacity <= 132 || !m_font.valid() || !theDSLib || !theDSLib->commandBuffer) return;
     CommandBufferGLES& buffer = *theDSLib->commandBuffer;
     const std::int32_t* translate = buffer.getGlobalModelviewTranslate();
     const std::int64_t tx = static_cast<std::int64_t>(x) * 4096 + translate[0];
     const std::int64_t ty = static_cast<std::int64_t>(y) * 4096 + translate[1];
-    if (text.empty())
-        return;
+    if (text.empty()) return;
 
     const unsigned length = static_cast<unsigned>(text.size());
     if (m_vertexCapacity < length * 96u) {
@@ -94,28 +95,30 @@ void BillBoardFontOverlay::renderFast(int x, int y, int)
         float sheetW, sheetH;
     } context{this, m_vertices.get(), 0, length, tx, ty, float(m_font.sheetWidth()), float(m_font.sheetHeight())};
 
-    walk(0, 0, true, [](void* p, const WalkGlyph& g) {
-        auto* c = static_cast<Context*>(p);
-        if (c->glyphs >= c->capacity)
-            return;
-        CommandVertex* v = c->vertices + c->glyphs * 4;
-        const float left = float(static_cast<std::int64_t>(g.left) * 4096 + c->tx) / 4096.0f;
-        const float right = float(static_cast<std::int64_t>(g.right) * 4096 + c->tx) / 4096.0f;
-        const float top = float(static_cast<std::int64_t>(g.top) * 4096 + c->ty) / 4096.0f;
-        const float bottom = float(static_cast<std::int64_t>(g.bottom) * 4096 + c->ty) / 4096.0f;
-        const float uLeft = float(g.glyph->sheetX) / c->sheetW;
-        const float uRight = float(g.glyph->sheetX + g.glyph->width) / c->sheetW;
-        const float vTop = float(g.glyph->sheetY) / c->sheetH;
-        const float vBottom = float(g.glyph->sheetY + g.glyph->height) / c->sheetH;
-        const std::uint8_t a = static_cast<std::uint8_t>((g.alpha >> 4) - 1);
-        const float xs[4] = {left, right, left, right};
-        const float ys[4] = {bottom, bottom, top, top};
-        const float us[4] = {uLeft, uRight, uLeft, uRight};
-        const float vs[4] = {vBottom, vBottom, vTop, vTop};
-        for (int k = 0; k < 4; ++k)
-            v[k] = CommandVertex{xs[k], ys[k], 0.0f, us[k], vs[k], g.r, g.g, g.b, a};
-        ++c->glyphs;
-    }, &context);
+    walk(
+        0, 0, true,
+        [](void* p, const WalkGlyph& g) {
+            auto* c = static_cast<Context*>(p);
+            if (c->glyphs >= c->capacity) return;
+            CommandVertex* v = c->vertices + c->glyphs * 4;
+            const float left = float(static_cast<std::int64_t>(g.left) * 4096 + c->tx) / 4096.0f;
+            const float right = float(static_cast<std::int64_t>(g.right) * 4096 + c->tx) / 4096.0f;
+            const float top = float(static_cast<std::int64_t>(g.top) * 4096 + c->ty) / 4096.0f;
+            const float bottom = float(static_cast<std::int64_t>(g.bottom) * 4096 + c->ty) / 4096.0f;
+            const float uLeft = float(g.glyph->sheetX) / c->sheetW;
+            const float uRight = float(g.glyph->sheetX + g.glyph->width) / c->sheetW;
+            const float vTop = float(g.glyph->sheetY) / c->sheetH;
+            const float vBottom = float(g.glyph->sheetY + g.glyph->height) / c->sheetH;
+            const std::uint8_t a = static_cast<std::uint8_t>((g.alpha >> 4) - 1);
+            const float xs[4] = {left, right, left, right};
+            const float ys[4] = {bottom, bottom, top, top};
+            const float us[4] = {uLeft, uRight, uLeft, uRight};
+            const float vs[4] = {vBottom, vBottom, vTop, vTop};
+            for (int k = 0; k < 4; ++k)
+                v[k] = CommandVertex{xs[k], ys[k], 0.0f, us[k], vs[k], g.r, g.g, g.b, a};
+            ++c->glyphs;
+        },
+        &context);
 
     std::uint32_t texture = 0;
     if (theDSLib->textureVramManager)

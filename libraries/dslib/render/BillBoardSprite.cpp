@@ -55,8 +55,7 @@ ResourceRef<BinaryResourceData, 0> loadBinary(const std::string& name)
 const BinaryResourceData* bytesOf(const ResourceRef<BinaryResourceData, 0>& ref, const std::string& name)
 {
     const ResourceData* data = ref.getLoader() ? ref.getLoader()->getData() : nullptr;
-    if (!data)
-        return nullptr;
+    if (!data) return nullptr;
     if (data->getType() != ResourceData::kBinary) {
         OSi_Printf("BillBoardSprite: resource '%s' is not binary data\n", name.c_str());
         return nullptr;
@@ -69,8 +68,7 @@ const BinaryResourceData* bytesOf(const ResourceRef<BinaryResourceData, 0>& ref,
 bool BillBoardSprite::checkImages(const std::uint8_t* data, std::uint32_t size, std::uint32_t& count)
 {
     count = 0;
-    if (!data || size < 4 || !fits(size, 4, le32(data), IMAGE_RECORD))
-        return false;
+    if (!data || size < 4 || !fits(size, 4, le32(data), IMAGE_RECORD)) return false;
     count = le32(data);
     return true;
 }
@@ -79,17 +77,14 @@ bool BillBoardSprite::checkAnimations(const std::uint8_t* data, std::uint32_t si
                                       std::uint32_t& count)
 {
     count = 0;
-    if (!data || size < 4)
-        return false;
+    if (!data || size < 4) return false;
     const std::uint32_t animations = le32(data);
-    if (!fits(size, 4, animations, ANIMATION_RECORD))
-        return false;
+    if (!fits(size, 4, animations, ANIMATION_RECORD)) return false;
     for (std::uint32_t a = 0; a < animations; ++a) {
         const std::uint8_t* p = data + 4 + a * ANIMATION_RECORD;
         const std::uint32_t frameCount = le16(p + 28);
         const std::uint32_t framesAt = le32(p + 32);
-        if (frameCount > MAX_FRAMES || !fits(size, framesAt, frameCount, FRAME_RECORD))
-            return false;
+        if (frameCount > MAX_FRAMES || !fits(size, framesAt, frameCount, FRAME_RECORD)) return false;
         for (std::uint32_t f = 0; f < frameCount; ++f) {
             const std::uint8_t* r = data + framesAt + f * FRAME_RECORD;
             if (le16(r) >= imageCount || !fits(size, le32(r + 8), le16(r + 4), BOX_RECORD) ||
@@ -127,8 +122,7 @@ BillBoardSprite::BillBoardSprite(const BillBoardSpriteAnimset& animset, unsigned
 BillBoardSprite::~BillBoardSprite()
 {
     for (ResourceRef<BinaryResourceData, 0>* ref : {&m_animationData, &m_frameImages}) {
-        if (ref->getLoader())
-            ref->getLoader()->unload();
+        if (ref->getLoader()) ref->getLoader()->unload();
         ref->reset();
     }
 }
@@ -140,8 +134,7 @@ bool BillBoardSprite::hasAnimation(unsigned index) const
 
 void BillBoardSprite::setAnimation(unsigned index)
 {
-    if (index >= m_animationCount)
-        return;
+    if (index >= m_animationCount) return;
     const std::uint8_t* p = m_table + 4 + index * ANIMATION_RECORD;
     m_animationIndex = index;
     m_frame = 0;
@@ -157,15 +150,13 @@ void BillBoardSprite::setAnimation(unsigned index)
 
 const std::uint8_t* BillBoardSprite::frameRecord(unsigned frame) const
 {
-    if (!m_hasAnimation || frame >= m_animation.frameCount)
-        return nullptr;
+    if (!m_hasAnimation || frame >= m_animation.frameCount) return nullptr;
     return m_table + m_animation.framesAt + frame * FRAME_RECORD;
 }
 
 void BillBoardSprite::setFrame(unsigned frame)
 {
-    if (!frameRecord(frame))
-        return;
+    if (!frameRecord(frame)) return;
     m_frame = static_cast<std::uint8_t>(frame);
     showFrame(frame);
 }
@@ -196,14 +187,20 @@ void BillBoardSprite::showFrame(unsigned frame)
     m_image.centerY = les16(p + 10);
     m_image.mirroredCenterX = les16(p + 12);
     m_image.mirroredCenterY = les16(p + 14);
-    m_visibleBox = Box(basic_sVector<int>::fromRaw(m_image.x * 4096, m_image.y * 4096, 0),
-                       basic_sVector<int>::fromRaw((m_image.x + m_image.width) * 4096,
-                                                   (m_image.y + m_image.height) * 4096, 0));
+    m_visibleBox =
+        Box(basic_sVector<int>::fromRaw(m_image.x * 4096, m_image.y * 4096, 0),
+            basic_sVector<int>::fromRaw((m_image.x + m_image.width) * 4096, (m_image.y + m_image.height) * 4096, 0));
 }
 
-unsigned BillBoardSprite::getTriggerEvent() const { return m_frameRecord.triggerEvent; }
+unsigned BillBoardSprite::getTriggerEvent() const
+{
+    return m_frameRecord.triggerEvent;
+}
 
-unsigned BillBoardSprite::getFrameCount() const { return m_hasAnimation ? m_animation.frameCount : 0; }
+unsigned BillBoardSprite::getFrameCount() const
+{
+    return m_hasAnimation ? m_animation.frameCount : 0;
+}
 
 int BillBoardSprite::getFrameDelay(unsigned frame) const
 {
@@ -213,14 +210,14 @@ int BillBoardSprite::getFrameDelay(unsigned frame) const
 
 basic_sVector<int> BillBoardSprite::getCenter() const
 {
-    if (!m_hasFrame)
-        return basic_sVector<int>();
+    if (!m_hasFrame) return basic_sVector<int>();
     const int x = (m_flags & FLAG_MIRROR_X) ? m_image.mirroredCenterX : m_image.centerX;
     const int y = (m_flags & FLAG_MIRROR_Y) ? m_image.mirroredCenterY : m_image.centerY;
     return basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
 }
 
-void BillBoardSprite::render(const basic_sVector<int>&, int) {}
+void BillBoardSprite::render(const basic_sVector<int>&, int)
+{}
 
 namespace {
 const Sprite::Box s_noBox;
@@ -228,8 +225,7 @@ const Sprite::Box s_noBox;
 
 const Sprite::Box* BillBoardSprite::getBoundingBox() const
 {
-    if (m_useVisibleBox)
-        return &m_visibleBox;
+    if (m_useVisibleBox) return &m_visibleBox;
     return m_hasAnimation ? &m_animation.box : &s_noBox;
 }
 

@@ -19,34 +19,39 @@ bool drawable(const SpriteResourceData& data)
     return TextureVramManager::convertToNativeTextureFormat(data.getFormat()) != 0;
 }
 
-}  // namespace
+} // namespace
 
 NewSprite::~NewSprite() = default;
 
 BillboardNewSprite::BillboardNewSprite() = default;
 
-BillboardNewSprite::BillboardNewSprite(const ResourceRef<SpriteResourceData, 0>& resource) { setResource(resource); }
+BillboardNewSprite::BillboardNewSprite(const ResourceRef<SpriteResourceData, 0>& resource)
+{
+    setResource(resource);
+}
 
 BillboardNewSprite::~BillboardNewSprite() = default;
 
-SpriteResourceData* BillboardNewSprite::sprite() const { return m_resource.get(); }
+SpriteResourceData* BillboardNewSprite::sprite() const
+{
+    return m_resource.get();
+}
 
-void BillboardNewSprite::setResource(const ResourceRef<SpriteResourceData, 0>& resource) {
+void BillboardNewSprite::setResource(const ResourceRef<SpriteResourceData, 0>& resource)
+{
     m_currentFrame = -1;
     m_resource = resource;
     recalcMaxTexSize();
-    if (m_resource)
-        setFrame(0);
+    if (m_resource) setFrame(0);
 }
 
-std::uint32_t BillboardNewSprite::upload() {
+std::uint32_t BillboardNewSprite::upload()
+{
     TextureVramManager* tex = theDSLib->textureVramManager;
     SpriteResourceData* data = sprite();
-    if (!tex || !data)
-        return 0;
+    if (!tex || !data) return 0;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
-    if (!f)
-        return 0;
+    if (!f) return 0;
     std::uint8_t* unpacked = nullptr;
     const void* pixels = f->data;
     if (f->flags & SpriteResourceData::FRAME_PACKED) {
@@ -62,14 +67,13 @@ std::uint32_t BillboardNewSprite::upload() {
     return name;
 }
 
-void BillboardNewSprite::setFrame(int frame) {
-    if (frame == m_currentFrame)
-        return;
+void BillboardNewSprite::setFrame(int frame)
+{
+    if (frame == m_currentFrame) return;
     m_currentFrame = static_cast<std::int16_t>(frame);
     SpriteResourceData* data = sprite();
     TextureVramManager* tex = theDSLib->textureVramManager;
-    if (!data || !tex)
-        return;
+    if (!data || !tex) return;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(frame));
     if (!f) {
         m_textureWidth = m_textureHeight = m_textureByteSize = 0;
@@ -78,8 +82,7 @@ void BillboardNewSprite::setFrame(int frame) {
     const bool loaded = tex->textureLoadedGLES(f->textureKey) != 0;
     // A packed frame not in GL is decoded once, for its sizes and its upload.
     std::uint8_t* unpacked = nullptr;
-    if (!loaded && (f->flags & SpriteResourceData::FRAME_PACKED))
-        unpacked = data->getDecompressedData(unsigned(frame));
+    if (!loaded && (f->flags & SpriteResourceData::FRAME_PACKED)) unpacked = data->getDecompressedData(unsigned(frame));
     const basic_sVector<int>& size = data->getDataSize(unsigned(frame));
     m_textureWidth = std::uint32_t(size.x.toInt());
     m_textureHeight = std::uint32_t(size.y.toInt());
@@ -94,15 +97,14 @@ void BillboardNewSprite::setFrame(int frame) {
     delete[] unpacked;
 }
 
-void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
+void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
+{
     SpriteResourceData* data = sprite();
     CommandBufferGLES* cb = theDSLib->commandBuffer;
     TextureVramManager* tex = theDSLib->textureVramManager;
-    if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data))
-        return;
+    if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data)) return;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
-    if (!f || m_textureWidth == 0 || m_textureHeight == 0)
-        return;
+    if (!f || m_textureWidth == 0 || m_textureHeight == 0) return;
 
     // Colour: 5-bit channels widened to bytes; alpha from the opacity.
     auto widen = [](unsigned c) { return std::uint8_t((c << 3) | (c >> 2)); };
@@ -118,12 +120,10 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
         flags = 0x07;
     else
         flags = 0x0B;
-    if (m_batched)
-        flags |= CommandBufferGLES::FLAG_MERGEABLE;
+    if (m_batched) flags |= CommandBufferGLES::FLAG_MERGEABLE;
 
     std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
-    if (texture == 0)
-        texture = upload();
+    if (texture == 0) texture = upload();
 
     const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / 4096.0f;
 
@@ -207,8 +207,11 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth) {
     }
 }
 
-void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int) {}
-void BillboardNewSprite::setPalette(const void*, int, int) {}
-void BillboardNewSprite::resetPalette() {}
+void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int)
+{}
+void BillboardNewSprite::setPalette(const void*, int, int)
+{}
+void BillboardNewSprite::resetPalette()
+{}
 
-}  // namespace dslib
+} // namespace dslib

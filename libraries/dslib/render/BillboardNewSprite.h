@@ -27,11 +27,11 @@ public:
     // render depth the camera handed out.
     virtual void render(const basic_sVector<int>& position, int depth) = 0;
 
-    basic_sVector<int> m_size;      // 0: the frame's own size
-    basic_sVector<int> m_rotation;  // z: integer part is a 16-bit angle
+    basic_sVector<int> m_size;     // 0: the frame's own size
+    basic_sVector<int> m_rotation; // z: integer part is a 16-bit angle
     basic_sVector<int> m_pivot;
     basic_sVector<int> m_scale{X<int, 12u>(1), X<int, 12u>(1), X<int, 12u>(1)};
-    std::uint16_t m_colour = 0x7FFF;  // BGR555 tint
+    std::uint16_t m_colour = 0x7FFF; // BGR555 tint
     std::int16_t m_opacity = 4096;
     std::uint8_t m_unused = 0;
     std::uint8_t m_flags = 0;
@@ -80,4 +80,4 @@ private:
     std::uint8_t m_useMaxTexSize = 0;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -120,12 +120,12 @@ public:
     static int ms_renderDepth;
     static int ms_initialRenderDepth;
     static int ms_renderDepthStep;
-    static int ms_defaultFarPlane;  // 20.12
+    static int ms_defaultFarPlane; // 20.12
 
 private:
     void setTranslate();
 
-    int m_params[4] = {0, 0, 0, 0};  // top, bottom, left, right; or angle, sin, cos, aspect
+    int m_params[4] = {0, 0, 0, 0}; // top, bottom, left, right; or angle, sin, cos, aspect
     Matrix44 m_projection{};
     Matrix44 m_invProjection{};
     Matrix43 m_view{};
@@ -150,4 +150,4 @@ private:
     std::uint8_t m_alwaysRecompute = 0;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -23,7 +23,8 @@ const std::int32_t kUnitQuad[4][3] = {
 const std::uint16_t kQuadPattern[6] = {0, 1, 2, 1, 3, 2};
 
 // The largest vertex index that the first `count` static quad indices use.
-unsigned highestStaticIndex(unsigned count) {
+unsigned highestStaticIndex(unsigned count)
+{
     const unsigned quad = (count - 1) / 6;
     unsigned high = 0;
     for (unsigned i = 0; i <= (count - 1) % 6; ++i)
@@ -31,7 +32,8 @@ unsigned highestStaticIndex(unsigned count) {
     return quad * 4 + high;
 }
 
-GLenum primitiveOf(std::uint16_t flags) {
+GLenum primitiveOf(std::uint16_t flags)
+{
     switch (flags & CommandBufferGLES::FLAG_PRIMITIVE_MASK) {
     case CommandBufferGLES::FLAG_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
     case CommandBufferGLES::FLAG_LINES: return GL_LINES;
@@ -40,9 +42,9 @@ GLenum primitiveOf(std::uint16_t flags) {
 }
 
 // The number of vertices that `count` indices of the entry reach.
-unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices) {
-    if (entry.indexCount == 0)
-        return 0;
+unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices)
+{
+    if (entry.indexCount == 0) return 0;
     if (indices == nullptr)
         return highestStaticIndex(std::min<unsigned>(entry.indexCount, CommandBufferGLES::QUAD_INDEX_COUNT)) + 1;
     unsigned high = 0;
@@ -51,60 +53,60 @@ unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices) {
     return high + 1;
 }
 
-bool allOpaqueWhite(const CommandVertex* v, unsigned n) {
+bool allOpaqueWhite(const CommandVertex* v, unsigned n)
+{
     for (unsigned i = 0; i < n; ++i)
-        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255)
-            return false;
+        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255) return false;
     return true;
 }
 
-bool whole(float f) { return f == static_cast<float>(static_cast<int>(f)); }
+bool whole(float f)
+{
+    return f == static_cast<float>(static_cast<int>(f));
+}
 
 // A quad (corners 0 and 1 along one row, 0 and 2 along one column, 3
 // opposite 0; the rows top down or bottom up) that lays its texels one to
 // one onto whole pixels, unflipped: every pixel centre then falls on a texel
 // centre, where linear filtering weighs one texel alone and so gives what
 // nearest filtering gives, at a fraction of the cost.
-bool texelPerPixel(const CommandVertex* q, float width, float height) {
+bool texelPerPixel(const CommandVertex* q, float width, float height)
+{
     const float w = q[1].x - q[0].x, h = q[2].y - q[0].y;
     const auto inRange = [](float f) { return std::abs(f) < 32768.0f; };
     return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
            q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
-           (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h && inRange(q[0].x) &&
-           inRange(q[1].x) && inRange(q[0].y) && inRange(q[2].y) && inRange(q[0].u * width) &&
-           inRange(q[1].u * width) && inRange(q[0].v * height) && inRange(q[2].v * height) && whole(q[0].x) &&
-           whole(q[1].x) && whole(q[0].y) && whole(q[2].y) && whole(q[0].u * width) && whole(q[1].u * width) &&
-           whole(q[0].v * height) && whole(q[2].v * height);
+           (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h && inRange(q[0].x) && inRange(q[1].x) &&
+           inRange(q[0].y) && inRange(q[2].y) && inRange(q[0].u * width) && inRange(q[1].u * width) &&
+           inRange(q[0].v * height) && inRange(q[2].v * height) && whole(q[0].x) && whole(q[1].x) && whole(q[0].y) &&
+           whole(q[2].y) && whole(q[0].u * width) && whole(q[1].u * width) && whole(q[0].v * height) &&
+           whole(q[2].v * height);
 }
 
-}  // namespace
+} // namespace
 
-bool isPixelProjection() {
+bool isPixelProjection()
+{
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLfloat m[16];
     glGetFloatv(GL_PROJECTION_MATRIX, m);
-    if (viewport[2] <= 0 || viewport[3] <= 0)
-        return false;
+    if (viewport[2] <= 0 || viewport[3] <= 0) return false;
     // glOrthof(0, width, height, 0, near, far): x and y scale to the
     // viewport, nothing turns, and the origin is the top left corner.
     return m[0] == 2.0f / float(viewport[2]) && m[5] == -2.0f / float(viewport[3]) && m[1] == 0 && m[2] == 0 &&
-           m[3] == 0 && m[4] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 &&
-           m[12] == -1.0f && m[13] == 1.0f && m[15] == 1.0f;
+           m[3] == 0 && m[4] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[11] == 0 && m[12] == -1.0f &&
+           m[13] == 1.0f && m[15] == 1.0f;
 }
 
 CommandBufferGLES::CommandBufferGLES()
-    : m_modelviewTranslate{0, 0, 0},
-      m_textureTranslate{0, 0, 0},
-      m_commandCount(0),
-      m_vertexTotal(0),
-      m_vertexBlock(0),
-      m_vertexCount(0),
-      m_matrixIndex(0) {
+    : m_modelviewTranslate{0, 0, 0}, m_textureTranslate{0, 0, 0}, m_commandCount(0), m_vertexTotal(0), m_vertexBlock(0),
+      m_vertexCount(0), m_matrixIndex(0)
+{
     m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
     m_nearest.reserve(COMMAND_POOL_SIZE);
-    m_vertexBlocks.push_back({std::unique_ptr<CommandVertex[]>(new CommandVertex[VERTEX_POOL_SIZE]()),
-                              VERTEX_POOL_SIZE});
+    m_vertexBlocks.push_back(
+        {std::unique_ptr<CommandVertex[]>(new CommandVertex[VERTEX_POOL_SIZE]()), VERTEX_POOL_SIZE});
     for (unsigned q = 0; q < QUAD_INDEX_COUNT / 6; ++q)
         for (unsigned i = 0; i < 6; ++i)
             m_quadIndices[q * 6 + i] = static_cast<std::uint16_t>(q * 4 + kQuadPattern[i]);
@@ -115,7 +117,8 @@ CommandBufferGLES::CommandBufferGLES()
 
 CommandBufferGLES::~CommandBufferGLES() = default;
 
-void CommandBufferGLES::beginCommandBuffer() {
+void CommandBufferGLES::beginCommandBuffer()
+{
     m_commandCount = 0;
     m_vertexTotal = 0;
     m_vertexBlock = 0;
@@ -125,13 +128,14 @@ void CommandBufferGLES::beginCommandBuffer() {
     }
 }
 
-CommandEntry* CommandBufferGLES::getCommandEntry(std::uint32_t index) {
-    if (index >= m_commandBlocks.size() * COMMAND_POOL_SIZE)
-        return nullptr;
+CommandEntry* CommandBufferGLES::getCommandEntry(std::uint32_t index)
+{
+    if (index >= m_commandBlocks.size() * COMMAND_POOL_SIZE) return nullptr;
     return &m_commandBlocks[index / COMMAND_POOL_SIZE][index % COMMAND_POOL_SIZE];
 }
 
-CommandEntry* CommandBufferGLES::allocCommandEntry() {
+CommandEntry* CommandBufferGLES::allocCommandEntry()
+{
     if (m_commandCount >= m_commandBlocks.size() * COMMAND_POOL_SIZE)
         m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
     m_nearest.reserve(COMMAND_POOL_SIZE);
@@ -140,7 +144,8 @@ CommandEntry* CommandBufferGLES::allocCommandEntry() {
     return entry;
 }
 
-CommandVertex* CommandBufferGLES::allocVertices(unsigned n) {
+CommandVertex* CommandBufferGLES::allocVertices(unsigned n)
+{
     if (m_vertexCount + n > m_vertexBlocks[m_vertexBlock].size) {
         // Move on to the next block that can hold the whole run; earlier
         // runs of this frame stay where they are.
@@ -161,36 +166,43 @@ CommandVertex* CommandBufferGLES::allocVertices(unsigned n) {
     return run;
 }
 
-std::int32_t* CommandBufferGLES::allocMatrix(const void*) {
+std::int32_t* CommandBufferGLES::allocMatrix(const void*)
+{
     std::int32_t* m = m_matrices[m_matrixIndex];
     m_matrixIndex = static_cast<std::uint16_t>((m_matrixIndex + 1) % MATRIX_POOL_SIZE);
     return m;
 }
 
-const std::int32_t (*CommandBufferGLES::getStaticQuadVertsFx32())[3] { return kUnitQuad; }
+const std::int32_t (*CommandBufferGLES::getStaticQuadVertsFx32())[3]
+{
+    return kUnitQuad;
+}
 
-void CommandBufferGLES::setGlobalModelviewTranslate(std::int32_t x, std::int32_t y, std::int32_t z) {
+void CommandBufferGLES::setGlobalModelviewTranslate(std::int32_t x, std::int32_t y, std::int32_t z)
+{
     m_modelviewTranslate[0] = x;
     m_modelviewTranslate[1] = y;
     m_modelviewTranslate[2] = z;
 }
 
-void CommandBufferGLES::setGlobalTextureTranslate(std::int32_t x, std::int32_t y, std::int32_t z) {
+void CommandBufferGLES::setGlobalTextureTranslate(std::int32_t x, std::int32_t y, std::int32_t z)
+{
     m_textureTranslate[0] = x;
     m_textureTranslate[1] = y;
     m_textureTranslate[2] = z;
 }
 
-const CommandBufferGLES::VertexBlock* CommandBufferGLES::blockOf(const CommandVertex* v) const {
+const CommandBufferGLES::VertexBlock* CommandBufferGLES::blockOf(const CommandVertex* v) const
+{
     for (const VertexBlock& block : m_vertexBlocks) {
         const CommandVertex* begin = block.vertices.get();
-        if (v >= begin && v < begin + block.size)
-            return &block;
+        if (v >= begin && v < begin + block.size) return &block;
     }
     return nullptr;
 }
 
-void CommandBufferGLES::drawEntry(CommandEntry& entry) {
+void CommandBufferGLES::drawEntry(CommandEntry& entry)
+{
     const CommandVertex* v = entry.vertices;
     glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
     bool opaque = false;
@@ -223,9 +235,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry) {
     // Blending an opaque pixel over another gives the opaque pixel: such a
     // draw goes without.
     switch (blend) {
-    case FLAG_BLEND_OFF:
-        statecache_glDisable(GL_BLEND);
-        break;
+    case FLAG_BLEND_OFF: statecache_glDisable(GL_BLEND); break;
     case FLAG_BLEND_ALPHA:
         opaque ? statecache_glDisable(GL_BLEND) : statecache_glEnable(GL_BLEND);
         statecache_glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -234,7 +244,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry) {
         opaque ? statecache_glDisable(GL_BLEND) : statecache_glEnable(GL_BLEND);
         statecache_glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         break;
-    default:  // as the state before the pass left it
+    default: // as the state before the pass left it
         break;
     }
 
@@ -249,7 +259,8 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry) {
 // end of the pass. Answers whether every pixel drawn is opaque (each quad
 // one texel per pixel over opaque texels, every vertex alpha 255), which
 // blending would leave as it is.
-bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha) {
+bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
+{
     const unsigned used = verticesUsed(entry, entry.indices);
     const bool replace = (entry.flags & FLAG_VERTEX_COLOURS) && allOpaqueWhite(entry.vertices, used);
     if (replace != m_replacing) {
@@ -267,14 +278,13 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
         nearest = texelPerPixel(v, float(width), float(height));
         const float u0 = std::min(v[0].u, v[1].u) * float(width), u1 = std::max(v[0].u, v[1].u) * float(width);
         const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
-        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
-                 u0 >= 0 && t0 >= 0 &&
-                 TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0),
-                                              std::uint32_t(u1), std::uint32_t(t1));
+        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 && u0 >= 0 &&
+                 t0 >= 0 &&
+                 TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0), std::uint32_t(u1),
+                                              std::uint32_t(t1));
     }
     opaque = opaque && nearest;
-    if (nearest && !opaque && blendsByAlpha)
-        trimToShownTexels(entry, used, width, height);
+    if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height);
     const auto it = std::find(m_nearest.begin(), m_nearest.end(), entry.texture);
     if (nearest != (it != m_nearest.end())) {
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
@@ -293,8 +303,8 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
 // texture, shrinks to the texels that show (its corners move by whole texels and pixels together,
 // so every pixel left is drawn from the same texel), and a quad of none
 // shrinks to nothing.
-void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width,
-                                          std::uint32_t height) {
+void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height)
+{
     std::uint32_t box[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
         !TextureVramManager::shownTexels(entry.texture, box[0], box[1], box[2], box[3]))
@@ -306,8 +316,7 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
         const float t0 = std::min(v[0].v, v[2].v) * h, t1 = std::max(v[0].v, v[2].v) * h;
         // Past the texture's edge its edge texels repeat (clamping): such a
         // quad is left whole.
-        if (s0 < 0 || t0 < 0 || s1 > w || t1 > h)
-            continue;
+        if (s0 < 0 || t0 < 0 || s1 > w || t1 > h) continue;
         const float k0 = std::max(s0, float(box[0])), k1 = std::min(s1, float(box[2]));
         const float r0 = std::max(t0, float(box[1])), r1 = std::min(t1, float(box[3]));
         if (k0 >= k1 || r0 >= r1) {
@@ -327,7 +336,8 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
     }
 }
 
-void CommandBufferGLES::restoreTexturing() {
+void CommandBufferGLES::restoreTexturing()
+{
     if (m_replacing) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         m_replacing = false;
@@ -340,7 +350,8 @@ void CommandBufferGLES::restoreTexturing() {
     m_nearest.clear();
 }
 
-void CommandBufferGLES::endCommandBuffer() {
+void CommandBufferGLES::endCommandBuffer()
+{
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -351,8 +362,7 @@ void CommandBufferGLES::endCommandBuffer() {
     m_askedBlend = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
-        if (entry.indexCount == 0 || entry.vertices == nullptr)
-            continue;
+        if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
         const VertexBlock* block = blockOf(entry.vertices);
         if (entry.flags & FLAG_MERGEABLE) {
             // Batch the later mergeable quads of the same texture that lie
@@ -364,8 +374,7 @@ void CommandBufferGLES::endCommandBuffer() {
                 CommandEntry& other = *getCommandEntry(j);
                 if (other.indexCount == 0 || !(other.flags & FLAG_MERGEABLE) || other.texture != entry.texture)
                     continue;
-                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block)
-                    continue;
+                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) continue;
                 const std::ptrdiff_t b = other.vertices - entry.vertices;
                 if (b + 3 >= std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) || b + 3 > 0xFFFF)
                     continue;
@@ -404,8 +413,7 @@ void CommandBufferGLES::endCommandBuffer() {
                 while (count > 0 && highestStaticIndex(count) >= room)
                     --count;
             }
-            if (count == 0)
-                continue;
+            if (count == 0) continue;
             entry.indexCount = static_cast<std::uint16_t>(count);
         }
         drawEntry(entry);
@@ -413,4 +421,4 @@ void CommandBufferGLES::endCommandBuffer() {
     restoreTexturing();
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -14,7 +14,7 @@ namespace dslib {
 struct CommandVertex {
     float x;
     float y;
-    float z;  // kept for producers; the draw pass reads x and y only
+    float z; // kept for producers; the draw pass reads x and y only
     float u;
     float v;
     std::uint8_t r, g, b, a;
@@ -24,9 +24,9 @@ static_assert(sizeof(CommandVertex) == 24, "GL arrays are given stride 24");
 // One queued primitive. Cleared to zero when handed out.
 struct CommandEntry {
     CommandVertex* vertices;
-    std::uint16_t* indices;  // null: the static quad indices
+    std::uint16_t* indices; // null: the static quad indices
     std::uint32_t texture;
-    std::uint16_t indexCount;  // 0: skipped
+    std::uint16_t indexCount; // 0: skipped
     std::uint16_t flags;
 };
 
@@ -54,7 +54,7 @@ public:
 
     static constexpr unsigned COMMAND_POOL_SIZE = 256;
     static constexpr unsigned VERTEX_POOL_SIZE = 1024;
-    static constexpr unsigned QUAD_INDEX_COUNT = 384;  // 64 quads
+    static constexpr unsigned QUAD_INDEX_COUNT = 384; // 64 quads
     static constexpr unsigned MATRIX_POOL_SIZE = 64;
 
     CommandBufferGLES();
@@ -113,13 +113,14 @@ private:
     std::int32_t m_textureTranslate[3];
     std::uint32_t m_commandCount;
     std::uint32_t m_vertexTotal;
-    unsigned m_vertexBlock;  // block in use
-    unsigned m_vertexCount;  // vertices used in that block
+    unsigned m_vertexBlock; // block in use
+    unsigned m_vertexCount; // vertices used in that block
     std::uint16_t m_matrixIndex;
-    bool m_pixelProjection = false;         // the projection maps one unit to one pixel
+    bool m_pixelProjection = false; // the projection maps one unit to one pixel
     bool m_replacing = false;
-    unsigned m_askedBlend = FLAG_BLEND_KEEP;  // the blending the last command asked for               // texture environment set to replace
-    std::vector<std::uint32_t> m_nearest;  // textures set to nearest filtering
+    unsigned m_askedBlend =
+        FLAG_BLEND_KEEP; // the blending the last command asked for               // texture environment set to replace
+    std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
 };
 
-}  // namespace dslib
+} // namespace dslib

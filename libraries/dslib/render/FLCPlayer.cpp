@@ -2,7 +2,6 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
@@ -19,8 +18,14 @@ namespace dslib {
 
 namespace {
 
-std::uint16_t get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p) { return get16(p) | static_cast<std::uint32_t>(get16(p + 2)) << 16; }
+std::uint16_t get16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+std::uint32_t get32(const std::uint8_t* p)
+{
+    return get16(p) | static_cast<std::uint32_t>(get16(p + 2)) << 16;
+}
 
 unsigned textureSide(int side)
 {
@@ -57,18 +62,21 @@ struct FLCPlayer::Reader {
     }
 };
 
-FLCPlayer::FLCPlayer(unsigned layer, Screen* screen) : m_layer(layer), m_screen(screen) {}
+FLCPlayer::FLCPlayer(unsigned layer, Screen* screen) : m_layer(layer), m_screen(screen)
+{}
 
 FLCPlayer::~FLCPlayer()
 {
     delete[] m_buffer;
     dropStreaming();
-    if (m_resource && m_resource.getLoader())
-        m_resource.getLoader()->unload();
+    if (m_resource && m_resource.getLoader()) m_resource.getLoader()->unload();
     m_resource.reset();
 }
 
-std::uint64_t FLCPlayer::now() const { return OS_GetTick(); }
+std::uint64_t FLCPlayer::now() const
+{
+    return OS_GetTick();
+}
 
 void FLCPlayer::fail(const char* what)
 {
@@ -80,19 +88,16 @@ void FLCPlayer::fail(const char* what)
 
 void FLCPlayer::dropStreaming()
 {
-    if (m_chunkBuffer)
-        Memory::free(m_chunkBuffer);
+    if (m_chunkBuffer) Memory::free(m_chunkBuffer);
     m_chunkBuffer = nullptr;
     m_chunkBufferCapacity = 0;
-    if (m_file && m_file->isOpen())
-        m_file->close();
+    if (m_file && m_file->isOpen()) m_file->close();
     m_file = Ref<File>();
 }
 
 bool FLCPlayer::openFLC(const unsigned char* bytes, unsigned char loopFrame)
 {
-    if (!bytes)
-        return false;
+    if (!bytes) return false;
     // The caller's block is as long as the header says.
     return openFLC(bytes, get32(bytes), loopFrame);
 }
@@ -100,8 +105,7 @@ bool FLCPlayer::openFLC(const unsigned char* bytes, unsigned char loopFrame)
 bool FLCPlayer::openFLC(const unsigned char* bytes, std::size_t size, unsigned char loopFrame)
 {
     dropStreaming();
-    if (m_resource && m_resource.getLoader())
-        m_resource.getLoader()->unload();
+    if (m_resource && m_resource.getLoader()) m_resource.getLoader()->unload();
     m_resource.reset();
     return openFLCInternal(bytes, size, loopFrame);
 }
@@ -111,10 +115,8 @@ bool FLCPlayer::openFLC(const ResourceRef<BinaryResourceData, 0>& resource, unsi
     dropStreaming();
     ResourceRef<BinaryResourceData, 0> previous = m_resource;
     m_resource = resource;
-    if (m_resource.getLoader())
-        m_resource.getLoader()->load();
-    if (previous.getLoader())
-        previous.getLoader()->unload();
+    if (m_resource.getLoader()) m_resource.getLoader()->load();
+    if (previous.getLoader()) previous.getLoader()->unload();
     BinaryResourceData* data = m_resource.get();
     if (!data || data->getType() != ResourceData::kBinary || !data->getPayload()) {
         OSi_Printf("FLCPlayer: the animation resource has no data\n");
@@ -125,8 +127,7 @@ bool FLCPlayer::openFLC(const ResourceRef<BinaryResourceData, 0>& resource, unsi
 
 bool FLCPlayer::openFLC(const std::string& path, unsigned char loopFrame)
 {
-    if (m_resource && m_resource.getLoader())
-        m_resource.getLoader()->unload();
+    if (m_resource && m_resource.getLoader()) m_resource.getLoader()->unload();
     m_resource.reset();
     dropStreaming();
     FileMan* files = theDSLib->fileMan;
@@ -139,18 +140,15 @@ bool FLCPlayer::openFLC(const std::string& path, unsigned char loopFrame)
         file->close();
         ResourceManager* rm = theDSLib->resourceManager;
         ResourceRef<ResourceData, 0> any = rm ? rm->getNonSafe(path) : ResourceRef<ResourceData, 0>();
-        if (!any.getLoader())
-            return false;
+        if (!any.getLoader()) return false;
         any.getLoader()->load();
         const bool binary = any.get() && any->getType() == ResourceData::kBinary;
         any.getLoader()->unload();
-        if (!binary)
-            return false;
+        if (!binary) return false;
         return openFLC(ResourceRef<BinaryResourceData, 0>(any), loopFrame);
     }
     m_file = file;
-    if (!readFromFile(0, 128))
-        return false;
+    if (!readFromFile(0, 128)) return false;
     return openFLCInternal(m_chunkBuffer, 128, loopFrame);
 }
 
@@ -165,10 +163,8 @@ bool FLCPlayer::readFromFile(std::uint32_t position, std::uint32_t count)
     }
     if (count > m_chunkBufferCapacity) {
         std::uint8_t* grown = static_cast<std::uint8_t*>(Memory::alloc(count, 32));
-        if (!grown)
-            return false;
-        if (m_chunkBuffer)
-            Memory::free(m_chunkBuffer);
+        if (!grown) return false;
+        if (m_chunkBuffer) Memory::free(m_chunkBuffer);
         m_chunkBuffer = grown;
         m_chunkBufferCapacity = count;
     }
@@ -227,23 +223,20 @@ bool FLCPlayer::openFLCInternal(const unsigned char* bytes, std::size_t size, un
         m_limit = size;
         m_position = m_firstFrameOffset;
     }
-    if (!makePictureBuffer())
-        return false;
+    if (!makePictureBuffer()) return false;
     m_currentFrame = 0;
     m_lastShowTime = now();
     m_currentDelay = 0;
     m_framePending = 0;
     m_restartOffset = -1;
     m_loopFrame = loopFrame;
-    if (loopFrame != NO_LOOP_FRAME)
-        m_looping = 1;
+    if (loopFrame != NO_LOOP_FRAME) m_looping = 1;
     return true;
 }
 
 bool FLCPlayer::makePictureBuffer()
 {
-    if (m_buffer && m_bufferWidth == m_width && m_bufferHeight == m_height)
-        return true;
+    if (m_buffer && m_bufferWidth == m_width && m_bufferHeight == m_height) return true;
     delete[] m_buffer;
     m_textureWidth = textureSide(m_width);
     m_textureHeight = textureSide(m_height);
@@ -260,23 +253,19 @@ bool FLCPlayer::makePictureBuffer()
 void FLCPlayer::setLooping(bool on, unsigned char frame)
 {
     m_looping = on ? 1 : 0;
-    if (frame != NO_LOOP_FRAME)
-        m_loopFrame = frame;
+    if (frame != NO_LOOP_FRAME) m_loopFrame = frame;
 }
 
 bool FLCPlayer::isAnimPlaying() const
 {
-    if (m_broken && !m_framePending)
-        return false;
-    if (m_currentFrame < m_frameCount || m_framePending)
-        return true;
+    if (m_broken && !m_framePending) return false;
+    if (m_currentFrame < m_frameCount || m_framePending) return true;
     return now() - m_lastShowTime <= m_currentDelay;
 }
 
 void FLCPlayer::update()
 {
-    if (!m_buffer)
-        return;
+    if (!m_buffer) return;
     if (!m_broken && m_currentFrame >= m_frameCount && m_looping && m_restartOffset >= 0) {
         if (m_file) {
             if (!readFrameHeaderFromFile(static_cast<std::uint32_t>(m_restartOffset)))
@@ -346,8 +335,7 @@ bool FLCPlayer::decodeFrame()
             return false;
         }
         Reader r{c + 6, m_chunkHeader.size - 6u};
-        if (!decodeChunk(r, m_chunkHeader.type))
-            return false;
+        if (!decodeChunk(r, m_chunkHeader.type)) return false;
         m_position += m_chunkHeader.size;
     }
     m_position = frameEnd;
@@ -491,8 +479,7 @@ bool FLCPlayer::decodeByteDelta(Reader& r)
     const int width = m_width, height = m_height;
     const int first = static_cast<std::int16_t>(r.u16());
     const int rows = static_cast<std::int16_t>(r.u16());
-    if (rows <= 0)
-        return true;
+    if (rows <= 0) return true;
     if (first < 0 || first + rows > height) {
         fail("byte delta rows outside the picture");
         return false;
@@ -555,8 +542,7 @@ bool FLCPlayer::decodeByteRun(Reader& r)
             }
             const int count = static_cast<std::int8_t>(r.u8());
             const std::size_t n = static_cast<std::size_t>(count < 0 ? -count : count);
-            if (n == 0)
-                continue;
+            if (n == 0) continue;
             if (at + n > total) {
                 fail("byte run beyond the picture");
                 return false;
@@ -589,8 +575,7 @@ bool FLCPlayer::decodeLiteral(Reader& r)
 
 void FLCPlayer::setupDMA()
 {
-    if (!m_buffer)
-        return;
+    if (!m_buffer) return;
     const int width = m_width, height = m_height;
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* src = m_picture + static_cast<std::size_t>(row) * width;
@@ -602,8 +587,7 @@ void FLCPlayer::setupDMA()
     }
     BGManager* bg = theDSLib ? theDSLib->bgManager : nullptr;
     BGLayer* layer = bg ? bg->getLayer(m_layer) : nullptr;
-    if (!layer)
-        return;
+    if (!layer) return;
     if (const unsigned texture = layer->getTextureID()) {
         statecache_glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(m_textureWidth),
@@ -612,8 +596,7 @@ void FLCPlayer::setupDMA()
         return;
     }
     TextureVramManager* tm = theDSLib->textureVramManager;
-    if (!tm)
-        return;
+    if (!tm) return;
     const std::uint32_t size = m_textureWidth * m_textureHeight * 2;
     const unsigned texture = tm->addGLES(BGLayer::TEXTURE_KEY_BASE + m_layer, m_texels, size, "BGLayerTex",
                                          GL_UNSIGNED_SHORT_5_5_5_1, m_textureWidth, m_textureHeight);

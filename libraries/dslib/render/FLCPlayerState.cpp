@@ -4,7 +4,6 @@
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Sound.h"
 #include "dslib/data/BinaryResource.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/FLCPlayer.h"
@@ -21,8 +20,7 @@ namespace {
 Screen* rootOf(unsigned screen)
 {
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-    if (!screens)
-        return nullptr;
+    if (!screens) return nullptr;
     return screen == 0 ? screens->getTopRoot() : screens->getBottomRoot();
 }
 
@@ -32,10 +30,8 @@ FLCPlayerState::FLCPlayerState()
 {
     if (Screens* screens = theDSLib->screens) {
         screens->init(SCREENS_TWO_SIDE_BY_SIDE, 0);
-        if (Screen* top = screens->getTopRoot())
-            top->setCameraIndex(0);
-        if (Screen* bottom = screens->getBottomRoot())
-            bottom->setCameraIndex(0);
+        if (Screen* top = screens->getTopRoot()) top->setCameraIndex(0);
+        if (Screen* bottom = screens->getBottomRoot()) bottom->setCameraIndex(0);
         screens->enableBlending();
     }
 
@@ -44,8 +40,8 @@ FLCPlayerState::FLCPlayerState()
     // that is not there.
     boost::shared_ptr<FLCPlayerStateParameters> params;
     if (BaseGame* game = theDSLib->baseGame)
-        params = boost::dynamic_pointer_cast<FLCPlayerStateParameters>(
-            game->getGameStateParameters<GameStateParameters>());
+        params =
+            boost::dynamic_pointer_cast<FLCPlayerStateParameters>(game->getGameStateParameters<GameStateParameters>());
     const FLCPlayerStateParameters defaults;
     const FLCPlayerStateParameters& p = params ? *params : defaults;
     m_endFrame = p.endFrame;
@@ -71,8 +67,7 @@ FLCPlayerState::FLCPlayerState()
     }
 
     if (Sound* sound = theDSLib->sound) {
-        if (p.song != sound->getSong())
-            sound->setSong(p.song < 0 ? -1 : p.song, 32, false);
+        if (p.song != sound->getSong()) sound->setSong(p.song < 0 ? -1 : p.song, 32, false);
         if (p.sound == -1)
             sound->stopAllSfx();
         else
@@ -80,8 +75,7 @@ FLCPlayerState::FLCPlayerState()
     }
 
     if (Input* input = theDSLib->input)
-        if (!input->isSubscribed(this))
-            input->subscribe(this);
+        if (!input->isSubscribed(this)) input->subscribe(this);
 }
 
 FLCPlayerState::~FLCPlayerState()
@@ -92,8 +86,7 @@ FLCPlayerState::~FLCPlayerState()
     }
     for (auto& queue : m_queues)
         queue.clear();
-    if (theDSLib && theDSLib->input)
-        theDSLib->input->unsubscribe(this);
+    if (theDSLib && theDSLib->input) theDSLib->input->unsubscribe(this);
 }
 
 void FLCPlayerState::openNext(unsigned screen)
@@ -108,15 +101,13 @@ void FLCPlayerState::openNext(unsigned screen)
     ResourceManager* resources = theDSLib->resourceManager;
     const ResourceRef<BinaryResourceData, 0> found(resources ? resources->getNonSafe(name)
                                                              : ResourceRef<ResourceData, 0>());
-    if (found)
-        player->openFLC(found, FLCPlayer::NO_LOOP_FRAME);
+    if (found) player->openFLC(found, FLCPlayer::NO_LOOP_FRAME);
 }
 
 void FLCPlayerState::stepScreen(unsigned screen)
 {
     FLCPlayer* player = m_players[screen];
-    if (!player)
-        return;
+    if (!player) return;
     if (player->isAnimPlaying()) {
         player->update();
     } else if (!m_queues[screen].empty()) {
@@ -129,20 +120,15 @@ void FLCPlayerState::stepScreen(unsigned screen)
 
 bool FLCPlayerState::isScreenFinished(unsigned screen) const
 {
-    if (screen >= SCREEN_COUNT)
-        return true;
-    if (!m_queues[screen].empty())
-        return false;
+    if (screen >= SCREEN_COUNT) return true;
+    if (!m_queues[screen].empty()) return false;
     const FLCPlayer* player = m_players[screen];
-    if (!player)
-        return true;
+    if (!player) return true;
     int last = m_endFrame;
     if (last < 0) {
         last = player->getFrameCount() + m_endFrame;
-        if (last > player->getFrameCount() - 1)
-            last = player->getFrameCount() - 1;
-        if (last < 0)
-            last = 0;
+        if (last > player->getFrameCount() - 1) last = player->getFrameCount() - 1;
+        if (last < 0) last = 0;
     }
     return player->getCurrentFrame() > last;
 }
@@ -150,29 +136,24 @@ bool FLCPlayerState::isScreenFinished(unsigned screen) const
 void FLCPlayerState::moveOn()
 {
     BaseGame* game = theDSLib->baseGame;
-    if (game && game->getPendingGameStateInfo().id == GameState::INVALID_GAMESTATE_ID)
-        game->setGameStateFromQueue();
+    if (game && game->getPendingGameStateInfo().id == GameState::INVALID_GAMESTATE_ID) game->setGameStateFromQueue();
 }
 
 void FLCPlayerState::update()
 {
     for (unsigned screen = 0; screen < SCREEN_COUNT; ++screen) {
         const Screen* root = rootOf(screen);
-        if (!root || root->m_mainScreen)
-            stepScreen(screen);
+        if (!root || root->m_mainScreen) stepScreen(screen);
     }
     GameState::update();
-    if (isScreenFinished(0) && isScreenFinished(1))
-        moveOn();
+    if (isScreenFinished(0) && isScreenFinished(1)) moveOn();
 }
 
 void FLCPlayerState::receive(const Event<InputEvent>& event)
 {
-    if (!m_skippable)
-        return;
+    if (!m_skippable) return;
     const InputEvent& input = event.getData();
-    if (input.touching || (input.keys & SKIP_KEYS))
-        moveOn();
+    if (input.touching || (input.keys & SKIP_KEYS)) moveOn();
 }
 
 } // namespace dslib

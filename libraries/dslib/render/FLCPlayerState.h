@@ -21,9 +21,9 @@ class FLCPlayerStateParameters : public GameStateParameters {
 public:
     std::list<std::string> topAnimations;
     std::list<std::string> bottomAnimations;
-    std::string background;   // still background for a screen without animations
-    std::int32_t song = -1;   // numbered song; -1 stops the song
-    std::int32_t sound = -1;  // numbered effect; -1 stops all effects
+    std::string background;  // still background for a screen without animations
+    std::int32_t song = -1;  // numbered song; -1 stops the song
+    std::int32_t sound = -1; // numbered effect; -1 stops all effects
     // The state may end once the last animation of a screen has passed this
     // frame; negative values count from the end (-1 is the last frame).
     std::int32_t endFrame = -1;
@@ -51,7 +51,10 @@ public:
     // passed the end frame (or it never had one).
     bool isScreenFinished(unsigned screen) const;
     FLCPlayer* getPlayer(unsigned screen) const { return screen < SCREEN_COUNT ? m_players[screen] : nullptr; }
-    const std::list<std::string>& getQueue(unsigned screen) const { return m_queues[screen < SCREEN_COUNT ? screen : 0]; }
+    const std::list<std::string>& getQueue(unsigned screen) const
+    {
+        return m_queues[screen < SCREEN_COUNT ? screen : 0];
+    }
 
     static const GameStateID ID;
 

@@ -10,8 +10,7 @@ namespace dslib {
 
 FontOverlay::FontRef fontByName(const char* name)
 {
-    if (!name || !theDSLib || !theDSLib->resourceManager)
-        return {};
+    if (!name || !theDSLib || !theDSLib->resourceManager) return {};
     // Loading it tells what it is: a name that a sprite (or anything but a
     // whole file) answers to is no font, and its data must not be read as one.
     // Every label asks by name; the name goes through one buffer kept from

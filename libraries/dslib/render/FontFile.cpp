@@ -64,8 +64,7 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
         previous = code;
         const std::uint16_t record = le16(p + HEADER_SIZE + 4 * i + 2);
         highest = std::max<unsigned>(highest, record);
-        if (code < ascii.size())
-            ascii[code] = record;
+        if (code < ascii.size()) ascii[code] = record;
     }
     // Record 0 stands for every missing code, so a font always has it.
     const unsigned glyphCount = highest + 1;
@@ -75,18 +74,19 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
     }
     if (!fits(h.sheetOffset, h.sheetSize, size)) {
         OSi_Printf("FontFile: %s: glyph sheet (offset %u, %u bytes) lies outside the file (%zu bytes)\n", name,
-                  h.sheetOffset, h.sheetSize, size);
+                   h.sheetOffset, h.sheetSize, size);
         return false;
     }
     if (h.kind == FONT_KIND_BILLBOARD) {
         if (h.sheetWidthExp > MAX_SHEET_EXP || h.sheetHeightExp > MAX_SHEET_EXP) {
-            OSi_Printf("FontFile: %s: sheet exponents %u x %u are too large\n", name, h.sheetWidthExp, h.sheetHeightExp);
+            OSi_Printf("FontFile: %s: sheet exponents %u x %u are too large\n", name, h.sheetWidthExp,
+                       h.sheetHeightExp);
             return false;
         }
         const std::uint64_t texels = std::uint64_t(8u << h.sheetWidthExp) * (8u << h.sheetHeightExp);
         if (h.sheetSize < texels * 2) {
             OSi_Printf("FontFile: %s: sheet of %u bytes is smaller than its %llu texels\n", name, h.sheetSize,
-                      static_cast<unsigned long long>(texels));
+                       static_cast<unsigned long long>(texels));
             return false;
         }
     }
@@ -118,19 +118,16 @@ bool FontFile::open(const void* data, std::size_t size, const char* what)
 
 FontCodeEntry FontFile::codeEntry(unsigned i) const
 {
-    if (!m_data || i >= m_header.codeCount)
-        return FontCodeEntry{0, 0};
+    if (!m_data || i >= m_header.codeCount) return FontCodeEntry{0, 0};
     const std::uint8_t* e = m_data + HEADER_SIZE + 4 * i;
     return FontCodeEntry{le16(e), le16(e + 2)};
 }
 
 unsigned FontFile::mapping(std::uint32_t code) const
 {
-    if (!m_data)
-        return 0;
+    if (!m_data) return 0;
     const unsigned key = code & 0xFFFF;
-    if (key < m_asciiGlyph.size())
-        return m_asciiGlyph[key];
+    if (key < m_asciiGlyph.size()) return m_asciiGlyph[key];
     unsigned lo = 0;
     unsigned hi = m_header.codeCount;
     while (lo < hi) {
@@ -142,26 +139,24 @@ unsigned FontFile::mapping(std::uint32_t code) const
     }
     if (lo < m_header.codeCount) {
         const FontCodeEntry e = codeEntry(lo);
-        if (e.code == key)
-            return e.glyph;
+        if (e.code == key) return e.glyph;
     }
     return 0;
 }
 
 std::uint8_t FontFile::advance(unsigned index) const
 {
-    if (!m_data)
-        return 0;
+    if (!m_data) return 0;
     return m_data[HEADER_SIZE + 4ull * m_header.codeCount + 16ull * (index < m_glyphCount ? index : 0) + 4];
 }
 
 FontCharInfo FontFile::glyph(unsigned index) const
 {
     FontCharInfo g{};
-    if (!m_data)
-        return g;
+    if (!m_data) return g;
     // open() checked that every record lies inside the file.
-    const std::uint8_t* r = m_data + HEADER_SIZE + 4ull * m_header.codeCount + 16ull * (index < m_glyphCount ? index : 0);
+    const std::uint8_t* r =
+        m_data + HEADER_SIZE + 4ull * m_header.codeCount + 16ull * (index < m_glyphCount ? index : 0);
     g.xOffset = r[0];
     g.yOffset = r[1];
     g.width = r[2];

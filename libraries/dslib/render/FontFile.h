@@ -12,16 +12,16 @@ namespace dslib {
 
 // Font kinds (byte 14 of the header).
 enum FontKind : std::uint8_t {
-    FONT_KIND_OAM_16 = 10,        // console sprites, 16-colour palettes
-    FONT_KIND_OAM_256 = 11,       // console sprites, one 256-colour palette
-    FONT_KIND_STREAMING = 0x5F,   // drawn by nothing on this device
-    FONT_KIND_BILLBOARD = 0xBB,   // textured quads from an RGBA4444 sheet
+    FONT_KIND_OAM_16 = 10,      // console sprites, 16-colour palettes
+    FONT_KIND_OAM_256 = 11,     // console sprites, one 256-colour palette
+    FONT_KIND_STREAMING = 0x5F, // drawn by nothing on this device
+    FONT_KIND_BILLBOARD = 0xBB, // textured quads from an RGBA4444 sheet
 };
 
 // One glyph record as stored in the file (16 bytes).
 struct FontCharInfo {
-    std::uint8_t xOffset;     // pen position to the glyph's left edge
-    std::uint8_t yOffset;     // line top to the glyph's top edge
+    std::uint8_t xOffset; // pen position to the glyph's left edge
+    std::uint8_t yOffset; // line top to the glyph's top edge
     std::uint8_t width;
     std::uint8_t height;
     std::uint8_t advance;

@@ -2,9 +2,9 @@
 
 #include "dslib/render/BillBoardFontOverlay.h"
 #include "dslib/render/FontByName.h"
-#include "port/Display.h"
 #include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/StreamingFontOverlay.h"
+#include "port/Display.h"
 #include "port/Print.h"
 
 #include <climits>
@@ -40,7 +40,10 @@ enum : std::uint32_t {
     CODE_SOFT_HYPHEN = 173,
 };
 
-std::uint32_t low16(wchar_t c) { return static_cast<std::uint32_t>(c) & 0xFFFF; }
+std::uint32_t low16(wchar_t c)
+{
+    return static_cast<std::uint32_t>(c) & 0xFFFF;
+}
 
 // Operands that follow a code (the code itself not counted).
 unsigned operandCount(std::uint32_t code)
@@ -49,17 +52,16 @@ unsigned operandCount(std::uint32_t code)
     case CODE_PAUSE:
     case CODE_PULSE:
     case CODE_SET_X:
-    case CODE_SET_Y:
-        return 1;
-    case CODE_COLOUR:
-        return 3;
-    default:
-        return 0;
+    case CODE_SET_Y: return 1;
+    case CODE_COLOUR: return 3;
+    default: return 0;
     }
 }
 
-
-std::uint8_t expand5(unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); }
+std::uint8_t expand5(unsigned c)
+{
+    return static_cast<std::uint8_t>((c << 3) | (c >> 2));
+}
 
 } // namespace
 
@@ -84,19 +86,11 @@ FontOverlay* FontOverlay::construct(FontRef font)
     const unsigned kind = data->getPayload()[FontFile::KIND_OFFSET];
     FontOverlay* overlay = nullptr;
     switch (kind) {
-    case FONT_KIND_BILLBOARD:
-        overlay = new BillBoardFontOverlay(font);
-        break;
-    case FONT_KIND_STREAMING:
-        overlay = new StreamingFontOverlay(font);
-        break;
+    case FONT_KIND_BILLBOARD: overlay = new BillBoardFontOverlay(font); break;
+    case FONT_KIND_STREAMING: overlay = new StreamingFontOverlay(font); break;
     case FONT_KIND_OAM_16:
-    case FONT_KIND_OAM_256:
-        overlay = new OamFontOverlay(font, true);
-        break;
-    default:
-        OSi_Printf("FontOverlay: font kind %u cannot be drawn\n", kind);
-        return nullptr;
+    case FONT_KIND_OAM_256: overlay = new OamFontOverlay(font, true); break;
+    default: OSi_Printf("FontOverlay: font kind %u cannot be drawn\n", kind); return nullptr;
     }
     if (!overlay->hasFont()) {
         delete overlay;
@@ -105,8 +99,7 @@ FontOverlay* FontOverlay::construct(FontRef font)
     return overlay;
 }
 
-FontOverlay::FontOverlay(FontRef font)
-    : boxWidth(LCD_WIDTH), boxHeight(LCD_HEIGHT), m_fontRef(font)
+FontOverlay::FontOverlay(FontRef font) : boxWidth(LCD_WIDTH), boxHeight(LCD_HEIGHT), m_fontRef(font)
 {
     openFont();
 }
@@ -128,8 +121,7 @@ void FontOverlay::openFont()
         return;
     }
     auto found = s_checked.find(data);
-    if (found != s_checked.end())
-        m_checkedFont = found->second.lock();
+    if (found != s_checked.end()) m_checkedFont = found->second.lock();
     if (!m_checkedFont) {
         auto checked = std::make_shared<FontFile>();
         if (!checked->open(data->getPayload(), data->getPayloadSize())) {
@@ -152,8 +144,14 @@ void FontOverlay::setFontResource(FontRef font)
     markBoxChanged();
 }
 
-void FontOverlay::renderFast(int x, int y, int z) { render(x, y, z); }
-void FontOverlay::renderSimple(int x, int y, int z) { render(x, y, z); }
+void FontOverlay::renderFast(int x, int y, int z)
+{
+    render(x, y, z);
+}
+void FontOverlay::renderSimple(int x, int y, int z)
+{
+    render(x, y, z);
+}
 
 // ---------------------------------------------------------------- text
 
@@ -175,8 +173,7 @@ std::wstring FontOverlay::prepareText(const char* source) const
 std::wstring FontOverlay::prepareText(const wchar_t* source) const
 {
     std::wstring out;
-    if (!source)
-        return out;
+    if (!source) return out;
     // Most texts come out as long as they went in: one allocation, not a
     // growth step every few characters.
     out.reserve(std::wcslen(source));
@@ -190,8 +187,7 @@ std::wstring FontOverlay::prepareText(const wchar_t* source) const
             unsigned present = 0;
             while (present < operands && source[i + 1 + present] != 0)
                 ++present;
-            if (present < operands)
-                break;
+            if (present < operands) break;
             out.append(source + i, operands + 1);
             i += operands + 1;
             continue;
@@ -204,14 +200,9 @@ std::wstring FontOverlay::prepareText(const wchar_t* source) const
         case CODE_NEWLINE:
         case CODE_SPACE:
         case CODE_NBSP:
-        case CODE_SOFT_HYPHEN:
-            out.push_back(c);
-            break;
-        case CODE_TAB:
-            out.append(4, L' ');
-            break;
-        case CODE_RETURN:
-            break;
+        case CODE_SOFT_HYPHEN: out.push_back(c); break;
+        case CODE_TAB: out.append(4, L' '); break;
+        case CODE_RETURN: break;
         default:
             if (m_font.mapping(code) != 0) {
                 out.push_back(c);
@@ -301,14 +292,16 @@ int FontOverlay::getCharSpaceX(std::uint32_t code) const
     return scaledX(m_font.advance(m_font.mapping(code)));
 }
 
-int FontOverlay::glyphAdvance(std::uint32_t code) const { return getCharSpaceX(code) - kerning; }
+int FontOverlay::glyphAdvance(std::uint32_t code) const
+{
+    return getCharSpaceX(code) - kerning;
+}
 
 int FontOverlay::getWordWidth(unsigned start, unsigned* count) const
 {
     const unsigned length = textLength();
     if (start >= length) {
-        if (count)
-            *count = 0;
+        if (count) *count = 0;
         return kerning;
     }
     int sum = 0;
@@ -316,7 +309,8 @@ int FontOverlay::getWordWidth(unsigned start, unsigned* count) const
     bool stopped = false;
     while (i < length) {
         const std::uint32_t c = low16(text[i]);
-        if (c == CODE_SPACE || c == CODE_NEWLINE || (c >= CODE_ALIGN_LEFT && c <= CODE_SET_Y) || c == CODE_SOFT_HYPHEN) {
+        if (c == CODE_SPACE || c == CODE_NEWLINE || (c >= CODE_ALIGN_LEFT && c <= CODE_SET_Y) ||
+            c == CODE_SOFT_HYPHEN) {
             stopped = true;
             break;
         }
@@ -331,10 +325,8 @@ int FontOverlay::getWordWidth(unsigned start, unsigned* count) const
         sum += c == CODE_NBSP ? spaceAdvance() : glyphAdvance(c);
         ++i;
     }
-    if (i > length)
-        i = length;
-    if (count)
-        *count = i - start;
+    if (i > length) i = length;
+    if (count) *count = i - start;
     return stopped ? sum : sum + kerning;
 }
 
@@ -342,8 +334,7 @@ int FontOverlay::getMaxWord(unsigned start, unsigned limit, unsigned* count) con
 {
     const unsigned length = textLength();
     if (limit == 0) {
-        if (count)
-            *count = 0;
+        if (count) *count = 0;
         return kerning;
     }
     std::int64_t sum = 0;
@@ -360,25 +351,20 @@ int FontOverlay::getMaxWord(unsigned start, unsigned limit, unsigned* count) con
         }
         const int w = glyphAdvance(c);
         ++i;
-        if (sum + w >= static_cast<std::int64_t>(limit))
-            break;
+        if (sum + w >= static_cast<std::int64_t>(limit)) break;
         sum += w;
     }
-    if (i > length)
-        i = length;
-    if (count)
-        *count = i > start ? i - start : 0;
+    if (i > length) i = length;
+    if (count) *count = i > start ? i - start : 0;
     return static_cast<int>(sum) + kerning;
 }
 
 int FontOverlay::getLineWidth(unsigned start, unsigned* countOut) const
 {
     const unsigned length = textLength();
-    const std::uint32_t available =
-        (flags & FLAG_WRAP) ? static_cast<std::uint32_t>(boxWidth - offsetX) : UINT32_MAX;
+    const std::uint32_t available = (flags & FLAG_WRAP) ? static_cast<std::uint32_t>(boxWidth - offsetX) : UINT32_MAX;
     unsigned i = start;
-    if (i < length && static_cast<std::uint32_t>(text[i]) == CODE_SPACE)
-        ++i;
+    if (i < length && static_cast<std::uint32_t>(text[i]) == CODE_SPACE) ++i;
     int width = 0;
     unsigned count = 0;
     bool ended = false;
@@ -440,34 +426,27 @@ int FontOverlay::getLineWidth(unsigned start, unsigned* countOut) const
         }
         }
     }
-    if (!ended)
-        count = (i < length ? i : length) - start;
-    if (start + count > length)
-        count = length > start ? length - start : 0;
+    if (!ended) count = (i < length ? i : length) - start;
+    if (start + count > length) count = length > start ? length - start : 0;
     // Every line takes at least one character, so that no layout stalls.
-    if (count == 0 && start < length)
-        count = 1;
-    if (countOut)
-        *countOut = count;
+    if (count == 0 && start < length) count = 1;
+    if (countOut) *countOut = count;
     return width;
 }
 
 int FontOverlay::getTextHeight(unsigned start, unsigned* lineCount) const
 {
     const unsigned length = textLength();
-    if (start >= length)
-        return 0;
+    if (start >= length) return 0;
     const int advance = lineAdvance();
     int height = 0;
     bool first = true;
     for (unsigned i = start; i < length;) {
         unsigned n = 0;
         getLineWidth(i, &n);
-        if ((flags & FLAG_PAGE) && !first && height + advance > boxHeight)
-            break;
+        if ((flags & FLAG_PAGE) && !first && height + advance > boxHeight) break;
         height += advance;
-        if (lineCount)
-            ++*lineCount;
+        if (lineCount) ++*lineCount;
         first = false;
         i += n;
     }
@@ -481,8 +460,7 @@ int FontOverlay::getTextWidth() const
     for (unsigned i = 0; i < length;) {
         unsigned n = 0;
         const int w = getLineWidth(i, &n);
-        if (w > widest)
-            widest = w;
+        if (w > widest) widest = w;
         i += n;
     }
     return widest;
@@ -514,10 +492,10 @@ void FontOverlay::measureText(int& width, int& height) const
 bool FontOverlay::measureStillHolds() const
 {
     const Measure& m = m_measure;
-    return m.valid && m.scaleX == scale.x && m.scaleY == scale.y &&
-           m.boxWidth == boxWidth && m.boxHeight == boxHeight && m.offsetX == offsetX && m.kerning == kerning &&
-           m.spacing == spacing && m.layoutFlags == (flags & (FLAG_WRAP | FLAG_PAGE)) &&
-           m.highlighting == ms_specialHighlightingOn && m.text == text;
+    return m.valid && m.scaleX == scale.x && m.scaleY == scale.y && m.boxWidth == boxWidth &&
+           m.boxHeight == boxHeight && m.offsetX == offsetX && m.kerning == kerning && m.spacing == spacing &&
+           m.layoutFlags == (flags & (FLAG_WRAP | FLAG_PAGE)) && m.highlighting == ms_specialHighlightingOn &&
+           m.text == text;
 }
 
 const FontOverlay::Box& FontOverlay::getBoundingBox()
@@ -553,22 +531,19 @@ int FontOverlay::getAlignedX(int x, unsigned start, unsigned* count) const
 {
     const unsigned align = (flags & FLAG_HALIGN_MASK) >> FLAG_HALIGN_SHIFT;
     if (align != ALIGN_CENTRE && align != ALIGN_END) {
-        if (count)
-            getLineWidth(start, count);
+        if (count) getLineWidth(start, count);
         return x + offsetX;
     }
     const int w = getLineWidth(start, count);
     int term = align == ALIGN_CENTRE ? (boxWidth - w) >> 1 : boxWidth - 1 - w;
-    if ((flags & FLAG_WRAP) && term < 0)
-        term = 0;
+    if ((flags & FLAG_WRAP) && term < 0) term = 0;
     return x + offsetX + term;
 }
 
 int FontOverlay::getAlignedY(int y, unsigned start) const
 {
     const unsigned align = (flags & FLAG_VALIGN_MASK) >> FLAG_VALIGN_SHIFT;
-    if (align != ALIGN_CENTRE && align != ALIGN_END)
-        return y + offsetY;
+    if (align != ALIGN_CENTRE && align != ALIGN_END) return y + offsetY;
     const int h = getTextHeight(start, nullptr);
     return y + offsetY + (align == ALIGN_CENTRE ? (boxHeight - h) >> 1 : boxHeight - 1 - h);
 }
@@ -584,8 +559,7 @@ void FontOverlay::setTextOffset(unsigned index)
 
 void FontOverlay::nextPage()
 {
-    if (pageEnd >= text.size())
-        return;
+    if (pageEnd >= text.size()) return;
     setTextOffset(checkCharCodeOnPageBoundary(text.c_str() + pageEnd, pageEnd));
     revealCounter = 0;
 }
@@ -605,8 +579,7 @@ unsigned FontOverlay::checkCharCodeOnPageBoundary(const wchar_t* at, unsigned in
 
 void FontOverlay::setSpacing(int s)
 {
-    if (s + scaledY(m_font.header().lineHeight) == 0)
-        return;
+    if (s + scaledY(m_font.header().lineHeight) == 0) return;
     spacing = static_cast<std::int8_t>(s);
 }
 
@@ -632,8 +605,7 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
         unsigned count = 0;
         int penX = getAlignedX(originX, i, &count);
         unsigned lineEnd = i + count > length ? length : i + count;
-        if (static_cast<std::uint32_t>(text[i]) == CODE_SPACE)
-            ++i;
+        if (static_cast<std::uint32_t>(text[i]) == CODE_SPACE) ++i;
         const int advanceY = lineAdvance();
         bool nextTopSet = false;
         int nextTop = 0;
@@ -657,13 +629,12 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
                 b = expand5((static_cast<std::uint32_t>(text[i + 3]) - 1) & 31);
                 i += 4;
                 continue;
-            case CODE_PULSE:
-                i += 2;
-                continue;
+            case CODE_PULSE: i += 2; continue;
             case CODE_ALIGN_LEFT:
             case CODE_ALIGN_CENTRE:
             case CODE_ALIGN_RIGHT:
-                flags = static_cast<std::uint8_t>((flags & ~FLAG_HALIGN_MASK) | ((c - CODE_ALIGN_LEFT) << FLAG_HALIGN_SHIFT));
+                flags = static_cast<std::uint8_t>((flags & ~FLAG_HALIGN_MASK) |
+                                                  ((c - CODE_ALIGN_LEFT) << FLAG_HALIGN_SHIFT));
                 markBoxChanged();
                 ++i;
                 continue;
@@ -676,9 +647,7 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
                 nextTop = boxTop + offsetY + static_cast<int>(text[i + 1]);
                 i += 2;
                 continue;
-            case CODE_NEWLINE:
-                ++i;
-                continue;
+            case CODE_NEWLINE: ++i; continue;
             case CODE_SPACE:
             case CODE_NBSP:
                 penX += scaled ? spaceAdvance() : m_font.header().spaceWidth;
@@ -703,8 +672,7 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
                     continue;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
 
             // A glyph.
@@ -744,15 +712,12 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
                 const std::int64_t a = (static_cast<std::int64_t>(opacity) * (256 + q)) >> 8;
                 alpha = a < 0 ? 0 : static_cast<unsigned>(a);
             }
-            if (alpha > 132)
-                sink(context, WalkGlyph{&glyph, left, top, left + width, top + height, alpha, r, g, b});
+            if (alpha > 132) sink(context, WalkGlyph{&glyph, left, top, left + width, top + height, alpha, r, g, b});
             penX += advance;
             ++i;
         }
-        if (skipRest)
-            i = lineEnd;
-        if (!done && i < length && budget > 0)
-            penY = nextTopSet ? nextTop : penY + advanceY;
+        if (skipRest) i = lineEnd;
+        if (!done && i < length && budget > 0) penY = nextTopSet ? nextTop : penY + advanceY;
     }
 
     revealComplete = budget > 0;
@@ -769,10 +734,13 @@ void FontOverlay::render(int x, int y, int z)
         int z;
     } context{this, z};
     setupResources();
-    walk(x, y, false, [](void* p, const WalkGlyph& g) {
-        auto* c = static_cast<Context*>(p);
-        c->self->renderCharacter(*g.glyph, g.left, g.top, c->z, (g.alpha * 31) >> 12);
-    }, &context);
+    walk(
+        x, y, false,
+        [](void* p, const WalkGlyph& g) {
+            auto* c = static_cast<Context*>(p);
+            c->self->renderCharacter(*g.glyph, g.left, g.top, c->z, (g.alpha * 31) >> 12);
+        },
+        &context);
 }
 
 } // namespace dslib

@@ -132,8 +132,8 @@ protected:
     struct WalkGlyph {
         const CharInfo* glyph;
         int left, top, right, bottom;
-        unsigned alpha;          // 0-4096
-        std::uint8_t r, g, b;    // current colour, 8 bits each
+        unsigned alpha;       // 0-4096
+        std::uint8_t r, g, b; // current colour, 8 bits each
     };
     using GlyphSink = void (*)(void* context, const WalkGlyph& glyph);
     // Lays the text out from textOffset and reports each glyph to `sink`;

@@ -23,7 +23,8 @@ struct GLESState {
 
 GLESState s_state;
 
-bool* capSwitch(GLenum cap) {
+bool* capSwitch(GLenum cap)
+{
     switch (cap) {
     case GL_BLEND: return &s_state.blend;
     case GL_CULL_FACE: return &s_state.cullFace;
@@ -33,7 +34,8 @@ bool* capSwitch(GLenum cap) {
     }
 }
 
-bool* arraySwitch(GLenum array) {
+bool* arraySwitch(GLenum array)
+{
     switch (array) {
     case GL_VERTEX_ARRAY: return &s_state.vertexArray;
     case GL_TEXTURE_COORD_ARRAY: return &s_state.texCoordArray;
@@ -42,16 +44,17 @@ bool* arraySwitch(GLenum array) {
     }
 }
 
-GLuint& boundTextureOfActiveUnit() {
+GLuint& boundTextureOfActiveUnit()
+{
     unsigned unit = s_state.activeTexture - GL_TEXTURE0;
-    if (unit >= kTextureUnits)
-        unit = 0;
+    if (unit >= kTextureUnits) unit = 0;
     return s_state.boundTexture[unit];
 }
 
-}  // namespace
+} // namespace
 
-void statecache_glEnable(GLenum cap) {
+void statecache_glEnable(GLenum cap)
+{
     bool* sw = capSwitch(cap);
     if (!sw) {
         glEnable(cap);
@@ -63,7 +66,8 @@ void statecache_glEnable(GLenum cap) {
     }
 }
 
-void statecache_glDisable(GLenum cap) {
+void statecache_glDisable(GLenum cap)
+{
     bool* sw = capSwitch(cap);
     if (!sw) {
         glDisable(cap);
@@ -75,7 +79,8 @@ void statecache_glDisable(GLenum cap) {
     }
 }
 
-void statecache_glEnableClientState(GLenum array) {
+void statecache_glEnableClientState(GLenum array)
+{
     bool* sw = arraySwitch(array);
     if (sw && !*sw) {
         glEnableClientState(array);
@@ -83,7 +88,8 @@ void statecache_glEnableClientState(GLenum array) {
     }
 }
 
-void statecache_glDisableClientState(GLenum array) {
+void statecache_glDisableClientState(GLenum array)
+{
     bool* sw = arraySwitch(array);
     if (sw && *sw) {
         glDisableClientState(array);
@@ -91,7 +97,8 @@ void statecache_glDisableClientState(GLenum array) {
     }
 }
 
-void statecache_glBlendFunc(GLenum src, GLenum dst) {
+void statecache_glBlendFunc(GLenum src, GLenum dst)
+{
     if (s_state.blendSrc != src || s_state.blendDst != dst) {
         glBlendFunc(src, dst);
         s_state.blendSrc = src;
@@ -99,7 +106,8 @@ void statecache_glBlendFunc(GLenum src, GLenum dst) {
     }
 }
 
-void statecache_glBindTexture(GLenum target, GLuint name) {
+void statecache_glBindTexture(GLenum target, GLuint name)
+{
     GLuint& bound = boundTextureOfActiveUnit();
     if (bound != name) {
         glBindTexture(target, name);
@@ -107,8 +115,9 @@ void statecache_glBindTexture(GLenum target, GLuint name) {
     }
 }
 
-void statecache_glBindBuffer(GLenum target, GLuint name) {
-    GLuint* cached = target == GL_ARRAY_BUFFER ? &s_state.arrayBuffer
+void statecache_glBindBuffer(GLenum target, GLuint name)
+{
+    GLuint* cached = target == GL_ARRAY_BUFFER           ? &s_state.arrayBuffer
                      : target == GL_ELEMENT_ARRAY_BUFFER ? &s_state.elementArrayBuffer
                                                          : nullptr;
     if (cached && *cached != name) {
@@ -117,29 +126,31 @@ void statecache_glBindBuffer(GLenum target, GLuint name) {
     }
 }
 
-void statecache_glActiveTexture(GLenum unit) {
+void statecache_glActiveTexture(GLenum unit)
+{
     if (s_state.activeTexture != unit) {
         glActiveTexture(unit);
         s_state.activeTexture = unit;
     }
 }
 
-void statecache_glClientActiveTexture(GLenum unit) {
+void statecache_glClientActiveTexture(GLenum unit)
+{
     if (s_state.clientActiveTexture != unit) {
         glClientActiveTexture(unit);
         s_state.clientActiveTexture = unit;
     }
 }
 
-void statecache_forgetTexture(GLuint name) {
-    if (name == 0)
-        return;
+void statecache_forgetTexture(GLuint name)
+{
+    if (name == 0) return;
     for (GLuint& bound : s_state.boundTexture)
-        if (bound == name)
-            bound = 0;
+        if (bound == name) bound = 0;
 }
 
-void statecache_InitGLESCache() {
+void statecache_InitGLESCache()
+{
     for (GLuint& bound : s_state.boundTexture)
         bound = 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -15,9 +15,13 @@ namespace {
 float sQuadVertexBuffer[256][4][3];
 unsigned sVertOffset = 0;
 
-float channel(unsigned c) { return c == 0 ? 0.0f : float(c + 1) / 32.0f; }
+float channel(unsigned c)
+{
+    return c == 0 ? 0.0f : float(c + 1) / 32.0f;
+}
 
-void setup(std::uint16_t colour, int alpha) {
+void setup(std::uint16_t colour, int alpha)
+{
     const float r = channel(colour & 0x1F);
     const float g = channel((colour >> 5) & 0x1F);
     const float b = channel((colour >> 10) & 0x1F);
@@ -41,7 +45,8 @@ void setup(std::uint16_t colour, int alpha) {
     glColor4f(r, g, b, a);
 }
 
-void draw(GLenum mode, int count) {
+void draw(GLenum mode, int count)
+{
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
     statecache_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     statecache_glDisableClientState(GL_COLOR_ARRAY);
@@ -51,7 +56,8 @@ void draw(GLenum mode, int count) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-std::int64_t isqrt(std::uint64_t v) {
+std::int64_t isqrt(std::uint64_t v)
+{
     std::uint64_t r = static_cast<std::uint64_t>(std::sqrt(double(v)));
     while (r * r > v)
         --r;
@@ -60,12 +66,13 @@ std::int64_t isqrt(std::uint64_t v) {
     return static_cast<std::int64_t>(r);
 }
 
-}  // namespace
+} // namespace
 
-void drawSolidQuad(int x, int y, int width, int height, int z, std::uint16_t colour, int alpha, int) {
+void drawSolidQuad(int x, int y, int width, int height, int z, std::uint16_t colour, int alpha, int)
+{
     setup(colour, alpha);
     const float depth = -0.25f * float(DSLIBI_BGPriorities[0]) - float(z) / 4096.0f;
-    float (*v)[3] = sQuadVertexBuffer[sVertOffset];
+    float(*v)[3] = sQuadVertexBuffer[sVertOffset];
     const float xs[4] = {float(x), float(x), float(x + width), float(x + width)};
     const float ys[4] = {float(y), float(y + height), float(y), float(y + height)};
     for (int i = 0; i < 4; ++i) {
@@ -76,14 +83,14 @@ void drawSolidQuad(int x, int y, int width, int height, int z, std::uint16_t col
     draw(GL_TRIANGLE_STRIP, 4);
 }
 
-void lineOffset(int x0, int y0, int x1, int y1, int width, std::int32_t& nx, std::int32_t& ny) {
+void lineOffset(int x0, int y0, int x1, int y1, int width, std::int32_t& nx, std::int32_t& ny)
+{
     const std::int64_t X0 = std::int64_t(x0) * 4096 + 2048, Y0 = std::int64_t(y0) * 4096 + 2048;
     const std::int64_t X1 = std::int64_t(x1) * 4096 + 2048, Y1 = std::int64_t(y1) * 4096 + 2048;
     const std::int64_t dy = Y0 - Y1, dx = X1 - X0;
     const std::int64_t L = ((dy * dy + 2048) >> 12) + ((dx * dx + 2048) >> 12);
     nx = ny = 0;
-    if (L <= 0)
-        return;
+    if (L <= 0) return;
     const std::int64_t r = isqrt(static_cast<std::uint64_t>(L) * 65536);
     const std::int64_t inv = (std::int64_t(1) << 44) / L;
     const std::int64_t n = (r * 256 * inv + (std::int64_t(1) << 41)) >> 42;
@@ -92,9 +99,10 @@ void lineOffset(int x0, int y0, int x1, int y1, int width, std::int32_t& nx, std
     ny = static_cast<std::int32_t>((h * dx + 2048) >> 12);
 }
 
-void drawLine(int x0, int y0, int x1, int y1, int, std::uint16_t colour, int alpha, int width) {
+void drawLine(int x0, int y0, int x1, int y1, int, std::uint16_t colour, int alpha, int width)
+{
     setup(colour, alpha);
-    float (*v)[3] = sQuadVertexBuffer[sVertOffset];
+    float(*v)[3] = sQuadVertexBuffer[sVertOffset];
     if (width == 1) {
         v[0][0] = float(x0);
         v[0][1] = float(y0);
@@ -117,12 +125,16 @@ void drawLine(int x0, int y0, int x1, int y1, int, std::uint16_t colour, int alp
     draw(GL_TRIANGLE_STRIP, 4);
 }
 
-void drawPoint(int x, int y, int z, std::uint16_t colour, int alpha, int size) {
+void drawPoint(int x, int y, int z, std::uint16_t colour, int alpha, int size)
+{
     drawSolidQuad(x, y, size, size, z, colour, alpha, -1);
 }
 
-void drawQuad(int, int, int, int, int, const void*) {}
-void drawGradientQuad(int, int, int, int, int, std::uint16_t, std::uint16_t, int) {}
-void drawSolidTriangle(const int*, const int*, const int*, int, std::uint16_t, int, int) {}
+void drawQuad(int, int, int, int, int, const void*)
+{}
+void drawGradientQuad(int, int, int, int, int, std::uint16_t, std::uint16_t, int)
+{}
+void drawSolidTriangle(const int*, const int*, const int*, int, std::uint16_t, int, int)
+{}
 
-}  // namespace dslib
+} // namespace dslib

@@ -22,4 +22,4 @@ void drawSolidTriangle(const int* a, const int* b, const int* c, int z, std::uin
 // pixel centres of (x0, y0) and (x1, y1); exposed for tests.
 void lineOffset(int x0, int y0, int x1, int y1, int width, std::int32_t& nx, std::int32_t& ny);
 
-}  // namespace dslib
+} // namespace dslib

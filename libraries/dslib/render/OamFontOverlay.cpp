@@ -9,7 +9,8 @@
 
 namespace dslib {
 
-OamFontOverlay::OamFontOverlay(const char* name, bool mainEngine) : OamFontOverlay(fontByName(name), mainEngine) {}
+OamFontOverlay::OamFontOverlay(const char* name, bool mainEngine) : OamFontOverlay(fontByName(name), mainEngine)
+{}
 
 OamFontOverlay::OamFontOverlay(FontRef font, bool mainEngine) : FontOverlay(font)
 {
@@ -57,11 +58,10 @@ void OamFontOverlay::renderCharacter(const CharInfo& glyph, int x, int y, int, u
     const bool tilesInside = std::uint64_t(glyph.tileOffset) + glyph.tileSize <= file.size();
     if (m_bank && tilesInside) {
         const std::uint32_t tile = m_bank->add(file.data() + glyph.tileOffset, glyph.tileSize);
-        m_template.attr2 = static_cast<std::uint16_t>((m_template.attr2 & ~OamEntry::TILE_MASK) |
-                                                      (tile & OamEntry::TILE_MASK));
+        m_template.attr2 =
+            static_cast<std::uint16_t>((m_template.attr2 & ~OamEntry::TILE_MASK) | (tile & OamEntry::TILE_MASK));
     }
-    if (m_table)
-        m_table->add(m_template);
+    if (m_table) m_table->add(m_template);
 }
 
 } // namespace dslib

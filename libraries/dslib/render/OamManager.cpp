@@ -56,14 +56,12 @@ unsigned OamTable::getFreeAffineEntry()
 
 void OamTable::freeAffineEntry(unsigned group)
 {
-    if (group < AFFINE_GROUPS)
-        m_affineMask &= ~(1u << group);
+    if (group < AFFINE_GROUPS) m_affineMask &= ~(1u << group);
 }
 
 void OamTable::scale(unsigned group, X<int, 12u> sx, X<int, 12u> sy)
 {
-    if (group >= AFFINE_GROUPS)
-        return;
+    if (group >= AFFINE_GROUPS) return;
     Entry* e = &m_entries[group * 4];
     e[0].affine = static_cast<std::int16_t>(FX_Div(0x10000, sx.raw()));
     e[1].affine = 0;
@@ -96,8 +94,14 @@ void OamManager::initSub()
     m_sub.init(SUB_ADDRESS);
 }
 
-void OamManager::deinitMain() { m_main.deinit(); }
-void OamManager::deinitSub() { m_sub.deinit(); }
+void OamManager::deinitMain()
+{
+    m_main.deinit();
+}
+void OamManager::deinitSub()
+{
+    m_sub.deinit();
+}
 
 void OamManager::clear()
 {
@@ -107,10 +111,8 @@ void OamManager::clear()
 
 void OamManager::postFrame()
 {
-    if (m_main.isInitialized())
-        m_main.postFrame();
-    if (m_sub.isInitialized())
-        m_sub.postFrame();
+    if (m_main.isInitialized()) m_main.postFrame();
+    if (m_sub.isInitialized()) m_sub.postFrame();
 }
 
 } // namespace dslib

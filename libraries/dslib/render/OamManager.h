@@ -15,14 +15,14 @@ struct OamEntry {
     std::uint16_t attr2 = 0;
 
     // Fields of attribute words 0 and 1 (as attr01) and of word 2.
-    static constexpr std::uint32_t Y_MASK = 0xFF;            // word 0 bits 0-7
-    static constexpr std::uint32_t COLOURS_256 = 1u << 13;   // word 0: one 256-colour palette
-    static constexpr unsigned SHAPE_SHIFT = 14;              // word 0 bits 14-15
-    static constexpr unsigned X_SHIFT = 16;                  // word 1 bits 0-8
+    static constexpr std::uint32_t Y_MASK = 0xFF;          // word 0 bits 0-7
+    static constexpr std::uint32_t COLOURS_256 = 1u << 13; // word 0: one 256-colour palette
+    static constexpr unsigned SHAPE_SHIFT = 14;            // word 0 bits 14-15
+    static constexpr unsigned X_SHIFT = 16;                // word 1 bits 0-8
     static constexpr std::uint32_t X_MASK = 0x1FF;
-    static constexpr unsigned SIZE_SHIFT = 30;               // word 1 bits 14-15
-    static constexpr std::uint16_t TILE_MASK = 0x3FF;        // word 2 bits 0-9
-    static constexpr unsigned PALETTE_SHIFT = 12;            // word 2 bits 12-15
+    static constexpr unsigned SIZE_SHIFT = 30;        // word 1 bits 14-15
+    static constexpr std::uint16_t TILE_MASK = 0x3FF; // word 2 bits 0-9
+    static constexpr unsigned PALETTE_SHIFT = 12;     // word 2 bits 12-15
 
     unsigned y() const { return attr01 & Y_MASK; }
     unsigned x() const { return (attr01 >> X_SHIFT) & X_MASK; }

@@ -4,20 +4,22 @@
 
 namespace dslib {
 
-OamNewSprite::~OamNewSprite() { clear(); }
+OamNewSprite::~OamNewSprite()
+{
+    clear();
+}
 
 void OamNewSprite::setResource(const ResourceRef<SpriteResourceData, 0>& resource)
 {
-    if (resource.getLoader() == m_resource.getLoader())
-        return;
+    if (resource.getLoader() == m_resource.getLoader()) return;
     if (!resource) {
         clear();
         return;
     }
     const ResourceData* data = resource.getLoader()->getData();
-    const PltResourceData* palette =
-        data && data->getType() == ResourceData::kSprite ? static_cast<const SpriteResourceData*>(data)->getPalette()
-                                                         : nullptr;
+    const PltResourceData* palette = data && data->getType() == ResourceData::kSprite
+                                         ? static_cast<const SpriteResourceData*>(data)->getPalette()
+                                         : nullptr;
     if (palette && palette->getFormat() != PALETTE_16 && palette->getFormat() != PALETTE_256) {
         clear();
         return;
@@ -28,7 +30,8 @@ void OamNewSprite::setResource(const ResourceRef<SpriteResourceData, 0>& resourc
     setFrame(0);
 }
 
-void OamNewSprite::render(const basic_sVector<int>&, int) {}
+void OamNewSprite::render(const basic_sVector<int>&, int)
+{}
 
 void OamNewSprite::clear()
 {

@@ -2,7 +2,13 @@
 
 namespace dslib {
 
-void OamPaletteManager::init(PaletteBank*, PaletteBank*) { setInitialized(true); }
-void OamPaletteManager::deinit() { setInitialized(false); }
+void OamPaletteManager::init(PaletteBank*, PaletteBank*)
+{
+    setInitialized(true);
+}
+void OamPaletteManager::deinit()
+{
+    setInitialized(false);
+}
 
 } // namespace dslib

@@ -23,10 +23,7 @@ public:
 
     // The normal (16-colour) or extended (256-colour) palette bank of the
     // main or the sub engine.
-    PaletteBank& getBank(bool mainEngine, bool extended)
-    {
-        return m_banks[(mainEngine ? 0 : 2) + (extended ? 1 : 0)];
-    }
+    PaletteBank& getBank(bool mainEngine, bool extended) { return m_banks[(mainEngine ? 0 : 2) + (extended ? 1 : 0)]; }
 
 private:
     PaletteBank m_banks[4];

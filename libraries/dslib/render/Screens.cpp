@@ -15,14 +15,17 @@
 namespace dslib {
 
 const char* const ScreensVramTaskNames[13] = {
-    "NONE",       "LCDC",           "BACKGROUND_2DA",      "BACKGROUND_2DA_EXTPAL", "BACKGROUND_2DB",
-    "BACKGROUND_2DB_EXTPAL", "OAM_2DA", "OAM_2DA_EXTPAL", "OAM_2DB",  "OAM_2DB_EXTPAL",
-    "TEXTURE",    "TEXTURE_EXTPAL", "(invalid)",
+    "NONE",      "LCDC",           "BACKGROUND_2DA", "BACKGROUND_2DA_EXTPAL", "BACKGROUND_2DB", "BACKGROUND_2DB_EXTPAL",
+    "OAM_2DA",   "OAM_2DA_EXTPAL", "OAM_2DB",        "OAM_2DB_EXTPAL",        "TEXTURE",        "TEXTURE_EXTPAL",
+    "(invalid)",
 };
 
 std::uint8_t Screens::ms_overflow = 0;
 
-void vblankOverflow() { Screens::ms_overflow = 1; }
+void vblankOverflow()
+{
+    Screens::ms_overflow = 1;
+}
 
 namespace {
 
@@ -36,84 +39,86 @@ const std::uint32_t kTemplates[2][9] = {
 constexpr std::uint32_t kTouchFlags = 0x790;
 
 // The banks (bit per bank A..I) whose task is the given one.
-std::uint32_t banksFor(const std::uint32_t* tasks, std::uint32_t task) {
+std::uint32_t banksFor(const std::uint32_t* tasks, std::uint32_t task)
+{
     std::uint32_t set = 0;
     for (int i = 0; i < 9; ++i)
-        if (tasks[i] == task)
-            set |= 1u << i;
+        if (tasks[i] == task) set |= 1u << i;
     return set;
 }
 
-}  // namespace
+} // namespace
 
 // --- Screen -----------------------------------------------------------------
 
 Screen::Screen() = default;
 
-void Screen::init() {}
+void Screen::init()
+{}
 
-void Screen::setupFrame() {}
+void Screen::setupFrame()
+{}
 
-void Screen::wipeIn(int effect, const void* data) {
-    if (Wiper* wiper = theDSLib->wiper)
-        wiper->wipeIn(effect, m_mainScreen != 0, data, 1, 0);
+void Screen::wipeIn(int effect, const void* data)
+{
+    if (Wiper* wiper = theDSLib->wiper) wiper->wipeIn(effect, m_mainScreen != 0, data, 1, 0);
 }
 
-void Screen::wipeOut(int effect, const void* data) {
-    if (Wiper* wiper = theDSLib->wiper)
-        wiper->wipeOut(effect, m_mainScreen != 0, data, 1, 0);
+void Screen::wipeOut(int effect, const void* data)
+{
+    if (Wiper* wiper = theDSLib->wiper) wiper->wipeOut(effect, m_mainScreen != 0, data, 1, 0);
 }
 
-bool Screen::isWipeReady() {
+bool Screen::isWipeReady()
+{
     Wiper* wiper = theDSLib->wiper;
     return !wiper || wiper->isReady(m_mainScreen != 0);
 }
 
 // --- Screens ----------------------------------------------------------------
 
-Screens::Screens() : m_top(new Screen()), m_bottom(new Screen()), m_extra(new Screen()) {
+Screens::Screens() : m_top(new Screen()), m_bottom(new Screen()), m_extra(new Screen())
+{
     m_cameras.reserve(5);
-    if (!Object::ms_pRenderTargets)
-        Object::ms_pRenderTargets = this;
+    if (!Object::ms_pRenderTargets) Object::ms_pRenderTargets = this;
 }
 
-Screens::~Screens() {
+Screens::~Screens()
+{
     m_cameras.clear();
     deleteRoots();
-    if (Object::ms_pRenderTargets == this)
-        Object::ms_pRenderTargets = nullptr;
+    if (Object::ms_pRenderTargets == this) Object::ms_pRenderTargets = nullptr;
     if (Camera3D::ms_pCurrentCamera || Camera3D::ms_pTouchCamera) {
         Camera3D::ms_pCurrentCamera = nullptr;
         Camera3D::ms_pTouchCamera = nullptr;
     }
 }
 
-void Screens::deleteRoots() {
+void Screens::deleteRoots()
+{
     Screen* roots[3] = {m_top, m_bottom, m_extra};
     for (int i = 0; i < 3; ++i) {
         bool seen = false;
         for (int j = 0; j < i; ++j)
             seen = seen || roots[j] == roots[i];
-        if (!seen)
-            delete roots[i];
+        if (!seen) delete roots[i];
     }
     m_top = m_bottom = m_extra = nullptr;
 }
 
-void Screens::init(std::uint32_t config, int bankTemplate) {
-    if (bankTemplate < 0 || bankTemplate > 1)
-        return;
+void Screens::init(std::uint32_t config, int bankTemplate)
+{
+    if (bankTemplate < 0 || bankTemplate > 1) return;
     const std::uint32_t* t = kTemplates[bankTemplate];
     init(config, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]);
 }
 
 void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-                   std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t h, std::uint32_t i) {
+                   std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t h, std::uint32_t i)
+{
     if (config == SCREENS_ONE_FULL && (m_bottom != m_top || m_extra != m_top)) {
-        if (m_bottom != m_top)
-            delete m_bottom;
-        if (m_extra != m_top && m_extra != m_bottom)
-            delete m_extra;
+        if (m_bottom != m_top) delete m_bottom;
+        if (m_extra != m_top && m_extra != m_bottom) delete m_extra;
         m_bottom = m_extra = m_top;
     }
     const std::uint32_t tasks[9] = {a, b, c, d, e, f, g, h, i};
@@ -130,22 +135,20 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
             oam->deinitSub();
         }
     }
-    if (Background* background = theDSLib->background)
-        background->setActive(true);
+    if (Background* background = theDSLib->background) background->setActive(true);
     if (SpriteVramManager* sprites = theDSLib->spriteVramManager)
         sprites->init(banksFor(m_tasks, VRAM_OAM_2DA), banksFor(m_tasks, VRAM_OAM_2DB));
-    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager)
-        palettes->init(nullptr, nullptr);
-    if (TextureVramManager* textures = theDSLib->textureVramManager)
-        textures->init(banksFor(m_tasks, VRAM_TEXTURE));
+    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager) palettes->init(nullptr, nullptr);
+    if (TextureVramManager* textures = theDSLib->textureVramManager) textures->init(banksFor(m_tasks, VRAM_TEXTURE));
     if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager)
         palettes->init(banksFor(m_tasks, VRAM_TEXTURE_EXTPAL));
 
     const int far = (Camera3D::ms_defaultFarPlane >> 12) << 12;
-    const basic_sBox<int> box2d =
-        config == SCREENS_ONE_FULL
-            ? basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne), basic_sVector<int>::fromRaw(320 * kOne, 480 * kOne, far))
-            : basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne), basic_sVector<int>::fromRaw(256 * kOne, 192 * kOne, far));
+    const basic_sBox<int> box2d = config == SCREENS_ONE_FULL
+                                      ? basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne),
+                                                        basic_sVector<int>::fromRaw(320 * kOne, 480 * kOne, far))
+                                      : basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne),
+                                                        basic_sVector<int>::fromRaw(256 * kOne, 192 * kOne, far));
     const int cam2d = addCamera(Camera3D::ORTHOGRAPHIC, box2d, true, "camera2d");
     Camera3D* c2d = getCamera(cam2d);
     c2d->positionCamera(basic_uVector<int>::fromRaw(0, 0, kOne), basic_uVector<int>::fromRaw(0, 0, 0),
@@ -172,14 +175,15 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
     if (config == SCREENS_ONE_FULL) {
         m_top->setFlag(Object::FLAG_TOUCHABLE, true);
         m_top->setFlag(Object::FLAG_DROPPABLE, false);
-        m_top->setBoundingBox(basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
-                                              basic_sVector<int>::fromRaw((LCD_WIDTH - 1) * kOne,
-                                                                          (LCD_HEIGHT - 1) * kOne, 0)));
+        m_top->setBoundingBox(
+            basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
+                            basic_sVector<int>::fromRaw((LCD_WIDTH - 1) * kOne, (LCD_HEIGHT - 1) * kOne, 0)));
     } else {
         m_top->setFlag(kTouchFlags, false);
         m_extra->setFlag(kTouchFlags, false);
         m_bottom->setFlag(Object::FLAG_TOUCHABLE, true);
-        const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, 0), basic_sVector<int>::fromRaw(255 * kOne, 192 * kOne, 0));
+        const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, 0),
+                                  basic_sVector<int>::fromRaw(255 * kOne, 192 * kOne, 0));
         for (Screen* root : {m_top, m_bottom, m_extra}) {
             root->setFlag(Object::FLAG_DROPPABLE, false);
             root->setBoundingBox(box);
@@ -188,16 +192,17 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
     setInitialized(true);
 }
 
-void Screens::deinit() {
+void Screens::deinit()
+{
     clear();
     setInitialized(false);
 }
 
-void Screens::clear() {
+void Screens::clear()
+{
     Camera3D::ms_pCurrentCamera = nullptr;
     Camera3D::ms_pTouchCamera = nullptr;
-    if (BGManager* layers = theDSLib->bgManager)
-        layers->clear();
+    if (BGManager* layers = theDSLib->bgManager) layers->clear();
     deleteRoots();
     if (m_config == SCREENS_ONE_FULL) {
         m_top = m_bottom = m_extra = new Screen();
@@ -214,19 +219,15 @@ void Screens::clear() {
         oam->deinitMain();
         oam->deinitSub();
     }
-    if (Background* background = theDSLib->background)
-        background->deinit();
-    if (SpriteVramManager* sprites = theDSLib->spriteVramManager)
-        sprites->deinit();
-    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager)
-        palettes->deinit();
-    if (TextureVramManager* textures = theDSLib->textureVramManager)
-        textures->deinit();
-    if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager)
-        palettes->deinit();
+    if (Background* background = theDSLib->background) background->deinit();
+    if (SpriteVramManager* sprites = theDSLib->spriteVramManager) sprites->deinit();
+    if (OamPaletteManager* palettes = theDSLib->oamPaletteManager) palettes->deinit();
+    if (TextureVramManager* textures = theDSLib->textureVramManager) textures->deinit();
+    if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager) palettes->deinit();
 }
 
-void Screens::setupFrame() {
+void Screens::setupFrame()
+{
     if (m_config == SCREENS_ONE_FULL) {
         m_top->setupFrame();
         return;
@@ -242,50 +243,45 @@ void Screens::setupFrame() {
         m_swapped ^= 1;
     }
     m_top->setupFrame();
-    if (m_bottom != m_top)
-        m_bottom->setupFrame();
-    if (m_extra != m_top && m_extra != m_bottom)
-        m_extra->setupFrame();
+    if (m_bottom != m_top) m_bottom->setupFrame();
+    if (m_extra != m_top && m_extra != m_bottom) m_extra->setupFrame();
 }
 
-void Screens::updateTree() {
+void Screens::updateTree()
+{
     Wiper* wiper = theDSLib->wiper;
     if (wiper && !(wiper->isWipeOutReady(true) && wiper->isWipeOutReady(false)))
-        return;  // the scene stands still while a screen fades out
-    if (m_top->isActive())
-        m_top->updateTree();
+        return; // the scene stands still while a screen fades out
+    if (m_top->isActive()) m_top->updateTree();
     if (m_config != SCREENS_ONE_FULL) {
-        if (m_bottom != m_top && m_bottom->isActive())
-            m_bottom->updateTree();
-        if (m_extra != m_top && m_extra != m_bottom && m_extra->isActive())
-            m_extra->updateTree();
+        if (m_bottom != m_top && m_bottom->isActive()) m_bottom->updateTree();
+        if (m_extra != m_top && m_extra != m_bottom && m_extra->isActive()) m_extra->updateTree();
     }
 }
 
-std::vector<Object*>* Screens::getCameraQueue(int index) {
+std::vector<Object*>* Screens::getCameraQueue(int index)
+{
     Camera3D* camera = getCamera(index);
     return camera ? &camera->getRenderQueue() : nullptr;
 }
 
-void Screens::renderRoot(Screen* root, int cameraIndex, unsigned renderType, bool withCameras) {
-    if (!root->isVisible())
-        return;
+void Screens::renderRoot(Screen* root, int cameraIndex, unsigned renderType, bool withCameras)
+{
+    if (!root->isVisible()) return;
     std::vector<Object*>* queue = getCameraQueue(cameraIndex);
-    if (!queue)
-        return;
+    if (!queue) return;
     root->renderTree(renderType, *queue);
-    if (withCameras)
-        renderCameras();
+    if (withCameras) renderCameras();
 }
 
-void Screens::renderScreens(unsigned renderType) {
+void Screens::renderScreens(unsigned renderType)
+{
     const int topCamera = m_top->getCameraIndex() >= 0 ? m_top->getCameraIndex() : 1;
     const int bottomCamera = m_bottom->getCameraIndex() >= 0 ? m_bottom->getCameraIndex() : 2;
     if (m_config == SCREENS_ONE_FULL) {
         DSLIBI_SetupGraphicsView();
         // Bitmap layers go down first: every queued quad of the frame covers them.
-        if (BGManager* layers = theDSLib->bgManager)
-            layers->vblank();
+        if (BGManager* layers = theDSLib->bgManager) layers->vblank();
         if (Background* background = theDSLib->background; background && background->isInitialized())
             background->updateHW();
         renderRoot(m_top, topCamera, renderType, true);
@@ -310,62 +306,67 @@ void Screens::renderScreens(unsigned renderType) {
     }
     if (m_extra->isVisible()) {
         int index = m_extra->getCameraIndex();
-        if (index < 0)
-            index = m_top->m_mainScreen ? topCamera : bottomCamera;
+        if (index < 0) index = m_top->m_mainScreen ? topCamera : bottomCamera;
         renderRoot(m_extra, index, renderType, false);
     }
 }
 
-void Screens::renderCameras() {
+void Screens::renderCameras()
+{
     int depth = Camera3D::ms_initialRenderDepth;
     for (std::size_t i = m_cameras.size(); i-- > 0;) {
         m_cameras[i].camera->renderQueue(depth);
         depth = Camera3D::ms_renderDepth;
     }
-    if (!m_cameras.empty())
-        m_cameras[0].camera->render();
+    if (!m_cameras.empty()) m_cameras[0].camera->render();
     Camera3D::ms_renderDepth = depth;
 }
 
-int Screens::addCamera(Camera3D::CameraMode mode, const basic_sBox<int>& box, bool enabled, const std::string& name) {
+int Screens::addCamera(Camera3D::CameraMode mode, const basic_sBox<int>& box, bool enabled, const std::string& name)
+{
     Camera3D* camera = new Camera3D(mode, box, enabled);
     camera->setName(name);
     m_cameras.push_back({Ref<Camera3D>(camera), name});
     return int(m_cameras.size()) - 1;
 }
 
-Camera3D* Screens::getCamera(int index) const {
-    if (m_cameras.empty())
-        return nullptr;
-    if (index < 0 || std::size_t(index) >= m_cameras.size())
-        index = 0;
+Camera3D* Screens::getCamera(int index) const
+{
+    if (m_cameras.empty()) return nullptr;
+    if (index < 0 || std::size_t(index) >= m_cameras.size()) index = 0;
     return m_cameras[std::size_t(index)].camera.get();
 }
 
-Camera3D* Screens::getCamera(const std::string& name) const {
+Camera3D* Screens::getCamera(const std::string& name) const
+{
     for (const CameraEntry& e : m_cameras)
-        if (e.name == name)
-            return e.camera.get();
+        if (e.name == name) return e.camera.get();
     return m_cameras.empty() ? nullptr : m_cameras[0].camera.get();
 }
 
-bool Screens::hasCamera(int index) const { return index >= 0 && std::size_t(index) < m_cameras.size(); }
+bool Screens::hasCamera(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_cameras.size();
+}
 
-bool Screens::hasCamera(const std::string& name) const {
+bool Screens::hasCamera(const std::string& name) const
+{
     for (const CameraEntry& e : m_cameras)
-        if (e.name == name)
-            return true;
+        if (e.name == name) return true;
     return false;
 }
 
-BGManager* Screens::bgManager() const { return theDSLib->bgManager; }
+BGManager* Screens::bgManager() const
+{
+    return theDSLib->bgManager;
+}
 
-std::vector<int> Screens::getBanksConfiguredFor(std::uint32_t task) const {
+std::vector<int> Screens::getBanksConfiguredFor(std::uint32_t task) const
+{
     std::vector<int> banks;
     for (int i = 0; i < 9; ++i)
-        if (m_tasks[i] == task)
-            banks.push_back(i);
+        if (m_tasks[i] == task) banks.push_back(i);
     return banks;
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -57,7 +57,7 @@ public:
     std::uint8_t m_swapped = 0;
     std::uint8_t m_byte0 = 0;
     std::uint8_t m_byte1 = 1;
-    std::uint8_t m_mainScreen = 1;  // selects the top screen in the wiper
+    std::uint8_t m_mainScreen = 1; // selects the top screen in the wiper
     std::uint8_t m_byte2 = 1;
 };
 
@@ -73,8 +73,8 @@ public:
 
     // Template 0 or 1 selects a preset of bank tasks; others do nothing.
     void init(std::uint32_t config, int bankTemplate);
-    void init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-              std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t h, std::uint32_t i);
+    void init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t e,
+              std::uint32_t f, std::uint32_t g, std::uint32_t h, std::uint32_t i);
     void deinit();
     void clear();
     void setupFrame();
@@ -133,4 +133,4 @@ private:
 
 void vblankOverflow();
 
-}  // namespace dslib
+} // namespace dslib

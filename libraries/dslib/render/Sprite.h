@@ -54,12 +54,18 @@ public:
 
     Type getType() const { return m_type; }
     std::uint8_t getFlags() const { return m_flags; }
-    void setFlag(std::uint8_t mask, bool on) { m_flags = static_cast<std::uint8_t>(on ? m_flags | mask : m_flags & ~mask); }
+    void setFlag(std::uint8_t mask, bool on)
+    {
+        m_flags = static_cast<std::uint8_t>(on ? m_flags | mask : m_flags & ~mask);
+    }
     std::uint8_t getPlayState() const { return m_playState; }
     unsigned getFrame() const { return m_frame; }
     int getFrameTimer() const { return m_frameTimer; }
     bool isPaused() const { return (m_playState & PLAY_PAUSED) != 0; }
-    void setLooping(bool on) { m_playState = static_cast<std::uint8_t>(on ? m_playState | PLAY_LOOP : m_playState & ~PLAY_LOOP); }
+    void setLooping(bool on)
+    {
+        m_playState = static_cast<std::uint8_t>(on ? m_playState | PLAY_LOOP : m_playState & ~PLAY_LOOP);
+    }
     const basic_sVector<int>& getScale() const { return m_scale; }
     const basic_sVector<int>& getRotation() const { return m_rotation; }
     void setRotation(const basic_sVector<int>& r) { m_rotation = r; }

@@ -12,7 +12,10 @@ namespace {
 constexpr int ROTATION_FACTOR = 256;
 
 // Wraps like the 32-bit multiply it stands for.
-int times(int raw, int factor) { return static_cast<int>(static_cast<std::int64_t>(raw) * factor); }
+int times(int raw, int factor)
+{
+    return static_cast<int>(static_cast<std::int64_t>(raw) * factor);
+}
 
 } // namespace
 
@@ -20,8 +23,7 @@ SpriteObject::SpriteObject() = default;
 
 SpriteObject::SpriteObject(const BillBoardSpriteAnimset& animset, unsigned animation, bool useVisibleBox)
     : m_sprite(new BillBoardSprite(animset, animation, useVisibleBox))
-{
-}
+{}
 
 SpriteObject::SpriteObject(const SpriteAnimset& animset, unsigned animation, bool useVisibleBox)
 {
@@ -38,8 +40,7 @@ SpriteObject::~SpriteObject()
 
 void SpriteObject::adoptSprite(Sprite* sprite)
 {
-    if (sprite == m_sprite)
-        return;
+    if (sprite == m_sprite) return;
     delete m_sprite;
     m_sprite = sprite;
 }
@@ -51,34 +52,29 @@ bool SpriteObject::instanceOf(unsigned id) const
 
 void SpriteObject::update()
 {
-    if (m_sprite)
-        m_sprite->update();
+    if (m_sprite) m_sprite->update();
 }
 
 void SpriteObject::render()
 {
-    if (m_sprite)
-        m_sprite->render(getAbsPosition(), Camera3D::ms_renderDepth);
+    if (m_sprite) m_sprite->render(getAbsPosition(), Camera3D::ms_renderDepth);
 }
 
 void SpriteObject::setColor(unsigned short color)
 {
     Object::setColor(color);
-    if (m_sprite)
-        m_sprite->setColor(color);
+    if (m_sprite) m_sprite->setColor(color);
 }
 
 void SpriteObject::setOpacity(int opacity)
 {
     Object::setOpacity(opacity);
-    if (m_sprite)
-        m_sprite->setOpacity(static_cast<std::uint16_t>(opacity));
+    if (m_sprite) m_sprite->setOpacity(static_cast<std::uint16_t>(opacity));
 }
 
 void SpriteObject::setScale(const basic_sVector<int>& scale)
 {
-    if (m_sprite)
-        m_sprite->setScale(scale);
+    if (m_sprite) m_sprite->setScale(scale);
 }
 
 basic_sVector<int> SpriteObject::getScale() const
@@ -96,8 +92,7 @@ void SpriteObject::setRotation(const basic_sVector<int>& rotation)
 
 basic_sVector<int> SpriteObject::getRotation() const
 {
-    if (!m_sprite)
-        return Object::getRotation();
+    if (!m_sprite) return Object::getRotation();
     const basic_sVector<int>& r = m_sprite->getRotation();
     return basic_sVector<int>::fromRaw(r.x.raw() / ROTATION_FACTOR, r.y.raw() / ROTATION_FACTOR,
                                        r.z.raw() / ROTATION_FACTOR);

@@ -2,7 +2,8 @@
 
 namespace dslib {
 
-void SpriteVramBank::init(std::uint32_t alignment, std::uintptr_t base, std::uint32_t size) {
+void SpriteVramBank::init(std::uint32_t alignment, std::uintptr_t base, std::uint32_t size)
+{
     m_alignment = static_cast<std::uint8_t>(alignment);
     m_shift = 0;
     while (m_shift < 31 && (1u << m_shift) < alignment)
@@ -12,7 +13,8 @@ void SpriteVramBank::init(std::uint32_t alignment, std::uintptr_t base, std::uin
     m_offset = 0;
 }
 
-std::uint32_t SpriteVramBank::add(const void*, std::uint32_t length) {
+std::uint32_t SpriteVramBank::add(const void*, std::uint32_t length)
+{
     // The copy to base + offset would go on the memory-copy list, which is
     // empty on this device.
     const std::uint32_t start = m_offset;
@@ -21,8 +23,14 @@ std::uint32_t SpriteVramBank::add(const void*, std::uint32_t length) {
     return start >> m_shift;
 }
 
-void SpriteVramManager::init(std::uint32_t, std::uint32_t) { setInitialized(true); }
+void SpriteVramManager::init(std::uint32_t, std::uint32_t)
+{
+    setInitialized(true);
+}
 
-void SpriteVramManager::deinit() { setInitialized(false); }
+void SpriteVramManager::deinit()
+{
+    setInitialized(false);
+}
 
-}  // namespace dslib
+} // namespace dslib

@@ -38,4 +38,4 @@ private:
     SpriteVramBank m_sub;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -4,7 +4,9 @@
 
 namespace dslib {
 
-StreamingFontOverlay::StreamingFontOverlay(const char* name) : FontOverlay(fontByName(name)) {}
-StreamingFontOverlay::StreamingFontOverlay(FontRef font) : FontOverlay(font) {}
+StreamingFontOverlay::StreamingFontOverlay(const char* name) : FontOverlay(fontByName(name))
+{}
+StreamingFontOverlay::StreamingFontOverlay(FontRef font) : FontOverlay(font)
+{}
 
 } // namespace dslib

@@ -16,8 +16,8 @@ namespace dslib {
 namespace {
 
 const std::uint32_t sTEXBPP[8] = {0, 16, 16, 32, 2, 2, 4, 4};
-const std::uint32_t sTEXCONVFORMAT[8] = {0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE,
-                                         0, 0, 0, 0};
+const std::uint32_t sTEXCONVFORMAT[8] = {
+    0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE, 0, 0, 0, 0};
 
 // What the draw pass may know of each texture this manager made, by GL name
 // (see CommandBufferGLES): its size, and which blocks of texels are wholly
@@ -27,14 +27,18 @@ const std::uint32_t sTEXCONVFORMAT[8] = {0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGN
 constexpr unsigned kBlock = 8;
 struct TextureFacts {
     std::uint16_t width = 0, height = 0;
-    std::vector<std::uint32_t> seeThrough;  // (columns + 1) x (rows + 1); empty: unknown
-    std::uint16_t shown[4] = {0, 0, 0, 0};   // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
+    std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
+    std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
 };
 std::unordered_map<std::uint32_t, TextureFacts> s_facts;
 
-void forgetSize(std::uint32_t texture) { s_facts.erase(texture); }
+void forgetSize(std::uint32_t texture)
+{
+    s_facts.erase(texture);
+}
 
-void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba) {
+void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba)
+{
     const unsigned w = facts.width, h = facts.height;
     const unsigned columns = (w + kBlock - 1) / kBlock, rows = (h + kBlock - 1) / kBlock;
     std::vector<std::uint8_t> clear(std::size_t(columns) * rows, 0);
@@ -67,15 +71,16 @@ void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba) {
 // A 16-bit texel widened to 8 bits per channel by repeating its high bits,
 // which is exactly how the rasteriser widens it when it samples the 16-bit
 // texture: the picture is the same, and 32-bit texels sample faster.
-inline std::uint32_t widen(unsigned value, unsigned bits) {
+inline std::uint32_t widen(unsigned value, unsigned bits)
+{
     return bits == 4 ? value * 17u : bits == 5 ? (value << 3) | (value >> 2) : (value ? 255u : 0u);
 }
 
 // The texels of a 16-bit GL type as RGBA bytes; false for other types.
 bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, std::uint32_t height,
-                 std::vector<std::uint8_t>& out) {
-    if (!data || (glType != GL_UNSIGNED_SHORT_4_4_4_4 && glType != GL_UNSIGNED_SHORT_5_5_5_1))
-        return false;
+                 std::vector<std::uint8_t>& out)
+{
+    if (!data || (glType != GL_UNSIGNED_SHORT_4_4_4_4 && glType != GL_UNSIGNED_SHORT_5_5_5_1)) return false;
     const std::size_t count = std::size_t(width) * height;
     out.resize(count * 4);
     const auto* in = static_cast<const std::uint16_t*>(data);
@@ -100,19 +105,20 @@ bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, st
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool TextureVramManager::textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height) {
+bool TextureVramManager::textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height)
+{
     const auto it = s_facts.find(texture);
-    if (it == s_facts.end())
-        return false;
+    if (it == s_facts.end()) return false;
     width = it->second.width;
     height = it->second.height;
     return true;
 }
 
 bool TextureVramManager::isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                                  std::uint32_t y1) {
+                                  std::uint32_t y1)
+{
     const auto it = s_facts.find(texture);
     if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
         y1 > it->second.height)
@@ -126,10 +132,10 @@ bool TextureVramManager::isOpaque(std::uint32_t texture, std::uint32_t x0, std::
 }
 
 bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
-                                     std::uint32_t& y1) {
+                                     std::uint32_t& y1)
+{
     const auto it = s_facts.find(texture);
-    if (it == s_facts.end() || it->second.seeThrough.empty())
-        return false;
+    if (it == s_facts.end() || it->second.seeThrough.empty()) return false;
     const std::uint16_t* b = it->second.shown;
     x0 = b[0];
     y0 = b[1];
@@ -138,29 +144,42 @@ bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, s
     return true;
 }
 
-void TextureVramManager::texelsReplaced(std::uint32_t texture) {
+void TextureVramManager::texelsReplaced(std::uint32_t texture)
+{
     const auto it = s_facts.find(texture);
-    if (it != s_facts.end())
-        it->second.seeThrough.clear();
+    if (it != s_facts.end()) it->second.seeThrough.clear();
 }
 
-TextureVramManager::TextureVramManager() { setInitialized(true); }
+TextureVramManager::TextureVramManager()
+{
+    setInitialized(true);
+}
 
-TextureVramManager::~TextureVramManager() { purgeTexturesFromVRAM(); }
+TextureVramManager::~TextureVramManager()
+{
+    purgeTexturesFromVRAM();
+}
 
-std::uint32_t TextureVramManager::convertToNativeTextureFormat(std::uint32_t code) {
+std::uint32_t TextureVramManager::convertToNativeTextureFormat(std::uint32_t code)
+{
     return code < 8 ? sTEXCONVFORMAT[code] : 0;
 }
 
-std::uint32_t TextureVramManager::bitsPerPixel(std::uint32_t code) { return code < 8 ? sTEXBPP[code] : 0; }
+std::uint32_t TextureVramManager::bitsPerPixel(std::uint32_t code)
+{
+    return code < 8 ? sTEXBPP[code] : 0;
+}
 
-std::uint32_t TextureVramManager::calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height) {
+std::uint32_t TextureVramManager::calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height)
+{
     return width * height * bitsPerPixel(code) / 8;
 }
 
-void TextureVramManager::init(std::uint32_t) {}
+void TextureVramManager::init(std::uint32_t)
+{}
 
-bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
+bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew)
+{
     statecache_glBindTexture(GL_TEXTURE_2D, slot.handle);
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -171,10 +190,9 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     } else {
-        if (slot.format == GL_UNSIGNED_BYTE)
-            rgba = static_cast<const std::uint8_t*>(data);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height),
-                     0, GL_RGBA, slot.format, data);
+        if (slot.format == GL_UNSIGNED_BYTE) rgba = static_cast<const std::uint8_t*>(data);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(slot.width), static_cast<GLsizei>(slot.height), 0,
+                     GL_RGBA, slot.format, data);
     }
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR && slot.width > 0 && slot.height > 0 && slot.width <= 0xFFFF && slot.height <= 0xFFFF) {
@@ -182,8 +200,7 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
         facts.width = std::uint16_t(slot.width);
         facts.height = std::uint16_t(slot.height);
         facts.seeThrough.clear();
-        if (rgba)
-            learnOpacity(facts, rgba);
+        if (rgba) learnOpacity(facts, rgba);
     } else {
         forgetSize(slot.handle);
     }
@@ -201,15 +218,14 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew) {
 
 std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, std::uint32_t size, const char* name,
                                           std::uint32_t glType, std::uint32_t width, std::uint32_t height,
-                                          std::uint32_t) {
-    if (key == 0)
-        return 0;
+                                          std::uint32_t)
+{
+    if (key == 0) return 0;
     int index = -1;
     if (findBlock(key, index)) {
         VramSlot& s = m_slots[index];
         s.age = 0;
-        if (s.data == data && !s.changed)
-            return s.handle;
+        if (s.data == data && !s.changed) return s.handle;
         s.data = data;
         s.changed = false;
         s.format = glType;
@@ -250,28 +266,26 @@ std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, s
     return texture;
 }
 
-std::uint32_t TextureVramManager::textureLoadedGLES(std::uint32_t key) {
-    if (key == 0)
-        return 0;
+std::uint32_t TextureVramManager::textureLoadedGLES(std::uint32_t key)
+{
+    if (key == 0) return 0;
     int index = -1;
-    if (!findBlock(key, index))
-        return 0;
+    if (!findBlock(key, index)) return 0;
     m_slots[index].age = 0;
     return m_slots[index].handle;
 }
 
-void TextureVramManager::markChanged(std::uint32_t key) {
+void TextureVramManager::markChanged(std::uint32_t key)
+{
     int index = -1;
-    if (key != 0 && findBlock(key, index))
-        m_slots[index].changed = true;
+    if (key != 0 && findBlock(key, index)) m_slots[index].changed = true;
 }
 
-void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {
-    if (key == 0)
-        return;
+void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture)
+{
+    if (key == 0) return;
     int index = -1;
-    if (!findBlock(key, index))
-        return;
+    if (!findBlock(key, index)) return;
     VramSlot& s = m_slots[index];
     if (deleteTexture && s.handle != 0) {
         GLuint texture = s.handle;
@@ -284,21 +298,21 @@ void TextureVramManager::removeGLES(std::uint32_t key, bool deleteTexture) {
     --m_usedSlots;
 }
 
-void TextureVramManager::preFrame() {
+void TextureVramManager::preFrame()
+{
     // From the end of the occupied list: a removal moves the list's last
     // entry, already looked at, into the place it frees.
     for (unsigned k = m_occupiedCount; k-- > 0;) {
         const VramSlot& s = m_slots[m_occupied[k]];
-        if (s.age > static_cast<std::uint32_t>(m_ageLimit))
-            removeGLES(s.key, true);
+        if (s.age > static_cast<std::uint32_t>(m_ageLimit)) removeGLES(s.key, true);
     }
     VramManager::preFrame();
 }
 
-void TextureVramManager::purgeTexturesFromVRAM() {
+void TextureVramManager::purgeTexturesFromVRAM()
+{
     for (VramSlot& s : m_slots) {
-        if (s.key == 0)
-            continue;
+        if (s.key == 0) continue;
         if (s.handle != 0) {
             GLuint texture = s.handle;
             glDeleteTextures(1, &texture);
@@ -312,13 +326,17 @@ void TextureVramManager::purgeTexturesFromVRAM() {
     clearOccupied();
 }
 
-void TextureVramManager::deinit() { purgeTexturesFromVRAM(); }
-
-void TexturePlttVramManager::init(std::uint32_t) {}
-
-void TexturePlttVramManager::deinit() {
-    if (isInitialized())
-        VramManager::deinit();
+void TextureVramManager::deinit()
+{
+    purgeTexturesFromVRAM();
 }
 
-}  // namespace dslib
+void TexturePlttVramManager::init(std::uint32_t)
+{}
+
+void TexturePlttVramManager::deinit()
+{
+    if (isInitialized()) VramManager::deinit();
+}
+
+} // namespace dslib

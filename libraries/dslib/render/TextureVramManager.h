@@ -21,8 +21,7 @@ public:
     static bool textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height);
     // Whether every texel of the rectangle [x0, x1) x [y0, y1) of such a
     // texture is opaque; false when unknown.
-    static bool isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                         std::uint32_t y1);
+    static bool isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
     // The smallest rectangle [x0, x1) x [y0, y1) holding every texel of
     // such a texture whose alpha is not 0 (empty when there is none); false
     // when unknown.
@@ -64,4 +63,4 @@ public:
     void scheduleUploads() {}
 };
 
-}  // namespace dslib
+} // namespace dslib

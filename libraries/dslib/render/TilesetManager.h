@@ -12,9 +12,9 @@ namespace dslib {
 class TileVramManager {
 public:
     struct Config {
-        const char* data;     // the tileset: its file name
+        const char* data; // the tileset: its file name
         std::uint32_t second;
-        std::uint32_t bytes;  // byte budget in tile memory
+        std::uint32_t bytes; // byte budget in tile memory
         std::uint32_t fourth;
         std::uint32_t fifth;
     };
@@ -76,4 +76,4 @@ private:
     std::vector<TileVramManager*> m_tilesets;
 };
 
-}  // namespace dslib
+} // namespace dslib

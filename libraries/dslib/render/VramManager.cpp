@@ -7,7 +7,8 @@
 
 namespace dslib {
 
-VramManager::VramManager() {
+VramManager::VramManager()
+{
     std::memset(m_slots, 0, sizeof m_slots);
     std::memset(m_uploads, 0, sizeof m_uploads);
     std::memset(m_ranges, 0, sizeof m_ranges);
@@ -16,47 +17,57 @@ VramManager::VramManager() {
     m_freeNodeCount = RANGE_NODES;
 }
 
-VramManager::~VramManager() {
+VramManager::~VramManager()
+{
     for (VramSlot& s : m_slots)
         freeName(s);
 }
 
-void VramManager::freeName(VramSlot& slot) {
+void VramManager::freeName(VramSlot& slot)
+{
     delete[] slot.name;
     slot.name = nullptr;
 }
 
-void VramManager::occupy(unsigned index) {
+void VramManager::occupy(unsigned index)
+{
     m_occupiedAt[index] = static_cast<std::uint16_t>(m_occupiedCount);
     m_occupied[m_occupiedCount++] = static_cast<std::uint16_t>(index);
 }
 
-void VramManager::vacate(unsigned index) {
+void VramManager::vacate(unsigned index)
+{
     const unsigned at = m_occupiedAt[index];
     const std::uint16_t last = m_occupied[--m_occupiedCount];
     m_occupied[at] = last;
     m_occupiedAt[last] = static_cast<std::uint16_t>(at);
 }
 
-void VramManager::moveSlot(unsigned from, unsigned to) {
+void VramManager::moveSlot(unsigned from, unsigned to)
+{
     const unsigned at = m_occupiedAt[from];
     m_occupied[at] = static_cast<std::uint16_t>(to);
     m_occupiedAt[to] = static_cast<std::uint16_t>(at);
 }
 
-void VramManager::init(std::uint32_t) {}
+void VramManager::init(std::uint32_t)
+{}
 
-void VramManager::deinit() {
-    if (!isInitialized())
-        return;
+void VramManager::deinit()
+{
+    if (!isInitialized()) return;
     for (VramSlot& s : m_slots)
         freeName(s);
     setInitialized(false);
 }
 
-void VramManager::preFrame() { optimizeGaps(); }
+void VramManager::preFrame()
+{
+    optimizeGaps();
+}
 
-void VramManager::postFrame() {
+void VramManager::postFrame()
+{
     if (m_failedAllocs != 0) {
         ++m_failingFrames;
         m_failedAllocs = 0;
@@ -67,7 +78,8 @@ void VramManager::postFrame() {
         ++m_slots[m_occupied[k]].age;
 }
 
-bool VramManager::findBlock(std::uint32_t key, int& index) const {
+bool VramManager::findBlock(std::uint32_t key, int& index) const
+{
     const std::uint32_t home = homeSlot(key);
     std::uint32_t i = home;
     do {
@@ -85,7 +97,8 @@ bool VramManager::findBlock(std::uint32_t key, int& index) const {
     return false;
 }
 
-void VramManager::clearSlotAndRepair(int index) {
+void VramManager::clearSlotAndRepair(int index)
+{
     std::uint32_t hole = static_cast<std::uint32_t>(index);
     vacate(hole);
     freeName(m_slots[hole]);
@@ -93,14 +106,12 @@ void VramManager::clearSlotAndRepair(int index) {
     std::uint32_t j = hole;
     for (;;) {
         j = (j + 1) & (SLOT_COUNT - 1);
-        if (j == static_cast<std::uint32_t>(index) || m_slots[j].key == 0)
-            break;
+        if (j == static_cast<std::uint32_t>(index) || m_slots[j].key == 0) break;
         const std::uint32_t h = homeSlot(m_slots[j].key);
         // The entry stays when its home lies cyclically in (hole, j].
         const std::uint32_t distHome = (j - h) & (SLOT_COUNT - 1);
         const std::uint32_t distHole = (j - hole) & (SLOT_COUNT - 1);
-        if (distHome < distHole)
-            continue;
+        if (distHome < distHole) continue;
         m_slots[hole] = m_slots[j];
         std::memset(&m_slots[j], 0, sizeof m_slots[j]);
         moveSlot(j, hole);
@@ -108,18 +119,16 @@ void VramManager::clearSlotAndRepair(int index) {
     }
 }
 
-std::uint32_t VramManager::add(std::uint32_t key, const void* data, std::uint32_t size, const char* name) {
-    if (key == 0)
-        return 0;
+std::uint32_t VramManager::add(std::uint32_t key, const void* data, std::uint32_t size, const char* name)
+{
+    if (key == 0) return 0;
     int index = -1;
     if (findBlock(key, index)) {
         VramSlot& s = m_slots[index];
         s.age = 0;
-        if (s.data == data)
-            return s.handle;
+        if (s.data == data) return s.handle;
         s.data = data;
-        if (m_pendingUploads < UPLOAD_LIST_SIZE)
-            m_uploads[m_pendingUploads++] = {s.handle, data};
+        if (m_pendingUploads < UPLOAD_LIST_SIZE) m_uploads[m_pendingUploads++] = {s.handle, data};
         return s.handle;
     }
     if (index < 0) {
@@ -131,8 +140,7 @@ std::uint32_t VramManager::add(std::uint32_t key, const void* data, std::uint32_
         ++m_failedAllocs;
         return 0;
     }
-    if (m_usedSlots >= SLOT_COUNT - 1)
-        print();
+    if (m_usedSlots >= SLOT_COUNT - 1) print();
     VramSlot& s = m_slots[index];
     s.key = key;
     s.age = 0;
@@ -145,17 +153,15 @@ std::uint32_t VramManager::add(std::uint32_t key, const void* data, std::uint32_
     }
     ++m_usedSlots;
     occupy(static_cast<unsigned>(index));
-    if (m_pendingUploads < UPLOAD_LIST_SIZE)
-        m_uploads[m_pendingUploads++] = {handle, data};
+    if (m_pendingUploads < UPLOAD_LIST_SIZE) m_uploads[m_pendingUploads++] = {handle, data};
     return handle;
 }
 
-void VramManager::remove(std::uint32_t key) {
-    if (key == 0)
-        return;
+void VramManager::remove(std::uint32_t key)
+{
+    if (key == 0) return;
     int index = -1;
-    if (!findBlock(key, index))
-        return;
+    if (!findBlock(key, index)) return;
     const std::uint32_t handle = m_slots[index].handle;
     if (handle != 0)
         addFreeVram(static_cast<std::uint16_t>((handle & 0xFFFF) >> 1), static_cast<std::uint16_t>(handle >> 16));
@@ -163,9 +169,9 @@ void VramManager::remove(std::uint32_t key) {
     --m_usedSlots;
 }
 
-void VramManager::removeIndex(int index) {
-    if (index < 0 || index >= int(SLOT_COUNT) || m_slots[index].key == 0)
-        return;
+void VramManager::removeIndex(int index)
+{
+    if (index < 0 || index >= int(SLOT_COUNT) || m_slots[index].key == 0) return;
     const std::uint32_t handle = m_slots[index].handle;
     if (handle != 0)
         addFreeVram(static_cast<std::uint16_t>((handle & 0xFFFF) >> 1), static_cast<std::uint16_t>(handle >> 16));
@@ -175,38 +181,38 @@ void VramManager::removeIndex(int index) {
     --m_usedSlots;
 }
 
-std::uint32_t VramManager::getFreeBytes() const {
+std::uint32_t VramManager::getFreeBytes() const
+{
     std::uint32_t total = 0;
     for (std::int8_t n = m_rangeHead; n >= 0; n = m_ranges[n].next)
         total += m_ranges[n].size * 16u;
     return total;
 }
 
-std::uint32_t VramManager::getAllocBytes() const {
+std::uint32_t VramManager::getAllocBytes() const
+{
     std::uint32_t total = 0;
     for (const VramSlot& s : m_slots)
-        if (s.key != 0)
-            total += (s.handle >> 16) * 16u;
+        if (s.key != 0) total += (s.handle >> 16) * 16u;
     return total;
 }
 
-std::uint32_t VramManager::getUsedBytes() const {
+std::uint32_t VramManager::getUsedBytes() const
+{
     std::uint32_t total = 0;
     for (const VramSlot& s : m_slots)
-        if (s.key != 0 && s.age <= static_cast<std::uint32_t>(m_ageLimit))
-            total += (s.handle >> 16) * 16u;
+        if (s.key != 0 && s.age <= static_cast<std::uint32_t>(m_ageLimit)) total += (s.handle >> 16) * 16u;
     return total;
 }
 
-void VramManager::print() const {
+void VramManager::print() const
+{
     OSi_Printf("\nUsed VRAM, frame %u (%u blocks):\n-------------------------------------------\n",
                static_cast<unsigned>(RootObject::ms_frameCount), static_cast<unsigned>(m_usedSlots));
     unsigned shown = 0;
     for (const VramSlot& s : m_slots) {
-        if (s.key == 0)
-            continue;
-        if (shown++ >= SLOT_COUNT - 1)
-            break;
+        if (s.key == 0) continue;
+        if (shown++ >= SLOT_COUNT - 1) break;
         OSi_Printf("KEY: 0x%08X fmt 0x%04X SIZE: %7uB %4u x %4u inactive: %5u frames (%s%s) -- %s\n", s.handle,
                    s.format, s.size >> 1, s.width, s.height, s.age,
                    s.age > static_cast<std::uint32_t>(m_ageLimit) ? "Unused" : "Used", (s.size & 1) ? " dying" : "",
@@ -215,21 +221,19 @@ void VramManager::print() const {
     OSi_Printf("%s", "========================================\n");
 }
 
-std::uint32_t VramManager::allocVram(std::uint32_t bytes) {
+std::uint32_t VramManager::allocVram(std::uint32_t bytes)
+{
     const std::uint32_t blocks = (bytes + 15) / 16;
-    if (blocks == 0 || blocks > 0xFFFF)
-        return 0;
+    if (blocks == 0 || blocks > 0xFFFF) return 0;
     std::int8_t best = -1;
     for (std::int8_t n = m_rangeHead; n >= 0; n = m_ranges[n].next) {
         if (m_ranges[n].size == blocks) {
             best = n;
             break;
         }
-        if (m_ranges[n].size > blocks && (best < 0 || m_ranges[n].size < m_ranges[best].size))
-            best = n;
+        if (m_ranges[n].size > blocks && (best < 0 || m_ranges[n].size < m_ranges[best].size)) best = n;
     }
-    if (best < 0)
-        return 0;
+    if (best < 0) return 0;
     VramRange& r = m_ranges[best];
     const std::uint16_t start = r.start;
     r.start = static_cast<std::uint16_t>(r.start + blocks);
@@ -239,16 +243,15 @@ std::uint32_t VramManager::allocVram(std::uint32_t bytes) {
             m_ranges[r.prev].next = r.next;
         else
             m_rangeHead = r.next;
-        if (r.next >= 0)
-            m_ranges[r.next].prev = r.prev;
+        if (r.next >= 0) m_ranges[r.next].prev = r.prev;
         m_freeNodes[m_freeNodeCount++] = best;
     }
     return (blocks << 16) | (std::uint32_t(start) << 1);
 }
 
-void VramManager::addFreeVram(std::uint16_t start, std::uint16_t size) {
-    if (size == 0)
-        return;
+void VramManager::addFreeVram(std::uint16_t start, std::uint16_t size)
+{
+    if (size == 0) return;
     const std::uint32_t end = std::uint32_t(start) + size;
     // Find the neighbours: the last range starting before, the first after.
     std::int8_t before = -1, after = m_rangeHead;
@@ -261,8 +264,7 @@ void VramManager::addFreeVram(std::uint16_t start, std::uint16_t size) {
     if (joinBefore && joinAfter) {
         m_ranges[before].size = static_cast<std::uint16_t>(m_ranges[before].size + size + m_ranges[after].size);
         m_ranges[before].next = m_ranges[after].next;
-        if (m_ranges[after].next >= 0)
-            m_ranges[m_ranges[after].next].prev = before;
+        if (m_ranges[after].next >= 0) m_ranges[m_ranges[after].next].prev = before;
         m_freeNodes[m_freeNodeCount++] = after;
         return;
     }
@@ -275,16 +277,14 @@ void VramManager::addFreeVram(std::uint16_t start, std::uint16_t size) {
         m_ranges[after].size = static_cast<std::uint16_t>(m_ranges[after].size + size);
         return;
     }
-    if (m_freeNodeCount == 0)
-        return;  // no node left: the range stays lost rather than corrupting the list
+    if (m_freeNodeCount == 0) return; // no node left: the range stays lost rather than corrupting the list
     const std::int8_t node = m_freeNodes[--m_freeNodeCount];
     m_ranges[node] = {start, size, before, after};
     if (before >= 0)
         m_ranges[before].next = node;
     else
         m_rangeHead = node;
-    if (after >= 0)
-        m_ranges[after].prev = node;
+    if (after >= 0) m_ranges[after].prev = node;
 }
 
-}  // namespace dslib
+} // namespace dslib

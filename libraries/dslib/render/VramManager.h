@@ -10,20 +10,20 @@
 namespace dslib {
 
 struct VramSlot {
-    std::uint32_t key;      // 0: empty
-    std::uint32_t age;      // frames since the key was last used
-    const void* data;       // the pixel data last given for this key
-    std::uint32_t handle;   // GL texture name, or (blocks << 16) | (start << 1)
-    std::uint32_t size;     // byte size << 1, bit 0 = dying
-    std::uint32_t format;   // GL pixel type of the upload
+    std::uint32_t key;    // 0: empty
+    std::uint32_t age;    // frames since the key was last used
+    const void* data;     // the pixel data last given for this key
+    std::uint32_t handle; // GL texture name, or (blocks << 16) | (start << 1)
+    std::uint32_t size;   // byte size << 1, bit 0 = dying
+    std::uint32_t format; // GL pixel type of the upload
     std::uint32_t width;
     std::uint32_t height;
-    char* name;             // owned label for the dump, or null
-    bool changed;           // pixels rewritten in place: upload on the next request
+    char* name;   // owned label for the dump, or null
+    bool changed; // pixels rewritten in place: upload on the next request
 };
 
 struct VramRange {
-    std::uint16_t start;  // in 16-byte blocks
+    std::uint16_t start; // in 16-byte blocks
     std::uint16_t size;
     std::int8_t prev;
     std::int8_t next;
@@ -105,9 +105,9 @@ protected:
     std::int8_t m_freeNodes[RANGE_NODES];
     int m_freeNodeCount = 0;
     std::int8_t m_rangeHead = -1;
-    std::uint16_t m_occupied[SLOT_COUNT];     // indices of the occupied slots, in no order
-    std::uint16_t m_occupiedAt[SLOT_COUNT];   // each occupied slot's place in m_occupied
+    std::uint16_t m_occupied[SLOT_COUNT];   // indices of the occupied slots, in no order
+    std::uint16_t m_occupiedAt[SLOT_COUNT]; // each occupied slot's place in m_occupied
     unsigned m_occupiedCount = 0;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -1,7 +1,7 @@
 #include "dslib/render/Wiper.h"
 
-#include "dslib/core/Interrupts.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Interrupts.h"
 #include "dslib/data/File.h"
 #include "dslib/data/FileMan.h"
 #include "port/Display.h"
@@ -18,18 +18,16 @@ namespace {
 
 struct Timeline {
     std::int16_t from, to;
-    int sign;  // direction of the step
+    int sign; // direction of the step
 };
 
 // From, to and step direction of each effect for a wipe-out and a wipe-in.
 // The window animation's range depends on its data and is set apart.
 const Timeline kOut[Wiper::EFFECT_COUNT] = {
-    {0, -16, -1}, {0, 16, 1}, {200, 0, -1}, {0, 0, -1}, {0, 15, 1},
-    {0, 96, 1},   {96, 0, -1}, {0, 128, 1}, {128, 0, -1},
+    {0, -16, -1}, {0, 16, 1}, {200, 0, -1}, {0, 0, -1}, {0, 15, 1}, {0, 96, 1}, {96, 0, -1}, {0, 128, 1}, {128, 0, -1},
 };
 const Timeline kIn[Wiper::EFFECT_COUNT] = {
-    {-16, 0, 1}, {16, 0, -1}, {0, 200, 1}, {0, 0, 1}, {15, 0, -1},
-    {96, 0, -1}, {0, 96, 1},  {128, 0, -1}, {0, 128, 1},
+    {-16, 0, 1}, {16, 0, -1}, {0, 200, 1}, {0, 0, 1}, {15, 0, -1}, {96, 0, -1}, {0, 96, 1}, {128, 0, -1}, {0, 128, 1},
 };
 
 constexpr int kCircleTableBytes = 384;
@@ -37,11 +35,15 @@ constexpr int kCircleTableBytes = 384;
 // never write past them on a taller screen.
 constexpr int kTableLines = kCircleTableBytes / 2;
 
-int tableLines() { return LCD_HEIGHT < kTableLines ? LCD_HEIGHT : kTableLines; }
+int tableLines()
+{
+    return LCD_HEIGHT < kTableLines ? LCD_HEIGHT : kTableLines;
+}
 
-}  // namespace
+} // namespace
 
-Wiper::Wiper() {
+Wiper::Wiper()
+{
     std::memset(m_queues, 0, sizeof m_queues);
     std::memset(m_states, 0, sizeof m_states);
     for (WipeState& s : m_states) {
@@ -50,7 +52,8 @@ Wiper::Wiper() {
     }
 }
 
-Wiper::~Wiper() {
+Wiper::~Wiper()
+{
     for (WipeState& s : m_states) {
         for (StepFunction f : {&Wiper::fade, &Wiper::circleWipe, &Wiper::windowAnim, &Wiper::mosaic,
                                &Wiper::horizontalWipe, &Wiper::verticalWipe})
@@ -60,7 +63,8 @@ Wiper::~Wiper() {
     }
 }
 
-Wiper::WipeState* Wiper::getFreeWipeState() {
+Wiper::WipeState* Wiper::getFreeWipeState()
+{
     for (WipeState& s : m_states)
         if ((s.effect & 0x80) && !s.taken) {
             s.taken = 1;
@@ -70,27 +74,25 @@ Wiper::WipeState* Wiper::getFreeWipeState() {
     return nullptr;
 }
 
-bool Wiper::wipeOut(int effect, bool topScreen, const void* data, int speed, int delay) {
+bool Wiper::wipeOut(int effect, bool topScreen, const void* data, int speed, int delay)
+{
     return queue(effect, false, topScreen, data, speed, delay);
 }
 
-bool Wiper::wipeIn(int effect, bool topScreen, const void* data, int speed, int delay) {
+bool Wiper::wipeIn(int effect, bool topScreen, const void* data, int speed, int delay)
+{
     return queue(effect, true, topScreen, data, speed, delay);
 }
 
-bool Wiper::queue(int effect, bool in, bool topScreen, const void* data, int speed, int delay) {
-    if (!topScreen)
-        return false;
-    if (effect < 0 || effect >= EFFECT_COUNT)
-        return false;  // no step function: it could never run or finish
-    if (effect == WINDOW_ANIM && data == nullptr)
-        return false;
+bool Wiper::queue(int effect, bool in, bool topScreen, const void* data, int speed, int delay)
+{
+    if (!topScreen) return false;
+    if (effect < 0 || effect >= EFFECT_COUNT) return false; // no step function: it could never run or finish
+    if (effect == WINDOW_ANIM && data == nullptr) return false;
     Queue& q = m_queues[1];
-    if (q.count >= QUEUE_SIZE)
-        return false;  // never write over a queued transition
+    if (q.count >= QUEUE_SIZE) return false; // never write over a queued transition
     WipeState* s = getFreeWipeState();
-    if (!s)
-        return false;
+    if (!s) return false;
 
     StepFunction step = nullptr;
     switch (effect) {
@@ -148,60 +150,59 @@ bool Wiper::queue(int effect, bool in, bool topScreen, const void* data, int spe
     return true;
 }
 
-void Wiper::postFrame() {
+void Wiper::postFrame()
+{
     for (int screen = 0; screen < 2; ++screen) {
         Queue& q = m_queues[screen];
-        if (q.count == 0 || !isReady(screen != 0))
-            continue;
+        if (q.count == 0 || !isReady(screen != 0)) continue;
         QueueEntry& e = q.entries[q.read];
         // Only start it when a callback slot is free; otherwise try again
         // next frame rather than leave a state that never runs.
-        if (!Interrupts::addVBlankHandler(e.step, e.state))
-            continue;
+        if (!Interrupts::addVBlankHandler(e.step, e.state)) continue;
         e.state->active = 1;
         q.read = (q.read + 1) % QUEUE_SIZE;
         --q.count;
     }
 }
 
-bool Wiper::isReady(bool screen) const {
+bool Wiper::isReady(bool screen) const
+{
     for (const WipeState& s : m_states)
-        if (s.active && s.screen == (screen ? 1 : 0))
-            return false;
+        if (s.active && s.screen == (screen ? 1 : 0)) return false;
     return true;
 }
 
-bool Wiper::isWipeOutReady(bool screen) const {
+bool Wiper::isWipeOutReady(bool screen) const
+{
     for (const WipeState& s : m_states)
-        if (s.active && s.screen == (screen ? 1 : 0) && !(s.effect & WIPE_IN))
-            return false;
+        if (s.active && s.screen == (screen ? 1 : 0) && !(s.effect & WIPE_IN)) return false;
     return true;
 }
 
-bool Wiper::isWipeInReady(bool screen) const {
+bool Wiper::isWipeInReady(bool screen) const
+{
     for (const WipeState& s : m_states)
-        if (s.active && s.screen == (screen ? 1 : 0) && (s.effect & WIPE_IN))
-            return false;
+        if (s.active && s.screen == (screen ? 1 : 0) && (s.effect & WIPE_IN)) return false;
     return true;
 }
 
-bool Wiper::isEffectActive(std::uint8_t effect, bool screen) const {
+bool Wiper::isEffectActive(std::uint8_t effect, bool screen) const
+{
     for (const WipeState& s : m_states)
-        if (s.active && s.screen == (screen ? 1 : 0) && s.effect == effect)
-            return true;
+        if (s.active && s.screen == (screen ? 1 : 0) && s.effect == effect) return true;
     return false;
 }
 
-bool Wiper::isEmpty() const {
+bool Wiper::isEmpty() const
+{
     for (const WipeState& s : m_states)
-        if (!(s.effect & 0x80))
-            return false;
+        if (!(s.effect & 0x80)) return false;
     return true;
 }
 
-bool Wiper::updateDelay(WipeState* s) {
-    if (s->delay <= 0)
-        return false;
+bool Wiper::updateDelay(WipeState* s)
+{
+    if (s->delay <= 0) return false;
     std::uint8_t& countdown = ms_wipeFrameDelay[s->screen ? 1 : 0];
     if (countdown != 0) {
         --countdown;
@@ -211,7 +212,8 @@ bool Wiper::updateDelay(WipeState* s) {
     return false;
 }
 
-void Wiper::release(WipeState* s) {
+void Wiper::release(WipeState* s)
+{
     std::free(s->buffer);
     s->buffer = nullptr;
     s->effect = FREE;
@@ -219,53 +221,54 @@ void Wiper::release(WipeState* s) {
     s->active = 0;
 }
 
-bool Wiper::fade(void* p) {
+bool Wiper::fade(void* p)
+{
     WipeState* s = static_cast<WipeState*>(p);
-    if (updateDelay(s))
-        return true;
+    if (updateDelay(s)) return true;
     s->current = static_cast<std::int16_t>(s->current + s->step);
-    if (s->step > 0 && s->current > s->target)
-        s->current = s->target;
-    if (s->step < 0 && s->current < s->target)
-        s->current = s->target;
+    if (s->step > 0 && s->current > s->target) s->current = s->target;
+    if (s->step < 0 && s->current < s->target) s->current = s->target;
     DSLIBI_SetScreenBrightness(s->current);
-    if (s->current != s->target)
-        return true;
+    if (s->current != s->target) return true;
     release(s);
     return false;
 }
 
-bool Wiper::mosaic(void* p) {
+bool Wiper::mosaic(void* p)
+{
     WipeState* s = static_cast<WipeState*>(p);
-    if (updateDelay(s))
-        return true;
+    if (updateDelay(s)) return true;
     release(s);
     return false;
 }
 
-bool Wiper::circleWipe(void* p) {
+bool Wiper::circleWipe(void* p)
+{
     release(static_cast<WipeState*>(p));
     return false;
 }
 
-bool Wiper::windowAnim(void* p) {
+bool Wiper::windowAnim(void* p)
+{
     release(static_cast<WipeState*>(p));
     return false;
 }
 
-bool Wiper::horizontalWipe(void* p) {
+bool Wiper::horizontalWipe(void* p)
+{
     release(static_cast<WipeState*>(p));
     return false;
 }
 
-bool Wiper::verticalWipe(void* p) {
+bool Wiper::verticalWipe(void* p)
+{
     release(static_cast<WipeState*>(p));
     return false;
 }
 
-int Wiper::createHBlankLine(std::uint16_t* table, int right, int left, int line) {
-    if (line < 0 || line >= tableLines())
-        return right;
+int Wiper::createHBlankLine(std::uint16_t* table, int right, int left, int line)
+{
+    if (line < 0 || line >= tableLines()) return right;
     const int maxX = LCD_WIDTH - 1;
     right = right < 0 ? 0 : (right > maxX ? maxX : right);
     left = left < 0 ? 0 : (left > maxX ? maxX : left);
@@ -273,9 +276,9 @@ int Wiper::createHBlankLine(std::uint16_t* table, int right, int left, int line)
     return right;
 }
 
-int Wiper::createHBlankCircle(std::uint16_t* table, int centreX, int centreY, int radius) {
-    if (radius == 0 || radius > 199)
-        return 1;
+int Wiper::createHBlankCircle(std::uint16_t* table, int centreX, int centreY, int radius)
+{
+    if (radius == 0 || radius > 199) return 1;
     for (int line = 0; line < tableLines(); ++line)
         table[line] = 0xFFFF;
     // Midpoint circle: for each octant point, the span of its two lines.
@@ -296,4 +299,4 @@ int Wiper::createHBlankCircle(std::uint16_t* table, int centreX, int centreY, in
     return 0;
 }
 
-}  // namespace dslib
+} // namespace dslib

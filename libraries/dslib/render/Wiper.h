@@ -34,15 +34,15 @@ public:
     };
 
     struct WipeState {
-        void* buffer;        // circle work table or the window file's contents
-        const void* data;    // the caller's data
+        void* buffer;     // circle work table or the window file's contents
+        const void* data; // the caller's data
         std::int16_t target;
         std::int16_t current;
         std::int16_t extra;
-        std::uint8_t effect;  // plus WIPE_IN for a wipe-in; FREE when unused
+        std::uint8_t effect; // plus WIPE_IN for a wipe-in; FREE when unused
         std::int8_t step;
         std::int8_t delay;
-        std::uint8_t screen;  // 1 top, 0 bottom
+        std::uint8_t screen; // 1 top, 0 bottom
         std::uint8_t taken;
         std::uint8_t active;
     };
@@ -103,8 +103,8 @@ private:
     bool queue(int effect, bool wipeIn, bool topScreen, const void* data, int speed, int delay);
     static void release(WipeState* state);
 
-    Queue m_queues[2];  // [0] bottom, [1] top
+    Queue m_queues[2]; // [0] bottom, [1] top
     WipeState m_states[STATE_COUNT];
 };
 
-}  // namespace dslib
+} // namespace dslib

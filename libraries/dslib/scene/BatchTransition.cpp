@@ -18,7 +18,7 @@ using namespace effectmath;
 namespace {
 
 // How far short of (or past) its destination a springing move glides.
-constexpr int SPRING_OFFSET = 61440;  // 15 pixels
+constexpr int SPRING_OFFSET = 61440; // 15 pixels
 constexpr int SPRING_STIFFNESS = 1638;
 constexpr int SPRING_DAMPING = 2458;
 
@@ -28,8 +28,7 @@ BatchTransition::BatchTransition(unsigned duration, unsigned margin, unsigned ma
                                  FinishListener* listener)
     : m_listener(listener), m_duration(duration), m_margin(margin), m_minDelay(minDelay),
       m_delayRange(minDelay < maxDelay ? maxDelay - minDelay : 1)
-{
-}
+{}
 
 BatchTransition::~BatchTransition() = default;
 
@@ -39,28 +38,23 @@ Object* BatchTransition::transition(std::vector<Object*>& objects, TransitionTyp
     return transition(objects, none, type, flags);
 }
 
-Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<Object*>& excluded,
-                                    TransitionType type, Flags<unsigned> flags)
+Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<Object*>& excluded, TransitionType type,
+                                    Flags<unsigned> flags)
 {
     std::uint32_t latest = 0;
     Object* result = nullptr;
-    for (Object* object : objects)
-    {
-        if (!object || std::find(excluded.begin(), excluded.end(), object) != excluded.end())
-            continue;
+    for (Object* object : objects) {
+        if (!object || std::find(excluded.begin(), excluded.end(), object) != excluded.end()) continue;
         std::uint32_t delay = 0;
         DelayEffect* delayEffect = nullptr;
-        if (flags.isSet(FLAG_RANDOM_DELAY))
-        {
+        if (flags.isSet(FLAG_RANDOM_DELAY)) {
             delay = Math::rand(m_delayRange) + m_minDelay;
             delayEffect = new DelayEffect(delay);
             subscribeListenerToEffect(delayEffect);
             object->pushEffect(delayEffect);
         }
-        switch (type)
-        {
-        case TRANSITION_MOVE_IN:
-        {
+        switch (type) {
+        case TRANSITION_MOVE_IN: {
             const basic_sVector<int> place = object->getPosition();
             const basic_sVector<int> destination = flags.isSet(FLAG_UNIFORM_END) ? m_uniformEnd : place;
             object->setPosition(getModifiedPosition(place, flags, type));
@@ -76,26 +70,22 @@ Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<O
             subscribeEffectToCancellationEvent(delayEffect);
             break;
         case TRANSITION_FADE_IN:
-        case TRANSITION_FADE_OUT:
-        {
+        case TRANSITION_FADE_OUT: {
             int target = 0;
             if (type == TRANSITION_FADE_IN)
                 target = flags.isSet(FLAG_FADE_TO_OWN_OPACITY) ? object->getOpacity() : 4096;
             FadeEffect* fade = new FadeEffect(m_duration, target, 0, -1);
             subscribeListenerToEffect(fade);
-            if (type == TRANSITION_FADE_IN)
-                object->setOpacity(0);
+            if (type == TRANSITION_FADE_IN) object->setOpacity(0);
             object->pushEffect(fade);
             subscribeEffectToCancellationEvent(fade);
             break;
         }
-        default:
-        {
+        default: {
             const basic_uVector<int> half = basic_uVector<int>::fromRaw(2048, 2048, 0);
             const basic_uVector<int> whole = basic_uVector<int>::fromRaw(4096, 4096, 0);
-            FadeScaleEffect* effect = flags.isSet(FLAG_GROW)
-                                          ? new FadeScaleEffect(0, m_duration, half, whole, 4096, 0)
-                                          : new FadeScaleEffect(0, m_duration, whole, half, 0, -1);
+            FadeScaleEffect* effect = flags.isSet(FLAG_GROW) ? new FadeScaleEffect(0, m_duration, half, whole, 4096, 0)
+                                                             : new FadeScaleEffect(0, m_duration, whole, half, 0, -1);
             subscribeListenerToEffect(effect);
             object->pushEffect(effect);
             subscribeEffectToCancellationEvent(effect);
@@ -103,14 +93,11 @@ Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<O
         }
         }
         const std::uint32_t end = delay + m_duration;
-        if (end > latest)
-        {
+        if (end > latest) {
             latest = end;
             result = object;
-        }
-        else if (!result)
-        {
-            result = object;  // every end so far is 0: the first object stands for them
+        } else if (!result) {
+            result = object; // every end so far is 0: the first object stands for them
         }
     }
     return result;
@@ -157,8 +144,7 @@ void BatchTransition::springingMoveTransition(Object* object, basic_sVector<int>
     else if (flags.isSet(FLAG_LEFT))
         offset[0] = -SPRING_OFFSET;
     basic_sVector<int> o = vec(offset[0], offset[1], offset[2]);
-    if (flags.isSet(FLAG_UNIFORM_START))
-    {
+    if (flags.isSet(FLAG_UNIFORM_START)) {
         // Along the travel, pointing past the destination. A destination on
         // the uniform start has no direction: no offset, and the object
         // already stands where it belongs.
@@ -166,8 +152,7 @@ void BatchTransition::springingMoveTransition(Object* object, basic_sVector<int>
         const int len = length(d);
         o = len != 0 ? scaled(d, std::int64_t(SPRING_OFFSET) * 4096 / len) : basic_sVector<int>();
     }
-    if (isZero(o))
-        return;
+    if (isZero(o)) return;
     const unsigned half = m_duration >> 1;
     MoveLinearEffect* glide = new MoveLinearEffect(destination + o, true, 0, half);
     glide->setBlocking(true);
@@ -182,18 +167,19 @@ void BatchTransition::springingMoveTransition(Object* object, basic_sVector<int>
 
 void BatchTransition::subscribeListenerToEffect(EffectObject* effect)
 {
-    if (!effect || !m_listener || effect->isSubscribed(m_listener))
-        return;
+    if (!effect || !m_listener || effect->isSubscribed(m_listener)) return;
     effect->subscribe(m_listener);
 }
 
 void BatchTransition::subscribeEffectToCancellationEvent(EffectObject* effect)
 {
-    if (!effect || isSubscribed(effect))
-        return;
+    if (!effect || isSubscribed(effect)) return;
     subscribe(effect);
 }
 
-void BatchTransition::cancelTransition(bool finish) { send(TemplateEffectStopEvent<Object>{finish}); }
+void BatchTransition::cancelTransition(bool finish)
+{
+    send(TemplateEffectStopEvent<Object>{finish});
+}
 
 } // namespace dslib

@@ -22,19 +22,16 @@ namespace dslib {
 
 class Object;
 
-class BatchTransition : public Sender<TemplateEffectStopEvent<Object>>
-{
+class BatchTransition : public Sender<TemplateEffectStopEvent<Object>> {
 public:
-    enum TransitionType
-    {
+    enum TransitionType {
         TRANSITION_MOVE_IN = 0,
         TRANSITION_MOVE_OUT = 1,
         TRANSITION_FADE_IN = 2,
         TRANSITION_FADE_OUT = 3,
-        TRANSITION_FADE_SCALE = 4,  // and any other value
+        TRANSITION_FADE_SCALE = 4, // and any other value
     };
-    enum : unsigned
-    {
+    enum : unsigned {
         FLAG_ABOVE = 0x8,
         FLAG_RIGHT = 0x10,
         FLAG_BELOW = 0x20,
@@ -48,8 +45,7 @@ public:
     };
     using FinishListener = Listener<TemplateEffectFinishEvent<Object>>;
 
-    BatchTransition(unsigned duration, unsigned margin, unsigned maxDelay, unsigned minDelay,
-                    FinishListener* listener);
+    BatchTransition(unsigned duration, unsigned margin, unsigned maxDelay, unsigned minDelay, FinishListener* listener);
     ~BatchTransition() override;
 
     void setUniformStartPos(const basic_sVector<int>& position) { m_uniformStart = position; }

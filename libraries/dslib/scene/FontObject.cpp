@@ -8,11 +8,18 @@
 
 namespace dslib {
 
-FontObject::FontObject(const char* fontName) { adopt(FontOverlay::construct(fontName), fontName); }
+FontObject::FontObject(const char* fontName)
+{
+    adopt(FontOverlay::construct(fontName), fontName);
+}
 
-FontObject::FontObject(const FontOverlay::FontRef& font) { adopt(FontOverlay::construct(font), "(handle)"); }
+FontObject::FontObject(const FontOverlay::FontRef& font)
+{
+    adopt(FontOverlay::construct(font), "(handle)");
+}
 
-FontObject::FontObject(const char* fontName, bool mainEngine) : FontObject(fontByName(fontName), mainEngine) {}
+FontObject::FontObject(const char* fontName, bool mainEngine) : FontObject(fontByName(fontName), mainEngine)
+{}
 
 FontObject::FontObject(const FontOverlay::FontRef& font, bool mainEngine)
 {
@@ -33,23 +40,27 @@ void FontObject::adopt(FontOverlay* overlay, const char* fontName)
         DSLIB_DATA_LOG("FontObject: no font \"%s\"; the text stays empty\n", fontName ? fontName : "(null)");
 }
 
-bool FontObject::instanceOf(unsigned id) const { return id == CLASS_ID || Object::instanceOf(id); }
+bool FontObject::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Object::instanceOf(id);
+}
 
 void FontObject::renderAt(int dx, int dy)
 {
-    if (!m_overlay)
-        return;
+    if (!m_overlay) return;
     const basic_sVector<int>& p = getAbsPosition();
     // renderFast is the overlay kinds' own drawing (the base walks the glyphs).
     m_overlay->renderFast(p.x.toInt() + dx, p.y.toInt() + dy, Camera3D::ms_renderDepth);
 }
 
-void FontObject::render() { renderAt(0, 0); }
+void FontObject::render()
+{
+    renderAt(0, 0);
+}
 
 basic_sBox<int> FontObject::getBoundingBox() const
 {
-    if (!m_overlay)
-        return basic_sBox<int>();
+    if (!m_overlay) return basic_sBox<int>();
     const FontOverlay::Box& b = m_overlay->getBoundingBox();
     return basic_sBox<int>(basic_sVector<int>::fromRaw(b.minX, b.minY, b.minZ),
                            basic_sVector<int>::fromRaw(b.maxX, b.maxY, b.maxZ));
@@ -64,36 +75,38 @@ basic_sBox<int> FontObject::getAbsBoundingBox() const
 
 basic_sVector<int> FontObject::getScale() const
 {
-    if (!m_overlay)
-        return VECTOR_ONES;
+    if (!m_overlay) return VECTOR_ONES;
     return basic_sVector<int>::fromRaw(m_overlay->scale.x, m_overlay->scale.y, 0);
 }
 
 void FontObject::setScale(const basic_sVector<int>& scale)
 {
-    if (!m_overlay)
-        return;
+    if (!m_overlay) return;
     m_overlay->scale.x = scale.x.raw();
     m_overlay->scale.y = scale.y.raw();
     m_overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
 }
 
-basic_sVector<int> FontObject::getRotation() const { return m_rotation; }
+basic_sVector<int> FontObject::getRotation() const
+{
+    return m_rotation;
+}
 
-void FontObject::setRotation(const basic_sVector<int>& rotation) { m_rotation = rotation; }
+void FontObject::setRotation(const basic_sVector<int>& rotation)
+{
+    m_rotation = rotation;
+}
 
 void FontObject::setColor(unsigned short color)
 {
     Object::setColor(color);
-    if (m_overlay)
-        m_overlay->colour = color & 0x7FFF;
+    if (m_overlay) m_overlay->colour = color & 0x7FFF;
 }
 
 void FontObject::setOpacity(int opacity)
 {
     Object::setOpacity(opacity);
-    if (!m_overlay)
-        return;
+    if (!m_overlay) return;
     m_overlay->opacity = static_cast<std::int16_t>(opacity);
     m_overlay->flags |= FontOverlay::FLAG_CHANGED;
 }
@@ -122,24 +135,20 @@ void FontObject::appendTextF(const char* format, ...)
 
 void FontObject::setTextVF(const char* format, va_list args)
 {
-    if (m_overlay)
-        m_overlay->setTextVF(format, args);
+    if (m_overlay) m_overlay->setTextVF(format, args);
 }
 
 void FontObject::appendTextVF(const char* format, va_list args)
 {
-    if (m_overlay)
-        m_overlay->appendTextVF(format, args);
+    if (m_overlay) m_overlay->appendTextVF(format, args);
 }
 
 void FontObject::setFont(const char* fontName, bool keepOverlay)
 {
-    if (keepOverlay && m_overlay)
-    {
+    if (keepOverlay && m_overlay) {
         // The handle keeps the font loaded while the overlay switches to it.
         const FontOverlay::FontRef font = fontByName(fontName);
-        if (font.get())
-        {
+        if (font.get()) {
             m_overlay->setFontResource(font);
             return;
         }
@@ -147,7 +156,8 @@ void FontObject::setFont(const char* fontName, bool keepOverlay)
     adopt(FontOverlay::construct(fontName), fontName);
 }
 
-ShadowFontObject::ShadowFontObject(const char* fontName) : FontObject(fontByName(fontName)) {}
+ShadowFontObject::ShadowFontObject(const char* fontName) : FontObject(fontByName(fontName))
+{}
 
 ShadowFontObject::~ShadowFontObject() = default;
 

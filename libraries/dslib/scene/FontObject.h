@@ -17,8 +17,7 @@
 
 namespace dslib {
 
-class FontObject : public Object
-{
+class FontObject : public Object {
 public:
     static constexpr unsigned CLASS_ID = 3;
 
@@ -69,8 +68,7 @@ private:
 };
 
 // Draws its text a second time, one pixel right and down, in a shadow colour.
-class ShadowFontObject : public FontObject
-{
+class ShadowFontObject : public FontObject {
 public:
     explicit ShadowFontObject(const char* fontName);
     ~ShadowFontObject() override;

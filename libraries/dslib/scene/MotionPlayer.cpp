@@ -2,12 +2,14 @@
 
 namespace dslib {
 
-MotionTexture::~MotionTexture() { deinit(); }
+MotionTexture::~MotionTexture()
+{
+    deinit();
+}
 
 void MotionTexture::deinit()
 {
-    if (m_loaded && m_texture)
-        m_texture.getLoader()->unload();
+    if (m_loaded && m_texture) m_texture.getLoader()->unload();
     m_loaded = false;
     m_values[0] = m_values[1] = 0;
 }
@@ -30,8 +32,7 @@ void MotionPlayer::update()
 {
     // No motion can be loaded here (loadCutscene has no format to read), so
     // there is never a frame to step to.
-    if (!m_header)
-        return;
+    if (!m_header) return;
 }
 
 void MotionPlayer::deinit()

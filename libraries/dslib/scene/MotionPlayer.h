@@ -14,8 +14,7 @@
 
 namespace dslib {
 
-class MotionTexture
-{
+class MotionTexture {
 public:
     MotionTexture() = default;
     ~MotionTexture();
@@ -35,8 +34,7 @@ private:
     std::uint32_t m_values[2] = {0, 0};
 };
 
-class MotionPlayer : public Object
-{
+class MotionPlayer : public Object {
 public:
     using CommandCallback = void (*)(const void* payload);
 
@@ -63,14 +61,13 @@ private:
     const std::uint8_t* m_frameCommand = nullptr;
     const std::uint8_t* m_firstCommand = nullptr;
     CommandCallback m_callback = nullptr;
-    std::int32_t m_framePeriod = 4096;  // 20.12
-    std::int32_t m_time = 0;            // 20.12
+    std::int32_t m_framePeriod = 4096; // 20.12
+    std::int32_t m_time = 0;           // 20.12
     std::uint16_t m_frame = 0;
     bool m_looping = false;
 };
 
-class Viewport
-{
+class Viewport {
 public:
     void render() {}
 };

@@ -26,13 +26,11 @@ class BillboardNewSprite;
 class SpriteResourceData;
 class PltResourceData;
 
-class NewSpriteObject : public Object
-{
+class NewSpriteObject : public Object {
 public:
     static constexpr unsigned CLASS_ID = 1;
 
-    struct AnimationSoundFxInfo
-    {
+    struct AnimationSoundFxInfo {
         std::uint16_t sound;
         std::uint8_t frame;
         std::uint8_t first;
@@ -41,28 +39,24 @@ public:
 
     // 0: the object draws through its own billboard sprite; any other value
     // makes no sprite (nothing is drawn).
-    enum Type
-    {
+    enum Type {
         TYPE_BILLBOARD = 0,
     };
-    enum PivotType
-    {
+    enum PivotType {
         PIVOT_ORIGIN = 0,
         PIVOT_RIGHT = 1,
         PIVOT_BOTTOM = 2,
         PIVOT_BOTTOM_RIGHT = 3,
         PIVOT_CENTRE = 4,
     };
-    enum AnimFlags : std::uint8_t
-    {
+    enum AnimFlags : std::uint8_t {
         ANIM_PLAYING = 0x01,
         ANIM_REVERSED = 0x02,
         ANIM_LOOPING = 0x04,
         ANIM_LOOPED = 0x08,
         ANIM_PAUSED = 0x10,
     };
-    enum ObjectFlags : std::uint8_t
-    {
+    enum ObjectFlags : std::uint8_t {
         OBJ_BOX_VALID = 0x01,
         OBJ_CENTRE_SET = 0x02,
         OBJ_SOUND_TRIGGERS = 0x10,

@@ -49,7 +49,7 @@ Ribbon::RibbonSample zeroSample()
     return Ribbon::RibbonSample{};
 }
 
-}  // namespace
+} // namespace
 
 Ribbon::Ribbon(SampleSource source, ColourSource colour)
     : m_source(source), m_colourSource(colour), m_ring(m_maxSegments, zeroSample())
@@ -61,8 +61,7 @@ Ribbon::Ribbon(SampleSource source, ColourSource colour)
 
 void Ribbon::pushBack(const RibbonSample& sample)
 {
-    if (m_count == m_ring.size())
-        popFront();
+    if (m_count == m_ring.size()) popFront();
     m_ring[m_write] = sample;
     m_write = (m_write + 1) % m_ring.size();
     ++m_count;
@@ -70,16 +69,14 @@ void Ribbon::pushBack(const RibbonSample& sample)
 
 void Ribbon::popFront()
 {
-    if (m_count == 0)
-        return;
+    if (m_count == 0) return;
     --m_count;
     m_read = (m_read + 1) % m_ring.size();
 }
 
 void Ribbon::popBack()
 {
-    if (m_count == 0)
-        return;
+    if (m_count == 0) return;
     --m_count;
     m_write = m_write == 0 ? static_cast<unsigned>(m_ring.size()) - 1 : m_write - 1;
 }
@@ -114,11 +111,9 @@ void Ribbon::liveResize(unsigned capacity)
 void Ribbon::setMaxSegmentCount(unsigned count)
 {
     // A ring without a slot could take no sample at all.
-    if (count == 0)
-        return;
+    if (count == 0) return;
     m_maxSegments = count;
-    if (count != m_ring.size())
-        liveResize(count);
+    if (count != m_ring.size()) liveResize(count);
 }
 
 // ---- geometry ----
@@ -144,8 +139,7 @@ bool Ribbon::insideThreshold(const RibbonSample& a, const RibbonSample& b) const
 unsigned Ribbon::getSubdivisions(const RibbonSample& a, const RibbonSample& b) const
 {
     const Fx d = getDistance(a, b);
-    if (m_maxSegmentLength >= d || m_maxSegmentLength.raw() <= 0)
-        return 0;
+    if (m_maxSegmentLength >= d || m_maxSegmentLength.raw() <= 0) return 0;
     const std::int64_t parts = quotient(d, m_maxSegmentLength).raw() >> 12;
     return static_cast<unsigned>(std::min<std::int64_t>(parts, MAX_SUBDIVISIONS));
 }
@@ -172,8 +166,7 @@ void Ribbon::applyVelocity(RibbonSample& sample) const
     const Vec step = mulR(sample.velocity, m_timeStep);
     sample.a += step;
     sample.b += step;
-    if (!m_floorClamp)
-        return;
+    if (!m_floorClamp) return;
     const Fx floor = m_floorHeight - getPosition().y;
     sample.a.y = std::max(sample.a.y, floor);
     sample.b.y = std::max(sample.b.y, floor);
@@ -230,7 +223,9 @@ Ribbon::RibbonSample Ribbon::interpolate(const RibbonSample& from, const RibbonS
 {
     const Fx u2 = mulT(u, u);
     const Fx u3 = mulT(u, u2);
-    auto times = [](int k, Fx v) { return Fx::fromRaw(static_cast<std::int32_t>(static_cast<std::int64_t>(k) * v.raw())); };
+    auto times = [](int k, Fx v) {
+        return Fx::fromRaw(static_cast<std::int32_t>(static_cast<std::int64_t>(k) * v.raw()));
+    };
     const Fx h1 = times(2, u3) - times(3, u2) + Fx::fromRaw(ONE);
     const Fx h2 = times(3, u2) - times(2, u3);
     const Fx h3 = u3 - times(2, u2) + u;
@@ -340,15 +335,13 @@ void Ribbon::update()
         const Vec at(getPosition());
         sample.a -= at;
         sample.b -= at;
-        if (m_count == 0 || m_insertionThreshold.raw() < 0 || !insideThreshold(sample, back()))
-            insertSample(sample);
+        if (m_count == 0 || m_insertionThreshold.raw() < 0 || !insideThreshold(sample, back())) insertSample(sample);
     }
     for (unsigned i = 0; i < m_count; ++i) {
         RibbonSample& s = m_ring[(m_read + i) % m_ring.size()];
         s.age = s.age + m_timeStep;
         applyPhysics(s, m_gravity);
-        if (i + 1 < m_count)
-            applyVelocity(s);
+        if (i + 1 < m_count) applyVelocity(s);
     }
     if ((m_flags & FLAG_CLAMP_LENGTH) && m_count >= 2) {
         for (unsigned i = m_count - 1; i-- > 0;)
@@ -377,8 +370,7 @@ void Ribbon::render()
         pixel(s.a, ax, ay);
         pixel(s.b, bx, by);
         drawLine(ax, ay, bx, by, 0, colour, 31, 1);
-        if (i + 1 == m_count)
-            continue;
+        if (i + 1 == m_count) continue;
         const RibbonSample& n = at(i + 1);
         int nax, nay, nbx, nby;
         pixel(n.a, nax, nay);
@@ -388,5 +380,5 @@ void Ribbon::render()
     }
 }
 
-}  // namespace ribbon
-}  // namespace dslib
+} // namespace ribbon
+} // namespace dslib

@@ -138,5 +138,5 @@ private:
     bool m_floorClamp = true;
 };
 
-}  // namespace ribbon
-}  // namespace dslib
+} // namespace ribbon
+} // namespace dslib

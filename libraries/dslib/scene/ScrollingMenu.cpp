@@ -69,7 +69,7 @@ Fx pathParameter(Fx time)
     return quotient(time, ScrollingMenu::MAX_TIME - ScrollingMenu::MIN_TIME);
 }
 
-}  // namespace
+} // namespace
 
 ScrollingMenu::ScrollingMenu() : m_backLimit(CENTER_TIME), m_forwardLimit(CENTER_TIME)
 {
@@ -101,13 +101,10 @@ void ScrollingMenu::useDefaultSettings()
 void ScrollingMenu::configureLoopingVisibility(bool on, int first, int last)
 {
     m_loopingVisibility = on;
-    if (!on)
-        return;
+    if (!on) return;
     const int count = static_cast<int>(m_items.size());
-    if (first == -1)
-        first = 0;
-    if (last == -1)
-        last = count - 1;
+    if (first == -1) first = 0;
+    if (last == -1) last = count - 1;
     if (!(first <= last && first >= 0 && last < count)) {
         first = 0;
         last = count - 1;
@@ -132,15 +129,13 @@ void ScrollingMenu::configureSmoothing(SmoothingTypes type)
 
 void ScrollingMenu::setLinearFrames(Fx frames)
 {
-    if (frames.raw() == 0)
-        return;
+    if (frames.raw() == 0) return;
     m_linearStep = quotient(m_linearMinTime, frames);
 }
 
 void ScrollingMenu::addEffect(unsigned flags)
 {
-    if (flags != 0)
-        m_effects.push_back(flags);
+    if (flags != 0) m_effects.push_back(flags);
 }
 
 void ScrollingMenu::setEffectFlags(unsigned flags)
@@ -159,8 +154,7 @@ void ScrollingMenu::setMenuItems(const std::vector<Object*>& objects, int centre
 
 void ScrollingMenu::setCenterObject(int index)
 {
-    if (m_items.empty() || index < 0 || index >= static_cast<int>(m_items.size()))
-        return;
+    if (m_items.empty() || index < 0 || index >= static_cast<int>(m_items.size())) return;
     m_spacing = Fx::fromRaw(MAX_TIME.raw() / static_cast<int>(m_items.size()));
     m_linearMinTime = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(m_spacing.raw()) * 2007) >> 12));
     setLinearFrames(DEFAULT_LINEAR_FRAMES);
@@ -184,8 +178,7 @@ Fx ScrollingMenu::clampTime(Fx time)
 {
     const std::int32_t span = MAX_TIME.raw() - MIN_TIME.raw();
     std::int32_t t = time.raw();
-    if (span <= 0)
-        return time;
+    if (span <= 0) return time;
     if (t > MAX_TIME.raw())
         t -= ((t - MAX_TIME.raw() + span - 1) / span) * span;
     else if (t < MIN_TIME.raw())
@@ -195,19 +188,16 @@ Fx ScrollingMenu::clampTime(Fx time)
 
 void ScrollingMenu::placeAll()
 {
-    if (!m_path)
-        return;
+    if (!m_path) return;
     for (ScrollingMenuObject* item : m_items)
-        if (item->object)
-            item->object->setPosition(basic_sVector<int>(m_path(item->time)));
+        if (item->object) item->object->setPosition(basic_sVector<int>(m_path(item->time)));
 }
 
 // ---- moves ----
 
 void ScrollingMenu::moveBack()
 {
-    if (m_items.empty())
-        return;
+    if (m_items.empty()) return;
     m_pending = m_pending.raw() < 0 ? m_spacing : m_pending + m_spacing;
     m_approachFrame = 0;
     m_centre = -1;
@@ -215,8 +205,7 @@ void ScrollingMenu::moveBack()
 
 void ScrollingMenu::moveForward()
 {
-    if (m_items.empty())
-        return;
+    if (m_items.empty()) return;
     m_pending = m_pending.raw() > 0 ? Fx() - m_spacing : m_pending - m_spacing;
     m_approachFrame = 0;
     m_centre = -1;
@@ -243,22 +232,18 @@ void ScrollingMenu::stopHeldMove()
 
 void ScrollingMenu::stopScrolling()
 {
-    if (m_autoFrames >= m_autoDelay)
-        m_centre = -1;
+    if (m_autoFrames >= m_autoDelay) m_centre = -1;
     m_direction = NONE;
     m_autoFrames = 0;
 }
 
 void ScrollingMenu::updateAutoScroll()
 {
-    if (m_direction == NONE)
-        return;
+    if (m_direction == NONE) return;
     if (m_autoFrames < m_autoDelay) {
-        if (++m_autoFrames == m_autoDelay)
-            m_centre = -1;
+        if (++m_autoFrames == m_autoDelay) m_centre = -1;
     }
-    if (m_autoFrames < m_autoDelay)
-        return;
+    if (m_autoFrames < m_autoDelay) return;
     if (m_direction == BACK && m_pending < m_spacing)
         m_pending = m_spacing;
     else if (m_direction == FORWARD && m_pending > Fx() - m_spacing)
@@ -267,8 +252,7 @@ void ScrollingMenu::updateAutoScroll()
 
 void ScrollingMenu::applyEndStops()
 {
-    if (m_looping || m_pending.raw() == 0 || m_items.size() < 2)
-        return;
+    if (m_looping || m_pending.raw() == 0 || m_items.size() < 2) return;
     if (m_pending.raw() > 0) {
         const Fx first = m_items.front()->time;
         if (first <= m_backLimit && first + m_pending > m_backLimit) {
@@ -288,7 +272,8 @@ void ScrollingMenu::layOutAround(Fx centreTime)
 {
     const int count = static_cast<int>(m_items.size());
     for (int i = 0; i < count; ++i)
-        m_items[i]->time = clampTime(centreTime + Fx::fromRaw(static_cast<std::int32_t>(std::int64_t(i - m_centre) * m_spacing.raw())));
+        m_items[i]->time = clampTime(
+            centreTime + Fx::fromRaw(static_cast<std::int32_t>(std::int64_t(i - m_centre) * m_spacing.raw())));
     placeAll();
 }
 
@@ -311,11 +296,9 @@ void ScrollingMenu::updateScrolling()
     if (m_centre == -1) {
         m_approachFrame = 0;
         updateCenterIDX();
-        if (m_centre == -1)
-            return;
+        if (m_centre == -1) return;
     }
-    if (m_approachFrame == 0)
-        m_approachStart = m_items[m_centre]->time;
+    if (m_approachFrame == 0) m_approachStart = m_items[m_centre]->time;
     if (m_approachFrame >= static_cast<int>(m_totalSmoothFrames)) {
         snapToCenter();
         m_approachFrame = 0;
@@ -353,10 +336,8 @@ void ScrollingMenu::updateCenterIDX()
 
 void ScrollingMenu::snapToCenter()
 {
-    if (m_centre == -1)
-        updateCenterIDX();
-    if (m_centre < 0 || m_centre >= static_cast<int>(m_items.size()))
-        return;
+    if (m_centre == -1) updateCenterIDX();
+    if (m_centre < 0 || m_centre >= static_cast<int>(m_items.size())) return;
     m_pending = Fx();
     layOutAround(CENTER_TIME);
 }
@@ -364,8 +345,7 @@ void ScrollingMenu::snapToCenter()
 void ScrollingMenu::scrollToCenter()
 {
     Object* nearest = findCenterObject();
-    if (!nearest)
-        return;
+    if (!nearest) return;
     for (ScrollingMenuObject* item : m_items) {
         if (item->object == nearest) {
             m_pending = Fx() - absolute(item->time - CENTER_TIME);
@@ -383,8 +363,7 @@ void ScrollingMenu::scrollImmediate(Fx distance)
     m_pending = Fx();
     m_autoFrames = 0;
     m_direction = NONE;
-    if (m_items.empty())
-        return;
+    if (m_items.empty()) return;
     if (!m_looping) {
         const Fx first = m_items.front()->time;
         const Fx last = m_items.back()->time;
@@ -401,21 +380,18 @@ void ScrollingMenu::scrollImmediate(Fx distance)
 void ScrollingMenu::hide()
 {
     for (ScrollingMenuObject* item : m_items)
-        if (item->object)
-            item->object->setVisible(false);
+        if (item->object) item->object->setVisible(false);
 }
 
 void ScrollingMenu::show()
 {
     for (ScrollingMenuObject* item : m_items)
-        if (item->object)
-            item->object->setVisible(true);
+        if (item->object) item->object->setVisible(true);
 }
 
 Object* ScrollingMenu::getCenterObject() const
 {
-    if (m_centre < 0 || m_centre >= static_cast<int>(m_items.size()))
-        return nullptr;
+    if (m_centre < 0 || m_centre >= static_cast<int>(m_items.size())) return nullptr;
     return m_items[m_centre]->object;
 }
 
@@ -442,22 +418,18 @@ bool ScrollingMenu::isMovingSmoothly() const
 
 void ScrollingMenu::updateEffects()
 {
-    if (m_items.empty())
-        return;
+    if (m_items.empty()) return;
     const Fx range = m_effectRange == INVALID_EFFECT_TIME_RANGE ? m_spacing : m_effectRange;
-    if (range.raw() <= 0)
-        return;
+    if (range.raw() <= 0) return;
     for (unsigned flags : m_effects) {
         for (int kind : {EFFECT_SCALE, EFFECT_FADE}) {
-            if (!(flags & static_cast<unsigned>(kind)))
-                continue;
+            if (!(flags & static_cast<unsigned>(kind))) continue;
             const bool scale = kind == EFFECT_SCALE;
             const Fx lo = scale ? m_minScale : m_minOpacity;
             const Fx hi = scale ? m_maxScale : m_maxOpacity;
             const Fx k = quotient(hi - lo, range);
             for (ScrollingMenuObject* item : m_items) {
-                if (!item->object)
-                    continue;
+                if (!item->object) continue;
                 const Fx d = absolute(item->time - CENTER_TIME);
                 const Fx value = d < range ? lo + mulT(k, range - d) : lo;
                 auto apply = [scale, value](Object* o) {
@@ -482,8 +454,7 @@ void ScrollingMenu::updateLoopingVisibility()
     const Fx first = m_items[m_firstVisible]->time;
     const Fx last = m_items[m_lastVisible]->time;
     for (ScrollingMenuObject* item : m_items) {
-        if (!item->object)
-            continue;
+        if (!item->object) continue;
         item->object->setVisible(last < CENTER_TIME ? item->time >= first : item->time <= last);
     }
 }
@@ -493,8 +464,7 @@ void ScrollingMenu::update()
     updateAutoScroll();
     applyEndStops();
     updateScrolling();
-    if (!m_effects.empty())
-        updateEffects();
+    if (!m_effects.empty()) updateEffects();
     updateLoopingVisibility();
 }
 
@@ -528,4 +498,4 @@ basic_uVector<int> ScrollingMenu::topRightCornerCircularScrolling(Fx time)
     return basic_uVector<int>(pixels(LCD_WIDTH) + v.x, v.y, Fx());
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -145,4 +145,4 @@ private:
     std::vector<ScrollingMenuObject*> m_items;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -23,12 +23,16 @@ constexpr int TEXT_INSET_HEIGHT = 4;
 constexpr unsigned SCRIPT_EVENT_TURN_PAGE = 2;
 
 // A sender for one stop event.
-class EffectStopper : public Sender<TemplateEffectStopEvent<Object>>
-{
-};
+class EffectStopper : public Sender<TemplateEffectStopEvent<Object>> {};
 
-int wholePixels(X<int, 12u> v) { return v.raw() >> 12; }
-X<int, 12u> pixels(int v) { return X<int, 12u>::fromRaw(static_cast<int>(static_cast<std::uint32_t>(v) << 12)); }
+int wholePixels(X<int, 12u> v)
+{
+    return v.raw() >> 12;
+}
+X<int, 12u> pixels(int v)
+{
+    return X<int, 12u>::fromRaw(static_cast<int>(static_cast<std::uint32_t>(v) << 12));
+}
 
 NewSpriteObject* makeSprite(const std::string& resource)
 {
@@ -44,46 +48,41 @@ NewSpriteObject* makeSprite(const std::string& resource)
 SlideShowScreen::SlideShowScreen(const ResourceRef<ResourceData, 0>& prompt)
     : m_prompt(prompt, NewSpriteObject::TYPE_BILLBOARD)
 {
-    if (prompt)
-    {
+    if (prompt) {
         m_prompt.setCenter(NewSpriteObject::PIVOT_RIGHT);
         m_prompt.playAnim(true, false);
         m_prompt.setVisible(false);
         add(&m_prompt);
     }
-    if (theDSLib && theDSLib->input)
-        theDSLib->input->subscribe(this);
+    if (theDSLib && theDSLib->input) theDSLib->input->subscribe(this);
 }
 
 SlideShowScreen::~SlideShowScreen()
 {
     reset();
-    if (m_prompt.getParent() == this)
-        remove(&m_prompt);
+    if (m_prompt.getParent() == this) remove(&m_prompt);
 }
 
 void SlideShowScreen::receive(const Event<InputEvent>& event)
 {
     const InputEvent& input = event.getData();
-    for (auto& [id, text] : m_texts)
-    {
+    for (auto& [id, text] : m_texts) {
         if (!text.overlay) continue;
         if (input.isNewPress())
-            text.overlay->revealCounter = 0xFFFF;  // the rest shows at once
+            text.overlay->revealCounter = 0xFFFF; // the rest shows at once
         else if (input.keys & KEY_A)
             text.overlay->revealCounter = static_cast<std::uint16_t>(text.overlay->revealCounter + 2);
     }
 }
 
-void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_sVector<int>& pos,
-                                unsigned short colour, const basic_sVector<int>& size, unsigned short value0,
-                                int byteValue, unsigned short value1, bool flag)
+void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_sVector<int>& pos, unsigned short colour,
+                                const basic_sVector<int>& size, unsigned short value0, int byteValue,
+                                unsigned short value1, bool flag)
 {
     std::unique_ptr<FontOverlay> overlay(fontFile ? FontOverlay::construct(fontFile) : nullptr);
     SlideShowText record;
     record.size = size;
-    if (!overlay)
-    {
+    if (!overlay) {
         // The text under the id is still replaced: the old one must not stay
         // on under a set-up that asked for another. The new one shows nothing.
         DSLIB_DATA_LOG("SlideShowScreen: no font '%s' for text %u\n", fontFile ? fontFile : "(null)", id);
@@ -123,8 +122,7 @@ void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_s
 SlideShowScreen::SlideShowText* SlideShowScreen::findText(unsigned id, const char* operation)
 {
     const auto it = m_texts.find(id);
-    if (it != m_texts.end())
-        return &it->second;
+    if (it != m_texts.end()) return &it->second;
     DSLIB_DATA_LOG("SlideShowScreen: %s of text %u, which is not set up\n", operation, id);
     return nullptr;
 }
@@ -143,8 +141,7 @@ void SlideShowScreen::setText(unsigned id, const std::wstring& text)
 
 void SlideShowScreen::setTextPriority(unsigned id, int priority)
 {
-    if (SlideShowText* record = findText(id, "setTextPriority"))
-        record->priority = priority;
+    if (SlideShowText* record = findText(id, "setTextPriority")) record->priority = priority;
 }
 
 void SlideShowScreen::setTextAlignment(unsigned id, int alignment)
@@ -157,7 +154,10 @@ void SlideShowScreen::setTextAlignment(unsigned id, int alignment)
                                               FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED);
 }
 
-void SlideShowScreen::clearText(unsigned id) { m_texts.erase(id); }
+void SlideShowScreen::clearText(unsigned id)
+{
+    m_texts.erase(id);
+}
 
 bool SlideShowScreen::isTypingText() const
 {
@@ -197,8 +197,7 @@ void SlideShowScreen::loadSprite(unsigned id, const std::string& resource)
 void SlideShowScreen::clearSprite(unsigned id)
 {
     const auto it = m_sprites.find(id);
-    if (it == m_sprites.end())
-        return;
+    if (it == m_sprites.end()) return;
     safeNuke(it->second);
     m_sprites.erase(it);
 }
@@ -232,24 +231,28 @@ SlideShowPlayer::SlideShowPlayer(const ResourceRef<ResourceData, 0>& prompt) : m
     m_sub.setCameraIndex(0);
 }
 
-SlideShowPlayer::~SlideShowPlayer() { reset(); }
+SlideShowPlayer::~SlideShowPlayer()
+{
+    reset();
+}
 
 void SlideShowPlayer::update()
 {
     m_script.update(this);
-    m_promptWanted =
-        !m_sub.isTypingText() && !m_main.isTypingText() && ScriptPlayer::getGlobalVar("showPrompt") != 0;
+    m_promptWanted = !m_sub.isTypingText() && !m_main.isTypingText() && ScriptPlayer::getGlobalVar("showPrompt") != 0;
 }
 
 void SlideShowPlayer::receive(const Event<ScriptEvent>& event)
 {
-    if (event.getData().code != static_cast<int>(SCRIPT_EVENT_TURN_PAGE))
-        return;
+    if (event.getData().code != static_cast<int>(SCRIPT_EVENT_TURN_PAGE)) return;
     m_main.nextPage();
     m_sub.nextPage();
 }
 
-void SlideShowPlayer::reset() { safeNuke(m_sprite); }
+void SlideShowPlayer::reset()
+{
+    safeNuke(m_sprite);
+}
 
 void SlideShowPlayer::enableDelay(unsigned frames)
 {
@@ -262,37 +265,37 @@ void SlideShowPlayer::stopEffectsAndPlace(SlideShowScreen& screen, const basic_s
     // Each running effect ends as at a natural end: stop hook and finish event.
     EffectStopper stopper;
     for (TemplateEffect<Object>* effect : screen.getRunningEffects())
-        if (auto* stoppable = dynamic_cast<EffectObject*>(effect))
-            stopper.subscribe(stoppable);
+        if (auto* stoppable = dynamic_cast<EffectObject*>(effect)) stopper.subscribe(stoppable);
     stopper.send(TemplateEffectStopEvent<Object>{true});
     screen.setPosition(pos);
 }
 
-void SlideShowPlayer::setPosMain(const basic_sVector<int>& pos) { stopEffectsAndPlace(m_main, pos); }
-void SlideShowPlayer::setPosSub(const basic_sVector<int>& pos) { stopEffectsAndPlace(m_sub, pos); }
+void SlideShowPlayer::setPosMain(const basic_sVector<int>& pos)
+{
+    stopEffectsAndPlace(m_main, pos);
+}
+void SlideShowPlayer::setPosSub(const basic_sVector<int>& pos)
+{
+    stopEffectsAndPlace(m_sub, pos);
+}
 
 void SlideShowPlayer::loadBitmap(const std::string& name, bool main, unsigned layer)
 {
-    if (!theDSLib)
-        return;
-    if (theDSLib->bgManager && theDSLib->bgManager->isConfigured())
-    {
+    if (!theDSLib) return;
+    if (theDSLib->bgManager && theDSLib->bgManager->isConfigured()) {
         theDSLib->bgManager->setBg(layer, name, false);
         return;
     }
-    if (Screens* screens = theDSLib->screens)
-    {
+    if (Screens* screens = theDSLib->screens) {
         Screen* root = main ? screens->getTopRoot() : screens->getBottomRoot();
-        if (root)
-            root->setBg(name.c_str(), static_cast<int>(layer), -1);
+        if (root) root->setBg(name.c_str(), static_cast<int>(layer), -1);
     }
 }
 
 void SlideShowPlayer::setSprite(bool main, const basic_sVector<int>& pos, const char* resource, bool flipX)
 {
     safeNuke(m_sprite);
-    if (!resource || !*resource)
-        return;
+    if (!resource || !*resource) return;
     m_sprite = makeSprite(resource);
     m_sprite->setPosition(pos);
     if (BillboardNewSprite* drawable = m_sprite->getSprite())
@@ -302,7 +305,13 @@ void SlideShowPlayer::setSprite(bool main, const basic_sVector<int>& pos, const 
     (main ? m_main : m_sub).add(m_sprite);
 }
 
-void SlideShowPlayer::setTextMain(unsigned id, const std::string& text) { m_main.setText(id, stringToWstring(text)); }
-void SlideShowPlayer::setTextSub(unsigned id, const std::string& text) { m_sub.setText(id, stringToWstring(text)); }
+void SlideShowPlayer::setTextMain(unsigned id, const std::string& text)
+{
+    m_main.setText(id, stringToWstring(text));
+}
+void SlideShowPlayer::setTextSub(unsigned id, const std::string& text)
+{
+    m_sub.setText(id, stringToWstring(text));
+}
 
 } // namespace dslib

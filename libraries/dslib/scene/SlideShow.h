@@ -28,14 +28,12 @@
 
 namespace dslib {
 
-class SlideShowScreen : public Object, public Listener<InputEvent>
-{
+class SlideShowScreen : public Object, public Listener<InputEvent> {
 public:
-    struct SlideShowText
-    {
+    struct SlideShowText {
         std::unique_ptr<FontOverlay> overlay;
-        basic_sVector<int> position;  // 20.12
-        basic_sVector<int> size;      // 20.12; the height as set up (see setupText)
+        basic_sVector<int> position; // 20.12
+        basic_sVector<int> size;     // 20.12; the height as set up (see setupText)
         std::uint16_t value0 = 0;
         std::uint16_t value1 = 0;
         int priority = 0;
@@ -88,8 +86,7 @@ private:
     int m_typingDelay = 2;
 };
 
-class SlideShowPlayer : public Object, public Listener<ScriptEvent>
-{
+class SlideShowPlayer : public Object, public Listener<ScriptEvent> {
 public:
     explicit SlideShowPlayer(const ResourceRef<ResourceData, 0>& prompt);
     ~SlideShowPlayer() override;

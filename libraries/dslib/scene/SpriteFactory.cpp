@@ -17,7 +17,8 @@ SpriteFactory::~SpriteFactory()
 NewSpriteObject* SpriteFactory::createSprite(std::uint32_t number, const ResourceRef<BinaryResourceData, 0>& resource,
                                              const basic_sVector<int>& position, unsigned priority)
 {
-    return add(number, new NewSpriteObject(ResourceRef<ResourceData, 0>(resource), NewSpriteObject::TYPE_BILLBOARD, true),
+    return add(number,
+               new NewSpriteObject(ResourceRef<ResourceData, 0>(resource), NewSpriteObject::TYPE_BILLBOARD, true),
                position, priority);
 }
 
@@ -51,8 +52,7 @@ NewSpriteObject* SpriteFactory::getFactorySprite(std::uint32_t number) const
 void SpriteFactory::removeSprite(std::uint32_t number)
 {
     const auto it = m_sprites.find(number);
-    if (it == m_sprites.end())
-        return;
+    if (it == m_sprites.end()) return;
     safeNuke(it->second);
     m_sprites.erase(it);
 }

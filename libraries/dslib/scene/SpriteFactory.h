@@ -17,8 +17,7 @@ namespace dslib {
 
 class NewSpriteObject;
 
-class SpriteFactory
-{
+class SpriteFactory {
 public:
     SpriteFactory() = default;
     ~SpriteFactory();

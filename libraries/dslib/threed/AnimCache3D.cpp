@@ -12,46 +12,39 @@ namespace {
 std::uint32_t* bytesOf(const ResourceRef<BinaryResourceData, 1>& handle)
 {
     const ResourceLoader* loader = handle.getLoader();
-    if (!loader || !loader->getData() || loader->getData()->getType() != ResourceData::kBinary)
-        return nullptr;
+    if (!loader || !loader->getData() || loader->getData()->getType() != ResourceData::kBinary) return nullptr;
     return reinterpret_cast<std::uint32_t*>(handle->getPayload());
 }
 
 bool inKeepList(const std::uint32_t* keep, std::uint32_t id)
 {
     for (; keep && *keep != AnimCache3D::KEEP_END; ++keep)
-        if (*keep == id)
-            return true;
+        if (*keep == id) return true;
     return false;
 }
 
-}  // namespace
+} // namespace
 
 SkeletonAnimCache* AnimCache3D::find(const SkeletonAnimationList* list) const
 {
     for (SkeletonAnimCache* record : m_records)
-        if (record->list == list)
-            return record;
+        if (record->list == list) return record;
     return nullptr;
 }
 
 void AnimCache3D::loadEntry(SkeletonAnimCache& record, std::size_t index)
 {
     const char* base = record.list->entries[index].name;
-    if (!base || !theDSLib || !theDSLib->resourceManager)
-        return;
+    if (!base || !theDSLib || !theDSLib->resourceManager) return;
     ResourceRef<ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(std::string(base) + ".nsbca");
-    if (!found || !found.getLoader())
-        return;
+    if (!found || !found.getLoader()) return;
     record.animations[index] = found;
-    if (!bytesOf(record.animations[index]))
-        record.animations[index].reset();
+    if (!bytesOf(record.animations[index])) record.animations[index].reset();
 }
 
 SkeletonAnimCache* AnimCache3D::addSkeletonToCache(const SkeletonAnimationList* list, bool preload)
 {
-    if (!list)
-        return nullptr;
+    if (!list) return nullptr;
     if (SkeletonAnimCache* record = find(list)) {
         ++record->users;
         return record;
@@ -69,10 +62,8 @@ SkeletonAnimCache* AnimCache3D::addSkeletonToCache(const SkeletonAnimationList* 
 bool AnimCache3D::dereferenceSkeleton(const SkeletonAnimationList* list)
 {
     SkeletonAnimCache* record = find(list);
-    if (!record || record->users == 0)
-        return false;
-    if (--record->users > 0)
-        return false;
+    if (!record || record->users == 0) return false;
+    if (--record->users > 0) return false;
     unloadAnimations(record);
     return true;
 }
@@ -80,13 +71,10 @@ bool AnimCache3D::dereferenceSkeleton(const SkeletonAnimationList* list)
 std::uint32_t* AnimCache3D::getAnimFromID(const SkeletonAnimationList* list, std::uint32_t id)
 {
     SkeletonAnimCache* record = find(list);
-    if (!record)
-        return nullptr;
+    if (!record) return nullptr;
     for (std::size_t i = 0; i < record->animations.size(); ++i) {
-        if (list->entries[i].id != id)
-            continue;
-        if (!record->animations[i])
-            loadEntry(*record, i);
+        if (list->entries[i].id != id) continue;
+        if (!record->animations[i]) loadEntry(*record, i);
         return bytesOf(record->animations[i]);
     }
     return nullptr;
@@ -94,17 +82,13 @@ std::uint32_t* AnimCache3D::getAnimFromID(const SkeletonAnimationList* list, std
 
 int AnimCache3D::flushAnim(std::uint32_t* animation, const std::uint32_t* keep)
 {
-    if (!animation)
-        return -1;
+    if (!animation) return -1;
     for (SkeletonAnimCache* record : m_records) {
         for (std::size_t i = 0; i < record->animations.size(); ++i) {
-            if (bytesOf(record->animations[i]) != animation)
-                continue;
+            if (bytesOf(record->animations[i]) != animation) continue;
             const std::uint32_t id = record->list->entries[i].id;
-            if (keep && inKeepList(keep, id))
-                return -1;
-            if (record->users != 1)
-                continue;
+            if (keep && inKeepList(keep, id)) return -1;
+            if (record->users != 1) continue;
             record->animations[i].reset();
             return static_cast<int>(id);
         }
@@ -115,17 +99,14 @@ int AnimCache3D::flushAnim(std::uint32_t* animation, const std::uint32_t* keep)
 void AnimCache3D::flushAnim(const SkeletonAnimationList* list, std::uint32_t id)
 {
     SkeletonAnimCache* record = find(list);
-    if (!record || record->users != 1)
-        return;
+    if (!record || record->users != 1) return;
     for (std::size_t i = 0; i < record->animations.size(); ++i)
-        if (list->entries[i].id == id)
-            record->animations[i].reset();
+        if (list->entries[i].id == id) record->animations[i].reset();
 }
 
 void AnimCache3D::unloadAnimations(SkeletonAnimCache* record)
 {
-    if (!record)
-        return;
+    if (!record) return;
     for (auto& handle : record->animations)
         handle.reset();
 }
@@ -139,4 +120,4 @@ void AnimCache3D::deinit()
     m_records.clear();
 }
 
-}  // namespace dslib
+} // namespace dslib

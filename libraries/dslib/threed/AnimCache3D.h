@@ -20,7 +20,7 @@ namespace dslib {
 // One animation of a skeleton, as the caller describes it.
 struct SkeletonAnimationEntry {
     std::uint32_t id;
-    const char* name;  // base file name, without ".nsbca"
+    const char* name; // base file name, without ".nsbca"
 };
 
 struct SkeletonAnimationList {
@@ -30,7 +30,7 @@ struct SkeletonAnimationList {
 
 struct SkeletonAnimCache {
     const SkeletonAnimationList* list;
-    std::vector<ResourceRef<BinaryResourceData, 1>> animations;  // empty handle: not loaded
+    std::vector<ResourceRef<BinaryResourceData, 1>> animations; // empty handle: not loaded
     std::uint16_t users = 1;
 };
 
@@ -66,4 +66,4 @@ private:
     std::list<SkeletonAnimCache*> m_records;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -32,9 +32,9 @@ Fx distance(const basic_uVector<int>& a, const basic_uVector<int>& b)
     for (std::int64_t d : {std::int64_t(b.x.raw()) - a.x.raw(), std::int64_t(b.y.raw()) - a.y.raw(),
                            std::int64_t(b.z.raw()) - a.z.raw()})
         sum += static_cast<unsigned __int128>(static_cast<__int128>(d) * d);
-    const std::uint64_t clamped =
-        sum > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                        : static_cast<std::uint64_t>(sum);
+    const std::uint64_t clamped = sum > std::numeric_limits<std::uint64_t>::max()
+                                      ? std::numeric_limits<std::uint64_t>::max()
+                                      : static_cast<std::uint64_t>(sum);
     return Fx::fromRaw(static_cast<int>(fixedmath::isqrt64(clamped)));
 }
 
@@ -43,8 +43,7 @@ Fx distance(const basic_uVector<int>& a, const basic_uVector<int>& b)
 int toFixed(double v)
 {
     double scaled = v > 0 ? v * 4096.0 + 0.5 : v * 4096.0 - 0.5;
-    if (!(scaled == scaled))
-        return 0;
+    if (!(scaled == scaled)) return 0;
     scaled = std::clamp(scaled, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
     return static_cast<int>(scaled);
 }
@@ -61,7 +60,7 @@ basic_uVector<int> lineStep(const basic_sVector<int>& start, const basic_sVector
     return basic_uVector<int>(component(start.x, end.x), component(start.y, end.y), component(start.z, end.z));
 }
 
-}  // namespace
+} // namespace
 
 ClothSim::ClothSim(unsigned iterations, const basic_uVector<int>& force) : m_force(force), m_iterations(iterations)
 {
@@ -97,8 +96,7 @@ bool ClothSim::hasConstraint(int a, int b) const
 void ClothSim::addConstraint(int a, int b, Fx rest)
 {
     const int count = static_cast<int>(m_points.size());
-    if (a < 0 || b < 0 || a >= count || b >= count || a == b || hasConstraint(a, b))
-        return;
+    if (a < 0 || b < 0 || a >= count || b >= count || a == b || hasConstraint(a, b)) return;
     m_constraints.push_back(Constraint{a, b, rest});
     m_joined.insert({std::min(a, b), std::max(a, b)});
 }
@@ -106,8 +104,7 @@ void ClothSim::addConstraint(int a, int b, Fx rest)
 void ClothSim::addEdge(int a, int b)
 {
     const int count = static_cast<int>(m_points.size());
-    if (a < 0 || b < 0 || a >= count || b >= count)
-        return;
+    if (a < 0 || b < 0 || a >= count || b >= count) return;
     addConstraint(a, b, distance(m_points[a].position, m_points[b].position));
 }
 
@@ -152,10 +149,8 @@ void ClothSim::createRibbon(const basic_sVector<int>& start, const basic_sVector
 
     const int n = static_cast<int>(m_points.size());
     const Fx diagonal = Fx::fromRaw(wrap((std::int64_t(width.raw()) * 5792 + 2048) >> 12));
-    if (n >= 2)
-        addConstraint(0, 1, width);
-    if (n >= 3)
-        addConstraint(0, 2, width);
+    if (n >= 2) addConstraint(0, 1, width);
+    if (n >= 3) addConstraint(0, 2, width);
     for (int i = 1; i < n - 3; i += 2) {
         addConstraint(i, i + 1, width);
         addConstraint(i, i + 2, width);
@@ -170,32 +165,27 @@ void ClothSim::createRibbon(const basic_sVector<int>& start, const basic_sVector
 
 void ClothSim::loadModel(const std::string& name)
 {
-    if (!theDSLib || !theDSLib->resourceManager)
-        return;
+    if (!theDSLib || !theDSLib->resourceManager) return;
     ResourceRef<ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(name + ".obj");
-    if (!found)
-        return;
+    if (!found) return;
     ResourceRef<BinaryResourceData, 1> file(found);
     const ResourceData* data = file.getLoader()->getData();
-    if (!data || data->getType() != ResourceData::kBinary || !file->getPayload())
-        return;
+    if (!data || data->getType() != ResourceData::kBinary || !file->getPayload()) return;
     loadModelText(reinterpret_cast<const char*>(file->getPayload()), file->getPayloadSize());
 }
 
 void ClothSim::loadModelText(const char* text, std::size_t size)
 {
-    if (!text)
-        return;
+    if (!text) return;
     size = strnlen(text, size);
     std::string line;
     std::size_t at = 0;
     while (at < size) {
         const char* lineEnd = static_cast<const char*>(std::memchr(text + at, '\n', size - at));
         const std::size_t length = lineEnd ? static_cast<std::size_t>(lineEnd - (text + at)) : size - at;
-        line.assign(text + at, length);  // a terminated copy, so the C readers stop inside it
+        line.assign(text + at, length); // a terminated copy, so the C readers stop inside it
         at += length + 1;
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         if (line[0] == 'v') {
             // The numbers start at the fourth character, then follow single spaces.
             double v[3] = {0, 0, 0};
@@ -203,8 +193,7 @@ void ClothSim::loadModelText(const char* text, std::size_t size)
             for (int i = 0; i < 3 && field < line.size(); ++i) {
                 v[i] = std::atof(line.c_str() + field);
                 const std::size_t space = line.find(' ', field);
-                if (space == std::string::npos)
-                    break;
+                if (space == std::string::npos) break;
                 field = space + 1;
             }
             addPoint(basic_uVector<int>::fromRaw(toFixed(v[0]), toFixed(v[1]), toFixed(v[2])), basic_uVector<int>());
@@ -214,11 +203,9 @@ void ClothSim::loadModelText(const char* text, std::size_t size)
             while (field < line.size() && line[field] == ' ') {
                 indices.push_back(std::atoi(line.c_str() + field + 1) - 1);
                 field = line.find(' ', field + 1);
-                if (field == std::string::npos)
-                    break;
+                if (field == std::string::npos) break;
             }
-            if (indices.empty())
-                continue;
+            if (indices.empty()) continue;
             for (std::size_t i = 0; i + 1 < indices.size(); ++i)
                 addEdge(indices[i], indices[i + 1]);
             addEdge(indices.back(), indices.front());
@@ -266,8 +253,7 @@ void ClothSim::satisfyConstraints()
             basic_uVector<int>& b = m_points[c.b].position;
             const std::int64_t length = distance(a, b).raw();
             // Two points on top of each other give no direction to push along.
-            if (length == 0)
-                continue;
+            if (length == 0) continue;
             const std::int64_t ratio = ((length - c.rest.raw()) * 4096) / length;
             auto correct = [ratio](Fx& pa, Fx& pb) {
                 const std::int64_t d = std::int64_t(pb.raw()) - pa.raw();
@@ -281,8 +267,7 @@ void ClothSim::satisfyConstraints()
             correct(a.y, b.y);
             correct(a.z, b.z);
         }
-        if (m_pinned >= 0 && m_pinned < count)
-            m_points[m_pinned].position = getPosition();
+        if (m_pinned >= 0 && m_pinned < count) m_points[m_pinned].position = getPosition();
     }
 }
 
@@ -295,11 +280,10 @@ void ClothSim::render()
 void ClothSim::drawLine(int a, int b) const
 {
     const int count = static_cast<int>(m_points.size());
-    if (a < 0 || b < 0 || a >= count || b >= count)
-        return;
+    if (a < 0 || b < 0 || a >= count || b >= count) return;
     const basic_uVector<int>& pa = m_points[a].position;
     const basic_uVector<int>& pb = m_points[b].position;
     dslib::drawLine(pa.x.raw() >> 12, pa.y.raw() >> 12, pb.x.raw() >> 12, pb.y.raw() >> 12, -4096, getColor(), 31, 2);
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -51,7 +51,8 @@ public:
     void initialize(ClothType type);
     // Both need count >= 2 (a smaller count builds nothing).
     void createLine(const basic_sVector<int>& start, const basic_sVector<int>& end, unsigned count, X<int, 12u> rest);
-    void createRibbon(const basic_sVector<int>& start, const basic_sVector<int>& end, unsigned count, X<int, 12u> width);
+    void createRibbon(const basic_sVector<int>& start, const basic_sVector<int>& end, unsigned count,
+                      X<int, 12u> width);
     // Adds the points and edges of "<name>.obj"; face numbers count from the
     // cloth's first point.
     void loadModel(const std::string& name);
@@ -84,11 +85,11 @@ private:
 
     std::vector<ClothVertex> m_points;
     std::list<Constraint> m_constraints;
-    std::set<std::pair<int, int>> m_joined;  // (lower, higher) index of every constraint
+    std::set<std::pair<int, int>> m_joined; // (lower, higher) index of every constraint
     basic_uVector<int> m_force;
     std::int32_t m_unusedScale = 0x1000000;
     unsigned m_iterations;
     int m_pinned = 0;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -42,8 +42,7 @@ public:
 
     void release()
     {
-        if (!m_holder)
-            return;
+        if (!m_holder) return;
         if (--m_holder->count <= 0) {
             Holders& holders = ms_storedHolders;
             for (auto it = holders.begin(); it != holders.end(); ++it) {
@@ -62,11 +61,10 @@ public:
 private:
     void take()
     {
-        if (m_holder)
-            ++m_holder->count;
+        if (m_holder) ++m_holder->count;
     }
 
     FlyweightHolder<T>* m_holder = nullptr;
 };
 
-}  // namespace dslib
+} // namespace dslib

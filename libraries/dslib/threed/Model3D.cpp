@@ -31,7 +31,7 @@ namespace {
 // The device keyed its texture tables by data address; a 64-bit address does
 // not fit a key, so each data pointer gets a counter key from its own range.
 constexpr std::uint32_t MODEL_KEY_BASE = 0x40000000u;
-constexpr std::uint32_t MODEL_KEY_STEP = 0x20u;  // one home slot per key
+constexpr std::uint32_t MODEL_KEY_STEP = 0x20u; // one home slot per key
 
 std::unordered_map<const void*, std::uint32_t>& modelKeys()
 {
@@ -44,8 +44,7 @@ std::uint32_t takeKey(const void* data)
 {
     auto& keys = modelKeys();
     auto it = keys.find(data);
-    if (it == keys.end())
-        return 0;
+    if (it == keys.end()) return 0;
     const std::uint32_t key = it->second;
     keys.erase(it);
     return key;
@@ -61,35 +60,32 @@ const std::int16_t* sinCosOf(int angle)
     return &SinCosTable16[index * 2];
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t Model3D::vramKeyOf(const void* data)
 {
-    if (!data)
-        return 0;
+    if (!data) return 0;
     static std::uint32_t s_counter = 0;
     auto& keys = modelKeys();
     auto it = keys.find(data);
-    if (it != keys.end())
-        return it->second;
+    if (it != keys.end()) return it->second;
     s_counter = (s_counter + MODEL_KEY_STEP) & 0x0FFFFFFFu;
-    if (s_counter == 0)
-        s_counter = MODEL_KEY_STEP;
+    if (s_counter == 0) s_counter = MODEL_KEY_STEP;
     const std::uint32_t key = MODEL_KEY_BASE + s_counter;
     keys.emplace(data, key);
     return key;
 }
 
-Model3D::ICMRecord::ICMRecord(Camera3D* cam) : invCameraMtx(cam->getInvCameraMtx()), camera(cam), generation(cam->getInvViewCount()) {}
+Model3D::ICMRecord::ICMRecord(Camera3D* cam)
+    : invCameraMtx(cam->getInvCameraMtx()), camera(cam), generation(cam->getInvViewCount())
+{}
 
 Model3D::Model3D(bool flag1, bool flag2, bool flag3)
 {
     initializeResetMembers();
     m_flags = flag1 ? (FLAG_TRANSFORM_DIRTY | FLAG_CONSTRUCTED) : FLAG_TRANSFORM_DIRTY;
-    if (flag2)
-        m_flags |= FLAG_SBC_OPT;
-    if (flag3)
-        m_flags |= FLAG_CALLER_ANIM_DATA;
+    if (flag2) m_flags |= FLAG_SBC_OPT;
+    if (flag3) m_flags |= FLAG_CALLER_ANIM_DATA;
 }
 
 Model3D::Model3D(const std::string& name, bool flag1, bool flag2, bool flag3) : Model3D(flag1, flag2, flag3)
@@ -157,8 +153,7 @@ void Model3D::reset()
     m_scale = VECTOR_ONES;
     m_rotation = VECTOR_ZERO;
     m_animResource.reset();
-    if (!m_modelResource && m_modelData)
-        Memory::free(m_modelData);
+    if (!m_modelResource && m_modelData) Memory::free(m_modelData);
     m_modelData = nullptr;
     m_modelResource.reset();
     initializeResetMembers();
@@ -170,8 +165,7 @@ void Model3D::reset()
 
 void Model3D::setupTransform()
 {
-    if (m_flags & FLAG_TRANSFORM_DIRTY)
-        updateTransform();
+    if (m_flags & FLAG_TRANSFORM_DIRTY) updateTransform();
 }
 
 void Model3D::updateTransform()
@@ -182,8 +176,7 @@ void Model3D::updateTransform()
     const int angles[3] = {m_rotation.z.raw(), m_rotation.y.raw(), m_rotation.x.raw()};
     void (*const rotations[3])(Matrix33*, int, int) = {MTX_RotZ33, MTX_RotY33, MTX_RotX33};
     for (int i = 0; i < 3; ++i) {
-        if (angles[i] == 0)
-            continue;
+        if (angles[i] == 0) continue;
         const std::int16_t* sc = sinCosOf(angles[i]);
         Matrix33 r;
         rotations[i](&r, sc[0], sc[1]);
@@ -225,11 +218,11 @@ void Model3D::update()
     for (auto& [name, info] : m_animations)
         animate(info.animObject, amount, false);
     m_tickAccumulator = 0;
-    if ((m_flags & FLAG_SBC_OPT) && m_sbcData)
-        updateSBCOpt();
+    if ((m_flags & FLAG_SBC_OPT) && m_sbcData) updateSBCOpt();
 }
 
-void Model3D::setTextureAnimation(const TextureAnimList* const* table, int index, std::uint8_t mode, std::int16_t countdown)
+void Model3D::setTextureAnimation(const TextureAnimList* const* table, int index, std::uint8_t mode,
+                                  std::int16_t countdown)
 {
     m_texAnim = table;
     m_texAnimIndex = static_cast<std::int8_t>(index);
@@ -242,8 +235,7 @@ void Model3D::setTextureAnimation(const TextureAnimList* const* table, int index
 void Model3D::stepTextureAnimation()
 {
     const TextureAnimList* list = m_texAnim[m_texAnimIndex + 1];
-    if (!list || list->count == 0 || !list->frames)
-        return;
+    if (!list || list->count == 0 || !list->frames) return;
     ++m_texFrame;
     if (m_texFrame >= list->count) {
         switch (m_texAnimMode) {
@@ -286,11 +278,9 @@ void Model3D::setOpacity(int opacity)
 void Model3D::loadAnimationData(const std::string& fileName)
 {
     unloadAnimationData();
-    if (!theDSLib || !theDSLib->resourceManager)
-        return;
+    if (!theDSLib || !theDSLib->resourceManager) return;
     ResourceRef<ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(fileName);
-    if (!found)
-        return;
+    if (!found) return;
     m_animResource = found;
     const ResourceData* data = m_animResource.getLoader()->getData();
     if (!data || data->getType() != ResourceData::kBinary) {
@@ -304,11 +294,9 @@ void Model3D::loadAnimationData(const std::string& fileName)
 void Model3D::unloadAnimationData()
 {
     unloadAnimation(true);
-    if (!m_animData)
-        return;
+    if (!m_animData) return;
     if (m_flags & FLAG_CALLER_ANIM_DATA) {
-        if (m_animRelease)
-            m_animRelease(m_animData);
+        if (m_animRelease) m_animRelease(m_animData);
     } else {
         m_animResource.reset();
     }
@@ -317,18 +305,15 @@ void Model3D::unloadAnimationData()
 
 void Model3D::setAnimation(const std::string& name)
 {
-    if (!m_animations.empty())
-        clearAnimations();
+    if (!m_animations.empty()) clearAnimations();
     loadAnimationData(name + ".nsbca");
     m_flags &= ~(0x0004 | 0x0008 | 0x0010);
 }
 
 void Model3D::setAnimation(std::uint32_t* data)
 {
-    if (!m_animations.empty())
-        clearAnimations();
-    if (m_animData && data != m_animData && m_animRelease)
-        m_animRelease(m_animData);
+    if (!m_animations.empty()) clearAnimations();
+    if (m_animData && data != m_animData && m_animRelease) m_animRelease(m_animData);
     m_animData = data;
     loadAnimation(0);
     m_flags &= ~FLAG_PLAY_STATE;
@@ -342,24 +327,21 @@ void Model3D::loadAnimation(unsigned)
 
 void Model3D::unloadAnimation(bool)
 {
-    if (!m_animObject)
-        return;
+    if (!m_animObject) return;
     unloadAnimation(static_cast<std::uint32_t*>(m_animObject), true);
     m_animObject = nullptr;
 }
 
 void Model3D::unloadAnimation(std::uint32_t* animObject, bool flag)
 {
-    if (!flag)
-        return;
+    if (!flag) return;
     for (Model3D* model : m_subModels)
         model->removeAnimObject(animObject);
 }
 
 bool Model3D::addAnimation(const std::string& name, unsigned)
 {
-    if (m_animations.count(name))
-        return false;
+    if (m_animations.count(name)) return false;
     if (theDSLib && theDSLib->resourceManager) {
         // Fetched and dropped again: the animation object needs the console renderer.
         ResourceRef<BinaryResourceData, 1> file(theDSLib->resourceManager->getNonSafe(name));
@@ -370,8 +352,7 @@ bool Model3D::addAnimation(const std::string& name, unsigned)
 bool Model3D::removeAnimation(const std::string& name)
 {
     auto it = m_animations.find(name);
-    if (it == m_animations.end())
-        return false;
+    if (it == m_animations.end()) return false;
     for (Model3D* model : m_subModels)
         model->removeAnimObject(it->second.animObject);
     m_animations.erase(it);
@@ -388,8 +369,7 @@ void Model3D::clearAnimations()
 
 bool Model3D::isPlayingAnimation(const std::string& name) const
 {
-    if (!theDSLib || !theDSLib->resourceManager)
-        return false;
+    if (!theDSLib || !theDSLib->resourceManager) return false;
     ResourceRef<ResourceData, 0> found = theDSLib->resourceManager->getNonSafe(name + ".nsbca");
     return found && found.getLoader() == m_animResource.getLoader();
 }
@@ -406,8 +386,7 @@ void Model3D::addModel(Model3D* model, bool owned)
 void Model3D::removeModel(Model3D* model)
 {
     auto it = std::find(m_subModels.begin(), m_subModels.end(), model);
-    if (it != m_subModels.end())
-        m_subModels.erase(it);
+    if (it != m_subModels.end()) m_subModels.erase(it);
 }
 
 void Model3D::removeAllModels()
@@ -418,28 +397,23 @@ void Model3D::removeAllModels()
     std::sort(models.begin(), models.end());
     models.erase(std::unique(models.begin(), models.end()), models.end());
     for (Model3D* model : models)
-        if (model->m_ownedByParent)
-            delete model;
+        if (model->m_ownedByParent) delete model;
 }
 
 // ---- textures and palettes ----
 
 void Model3D::removeTexture(const void* data)
 {
-    if (!data)
-        return;
+    if (!data) return;
     const std::uint32_t key = takeKey(data);
-    if (key && theDSLib && theDSLib->textureVramManager)
-        theDSLib->textureVramManager->remove(key);
+    if (key && theDSLib && theDSLib->textureVramManager) theDSLib->textureVramManager->remove(key);
 }
 
 void Model3D::removePalette(const void* data)
 {
-    if (!data)
-        return;
+    if (!data) return;
     const std::uint32_t key = takeKey(data);
-    if (key && theDSLib && theDSLib->texturePlttVramManager)
-        theDSLib->texturePlttVramManager->remove(key);
+    if (key && theDSLib && theDSLib->texturePlttVramManager) theDSLib->texturePlttVramManager->remove(key);
 }
 
 void Model3D::loadTexture(const std::string& name)
@@ -477,8 +451,7 @@ void Model3D::setSuppliedPalette(const void* data, std::uint16_t size)
 
 void Model3D::unloadCurTextureAndPalette()
 {
-    if (!m_modelData || !m_textureLoaded || !m_paletteLoaded)
-        return;
+    if (!m_modelData || !m_textureLoaded || !m_paletteLoaded) return;
     removeTexture(m_curTexture);
     removePalette(m_curPalette);
     m_textureLoaded = m_paletteLoaded = false;
@@ -505,8 +478,7 @@ void Model3D::changeTexture()
         m_textureCopy.reset(new std::uint8_t[(m_textureSize + 1) & ~1u]());
         std::memcpy(m_textureCopy.get(), m_curTexture, m_textureSize);
     }
-    if (m_textureCopy)
-        m_curTexture = m_textureCopy.get();
+    if (m_textureCopy) m_curTexture = m_textureCopy.get();
 }
 
 // The copy is the palette size rounded down to whole 16-bit colours, and only
@@ -515,8 +487,7 @@ void Model3D::copyPalette(const void* from)
 {
     const std::uint16_t bytes = static_cast<std::uint16_t>(m_paletteSize & ~1u);
     std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes ? bytes : 1]());
-    if (from && bytes)
-        std::memcpy(copy.get(), from, bytes);
+    if (from && bytes) std::memcpy(copy.get(), from, bytes);
     removePalette(m_curPalette);
     m_paletteCopy = std::move(copy);
     m_curPalette = m_paletteCopy.get();
@@ -534,8 +505,7 @@ void Model3D::changeOriginalPalette()
         return;
     }
     const std::uint16_t bytes = static_cast<std::uint16_t>(m_paletteSize & ~1u);
-    if (m_suppliedPalette && bytes)
-        std::memcpy(m_paletteCopy.get(), m_suppliedPalette, bytes);
+    if (m_suppliedPalette && bytes) std::memcpy(m_paletteCopy.get(), m_suppliedPalette, bytes);
     removePalette(m_curPalette);
     m_curPalette = m_paletteCopy.get();
 }
@@ -575,8 +545,7 @@ void Model3D::renderBounds()
     // device never has, so there is nothing to draw.
     basic_uVector<int> centre;
     int radius = 0;
-    if (!getValidSphereBounds(centre, radius))
-        return;
+    if (!getValidSphereBounds(centre, radius)) return;
 }
 
-}  // namespace dslib
+} // namespace dslib

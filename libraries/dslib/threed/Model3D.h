@@ -328,4 +328,4 @@ private:
     int m_sphereCullingValue = 4096;
 };
 
-}  // namespace dslib
+} // namespace dslib

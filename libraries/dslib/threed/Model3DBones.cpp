@@ -8,10 +8,8 @@ namespace dslib {
 
 void Model3D::registerBoneInMap(std::uint32_t id)
 {
-    if (id == NO_BONE || m_bones.count(id))
-        return;
-    if (m_bones.empty() && !(m_flags & FLAG_SBC_OPT))
-        m_boneStore = &Model3D::storeBoneMtx;
+    if (id == NO_BONE || m_bones.count(id)) return;
+    if (m_bones.empty() && !(m_flags & FLAG_SBC_OPT)) m_boneStore = &Model3D::storeBoneMtx;
     m_bones.emplace(id, BoneRecord{});
 }
 
@@ -25,8 +23,7 @@ std::uint32_t Model3D::registerBoneInMap(const char* name)
 void Model3D::unregisterBoneInMap(std::uint32_t id)
 {
     m_bones.erase(id);
-    if (m_bones.empty())
-        m_boneStore = nullptr;
+    if (m_bones.empty()) m_boneStore = nullptr;
 }
 
 std::uint32_t Model3D::unregisterBoneInMap(const char* name)
@@ -45,8 +42,7 @@ const Matrix44& Model3D::getBoneMatrix(std::uint32_t id) const
 const Matrix43& Model3D::getBoneInvCamMatrix(std::uint32_t id) const
 {
     auto it = m_bones.find(id);
-    if (it == m_bones.end() || !it->second.invCamera)
-        return Matrix43::IDENTITY;
+    if (it == m_bones.end() || !it->second.invCamera) return Matrix43::IDENTITY;
     return it->second.invCamera->invCameraMtx;
 }
 
@@ -58,8 +54,7 @@ bool Model3D::isBoneDataValid(std::uint32_t id) const
 
 basic_uVector<int> Model3D::getBoneLocation(std::uint32_t id) const
 {
-    if (!isBoneDataValid(id))
-        return basic_uVector<int>();
+    if (!isBoneDataValid(id)) return basic_uVector<int>();
     const Matrix44& bone = getBoneMatrix(id);
     const basic_Vector<int> translation(bone.m[3][0], bone.m[3][1], bone.m[3][2]);
     basic_Vector<int> world;
@@ -120,8 +115,7 @@ bool Model3D::getViewBoundingBox(basic_uBox<int>& box)
 
 bool Model3D::getViewBoneBox(basic_uBox<int>& box)
 {
-    if (!m_boneBoxes || !m_boneBoxes->entries || m_boneBoxIterator >= m_boneBoxes->count)
-        return false;
+    if (!m_boneBoxes || !m_boneBoxes->entries || m_boneBoxIterator >= m_boneBoxes->count) return false;
     const BoneBox& entry = m_boneBoxes->entries[m_boneBoxIterator];
     box = getBoneMatrix(entry.boneId).transform(entry.box);
     ++m_boneBoxIterator;
@@ -176,9 +170,8 @@ Model3D* Model3D::getModelToBone(const char* name) const
 {
     const std::uint32_t id = getBoneId(name);
     for (const auto& [model, bone] : m_modelsOnBones)
-        if (bone == id)
-            return model;
+        if (bone == id) return model;
     return nullptr;
 }
 
-}  // namespace dslib
+} // namespace dslib

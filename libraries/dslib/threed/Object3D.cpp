@@ -15,8 +15,7 @@ namespace {
 bool projectBox(const basic_uBox<int>& view, basic_sBox<int>& screen)
 {
     Camera3D* camera = Camera3D::ms_pTouchCamera;
-    if (!camera)
-        return false;
+    if (!camera) return false;
     basic_uVector<int> lo, hi;
     camera->viewPosToScreenPos(view.min, lo);
     camera->viewPosToScreenPos(view.max, hi);
@@ -32,16 +31,17 @@ bool containsTouch(const basic_sBox<int>& box, int x, int y)
            y <= box.max.y.raw() >> 12;
 }
 
-}  // namespace
+} // namespace
 
-Object3D::Object3D(bool flag1, bool flag2, bool flag3) : m_model(flag1, flag2, flag3) {}
+Object3D::Object3D(bool flag1, bool flag2, bool flag3) : m_model(flag1, flag2, flag3)
+{}
 
-Object3D::Object3D(const std::string& name, bool flag1, bool flag2, bool flag3) : m_model(name, flag1, flag2, flag3) {}
+Object3D::Object3D(const std::string& name, bool flag1, bool flag2, bool flag3) : m_model(name, flag1, flag2, flag3)
+{}
 
 Object3D::Object3D(const char* name, bool flag1, bool flag2, bool flag3)
     : Object3D(std::string(name ? name : ""), flag1, flag2, flag3)
-{
-}
+{}
 
 Object3D::~Object3D() = default;
 
@@ -112,8 +112,7 @@ bool Object3D::checkTouching(const InputEvent& event, bool allowed) const
         return false;
     }
     // The projection is dear, so it runs on even frames; odd frames repeat the last answer.
-    if (RootObject::ms_frameCount & 1u)
-        return hasFlag(FLAG_WAS_TOUCHING);
+    if (RootObject::ms_frameCount & 1u) return hasFlag(FLAG_WAS_TOUCHING);
 
     basic_uBox<int> view;
     const bool hasBoneBoxes = m_model.getViewBoundingBox(view);
@@ -146,4 +145,4 @@ std::string Object3D::toString() const
     return Object::toString() + "::<Object3D>";
 }
 
-}  // namespace dslib
+} // namespace dslib

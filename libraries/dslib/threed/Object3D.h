@@ -49,4 +49,4 @@ private:
     mutable std::uint8_t m_touchGrace = 0;
 };
 
-}  // namespace dslib
+} // namespace dslib

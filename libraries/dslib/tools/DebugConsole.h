@@ -70,4 +70,4 @@ private:
     std::list<std::wstring> m_messages;
 };
 
-}  // namespace dslib
+} // namespace dslib

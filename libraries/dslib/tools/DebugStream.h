@@ -32,4 +32,4 @@ public:
     static bool defaultConsoleIndicatorHookFunction(DebugLevel) { return false; }
 };
 
-}  // namespace Debug
+} // namespace Debug

@@ -14,7 +14,7 @@ std::stringstream& dummyStream()
     return s_dummyStream;
 }
 
-}  // namespace
+} // namespace
 
 std::istream& MCS::getInStream(std::uint16_t)
 {
@@ -28,8 +28,7 @@ std::ostream& MCS::getOutStream(std::uint16_t)
 
 bool MCS::vBlankInterrupt(void*)
 {
-    if (!m_spVBlankFn)
-        return false;
+    if (!m_spVBlankFn) return false;
     m_spVBlankFn();
     return true;
 }
@@ -44,4 +43,4 @@ int MCSStringBuf::sync()
     return 0;
 }
 
-}  // namespace dslib
+} // namespace dslib

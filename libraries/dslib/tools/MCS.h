@@ -60,4 +60,4 @@ public:
     std::string readCommand(int) const { return std::string(); }
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -30,12 +30,11 @@ std::set<StackFlyweight::Record*, RecordOrder>& storage()
     return s_sfStorage;
 }
 
-}  // namespace
+} // namespace
 
 StackFlyweight::StackFlyweight(const StackFlyweight& other) : m_record(other.m_record)
 {
-    if (m_record)
-        ++m_record->count;
+    if (m_record) ++m_record->count;
 }
 
 StackFlyweight& StackFlyweight::operator=(const StackFlyweight& other)
@@ -77,12 +76,10 @@ void StackFlyweight::swap(StackFlyweight& other)
 
 void StackFlyweight::release()
 {
-    if (!m_record)
-        return;
+    if (!m_record) return;
     if (--m_record->count <= 0) {
         auto it = storage().find(m_record);
-        if (it != storage().end() && *it == m_record)
-            storage().erase(it);
+        if (it != storage().end() && *it == m_record) storage().erase(it);
         delete m_record;
     }
     m_record = nullptr;
@@ -107,8 +104,7 @@ MemoryTracker::~MemoryTracker() = default;
 
 MemoryTracker::MemoryTrackerImpl& MemoryTracker::impl()
 {
-    if (!m_impl)
-        m_impl = std::make_unique<MemoryTrackerImpl>();
+    if (!m_impl) m_impl = std::make_unique<MemoryTrackerImpl>();
     return *m_impl;
 }
 
@@ -129,14 +125,12 @@ void MemoryTracker::add(const void* address, unsigned size, unsigned caller, con
 
 void MemoryTracker::remove(const void* address)
 {
-    if (m_impl)
-        m_impl->allocations.erase(address);
+    if (m_impl) m_impl->allocations.erase(address);
 }
 
 void MemoryTracker::clear()
 {
-    if (m_impl)
-        m_impl->allocations.clear();
+    if (m_impl) m_impl->allocations.clear();
 }
 
 void MemoryTracker::setClear(bool clear)
@@ -152,14 +146,10 @@ void MemoryTracker::setDump(bool dump, bool detail)
 
 void MemoryTracker::reportDefault()
 {
-    if (!m_impl)
-        return;
-    if (m_impl->dumpOnReport)
-        dump();
-    if (m_impl->statsOnReport)
-        stats(m_impl->clearOnReport);
-    if (m_impl->clearOnReport)
-        clear();
+    if (!m_impl) return;
+    if (m_impl->dumpOnReport) dump();
+    if (m_impl->statsOnReport) stats(m_impl->clearOnReport);
+    if (m_impl->clearOnReport) clear();
 }
 
 void MemoryTracker::stats(bool clearAfter)
@@ -178,14 +168,13 @@ void MemoryTracker::stats(bool clearAfter)
         for (auto it = allocations.begin(); it != allocations.end();) {
             const std::uint32_t size = it->second.size;
             const std::uint32_t caller = it->second.caller;
-            const StackFlyweight stack = it->second.stack;  // held for this step
+            const StackFlyweight stack = it->second.stack; // held for this step
             it = clearAfter ? allocations.erase(it) : std::next(it);
 
             bool owned = false;
             if (const std::vector<std::uint32_t>* frames = stack.frames()) {
                 for (auto f = frames->rbegin(); f != frames->rend(); ++f) {
-                    if (*f == 0)
-                        continue;
+                    if (*f == 0) continue;
                     AllocStats& s = byFunction[*f];
                     ++s.totalCount;
                     s.totalBytes += size;
@@ -225,4 +214,4 @@ void MemoryTracker::stats(bool clearAfter)
     OSi_Printf("%s", "\n=======================================================\n");
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -92,4 +92,4 @@ private:
     std::unique_ptr<MemoryTrackerImpl> m_impl;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -17,8 +17,7 @@ std::string s_additionalInfo;
 void appendUtf8(std::string& out, wchar_t wc)
 {
     std::uint32_t c = static_cast<std::uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -36,12 +35,11 @@ void appendUtf8(std::string& out, wchar_t wc)
     }
 }
 
-}  // namespace
+} // namespace
 
 void PanicScreen::setup()
 {
-    if (!s_panicScreenIsSetUp)
-        s_panicScreenIsSetUp = true;
+    if (!s_panicScreenIsSetUp) s_panicScreenIsSetUp = true;
 }
 
 bool PanicScreen::isSetUp()
@@ -51,14 +49,12 @@ bool PanicScreen::isSetUp()
 
 void PanicScreen::addDirect(const char* text)
 {
-    if (text)
-        OSi_Printf("%s", text);
+    if (text) OSi_Printf("%s", text);
 }
 
 void PanicScreen::addDirect(const wchar_t* text)
 {
-    if (!text)
-        return;
+    if (!text) return;
     std::string utf8;
     for (; *text; ++text)
         appendUtf8(utf8, *text);
@@ -94,16 +90,14 @@ void PanicScreen::showDirect(const char* text, bool stop)
 {
     setup();
     addDirect(text);
-    if (stop)
-        terminate(true);
+    if (stop) terminate(true);
 }
 
 void PanicScreen::showDirect(const wchar_t* text, bool stop)
 {
     setup();
     addDirect(text);
-    if (stop)
-        terminate(true);
+    if (stop) terminate(true);
 }
 
 void PanicScreen::setAdditionalInfo(const std::string& info)
@@ -111,7 +105,7 @@ void PanicScreen::setAdditionalInfo(const std::string& info)
     s_additionalInfo = info;
 }
 
-}  // namespace dslib
+} // namespace dslib
 
 bool Debug::DebugStream::defaultConsoleMessageHookFunction(DebugLevel, const char* text, int)
 {

@@ -32,4 +32,4 @@ public:
     static bool isSetUp();
 };
 
-}  // namespace dslib
+} // namespace dslib

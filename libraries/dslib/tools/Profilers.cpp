@@ -13,14 +13,12 @@ std::uint32_t getCycleCount()
 
 void CostProfiler::start(bool)
 {
-    if (!m_buffer)
-        m_buffer.reset(new std::uint8_t[BUFFER_BYTES]);
+    if (!m_buffer) m_buffer.reset(new std::uint8_t[BUFFER_BYTES]);
 }
 
 void CostProfiler::end(bool record, bool calculate)
 {
-    if (record)
-        calc(calculate);
+    if (record) calc(calculate);
 }
 
 void CustomCostProfiler::queueStats(bool flag)
@@ -34,14 +32,12 @@ void CustomCostProfiler::queueStats(bool flag)
 
 void CustomCostProfiler::dump(bool clearAfter)
 {
-    if (clearAfter)
-        clear();
+    if (clearAfter) clear();
 }
 
 void CustomCostProfiler::stats(bool clearAfter)
 {
-    if (clearAfter)
-        clear();
+    if (clearAfter) clear();
 }
 
 TimerProfiler::TimerProfiler()
@@ -72,8 +68,7 @@ void TimerProfiler::start(const std::string& name)
 
 void TimerProfiler::stop()
 {
-    if (m_stack.size() <= 1)
-        return;
+    if (m_stack.size() <= 1) return;
     TimerData* timer = m_stack.back();
     m_stack.pop_back();
     ++timer->count;
@@ -101,4 +96,4 @@ void TimerProfiler::dump() const
     }
 }
 
-}  // namespace dslib
+} // namespace dslib

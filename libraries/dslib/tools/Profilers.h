@@ -73,7 +73,7 @@ public:
         std::uint32_t word = 0;
         std::uint32_t count = 0;
         std::uint64_t time = 0;
-        std::map<std::string, std::unique_ptr<TimerData>> children;  // by name
+        std::map<std::string, std::unique_ptr<TimerData>> children; // by name
     };
 
     TimerProfiler();
@@ -97,4 +97,4 @@ private:
     std::vector<TimerData*> m_stack;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -21,8 +21,7 @@ class SpriteObject;
 class Sprite;
 struct SpriteAnimset;
 
-class Button : public Component, public Sender<ButtonEvent>
-{
+class Button : public Component, public Sender<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 17;
     static constexpr int HIGHLIGHT_SPEED = 205;

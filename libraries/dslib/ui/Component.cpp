@@ -1,16 +1,14 @@
 #include "dslib/ui/Component.h"
 
 #include "dslib/core/Input.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 Component* Component::ms_pTarget = nullptr;
 Component* Component::ms_pLastTarget = nullptr;
@@ -28,18 +26,18 @@ Component::Component(std::uint32_t id) : m_id(id)
 Component::~Component()
 {
     // No focus pointer may outlive the component it names.
-    if (ms_pTarget == this)
-        ms_pTarget = nullptr;
-    if (ms_pLastTarget == this)
-        ms_pLastTarget = nullptr;
+    if (ms_pTarget == this) ms_pTarget = nullptr;
+    if (ms_pLastTarget == this) ms_pLastTarget = nullptr;
 }
 
-bool Component::instanceOf(unsigned id) const { return id == CLASS_ID || id == Object::CLASS_ID; }
+bool Component::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || id == Object::CLASS_ID;
+}
 
 int Component::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!Object::assignFromJsonData(value))
-        return 0;
+    if (!Object::assignFromJsonData(value)) return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& id = v.getByHash(layoutkey::id); !id.isEmptyValue())
             setId(static_cast<std::uint32_t>(id.asInt()));
@@ -49,26 +47,18 @@ int Component::assignFromJsonData(const Json::JsonValue* value)
 
 bool Component::checkTouching(const InputEvent& event, bool allowed) const
 {
-    if (Object::checkTouching(event, allowed))
-        return true;
-    if (allowed && ms_pTarget == this && ms_pLastTarget == this)
-    {
-        for (const Target& entry : m_targets)
-        {
-            if (!entry.component)
-                continue;
+    if (Object::checkTouching(event, allowed)) return true;
+    if (allowed && ms_pTarget == this && ms_pLastTarget == this) {
+        for (const Target& entry : m_targets) {
+            if (!entry.component) continue;
             const std::uint16_t pressed = entry.keys & event.keys;
             const std::uint16_t fresh = pressed & ~event.lastKeys;
-            if (fresh)
-            {
+            if (fresh) {
                 entry.component->target();
                 ms_wait = static_cast<std::uint16_t>(2 * entry.repeat);
-            }
-            else if (pressed)
-            {
+            } else if (pressed) {
                 ms_wait = static_cast<std::uint16_t>(ms_wait - 1);
-                if (static_cast<std::int16_t>(ms_wait) <= 0)
-                {
+                if (static_cast<std::int16_t>(ms_wait) <= 0) {
                     entry.component->target();
                     ms_wait = static_cast<std::uint16_t>(entry.repeat);
                 }
@@ -87,12 +77,14 @@ std::string Component::toString() const
 
 void Component::target()
 {
-    if (ms_pTarget)
-        ms_pTarget->untarget();
+    if (ms_pTarget) ms_pTarget->untarget();
     ms_pTarget = this;
 }
 
-void Component::untarget() { ms_pTarget = nullptr; }
+void Component::untarget()
+{
+    ms_pTarget = nullptr;
+}
 
 void Component::addTarget(std::uint32_t keys, Component* component, int repeat)
 {
@@ -112,8 +104,7 @@ void Component::removeTarget(Component* component)
 Component* Component::getTarget(std::uint32_t keys) const
 {
     for (const Target& t : m_targets)
-        if (t.keys == keys)
-            return t.component;
+        if (t.keys == keys) return t.component;
     return nullptr;
 }
 
@@ -122,7 +113,10 @@ bool Component::isFirstTouch() const
     return hasFlag(FLAG_TOUCHING) && !hasFlag(FLAG_WAS_TOUCHING) && !hasFlag(FLAG_DRAG_CANDIDATE | FLAG_DRAGGING);
 }
 
-bool Component::isFirstRelease() const { return hasFlag(FLAG_WAS_TOUCHING) && !hasFlag(FLAG_TOUCHING); }
+bool Component::isFirstRelease() const
+{
+    return hasFlag(FLAG_WAS_TOUCHING) && !hasFlag(FLAG_TOUCHING);
+}
 
 unsigned short jsonColour(const Json::JsonValue& rgb)
 {

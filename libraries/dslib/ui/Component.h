@@ -19,15 +19,13 @@ class Component;
 // One key-navigation entry: the keys that move the focus to the component,
 // and the frames between repeats while a key is held (the first repeat comes
 // after twice that).
-struct Target
-{
+struct Target {
     Component* component;
     std::uint16_t keys;
     std::int16_t repeat;
 };
 
-class Component : public Object
-{
+class Component : public Object {
 public:
     static constexpr unsigned CLASS_ID = 5;
 
@@ -61,8 +59,8 @@ public:
 
 protected:
     // Flags a touch walk leaves on an object.
-    static constexpr std::uint32_t TOUCH_FLAGS = FLAG_TOUCHABLE | FLAG_TOUCHING | FLAG_WAS_TOUCHING |
-                                                 FLAG_DRAG_CANDIDATE | FLAG_DRAGGING;
+    static constexpr std::uint32_t TOUCH_FLAGS =
+        FLAG_TOUCHABLE | FLAG_TOUCHING | FLAG_WAS_TOUCHING | FLAG_DRAG_CANDIDATE | FLAG_DRAGGING;
     // Whether the button press in this snapshot began now (touching, not
     // before, and no drag pending or running).
     bool isFirstTouch() const;
@@ -73,20 +71,17 @@ protected:
     static basic_sVector<int> scaleOf(const Object* child) { return child ? child->getScale() : VECTOR_ONES; }
     static void scaleChild(Object* child, const basic_sVector<int>& scale)
     {
-        if (child)
-            child->setScale(scale);
+        if (child) child->setScale(scale);
     }
     void colourWithChild(Object* child, unsigned short colour)
     {
         Object::setColor(colour);
-        if (child)
-            child->setColor(colour);
+        if (child) child->setColor(colour);
     }
     void opacityWithChild(Object* child, int opacity)
     {
         Object::setOpacity(opacity);
-        if (child)
-            child->setOpacity(opacity);
+        if (child) child->setOpacity(opacity);
     }
 
     std::list<Target> m_targets;

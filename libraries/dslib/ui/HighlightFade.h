@@ -10,8 +10,7 @@ namespace dslib {
 template <class Sprite>
 void stepHighlightFade(Sprite* highlight, std::int16_t& step, int peak)
 {
-    if (!highlight || step == 0)
-        return;
+    if (!highlight || step == 0) return;
     int opacity = highlight->getOpacity() + step;
     if (opacity <= 0) {
         step = 0;

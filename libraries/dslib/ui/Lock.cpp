@@ -12,13 +12,15 @@ namespace dslib {
 
 Lock::Lock(GreyOut greyOut)
 {
-    if (greyOut == NONE)
-        setFlag(FLAG_NOT_DRAWN, true);
+    if (greyOut == NONE) setFlag(FLAG_NOT_DRAWN, true);
     setFlag(FLAG_RELATIVE_TO_PARENT, false);
     setFlag(FLAG_TOUCHABLE, true);
 }
 
-void Lock::render() { greyOut(0, 8); }
+void Lock::render()
+{
+    greyOut(0, 8);
+}
 
 bool Lock::checkTouching(const InputEvent&, bool) const
 {

@@ -13,11 +13,9 @@
 
 namespace dslib {
 
-class Lock : public Object
-{
+class Lock : public Object {
 public:
-    enum GreyOut
-    {
+    enum GreyOut {
         NONE = 0,
         GREY = 1,
     };

@@ -1,9 +1,9 @@
 #include "dslib/ui/NewBorderPanel.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"
@@ -16,17 +16,18 @@ namespace {
 const int hasInnerBorderHash = generateHash("hasInnerBorder");
 
 // Whole pixels, rounded down, still in 20.12.
-int fl(int v) { return static_cast<int>(static_cast<unsigned>(v) & ~0xFFFu); }
-
-struct Size
+int fl(int v)
 {
-    int w = 0, h = 0, d = 0;  // whole pixels
+    return static_cast<int>(static_cast<unsigned>(v) & ~0xFFFu);
+}
+
+struct Size {
+    int w = 0, h = 0, d = 0; // whole pixels
 };
 
 Size sizeOf(NewSpriteObject* piece)
 {
-    if (!piece)
-        return {};
+    if (!piece) return {};
     const basic_sBox<int> b = piece->getBoundingBox();
     return {(b.max.x.raw() >> 12) - (b.min.x.raw() >> 12), (b.max.y.raw() >> 12) - (b.min.y.raw() >> 12),
             (b.max.z.raw() >> 12) - (b.min.z.raw() >> 12)};
@@ -40,8 +41,7 @@ basic_sVector<int> at(std::int64_t x, std::int64_t y, std::int64_t z)
 // Draw size in pixels (0 on an axis: the frame's own size).
 void drawSize(NewSpriteObject* piece, std::int64_t w, std::int64_t h, std::int64_t d)
 {
-    if (BillboardNewSprite* sprite = piece->getSprite())
-        sprite->m_size = at(w, h, d);
+    if (BillboardNewSprite* sprite = piece->getSprite()) sprite->m_size = at(w, h, d);
 }
 
 } // namespace
@@ -53,23 +53,27 @@ bool NewBorderPanel::ms_useProperties = false;
 NewBorderPanel::NewBorderPanel(unsigned id, const std::string& resource)
     : Panel(id, nullptr, 0), m_resourceName(resource)
 {
-    if (!m_resourceName.empty())
-        setResource(m_resourceName);
+    if (!m_resourceName.empty()) setResource(m_resourceName);
     m_flags |= FLAG_NOT_DRAWN;
 }
 
-NewBorderPanel::~NewBorderPanel() { deletePieces(); }
+NewBorderPanel::~NewBorderPanel()
+{
+    deletePieces();
+}
 
 void NewBorderPanel::deletePieces()
 {
-    for (NewSpriteObject*& piece : m_pieces)
-    {
+    for (NewSpriteObject*& piece : m_pieces) {
         delete piece;
         piece = nullptr;
     }
 }
 
-bool NewBorderPanel::instanceOf(unsigned id) const { return id == CLASS_ID || Panel::instanceOf(id); }
+bool NewBorderPanel::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Panel::instanceOf(id);
+}
 
 void NewBorderPanel::setResource(const std::string& name)
 {
@@ -81,14 +85,11 @@ void NewBorderPanel::setResource(const std::string& name)
         m_resources[i] = manager ? manager->getNonSafe(pieceName.assign(name).append(ms_suffixes[i]))
                                  : ResourceRef<ResourceData, 0>();
     deletePieces();
-    for (int i = 0; i < PIECE_COUNT; ++i)
-    {
-        if (!m_resources[i])
-            continue;
+    for (int i = 0; i < PIECE_COUNT; ++i) {
+        if (!m_resources[i]) continue;
         auto* piece = new NewSpriteObject(m_resources[i], NewSpriteObject::TYPE_BILLBOARD, ms_useProperties);
         piece->setOpacity(getOpacity());
-        if (ms_useProperties && piece->getSprite())
-            piece->getSprite()->m_pivot = piece->getBoundingBox().min;
+        if (ms_useProperties && piece->getSprite()) piece->getSprite()->m_pivot = piece->getBoundingBox().min;
         m_pieces[i] = piece;
         add(piece);
     }
@@ -110,19 +111,16 @@ void NewBorderPanel::setPositions()
     const Size left = sizeOf(m_pieces[LEFT]), right = sizeOf(m_pieces[RIGHT]);
     constexpr std::int64_t P = 4096;
     auto place = [this](Piece piece, const basic_sVector<int>& position) {
-        if (m_pieces[piece])
-            m_pieces[piece]->setPosition(position);
+        if (m_pieces[piece]) m_pieces[piece]->setPosition(position);
     };
     auto stretch = [this](Piece piece, std::int64_t w, std::int64_t h, std::int64_t d, bool shown) {
-        if (NewSpriteObject* p = m_pieces[piece])
-        {
+        if (NewSpriteObject* p = m_pieces[piece]) {
             drawSize(p, w, h, d);
             p->setVisible(shown);
         }
     };
 
-    if (m_hasInnerBorder)
-    {
+    if (m_hasInnerBorder) {
         const int topLen = W - tl.w - tr.w, bottomLen = W - bl.w - br.w;
         const int leftLen = H - tl.h - bl.h, rightLen = H - tr.h - br.h;
         place(TOP_LEFT, at(x0, y0, z0));
@@ -158,8 +156,7 @@ void NewBorderPanel::setPositions()
     stretch(RIGHT, 0, H * P, 0, true);
     stretch(CENTRE, x1 - x0, y1 - y0, z1 - z0, true);
     for (Piece corner : {TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT})
-        if (m_pieces[corner])
-            m_pieces[corner]->setVisible(true);
+        if (m_pieces[corner]) m_pieces[corner]->setVisible(true);
 }
 
 void NewBorderPanel::setBoundingBox(const basic_sBox<int>& box)
@@ -172,24 +169,24 @@ void NewBorderPanel::setColor(unsigned short color)
 {
     Object::setColor(color);
     for (NewSpriteObject* piece : m_pieces)
-        if (piece)
-            piece->setColor(color);
+        if (piece) piece->setColor(color);
 }
 
 void NewBorderPanel::setOpacity(int opacity)
 {
     Object::setOpacity(opacity);
     for (NewSpriteObject* piece : m_pieces)
-        if (piece)
-            piece->setOpacity(opacity);
+        if (piece) piece->setOpacity(opacity);
 }
 
-void NewBorderPanel::setPriority(int priority) { Object::setPriority(priority); }
+void NewBorderPanel::setPriority(int priority)
+{
+    Object::setPriority(priority);
+}
 
 int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!Component::assignFromJsonData(value))
-        return 0;
+    if (!Component::assignFromJsonData(value)) return 0;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         // A JSON null is present like any other value, as for every component.
         auto present = [](const Json::JsonValue& j) { return !j.isEmptyValue(); };
@@ -200,8 +197,7 @@ int NewBorderPanel::assignFromJsonData(const Json::JsonValue* value)
         if (const Json::JsonValue& box = v.getByHash(layoutkey::boundingBox); present(box))
             setBoundingBox(basic_sBox<int>(basic_sVector<int>(box[0u].asInt(), box[1u].asInt(), 0),
                                            basic_sVector<int>(box[2u].asInt(), box[3u].asInt(), 0)));
-        if (const Json::JsonValue& color = v.getByHash(layoutkey::color); present(color))
-            setColor(jsonColour(color));
+        if (const Json::JsonValue& color = v.getByHash(layoutkey::color); present(color)) setColor(jsonColour(color));
     });
     return 1;
 }

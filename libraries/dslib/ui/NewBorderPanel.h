@@ -16,23 +16,10 @@ namespace dslib {
 
 class NewSpriteObject;
 
-class NewBorderPanel : public Panel
-{
+class NewBorderPanel : public Panel {
 public:
     static constexpr unsigned CLASS_ID = 7;
-    enum Piece
-    {
-        CENTRE = 0,
-        TOP,
-        BOTTOM,
-        LEFT,
-        RIGHT,
-        TOP_LEFT,
-        TOP_RIGHT,
-        BOTTOM_LEFT,
-        BOTTOM_RIGHT,
-        PIECE_COUNT
-    };
+    enum Piece { CENTRE = 0, TOP, BOTTOM, LEFT, RIGHT, TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, PIECE_COUNT };
     static const char* const ms_suffixes[PIECE_COUNT];
 
     // Whether pieces read their sprite parameters and are anchored at the top

@@ -3,10 +3,10 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"
@@ -19,7 +19,10 @@ namespace {
 const char* const s_stateNames[ButtonState::COUNT] = {"UP",          "DOWN",          "GO_UP",  "GO_DOWN",
                                                       "DISABLED_UP", "DISABLED_DOWN", "TARGET", "INTRO"};
 
-ResourceManager* resources() { return theDSLib ? theDSLib->resourceManager : nullptr; }
+ResourceManager* resources()
+{
+    return theDSLib ? theDSLib->resourceManager : nullptr;
+}
 
 bool restingState(ButtonState::Type s)
 {
@@ -28,7 +31,10 @@ bool restingState(ButtonState::Type s)
 }
 
 // Floor to whole pixels, in 20.12.
-std::int64_t wholeFloor(std::int64_t v) { return (v >> 12) << 12; }
+std::int64_t wholeFloor(std::int64_t v)
+{
+    return (v >> 12) << 12;
+}
 
 } // namespace
 
@@ -39,24 +45,20 @@ NewButton::NewButton(std::uint32_t id, const std::string& resourceName, bool loa
     : Component(id), m_event{this, id, ButtonState::UP, ButtonState::UP}, m_resourceName(resourceName),
       m_loadParams(loadParams)
 {
-    if (m_resourceName.empty())
-        return;
+    if (m_resourceName.empty()) return;
     for (int s = 0; s < ButtonState::COUNT; ++s)
         mapStateToAnim(ButtonState::Type(s), ms_defaultSuffixes[s], false, s == ButtonState::UP);
     ButtonState::Type initial = ButtonState::UP;
-    if (hasArt(ButtonState::INTRO))
-    {
+    if (hasArt(ButtonState::INTRO)) {
         m_sprite = makeSprite(m_art[ButtonState::INTRO]);
         m_sprite->playAnim(false, false);
         initial = ButtonState::INTRO;
     }
-    if (hasArt(ButtonState::UP))
-    {
-        if (!m_sprite)
-            m_sprite = makeSprite(m_art[ButtonState::UP]);
-        if (hasArt(ButtonState::TARGET))
-        {
-            m_highlight = new NewSpriteObject(m_art[ButtonState::TARGET], NewSpriteObject::TYPE_BILLBOARD, m_loadParams);
+    if (hasArt(ButtonState::UP)) {
+        if (!m_sprite) m_sprite = makeSprite(m_art[ButtonState::UP]);
+        if (hasArt(ButtonState::TARGET)) {
+            m_highlight =
+                new NewSpriteObject(m_art[ButtonState::TARGET], NewSpriteObject::TYPE_BILLBOARD, m_loadParams);
             m_highlight->setPriority(1);
             m_highlight->setOpacity(0);
             m_highlight->setVisible(false);
@@ -79,7 +81,10 @@ NewSpriteObject* NewButton::makeSprite(const ResourceRef<ResourceData, 0>& art)
     return sprite;
 }
 
-bool NewButton::instanceOf(unsigned id) const { return id == CLASS_ID || Component::instanceOf(id); }
+bool NewButton::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || Component::instanceOf(id);
+}
 
 void NewButton::mapStateToAnim(ButtonState::Type state, const char* suffix, bool apply, bool required)
 {
@@ -94,8 +99,7 @@ void NewButton::mapStateToAnim(ButtonState::Type state, const char* suffix, bool
     else
         DSLIB_DATA_LOG("NewButton: no resource manager for \"%s\"\n", name.c_str());
     m_art[state] = art;
-    if (!apply || !art || (m_sprite && m_state != state))
-        return;
+    if (!apply || !art || (m_sprite && m_state != state)) return;
     if (m_sprite)
         m_sprite->setResource(art, m_loadParams);
     else
@@ -107,19 +111,19 @@ void NewButton::mapStateToAnim(ButtonState::Type state, const char* suffix, bool
 void NewButton::applyPalette()
 {
     ResourceManager* manager = resources();
-    if (m_paletteName.empty() || !m_sprite || !manager)
-        return;
+    if (m_paletteName.empty() || !m_sprite || !manager) return;
     ResourceRef<ResourceData, 0> palette = manager->getNonSafe(m_paletteName + ".ntfp");
     ResourceLoader* loader = palette.getLoader();
-    if (!loader)
-        return;
+    if (!loader) return;
     loader->load();
-    if (m_sprite->getSprite())
-        m_sprite->getSprite()->setPalette(palette, 0, 0);
+    if (m_sprite->getSprite()) m_sprite->getSprite()->setPalette(palette, 0, 0);
     loader->unload();
 }
 
-void NewButton::setResourceName(const std::string& name) { setResourceName(name, ms_defaultSuffixes); }
+void NewButton::setResourceName(const std::string& name)
+{
+    setResourceName(name, ms_defaultSuffixes);
+}
 
 void NewButton::setResourceName(const std::string& name, const char* const suffixes[ButtonState::COUNT])
 {
@@ -136,28 +140,20 @@ void NewButton::setPaletteName(const std::string& name)
 
 void NewButton::showArt(ButtonState::Type state)
 {
-    if (m_sprite && hasArt(state))
-        m_sprite->setResource(m_art[state], m_loadParams);
+    if (m_sprite && hasArt(state)) m_sprite->setResource(m_art[state], m_loadParams);
 }
 
 void NewButton::setState(ButtonState::Type state, bool send)
 {
     const ButtonState::Type previous = m_state;
     m_state = state;
-    if (m_sprite && state >= 0 && state < ButtonState::COUNT && hasArt(state))
-    {
+    if (m_sprite && state >= 0 && state < ButtonState::COUNT && hasArt(state)) {
         m_sprite->setResource(m_art[state], m_loadParams);
-    }
-    else
-    {
-        switch (state)
-        {
-        case ButtonState::UP:
-            return;
+    } else {
+        switch (state) {
+        case ButtonState::UP: return;
         case ButtonState::DOWN:
-        case ButtonState::DISABLED_UP:
-            showArt(ButtonState::UP);
-            break;
+        case ButtonState::DISABLED_UP: showArt(ButtonState::UP); break;
         case ButtonState::DISABLED_DOWN:
             if (hasArt(ButtonState::DISABLED_UP))
                 showArt(ButtonState::DISABLED_UP);
@@ -172,22 +168,18 @@ void NewButton::setState(ButtonState::Type state, bool send)
             setState(state == ButtonState::GO_UP ? ButtonState::UP : ButtonState::DOWN, send);
             send = false;
             break;
-        default:
-            break;
+        default: break;
         }
     }
-    if (m_sprite && send)
-        m_sprite->playAnim(restingState(m_state), false);
+    if (m_sprite && send) m_sprite->playAnim(restingState(m_state), false);
     applyPalette();
     sendEvent(send, previous);
-    if (previous != state)
-        m_drawn = false;
+    if (previous != state) m_drawn = false;
 }
 
 void NewButton::sendEvent(bool send, ButtonState::Type previous)
 {
-    if (!send)
-        return;
+    if (!send) return;
     m_event.state = m_state;
     m_event.previous = previous;
     // The sender walks its list safely: a listener may unsubscribe itself.
@@ -196,32 +188,28 @@ void NewButton::sendEvent(bool send, ButtonState::Type previous)
 
 void NewButton::update()
 {
-    if (!m_sprite || (!m_sprite->isAnimPlaying() && m_drawn))
-    {
-        if (m_autoReturn)
-        {
-            if (m_state == ButtonState::GO_UP || m_state == ButtonState::GO_DOWN)
-                setState(ButtonState::UP, true);
-        }
-        else if (m_state == ButtonState::GO_UP)
+    if (!m_sprite || (!m_sprite->isAnimPlaying() && m_drawn)) {
+        if (m_autoReturn) {
+            if (m_state == ButtonState::GO_UP || m_state == ButtonState::GO_DOWN) setState(ButtonState::UP, true);
+        } else if (m_state == ButtonState::GO_UP)
             setState(ButtonState::UP, true);
         else if (m_state == ButtonState::GO_DOWN)
             setState(ButtonState::DOWN, true);
     }
     stepHighlightFade(m_highlight, m_fadeStep, m_highlightPeak);
-    if (m_state == ButtonState::INTRO && m_sprite && !m_sprite->isAnimPlaying())
-        setState(ButtonState::UP, false);
+    if (m_state == ButtonState::INTRO && m_sprite && !m_sprite->isAnimPlaying()) setState(ButtonState::UP, false);
 }
 
-void NewButton::render() { m_drawn = true; }
+void NewButton::render()
+{
+    m_drawn = true;
+}
 
 void NewButton::target()
 {
     Component::target();
-    if (!m_highlight)
-        return;
-    if (!isVisible())
-    {
+    if (!m_highlight) return;
+    if (!isVisible()) {
         m_highlight->setVisible(false);
         return;
     }
@@ -234,8 +222,7 @@ void NewButton::target()
 void NewButton::untarget()
 {
     Component::untarget();
-    if (!m_highlight)
-        return;
+    if (!m_highlight) return;
     if (!isVisible())
         m_highlight->setVisible(false);
     else
@@ -246,75 +233,57 @@ void NewButton::setEnabled(bool enabled)
 {
     const bool was = isEnabled();
     Object::setEnabled(enabled);
-    if (was != enabled)
-    {
+    if (was != enabled) {
         if (enabled && m_state != ButtonState::UP)
             setState(ButtonState::UP, false);
         else if (!enabled && m_state != ButtonState::DISABLED_UP)
             setState(ButtonState::DISABLED_UP, false);
     }
-    if (m_sprite)
-        m_sprite->setColor(enabled || hasArt(ButtonState::DISABLED_UP) ? 0x7FFF : m_disabledColor);
+    if (m_sprite) m_sprite->setColor(enabled || hasArt(ButtonState::DISABLED_UP) ? 0x7FFF : m_disabledColor);
 }
 
 bool NewButton::checkTouching(const InputEvent& event, bool allowed) const
 {
-    if (!allowed)
-        return false;
-    if (Component::checkTouching(event, true))
-        return true;
+    if (!allowed) return false;
+    if (Component::checkTouching(event, true)) return true;
     if (m_focusKeys & event.keys)
         return (isTarget() && ms_pLastTarget == this && (m_focusKeys & event.keys & ~event.lastKeys))
                    ? true
                    : hasFlag(FLAG_TOUCHING);
-    if (!(m_hotKeys & event.keys))
-        return false;
+    if (!(m_hotKeys & event.keys)) return false;
     return (m_hotKeys & event.keys & ~event.lastKeys) ? true : hasFlag(FLAG_TOUCHING);
 }
 
 bool NewButton::touch(const InputEvent&)
 {
-    if (!isEnabled())
-        return true;
-    if (isFirstTouch())
-    {
-        if (!isTarget() && m_focusKeys)
-            target();
-        if (m_state == ButtonState::GO_UP)
-            setState(ButtonState::UP, true);
+    if (!isEnabled()) return true;
+    if (isFirstTouch()) {
+        if (!isTarget() && m_focusKeys) target();
+        if (m_state == ButtonState::GO_UP) setState(ButtonState::UP, true);
         setState(ButtonState::GO_DOWN, true);
-    }
-    else if (isFirstRelease())
-    {
-        if (m_state == ButtonState::GO_DOWN)
-        {
-            if (m_autoReturn && m_sprite && m_sprite->isAnimPlaying())
-                return true;
+    } else if (isFirstRelease()) {
+        if (m_state == ButtonState::GO_DOWN) {
+            if (m_autoReturn && m_sprite && m_sprite->isAnimPlaying()) return true;
             setState(ButtonState::DOWN, true);
         }
-        if (m_state == ButtonState::DOWN)
-            setState(ButtonState::GO_UP, true);
+        if (m_state == ButtonState::DOWN) setState(ButtonState::GO_UP, true);
     }
     return true;
 }
 
 basic_sBox<int> NewButton::getBoundingBox() const
 {
-    if (m_explicitBox || !m_sprite)
-        return m_boundingBox;
+    if (m_explicitBox || !m_sprite) return m_boundingBox;
     basic_sBox<int> box = m_sprite->getBoundingBox();
     const BillboardNewSprite* drawable = m_sprite->getSprite();
-    if (!drawable)
-        return box;
+    if (!drawable) return box;
     auto mirror = [](X<int, 12u>& lo, X<int, 12u>& hi, std::int64_t pivot) {
         const std::int64_t oldLo = lo.raw(), oldHi = hi.raw();
         lo = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholeFloor(oldHi - pivot)));
         hi = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholeFloor(oldLo - pivot)));
     };
-    if (drawable->m_flags & BillboardNewSprite::FLIP_H)
-        mirror(box.min.x, box.max.x, drawable->m_pivot.x.raw());
-    if (drawable->m_flags & BillboardNewSprite::FLIP_V)
-        mirror(box.min.y, box.max.y, drawable->m_pivot.y.raw());
+    if (drawable->m_flags & BillboardNewSprite::FLIP_H) mirror(box.min.x, box.max.x, drawable->m_pivot.x.raw());
+    if (drawable->m_flags & BillboardNewSprite::FLIP_V) mirror(box.min.y, box.max.y, drawable->m_pivot.y.raw());
     return box;
 }
 
@@ -326,8 +295,7 @@ basic_sBox<int> NewButton::getBoundingBox()
 
 basic_sBox<int> NewButton::getAbsBoundingBox() const
 {
-    if (m_explicitBox || !m_sprite)
-        return Object::getAbsBoundingBox();
+    if (m_explicitBox || !m_sprite) return Object::getAbsBoundingBox();
     const basic_sBox<int> box = getBoundingBox();
     const basic_sVector<int> pivot = m_sprite->getSprite() ? m_sprite->getSprite()->m_pivot : basic_sVector<int>();
     const basic_sVector<int> scale = getScale();
@@ -349,10 +317,22 @@ void NewButton::setBoundingBox(const basic_sBox<int>& box)
     Object::setBoundingBox(box);
 }
 
-basic_sVector<int> NewButton::getScale() const { return scaleOf(m_sprite); }
-void NewButton::setScale(const basic_sVector<int>& scale) { scaleChild(m_sprite, scale); }
-void NewButton::setColor(unsigned short color) { colourWithChild(m_sprite, color); }
-void NewButton::setOpacity(int opacity) { opacityWithChild(m_sprite, opacity); }
+basic_sVector<int> NewButton::getScale() const
+{
+    return scaleOf(m_sprite);
+}
+void NewButton::setScale(const basic_sVector<int>& scale)
+{
+    scaleChild(m_sprite, scale);
+}
+void NewButton::setColor(unsigned short color)
+{
+    colourWithChild(m_sprite, color);
+}
+void NewButton::setOpacity(int opacity)
+{
+    opacityWithChild(m_sprite, opacity);
+}
 
 void NewButton::setId(std::uint32_t id)
 {
@@ -368,20 +348,16 @@ std::string NewButton::toString() const
 
 int NewButton::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!Component::assignFromJsonData(value))
-        return 0;
+    if (!Component::assignFromJsonData(value)) return 0;
     const bool twoPasses = getInheritablePass(value) != nullptr;
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); !resource.isEmptyValue())
-        {
+        if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); !resource.isEmptyValue()) {
             const Json::JsonValue& load = v.getByHash(layoutkey::loadParams);
-            if (!(twoPasses && m_loadParams && load.isEmptyValue()))
-                m_loadParams = load.asBool();
+            if (!(twoPasses && m_loadParams && load.isEmptyValue())) m_loadParams = load.asBool();
             setResourceName(resource.asString());
             setState(ButtonState::UP, false);
         }
-        if (const Json::JsonValue& vfx = v.getByHash(layoutkey::vfx); !vfx.isEmptyValue())
-        {
+        if (const Json::JsonValue& vfx = v.getByHash(layoutkey::vfx); !vfx.isEmptyValue()) {
             const int preset = vfx.asInt();
             if (m_sprite && preset >= 1 && preset <= 3 && NewSpriteObject::ms_pApplyVfxFunc)
                 NewSpriteObject::ms_pApplyVfxFunc(m_sprite, preset);

@@ -23,10 +23,8 @@ namespace dslib {
 class NewSpriteObject;
 class NewButton;
 
-struct ButtonState
-{
-    enum Type
-    {
+struct ButtonState {
+    enum Type {
         UP = 0,
         DOWN = 1,
         GO_UP = 2,
@@ -40,16 +38,14 @@ struct ButtonState
 };
 
 // The sending button: a NewButton, or another button type built on Component.
-struct ButtonEvent
-{
+struct ButtonEvent {
     Component* button;
     std::uint32_t id;
     ButtonState::Type state;
     ButtonState::Type previous;
 };
 
-class NewButton : public Component, public Sender<ButtonEvent>
-{
+class NewButton : public Component, public Sender<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 17;
     static const char* const ms_defaultSuffixes[ButtonState::COUNT];

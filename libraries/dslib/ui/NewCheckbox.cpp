@@ -1,8 +1,8 @@
 #include "dslib/ui/NewCheckbox.h"
 
+#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {
@@ -16,16 +16,19 @@ unsigned s_nextDerivedGroup = NewRadioButton::FIRST_DERIVED_GROUP;
 
 } // namespace
 
-NewCheckbox::NewCheckbox(std::uint32_t id) : NewButton(id, std::string(), false) {}
+NewCheckbox::NewCheckbox(std::uint32_t id) : NewButton(id, std::string(), false)
+{}
 
 NewCheckbox::NewCheckbox(std::uint32_t id, const std::string& resourceName, bool loadParams)
     : NewButton(id, resourceName, loadParams)
-{
-}
+{}
 
 NewCheckbox::~NewCheckbox() = default;
 
-bool NewCheckbox::instanceOf(unsigned id) const { return id == CLASS_ID || NewButton::instanceOf(id); }
+bool NewCheckbox::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || NewButton::instanceOf(id);
+}
 
 bool NewCheckbox::isChecked() const
 {
@@ -34,30 +37,23 @@ bool NewCheckbox::isChecked() const
 
 void NewCheckbox::setChecked(bool checked, bool send)
 {
-    if (!isEnabled())
-    {
+    if (!isEnabled()) {
         setState(checked ? ButtonState::DISABLED_DOWN : ButtonState::DISABLED_UP, send);
         return;
     }
-    if (checked)
-    {
-        if (!isTarget() && m_focusKeys)
-            target();
-        if (m_state == ButtonState::GO_UP)
-            setState(ButtonState::UP, send);
+    if (checked) {
+        if (!isTarget() && m_focusKeys) target();
+        if (m_state == ButtonState::GO_UP) setState(ButtonState::UP, send);
         setState(ButtonState::GO_DOWN, send);
         return;
     }
-    if (m_state == ButtonState::GO_DOWN)
-        setState(ButtonState::DOWN, send);
-    if (m_state == ButtonState::DOWN)
-        setState(ButtonState::GO_UP, send);
+    if (m_state == ButtonState::GO_DOWN) setState(ButtonState::DOWN, send);
+    if (m_state == ButtonState::DOWN) setState(ButtonState::GO_UP, send);
 }
 
 bool NewCheckbox::touch(const InputEvent&)
 {
-    if (isEnabled() && isFirstTouch())
-        setChecked(!isChecked(), true);
+    if (isEnabled() && isFirstTouch()) setChecked(!isChecked(), true);
     return true;
 }
 
@@ -77,8 +73,7 @@ std::string NewCheckbox::toString() const
 
 int NewCheckbox::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!NewButton::assignFromJsonData(value))
-        return 0;
+    if (!NewButton::assignFromJsonData(value)) return 0;
     forEachJsonPass(*this, value, [this](const Json::JsonValue& v) {
         if (const Json::JsonValue& checked = v.getByHash(isCheckedHash); !checked.isEmptyValue())
             setChecked(checked.asBool(), true);
@@ -88,9 +83,15 @@ int NewCheckbox::assignFromJsonData(const Json::JsonValue* value)
 
 std::map<unsigned, NewRadioButton*> NewRadioButton::ms_activeRadioButtons;
 
-void NewRadioButton::clearActiveRadioButtons() { ms_activeRadioButtons.clear(); }
+void NewRadioButton::clearActiveRadioButtons()
+{
+    ms_activeRadioButtons.clear();
+}
 
-NewRadioButton::NewRadioButton(std::uint32_t id) : NewCheckbox(id) { setGroup(NO_GROUP); }
+NewRadioButton::NewRadioButton(std::uint32_t id) : NewCheckbox(id)
+{
+    setGroup(NO_GROUP);
+}
 
 NewRadioButton::NewRadioButton(std::uint32_t id, const std::string& resourceName, bool loadParams)
     : NewCheckbox(id, resourceName, loadParams)
@@ -101,34 +102,32 @@ NewRadioButton::NewRadioButton(std::uint32_t id, const std::string& resourceName
 NewRadioButton::~NewRadioButton()
 {
     NewRadioButton*& entry = ms_activeRadioButtons[m_group];
-    if (entry == this)
-        entry = nullptr;
+    if (entry == this) entry = nullptr;
 }
 
-bool NewRadioButton::instanceOf(unsigned id) const { return id == CLASS_ID || NewCheckbox::instanceOf(id); }
+bool NewRadioButton::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || NewCheckbox::instanceOf(id);
+}
 
 void NewRadioButton::setGroup(unsigned group)
 {
     auto it = ms_activeRadioButtons.find(m_group);
-    if (it != ms_activeRadioButtons.end() && it->second == this)
-        it->second = nullptr;
+    if (it != ms_activeRadioButtons.end() && it->second == this) it->second = nullptr;
     m_group = group;
     ms_activeRadioButtons.emplace(m_group, nullptr);
 }
 
 void NewRadioButton::setParent(Object* parent)
 {
-    if (m_group == NO_GROUP && parent)
-    {
+    if (m_group == NO_GROUP && parent) {
         // Join the derived group of a radio sibling, or start a new one.
         unsigned group = 0;
-        for (const Object* sibling : parent->getChildren())
-        {
+        for (const Object* sibling : parent->getChildren()) {
             const auto* radio = sibling != this && sibling->instanceOf(CLASS_ID)
                                     ? static_cast<const NewRadioButton*>(sibling)
                                     : nullptr;
-            if (radio && radio->m_group >= FIRST_DERIVED_GROUP)
-            {
+            if (radio && radio->m_group >= FIRST_DERIVED_GROUP) {
                 group = radio->m_group;
                 break;
             }
@@ -140,15 +139,12 @@ void NewRadioButton::setParent(Object* parent)
 
 void NewRadioButton::setChecked(bool checked, bool send)
 {
-    if (!checked)
-    {
-        if (m_isUncheckable)
-            NewCheckbox::setChecked(false, send);
+    if (!checked) {
+        if (m_isUncheckable) NewCheckbox::setChecked(false, send);
         return;
     }
     NewRadioButton*& entry = ms_activeRadioButtons[m_group];
-    if (entry && entry != this)
-    {
+    if (entry && entry != this) {
         NewRadioButton* other = entry;
         const bool keep = other->m_isUncheckable;
         other->m_isUncheckable = true;
@@ -161,17 +157,15 @@ void NewRadioButton::setChecked(bool checked, bool send)
 
 std::string NewRadioButton::toString() const
 {
-    return NewCheckbox::toString() + "::<RadioButton:  ID #" + std::to_string(m_id) + " [group=" +
-           std::to_string(m_group) + "]>";
+    return NewCheckbox::toString() + "::<RadioButton:  ID #" + std::to_string(m_id) +
+           " [group=" + std::to_string(m_group) + "]>";
 }
 
 int NewRadioButton::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!NewCheckbox::assignFromJsonData(value))
-        return 0;
+    if (!NewCheckbox::assignFromJsonData(value)) return 0;
     forEachJsonPass(*this, value, [this](const Json::JsonValue& v) {
-        if (const Json::JsonValue& group = v.getByHash(layoutkey::radioGroupId); !group.isEmptyValue())
-        {
+        if (const Json::JsonValue& group = v.getByHash(layoutkey::radioGroupId); !group.isEmptyValue()) {
             const bool checked = isChecked();
             setGroup(static_cast<unsigned>(group.asInt()) & 0xFF);
             setChecked(checked, true);

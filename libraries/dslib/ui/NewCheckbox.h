@@ -18,8 +18,7 @@
 
 namespace dslib {
 
-class NewCheckbox : public NewButton
-{
+class NewCheckbox : public NewButton {
 public:
     static constexpr unsigned CLASS_ID = 19;
 
@@ -37,8 +36,7 @@ public:
     virtual void setChecked(bool checked, bool send);
 };
 
-class NewRadioButton : public NewCheckbox
-{
+class NewRadioButton : public NewCheckbox {
 public:
     static constexpr unsigned CLASS_ID = 20;
     static constexpr unsigned NO_GROUP = 255;

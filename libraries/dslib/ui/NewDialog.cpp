@@ -16,12 +16,18 @@ int whole(const F& v)
     return v.toInt();
 }
 
-basic_sVector<int> pixels(int x, int y, int z) { return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE); }
+basic_sVector<int> pixels(int x, int y, int z)
+{
+    return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE);
+}
 
 constexpr std::uint32_t TOUCH_FLAGS = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
                                       Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
 
-void clearTouch(Object& o) { o.setFlag(TOUCH_FLAGS, false); }
+void clearTouch(Object& o)
+{
+    o.setFlag(TOUCH_FLAGS, false);
+}
 
 } // namespace
 
@@ -39,8 +45,7 @@ NewDialog::TitleButton::TitleButton() : Button(TITLE_ID, nullptr, false)
 void NewDialog::TitleButton::dragging(const InputEvent& event, Object*)
 {
     Object* dialog = getParent();
-    if (!dialog)
-        return;
+    if (!dialog) return;
     const basic_sVector<int> p = dialog->getPosition();
     const int dx = int(event.x) - int(event.lastX);
     const int dy = int(event.y) - int(event.lastY);
@@ -48,8 +53,8 @@ void NewDialog::TitleButton::dragging(const InputEvent& event, Object*)
 }
 
 NewDialog::NewDialog(unsigned id, const std::string& resource, bool draggable)
-    : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE),
-      m_minMaxButton(MIN_MAX_ID, "", false), m_closeButton(CLOSE_ID, "", false)
+    : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE), m_minMaxButton(MIN_MAX_ID, "", false),
+      m_closeButton(CLOSE_ID, "", false)
 {
     m_clientArea.setFlag(FLAG_NOT_DRAWN, true);
     build(draggable);
@@ -57,8 +62,8 @@ NewDialog::NewDialog(unsigned id, const std::string& resource, bool draggable)
 
 NewDialog::NewDialog(unsigned id, const std::string& resource, const std::string& minMaxArt,
                      const std::string& closeArt, bool draggable)
-    : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE),
-      m_minMaxButton(MIN_MAX_ID, minMaxArt, false), m_closeButton(CLOSE_ID, closeArt, false)
+    : NewBorderPanel(id, resource), m_clientArea(0), m_lock(Lock::NONE), m_minMaxButton(MIN_MAX_ID, minMaxArt, false),
+      m_closeButton(CLOSE_ID, closeArt, false)
 {
     build(draggable);
 }
@@ -109,13 +114,15 @@ void NewDialog::remove(Object* child)
         m_clientArea.Object::remove(child);
 }
 
-void NewDialog::clear() { m_clientArea.Object::clear(); }
+void NewDialog::clear()
+{
+    m_clientArea.Object::clear();
+}
 
 void NewDialog::init()
 {
     const bool first = m_lock.getParent() == nullptr;
-    if (first)
-    {
+    if (first) {
         Object::add(&m_lock);
         clearTouch(m_lock);
         m_greyOutColour = 0x2d6b;
@@ -130,30 +137,26 @@ void NewDialog::init()
     const basic_sBox<int> title(pixels(whole(b.min.x) + whole(t.min.x), whole(b.min.y) + whole(t.min.y), 0),
                                 pixels(maxX, maxY, 0));
     m_titleButton.setBoundingBox(title);
-    if (!m_titleButton.getParent())
-        Object::add(&m_titleButton);
+    if (!m_titleButton.getParent()) Object::add(&m_titleButton);
 
     const int titleHeight = whole(title.max.y) - whole(title.min.y);
     m_clientArea.setPosition(pixels(whole(title.min.x), whole(title.max.y), whole(title.min.z)));
     m_clientArea.setBoundingBox(
         basic_sBox<int>(b.min, pixels(whole(b.max.x), whole(b.max.y) - titleHeight, whole(b.max.z))));
-    if (!m_clientArea.getParent())
-        Object::add(&m_clientArea);
+    if (!m_clientArea.getParent()) Object::add(&m_clientArea);
 
     const basic_sBox<int> closeBox = m_closeButton.getBoundingBox();
     const int closeWidth = whole(closeBox.max.x) - whole(closeBox.min.x);
     const basic_sVector<int> closeAt = pixels(whole(b.max.x) - closeWidth, whole(b.min.y) + 1, whole(b.min.z));
     m_closeButton.setPosition(closeAt);
-    if (!m_closeButton.getParent())
-    {
+    if (!m_closeButton.getParent()) {
         Object::add(&m_closeButton);
         m_closeButton.subscribe(this);
     }
     m_minMaxButton.setPosition(basic_sVector<int>::fromRaw(closeAt.x.raw() + closeBox.min.x.raw(),
                                                            closeAt.y.raw() + closeBox.min.y.raw(),
                                                            closeAt.z.raw() + closeBox.min.z.raw()));
-    if (!m_minMaxButton.getParent())
-    {
+    if (!m_minMaxButton.getParent()) {
         Object::add(&m_minMaxButton);
         m_minMaxButton.subscribe(this);
     }
@@ -169,8 +172,7 @@ void NewDialog::setBoundingBox(const basic_sBox<int>& box)
 void NewDialog::setState(DialogState::Type type, bool notify)
 {
     m_state = type;
-    switch (type)
-    {
+    switch (type) {
     case DialogState::MAXIMIZED:
         m_clientArea.setVisible(true);
         m_clientArea.setActive(true);
@@ -180,8 +182,7 @@ void NewDialog::setState(DialogState::Type type, bool notify)
         else
             clearTouch(m_lock);
         return;
-    case DialogState::MINIMIZED:
-        return;
+    case DialogState::MINIMIZED: return;
     case DialogState::MINIMIZING:
     case DialogState::CLOSING:
         m_clientArea.setVisible(false);
@@ -194,8 +195,7 @@ void NewDialog::setState(DialogState::Type type, bool notify)
         setActive(false);
         clearTouch(*this);
         break;
-    case DialogState::MAXIMIZING:
-        break;
+    case DialogState::MAXIMIZING: break;
     }
     // The passing states go straight on; the state reached is what listeners hear.
     DialogState::Type reached = type;
@@ -205,17 +205,14 @@ void NewDialog::setState(DialogState::Type type, bool notify)
         reached = DialogState::MINIMIZED;
     else if (type == DialogState::CLOSING)
         reached = DialogState::CLOSED;
-    if (reached != type)
-        setState(reached, false);
-    if (notify)
-        Sender<DialogEvent>::send(DialogEvent{this, getId(), static_cast<std::uint8_t>(reached)});
+    if (reached != type) setState(reached, false);
+    if (notify) Sender<DialogEvent>::send(DialogEvent{this, getId(), static_cast<std::uint8_t>(reached)});
 }
 
 void NewDialog::receive(const Event<ButtonEvent>& event)
 {
     const ButtonEvent& e = event.getData();
-    if (e.state != ButtonState::UP)
-        return;
+    if (e.state != ButtonState::UP) return;
     if (e.button == &m_closeButton)
         setState(DialogState::CLOSING, false);
     else if (e.button == &m_minMaxButton && m_state == DialogState::MAXIMIZED)
@@ -226,8 +223,7 @@ void NewDialog::receive(const Event<ButtonEvent>& event)
 
 void NewDialog::render()
 {
-    if (!m_lockOn || !m_greyOutOnLock)
-        return;
+    if (!m_lockOn || !m_greyOutOnLock) return;
     Camera3D::ms_renderDepth += Camera3D::ms_renderDepthStep;
     Lock::greyOut(m_greyOutColour, m_greyOutAlpha);
 }
@@ -235,8 +231,7 @@ void NewDialog::render()
 void NewDialog::setPosition(const basic_sVector<int>& position)
 {
     Object::setPosition(position);
-    if (!m_keepOnScreen)
-        return;
+    if (!m_keepOnScreen) return;
     const basic_sBox<int> a = getAbsBoundingBox();
     int x = position.x.raw(), y = position.y.raw();
     if (a.min.x.raw() < 0)
@@ -266,16 +261,14 @@ void NewDialog::setVertCentered()
 
 bool NewDialog::instanceOf(unsigned id) const
 {
-    if (id == CLASS_ID || id == 6)
-        return true;
+    if (id == CLASS_ID || id == 6) return true;
     return Component::instanceOf(id);
 }
 
 std::string NewDialog::toString() const
 {
     std::string s = Panel::toString() + "::<NewDialog:" + " [state=" + DialogState::name(m_state) + "]";
-    if (hasFlag(FLAG_DRAG_CANDIDATE))
-        s += " dragging";
+    if (hasFlag(FLAG_DRAG_CANDIDATE)) s += " dragging";
     s += m_lockOn ? " locked>" : ">";
     return s;
 }

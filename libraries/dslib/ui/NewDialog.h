@@ -25,10 +25,8 @@ namespace dslib {
 
 class NewDialog;
 
-struct DialogState
-{
-    enum Type
-    {
+struct DialogState {
+    enum Type {
         MAXIMIZED = 0,
         MINIMIZED = 1,
         MAXIMIZING = 2,
@@ -39,15 +37,13 @@ struct DialogState
     static const char* name(unsigned type);
 };
 
-struct DialogEvent
-{
+struct DialogEvent {
     NewDialog* dialog;
     std::uint32_t id;
     std::uint8_t state;
 };
 
-class NewDialog : public NewBorderPanel, public Sender<DialogEvent>, public Listener<ButtonEvent>
-{
+class NewDialog : public NewBorderPanel, public Sender<DialogEvent>, public Listener<ButtonEvent> {
 public:
     static constexpr unsigned CLASS_ID = 10;
     static constexpr std::uint32_t TITLE_ID = 5012;
@@ -109,7 +105,8 @@ private:
     Component m_clientArea;
     Lock m_lock;
     // (0, 0)-(-1, 20): a negative maximum stands for the dialog box's own.
-    basic_sBox<int> m_titleBarBox{basic_sVector<int>::fromRaw(0, 0, 0), basic_sVector<int>::fromRaw(-4096, 20 * 4096, 0)};
+    basic_sBox<int> m_titleBarBox{basic_sVector<int>::fromRaw(0, 0, 0),
+                                  basic_sVector<int>::fromRaw(-4096, 20 * 4096, 0)};
     TitleButton m_titleButton;
     NewButton m_minMaxButton;
     NewButton m_closeButton;

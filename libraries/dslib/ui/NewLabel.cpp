@@ -1,9 +1,9 @@
 #include "dslib/ui/NewLabel.h"
 
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/JsonPasses.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/Strings.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -26,13 +26,15 @@ const int clipOverflowHash = generateHash("clipOverflow");
 const int autoSizeHash = generateHash("autoSize");
 const int sizeHash = generateHash("size");
 
-int px(int v) { return v >> 12; }
+int px(int v)
+{
+    return v >> 12;
+}
 
 // Overlay alignment bits for start / centre / end on one axis.
 void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
 {
-    if (!overlay)
-        return;
+    if (!overlay) return;
     const std::uint8_t mask = horizontal ? FontOverlay::FLAG_HALIGN_MASK : FontOverlay::FLAG_VALIGN_MASK;
     const unsigned shift = horizontal ? FontOverlay::FLAG_HALIGN_SHIFT : FontOverlay::FLAG_VALIGN_SHIFT;
     overlay->flags = static_cast<std::uint8_t>((overlay->flags & ~mask) | ((align << shift) & mask) |
@@ -40,15 +42,17 @@ void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
 }
 
 // Low 20 bits, sign-extended.
-int low20(int v) { return static_cast<int>(static_cast<std::uint32_t>(v) << 12) >> 12; }
+int low20(int v)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(v) << 12) >> 12;
+}
 
 // The overlay alignment an alignment value asks of one axis, or -1 where it
 // keeps the one it had: the values placed against the parent need one, and
 // vertical "parent center" centres by position alone.
 int overlayAlignOf(int value, bool horizontal, bool parent)
 {
-    switch (value)
-    {
+    switch (value) {
     case NewLabel::LEFT_OR_TOP:
     case NewLabel::INNER_PARENT_LEFT_OR_TOP: return FontOverlay::ALIGN_START;
     case NewLabel::RIGHT_OR_BOTTOM: return FontOverlay::ALIGN_END;
@@ -64,10 +68,8 @@ int overlayAlignOf(int value, bool horizontal, bool parent)
 void alignOverlayAxes(FontOverlay* overlay, int horAlign, int verAlign, bool parent)
 {
     const int hor = overlayAlignOf(horAlign, true, parent), ver = overlayAlignOf(verAlign, false, parent);
-    if (hor >= 0)
-        setOverlayAlign(overlay, true, static_cast<unsigned>(hor));
-    if (ver >= 0)
-        setOverlayAlign(overlay, false, static_cast<unsigned>(ver));
+    if (hor >= 0) setOverlayAlign(overlay, true, static_cast<unsigned>(hor));
+    if (ver >= 0) setOverlayAlign(overlay, false, static_cast<unsigned>(ver));
 }
 
 } // namespace
@@ -99,14 +101,12 @@ NewLabel::NewLabel(const FontOverlay::FontRef& font, const std::wstring& text, H
 
 void NewLabel::construct(const std::wstring& text, const std::string&, int backgroundOpacity)
 {
-    if (FontOverlay* overlay = getOverlay())
-    {
+    if (FontOverlay* overlay = getOverlay()) {
         overlay->text = text;
         overlay->setTextOffset(0);
     }
     reposition();
-    if (m_background)
-        m_background->setOpacity(backgroundOpacity);
+    if (m_background) m_background->setOpacity(backgroundOpacity);
     Object::add(&m_text);
     init();
 }
@@ -114,17 +114,18 @@ void NewLabel::construct(const std::wstring& text, const std::string&, int backg
 NewLabel::~NewLabel()
 {
     // The embedded text object leaves the child list before it is destroyed.
-    if (m_text.getParent() == this)
-        Object::remove(&m_text);
+    if (m_text.getParent() == this) Object::remove(&m_text);
 }
 
-bool NewLabel::instanceOf(unsigned id) const { return id == CLASS_ID || NewPanel::instanceOf(id); }
+bool NewLabel::instanceOf(unsigned id) const
+{
+    return id == CLASS_ID || NewPanel::instanceOf(id);
+}
 
 void NewLabel::setLayoutBox(int width, int height)
 {
     FontOverlay* overlay = getOverlay();
-    if (!overlay)
-        return;
+    if (!overlay) return;
     overlay->boxWidth = width;
     overlay->boxHeight = height;
     overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
@@ -133,8 +134,7 @@ void NewLabel::setLayoutBox(int width, int height)
 void NewLabel::alignOverlay()
 {
     // The alignment half of reposition, for the placings of the layout keys.
-    if (FontOverlay* overlay = getOverlay())
-        alignOverlayAxes(overlay, m_horAlign, m_verAlign, getParent() != nullptr);
+    if (FontOverlay* overlay = getOverlay()) alignOverlayAxes(overlay, m_horAlign, m_verAlign, getParent() != nullptr);
 }
 
 void NewLabel::reposition()
@@ -151,45 +151,35 @@ void NewLabel::reposition()
 
     alignOverlayAxes(overlay, m_horAlign, m_verAlign, parent != nullptr);
     int x = 0;
-    switch (m_horAlign)
-    {
+    switch (m_horAlign) {
     case PARENT_LEFT_OR_TOP:
-        if (parent)
-            x = px(P.min.x.raw()) - W - 2;
+        if (parent) x = px(P.min.x.raw()) - W - 2;
         break;
     case PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            x = px(P.max.x.raw()) + 2;
+        if (parent) x = px(P.max.x.raw()) + 2;
         break;
     case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            x = px(P.max.x.raw()) - W;
+        if (parent) x = px(P.max.x.raw()) - W;
         break;
     case PARENT_CENTER:
-        if (parent)
-            x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        if (parent) x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
         break;
     default: break;
     }
 
     int y = 0;
-    switch (m_verAlign)
-    {
+    switch (m_verAlign) {
     case PARENT_LEFT_OR_TOP:
-        if (parent)
-            y = px(T.min.y.raw()) - px(T.max.y.raw());
+        if (parent) y = px(T.min.y.raw()) - px(T.max.y.raw());
         break;
     case PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            y = parentHeight;
+        if (parent) y = parentHeight;
         break;
     case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (parent)
-            y = parentHeight - textHeight;
+        if (parent) y = parentHeight - textHeight;
         break;
     case PARENT_CENTER:
-        if (parent)
-            y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
+        if (parent) y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
         break;
     default: break;
     }
@@ -201,8 +191,7 @@ void NewLabel::init()
     m_flags &= ~TOUCH_FLAGS;
     m_autoSize = false;
     reposition();
-    if (m_background)
-    {
+    if (m_background) {
         const basic_sBox<int> b = m_background->getBoundingBox();
         setLayoutBox(px(b.max.x.raw()) - px(b.min.x.raw()), px(b.max.y.raw()) - px(b.min.y.raw()));
         reposition();
@@ -220,15 +209,17 @@ void NewLabel::setAlignment(HorAlign hor, VerAlign ver)
 
 void NewLabel::setText(const std::wstring& text)
 {
-    if (FontOverlay* overlay = getOverlay())
-    {
+    if (FontOverlay* overlay = getOverlay()) {
         overlay->setText(text.c_str());
         overlay->setTextOffset(0);
     }
     reposition();
 }
 
-void NewLabel::setText(const char* text) { setText(stringToWstring(text ? text : "")); }
+void NewLabel::setText(const char* text)
+{
+    setText(stringToWstring(text ? text : ""));
+}
 
 void NewLabel::setTextF(const char* format, ...)
 {
@@ -263,13 +254,25 @@ void NewLabel::setOpacity(int opacity)
     m_text.setOpacity(opacity);
 }
 
-void NewLabel::setScale(const basic_sVector<int>& scale) { m_text.setScale(scale); }
+void NewLabel::setScale(const basic_sVector<int>& scale)
+{
+    m_text.setScale(scale);
+}
 
-basic_sVector<int> NewLabel::getScale() const { return m_text.getScale(); }
+basic_sVector<int> NewLabel::getScale() const
+{
+    return m_text.getScale();
+}
 
-void NewLabel::setRotation(const basic_sVector<int>& rotation) { m_text.setRotation(rotation); }
+void NewLabel::setRotation(const basic_sVector<int>& rotation)
+{
+    m_text.setRotation(rotation);
+}
 
-basic_sVector<int> NewLabel::getRotation() const { return m_text.getRotation(); }
+basic_sVector<int> NewLabel::getRotation() const
+{
+    return m_text.getRotation();
+}
 
 void NewLabel::setRenderType(unsigned type)
 {
@@ -283,9 +286,15 @@ void NewLabel::setPriority(int priority)
     m_text.setPriority(priority);
 }
 
-basic_sBox<int> NewLabel::getFontBoundingBox() const { return m_text.getBoundingBox(); }
+basic_sBox<int> NewLabel::getFontBoundingBox() const
+{
+    return m_text.getBoundingBox();
+}
 
-void NewLabel::setFontBoundingBox(const basic_sBox<int>& box) { m_text.Object::setBoundingBox(box); }
+void NewLabel::setFontBoundingBox(const basic_sBox<int>& box)
+{
+    m_text.Object::setBoundingBox(box);
+}
 
 std::string NewLabel::toString() const
 {
@@ -295,8 +304,7 @@ std::string NewLabel::toString() const
 
 int NewLabel::assignFromJsonData(const Json::JsonValue* value)
 {
-    if (!NewPanel::assignFromJsonData(value))
-        return 0;
+    if (!NewPanel::assignFromJsonData(value)) return 0;
     bool wrap = false, clip = false;
     // A font that brought a new overlay leaves it with its default alignment
     // until the next key that places the text. Otherwise the keys that place
@@ -304,13 +312,11 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
     // are.
     bool realign = false;
     const auto placeOnNewOverlay = [&] {
-        if (realign)
-            alignOverlay();
+        if (realign) alignOverlay();
         realign = false;
     };
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
-        if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue())
-        {
+        if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue()) {
             const std::string_view hor = align[0u].asStringView(), ver = align[1u].asStringView();
             // The words re-align the overlay at once, as every key that
             // places the text does: an axis whose final value sets no
@@ -322,45 +328,36 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             // alignment bits can differ between placings, so the offsets
             // are worked out once, at the end.
             bool matched = false;
-            for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP)
-            {
-                if (hor == w.word)
-                {
+            for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP) {
+                if (hor == w.word) {
                     m_horAlign = w.value;
                     matched = true;
-                    if (realign)
-                        alignOverlay();
+                    if (realign) alignOverlay();
                 }
-                if (ver == w.word)
-                {
+                if (ver == w.word) {
                     m_verAlign = w.value;
                     matched = true;
-                    if (realign)
-                        alignOverlay();
+                    if (realign) alignOverlay();
                 }
             }
-            if (matched)
-            {
+            if (matched) {
                 alignOverlay();
                 realign = false;
             }
         }
-        if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue())
-        {
+        if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue()) {
             const FontOverlay* before = getOverlay();
             m_text.setFont(font.asString().c_str(), true);
             m_text.setColor(getColor());
             realign = realign || getOverlay() != before;
         }
-        if (const Json::JsonValue& text = v.getByHash(textHash); !text.isEmptyValue())
-        {
+        if (const Json::JsonValue& text = v.getByHash(textHash); !text.isEmptyValue()) {
             const Json::JsonValue& tableValue = v.getByHash(stringTableHash);
             const std::string table = tableValue.isEmptyValue() ? "GameStrings" : tableValue.asString();
             Strings* strings = theDSLib ? theDSLib->strings : nullptr;
             const std::wstring shown =
                 strings ? strings->getFromParsedFilename(text.asStringView(), table.c_str(), -1) : std::wstring();
-            if (FontOverlay* overlay = getOverlay())
-            {
+            if (FontOverlay* overlay = getOverlay()) {
                 overlay->setText(shown.c_str());
                 overlay->setTextOffset(0);
             }
@@ -371,23 +368,18 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             overlay->kerning = static_cast<std::uint8_t>(kerning.asInt());
         if (const Json::JsonValue& spacing = v.getByHash(spacingHash); !spacing.isEmptyValue() && overlay)
             overlay->setSpacing(spacing.asInt());
-        if (const Json::JsonValue& w = v.getByHash(wrapOverflowHash); !w.isEmptyValue())
-            wrap = wrap || w.asBool();
-        if (const Json::JsonValue& c = v.getByHash(clipOverflowHash); !c.isEmptyValue())
-            clip = clip || c.asBool();
-        if (const Json::JsonValue& autoSize = v.getByHash(autoSizeHash); !autoSize.isEmptyValue())
-        {
+        if (const Json::JsonValue& w = v.getByHash(wrapOverflowHash); !w.isEmptyValue()) wrap = wrap || w.asBool();
+        if (const Json::JsonValue& c = v.getByHash(clipOverflowHash); !c.isEmptyValue()) clip = clip || c.asBool();
+        if (const Json::JsonValue& autoSize = v.getByHash(autoSizeHash); !autoSize.isEmptyValue()) {
             m_autoSize = autoSize.asBool();
             // The layout box follows the parent's at the one placing below.
-            if (m_autoSize && getParent())
-            {
+            if (m_autoSize && getParent()) {
                 const basic_sBox<int> P = getParent()->getBoundingBox();
                 setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
             }
             placeOnNewOverlay();
         }
-        if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize)
-        {
+        if (const Json::JsonValue& size = v.getByHash(sizeHash); !size.isEmptyValue() && !m_autoSize) {
             // A layout box of no size (or a negative one) is one pixel wide or high.
             const int width = low20(size[0u].asInt()), height = low20(size[1u].asInt());
             if (width < 0 || height < 0)
@@ -396,12 +388,9 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             placeOnNewOverlay();
         }
     });
-    if (FontOverlay* overlay = getOverlay())
-    {
-        if (wrap)
-            overlay->flags |= FontOverlay::FLAG_WRAP;
-        if (clip)
-            overlay->flags |= FontOverlay::FLAG_PAGE;
+    if (FontOverlay* overlay = getOverlay()) {
+        if (wrap) overlay->flags |= FontOverlay::FLAG_WRAP;
+        if (clip) overlay->flags |= FontOverlay::FLAG_PAGE;
         overlay->flags |= FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
     }
     // The offsets depend only on the final alignment, text, box and parent,

@@ -18,13 +18,11 @@
 
 namespace dslib {
 
-class NewLabel : public NewPanel
-{
+class NewLabel : public NewPanel {
 public:
     static constexpr unsigned CLASS_ID = 22;
 
-    enum Align : std::uint8_t
-    {
+    enum Align : std::uint8_t {
         LEFT_OR_TOP = 0,
         RIGHT_OR_BOTTOM = 1,
         CENTER = 2,
@@ -37,8 +35,7 @@ public:
     using HorAlign = Align;
     using VerAlign = Align;
 
-    struct AlignWord
-    {
+    struct AlignWord {
         const char* word;
         Align value;
     };

@@ -12,8 +12,7 @@ namespace dslib {
 
 class NewSpriteObject;
 
-class NewPanel : public Component
-{
+class NewPanel : public Component {
 public:
     static constexpr unsigned CLASS_ID = 6;
 

@@ -11,8 +11,7 @@ namespace dslib {
 class SpriteObject;
 struct SpriteAnimset;
 
-class Panel : public Component
-{
+class Panel : public Component {
 public:
     static constexpr unsigned CLASS_ID = 6;
 

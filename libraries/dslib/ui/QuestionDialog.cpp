@@ -36,10 +36,19 @@ namespace {
 
 constexpr int ONE = 4096;
 
-basic_sVector<int> pixels(int x, int y, int z = 0) { return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE); }
+basic_sVector<int> pixels(int x, int y, int z = 0)
+{
+    return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE);
+}
 
-int widthOf(const basic_sBox<int>& b) { return b.max.x.toInt() - b.min.x.toInt(); }
-int heightOf(const basic_sBox<int>& b) { return b.max.y.toInt() - b.min.y.toInt(); }
+int widthOf(const basic_sBox<int>& b)
+{
+    return b.max.x.toInt() - b.min.x.toInt();
+}
+int heightOf(const basic_sBox<int>& b)
+{
+    return b.max.y.toInt() - b.min.y.toInt();
+}
 
 // The label's text is aligned, wrapped and paged inside this box, so the
 // overlay's layout box takes it as well as the text object.
@@ -117,16 +126,12 @@ void QuestionDialog::finishConstruction()
 
 QuestionDialog::~QuestionDialog()
 {
-    if (isVisible() && getParent())
-        --ms_dialogsOnScreen;
-    for (QuestionButton& slot : m_slots)
-    {
+    if (isVisible() && getParent()) --ms_dialogsOnScreen;
+    for (QuestionButton& slot : m_slots) {
         NewButton* button = slot.button;
-        if (!button)
-            continue;
+        if (!button) continue;
         button->Sender<ButtonEvent>::unsubscribe(this);
-        if (button->getParent() == this)
-            Object::remove(button);
+        if (button->getParent() == this) Object::remove(button);
         if (button->getParent())
             button->setFlag(FLAG_REMOVE_PENDING | FLAG_OWNED, true);
         else
@@ -155,13 +160,11 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     getClientArea().Object::add(&m_text);
 
     const std::pair<Answer, const char*> order[] = {{OK, okArt}, {YES, yesArt}, {NO, noArt}, {CANCEL, cancelArt}};
-    for (const auto& [answer, art] : order)
-    {
+    for (const auto& [answer, art] : order) {
         auto* button = new NewButton(answer, art, false);
         button->setCameraIndex(0);
         Object::add(button);
-        if (!button->Sender<ButtonEvent>::isSubscribed(this))
-            button->Sender<ButtonEvent>::subscribe(this);
+        if (!button->Sender<ButtonEvent>::isSubscribed(this)) button->Sender<ButtonEvent>::subscribe(this);
         button->setVisible(false);
         m_slots[answer].button = button;
     }
@@ -169,13 +172,11 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     // Every state of this title sets the screens up as one full screen.
     const Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     int w = 204, h = 144;
-    if (!screens || screens->getConfig() == 3)
-        w = LCD_WIDTH * 4 / 5, h = LCD_HEIGHT * 3 / 4;
+    if (!screens || screens->getConfig() == 3) w = LCD_WIDTH * 4 / 5, h = LCD_HEIGHT * 3 / 4;
     setBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
     setCameraIndex(0);
     setPriority(1000);
-    if (m_addToScreen && screens && screens->getBottomRoot())
-        screens->getBottomRoot()->add(this);
+    if (m_addToScreen && screens && screens->getBottomRoot()) screens->getBottomRoot()->add(this);
 }
 
 void QuestionDialog::setBoundingBox(const basic_sBox<int>& box)
@@ -191,24 +192,20 @@ void QuestionDialog::setBoundingBox(const basic_sBox<int>& box)
 void QuestionDialog::reposition()
 {
     const unsigned n = static_cast<unsigned>(m_visible.size());
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const basic_sBox<int> box = getBoundingBox();
     const unsigned slot = static_cast<unsigned>(widthOf(box)) / n;
     const NewButton* ok = m_slots[OK].button;
     const int rowY = heightOf(box) - (ok ? heightOf(ok->getBoundingBox()) : 0);
     unsigned k = 0;
-    for (Answer answer : {OK, CANCEL, YES, NO})
-    {
+    for (Answer answer : {OK, CANCEL, YES, NO}) {
         QuestionButton* s = &m_slots[answer];
-        if (std::find(m_visible.begin(), m_visible.end(), s) == m_visible.end() || !s->button)
-            continue;
+        if (std::find(m_visible.begin(), m_visible.end(), s) == m_visible.end() || !s->button) continue;
         const int x = static_cast<int>(slot / 2 + k * slot);
         ++k;
         NewButton& button = *s->button;
         button.setFlag(FLAG_RELATIVE_TO_PARENT, true);
-        if (ms_respectButtonReferencePoints)
-        {
+        if (ms_respectButtonReferencePoints) {
             button.setPosition(pixels(x, rowY));
             continue;
         }
@@ -232,33 +229,25 @@ void QuestionDialog::clearButtonFromVisVec(QuestionButton* slot)
 
 void QuestionDialog::setVisibleButtons(unsigned mask)
 {
-    if (mask == HIDE_ALL)
-    {
+    if (mask == HIDE_ALL) {
         for (QuestionButton& slot : m_slots)
-            if (slot.button)
-                slot.button->setVisible(false);
+            if (slot.button) slot.button->setVisible(false);
         m_visible.clear();
         return;
     }
-    for (unsigned answer = 0; answer < ANSWER_COUNT; ++answer)
-    {
+    for (unsigned answer = 0; answer < ANSWER_COUNT; ++answer) {
         const unsigned bit = 1u << answer;
         QuestionButton* slot = &m_slots[answer];
-        if (mask & bit)
-        {
+        if (mask & bit) {
             m_visibleMask |= bit;
-            if (slot->button)
-            {
+            if (slot->button) {
                 slot->button->setVisible(true);
                 slot->button->setFlag(FLAG_TOUCHABLE, true);
             }
             addButtonToVisVec(slot);
-        }
-        else
-        {
+        } else {
             m_visibleMask &= ~bit;
-            if (slot->button)
-                slot->button->setVisible(false);
+            if (slot->button) slot->button->setVisible(false);
             clearButtonFromVisVec(slot);
         }
         reposition();
@@ -268,25 +257,20 @@ void QuestionDialog::setVisibleButtons(unsigned mask)
 void QuestionDialog::setPriority(int priority)
 {
     Object::setPriority(priority);
-    Object* parts[] = {&getTitleButton(), m_slots[OK].button, m_slots[YES].button, m_slots[NO].button,
-                       m_slots[CANCEL].button, &getClientArea()};
-    for (Object* part : parts)
-    {
-        if (!part)
-            continue;
+    Object* parts[] = {&getTitleButton(),  m_slots[OK].button,     m_slots[YES].button,
+                       m_slots[NO].button, m_slots[CANCEL].button, &getClientArea()};
+    for (Object* part : parts) {
+        if (!part) continue;
         const bool attached = part->getParent() == this;
-        if (attached)
-            Object::remove(part);
+        if (attached) Object::remove(part);
         part->setPriority(priority + 1);
-        if (attached)
-            Object::add(part);
+        if (attached) Object::add(part);
     }
 }
 
 void QuestionDialog::setParent(Object* parent)
 {
-    if (isVisible())
-    {
+    if (isVisible()) {
         if (parent && !getParent())
             ++ms_dialogsOnScreen;
         else if (!parent && getParent())
@@ -298,29 +282,25 @@ void QuestionDialog::setParent(Object* parent)
 void QuestionDialog::setVisible(bool visible)
 {
     // Only dialogs that are attached somewhere are on the screen.
-    if (getParent() && visible != isVisible())
-        ms_dialogsOnScreen += visible ? 1 : -1;
+    if (getParent() && visible != isVisible()) ms_dialogsOnScreen += visible ? 1 : -1;
     NewDialog::setVisible(visible);
 }
 
 void QuestionDialog::receive(const Event<ButtonEvent>& event)
 {
     const ButtonEvent& e = event.getData();
-    if (e.state != ButtonState::DOWN)
-    {
+    if (e.state != ButtonState::DOWN) {
         NewDialog::receive(event);
         return;
     }
     if (m_sound != NO_SOUND && theDSLib && theDSLib->sound)
         theDSLib->sound->playSound(static_cast<int>(m_sound), 127, 128, 0, 0);
-    if (e.id >= ANSWER_COUNT)
-    {
+    if (e.id >= ANSWER_COUNT) {
         NewDialog::receive(event);
         return;
     }
     Sender<QuestionEvent>::send(QuestionEvent{getId(), e.id});
-    if (m_removeOnAnswer)
-        setFlag(FLAG_REMOVE_PENDING | FLAG_OWNED, true);
+    if (m_removeOnAnswer) setFlag(FLAG_REMOVE_PENDING | FLAG_OWNED, true);
 }
 
 void QuestionDialog::lockScreenOnMe(bool greyOut, unsigned short colour, unsigned alpha)
@@ -329,25 +309,21 @@ void QuestionDialog::lockScreenOnMe(bool greyOut, unsigned short colour, unsigne
     setGreyOutOnLock(greyOut);
     setLockOn(true);
     getLock().setFlag(FLAG_TOUCHABLE, true);
-    if (!getLock().getParent())
-        Object::add(&getLock());
+    if (!getLock().getParent()) Object::add(&getLock());
 }
 
 void QuestionDialog::concealMe()
 {
-    if (!isVisible())
-        return;
+    if (!isVisible()) return;
     setVisible(false);
     setVisibleButtons(HIDE_ALL);
 }
 
 void QuestionDialog::reparentMe()
 {
-    if (getParent())
-        return;
+    if (getParent()) return;
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-    if (screens && screens->getBottomRoot())
-        screens->getBottomRoot()->add(this);
+    if (screens && screens->getBottomRoot()) screens->getBottomRoot()->add(this);
     setVisibleButtons(m_visibleMask);
 }
 

@@ -18,31 +18,26 @@
 
 namespace dslib {
 
-struct QuestionEvent
-{
+struct QuestionEvent {
     std::uint32_t id;
     std::uint32_t answer;
 };
 
 // One answer slot; the dialog owns its button.
-struct QuestionButton
-{
+struct QuestionButton {
     NewButton* button = nullptr;
 };
 
-class QuestionDialog : public NewDialog, public Sender<QuestionEvent>
-{
+class QuestionDialog : public NewDialog, public Sender<QuestionEvent> {
 public:
-    enum Answer : unsigned
-    {
+    enum Answer : unsigned {
         OK = 0,
         CANCEL = 1,
         YES = 2,
         NO = 3,
         ANSWER_COUNT = 4,
     };
-    enum VisibleBit : unsigned
-    {
+    enum VisibleBit : unsigned {
         OK_BIT = 1,
         CANCEL_BIT = 2,
         YES_BIT = 4,

@@ -65,8 +65,8 @@ public:
     basic_sVector<int> m_centreBias;
     const GameObject* m_pTarget = nullptr;
     std::int32_t m_trackMode = TRACK_CENTRED;
-    std::int32_t m_maxStepY = 1792;        // whole pixels
-    std::int32_t m_destinationRaise = 0;   // whole pixels
+    std::int32_t m_maxStepY = 1792;      // whole pixels
+    std::int32_t m_destinationRaise = 0; // whole pixels
     basic_sVector<int> m_worldSize;
     bool m_clampX = true;
     bool m_clampY = true;

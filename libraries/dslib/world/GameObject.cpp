@@ -52,12 +52,9 @@ GameObject::GameObject()
 
 GameObject::~GameObject()
 {
-    if (ObjectCollision* oc = objectCollision())
-        oc->forget(this);
-    if (SpacePartition* sp = spacePartition())
-        sp->unregisterObject(this, m_partitionKey);
-    if (VectorCollision* vc = vectorCollision())
-        vc->forgetOwner(this);
+    if (ObjectCollision* oc = objectCollision()) oc->forget(this);
+    if (SpacePartition* sp = spacePartition()) sp->unregisterObject(this, m_partitionKey);
+    if (VectorCollision* vc = vectorCollision()) vc->forgetOwner(this);
     if (Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr; camera && camera->m_pTarget == this)
         camera->m_pTarget = nullptr;
 }
@@ -71,8 +68,7 @@ void GameObject::update()
 {
     Object::update();
     updateSpacePartition();
-    if (m_solidEdges & EDGES_ALL)
-        updateSolidPlatform();
+    if (m_solidEdges & EDGES_ALL) updateSolidPlatform();
     updatePhysicsVelocity();
     // Movement made since the last update (the game moving the object) is
     // what riders see until this object's own step has run.
@@ -96,8 +92,7 @@ void GameObject::setVisible(bool visible)
 
 void GameObject::setPosition(const basic_sVector<int>& position)
 {
-    if (position == m_position)
-        return;
+    if (position == m_position) return;
     Object::setPosition(position);
     if (!(m_worldFlags & WF_NO_PARTITION))
         if (SpacePartition* sp = spacePartition())
@@ -133,8 +128,7 @@ basic_sBox<int> GameObject::cellBoxToAbsBox(const basic_sBox<int>& box) const
 
 void GameObject::updateSpacePartition()
 {
-    if ((m_worldFlags & (WF_PARTITION_STALE | WF_NO_PARTITION)) != WF_PARTITION_STALE)
-        return;
+    if ((m_worldFlags & (WF_PARTITION_STALE | WF_NO_PARTITION)) != WF_PARTITION_STALE) return;
     if (SpacePartition* sp = spacePartition())
         m_partitionKey = sp->moveObject(this, m_partitionKey, getAbsBoundingBox(), false);
     setWorldFlag(WF_PARTITION_STALE, false);
@@ -149,16 +143,14 @@ void GameObject::setUseSpacePartition(bool use)
     setWorldFlag(WF_NO_PARTITION, true);
     // Checks through the partition cannot find an object outside it.
     ObjectCollision* oc = objectCollision();
-    if ((m_worldFlags & WF_OBJECT_COLLISION) && oc && oc->m_usePartition)
-        setWorldFlag(WF_OBJECT_COLLISION, false);
+    if ((m_worldFlags & WF_OBJECT_COLLISION) && oc && oc->m_usePartition) setWorldFlag(WF_OBJECT_COLLISION, false);
 }
 
 void GameObject::setCheckObjectCollision(bool check, bool atRest, bool passive)
 {
     ObjectCollision* oc = objectCollision();
     if (check) {
-        if (oc)
-            oc->add(this);
+        if (oc) oc->add(this);
         setWorldFlag(WF_OBJECT_COLLISION, true);
     } else {
         if (oc) {
@@ -175,15 +167,13 @@ void GameObject::setCheckObjectCollision(bool check, bool atRest, bool passive)
 
 void GameObject::handleObjectCollision()
 {
-    if (ObjectCollision* oc = objectCollision())
-        oc->handleCollision(this);
+    if (ObjectCollision* oc = objectCollision()) oc->handleCollision(this);
 }
 
 void GameObject::updateSolidPlatform()
 {
     VectorCollision* vc = vectorCollision();
-    if (!vc)
-        return;
+    if (!vc) return;
     const basic_sBox<int> box = getAbsBoundingBox();
     const std::int32_t x1 = rx(box.min), y1 = ry(box.min), x2 = rx(box.max), y2 = ry(box.max);
     const std::int32_t halfWidth = sub(x2, x1) >> 1, halfHeight = sub(y2, y1) >> 1;
@@ -213,17 +203,14 @@ void GameObject::updateSolidPlatform()
 
 void GameObject::updatePhysicsVelocity()
 {
-    if (m_pPhysicsController && !m_pPhysicsController->updateVelocity(this))
-        return;
-    if (!(m_worldFlags & WF_GRAVITY))
-        return;
+    if (m_pPhysicsController && !m_pPhysicsController->updateVelocity(this)) return;
+    if (!(m_worldFlags & WF_GRAVITY)) return;
     m_velocity += m_gravity;
 }
 
 void GameObject::updatePhysicsPosition()
 {
-    if (m_pPhysicsController && !m_pPhysicsController->updatePosition(this))
-        return;
+    if (m_pPhysicsController && !m_pPhysicsController->updatePosition(this)) return;
     updateDefaultPhysicsPosition();
 }
 
@@ -233,16 +220,14 @@ void GameObject::updateDefaultPhysicsPosition()
         const basic_sVector<int> spin = getFlipX() != getFlipY() ? -m_spin : m_spin;
         setRotation(getRotation() + spin);
     }
-    if (m_worldFlags & WF_OBJECT_COLLISION)
-        handleObjectCollision();
+    if (m_worldFlags & WF_OBJECT_COLLISION) handleObjectCollision();
     const basic_sVector<int> position = m_position;
     if (m_worldFlags & WF_VECTOR_COLLISION) {
         // Segment collision moves by one frame of velocity, whatever the frame time.
         handleVectorCollision(position, m_velocity, CollisionVector::TYPES_ALL);
         return;
     }
-    if (isZero(m_velocity))
-        return;
+    if (isZero(m_velocity)) return;
     const std::int32_t step = (m_worldFlags & WF_FIXED_STEP) ? ONE : fromWhole(RootObject::ms_frameTime);
     // Rounded products: velocity times the frame step.
     setPosition(vec(worldfx::add(rx(position), mulRounded(rx(m_velocity), step)),
@@ -266,8 +251,7 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
         const std::int32_t bottom = sub(worldfx::add(ry(box.max), ry(box.max)), ry(box.min));
         const basic_sBox<int> ahead(vec(worldfx::add(rx(box.min), shift), ry(box.min), rz(box.min)),
                                     vec(worldfx::add(rx(box.max), shift), bottom, rz(box.max)));
-        if (!vc->checkForCollision(ahead, CollisionVector::TYPE_FLOOR))
-            return;
+        if (!vc->checkForCollision(ahead, CollisionVector::TYPE_FLOOR)) return;
     }
     m_vectorContacts = 0;
     m_vectorSpanTop = INT32_MIN;
@@ -298,8 +282,7 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
     for (const HitRef& ref : refs) {
         const CollisionVector* hit = ref.level;
         if (!hit) {
-            if (ref.dynamicIndex >= vc->getDynamicVectors().size())
-                continue;
+            if (ref.dynamicIndex >= vc->getDynamicVectors().size()) continue;
             hit = &vc->getDynamicVectors()[ref.dynamicIndex];
         }
         const CollisionVector v = *hit;
@@ -313,10 +296,12 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
         } else if (v.type == CollisionVector::TYPE_CEILING && (types & CollisionVector::TYPE_CEILING)) {
             m_velocity.y = 0;
             m_vectorContacts |= CONTACT_CEILING;
-        } else if (v.type == CollisionVector::TYPE_WALL_FACING_RIGHT && (types & CollisionVector::TYPE_WALL_FACING_RIGHT)) {
+        } else if (v.type == CollisionVector::TYPE_WALL_FACING_RIGHT &&
+                   (types & CollisionVector::TYPE_WALL_FACING_RIGHT)) {
             m_velocity.x = 0;
             m_vectorContacts |= CONTACT_WALL_FACING_RIGHT;
-        } else if (v.type == CollisionVector::TYPE_WALL_FACING_LEFT && (types & CollisionVector::TYPE_WALL_FACING_LEFT)) {
+        } else if (v.type == CollisionVector::TYPE_WALL_FACING_LEFT &&
+                   (types & CollisionVector::TYPE_WALL_FACING_LEFT)) {
             m_velocity.x = 0;
             m_vectorContacts |= CONTACT_WALL_FACING_LEFT;
         }
@@ -336,19 +321,16 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
             m_vectorSpanTop = std::min(a, b);
             m_vectorSpanBottom = std::max(a, b);
         }
-        if (v.flags & CollisionVector::FLAG_ONE_WAY)
-            m_vectorContacts |= CONTACT_ONE_WAY;
+        if (v.flags & CollisionVector::FLAG_ONE_WAY) m_vectorContacts |= CONTACT_ONE_WAY;
         typesHit |= v.type;
     }
     setPosition(newPosition);
-    if (typesHit)
-        collidedWithVector(typesHit);
+    if (typesHit) collidedWithVector(typesHit);
 }
 
 void GameObject::drawBoxes()
 {
-    if (!isActive())
-        return;
+    if (!isActive()) return;
     const basic_sVector<int>& at = getAbsPosition();
     std::int32_t cx = 0, cy = 0;
     if (const Camera3D* camera = Camera3D::ms_pCurrentCamera) {

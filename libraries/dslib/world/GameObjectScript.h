@@ -7,8 +7,7 @@
 
 namespace dslib {
 
-class GameObjectScript : public SpriteObjectScript
-{
+class GameObjectScript : public SpriteObjectScript {
 public:
     GameObjectScript() = default;
     explicit GameObjectScript(const ScriptProgram* program) : SpriteObjectScript(program) {}

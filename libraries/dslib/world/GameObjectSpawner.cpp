@@ -13,19 +13,16 @@ GameObjectSpawner::~GameObjectSpawner()
 
 void GameObjectSpawner::addGameObject(GameObject* object)
 {
-    if (object)
-        m_objects.push_back(object);
+    if (object) m_objects.push_back(object);
 }
 
 void GameObjectSpawner::loadLevel(const LevelData* data)
 {
     clearLevel();
-    if (!data || !data->spawnGroups)
-        return;
+    if (!data || !data->spawnGroups) return;
     for (std::uint16_t g = 0; g < data->spawnGroupCount; ++g) {
         const SpawnGroup& group = data->spawnGroups[g];
-        if (!group.objects)
-            continue;
+        if (!group.objects) continue;
         // The group's data is its count of native slots, one per record of
         // the file. A record may report that it used several: the walk goes
         // on after what it used, and ends at the group's end, whatever a

@@ -27,8 +27,7 @@ bool KeyCombo::completed(const InputEvent& event)
     }
     if (m_step != 0) {
         // A timeout of 0 wraps the 16-bit timer.
-        if (m_timer-- == 1)
-            m_step = 0;
+        if (m_timer-- == 1) m_step = 0;
     }
     return false;
 }
@@ -57,10 +56,8 @@ void KeyComboProcessor::processEvent(const InputEvent& event)
         ids.push_back(id);
     for (std::uint16_t id : ids) {
         auto it = m_combos.find(id);
-        if (it == m_combos.end() || !it->second.m_enabled)
-            continue;
-        if (it->second.completed(event))
-            send(KeyComboEvent{id});
+        if (it == m_combos.end() || !it->second.m_enabled) continue;
+        if (it->second.completed(event)) send(KeyComboEvent{id});
     }
 }
 

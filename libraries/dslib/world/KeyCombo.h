@@ -19,10 +19,10 @@
 namespace dslib {
 
 struct KeyComboEntry {
-    std::uint16_t pressed = 0;   // exactly the keys that go down in the step's frame
-    std::uint16_t released = 0;  // exactly the keys that go up in it
+    std::uint16_t pressed = 0;  // exactly the keys that go down in the step's frame
+    std::uint16_t released = 0; // exactly the keys that go up in it
     std::uint16_t spare = 0;
-    std::uint16_t timeout = 0;   // frames allowed after this step for the next
+    std::uint16_t timeout = 0; // frames allowed after this step for the next
 };
 
 struct KeyComboEvent {

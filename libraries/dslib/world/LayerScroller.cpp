@@ -22,8 +22,7 @@ void LayerScroller::clear()
 void LayerScroller::initWorldSize(int width, int height, const basic_sVector<int>& start, bool place)
 {
     Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
-    if (!camera)
-        return;
+    if (!camera) return;
     camera->m_worldSize = vec(fromWhole(width - 1), fromWhole(height - 1), 0);
     camera->m_clampX = true;
     camera->m_clampY = true;
@@ -33,20 +32,18 @@ void LayerScroller::initWorldSize(int width, int height, const basic_sVector<int
     }
 }
 
-void LayerScroller::initFromLevelData(const LevelData* data, const basic_sVector<int>& start, bool place,
-                                      bool screen, unsigned tileLimit)
+void LayerScroller::initFromLevelData(const LevelData* data, const basic_sVector<int>& start, bool place, bool screen,
+                                      unsigned tileLimit)
 {
     clear();
     BGManager* manager = theDSLib ? theDSLib->bgManager : nullptr;
-    if (!data || !manager)
-        return;
+    if (!data || !manager) return;
     initWorldSize(data->width, data->height, start, place);
     for (unsigned i = 0; data->layers && i < data->layerCount; ++i) {
         const BGLayerData& record = data->layers[i];
         BGSpec spec(screen ? SCREEN_CHOICE_1 : SCREEN_CHOICE_0, BGSpec::PRESET_TILED);
         spec.load(&record);
-        if (tileLimit != 0)
-            spec.screenTileLimit(static_cast<unsigned short>(tileLimit));
+        if (tileLimit != 0) spec.screenTileLimit(static_cast<unsigned short>(tileLimit));
         // The first earlier layer with the same tileset lends it.
         for (const Entry& earlier : m_entries) {
             if (earlier.record && earlier.record->tileset == record.tileset) {
@@ -55,8 +52,7 @@ void LayerScroller::initFromLevelData(const LevelData* data, const basic_sVector
             }
         }
         const int id = manager->addSpec(spec);
-        if (id < 0)
-            continue;
+        if (id < 0) continue;
         addEntry(static_cast<std::uint32_t>(id), &record);
     }
     manager->configure();
@@ -70,8 +66,7 @@ void LayerScroller::initFromBGManager(int width, int height, const basic_sVector
     initWorldSize(width, height, start, place);
     if (BGManager* manager = theDSLib ? theDSLib->bgManager : nullptr) {
         for (unsigned i = 0; i < manager->getEntryCount(); ++i)
-            if (const BGLayerData* record = manager->getBGLayerData(i))
-                addEntry(i, record);
+            if (const BGLayerData* record = manager->getBGLayerData(i)) addEntry(i, record);
     }
     initPos(place);
 }
@@ -88,19 +83,16 @@ basic_uVector<int> LayerScroller::parallaxPosition(const Entry& e) const
 void LayerScroller::initPos(bool place)
 {
     BGManager* manager = theDSLib ? theDSLib->bgManager : nullptr;
-    if (!place || !manager)
-        return;
+    if (!place || !manager) return;
     for (const Entry& e : m_entries)
-        if (e.record)
-            manager->setPosition(e.layerId, parallaxPosition(e));
+        if (e.record) manager->setPosition(e.layerId, parallaxPosition(e));
 }
 
 void LayerScroller::update()
 {
     BGManager* manager = theDSLib ? theDSLib->bgManager : nullptr;
     for (Entry& e : m_entries) {
-        if (!e.record)
-            continue;
+        if (!e.record) continue;
         basic_uVector<int> position = parallaxPosition(e);
         if (e.record->autoScrollX != 0 || e.record->autoScrollY != 0) {
             const std::int32_t frames = RootObject::ms_frameTime;
@@ -109,8 +101,7 @@ void LayerScroller::update()
             position += basic_uVector<int>::fromRaw(e.driftX, e.driftY, 0);
         }
         position.z = X<int, 12u>::fromRaw(e.z);
-        if (manager)
-            manager->scrollToPosition(e.layerId, position);
+        if (manager) manager->scrollToPosition(e.layerId, position);
     }
 }
 

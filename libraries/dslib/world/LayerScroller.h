@@ -39,7 +39,10 @@ public:
     // Where the camera puts an entry's layer, drift not included.
     basic_uVector<int> parallaxPosition(const Entry& e) const;
     const std::vector<Entry>& getEntries() const { return m_entries; }
-    void addEntry(std::uint32_t layerId, const BGLayerData* record) { m_entries.push_back(Entry{layerId, record, 0, 0, 0}); }
+    void addEntry(std::uint32_t layerId, const BGLayerData* record)
+    {
+        m_entries.push_back(Entry{layerId, record, 0, 0, 0});
+    }
 
 private:
     std::vector<Entry> m_entries;

@@ -33,11 +33,11 @@ struct CollisionTable {
 struct LevelData {
     std::uint8_t layerCount = 0;
     std::uint8_t mainLayerPriority = 0;
-    std::uint16_t width = 0;   // whole pixels
-    std::uint16_t height = 0;  // whole pixels
+    std::uint16_t width = 0;  // whole pixels
+    std::uint16_t height = 0; // whole pixels
     std::uint16_t spawnGroupCount = 0;
     const SpawnGroup* spawnGroups = nullptr;
-    const BGLayerData* layers = nullptr;  // layerCount records
+    const BGLayerData* layers = nullptr; // layerCount records
     const CollisionTable* collision = nullptr;
 };
 

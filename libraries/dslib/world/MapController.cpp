@@ -23,13 +23,11 @@ public:
     }
     void setPosition(unsigned layer, const basic_uVector<int>& position) override
     {
-        if (BGManager* m = theDSLib ? theDSLib->bgManager : nullptr)
-            m->setPosition(layer, position);
+        if (BGManager* m = theDSLib ? theDSLib->bgManager : nullptr) m->setPosition(layer, position);
     }
     void scrollToPosition(unsigned layer, const basic_uVector<int>& position) override
     {
-        if (BGManager* m = theDSLib ? theDSLib->bgManager : nullptr)
-            m->scrollToPosition(layer, position);
+        if (BGManager* m = theDSLib ? theDSLib->bgManager : nullptr) m->scrollToPosition(layer, position);
     }
 };
 
@@ -71,8 +69,7 @@ std::int32_t ratio(std::int64_t numerator, std::int64_t length)
 void capExactly(basic_uVector<int>& v, std::int64_t limit)
 {
     const std::int64_t length = length3(v);
-    if (length == 0 || (length >> 12) <= (limit >> 12))
-        return;
+    if (length == 0 || (length >> 12) <= (limit >> 12)) return;
     auto cut = [&](std::int32_t c) { return static_cast<std::int32_t>(std::int64_t(c) * limit / length); };
     v = uvec(cut(rx(v)), cut(ry(v)), cut(rz(v)));
 }
@@ -93,8 +90,7 @@ void MapLayerAccess::install(MapLayerAccess* access)
 
 DragControlMethod::DragControlMethod(unsigned layer, unsigned maxSpeed, int friction)
     : m_layer(layer), m_maxSpeed(maxSpeed), m_friction(friction)
-{
-}
+{}
 
 void DragControlMethod::onTouchTrigger(const basic_sVector<int>& pos)
 {
@@ -131,11 +127,9 @@ void DragControlMethod::massageChange(basic_uVector<int>& change) const
 
 void DragControlMethod::onNoTouch()
 {
-    if (m_friction == 0)
-        return;
+    if (m_friction == 0) return;
     const std::int64_t speed = length3(m_velocity);
-    if (speed == 0)
-        return;
+    if (speed == 0) return;
     // Each component scaled by kept / speed at full precision, so the speed
     // drops by exactly the friction and reaches 0 on time.
     const std::int64_t kept = speed - std::min<std::int64_t>(std::max(m_friction, 0), speed);
@@ -151,12 +145,13 @@ void DragScrollControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
 {
     const basic_sVector<int> offset = pos - m_touchDown;
     // About a fifth of the offset per frame (rounded products).
-    basic_uVector<int> step = uvec(mulRounded(rx(offset), 819), mulRounded(ry(offset), 819), mulRounded(rz(offset), 819));
+    basic_uVector<int> step =
+        uvec(mulRounded(rx(offset), 819), mulRounded(ry(offset), 819), mulRounded(rz(offset), 819));
     massageChange(step);
     MapLayerAccess& layers = MapLayerAccess::current();
     const basic_uVector<int> current = layers.getPosition(m_layer);
-    layers.scrollToPosition(m_layer, uvec(add(rx(current), rx(step)) >> 12 << 12, add(ry(current), ry(step)) >> 12 << 12,
-                                          add(rz(current), rz(step))));
+    layers.scrollToPosition(m_layer, uvec(add(rx(current), rx(step)) >> 12 << 12,
+                                          add(ry(current), ry(step)) >> 12 << 12, add(rz(current), rz(step))));
 }
 
 void DragScrollControlMethod::massageChange(basic_uVector<int>& change) const
@@ -169,8 +164,7 @@ void DragScrollControlMethod::massageChange(basic_uVector<int>& change) const
 
 ScrollToControlMethod::ScrollToControlMethod(unsigned layer, const basic_uVector<int>& target, unsigned maxSpeed)
     : m_layer(layer), m_target(target), m_maxSpeed(maxSpeed)
-{
-}
+{}
 
 void ScrollToControlMethod::onTouchTrigger(const basic_sVector<int>& pos)
 {
@@ -188,8 +182,7 @@ void ScrollToControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
 
 void ScrollToControlMethod::onNoTouch()
 {
-    if (!isScrollToComplete())
-        updateScrolling();
+    if (!isScrollToComplete()) updateScrolling();
 }
 
 void ScrollToControlMethod::massageChange(basic_uVector<int>& change) const
@@ -216,13 +209,11 @@ bool ScrollToControlMethod::isScrollToComplete() const
 
 void DPadControlMethod::keypadUpdate()
 {
-    if (m_keys == 0)
-        return;
+    if (m_keys == 0) return;
     const std::int64_t speed = std::int64_t(m_speed) * ONE;
     const std::int64_t dx = ((m_keys & KEY_RIGHT) ? speed : 0) - ((m_keys & KEY_LEFT) ? speed : 0);
     const std::int64_t dy = ((m_keys & KEY_DOWN) ? speed : 0) - ((m_keys & KEY_UP) ? speed : 0);
-    if (dx == 0 && dy == 0)
-        return;
+    if (dx == 0 && dy == 0) return;
     const std::int64_t length = fixedmath::isqrt64(sq(dx) + sq(dy));
     const std::int32_t factor = ratio(speed, length);
     MapLayerAccess& layers = MapLayerAccess::current();
@@ -256,8 +247,7 @@ void BaseMapController::registerMapItem(Object* object)
 void BaseMapController::unregisterMapItem(Object* object)
 {
     auto it = std::find_if(m_items.begin(), m_items.end(), [&](const MapItem& i) { return i.object == object; });
-    if (it != m_items.end())
-        m_items.erase(it);
+    if (it != m_items.end()) m_items.erase(it);
 }
 
 void BaseMapController::place(MapItem& item)
@@ -269,16 +259,15 @@ void BaseMapController::place(MapItem& item)
     auto axis = [](std::int32_t lo, std::int32_t hi, std::int32_t screenLo, std::int32_t screenHi) {
         return whole(hi) >= screenLo && screenHi >= whole(lo);
     };
-    const bool onScreen = axis(rx(box.min), rx(box.max), 0, LCD_WIDTH) && axis(ry(box.min), ry(box.max), 0, LCD_HEIGHT) &&
-                          axis(rz(box.min), rz(box.max), 0, 0);
+    const bool onScreen = axis(rx(box.min), rx(box.max), 0, LCD_WIDTH) &&
+                          axis(ry(box.min), ry(box.max), 0, LCD_HEIGHT) && axis(rz(box.min), rz(box.max), 0, 0);
     item.object->setVisible(onScreen);
 }
 
 void BaseMapController::changeMapItemPosition(Object* object, const basic_sVector<int>& position)
 {
     for (MapItem& item : m_items) {
-        if (item.object != object || !object)
-            continue;
+        if (item.object != object || !object) continue;
         item.position = position;
         place(item);
     }
@@ -299,10 +288,8 @@ void BaseMapController::updateMapItemPositions()
 
 void BaseMapController::receive(const Event<InputEvent>& event)
 {
-    if (!m_touch)
-        return;
-    if (!m_childHasTouch && isChildEvent(event))
-        m_childHasTouch = true;
+    if (!m_touch) return;
+    if (!m_childHasTouch && isChildEvent(event)) m_childHasTouch = true;
     if (isChildEvent(event)) {
         childReceive(event);
         return;
@@ -336,8 +323,7 @@ void BaseMapController::receive(const Event<InputEvent>& event)
             m_keypad->onKeypadUntrigger(e.keys);
         m_keypad->keypadUpdate();
     }
-    if (!(layers.getPosition(m_layer) == before))
-        updateMapItemPositions();
+    if (!(layers.getPosition(m_layer) == before)) updateMapItemPositions();
     childReceive(event);
 }
 

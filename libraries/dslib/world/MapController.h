@@ -32,7 +32,7 @@ public:
 
     // The background manager of the service table, unless replaced.
     static MapLayerAccess& current();
-    static void install(MapLayerAccess* access);  // null restores the default
+    static void install(MapLayerAccess* access); // null restores the default
 };
 
 class BaseTouchControlMethod {
@@ -65,11 +65,11 @@ public:
     void massageChange(basic_uVector<int>& change) const;
 
     std::uint32_t m_layer;
-    std::uint32_t m_maxSpeed;  // whole pixels per frame
+    std::uint32_t m_maxSpeed; // whole pixels per frame
     basic_sVector<int> m_touchDown;
     basic_uVector<int> m_layerAtTouchDown;
     basic_uVector<int> m_velocity;
-    std::int32_t m_friction;   // 20.12 pixels per frame lost each glide frame
+    std::int32_t m_friction; // 20.12 pixels per frame lost each glide frame
 };
 
 // Hold the pen away from where it went down to scroll, like a joystick.
@@ -98,7 +98,7 @@ public:
 
     std::uint32_t m_layer;
     basic_uVector<int> m_target;
-    std::uint32_t m_maxSpeed;  // whole pixels per frame
+    std::uint32_t m_maxSpeed; // whole pixels per frame
 };
 
 // Scroll with the direction keys at `speed` pixels per frame along the
@@ -119,7 +119,7 @@ class BaseMapController : public Listener<InputEvent> {
 public:
     struct MapItem {
         Object* object;
-        basic_sVector<int> position;  // map coordinates
+        basic_sVector<int> position; // map coordinates
     };
     static basic_uVector<int> ms_startPosition;
 

@@ -49,11 +49,9 @@ MinigameHUD::~MinigameHUD()
 template <class T>
 T* MinigameHUD::find(const std::vector<Item<T>>& list, Handle handle)
 {
-    if (handle == 0)
-        return nullptr;
+    if (handle == 0) return nullptr;
     for (const Item<T>& item : list)
-        if (item.handle == handle)
-            return item.object.get();
+        if (item.handle == handle) return item.object.get();
     return nullptr;
 }
 
@@ -72,16 +70,16 @@ MinigameHUD::Handle MinigameHUD::place(Object* object, bool topScreen)
     object->setCameraIndex(0);
     object->setSwappedCameraIndex(0);
     if (Screens* screens = theDSLib ? theDSLib->screens : nullptr) {
-        if (Object* root = topScreen ? screens->getTopRoot() : screens->getBottomRoot())
-            root->add(object);
+        if (Object* root = topScreen ? screens->getTopRoot() : screens->getBottomRoot()) root->add(object);
     }
     return m_nextHandle++;
 }
 
 // ---- Images ----
 
-MinigameHUD::Handle MinigameHUD::addImage(const basic_sVector<int>& position, const ResourceRef<ResourceData, 0>& resource,
-                                          int priority, bool topScreen, unsigned flags, bool loadParams)
+MinigameHUD::Handle MinigameHUD::addImage(const basic_sVector<int>& position,
+                                          const ResourceRef<ResourceData, 0>& resource, int priority, bool topScreen,
+                                          unsigned flags, bool loadParams)
 {
     auto image = std::make_unique<NewSpriteObject>(resource, NewSpriteObject::TYPE_BILLBOARD, loadParams);
     image->setPosition(position);
@@ -113,26 +111,22 @@ void MinigameHUD::removeImage(Handle& handle)
 bool MinigameHUD::showImage(Handle handle)
 {
     NewSpriteObject* image = find(m_images, handle);
-    if (image)
-        image->setVisible(true);
+    if (image) image->setVisible(true);
     return image != nullptr;
 }
 
 bool MinigameHUD::hideImage(Handle handle, bool kill)
 {
     NewSpriteObject* image = find(m_images, handle);
-    if (!image)
-        return false;
-    if (kill)
-        image->killEffects();
+    if (!image) return false;
+    if (kill) image->killEffects();
     image->setVisible(false);
     return true;
 }
 
 void MinigameHUD::setImageOpacity(Handle handle, int opacity)
 {
-    if (NewSpriteObject* image = find(m_images, handle))
-        image->setOpacity(opacity);
+    if (NewSpriteObject* image = find(m_images, handle)) image->setOpacity(opacity);
 }
 
 NewSpriteObject* MinigameHUD::getImage(Handle handle) const
@@ -175,16 +169,14 @@ void MinigameHUD::removeText(Handle& handle)
 bool MinigameHUD::showText(Handle handle)
 {
     TextData* text = find(m_texts, handle);
-    if (text)
-        text->setVisible(true);
+    if (text) text->setVisible(true);
     return text != nullptr;
 }
 
 bool MinigameHUD::hideText(Handle handle)
 {
     TextData* text = find(m_texts, handle);
-    if (text)
-        text->setVisible(false);
+    if (text) text->setVisible(false);
     return text != nullptr;
 }
 
@@ -232,8 +224,7 @@ void MinigameHUD::setTextColor(Handle handle, unsigned short colour)
 {
     if (TextData* t = find(m_texts, handle)) {
         t->Object::setColor(colour);
-        if (t->getOverlay())
-            t->getOverlay()->colour = static_cast<std::uint16_t>(colour & 0x7fff);
+        if (t->getOverlay()) t->getOverlay()->colour = static_cast<std::uint16_t>(colour & 0x7fff);
     }
 }
 
@@ -251,8 +242,7 @@ void MinigameHUD::setTextOpacity(Handle handle, int opacity)
 
 int MinigameHUD::getTextOpacity(Handle handle) const
 {
-    if (handle == 0)
-        return 0;
+    if (handle == 0) return 0;
     const TextData* t = find(m_texts, handle);
     return t ? t->getOpacity() : -4096;
 }
@@ -271,8 +261,7 @@ bool MinigameHUD::doesTextHaveEffects(Handle handle) const
 
 void MinigameHUD::killTextEffects(Handle handle)
 {
-    if (TextData* t = find(m_texts, handle))
-        t->killEffects();
+    if (TextData* t = find(m_texts, handle)) t->killEffects();
 }
 
 void MinigameHUD::addTextEffect(Handle handle, EffectObject* effect)
@@ -285,8 +274,9 @@ void MinigameHUD::addTextEffect(Handle handle, EffectObject* effect)
 
 // ---- Meters ----
 
-MinigameHUD::Handle MinigameHUD::addMeter(const basic_sVector<int>& position, const ResourceRef<ResourceData, 0>& resource,
-                                          const int& value, int maximum, int priority, bool topScreen)
+MinigameHUD::Handle MinigameHUD::addMeter(const basic_sVector<int>& position,
+                                          const ResourceRef<ResourceData, 0>& resource, const int& value, int maximum,
+                                          int priority, bool topScreen)
 {
     auto meter = std::make_unique<MeterData>();
     meter->setResource(resource, true);
@@ -322,8 +312,7 @@ void MinigameHUD::addMeterEffect(Handle handle, EffectObject* effect)
 void MinigameHUD::updateMeter(MeterData& meter)
 {
     const std::int32_t v = *meter.m_watchedValue;
-    if (v == meter.m_lastValue)
-        return;
+    if (v == meter.m_lastValue) return;
     const std::int64_t n = frameCountOf(meter);
     std::int64_t target;
     if (meter.m_maximum == 0) {
@@ -337,16 +326,15 @@ void MinigameHUD::updateMeter(MeterData& meter)
     target = std::clamp<std::int64_t>(target, 0, std::max<std::int64_t>(n - 1, 0));
     const std::int64_t f = meter.getFrame();
     const std::uint8_t flags = meter.getAnimFlags();
-    const bool playing = (flags & (NewSpriteObject::ANIM_PLAYING | NewSpriteObject::ANIM_PAUSED)) == NewSpriteObject::ANIM_PLAYING;
+    const bool playing =
+        (flags & (NewSpriteObject::ANIM_PLAYING | NewSpriteObject::ANIM_PAUSED)) == NewSpriteObject::ANIM_PLAYING;
     const bool reversed = (flags & NewSpriteObject::ANIM_REVERSED) != 0;
     if (target > f) {
-        if (playing && !reversed)
-            return;
+        if (playing && !reversed) return;
         meter.playAnim(false, false);
         meter.setFrame(static_cast<unsigned>(f));
     } else if (target < f) {
-        if (playing && reversed)
-            return;
+        if (playing && reversed) return;
         meter.playAnim(false, true);
         meter.setFrame(static_cast<unsigned>(f));
     } else if (playing || n <= 1) {
@@ -362,8 +350,7 @@ void MinigameHUD::update()
         updateMeter(*m.object);
     for (Item<TextData>& t : m_texts) {
         TextData& text = *t.object;
-        if (!text.m_watchedText || *text.m_watchedText == text.m_shownText)
-            continue;
+        if (!text.m_watchedText || *text.m_watchedText == text.m_shownText) continue;
         if (FontOverlay* overlay = text.getOverlay()) {
             overlay->setText(text.m_watchedText->c_str());
             overlay->setTextOffset(0);

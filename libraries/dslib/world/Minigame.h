@@ -118,14 +118,12 @@ public:
     virtual void initGame() = 0;
     virtual void update()
     {
-        if (m_pHUD)
-            m_pHUD->update();
+        if (m_pHUD) m_pHUD->update();
     }
 
     void enableHUD()
     {
-        if (!m_pHUD)
-            m_pHUD = new MinigameHUD();
+        if (!m_pHUD) m_pHUD = new MinigameHUD();
     }
     void disableHUD()
     {

@@ -35,18 +35,17 @@ NewSpriteGameObject::Handle lookUp(const std::string& name)
 basic_sBox<int> pixelBox(const Param* p)
 {
     const std::int32_t x = p->getInt(0), y = p->getInt(1), w = p->getInt(2), h = p->getInt(3);
-    return basic_sBox<int>(vec(fromWhole(x), fromWhole(y)), vec(fromWhole(worldfx::add(x, w)), fromWhole(worldfx::add(y, h))));
+    return basic_sBox<int>(vec(fromWhole(x), fromWhole(y)),
+                           vec(fromWhole(worldfx::add(x, w)), fromWhole(worldfx::add(y, h))));
 }
 
 // The whole-sprite entry of a parameter (frame and id both -1), or null.
 const Param* wholeSprite(const ParamsResourceData& params, const char* name)
 {
     const std::vector<ParamsResourceData::ParamInfo>* entries = params.find(name);
-    if (!entries)
-        return nullptr;
+    if (!entries) return nullptr;
     for (const ParamsResourceData::ParamInfo& e : *entries)
-        if (e.primary == -1 && e.secondary == -1)
-            return e.param;
+        if (e.primary == -1 && e.secondary == -1) return e.param;
     return nullptr;
 }
 
@@ -88,8 +87,7 @@ NewSpriteGameObject::NewSpriteGameObject(const std::string& baseName, AutoStates
 
 NewSpriteGameObject::NewSpriteGameObject(const std::string& baseName, AutoStates states)
     : NewSpriteGameObject(baseName, states, std::string("idle"))
-{
-}
+{}
 
 NewSpriteGameObject::NewSpriteGameObject(const Handle& resource)
 {
@@ -112,8 +110,7 @@ NewSpriteGameObject::NewSpriteGameObject(const std::string& name, unsigned, bool
 NewSpriteGameObject::~NewSpriteGameObject()
 {
     m_sprite->setResource(ResourceRef<SpriteResourceData, 0>());
-    if (m_loaded && m_resource)
-        m_resource.getLoader()->unload();
+    if (m_loaded && m_resource) m_resource.getLoader()->unload();
     m_loaded = false;
     releaseAll(m_states);
 }
@@ -129,16 +126,15 @@ std::string NewSpriteGameObject::sanitizeStateName(const std::string& name)
 {
     std::string s = name;
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const auto first = std::find_if(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const auto first =
+        std::find_if(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
     return std::string(first, s.end());
 }
 
 void NewSpriteGameObject::release(ResourceInfo& info)
 {
-    if (info.cached && info.resource)
-        info.resource.getLoader()->unload();
+    if (info.cached && info.resource) info.resource.getLoader()->unload();
     info.cached = false;
     info.resource.reset();
 }
@@ -158,12 +154,10 @@ void NewSpriteGameObject::AddStateFunctor::operator()(const std::string& name) c
 bool NewSpriteGameObject::autoStates(const std::string& prefix)
 {
     ResourceManager* rm = resources();
-    if (prefix.empty() || !rm)
-        return false;
+    if (prefix.empty() || !rm) return false;
     unsigned found = 0;
     for (ResourceFactory* factory : rm->getLoaders())
-        if (factory)
-            found += factory->visitNamesMatchingPrefix(prefix, AddStateFunctor{this, prefix});
+        if (factory) found += factory->visitNamesMatchingPrefix(prefix, AddStateFunctor{this, prefix});
     return found > 0;
 }
 
@@ -204,8 +198,7 @@ bool NewSpriteGameObject::addStateBySuffix(const std::string& name, const std::s
 
 bool NewSpriteGameObject::addCachedStateBySuffix(const std::string& name, const std::string& suffix)
 {
-    if (!addStateBySuffix(name, suffix))
-        return false;
+    if (!addStateBySuffix(name, suffix)) return false;
     ResourceInfo& entry = m_states[sanitizeStateName(name)];
     entry.cached = true;
     entry.resource.getLoader()->load();
@@ -214,8 +207,7 @@ bool NewSpriteGameObject::addCachedStateBySuffix(const std::string& name, const 
 
 bool NewSpriteGameObject::addCachedStateBySuffix(const std::string& name, const std::string& suffix, unsigned id)
 {
-    if (!addStateBySuffix(name, suffix, id))
-        return false;
+    if (!addStateBySuffix(name, suffix, id)) return false;
     ResourceInfo& entry = m_states[sanitizeStateName(name)];
     entry.cached = true;
     entry.resource.getLoader()->load();
@@ -224,8 +216,7 @@ bool NewSpriteGameObject::addCachedStateBySuffix(const std::string& name, const 
 
 bool NewSpriteGameObject::changeBaseResource(const std::string& newBase, const std::string& stateName)
 {
-    if (newBase.empty())
-        return false;
+    if (newBase.empty()) return false;
     StateMap aside;
     aside.swap(m_states);
     m_baseName = newBase;
@@ -236,8 +227,7 @@ bool NewSpriteGameObject::changeBaseResource(const std::string& newBase, const s
 
 bool NewSpriteGameObject::switchEntry(StateMap::iterator entry)
 {
-    if (entry == m_states.end() || !entry->second.resource)
-        return false;
+    if (entry == m_states.end() || !entry->second.resource) return false;
     const std::uint32_t previous = m_stateId;
     m_stateId = entry->second.id;
     const Handle handle = entry->second.resource;
@@ -256,15 +246,13 @@ void NewSpriteGameObject::fallBackToBroken()
 bool NewSpriteGameObject::switchState(const std::string& name, bool matchPrefix)
 {
     const std::string key = sanitizeStateName(name);
-    if (switchEntry(m_states.find(key)))
-        return true;
+    if (switchEntry(m_states.find(key))) return true;
     if (matchPrefix) {
         // Walking back from where the key would stand meets the longest
         // stored prefix first.
         for (auto it = m_states.lower_bound(key); it != m_states.begin();) {
             --it;
-            if (key.compare(0, it->first.size(), it->first) == 0 && switchEntry(it))
-                return true;
+            if (key.compare(0, it->first.size(), it->first) == 0 && switchEntry(it)) return true;
         }
     }
     fallBackToBroken();
@@ -274,8 +262,7 @@ bool NewSpriteGameObject::switchState(const std::string& name, bool matchPrefix)
 bool NewSpriteGameObject::switchState(unsigned id)
 {
     for (auto it = m_states.begin(); it != m_states.end(); ++it)
-        if (it->second.id == id && switchEntry(it))
-            return true;
+        if (it->second.id == id && switchEntry(it)) return true;
     fallBackToBroken();
     return false;
 }
@@ -284,25 +271,20 @@ bool NewSpriteGameObject::hasState(const std::string& name, bool matchPrefix) co
 {
     const std::string key = sanitizeStateName(name);
     const auto exact = m_states.find(key);
-    if (exact != m_states.end() && exact->second.resource)
-        return true;
-    if (!matchPrefix)
-        return false;
+    if (exact != m_states.end() && exact->second.resource) return true;
+    if (!matchPrefix) return false;
     for (auto it = m_states.lower_bound(key); it != m_states.begin();) {
         --it;
-        if (key.compare(0, it->first.size(), it->first) == 0 && it->second.resource)
-            return true;
+        if (key.compare(0, it->first.size(), it->first) == 0 && it->second.resource) return true;
     }
     return false;
 }
 
 std::string NewSpriteGameObject::getStateName() const
 {
-    if (!m_resource)
-        return std::string();
+    if (!m_resource) return std::string();
     for (const auto& [name, info] : m_states)
-        if (info.resource.getLoader() == m_resource.getLoader())
-            return name;
+        if (info.resource.getLoader() == m_resource.getLoader()) return name;
     return std::string();
 }
 
@@ -310,8 +292,7 @@ std::string NewSpriteGameObject::getStateName() const
 
 SpriteResourceData* NewSpriteGameObject::data() const
 {
-    if (!m_loaded || !m_resource)
-        return nullptr;
+    if (!m_loaded || !m_resource) return nullptr;
     ResourceData* d = m_resource.getLoader()->getData();
     return d && d->getType() == ResourceData::kSprite ? static_cast<SpriteResourceData*>(d) : nullptr;
 }
@@ -331,8 +312,7 @@ unsigned NewSpriteGameObject::getFrameCount() const
 
 void NewSpriteGameObject::initNSGO(const Handle& resource, unsigned)
 {
-    if (resource)
-        setResource(resource);
+    if (resource) setResource(resource);
 }
 
 void NewSpriteGameObject::setAnimation(const std::string& name)
@@ -343,10 +323,8 @@ void NewSpriteGameObject::setAnimation(const std::string& name)
 
 void NewSpriteGameObject::setResource(const Handle& resource)
 {
-    if (resource.getLoader() == m_resource.getLoader())
-        return;
-    if (m_loaded && m_resource)
-        m_resource.getLoader()->unload();
+    if (resource.getLoader() == m_resource.getLoader()) return;
+    if (m_loaded && m_resource) m_resource.getLoader()->unload();
     m_loaded = false;
     m_resource = resource;
     if (!m_resource) {
@@ -355,7 +333,8 @@ void NewSpriteGameObject::setResource(const Handle& resource)
         m_resource.getLoader()->load();
         m_loaded = true;
         // Art of another kind is held but never drawn.
-        m_sprite->setResource(data() ? ResourceRef<SpriteResourceData, 0>(m_resource) : ResourceRef<SpriteResourceData, 0>());
+        m_sprite->setResource(data() ? ResourceRef<SpriteResourceData, 0>(m_resource)
+                                     : ResourceRef<SpriteResourceData, 0>());
         m_frame = 0;
         m_timeLeft = fromWhole(duration(0));
         m_animFlags = 0;
@@ -399,11 +378,9 @@ void NewSpriteGameObject::readParams()
     for (unsigned i = 0; i < frames; ++i) {
         for (const Kind& k : kinds) {
             const std::vector<ParamsResourceData::ParamInfo>* entries = params.find(k.name);
-            if (!entries)
-                continue;
+            if (!entries) continue;
             for (const ParamsResourceData::ParamInfo& e : *entries) {
-                if (e.primary != static_cast<std::int16_t>(i) || !e.param)
-                    continue;
+                if (e.primary != static_cast<std::int16_t>(i) || !e.param) continue;
                 if (k.boxes->empty()) {
                     k.boxes->resize(frames);
                     k.ids->resize(frames);
@@ -417,8 +394,7 @@ void NewSpriteGameObject::readParams()
 
 void NewSpriteGameObject::updateLoadStatus()
 {
-    if (!m_resource)
-        return;
+    if (!m_resource) return;
     const bool release = (!isVisible() && (ms_flags & MS_UNLOAD_WHEN_INVISIBLE)) ||
                          (!isActive() && (ms_flags & MS_UNLOAD_WHEN_INACTIVE));
     if (release && m_loaded) {
@@ -432,8 +408,7 @@ void NewSpriteGameObject::updateLoadStatus()
 
 void NewSpriteGameObject::playAnim(bool loop, bool reverse)
 {
-    if (!m_resource)
-        return;
+    if (!m_resource) return;
     const bool borrowed = !m_loaded;
     if (borrowed) {
         m_resource.getLoader()->load();
@@ -446,11 +421,9 @@ void NewSpriteGameObject::playAnim(bool loop, bool reverse)
     } else {
         m_animFlags |= ANIM_PLAYING;
         m_animFlags &= static_cast<std::uint8_t>(~(ANIM_LOOPED | ANIM_PAUSED | ANIM_REVERSED));
-        if (reverse)
-            m_animFlags |= ANIM_REVERSED;
+        if (reverse) m_animFlags |= ANIM_REVERSED;
         m_frame = static_cast<std::uint16_t>(reverse ? count - 1 : 0);
-        if (loop)
-            m_animFlags |= ANIM_LOOPING;
+        if (loop) m_animFlags |= ANIM_LOOPING;
         m_timeLeft = fromWhole(duration(m_frame));
     }
     if (borrowed) {
@@ -467,8 +440,7 @@ void NewSpriteGameObject::stopAnim()
 bool NewSpriteGameObject::step()
 {
     const unsigned count = getFrameCount();
-    if (count == 0)
-        return false;
+    if (count == 0) return false;
     if (!(m_animFlags & ANIM_REVERSED)) {
         if (m_frame + 1u < count) {
             ++m_frame;
@@ -496,11 +468,9 @@ bool NewSpriteGameObject::step()
 void NewSpriteGameObject::update()
 {
     GameObject::update();
-    if (!m_loaded || !isAnimPlaying())
-        return;
+    if (!m_loaded || !isAnimPlaying()) return;
     m_timeLeft = sub(m_timeLeft, m_animSpeed);
-    if (m_timeLeft > 0 || !step())
-        return;
+    if (m_timeLeft > 0 || !step()) return;
     // The overshoot is dropped, and a long frame is cut to 255 updates.
     m_timeLeft = fromWhole(std::min(duration(m_frame), kMaxStepDuration));
     m_sprite->setFrame(m_frame);
@@ -508,16 +478,13 @@ void NewSpriteGameObject::update()
 
 void NewSpriteGameObject::incrementAnimationByTime(int time)
 {
-    if (!data())
-        return;
+    if (!data()) return;
     m_timeLeft = clamp32(std::int64_t(m_timeLeft) - mulRounded(time, m_animSpeed));
     // Frames of no duration add nothing: one pass over every frame ends the
     // walk instead of looping for ever.
     for (unsigned steps = 0; m_timeLeft <= 0; ++steps) {
-        if (steps > getFrameCount() && duration(m_frame) == 0)
-            break;
-        if (!step())
-            break;
+        if (steps > getFrameCount() && duration(m_frame) == 0) break;
+        if (!step()) break;
         m_timeLeft = clamp32(std::int64_t(m_timeLeft) + fromWhole(duration(m_frame)));
         m_sprite->setFrame(m_frame);
     }
@@ -526,8 +493,7 @@ void NewSpriteGameObject::incrementAnimationByTime(int time)
 void NewSpriteGameObject::setFrame(unsigned frame, int time)
 {
     const unsigned count = getFrameCount();
-    if (!m_loaded || count == 0)
-        return;
+    if (!m_loaded || count == 0) return;
     const std::int32_t d = std::min(duration(m_frame), kMaxStepDuration);
     m_timeLeft = fromWhole(time >= 0 && time <= d ? time : d);
     m_frame = static_cast<std::uint16_t>(std::min(frame, count - 1));
@@ -536,8 +502,7 @@ void NewSpriteGameObject::setFrame(unsigned frame, int time)
 
 int NewSpriteGameObject::getFrameByTime() const
 {
-    if (!data())
-        return 0;
+    if (!data()) return 0;
     std::int64_t t = 0;
     for (unsigned i = 0; i <= m_frame; ++i)
         t += fromWhole(duration(i));
@@ -566,8 +531,7 @@ void NewSpriteGameObject::setVisible(bool visible)
 
 void NewSpriteGameObject::render()
 {
-    if (!m_loaded)
-        return;
+    if (!m_loaded) return;
     m_sprite->render(getAbsPosition(), Camera3D::ms_renderDepth);
     GameObject::render();
 }
@@ -576,7 +540,8 @@ void NewSpriteGameObject::render()
 
 void NewSpriteGameObject::setFlipX(bool flip)
 {
-    m_sprite->m_flags = static_cast<std::uint8_t>(flip ? (m_sprite->m_flags | NewSprite::FLIP_H) : (m_sprite->m_flags & ~NewSprite::FLIP_H));
+    m_sprite->m_flags = static_cast<std::uint8_t>(flip ? (m_sprite->m_flags | NewSprite::FLIP_H)
+                                                       : (m_sprite->m_flags & ~NewSprite::FLIP_H));
 }
 
 bool NewSpriteGameObject::getFlipX() const
@@ -586,7 +551,8 @@ bool NewSpriteGameObject::getFlipX() const
 
 void NewSpriteGameObject::setFlipY(bool flip)
 {
-    m_sprite->m_flags = static_cast<std::uint8_t>(flip ? (m_sprite->m_flags | NewSprite::FLIP_V) : (m_sprite->m_flags & ~NewSprite::FLIP_V));
+    m_sprite->m_flags = static_cast<std::uint8_t>(flip ? (m_sprite->m_flags | NewSprite::FLIP_V)
+                                                       : (m_sprite->m_flags & ~NewSprite::FLIP_V));
 }
 
 bool NewSpriteGameObject::getFlipY() const
@@ -598,7 +564,8 @@ void NewSpriteGameObject::setScale(const basic_sVector<int>& scale)
 {
     m_sprite->m_scale = scale;
     const bool scaled = rx(scale) != ONE || ry(scale) != ONE;
-    m_sprite->m_flags = static_cast<std::uint8_t>(scaled ? (m_sprite->m_flags | NewSprite::APPLY_SCALE) : (m_sprite->m_flags & ~NewSprite::APPLY_SCALE));
+    m_sprite->m_flags = static_cast<std::uint8_t>(scaled ? (m_sprite->m_flags | NewSprite::APPLY_SCALE)
+                                                         : (m_sprite->m_flags & ~NewSprite::APPLY_SCALE));
 }
 
 void NewSpriteGameObject::setUniformScale(int scale)
@@ -615,7 +582,7 @@ void NewSpriteGameObject::setRotation(const basic_sVector<int>& rotation)
 {
     m_sprite->m_rotation = rotation;
     m_sprite->m_flags = static_cast<std::uint8_t>(!isZero(rotation) ? (m_sprite->m_flags | NewSprite::APPLY_ROTATION)
-                                                                     : (m_sprite->m_flags & ~NewSprite::APPLY_ROTATION));
+                                                                    : (m_sprite->m_flags & ~NewSprite::APPLY_ROTATION));
 }
 
 basic_sVector<int> NewSpriteGameObject::getRotation() const
@@ -665,28 +632,27 @@ basic_sBox<int> NewSpriteGameObject::getAbsBoundingBox() const
 
 const std::vector<basic_sBox<int>>* NewSpriteGameObject::framesBoxes(const BoxLists& lists) const
 {
-    if (m_frame >= lists.size() || lists[m_frame].empty())
-        return nullptr;
+    if (m_frame >= lists.size() || lists[m_frame].empty()) return nullptr;
     return &lists[m_frame];
 }
 
 int NewSpriteGameObject::frameId(const IdLists& ids, unsigned i) const
 {
-    if (m_frame >= ids.size() || i >= ids[m_frame].size())
-        return -1;
+    if (m_frame >= ids.size() || i >= ids[m_frame].size()) return -1;
     return ids[m_frame][i];
 }
 
 basic_sBox<int> NewSpriteGameObject::worldBox(const BoxLists& lists, bool mirror) const
 {
     const std::vector<basic_sBox<int>>* boxes = framesBoxes(lists);
-    if (!boxes)
-        return basic_sBox<int>();
+    if (!boxes) return basic_sBox<int>();
     const basic_sBox<int>& b = boxes->front();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
     std::int32_t x1, x2, y1, y2, z1, z2;
-    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at), x1, x2);
-    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at), y1, y2);
+    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at), x1,
+              x2);
+    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at), y1,
+              y2);
     placeAxis(rz(b.min), rz(b.max), rz(c), MIRROR_NONE, rz(s), rz(at), z1, z2);
     return basic_sBox<int>(vec(x1, y1, z1), vec(x2, y2, z2));
 }

@@ -48,7 +48,7 @@ public:
     struct ResourceInfo {
         std::uint32_t id = 0;
         ResourceRef<ResourceData, 0> resource;
-        bool cached = false;  // holds a load of its own
+        bool cached = false; // holds a load of its own
     };
     using Handle = ResourceRef<ResourceData, 0>;
     using StateMap = std::map<std::string, ResourceInfo>;
@@ -60,8 +60,7 @@ public:
     // name-number-flag form).
     NewSpriteGameObject(const std::string& baseName, AutoStates states, const char* initialState)
         : NewSpriteGameObject(baseName, states, std::string(initialState))
-    {
-    }
+    {}
     NewSpriteGameObject(const std::string& baseName, AutoStates);
     explicit NewSpriteGameObject(const Handle& resource);
     // An empty name shows the broken-art resource; any other name is kept as

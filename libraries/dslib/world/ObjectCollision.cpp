@@ -20,18 +20,15 @@ bool ObjectCollision::overlaps(const basic_sBox<int>& a, const basic_sBox<int>& 
 
 void ObjectCollision::add(GameObject* object)
 {
-    if (m_usePartition || !object)
-        return;
+    if (m_usePartition || !object) return;
     for (const Entry& e : m_entries)
-        if (e.object == object && !e.removePending)
-            return;
+        if (e.object == object && !e.removePending) return;
     m_entries.push_back(Entry{object, 0, 0});
 }
 
 void ObjectCollision::remove(GameObject* object)
 {
-    if (m_usePartition)
-        return;
+    if (m_usePartition) return;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->object != object) {
             ++it;
@@ -51,8 +48,7 @@ void ObjectCollision::forget(GameObject* object)
     remove(object);
     m_usePartition = mode;
     for (Walk& w : m_walks)
-        if (w.checker == object)
-            w.checkerGone = true;
+        if (w.checker == object) w.checkerGone = true;
 }
 
 void ObjectCollision::clearEntries()
@@ -67,16 +63,14 @@ void ObjectCollision::clearEntries()
 
 void ObjectCollision::update()
 {
-    if (m_usePartition)
-        return;
+    if (m_usePartition) return;
     for (Entry& e : m_entries)
         e.done = 0;
 }
 
 void ObjectCollision::handleCollision(GameObject* object)
 {
-    if (!object)
-        return;
+    if (!object) return;
     // A resting object does not look for others unless it asked to.
     if (!(object->getWorldFlags() & GameObject::WF_CHECK_AT_REST) && worldfx::isZero(object->getFrameDelta()) &&
         worldfx::isZero(object->getVelocity()))
@@ -99,20 +93,15 @@ void ObjectCollision::handleInList(GameObject* object)
             e.done = 1;
             continue;
         }
-        if (e.done || e.removePending || !overlaps(box, e.object->getAbsBoundingBox()))
-            continue;
+        if (e.done || e.removePending || !overlaps(box, e.object->getAbsBoundingBox())) continue;
         GameObject* other = e.object;
         object->collidedWith(other);
-        if (checkerGone())
-            break;
-        if (!e.removePending)
-            other->collidedWith(object);
-        if (checkerGone())
-            break;
+        if (checkerGone()) break;
+        if (!e.removePending) other->collidedWith(object);
+        if (checkerGone()) break;
     }
     m_walks.pop_back();
-    if (--m_checkDepth == 0)
-        m_entries.remove_if([](const Entry& e) { return e.removePending != 0; });
+    if (--m_checkDepth == 0) m_entries.remove_if([](const Entry& e) { return e.removePending != 0; });
 }
 
 // Both partition forms walk copies of the cells: walking a cell's set in
@@ -122,21 +111,16 @@ void ObjectCollision::handleInList(GameObject* object)
 void ObjectCollision::handleInPartition(GameObject* object)
 {
     SpacePartition* partition = theDSLib ? theDSLib->spacePartition : nullptr;
-    if (!partition)
-        return;
+    if (!partition) return;
     m_walks.push_back(Walk{object, false});
     const basic_sBox<int> box = object->getAbsBoundingBox();
     partition->applySafe(box, [&](std::vector<Object*>& slots, std::size_t i) {
-        if (checkerGone() || slots[i] == object || !slots[i]->instanceOf(GameObject::CLASS_ID))
-            return;
+        if (checkerGone() || slots[i] == object || !slots[i]->instanceOf(GameObject::CLASS_ID)) return;
         auto* other = static_cast<GameObject*>(slots[i]);
-        if (!(other->getWorldFlags() & (GameObject::WF_OBJECT_COLLISION | GameObject::WF_PASSIVE_TARGET)))
-            return;
-        if (!overlaps(box, other->getAbsBoundingBox()))
-            return;
+        if (!(other->getWorldFlags() & (GameObject::WF_OBJECT_COLLISION | GameObject::WF_PASSIVE_TARGET))) return;
+        if (!overlaps(box, other->getAbsBoundingBox())) return;
         object->collidedWith(other);
-        if (!checkerGone() && slots[i])
-            other->collidedWith(object);
+        if (!checkerGone() && slots[i]) other->collidedWith(object);
     });
     m_walks.pop_back();
 }

@@ -18,10 +18,8 @@ SlidingObjectController::SlidingObjectController(unsigned dragThreshold) : m_dra
 
 int SlidingObjectController::registerSlidingObject(Object* object)
 {
-    if (!object)
-        return 0;
-    if (m_objects.empty())
-        m_startPosition = object->getPosition();
+    if (!object) return 0;
+    if (m_objects.empty()) m_startPosition = object->getPosition();
     m_objects.push_back(object);
     return 1;
 }
@@ -30,7 +28,8 @@ void SlidingObjectController::settle(Object* object, std::int32_t xPixels, unsig
 {
     const basic_sVector<int>& p = object->getPosition();
     // Starts where the object stands and ends exactly on the target.
-    object->pushEffect(new MoveLinearEffect(basic_uVector<int>::fromRaw(fromWhole(xPixels), ry(p), rz(p)), true, 0, endFrame));
+    object->pushEffect(
+        new MoveLinearEffect(basic_uVector<int>::fromRaw(fromWhole(xPixels), ry(p), rz(p)), true, 0, endFrame));
 }
 
 void SlidingObjectController::touchInput(const Event<InputEvent>& event)
@@ -43,8 +42,7 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
         m_touchDownX = whole(rx(touch));
         m_dragging = false;
     }
-    if (m_objects.empty() || !m_enabled)
-        return;
+    if (m_objects.empty() || !m_enabled) return;
     if (e.touching) {
         if (m_dragging) {
             const basic_sVector<int> delta = e.getTouchDelta();
@@ -68,10 +66,9 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
     m_lastFlick = flick >> 12;
     const std::int32_t offset = whole(rx(m_objects.front()->getPosition())) - whole(rx(m_startPosition));
     const std::int32_t speed = std::abs(flick >> 12);
-    int turn = 0;  // -1 left, +1 right
+    int turn = 0; // -1 left, +1 right
     if (std::abs(offset) < 129 || speed > 9) {
-        if (speed >= 11)
-            turn = flick < 0 ? -1 : 1;
+        if (speed >= 11) turn = flick < 0 ? -1 : 1;
     } else {
         turn = offset < 0 ? -1 : 1;
     }
@@ -83,19 +80,16 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
 
 void SlidingObjectController::checkComplete()
 {
-    if (m_objects.empty())
-        return;
+    if (m_objects.empty()) return;
     Object* first = m_objects.front();
-    if (!first->getQueuedEffects().empty() || !first->getRunningEffects().empty())
-        return;
+    if (!first->getQueuedEffects().empty() || !first->getRunningEffects().empty()) return;
     const std::int32_t d = whole(rx(first->getPosition())) - whole(rx(m_startPosition));
     m_state = d == LCD_WIDTH ? STATE_RIGHT : (d == -LCD_WIDTH ? STATE_LEFT : STATE_ELSEWHERE);
 }
 
 bool SlidingObjectController::isRestingAtStartPosition() const
 {
-    if (m_objects.empty())
-        return true;
+    if (m_objects.empty()) return true;
     return whole(rx(m_objects.front()->getPosition())) == whole(rx(m_startPosition));
 }
 

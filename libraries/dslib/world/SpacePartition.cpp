@@ -41,8 +41,7 @@ void SpacePartition::loadLevel(int width, int height)
     unloadLevel();
     const std::int64_t columns = (std::int64_t(width) + m_maskX) >> m_shiftX;
     const std::int64_t rows = (std::int64_t(height) + m_maskY) >> m_shiftY;
-    if (columns <= 0 || rows <= 0)
-        return;
+    if (columns <= 0 || rows <= 0) return;
     std::int32_t c = static_cast<std::int32_t>(std::min<std::int64_t>(columns, 255));
     std::int32_t r = static_cast<std::int32_t>(std::min<std::int64_t>(rows, 255));
     for (;;) {
@@ -52,11 +51,9 @@ void SpacePartition::loadLevel(int width, int height)
         level.m_cellCount = c * r;
         level.m_pActive = std::make_unique<std::uint8_t[]>(std::size_t(level.m_cellCount));
         level.m_pCells = std::make_unique<Cell[]>(std::size_t(level.m_cellCount));
-        if (!m_levels.empty())
-            level.m_pPlaces = std::make_unique<Places[]>(std::size_t(level.m_cellCount));
+        if (!m_levels.empty()) level.m_pPlaces = std::make_unique<Places[]>(std::size_t(level.m_cellCount));
         m_levels.push_back(std::move(level));
-        if (c == 1 && r == 1)
-            break;
+        if (c == 1 && r == 1) break;
         c = (c + 1) >> 1;
         r = (r + 1) >> 1;
     }
@@ -81,8 +78,7 @@ std::int32_t cellOfPixel(std::int64_t pixels, std::uint32_t shift, std::int32_t 
 SpacePartition::Region SpacePartition::cellRange(const basic_sBox<int>& box) const
 {
     Region r;
-    if (m_levels.empty())
-        return r;
+    if (m_levels.empty()) return r;
     const ObjTreeRow& finest = m_levels.front();
     // Right and bottom edges round up to whole pixels and count as covered.
     r.x1 = cellOfPixel(std::int64_t(worldfx::rx(box.min)) >> 12, m_shiftX, finest.m_columns);
@@ -105,10 +101,8 @@ SpacePartition::PositionKey SpacePartition::targetKey(const basic_sBox<int>& box
     Region r = cellRange(box);
     std::uint8_t level = 0;
     // A box whose corners were given the wrong way round still ends in one cell.
-    if (r.x2 < r.x1)
-        std::swap(r.x1, r.x2);
-    if (r.y2 < r.y1)
-        std::swap(r.y1, r.y2);
+    if (r.x2 < r.x1) std::swap(r.x1, r.x2);
+    if (r.y2 < r.y1) std::swap(r.y1, r.y2);
     while ((r.x1 != r.x2 || r.y1 != r.y2) && std::size_t(level) + 1 < m_levels.size()) {
         r = r.halved();
         ++level;
@@ -118,11 +112,9 @@ SpacePartition::PositionKey SpacePartition::targetKey(const basic_sBox<int>& box
 
 SpacePartition::Slot SpacePartition::slotOf(PositionKey key)
 {
-    if (!key.valid || key.level >= m_levels.size())
-        return Slot{nullptr, 0};
+    if (!key.valid || key.level >= m_levels.size()) return Slot{nullptr, 0};
     ObjTreeRow& level = m_levels[key.level];
-    if (key.column >= level.m_columns || key.row >= level.m_rows)
-        return Slot{nullptr, 0};
+    if (key.column >= level.m_columns || key.row >= level.m_rows) return Slot{nullptr, 0};
     return Slot{&level, std::size_t(key.row) * level.m_columns + key.column};
 }
 
@@ -161,8 +153,7 @@ void removePlace(Places& places, Object* object, const SpacePartition::Region& r
     // Only losing the last of the widest or tallest members narrows the search.
     const bool lastWidest = r.x2 - r.x1 == places.spanX && --places.widestX == 0;
     const bool lastTallest = r.y2 - r.y1 == places.spanY && --places.widestY == 0;
-    if (!lastWidest && !lastTallest)
-        return;
+    if (!lastWidest && !lastTallest) return;
     places.spanX = places.spanY = places.widestX = places.widestY = 0;
     for (const Place& p : places.byCorner) {
         widen(places.spanX, places.widestX, p.x2 - p.x1);
@@ -177,8 +168,7 @@ void SpacePartition::file(Slot slot, Object* object, const Region& reach, bool o
     Cell& cell = slot.cell();
     auto it = cell.find(object);
     if (it == cell.end()) {
-        if (onlyIfFiled)
-            return;
+        if (onlyIfFiled) return;
         it = cell.emplace(object, reach).first;
     } else if (it->second == reach) {
         return;
@@ -186,18 +176,15 @@ void SpacePartition::file(Slot slot, Object* object, const Region& reach, bool o
         removePlace(slot.level->m_pPlaces[slot.index], object, it->second);
     }
     it->second = reach;
-    if (slot.level->m_pPlaces)
-        addPlace(slot.level->m_pPlaces[slot.index], object, reach);
+    if (slot.level->m_pPlaces) addPlace(slot.level->m_pPlaces[slot.index], object, reach);
 }
 
 bool SpacePartition::unfile(Slot slot, Object* object)
 {
     Cell& cell = slot.cell();
     const auto it = cell.find(object);
-    if (it == cell.end())
-        return false;
-    if (slot.level->m_pPlaces)
-        removePlace(slot.level->m_pPlaces[slot.index], object, it->second);
+    if (it == cell.end()) return false;
+    if (slot.level->m_pPlaces) removePlace(slot.level->m_pPlaces[slot.index], object, it->second);
     cell.erase(it);
     return true;
 }
@@ -206,8 +193,7 @@ void SpacePartition::collect(const ObjTreeRow& level, std::size_t index, const R
                              std::vector<Object*>& out) const
 {
     const Cell& cell = level.m_pCells[index];
-    if (cell.empty())
-        return;
+    if (cell.empty()) return;
     if (!level.m_pPlaces) {
         for (const auto& filed : cell)
             out.push_back(filed.first);
@@ -226,8 +212,7 @@ void SpacePartition::collect(const ObjTreeRow& level, std::size_t index, const R
         } else if (it->x1 > reach.x2) {
             it = places.byCorner.lower_bound(Place{it->y1 + 1, fromX, nullptr, 0, 0});
         } else {
-            if (it->x2 >= reach.x1 && it->y2 >= reach.y1)
-                out.push_back(it->object);
+            if (it->x2 >= reach.x1 && it->y2 >= reach.y1) out.push_back(it->object);
             ++it;
         }
     }
@@ -237,16 +222,13 @@ void SpacePartition::collect(const ObjTreeRow& level, std::size_t index, const R
 void SpacePartition::matchActive(Object* object, std::uint8_t cellActive, bool matchVisibility) const
 {
     const bool on = cellActive != 0;
-    if (object->isActive() != on)
-        object->setActive(on);
-    if (matchVisibility && object->isVisible() != on)
-        object->setVisible(on);
+    if (object->isActive() != on) object->setActive(on);
+    if (matchVisibility && object->isVisible() != on) object->setVisible(on);
 }
 
 SpacePartition::PositionKey SpacePartition::registerObject(Object* object, const basic_sBox<int>& box)
 {
-    if (m_levels.empty() || isFrozen() || !object)
-        return PositionKey();
+    if (m_levels.empty() || isFrozen() || !object) return PositionKey();
     const PositionKey key = targetKey(box);
     const Slot slot = slotOf(key);
     file(slot, object, reachOf(box), false);
@@ -257,14 +239,12 @@ SpacePartition::PositionKey SpacePartition::registerObject(Object* object, const
 SpacePartition::PositionKey SpacePartition::moveObject(Object* object, PositionKey key, const basic_sBox<int>& box,
                                                        bool matchVisibility)
 {
-    if (m_levels.empty() || !object)
-        return PositionKey();
+    if (m_levels.empty() || !object) return PositionKey();
     const Region reach = reachOf(box);
     const Slot old = slotOf(key);
     if (isFrozen()) {
         // The cell stays, but a walk must see where the object now is.
-        if (old.level)
-            file(old, object, reach, true);
+        if (old.level) file(old, object, reach, true);
         return key;
     }
     const PositionKey target = targetKey(box);
@@ -288,8 +268,7 @@ SpacePartition::PositionKey SpacePartition::moveObject(Object* object, PositionK
 SpacePartition::PositionKey SpacePartition::moveObject(Object* object, const basic_sBox<int>& oldBox,
                                                        const basic_sBox<int>& newBox)
 {
-    if (m_levels.empty() || !object)
-        return PositionKey();
+    if (m_levels.empty() || !object) return PositionKey();
     const PositionKey from = targetKey(oldBox);
     const Region reach = reachOf(newBox);
     if (isFrozen()) {
@@ -333,11 +312,9 @@ void SpacePartition::walk(Region a, const Region* except)
     for (ObjTreeRow& level : m_levels) {
         for (std::int32_t y = std::max(a.y1, 0); y <= a.y2 && y < level.m_rows; ++y) {
             for (std::int32_t x = std::max(a.x1, 0); x <= a.x2 && x < level.m_columns; ++x) {
-                if (except && x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2)
-                    continue;
+                if (except && x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) continue;
                 const std::size_t i = std::size_t(y) * level.m_columns + x;
-                if ((level.m_pActive[i] != 0) == Activate)
-                    continue;
+                if ((level.m_pActive[i] != 0) == Activate) continue;
                 level.m_pActive[i] = Activate ? 1 : 0;
                 // A copy: switching an object on may move it to another cell.
                 std::vector<Object*> objects;
@@ -379,27 +356,23 @@ void SpacePartition::internalDeactivateExcept(Region a, Region b)
 
 void SpacePartition::activate(const basic_sBox<int>& box)
 {
-    if (m_levels.empty())
-        return;
+    if (m_levels.empty()) return;
     m_activeRegion = cellRange(box);
     internalActivate(m_activeRegion);
 }
 
 void SpacePartition::deactivate(const basic_sBox<int>& box)
 {
-    if (m_levels.empty())
-        return;
+    if (m_levels.empty()) return;
     internalDeactivate(cellRange(box));
 }
 
 void SpacePartition::moveActivation(const basic_sBox<int>& box)
 {
     m_activationBox = box;
-    if (m_levels.empty())
-        return;
+    if (m_levels.empty()) return;
     const Region next = cellRange(box);
-    if (next == m_activeRegion)
-        return;
+    if (next == m_activeRegion) return;
     internalDeactivateExcept(m_activeRegion, next);
     internalActivate(next);
     m_activeRegion = next;

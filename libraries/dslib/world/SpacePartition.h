@@ -41,8 +41,8 @@ public:
     struct PositionKey {
         std::uint8_t column = 0;
         std::uint8_t row = 0;
-        std::uint8_t level = 0;  // 0 = finest
-        std::uint8_t valid = 0;  // 1 when the object is filed
+        std::uint8_t level = 0; // 0 = finest
+        std::uint8_t valid = 0; // 1 when the object is filed
         friend bool operator==(const PositionKey&, const PositionKey&) = default;
     };
     static_assert(sizeof(PositionKey) == 4);
@@ -69,10 +69,8 @@ public:
     struct PlaceOrder {
         bool operator()(const Place& a, const Place& b) const
         {
-            if (a.y1 != b.y1)
-                return a.y1 < b.y1;
-            if (a.x1 != b.x1)
-                return a.x1 < b.x1;
+            if (a.y1 != b.y1) return a.y1 < b.y1;
+            if (a.x1 != b.x1) return a.x1 < b.x1;
             return std::less<Object*>()(a.object, b.object);
         }
     };
@@ -180,8 +178,7 @@ private:
 template <class Functor>
 void SpacePartition::applySafe(const basic_sBox<int>& box, Functor functor)
 {
-    if (m_levels.empty())
-        return;
+    if (m_levels.empty()) return;
     ++m_walkDepth;
     Region r = cellRange(box);
     const Region reach = reachOf(box);
@@ -192,8 +189,7 @@ void SpacePartition::applySafe(const basic_sBox<int>& box, Functor functor)
                 collect(level, std::size_t(y) * level.m_columns + x, reach, m_scratch);
                 const std::size_t end = m_scratch.size();
                 for (std::size_t i = base; i < end; ++i) {
-                    if (m_scratch[i])
-                        functor(m_scratch, i);
+                    if (m_scratch[i]) functor(m_scratch, i);
                 }
                 m_scratch.resize(base);
             }

@@ -48,8 +48,7 @@ bool isFloorOrCeiling(std::uint8_t type)
 // wrapped one.
 std::int32_t motionLength(std::int32_t x, std::int32_t y, std::int32_t z)
 {
-    if (x == 0 && y == 0)
-        return 0;
+    if (x == 0 && y == 0) return 0;
     const unsigned __int128 sum = static_cast<unsigned __int128>(std::int64_t(x) * x) +
                                   static_cast<unsigned __int128>(std::int64_t(y) * y) +
                                   static_cast<unsigned __int128>(std::int64_t(z) * z);
@@ -66,11 +65,9 @@ std::int32_t unitComponent(std::int32_t c, std::int32_t length)
 // v moved into [lo, lo + range) by whole ranges; an empty range leaves it.
 std::int64_t wrapInto(std::int64_t v, std::int64_t lo, std::int64_t range)
 {
-    if (range <= 0)
-        return v;
+    if (range <= 0) return v;
     std::int64_t m = (v - lo) % range;
-    if (m < 0)
-        m += range;
+    if (m < 0) m += range;
     return lo + m;
 }
 
@@ -107,8 +104,7 @@ bool hasZeroDirection(const CollisionSegment2d& s)
 // Whether point p (offset d from the segment's centre) lies on segment s.
 bool pointOnSegment(std::int64_t dx, std::int64_t dy, const CollisionSegment2d& s)
 {
-    if (hasZeroDirection(s))
-        return dx == 0 && dy == 0;
+    if (hasZeroDirection(s)) return dx == 0 && dy == 0;
     const std::int64_t across = mulDiffRounded(dx, s.directionY, dy, s.directionX);
     const std::int64_t along = mulDiffRounded(dx, s.directionX, -dy, s.directionY);
     return across == 0 && abs64(along) <= abs64(s.halfLength);
@@ -118,8 +114,7 @@ bool pointOnSegment(std::int64_t dx, std::int64_t dy, const CollisionSegment2d& 
 
 void VectorCollision::loadLevel(const LevelData* data, bool wrap)
 {
-    if (!data || !data->collision)
-        return;
+    if (!data || !data->collision) return;
     m_pVectors = data->collision->vectors;
     m_vectorCount = m_pVectors ? data->collision->count : 0;
     m_dynamicVectors.clear();
@@ -132,8 +127,7 @@ void VectorCollision::loadLevel(const LevelData* data, bool wrap)
     m_buckets.resize(std::size_t(m_bucketColumns) * m_bucketRows);
     for (auto& slot : m_currentBuckets)
         slot = nullptr;
-    if (m_buckets.empty())
-        return;
+    if (m_buckets.empty()) return;
 
     auto bucketIndex = [](std::int64_t v, std::uint32_t count) {
         const std::int64_t i = v >> BUCKET_SHIFT;
@@ -184,17 +178,14 @@ void VectorCollision::endFrame()
 
 void VectorCollision::forgetOwner(const GameObject* owner)
 {
-    if (!owner)
-        return;
+    if (!owner) return;
     for (CollisionVector& v : m_dynamicVectors)
-        if (v.owner == owner)
-            v.owner = nullptr;
+        if (v.owner == owner) v.owner = nullptr;
 }
 
 const VectorCollision::Bucket* VectorCollision::getBucket(std::uint32_t column, std::uint32_t row) const
 {
-    if (column >= m_bucketColumns || row >= m_bucketRows)
-        return nullptr;
+    if (column >= m_bucketColumns || row >= m_bucketRows) return nullptr;
     return &m_buckets[std::size_t(row) * m_bucketColumns + column];
 }
 
@@ -202,8 +193,7 @@ void VectorCollision::setupCurrentBuckets(const basic_sBox<int>& box) const
 {
     for (auto& slot : m_currentBuckets)
         slot = nullptr;
-    if (m_buckets.empty())
-        return;
+    if (m_buckets.empty()) return;
     // The far corner is rounded up to a whole pixel.
     const std::int64_t x1 = rx(box.min), y1 = ry(box.min);
     const std::int64_t x2 = std::int64_t(rx(box.max)) + 4095, y2 = std::int64_t(ry(box.max)) + 4095;
@@ -211,20 +201,18 @@ void VectorCollision::setupCurrentBuckets(const basic_sBox<int>& box) const
     int n = 0;
     for (const auto& c : corners) {
         const std::int64_t col = c[0] >> BUCKET_SHIFT, row = c[1] >> BUCKET_SHIFT;
-        if (col < 0 || row < 0 || col >= m_bucketColumns || row >= m_bucketRows)
-            continue;
+        if (col < 0 || row < 0 || col >= m_bucketColumns || row >= m_bucketRows) continue;
         const Bucket* b = &m_buckets[std::size_t(row) * m_bucketColumns + std::size_t(col)];
-        if (std::find(m_currentBuckets, m_currentBuckets + n, b) == m_currentBuckets + n)
-            m_currentBuckets[n++] = b;
+        if (std::find(m_currentBuckets, m_currentBuckets + n, b) == m_currentBuckets + n) m_currentBuckets[n++] = b;
     }
 }
 
 void VectorCollision::wrapAABB(CollisionAABB2d& box) const
 {
-    box.centreX = static_cast<std::int32_t>(
-        wrapInto(box.centreX, rx(m_wrapMin), std::int64_t(rx(m_wrapMax)) - rx(m_wrapMin)));
-    box.centreY = static_cast<std::int32_t>(
-        wrapInto(box.centreY, ry(m_wrapMin), std::int64_t(ry(m_wrapMax)) - ry(m_wrapMin)));
+    box.centreX =
+        static_cast<std::int32_t>(wrapInto(box.centreX, rx(m_wrapMin), std::int64_t(rx(m_wrapMax)) - rx(m_wrapMin)));
+    box.centreY =
+        static_cast<std::int32_t>(wrapInto(box.centreY, ry(m_wrapMin), std::int64_t(ry(m_wrapMax)) - ry(m_wrapMin)));
 }
 
 void VectorCollision::wrapBox(basic_sBox<int>& box) const
@@ -249,15 +237,13 @@ bool VectorCollision::testAABBVsSegment(const CollisionAABB2d& box, const Collis
     std::int64_t bestDepth = INT64_MAX;
 
     std::int64_t gap = abs64(dx) - box.halfX - mulRounded64(segHalf, abs64(seg.directionX));
-    if (gap > 0)
-        return false;
+    if (gap > 0) return false;
     if (xAxis) {
         bestDepth = -gap;
         pushX = dx < 0 ? -gap : gap;
     }
     gap = abs64(dy) - box.halfY - mulRounded64(segHalf, abs64(seg.directionY));
-    if (gap > 0)
-        return false;
+    if (gap > 0) return false;
     if (yAxis && -gap < bestDepth) {
         pushX = 0;
         pushY = dy < 0 ? -gap : gap;
@@ -267,8 +253,7 @@ bool VectorCollision::testAABBVsSegment(const CollisionAABB2d& box, const Collis
     const std::int64_t nx = seg.directionY, ny = -std::int64_t(seg.directionX);
     const std::int64_t k = mulDiffRounded(dx, nx, -dy, ny);
     gap = abs64(k) - mulRounded64(box.halfY, abs64(seg.directionX)) - mulRounded64(box.halfX, abs64(seg.directionY));
-    if (gap > 0)
-        return false;
+    if (gap > 0) return false;
     if (-gap < bestDepth) {
         const std::int64_t depth = k < 0 ? -gap : gap;
         pushX = mulRounded64(nx, depth);
@@ -283,17 +268,14 @@ bool VectorCollision::collideAABBWithCV(const CollisionAABB2d& start, const Coll
                                         bool twoSided) const
 {
     const bool isOneWay = (cv.flags & CollisionVector::FLAG_ONE_WAY) != 0;
-    if (isOneWay && !oneWay)
-        return false;
+    if (isOneWay && !oneWay) return false;
     const std::int32_t mx = rx(move), my = ry(move), mz = rz(move);
     // Moving away from the solid side never collides.
-    if (!twoSided && mulDiffRounded(mx, cv.directionY, my, cv.directionX) > 0)
-        return false;
+    if (!twoSided && mulDiffRounded(mx, cv.directionY, my, cv.directionX) > 0) return false;
     const bool xAxis = isWall(cv.type);
     const bool yAxis = isFloorOrCeiling(cv.type);
     basic_sVector<int> push;
-    if (!testAABBVsSegment(moved(start, mx, my, mz), cv, push, xAxis, yAxis))
-        return false;
+    if (!testAABBVsSegment(moved(start, mx, my, mz), cv, push, xAxis, yAxis)) return false;
 
     info.displacement = move;
     const std::int32_t length = motionLength(mx, my, mz);
@@ -321,26 +303,21 @@ bool VectorCollision::collideAABBWithCV(const CollisionAABB2d& start, const Coll
     // A one-way segment only catches a box it pushes back by 0 to 1 pixel.
     if (isOneWay && !twoSided) {
         const std::int64_t along = mulDiffRounded(rx(push), cv.directionY, ry(push), cv.directionX);
-        if (along < 0 || along > ONE)
-            return false;
+        if (along < 0 || along > ONE) return false;
     }
     info.displacement += push;
-    if (remaining <= 0)
-        return true;
+    if (remaining <= 0) return true;
 
     // Slide what is left of the motion along the segment.
     std::int32_t fx = rx(info.slide), fy = ry(info.slide);
-    if (xAxis)
-        fx = 0;
-    if (yAxis)
-        fy = 0;
+    if (xAxis) fx = 0;
+    if (yAxis) fy = 0;
     info.slide = vec(fx, fy, rz(info.slide));
     const std::int64_t sx = mulRounded(fx, dirX), sy = mulRounded(fy, dirY);
     const std::int64_t rX = mulRounded64(remaining, sx), rY = mulRounded64(remaining, sy);
     const std::int64_t p = mulDiffRounded(rX, cv.directionX, -rY, cv.directionY);
     info.displacement = vec(add(rx(info.displacement), clamp32(mulRounded64(p, cv.directionX))),
-                            add(ry(info.displacement), clamp32(mulRounded64(p, cv.directionY))),
-                            rz(info.displacement));
+                            add(ry(info.displacement), clamp32(mulRounded64(p, cv.directionY))), rz(info.displacement));
     return true;
 }
 
@@ -377,10 +354,8 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
         std::int32_t bestDistance = INT32_MAX;
         CollisionInfo bestInfo;
         auto consider = [&](const CollisionVector* v) {
-            if (!(v->type & types))
-                return;
-            if (std::find(m_hitVectors.begin(), m_hitVectors.end(), v) != m_hitVectors.end())
-                return;
+            if (!(v->type & types)) return;
+            if (std::find(m_hitVectors.begin(), m_hitVectors.end(), v) != m_hitVectors.end()) return;
             CollisionInfo info;
             info.slide = factors;
             if (collideAABBWithCV(start, *v, move, info, oneWay, twoSided) && info.distance < bestDistance) {
@@ -390,8 +365,7 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
             }
         };
         for (const Bucket* bucket : m_currentBuckets) {
-            if (!bucket)
-                continue;
+            if (!bucket) continue;
             for (const CollisionVector* v : *bucket)
                 consider(v);
         }
@@ -412,25 +386,21 @@ bool VectorCollision::overlapsAny(const CollisionAABB2d& box, std::uint8_t types
                                   bool anyFlags) const
 {
     auto hits = [&](const CollisionVector& v) {
-        if (!(v.type & types) || (!anyFlags && !(v.flags & flags)))
-            return false;
+        if (!(v.type & types) || (!anyFlags && !(v.flags & flags))) return false;
         basic_sVector<int> push;
         return testAABBVsSegment(box, v, push, true, true);
     };
     for (std::uint32_t i = 0; i < m_vectorCount; ++i)
-        if (hits(m_pVectors[i]))
-            return true;
+        if (hits(m_pVectors[i])) return true;
     for (const CollisionVector& v : m_dynamicVectors)
-        if (hits(v))
-            return true;
+        if (hits(v)) return true;
     return false;
 }
 
 bool VectorCollision::checkForCollision(const basic_sBox<int>& box, std::uint8_t types) const
 {
     CollisionAABB2d a = toAABB(box);
-    if (m_wrap)
-        wrapAABB(a);
+    if (m_wrap) wrapAABB(a);
     return overlapsAny(a, types, 0, true);
 }
 
@@ -438,8 +408,7 @@ bool VectorCollision::checkForCollisionAgainstFlags(const basic_sBox<int>& box, 
                                                     std::uint8_t flags) const
 {
     CollisionAABB2d a = toAABB(box);
-    if (m_wrap)
-        wrapAABB(a);
+    if (m_wrap) wrapAABB(a);
     return overlapsAny(a, types, flags, false);
 }
 
@@ -448,10 +417,8 @@ bool VectorCollision::testSegmentVsSegment(const CollisionSegment2d& a, const Co
     const std::int64_t dx = std::int64_t(b.centreX) - a.centreX;
     const std::int64_t dy = std::int64_t(b.centreY) - a.centreY;
     // A segment without a direction is a point.
-    if (hasZeroDirection(a))
-        return pointOnSegment(-dx, -dy, b);
-    if (hasZeroDirection(b))
-        return pointOnSegment(dx, dy, a);
+    if (hasZeroDirection(a)) return pointOnSegment(-dx, -dy, b);
+    if (hasZeroDirection(b)) return pointOnSegment(dx, dy, a);
     const std::int64_t cross = mulDiffRounded(a.directionY, b.directionX, a.directionX, b.directionY);
     if (cross != 0) {
         // Distances of the crossing point from each centre along its own
@@ -462,8 +429,7 @@ bool VectorCollision::testSegmentVsSegment(const CollisionSegment2d& a, const Co
         return abs64(tA) <= abs64(a.halfLength) && abs64(tB) <= abs64(b.halfLength);
     }
     // Parallel: they meet only on one line, and only where their extents overlap.
-    if (mulDiffRounded(dx, a.directionY, dy, a.directionX) != 0)
-        return false;
+    if (mulDiffRounded(dx, a.directionY, dy, a.directionX) != 0) return false;
     const std::int64_t along = mulDiffRounded(dx, a.directionX, -dy, a.directionY);
     return abs64(along) <= abs64(a.halfLength) + abs64(b.halfLength);
 }
@@ -485,33 +451,25 @@ bool VectorCollision::checkForCollision(const basic_sVector<int>& from, const ba
     setupCurrentBuckets(basic_sBox<int>(vec(clamp32(std::min(fx, tx)), clamp32(std::min(fy, ty)), 0),
                                         vec(clamp32(std::max(fx, tx)), clamp32(std::max(fy, ty)), 0)));
     for (const Bucket* bucket : m_currentBuckets) {
-        if (!bucket)
-            continue;
+        if (!bucket) continue;
         for (const CollisionVector* v : *bucket)
-            if ((v->type & types) && testSegmentVsSegment(query, *v))
-                return true;
+            if ((v->type & types) && testSegmentVsSegment(query, *v)) return true;
     }
     for (const CollisionVector& v : m_dynamicVectors)
-        if ((v.type & types) && testSegmentVsSegment(query, v))
-            return true;
+        if ((v.type & types) && testSegmentVsSegment(query, v)) return true;
     return false;
 }
 
-std::int32_t VectorCollision::findGround(std::int32_t x, std::int32_t y, bool includeOneWay,
-                                         bool includePerFrame) const
+std::int32_t VectorCollision::findGround(std::int32_t x, std::int32_t y, bool includeOneWay, bool includePerFrame) const
 {
     std::int32_t best = INT32_MAX;
     auto examine = [&](const CollisionVector& v) {
-        if (v.type != CollisionVector::TYPE_FLOOR || v.directionX == 0)
-            return;
-        if (!includeOneWay && (v.flags & CollisionVector::FLAG_ONE_WAY))
-            return;
-        if (abs64(std::int64_t(v.centreX) - x) - mulRounded64(v.halfLength, abs64(v.directionX)) > 0)
-            return;
+        if (v.type != CollisionVector::TYPE_FLOOR || v.directionX == 0) return;
+        if (!includeOneWay && (v.flags & CollisionVector::FLAG_ONE_WAY)) return;
+        if (abs64(std::int64_t(v.centreX) - x) - mulRounded64(v.halfLength, abs64(v.directionX)) > 0) return;
         const std::int64_t slope = narrow((Wide(v.directionY) * (Wide(1) << 32) / v.directionX) >> 20);
         const std::int64_t surface = std::int64_t(v.centreY) + mulRounded64(slope, x) - mulRounded64(slope, v.centreX);
-        if (surface > y && surface < best)
-            best = static_cast<std::int32_t>(surface);
+        if (surface > y && surface < best) best = static_cast<std::int32_t>(surface);
     };
     // Only the bucket column that holds x: one outside the grid has none.
     const std::int32_t column = x >> BUCKET_SHIFT;

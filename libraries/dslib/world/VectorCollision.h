@@ -33,7 +33,7 @@ struct LevelData;
 struct CollisionSegment2d {
     std::int32_t centreX = 0;
     std::int32_t centreY = 0;
-    std::int32_t directionX = 0;  // unit vector, 4096 = 1.0
+    std::int32_t directionX = 0; // unit vector, 4096 = 1.0
     std::int32_t directionY = 0;
     std::int32_t halfLength = 0;
 };
@@ -63,7 +63,7 @@ struct CollisionVector : CollisionSegment2d {
 };
 
 struct CollisionAABB2d {
-    std::int32_t centreX = 0, centreY = 0, centreZ = 0;  // z is carried, never tested
+    std::int32_t centreX = 0, centreY = 0, centreZ = 0; // z is carried, never tested
     std::int32_t halfX = 0, halfY = 0;
 };
 
@@ -71,15 +71,15 @@ class VectorCollision {
 public:
     // What one segment did to a motion (collideAABBWithCV).
     struct CollisionInfo {
-        std::int32_t distance = 0;             // travelled before first contact
-        basic_sVector<int> displacement;       // corrected motion from the start
-        basic_sVector<int> slide;              // per axis: 1.0 slides, 0 blocks
+        std::int32_t distance = 0;       // travelled before first contact
+        basic_sVector<int> displacement; // corrected motion from the start
+        basic_sVector<int> slide;        // per axis: 1.0 slides, 0 blocks
     };
     using Bucket = std::vector<const CollisionVector*>;
     using HitList = std::vector<const CollisionVector*>;
     using RenderConverter = Delegate<basic_sVector<int>(const basic_sVector<int>&)>;
 
-    static constexpr unsigned BUCKET_SHIFT = 19;  // 128 pixels in 20.12
+    static constexpr unsigned BUCKET_SHIFT = 19; // 128 pixels in 20.12
 
     VectorCollision() = default;
     VectorCollision(const VectorCollision&) = delete;

@@ -47,19 +47,34 @@ constexpr std::int32_t clamp32(std::int64_t v)
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
 }
 // Whole pixels: an arithmetic shift, rounding towards minus infinity.
-constexpr std::int32_t whole(std::int32_t v) { return v >> 12; }
+constexpr std::int32_t whole(std::int32_t v)
+{
+    return v >> 12;
+}
 constexpr std::int32_t fromWhole(std::int32_t w)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(w) << 12);
 }
 
-inline std::int32_t rx(const basic_Vector<int>& v) { return v.x.raw(); }
-inline std::int32_t ry(const basic_Vector<int>& v) { return v.y.raw(); }
-inline std::int32_t rz(const basic_Vector<int>& v) { return v.z.raw(); }
+inline std::int32_t rx(const basic_Vector<int>& v)
+{
+    return v.x.raw();
+}
+inline std::int32_t ry(const basic_Vector<int>& v)
+{
+    return v.y.raw();
+}
+inline std::int32_t rz(const basic_Vector<int>& v)
+{
+    return v.z.raw();
+}
 inline basic_sVector<int> vec(std::int32_t x, std::int32_t y, std::int32_t z = 0)
 {
     return basic_sVector<int>::fromRaw(x, y, z);
 }
-inline bool isZero(const basic_Vector<int>& v) { return rx(v) == 0 && ry(v) == 0 && rz(v) == 0; }
+inline bool isZero(const basic_Vector<int>& v)
+{
+    return rx(v) == 0 && ry(v) == 0 && rz(v) == 0;
+}
 
 } // namespace dslib::worldfx

@@ -19,8 +19,8 @@
 #include <cctype>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,8 @@ protected:
     }
     void TearDown() override { theDSLib->fileMan = m_previous; }
 
-    static std::vector<std::uint32_t> shapeOf(std::uint32_t levels, const std::function<std::uint32_t(std::uint32_t)>& sub)
+    static std::vector<std::uint32_t> shapeOf(std::uint32_t levels,
+                                              const std::function<std::uint32_t(std::uint32_t)>& sub)
     {
         std::vector<std::uint32_t> shape;
         for (std::uint32_t l = 0; l < levels; ++l)
@@ -57,7 +58,10 @@ protected:
     testsupport::ResourceServices services{true};
 };
 
-MinigamesEnum::Enum minigame(std::uint32_t n) { return static_cast<MinigamesEnum::Enum>(n); }
+MinigamesEnum::Enum minigame(std::uint32_t n)
+{
+    return static_cast<MinigamesEnum::Enum>(n);
+}
 
 std::string lettersOfLevel(const LetterInfoTable& table, std::uint32_t level)
 {
@@ -68,7 +72,10 @@ std::string lettersOfLevel(const LetterInfoTable& table, std::uint32_t level)
     return out;
 }
 
-bool isVowel(char c) { return std::string("aeiou").find(c) != std::string::npos; }
+bool isVowel(char c)
+{
+    return std::string("aeiou").find(c) != std::string::npos;
+}
 
 } // namespace
 
@@ -146,8 +153,8 @@ TEST_F(CurriculumContentTest, WordsAreThreeLettersWithRatAndPig)
 // the short vowels, hard C and G, and X's "ks".
 std::string taughtSound(char letter)
 {
-    static const char* const sounds[26] = {"a", "b", "k", "d", "E", "f", "g", "h", "I", "dZ", "k", "l", "m",
-                                           "n", "0", "p", "kw", "r", "s", "t", "V", "v", "w", "ks", "j", "z"};
+    static const char* const sounds[26] = {"a", "b", "k", "d",  "E", "f", "g", "h", "I", "dZ", "k",  "l", "m",
+                                           "n", "0", "p", "kw", "r", "s", "t", "V", "v", "w",  "ks", "j", "z"};
     return sounds[std::tolower(static_cast<unsigned char>(letter)) - 'a'];
 }
 
@@ -209,7 +216,8 @@ bool beginsWith(const std::string& phonemes, const std::string& sound)
 }
 bool endsWith(const std::string& phonemes, const std::string& sound)
 {
-    return phonemes.size() >= sound.size() && phonemes.compare(phonemes.size() - sound.size(), sound.size(), sound) == 0;
+    return phonemes.size() >= sound.size() &&
+           phonemes.compare(phonemes.size() - sound.size(), sound.size(), sound) == 0;
 }
 
 TEST(PhonicsRule, SoundsStandWholeAtTheStartAndTheEnd)
@@ -222,10 +230,10 @@ TEST(PhonicsRule, SoundsStandWholeAtTheStartAndTheEnd)
         bool begins;
     };
     // The words the rule exists to keep out, and words it keeps.
-    const Case cases[] = {{"eye", 'e', false},  {"ear", 'e', false},  {"ice", 'i', false}, {"owl", 'o', false},
-                          {"gem", 'g', false},  {"xray", 'x', false}, {"city", 'c', false}, {"chair", 'c', false},
-                          {"knee", 'k', false}, {"three", 't', false}, {"egg", 'e', true}, {"ant", 'a', true},
-                          {"cat", 'c', true},   {"goat", 'g', true},  {"tree", 't', true}, {"queen", 'q', true}};
+    const Case cases[] = {{"eye", 'e', false},  {"ear", 'e', false},   {"ice", 'i', false},  {"owl", 'o', false},
+                          {"gem", 'g', false},  {"xray", 'x', false},  {"city", 'c', false}, {"chair", 'c', false},
+                          {"knee", 'k', false}, {"three", 't', false}, {"egg", 'e', true},   {"ant", 'a', true},
+                          {"cat", 'c', true},   {"goat", 'g', true},   {"tree", 't', true},  {"queen", 'q', true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(beginsWith(phonemes.of(c.word), taughtSound(c.letter)), c.begins) << phonemes.of(c.word);

@@ -74,11 +74,11 @@ TEST_F(BrontSoundTest, QueuedVoiceOverStartsTheFrameAfterTheFirstEndsAtVolume128
     m_sound->update();
     EXPECT_TRUE(m_sound->isVOPlaying("a"));
 
-    advanceMs(600);  // a has ended
+    advanceMs(600); // a has ended
     m_sound->update();
     EXPECT_TRUE(m_sound->isVOPlaying("b"));
     EXPECT_FALSE(m_sound->isVOPlaying("b.ogg"));
-    EXPECT_EQ(m_sound->getVOQueue().size(), 1u);  // one start per frame
+    EXPECT_EQ(m_sound->getVOQueue().size(), 1u); // one start per frame
 
     advanceMs(1100);
     m_sound->update();
@@ -91,12 +91,13 @@ TEST_F(BrontSoundTest, QueuedVoiceOverStartsTheFrameAfterTheFirstEndsAtVolume128
     EXPECT_EQ(s[1].path, "b.ogg");
     EXPECT_EQ(s[1].volume, 128);
     EXPECT_EQ(s[2].volume, 128);
-    for (const Start& x : s) EXPECT_EQ(x.priority, 255);
+    for (const Start& x : s)
+        EXPECT_EQ(x.priority, 255);
 
     advanceMs(1100);
     m_sound->update();
     EXPECT_FALSE(m_sound->isVOPlaying());
-    EXPECT_EQ(m_sound->getVOName(), "c.ogg");  // kept after the end
+    EXPECT_EQ(m_sound->getVOName(), "c.ogg"); // kept after the end
 }
 
 TEST_F(BrontSoundTest, InterruptingVoiceOverDropsTheQueueAndStartsAtOnce)
@@ -132,12 +133,12 @@ TEST_F(BrontSoundTest, SameMusicIsNotRestartedUntilStopped)
 {
     std::string name = "xtheme.ogg";
     m_sound->playMusic(name.c_str(), 90, false);
-    name = "overwritten";  // the service keeps its own copy of the name
+    name = "overwritten"; // the service keeps its own copy of the name
     ASSERT_NE(m_sound->getMusicName(), nullptr);
     EXPECT_STREQ(m_sound->getMusicName(), "xtheme.ogg");
     EXPECT_TRUE(m_sound->isMusicPlaying());
 
-    advanceMs(1500);  // it ended
+    advanceMs(1500); // it ended
     EXPECT_FALSE(m_sound->isMusicPlaying());
     m_sound->playMusic("xtheme.ogg", 90, false);
     EXPECT_FALSE(m_sound->isMusicPlaying());
@@ -147,9 +148,9 @@ TEST_F(BrontSoundTest, SameMusicIsNotRestartedUntilStopped)
     EXPECT_EQ(m_sound->getMusicName(), nullptr);
     m_sound->playMusic("xtheme.ogg", 90, true);
     EXPECT_TRUE(m_sound->isMusicPlaying());
-    advanceMs(5000);  // looping: plays until stopped
+    advanceMs(5000); // looping: plays until stopped
     EXPECT_TRUE(m_sound->isMusicPlaying());
-    m_sound->playMusic("ytheme.ogg", 70, false);  // another name replaces it
+    m_sound->playMusic("ytheme.ogg", 70, false); // another name replaces it
 
     const std::vector<Start> s = starts();
     ASSERT_EQ(s.size(), 3u);
@@ -181,7 +182,7 @@ TEST_F(BrontSoundTest, EffectsAreTrackedUntilSeenFinished)
 
     advanceMs(200);
     EXPECT_FALSE(m_sound->isSFXPlaying(shortOne));
-    m_sound->stopSFX(shortOne);  // finished, still removed
+    m_sound->stopSFX(shortOne); // finished, still removed
     EXPECT_EQ(m_sound->getSFXIds(), (std::list<int32_t>{tap}));
     m_sound->stopSFX(0);
     EXPECT_FALSE(m_sound->isSFXPlaying(0));
@@ -199,7 +200,7 @@ TEST_F(BrontSoundTest, MissingNamesAreLookedUpOnce)
 {
     EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1);
     testsupport::writeSilentWav(m_dir / "install/audio/late.ogg", 100);
-    EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1);  // the empty answer stays cached
+    EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1); // the empty answer stays cached
     BrontSound fresh;
     EXPECT_NE(fresh.playSFX("late.ogg", 80), -1);
 }
@@ -235,17 +236,17 @@ TEST(NumberedSound, KeepsItsBookkeepingSilently)
 
     sound.setSongOnTransition(4, 1, false);
     EXPECT_EQ(sound.getSong(), -1);
-    sound.postFrame();  // waits for the transition
+    sound.postFrame(); // waits for the transition
     EXPECT_EQ(sound.getSong(), -1);
     sound.onTransition();
     EXPECT_EQ(sound.getSong(), 4);
 
-    sound.playJingle(7);  // as setSong(-1, 0, false)
+    sound.playJingle(7); // as setSong(-1, 0, false)
     EXPECT_EQ(sound.getSong(), -1);
 
     sound.setSleepBehaviour(dslib::SOUND_SLEEP_SONG);
     sound.wake();
-    EXPECT_FALSE(sound.songRunning());  // keeps its flags
+    EXPECT_FALSE(sound.songRunning()); // keeps its flags
     sound.resumeAllSounds(false);
     EXPECT_TRUE(sound.songRunning());
     EXPECT_TRUE(sound.effectsRunning());

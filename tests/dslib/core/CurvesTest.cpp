@@ -103,10 +103,10 @@ TEST(Ray, ConstructionDistanceAndIntersection)
         int cx, cy, radius;
         bool hit;
     } spheres[] = {
-        {0, 0, 1, true},    // ahead on the ray
-        {0, 10, 1, true},   // the origin inside
-        {0, 20, 1, false},  // behind the origin
-        {5, 0, 1, false},   // beside the ray
+        {0, 0, 1, true},   // ahead on the ray
+        {0, 10, 1, true},  // the origin inside
+        {0, 20, 1, false}, // behind the origin
+        {5, 0, 1, false},  // beside the ray
         {5, 0, 6, true},
     };
     for (const auto& s : spheres)

@@ -9,10 +9,12 @@ namespace delegate_test {
 namespace {
 
 int g_calls = 0;
-void freeAction() { ++g_calls; }
-
-struct Target
+void freeAction()
 {
+    ++g_calls;
+}
+
+struct Target {
     std::string log;
     void onChange(const std::string& from, const std::string& to) { log += from + ">" + to + ";"; }
     int twice(int v) const { return v * 2; }

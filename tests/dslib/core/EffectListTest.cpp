@@ -16,9 +16,9 @@ namespace {
 
 std::vector<std::string> g_log;
 
-struct Step : EffectObject
-{
-    Step(std::string n, unsigned start, unsigned end, bool blocking = false) : EffectObject(start, end), name(std::move(n))
+struct Step : EffectObject {
+    Step(std::string n, unsigned start, unsigned end, bool blocking = false)
+        : EffectObject(start, end), name(std::move(n))
     {
         setBlocking(blocking);
     }
@@ -35,32 +35,27 @@ struct Step : EffectObject
     std::string name;
 };
 
-struct FinishListener : dslib::Listener<dslib::TemplateEffectFinishEvent<Object>>
-{
+struct FinishListener : dslib::Listener<dslib::TemplateEffectFinishEvent<Object>> {
     void receive(const dslib::Event<dslib::TemplateEffectFinishEvent<Object>>& e) override
     {
         g_log.push_back("finished " + static_cast<Step*>(e.getData().effect)->name);
     }
 };
 
-struct StopSender : dslib::Sender<dslib::TemplateEffectStopEvent<Object>>
-{
-};
+struct StopSender : dslib::Sender<dslib::TemplateEffectStopEvent<Object>> {};
 
 // Runs the owner's lists for a number of frames, logging a frame marker first.
 void frames(Object& owner, int count, unsigned ticks = 1)
 {
     dslib::RootObject::ms_frameTime = static_cast<std::uint8_t>(ticks);
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         g_log.push_back("|");
         owner.runEffects();
     }
     dslib::RootObject::ms_frameTime = 1;
 }
 
-class EffectList : public ::testing::Test
-{
+class EffectList : public ::testing::Test {
 protected:
     void SetUp() override { g_log.clear(); }
 };
@@ -72,10 +67,10 @@ TEST_F(EffectList, TimelineFromJoiningToDeletion)
     auto* e = new Step("E", 0, 2);
     e->subscribe(&listener);
     owner.pushEffect(e);
-    owner.pushEffect(e);  // already queued: ignored
+    owner.pushEffect(e); // already queued: ignored
     frames(owner, 6);
-    EXPECT_EQ((std::vector<std::string>{"|", "E.target", "E.init", "|", "E.init", "E.run0", "|", "E.run1", "|", "E.run2",
-                                         "|", "E.stop", "finished E", "|", "E.deinit", "E.delete"}),
+    EXPECT_EQ((std::vector<std::string>{"|", "E.target", "E.init", "|", "E.init", "E.run0", "|", "E.run1", "|",
+                                        "E.run2", "|", "E.stop", "finished E", "|", "E.deinit", "E.delete"}),
               g_log);
     EXPECT_TRUE(owner.getRunningEffects().empty());
 }
@@ -87,15 +82,15 @@ TEST_F(EffectList, StartFramesEndlessEffectsAndMultiTickFrames)
     owner.pushEffect(late);
     frames(owner, 1);
     g_log.clear();
-    frames(owner, 5);  // counters 0..4: nothing runs yet
+    frames(owner, 5); // counters 0..4: nothing runs yet
     for (const std::string& entry : g_log)
         EXPECT_EQ(std::string::npos, entry.find(".run")) << entry;
     g_log.clear();
-    frames(owner, 1, 3);  // three ticks at once: counters 5, 6, 7
+    frames(owner, 1, 3); // three ticks at once: counters 5, 6, 7
     EXPECT_EQ((std::vector<std::string>{"|", "L.run5", "L.run6", "L.run7"}), g_log);
     g_log.clear();
     frames(owner, 1, 200);
-    EXPECT_EQ(201u, g_log.size());  // never finishes by itself
+    EXPECT_EQ(201u, g_log.size()); // never finishes by itself
     EXPECT_TRUE(late->isAlive());
 
     // Start beyond end: never runs, finishes when the counter passes the end.
@@ -118,13 +113,12 @@ TEST_F(EffectList, BlockingEffectsPlayOneAfterAnother)
     owner.pushEffect(new Step("B", 0, 1, true));
     owner.pushEffect(new Step("C", 0, 0));
     frames(owner, 1);
-    EXPECT_EQ((std::vector<std::string>{"|", "A.target", "A.init", "B.target", "B.init"}), g_log);  // C waits
+    EXPECT_EQ((std::vector<std::string>{"|", "A.target", "A.init", "B.target", "B.init"}), g_log); // C waits
     g_log.clear();
     frames(owner, 4);
-    EXPECT_EQ((std::vector<std::string>{"|", "A.init", "A.run0", "B.init", "B.run0",  // B blocks the queue
-                                         "|", "A.stop", "B.run1",
-                                         "|", "A.deinit", "A.delete", "B.stop",
-                                         "|", "B.deinit", "B.delete", "C.target", "C.init"}),
+    EXPECT_EQ((std::vector<std::string>{"|", "A.init", "A.run0", "B.init", "B.run0", // B blocks the queue
+                                        "|", "A.stop", "B.run1", "|", "A.deinit", "A.delete", "B.stop", "|", "B.deinit",
+                                        "B.delete", "C.target", "C.init"}),
               g_log);
 
     // A blocking effect at the front holds back the effects behind it in the running list too.
@@ -136,7 +130,7 @@ TEST_F(EffectList, BlockingEffectsPlayOneAfterAnother)
     g_log.clear();
     frames(second, 3);
     EXPECT_EQ((std::vector<std::string>{"|", "X.init", "X.run0", "|", "X.stop", "|", "X.deinit", "X.delete", "Y.target",
-                                         "Y.init"}),
+                                        "Y.init"}),
               g_log);
 }
 
@@ -153,10 +147,10 @@ TEST_F(EffectList, SetEffectAndClearEffects)
     g_log.clear();
     auto* e = new Step("E", 0, 100);
     owner.setEffect(e);
-    EXPECT_EQ((std::vector<std::string>{"Y.delete"}), g_log);  // queued ones go at once, without deinit
+    EXPECT_EQ((std::vector<std::string>{"Y.delete"}), g_log); // queued ones go at once, without deinit
     g_log.clear();
     frames(owner, 1);
-    EXPECT_EQ((std::vector<std::string>{"|", "X.deinit", "X.delete", "E.target", "E.init"}), g_log);  // no finish event
+    EXPECT_EQ((std::vector<std::string>{"|", "X.deinit", "X.delete", "E.target", "E.init"}), g_log); // no finish event
 
     // An effect that is already queued survives setEffect and is queued once.
     g_log.clear();
@@ -187,8 +181,7 @@ TEST_F(EffectList, StopEventsFromABatch)
     StopSender batch;
     auto* quiet = new Step("Quiet", 0, 100);
     auto* loud = new Step("Loud", 0, 100);
-    for (Step* s : {quiet, loud})
-    {
+    for (Step* s : {quiet, loud}) {
         s->subscribe(&listener);
         owner.pushEffect(s);
     }
@@ -196,11 +189,11 @@ TEST_F(EffectList, StopEventsFromABatch)
     batch.subscribe(quiet);
     g_log.clear();
     batch.send(dslib::TemplateEffectStopEvent<Object>{false});
-    EXPECT_TRUE(g_log.empty());  // no stop hook, no finish event
+    EXPECT_TRUE(g_log.empty()); // no stop hook, no finish event
     batch.unsubscribe(quiet);
     batch.subscribe(loud);
     batch.send(dslib::TemplateEffectStopEvent<Object>{true});
-    batch.send(dslib::TemplateEffectStopEvent<Object>{true});  // already stopped: nothing more
+    batch.send(dslib::TemplateEffectStopEvent<Object>{true}); // already stopped: nothing more
     EXPECT_EQ((std::vector<std::string>{"Loud.stop", "finished Loud"}), g_log);
     g_log.clear();
     frames(owner, 1);

@@ -11,34 +11,28 @@ namespace event_model_test {
 
 namespace {
 
-struct Ping
-{
+struct Ping {
     int value;
 };
 
-struct TestSender : dslib::Sender<Ping>
-{
-};
+struct TestSender : dslib::Sender<Ping> {};
 
 std::vector<std::string> g_heard;
 
-struct Recorder : dslib::Listener<Ping>
-{
+struct Recorder : dslib::Listener<Ping> {
     explicit Recorder(std::string n) : name(std::move(n)) {}
     void receive(const dslib::Event<Ping>& e) override
     {
         EXPECT_EQ(e.sender, e.currentSender);
         EXPECT_EQ(0, e.flag);
         g_heard.push_back(name + ":" + std::to_string(e.getData().value));
-        if (onReceive)
-            onReceive(e);
+        if (onReceive) onReceive(e);
     }
     std::string name;
     std::function<void(const dslib::Event<Ping>&)> onReceive;
 };
 
-class EventModel : public ::testing::Test
-{
+class EventModel : public ::testing::Test {
 protected:
     void SetUp() override { g_heard.clear(); }
 };
@@ -55,10 +49,10 @@ TEST_F(EventModel, NewestSubscriberHearsFirstAndDoubleLinksHearTwice)
     s.send(Ping{1});
     EXPECT_EQ((std::vector<std::string>{"A:1", "C:1", "B:1", "A:1"}), g_heard);
 
-    s.unsubscribe(&a);  // both links go
+    s.unsubscribe(&a); // both links go
     EXPECT_FALSE(s.isSubscribed(&a));
     EXPECT_TRUE(a.getSenders().empty());
-    s.unsubscribe(&a);  // not linked: nothing
+    s.unsubscribe(&a); // not linked: nothing
     g_heard.clear();
     s.send(Ping{2});
     EXPECT_EQ((std::vector<std::string>{"C:2", "B:2"}), g_heard);
@@ -66,25 +60,35 @@ TEST_F(EventModel, NewestSubscriberHearsFirstAndDoubleLinksHearTwice)
 
 TEST_F(EventModel, ChangesDuringASend)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
-        std::function<void(TestSender&, Recorder& a, Recorder& b, Recorder& c, Recorder*& dyn)> act;  // run in B
+        std::function<void(TestSender&, Recorder& a, Recorder& b, Recorder& c, Recorder*& dyn)> act; // run in B
         std::vector<std::string> first, second;
     };
     const std::vector<Case> cases = {
-        {"B unsubscribes itself", [](TestSender& s, Recorder&, Recorder& b, Recorder&, Recorder*&) { s.unsubscribe(&b); },
-         {"C:1", "B:1", "A:1"}, {"C:2", "A:2"}},
-        {"B unsubscribes A (behind it)", [](TestSender& s, Recorder& a, Recorder&, Recorder&, Recorder*&) { s.unsubscribe(&a); },
-         {"C:1", "B:1"}, {"C:2", "B:2"}},
-        {"B unsubscribes C (already heard)", [](TestSender& s, Recorder&, Recorder&, Recorder& c, Recorder*&) { s.unsubscribe(&c); },
-         {"C:1", "B:1", "A:1"}, {"B:2", "A:2"}},
-        {"B subscribes a new listener", [](TestSender& s, Recorder&, Recorder&, Recorder&, Recorder*& dyn) {
-             if (!dyn) { dyn = new Recorder("D"); s.subscribe(dyn); } },
-         {"C:1", "B:1", "A:1"}, {"D:2", "C:2", "B:2", "A:2"}},
+        {"B unsubscribes itself",
+         [](TestSender& s, Recorder&, Recorder& b, Recorder&, Recorder*&) { s.unsubscribe(&b); },
+         {"C:1", "B:1", "A:1"},
+         {"C:2", "A:2"}},
+        {"B unsubscribes A (behind it)",
+         [](TestSender& s, Recorder& a, Recorder&, Recorder&, Recorder*&) { s.unsubscribe(&a); },
+         {"C:1", "B:1"},
+         {"C:2", "B:2"}},
+        {"B unsubscribes C (already heard)",
+         [](TestSender& s, Recorder&, Recorder&, Recorder& c, Recorder*&) { s.unsubscribe(&c); },
+         {"C:1", "B:1", "A:1"},
+         {"B:2", "A:2"}},
+        {"B subscribes a new listener",
+         [](TestSender& s, Recorder&, Recorder&, Recorder&, Recorder*& dyn) {
+             if (!dyn) {
+                 dyn = new Recorder("D");
+                 s.subscribe(dyn);
+             }
+         },
+         {"C:1", "B:1", "A:1"},
+         {"D:2", "C:2", "B:2", "A:2"}},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         g_heard.clear();
         TestSender s;
@@ -134,7 +138,7 @@ TEST_F(EventModel, NestedSendsAndSenderDestroyedInsideReceive)
         if (depth++ == 0)
             s->send(Ping{e.getData().value + 1});
         else
-            delete s;  // inner send's receiver kills the sender
+            delete s; // inner send's receiver kills the sender
     };
     s->send(Ping{1});
     EXPECT_EQ((std::vector<std::string>{"B:1", "B:2"}), g_heard);
@@ -165,31 +169,26 @@ TEST_F(EventModel, EitherSideMayDieFirst)
     EXPECT_EQ(&s1, b.getSenders().front());
 }
 
-struct Shout
-{
+struct Shout {
     int value;
 };
 
-struct Member : dslib::BroadcastMember<Shout>
-{
+struct Member : dslib::BroadcastMember<Shout> {
     explicit Member(std::string n) : name(std::move(n)) {}
     void receive(const Shout& m) override
     {
         g_heard.push_back(name + ":" + std::to_string(m.value));
-        if (onReceive)
-            onReceive();
+        if (onReceive) onReceive();
     }
     std::string name;
     std::function<void()> onReceive;
 };
 
-struct Unheard
-{
-};
+struct Unheard {};
 
 TEST_F(EventModel, BroadcastReachesNewestMemberFirst)
 {
-    dslib::BroadcastMember<Unheard>::broadcast(Unheard{});  // no members: nothing
+    dslib::BroadcastMember<Unheard>::broadcast(Unheard{}); // no members: nothing
     Member m1("M1");
     auto* m2 = new Member("M2");
     dslib::BroadcastMember<Shout>::broadcast(Shout{1});
@@ -212,7 +211,7 @@ TEST_F(EventModel, BroadcastSurvivesMembersDestroyedDuringIt)
     g_heard.clear();
     auto* m4 = new Member("M4");
     auto* m5 = new Member("M5");
-    m5->onReceive = [&] { delete m4; };  // the one to be visited next
+    m5->onReceive = [&] { delete m4; }; // the one to be visited next
     dslib::BroadcastMember<Shout>::broadcast(Shout{2});
     EXPECT_EQ((std::vector<std::string>{"M5:2", "M1:2"}), g_heard);
     delete m5;

@@ -16,17 +16,17 @@ TEST(FixedPoint, ProductsShiftTowardsMinusInfinity)
         int a, b, product, rounded;
     } cases[] = {
         {4096, 4096, 4096, 4096},
-        {6144, 6144, 9216, 9216},      // 1.5 * 1.5
-        {1, 2048, 0, 1},               // half a unit: floor 0, rounded 1
-        {-1, 2048, -1, 0},             // negative half: floor -1, rounded 0
-        {-1, 1, -1, 0},                // tiny negative product floors to -1
+        {6144, 6144, 9216, 9216}, // 1.5 * 1.5
+        {1, 2048, 0, 1},          // half a unit: floor 0, rounded 1
+        {-1, 2048, -1, 0},        // negative half: floor -1, rounded 0
+        {-1, 1, -1, 0},           // tiny negative product floors to -1
         {-6144, 6144, -9216, -9216},
         {3, 4095, 2, 3},
-        {-3, 4095, -3, -3},            // -2.9993 rounds to -3
-        {-2, 3072, -2, -1},            // -1.5 rounds up to -1
+        {-3, 4095, -3, -3}, // -2.9993 rounds to -3
+        {-2, 3072, -2, -1}, // -1.5 rounds up to -1
         {0x7FFFFFFF, 4096, 0x7FFFFFFF, 0x7FFFFFFF},
         {1 << 20, 1 << 20, 1 << 28, 1 << 28},
-        {1 << 24, 1 << 24, 0, 0},      // 2^36 wraps to 0 in 32 bits
+        {1 << 24, 1 << 24, 0, 0}, // 2^36 wraps to 0 in 32 bits
     };
     for (const auto& c : cases) {
         EXPECT_EQ((Fx::fromRaw(c.a) * Fx::fromRaw(c.b)).raw(), c.product) << c.a << "*" << c.b;
@@ -40,13 +40,13 @@ TEST(FixedPoint, QuotientsTruncateTowardsZero)
         int a, b, quotient;
     } cases[] = {
         {4096, 3 * 4096, 1365},
-        {-4096, 3 * 4096, -1365},      // truncation, not floor
+        {-4096, 3 * 4096, -1365}, // truncation, not floor
         {4096, -3 * 4096, -1365},
         {-4096, -3 * 4096, 1365},
         {10 * 4096, 4 * 4096, 10240},
         {1, 8192, 0},
         {-1, 8192, 0},
-        {4096, 0, 0},                  // division by zero gives 0
+        {4096, 0, 0}, // division by zero gives 0
     };
     for (const auto& c : cases)
         EXPECT_EQ((Fx::fromRaw(c.a) / Fx::fromRaw(c.b)).raw(), c.quotient) << c.a << "/" << c.b;
@@ -72,7 +72,7 @@ TEST(Vector, LengthNormaliseAndSetLength)
         int x, y, z, len;
     } lengths[] = {
         {3 * 4096, 4 * 4096, 0, 5 * 4096},
-        {2, 2, 0, 2},                  // root of 8 rounds down to 2
+        {2, 2, 0, 2}, // root of 8 rounds down to 2
         {0, 0, 0, 0},
         {-4096, 0, 0, 4096},
         {1 << 30, 1 << 30, 1 << 30, 1859775393},
@@ -125,7 +125,7 @@ TEST(Box, ContainsComparesWholeUnitsInclusively)
         {10 * 4096, 10 * 4096, 0, true},
         {10 * 4096 + 4095, 0, 0, true}, // 10.999 has whole part 10
         {11 * 4096, 0, 0, false},
-        {-1, 0, 0, false},              // -0.0002 has whole part -1
+        {-1, 0, 0, false}, // -0.0002 has whole part -1
         {5 * 4096, 5 * 4096, 4095, true},
         {5 * 4096, 5 * 4096, 4096, false},
     };

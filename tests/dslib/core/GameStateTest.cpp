@@ -9,13 +9,11 @@ namespace game_state_test {
 
 namespace {
 
-struct FirstState : dslib::GameState
-{
+struct FirstState : dslib::GameState {
     static const dslib::GameStateID ID;
     dslib::GameStateID getId() const override { return ID; }
 };
-struct SecondState : dslib::GameState
-{
+struct SecondState : dslib::GameState {
     static const dslib::GameStateID ID;
     dslib::GameStateID getId() const override { return ID; }
 };
@@ -32,8 +30,7 @@ TEST(GameStateRegistry, LookupsByIdAndOutOfRangeAnswers)
     EXPECT_FALSE(dslib::GameState::expectsQueuedGameStates(SecondState::ID));
 
     const auto count = static_cast<dslib::GameStateID>(dslib::GameState::getNameVector().size());
-    for (dslib::GameStateID bad : {dslib::GameState::INVALID_GAMESTATE_ID, count, count + 100, INT32_MIN})
-    {
+    for (dslib::GameStateID bad : {dslib::GameState::INVALID_GAMESTATE_ID, count, count + 100, INT32_MIN}) {
         SCOPED_TRACE(bad);
         EXPECT_STREQ("<! GameStateID OUT OF RANGE !>", dslib::GameState::getName(bad));
         EXPECT_FALSE(dslib::GameState::expectsQueuedGameStates(bad));

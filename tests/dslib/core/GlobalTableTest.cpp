@@ -9,9 +9,8 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
-#include "dslib/core/Timers.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/core/Memory.h"
+#include "dslib/core/Timers.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/FileSystem.h"
 #include "dslib/data/ResourceFactory.h"
@@ -62,23 +61,72 @@ protected:
 };
 
 const std::vector<std::string> kCommonOrder = {
-    "Input", "Input::update", "Timers", "FileMan", "FileResourceFactory", "BrontSound",
-    "CorvaneSystemResourceFactory", "CommandBufferGLES", "ResourceManager", "Localization", "Strings", "DmaList",
+    "Input",
+    "Input::update",
+    "Timers",
+    "FileMan",
+    "FileResourceFactory",
+    "BrontSound",
+    "CorvaneSystemResourceFactory",
+    "CommandBufferGLES",
+    "ResourceManager",
+    "Localization",
+    "Strings",
+    "DmaList",
 };
 
 const std::vector<std::string> kGameOrder = {
-    "Localization::cacheStrings", "Sound", "Camera2D", "TilesetManager", "Background", "BGManager",
-    "OamManager", "OamPaletteManager", "SpriteVramManager", "TextureVramManager", "TexturePlttVramManager",
-    "SpacePartition", "VectorCollision", "ObjectCollision", "Wiper", "Screens", "LayerScroller",
-    "CameraManager", "JsonObjectFactory",
+    "Localization::cacheStrings",
+    "Sound",
+    "Camera2D",
+    "TilesetManager",
+    "Background",
+    "BGManager",
+    "OamManager",
+    "OamPaletteManager",
+    "SpriteVramManager",
+    "TextureVramManager",
+    "TexturePlttVramManager",
+    "SpacePartition",
+    "VectorCollision",
+    "ObjectCollision",
+    "Wiper",
+    "Screens",
+    "LayerScroller",
+    "CameraManager",
+    "JsonObjectFactory",
 };
 
 const std::vector<std::string> kDeinitOrder = {
-    "JsonObjectFactory", "CameraManager", "LayerScroller", "Screens", "Wiper", "ObjectCollision",
-    "VectorCollision", "SpacePartition", "TexturePlttVramManager", "TextureVramManager", "SpriteVramManager",
-    "OamPaletteManager", "OamManager", "BGManager", "Background", "TilesetManager", "Camera2D", "Sound",
-    "DmaList", "Strings", "Localization", "CommandBufferGLES", "FileResourceFactory", "BrontSound",
-    "CorvaneSystemResourceFactory", "ResourceManager", "FileMan", "Timers", "Input",
+    "JsonObjectFactory",
+    "CameraManager",
+    "LayerScroller",
+    "Screens",
+    "Wiper",
+    "ObjectCollision",
+    "VectorCollision",
+    "SpacePartition",
+    "TexturePlttVramManager",
+    "TextureVramManager",
+    "SpriteVramManager",
+    "OamPaletteManager",
+    "OamManager",
+    "BGManager",
+    "Background",
+    "TilesetManager",
+    "Camera2D",
+    "Sound",
+    "DmaList",
+    "Strings",
+    "Localization",
+    "CommandBufferGLES",
+    "FileResourceFactory",
+    "BrontSound",
+    "CorvaneSystemResourceFactory",
+    "ResourceManager",
+    "FileMan",
+    "Timers",
+    "Input",
 };
 
 TEST(GlobalTable, CreatesAndDestroysInTheFixedOrder)
@@ -123,7 +171,7 @@ TEST(GlobalTable, BatchesKeepInstalledServicesAndRunTheHubUpdateEachTime)
     // The second run creates nothing new.
     EXPECT_EQ(std::count(table.created.begin(), table.created.end(), "FileMan"), 1);
 
-    table.deinit();  // deletes the installed hub and timers once
+    table.deinit(); // deletes the installed hub and timers once
     EXPECT_EQ(table.input, nullptr);
     EXPECT_EQ(table.timers, nullptr);
     EXPECT_TRUE(listener.getSenders().empty());
@@ -149,7 +197,7 @@ TEST(GlobalTable, EngineTableOwnsTheRuntimeServices)
     EXPECT_EQ(table.timers, nullptr);
     EXPECT_EQ(table.brontSound, nullptr);
     EXPECT_EQ(table.sound, nullptr);
-    table.deinit();  // nothing left to delete twice
+    table.deinit(); // nothing left to delete twice
 }
 
 // The file factory is deleted exactly once whether or not start-up handed it
@@ -183,8 +231,10 @@ public:
 protected:
     void create(Step step) override
     {
-        if (step == StepFileMan && !fileMan) fileMan = m_own;
-        else GlobalTable::create(step);
+        if (step == StepFileMan && !fileMan)
+            fileMan = m_own;
+        else
+            GlobalTable::create(step);
     }
 
 private:

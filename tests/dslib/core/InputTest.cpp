@@ -56,13 +56,17 @@ protected:
 
 TEST_F(InputTest, ButtonsMapToEngineKeys)
 {
-    struct Case { uint32_t platform; uint16_t engine; };
-    const Case cases[] = {
-        {0x001, 0x0040}, {0x002, 0x0080}, {0x004, 0x0010}, {0x008, 0x0020}, {0x010, 0x0001}, {0x020, 0x0002},
-        {0x040, 0x0200}, {0x080, 0x0100}, {0x100, 0x0008}, {0x200, 0x2000}, {0x400, 0x0004},
-        {0x800, 0x0000}, {0x011, 0x0041},
+    struct Case {
+        uint32_t platform;
+        uint16_t engine;
     };
-    for (const Case& c : cases) EXPECT_EQ(physicalInput::mapButtons(c.platform), c.engine) << std::hex << c.platform;
+    const Case cases[] = {
+        {0x001, 0x0040}, {0x002, 0x0080}, {0x004, 0x0010}, {0x008, 0x0020}, {0x010, 0x0001},
+        {0x020, 0x0002}, {0x040, 0x0200}, {0x080, 0x0100}, {0x100, 0x0008}, {0x200, 0x2000},
+        {0x400, 0x0004}, {0x800, 0x0000}, {0x011, 0x0041},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(physicalInput::mapButtons(c.platform), c.engine) << std::hex << c.platform;
 }
 
 TEST_F(InputTest, HeldButtonIsNotANewPressAndOnlyTheNewestEventCounts)
@@ -71,7 +75,7 @@ TEST_F(InputTest, HeldButtonIsNotANewPressAndOnlyTheNewestEventCounts)
     const InputEvent first = frame();
     EXPECT_TRUE(first.keyWentDown(KEY_A));
 
-    const InputEvent held = frame();  // no event: the state stays
+    const InputEvent held = frame(); // no event: the state stays
     EXPECT_EQ(held.keys, KEY_A);
     EXPECT_EQ(held.lastKeys, KEY_A);
     EXPECT_FALSE(held.keyWentDown(KEY_A));
@@ -166,7 +170,7 @@ TEST_F(InputTest, DisableWhilePenDownGivesOneReleaseAfterTheEnable)
     EXPECT_EQ(off.framesUntouched, 0u);
 
     m_hub.enable(INPUT_SOURCE_ALL, INPUT_BOTH);
-    pushTouch(10, 20, kPenDown);  // samples of the pen still held
+    pushTouch(10, 20, kPenDown); // samples of the pen still held
     const InputEvent back = frame();
     EXPECT_TRUE(back.isRelease());
     EXPECT_EQ(back.framesUntouched, 1u);
@@ -187,14 +191,20 @@ TEST_F(InputTest, DisableWhilePenUpGivesNoRelease)
 
 TEST_F(InputTest, EnableCountsNeedAsManyEnablesAsDisables)
 {
-    struct Case { int disables; int enables; bool enabled; };
+    struct Case {
+        int disables;
+        int enables;
+        bool enabled;
+    };
     const Case cases[] = {{2, 1, false}, {2, 2, true}, {1, 2, true}, {0, 3, true}};
     for (const Case& c : cases) {
         Input hub;
         auto* src = new physicalInput();
         hub.registerInputSource(Ref<InputSource>(src));
-        for (int i = 0; i < c.disables; ++i) hub.disable(INPUT_SOURCE_ALL, INPUT_BOTH);
-        for (int i = 0; i < c.enables; ++i) hub.enable(INPUT_SOURCE_ALL, INPUT_BOTH);
+        for (int i = 0; i < c.disables; ++i)
+            hub.disable(INPUT_SOURCE_ALL, INPUT_BOTH);
+        for (int i = 0; i < c.enables; ++i)
+            hub.enable(INPUT_SOURCE_ALL, INPUT_BOTH);
         EXPECT_EQ(hub.isEnabled(INPUT_SOURCE_ALL, INPUT_BOTH), c.enabled) << c.disables << "/" << c.enables;
         EXPECT_EQ(hub.isEnabled(INPUT_SOURCE_DEVICE, INPUT_TOUCH), c.enabled);
         // Extra enables are not banked: one disable always disables again.

@@ -23,7 +23,10 @@ bool once(void* data)
     g_calls.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
     return false;
 }
-void* tag(int i) { return reinterpret_cast<void*>(intptr_t(i)); }
+void* tag(int i)
+{
+    return reinterpret_cast<void*>(intptr_t(i));
+}
 } // namespace
 
 TEST(Interrupts, TwelveSlotsLowestFreeFirst)

@@ -1,5 +1,5 @@
-#include "dslib/core/Input.h"
 #include "dslib/core/Object.h"
+#include "dslib/core/Input.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/data/JsonReader.h"
 
@@ -20,15 +20,13 @@ namespace {
 
 std::vector<std::string> g_log;
 
-struct Probe : Object
-{
+struct Probe : Object {
     explicit Probe(std::string n, int priority = 0) : name(std::move(n)) { setPriority(priority); }
     ~Probe() override { g_log.push_back("~" + name); }
     void update() override
     {
         g_log.push_back("update " + name);
-        if (onUpdate)
-            onUpdate();
+        if (onUpdate) onUpdate();
     }
     void dump(unsigned indent) const override { g_log.push_back(std::to_string(indent) + " " + name); }
     void startDragging(const InputEvent&) override { g_log.push_back("start " + name); }
@@ -77,8 +75,7 @@ InputEvent pen(bool down, bool downBefore, int x, int y, int lastX, int lastY, i
     return e;
 }
 
-class SceneTree : public ::testing::Test
-{
+class SceneTree : public ::testing::Test {
 protected:
     void SetUp() override { g_log.clear(); }
 };
@@ -123,7 +120,7 @@ TEST_F(SceneTree, RemoveAndDestructionDeleteOnlyOwnedChildren)
     Probe stranger("stranger");
     parent->add(owned);
     parent->add(&loose);
-    parent->remove(&stranger);  // not its child: nothing
+    parent->remove(&stranger); // not its child: nothing
     parent->remove(&loose);
     EXPECT_EQ(nullptr, loose.getParent());
     parent->add(&loose);
@@ -161,8 +158,7 @@ TEST_F(SceneTree, UpdateWalkRunsBackToFrontAndHonoursRemovePending)
     // A child added during the walk is not visited before the next one.
     Probe late("late", 5);
     first.onUpdate = [&] {
-        if (!late.getParent())
-            root.add(&late);
+        if (!late.getParent()) root.add(&late);
     };
     root.updateTree();
     EXPECT_EQ((std::vector<std::string>{"update last", "update grandchild", "~last", "~grandchild", "update first"}),
@@ -181,8 +177,7 @@ TEST_F(SceneTree, UpdateWalkRunsBackToFrontAndHonoursRemovePending)
 
 TEST_F(SceneTree, RenderWalkQueuesVisibleObjectsOfThePass)
 {
-    struct Cameras : Object::RenderTargets
-    {
+    struct Cameras : Object::RenderTargets {
         bool main = true;
         std::vector<Object*> queues[2];
         bool isMainScreenShown() const override { return main; }
@@ -204,7 +199,7 @@ TEST_F(SceneTree, RenderWalkQueuesVisibleObjectsOfThePass)
     otherPass.setRenderType(1);
     container.setFlag(Object::FLAG_NOT_DRAWN, true);
     b.setCameraIndex(1);
-    b.setSwappedCameraIndex(7);  // beyond the cameras: the first one
+    b.setSwappedCameraIndex(7); // beyond the cameras: the first one
 
     auto names = [](const std::vector<Object*>& q) {
         std::string text;
@@ -237,8 +232,7 @@ TEST_F(SceneTree, RenderWalkQueuesVisibleObjectsOfThePass)
 
 TEST_F(SceneTree, TouchBoxEdgesAreWholePixelsInclusive)
 {
-    struct Case
-    {
+    struct Case {
         int x, y;
         bool inside;
     };
@@ -247,8 +241,7 @@ TEST_F(SceneTree, TouchBoxEdgesAreWholePixelsInclusive)
     Probe o("o");
     o.setFlag(Object::FLAG_TOUCHABLE, true);
     o.setBoundingBox(pixelBox(10, 5, 20, 25));
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
         EXPECT_EQ(k.inside, o.checkTouching(pen(true, false, k.x, k.y, 0, 0), true));
     }
@@ -272,14 +265,13 @@ TEST_F(SceneTree, TouchWalkFindsTheFrontmostDeepestObject)
     root.add(&front);
     root.add(&behind);
     front.add(&inner);
-    for (Probe* p : {&front, &behind, &inner, &root})
-    {
+    for (Probe* p : {&front, &behind, &inner, &root}) {
         p->setFlag(Object::FLAG_TOUCHABLE, true);
         p->setBoundingBox(pixelBox(0, 0, 50, 50));
     }
     std::vector<Object*> hits;
     EXPECT_TRUE(root.touchTree(pen(true, false, 10, 10, 0, 0), hits, true));
-    ASSERT_EQ(1u, hits.size());  // only objects with touch state; the parents stay out
+    ASSERT_EQ(1u, hits.size()); // only objects with touch state; the parents stay out
     EXPECT_EQ(&inner, hits[0]);
     EXPECT_TRUE(inner.hasFlag(Object::FLAG_TOUCHING));
     EXPECT_FALSE(front.hasFlag(Object::FLAG_TOUCHING));
@@ -311,8 +303,7 @@ TEST_F(SceneTree, TouchWalkFindsTheFrontmostDeepestObject)
 
 TEST_F(SceneTree, DragStartsPastTheMovementOrHoldThreshold)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         int dx, dy, framesTouched;
         bool draggable;
@@ -326,15 +317,14 @@ TEST_F(SceneTree, DragStartsPastTheMovementOrHoldThreshold)
         {"held 21 frames", 0, 0, 21, true, true},
         {"not draggable", 9, 9, 30, false, false},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Probe o("o");
         o.setFlag(Object::FLAG_TOUCHABLE, true);
         o.setFlag(Object::FLAG_DRAGGABLE, k.draggable);
         o.setBoundingBox(pixelBox(0, 0, 100, 100));
         std::vector<Object*> hits;
-        o.touchTree(pen(true, false, 50, 50, 0, 0), hits, true);  // the object walks itself here
+        o.touchTree(pen(true, false, 50, 50, 0, 0), hits, true); // the object walks itself here
         EXPECT_TRUE(o.hasFlag(Object::FLAG_TOUCHING));
         EXPECT_EQ(k.starts, o.checkDragging(pen(true, true, 50 + k.dx, 50 + k.dy, 50, 50, k.framesTouched), true));
     }
@@ -355,11 +345,11 @@ TEST_F(SceneTree, DragAndDropProtocol)
     refuser.setFlag(Object::FLAG_DROPPABLE, true);
     refuser.setBoundingBox(pixelBox(200, 0, 220, 20));
 
-    dragged.drag(pen(true, true, 5, 5, 0, 0));            // over nothing (itself is skipped)
-    dragged.drag(pen(true, true, 210, 10, 5, 5));         // over the refuser
-    dragged.drag(pen(false, true, 210, 10, 210, 10));     // release there: no drop
+    dragged.drag(pen(true, true, 5, 5, 0, 0));        // over nothing (itself is skipped)
+    dragged.drag(pen(true, true, 210, 10, 5, 5));     // over the refuser
+    dragged.drag(pen(false, true, 210, 10, 210, 10)); // release there: no drop
     EXPECT_EQ((std::vector<std::string>{"start dragged", "dragging dragged over -", "dragging dragged over refuser",
-                                         "dragging dragged over refuser", "end dragged on refuser"}),
+                                        "dragging dragged over refuser", "end dragged on refuser"}),
               g_log);
     EXPECT_TRUE(dragged.hasFlag(Object::FLAG_WAS_TOUCHING));
     EXPECT_FALSE(dragged.hasFlag(Object::FLAG_TOUCHING | Object::FLAG_DRAG_CANDIDATE));
@@ -368,9 +358,9 @@ TEST_F(SceneTree, DragAndDropProtocol)
     dragged.setFlag(Object::FLAG_DRAGGING, false);
     dragged.drag(pen(true, true, 110, 110, 100, 100));
     dragged.drag(pen(false, true, 110, 110, 110, 110));
-    dragged.drag(pen(false, false, 110, 110, 110, 110));  // pen up on both frames: nothing more
+    dragged.drag(pen(false, false, 110, 110, 110, 110)); // pen up on both frames: nothing more
     EXPECT_EQ((std::vector<std::string>{"start dragged", "dragging dragged over bin", "dragging dragged over bin",
-                                         "drop dragged into bin", "end dragged on bin", "dragging dragged over bin"}),
+                                        "drop dragged into bin", "end dragged on bin", "dragging dragged over bin"}),
               g_log);
     for (Probe* p : {&dragged, &bin, &refuser})
         root.remove(p);
@@ -407,8 +397,7 @@ TEST_F(SceneTree, AbsolutePositionFollowsTheParentUntilMovedAway)
 
 TEST_F(SceneTree, JsonKeys)
 {
-    struct Case
-    {
+    struct Case {
         const char* json;
         int opacity, priority;
         bool visible, relative, touchable;
@@ -422,10 +411,9 @@ TEST_F(SceneTree, JsonKeys)
         {R"({"opacity":-5})", 0, 0, true, true, false, 0, 0},
         {R"({"position":[12,-3],"positionRelative":false,"touchable":true})", 4096, 0, true, false, true, 12, -3},
         {R"({"visible":0,"priority":-2})", 4096, -2, false, true, false, 0, 0},
-        {R"({"Position":[1,2]})", 4096, 0, true, true, false, 1, 2},  // keys fold case
+        {R"({"Position":[1,2]})", 4096, 0, true, true, false, 1, 2}, // keys fold case
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.json);
         dslib::Json::JsonReader reader;
         dslib::Json::JsonValue value;

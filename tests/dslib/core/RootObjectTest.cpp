@@ -136,7 +136,12 @@ TEST_F(RootObjectTest, FrameRunsItsStepsInOrder)
 
 TEST_F(RootObjectTest, FrameTimeCountsWholePeriodsSinceTheLastFrame)
 {
-    struct Case { const char* what; int64_t gapNanos; bool singleFrame; int expected; };
+    struct Case {
+        const char* what;
+        int64_t gapNanos;
+        bool singleFrame;
+        int expected;
+    };
     const Case cases[] = {
         {"one period", 17'000'000, true, 1},
         {"two periods", 34'000'000, true, 2},
@@ -151,7 +156,7 @@ TEST_F(RootObjectTest, FrameTimeCountsWholePeriodsSinceTheLastFrame)
         g_nanos = 5'000'000'000;
         RecordingRoot root;
         gUseSingleFrame = c.singleFrame;
-        advanceNanos(900'000'000);  // start late in a second
+        advanceNanos(900'000'000); // start late in a second
         root.preFrame();
         root.postFrame();
         advanceNanos(c.gapNanos);
@@ -166,7 +171,7 @@ TEST_F(RootObjectTest, StateChangeDoesNotCountAsFrameTime)
     RecordingRoot root;
     root.preFrame();
     root.postFrame();
-    advanceNanos(2'000'000'000);  // a long switch
+    advanceNanos(2'000'000'000); // a long switch
     root.onTransition();
     advanceNanos(17'000'000);
     gUseSingleFrame = false;
@@ -177,11 +182,15 @@ TEST_F(RootObjectTest, StateChangeDoesNotCountAsFrameTime)
 
 TEST_F(RootObjectTest, PeriodsAreTruncatedPerSecondAndSubSecondPart)
 {
-    RecordingRoot root;  // origin at 5.0 s
-    struct Case { int64_t after; int32_t periods; };
+    RecordingRoot root; // origin at 5.0 s
+    struct Case {
+        int64_t after;
+        int32_t periods;
+    };
     // The sub-second part loses its low 8 bits before the scaling, so a period
     // counts from 16,666,880 ns on rather than from a 60th of a second.
-    const Case cases[] = {{16'666'879, 0}, {16'666'880, 1}, {999'999'999, 59}, {1'000'000'000, 60}, {10'500'000'000, 630}};
+    const Case cases[] = {
+        {16'666'879, 0}, {16'666'880, 1}, {999'999'999, 59}, {1'000'000'000, 60}, {10'500'000'000, 630}};
     for (const Case& c : cases) {
         g_nanos = 5'000'000'000 + c.after;
         EXPECT_EQ(RootObject::periodsNow(), c.periods) << c.after;
@@ -202,11 +211,11 @@ TEST_F(RootObjectTest, VBlankSlotPreparesTheNextFrameOnlyAfterACompletedOne)
 {
     ReadyRoot root;
     root.init();
-    EXPECT_TRUE(RootObject::vblankHandler(&root));  // stays registered
+    EXPECT_TRUE(RootObject::vblankHandler(&root)); // stays registered
     EXPECT_FALSE(root.isFrameReady());
     root.run();
     EXPECT_TRUE(root.isFrameReady());
-    Interrupts::vblankHandler();  // as the next frame starts
+    Interrupts::vblankHandler(); // as the next frame starts
     EXPECT_FALSE(root.isFrameReady());
 }
 
@@ -224,11 +233,11 @@ TEST_F(RootObjectTest, IdleInputDoesNotWalkTheTreeButAReleaseStillArrives)
     EXPECT_EQ(root.walks, 1);
     EXPECT_EQ(a.touches, 1);
 
-    root.deliver(pen(false, true, 10, 10, 10, 10, 0));  // the release
+    root.deliver(pen(false, true, 10, 10, 10, 10, 0)); // the release
     EXPECT_EQ(root.walks, 2);
     EXPECT_EQ(a.touches, 2);
 
-    root.deliver(InputEvent());  // the last walk found nobody touching
+    root.deliver(InputEvent()); // the last walk found nobody touching
     root.deliver(InputEvent());
     EXPECT_LE(root.walks, 3);
     root.remove(&a);
@@ -242,20 +251,21 @@ TEST_F(RootObjectTest, ADraggedObjectHasThePenToItself)
     Probe b(0, 0, 200, 200);
     a.setFlag(Object::FLAG_DRAGGABLE, true);
     root.add(&b);
-    root.add(&a);  // the newest child is met first
+    root.add(&a); // the newest child is met first
 
     root.deliver(pen(true, false, 10, 10, 0, 0, 1));
     ASSERT_EQ(a.touches, 1);
-    root.deliver(pen(true, true, 30, 10, 10, 10, 2));  // moved more than 4 pixels
+    root.deliver(pen(true, true, 30, 10, 10, 10, 2)); // moved more than 4 pixels
     EXPECT_EQ(RootObject::ms_pDraggedObject, &a);
     const int walks = root.walks;
     const int bTouches = b.touches;
-    for (int i = 0; i < 5; ++i) root.deliver(pen(true, true, 100, 100, 100, 100, uint16_t(3 + i)));
+    for (int i = 0; i < 5; ++i)
+        root.deliver(pen(true, true, 100, 100, 100, 100, uint16_t(3 + i)));
     EXPECT_EQ(root.walks, walks);
     EXPECT_EQ(b.touches, bTouches);
     EXPECT_GE(a.drags, 6);
 
-    root.onTransition();  // a state change lets go of it
+    root.onTransition(); // a state change lets go of it
     EXPECT_EQ(RootObject::ms_pDraggedObject, nullptr);
     EXPECT_TRUE(root.getTouchedList().empty());
     root.remove(&a);

@@ -10,14 +10,12 @@ namespace state_machine_test {
 namespace {
 
 // Records every action and hook call as text.
-struct Log
-{
+struct Log {
     std::string text;
     void hook(const std::string& from, const std::string& to) { text += "hook(" + from + "," + to + ")"; }
 };
 
-struct Actions
-{
+struct Actions {
     Log* log;
     std::string name;
     void enter() { log->text += "enter(" + name + ")"; }
@@ -26,59 +24,63 @@ struct Actions
     void onTransition() { log->text += "action(" + name + ")"; }
 };
 
-struct Machine
-{
+struct Machine {
     Log log;
     Actions a{&log, "A"}, b{&log, "B"}, c{&log, "C"}, ab{&log, "A>B"};
     fsm::StateMachine machine{"test", fsm::TransitionHook(&log, &Log::hook)};
 
     Machine()
     {
-        for (Actions* act : {&a, &b, &c})
-        {
+        for (Actions* act : {&a, &b, &c}) {
             auto* s = new fsm::State(act->name, fsm::Action(act, &Actions::enter), fsm::Action(act, &Actions::update),
                                      fsm::Action(act, &Actions::exit));
             EXPECT_EQ(s, machine.addState(s));
         }
         machine.getState("A")->addTransitionTo("B", fsm::Action(&ab, &Actions::onTransition));
-        machine.getState("A")->addTransitionTo("B", fsm::Action(&c, &Actions::onTransition));  // first action stays
+        machine.getState("A")->addTransitionTo("B", fsm::Action(&c, &Actions::onTransition)); // first action stays
         machine.getState("B")->addTransitionTo("A");
     }
 };
 
 TEST(StateMachine, CaseTable)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         bool checkTransitions;
-        std::vector<std::pair<std::string, int>> steps;  // -1 start, -2 terminate, -3 update, else setState check
+        std::vector<std::pair<std::string, int>> steps; // -1 start, -2 terminate, -3 update, else setState check
         std::string log;
         const char* current;
     };
     const std::vector<Case> cases = {
         {"setState before start does nothing", true, {{"A", 0}}, "", nullptr},
         {"start enters through the hook", true, {{"A", -1}}, "hook(,A)enter(A)", "A"},
-        {"allowed change runs exit, hook, action, enter", true, {{"A", -1}, {"B", 1}},
-         "hook(,A)enter(A)exit(A)hook(A,B)action(A>B)enter(B)", "B"},
+        {"allowed change runs exit, hook, action, enter",
+         true,
+         {{"A", -1}, {"B", 1}},
+         "hook(,A)enter(A)exit(A)hook(A,B)action(A>B)enter(B)",
+         "B"},
         {"checked change not in the set is refused", true, {{"A", -1}, {"C", 1}}, "hook(,A)enter(A)", "A"},
         {"unchecked change goes anyway", true, {{"A", -1}, {"C", 0}}, "hook(,A)enter(A)exit(A)hook(A,C)enter(C)", "C"},
         {"checking switched off", false, {{"A", -1}, {"C", 1}}, "hook(,A)enter(A)exit(A)hook(A,C)enter(C)", "C"},
         {"unknown name is ignored by setState", true, {{"A", -1}, {"Z", 0}}, "hook(,A)enter(A)", "A"},
-        {"start with an unknown name leaves no state", true, {{"A", -1}, {"Z", -1}},
-         "hook(,A)enter(A)exit(A)hook(A,Z)", nullptr},
+        {"start with an unknown name leaves no state",
+         true,
+         {{"A", -1}, {"Z", -1}},
+         "hook(,A)enter(A)exit(A)hook(A,Z)",
+         nullptr},
         {"change to the own name", false, {{"C", -1}, {"C", 1}}, "hook(,C)enter(C)exit(C)hook(C,C)enter(C)", "C"},
         {"terminate exits without the hook", true, {{"B", -1}, {"", -2}}, "hook(,B)enter(B)exit(B)", nullptr},
-        {"update runs the current state's action", true, {{"", -3}, {"B", -1}, {"", -3}},
-         "hook(,B)enter(B)update(B)", "B"},
+        {"update runs the current state's action",
+         true,
+         {{"", -3}, {"B", -1}, {"", -3}},
+         "hook(,B)enter(B)update(B)",
+         "B"},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Machine m;
         m.machine.setCheckTransitions(k.checkTransitions);
-        for (const auto& [name, op] : k.steps)
-        {
+        for (const auto& [name, op] : k.steps) {
             if (op == -1)
                 m.machine.start(name);
             else if (op == -2)
@@ -89,12 +91,10 @@ TEST(StateMachine, CaseTable)
                 m.machine.setState(name, static_cast<fsm::CheckTransition>(op));
         }
         EXPECT_EQ(k.log, m.log.text);
-        if (k.current)
-        {
+        if (k.current) {
             ASSERT_NE(nullptr, m.machine.getCurrentState());
             EXPECT_EQ(k.current, m.machine.getCurrentState()->getName());
-        }
-        else
+        } else
             EXPECT_EQ(nullptr, m.machine.getCurrentState());
     }
 }
@@ -113,7 +113,7 @@ TEST(StateMachine, AddStateAndValidate)
     machine.getState("A")->addTransitionTo("B");
     EXPECT_FALSE(machine.validate());
     machine.addState(new fsm::State("B"));
-    EXPECT_FALSE(machine.isValid());  // adding a state clears it
+    EXPECT_FALSE(machine.isValid()); // adding a state clears it
     EXPECT_TRUE(machine.validate());
     EXPECT_EQ(nullptr, machine.getState("C"));
 }

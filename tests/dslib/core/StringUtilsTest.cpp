@@ -15,14 +15,10 @@ TEST(StringUtils, GenerateHashExamples)
         const char* text;
         int hash;
     } cases[] = {
-        {"", 5381},
-        {"a", 177573},
-        {"ab", 5860007},
-        {"xb", 5860007}, // the first character never takes part
-        {"Xb", 5860007},
-        {"aB", 5860007}, // later capitals are folded
-        {"abc", 193380362},
-        {"opacity", 644755919},
+        {"", 5381},         {"a", 177573},
+        {"ab", 5860007},    {"xb", 5860007}, // the first character never takes part
+        {"Xb", 5860007},    {"aB", 5860007}, // later capitals are folded
+        {"abc", 193380362}, {"opacity", 644755919},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(generateHash(c.text), c.hash) << c.text;
@@ -39,7 +35,9 @@ TEST(StringUtils, ByteAndWideConversionsKeepValues)
 {
     EXPECT_EQ(stringToWstring(std::string("A\xE9")), std::wstring(L"A\x00E9"));
     EXPECT_EQ(stringToWstring(static_cast<const char*>(nullptr)), std::wstring());
-    EXPECT_EQ(wstringToString(std::wstring(L"\x263A" L"b")), std::string(":b"));
+    EXPECT_EQ(wstringToString(std::wstring(L"\x263A"
+                                           L"b")),
+              std::string(":b"));
     EXPECT_EQ(wstringToString(static_cast<const wchar_t*>(nullptr)), std::string());
 }
 
@@ -50,14 +48,21 @@ TEST(StringUtils, Utf8Decoding)
         std::wstring text;
     } cases[] = {
         {"A\xC3\xA9", L"A\x00E9"},
-        {"A\xC3", L"A"},                 // truncated sequence ends the text
-        {"A\xC3" "AB", L"A"},            // bad continuation ends the text
+        {"A\xC3", L"A"}, // truncated sequence ends the text
+        {"A\xC3"
+         "AB",
+         L"A"}, // bad continuation ends the text
         {"\xE2\x80\x99", L"'"},
         {"\xE2\x80\x98x\xE2\x80\x9C", L"'x\""},
         {"\xF0\x9F\x98\x80", L"\xF600"}, // kept to 16 bits
-        {"\xBF" "A", L"\x003F" L"A"},    // lone continuation byte: its low 6 bits
-        {"\xC1\x81", L"A"},              // overlong forms are accepted
-        {"A\xFF" "B", L"A"},
+        {"\xBF"
+         "A",
+         L"\x003F"
+         L"A"},             // lone continuation byte: its low 6 bits
+        {"\xC1\x81", L"A"}, // overlong forms are accepted
+        {"A\xFF"
+         "B",
+         L"A"},
         {"", L""},
     };
     for (const auto& c : cases)

@@ -14,7 +14,10 @@ using namespace dslib::timer;
 namespace {
 
 uint64_t g_fakeNow = 0;
-uint64_t fakeClock() { return g_fakeNow; }
+uint64_t fakeClock()
+{
+    return g_fakeNow;
+}
 
 struct Fired {
     std::vector<std::string> names;
@@ -56,8 +59,8 @@ TEST_F(TimersTest, DurationsConvertToMilliseconds)
 {
     EXPECT_EQ(Jiffies(60).value, 1000u);
     EXPECT_EQ(Jiffies(1).value, 16u);
-    EXPECT_EQ(Seconds(X<int, 12u>::fromRaw(6144)).value, 1500u);  // 1.5
-    EXPECT_EQ(Seconds(X<int, 12u>::fromRaw(-6144)).value, 0xFFFFFA24u);  // -1500 wraps
+    EXPECT_EQ(Seconds(X<int, 12u>::fromRaw(6144)).value, 1500u);        // 1.5
+    EXPECT_EQ(Seconds(X<int, 12u>::fromRaw(-6144)).value, 0xFFFFFA24u); // -1500 wraps
     EXPECT_EQ(Seconds(3u).value, 3000u);
     EXPECT_EQ(Minutes(2).value, 120000u);
     EXPECT_EQ(Hours(1).value, 3600000u);
@@ -87,7 +90,7 @@ TEST_F(TimersTest, RepeatingTimerRearmsFromTheMomentOfFiring)
     Tag a{&m_log, "a"};
     auto t = create(record, &a, Milliseconds(100), NOT_FREEZABLE, LOOP);
     t->set();
-    advanceMs(110);  // 10 ms late: next one due 100 ms from now
+    advanceMs(110); // 10 ms late: next one due 100 ms from now
     EXPECT_EQ(t->getTimeUntil().value, 100u);
     advanceMs(99);
     EXPECT_EQ(m_log.names.size(), 1u);
@@ -97,7 +100,10 @@ TEST_F(TimersTest, RepeatingTimerRearmsFromTheMomentOfFiring)
 
 TEST_F(TimersTest, StrictModeSubtractsTheLateness)
 {
-    struct Case { uint64_t lateMs; uint32_t expectedNext; };
+    struct Case {
+        uint64_t lateMs;
+        uint32_t expectedNext;
+    };
     for (Case c : {Case{10, 89}, Case{150, 1}, Case{0, 99}}) {
         Tag a{&m_log, "a"};
         auto t = create(record, &a, Milliseconds(100), NOT_FREEZABLE, LOOP);
@@ -121,7 +127,7 @@ TEST_F(TimersTest, FreezeHoldsFreezableTimersOnly)
     const uint32_t before = tf->getTimeUntil().value;
     advanceMs(500);
     EXPECT_EQ(m_log.names, (std::vector<std::string>{"steady"}));
-    EXPECT_EQ(tf->getTimeUntil().value, before);  // does not run down while frozen
+    EXPECT_EQ(tf->getTimeUntil().value, before); // does not run down while frozen
 
     // set and unpause of a freezable timer are ignored while frozen
     auto other = create(record, &f, Milliseconds(5), FREEZABLE, ONCE);
@@ -152,7 +158,7 @@ TEST_F(TimersTest, PauseKeepsRemainderAndPeriod)
     EXPECT_EQ(t->getPeriod().value, 100u);
     advanceMs(60);
     EXPECT_EQ(m_log.names.size(), 1u);
-    t->set();  // uses the period, not the remainder
+    t->set(); // uses the period, not the remainder
     EXPECT_EQ(t->getTimeUntil().value, 100u);
 }
 
@@ -161,7 +167,7 @@ TEST_F(TimersTest, PausedAfterItFellDueLeavesNothingToWait)
     Tag a{&m_log, "a"};
     auto t = create(record, &a, Milliseconds(10), NOT_FREEZABLE, ONCE);
     t->set();
-    g_fakeNow += 50'000;  // due, but no update ran yet
+    g_fakeNow += 50'000; // due, but no update ran yet
     EXPECT_EQ(t->getTimeUntil().value, 0u);
     t->pause();
     EXPECT_EQ(t->getTimeUntil().value, 0u);
@@ -217,7 +223,7 @@ TEST_F(TimersTest, SetFreezableOnlyWhileIdle)
     t->set();
     t->setFreezable(false);
     EXPECT_TRUE(t->isFreezable());
-    advanceMs(10);  // null callback: fires quietly
+    advanceMs(10); // null callback: fires quietly
     EXPECT_FALSE(t->isScheduled());
 }
 

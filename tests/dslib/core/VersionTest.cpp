@@ -31,13 +31,14 @@ TEST(Version, ParsesStampedBlocks)
         const char* machine;
         uint32_t timestamp, build;
     } cases[] = {
-        {"[VERSIONBLOCK|V1.2.3          |T1700000000|Mbuilder-01     |B   1234|]", "1.2.3", "builder-01", 1700000000u, 1234},
+        {"[VERSIONBLOCK|V1.2.3          |T1700000000|Mbuilder-01     |B   1234|]", "1.2.3", "builder-01", 1700000000u,
+         1234},
         {"[VERSIONBLOCK|V  spaced out   |T 42       |M               |B1234   |]", "spaced out", "", 42, 1234},
-        {"[VERSIONBLOCK|B7|Xjunk|Mhost|V9.9|T5|]", "9.9", "host", 5, 7},                 // any order, unknown key
-        {"[VERSIONBLOCK|V12345678901234567890|]", "123456789012345", "", 0, 0},          // 15 characters kept
-        {"[VERSIONBLOCK|Tsoon|Babc|]", "", "", 0, 0},                                    // not numbers
-        {"[VERSIONBLOCK|V1.0|Mhost", "1.0", "", 0, 0},                                   // unterminated value
-        {"[VERSIONBLOCK|]", "", "", 0, 0},                                                // 15 characters
+        {"[VERSIONBLOCK|B7|Xjunk|Mhost|V9.9|T5|]", "9.9", "host", 5, 7},        // any order, unknown key
+        {"[VERSIONBLOCK|V12345678901234567890|]", "123456789012345", "", 0, 0}, // 15 characters kept
+        {"[VERSIONBLOCK|Tsoon|Babc|]", "", "", 0, 0},                           // not numbers
+        {"[VERSIONBLOCK|V1.0|Mhost", "1.0", "", 0, 0},                          // unterminated value
+        {"[VERSIONBLOCK|]", "", "", 0, 0},                                      // 15 characters
         {"[VERSIONBLOCX|V1.0           |]", "", "", 0, 0},
         {"", "", "", 0, 0},
     };
@@ -75,12 +76,14 @@ TEST(PlatformConstants, CodesFollowTheGroupRule)
     const struct {
         uint32_t value, expected;
     } cases[] = {
-        {kAudioCompletedEvent, 0x10000401}, {kAudioMidiUnavailable, 0x1000040B}, {kAllAudioEvents, 0x100007FF},
-        {kButtonStateChanged, 0x10000C01},  {kUnspecifiedErr, 0x10001001},       {kMemoryAllocationErr, 0x10001007},
-        {kDisplayScreenInitErr, 0x10001406}, {kEventListenerCycleErr, 0x10001804}, {kMemoryAllocErr, 0x10002001},
-        {kIOErr, 0x10002005},               {kWrongMediumTypeErr, 0x1000207A},   {kVideoCompletedEvent, 0x10003401},
-        {kPowerStateChanged, 0x10003801},   {kUSBDeviceFailure, 0x10004003},     {kTouchStateChanged, 0x10004801},
-        {kAllTouchEvents, 0x10004BFF},
+        {kAudioCompletedEvent, 0x10000401},  {kAudioMidiUnavailable, 0x1000040B},
+        {kAllAudioEvents, 0x100007FF},       {kButtonStateChanged, 0x10000C01},
+        {kUnspecifiedErr, 0x10001001},       {kMemoryAllocationErr, 0x10001007},
+        {kDisplayScreenInitErr, 0x10001406}, {kEventListenerCycleErr, 0x10001804},
+        {kMemoryAllocErr, 0x10002001},       {kIOErr, 0x10002005},
+        {kWrongMediumTypeErr, 0x1000207A},   {kVideoCompletedEvent, 0x10003401},
+        {kPowerStateChanged, 0x10003801},    {kUSBDeviceFailure, 0x10004003},
+        {kTouchStateChanged, 0x10004801},    {kAllTouchEvents, 0x10004BFF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value, c.expected) << std::hex << c.expected;

@@ -24,8 +24,7 @@ Bytes pattern(std::size_t n, unsigned seed = 1)
 {
     Bytes b(n);
     std::uint32_t x = seed * 2654435761u;
-    for (auto& v : b)
-    {
+    for (auto& v : b) {
         x = x * 1103515245u + 12345u;
         v = static_cast<std::uint8_t>((x >> 16) % 7); // compressible
     }
@@ -38,9 +37,10 @@ Ref<File> member(const Archive& a, const std::string& path)
     return a.get(norm, Archive::getFileHash(norm));
 }
 
-struct ArchiveOverRam
-{
-    explicit ArchiveOverRam(Bytes b) : bytes(std::move(b)), file(bytes.data(), static_cast<std::uint32_t>(bytes.size())), archive(&file) {}
+struct ArchiveOverRam {
+    explicit ArchiveOverRam(Bytes b)
+        : bytes(std::move(b)), file(bytes.data(), static_cast<std::uint32_t>(bytes.size())), archive(&file)
+    {}
     Bytes bytes;
     RamFile file;
     Archive archive;
@@ -95,8 +95,7 @@ TEST(ArchiveTest, ReadsAndSeeksStayInsideTheMember)
     w.add("b", bytesOf("BBBBBBBB"), false);
     w.add("c", bytesOf("CCCC4567"), true);
     ArchiveOverRam r(w.build());
-    for (const char* name : {"a", "c"})
-    {
+    for (const char* name : {"a", "c"}) {
         SCOPED_TRACE(name);
         Ref<File> f = member(r.archive, name);
         ASSERT_TRUE(f && f->open(""));
@@ -150,8 +149,7 @@ TEST(ArchiveTest, TwoCompressedMembersOpenAtOnceAndTheStaticBufferIsFreedAgain)
         EXPECT_EQ(datatest::readAll(*two), pattern(2000, 2));
     }
     EXPECT_FALSE(NcrFile::isStaticBufferInUse());
-    for (auto [name, usesStatic] : {std::pair{"edge", false}, std::pair{"below", true}})
-    {
+    for (auto [name, usesStatic] : {std::pair{"edge", false}, std::pair{"below", true}}) {
         Ref<File> f = member(r.archive, name);
         ASSERT_TRUE(f->open(""));
         EXPECT_EQ(static_cast<NcrFile*>(f.get())->usesStaticBuffer(), usesStatic) << name;
@@ -164,8 +162,7 @@ TEST(ArchiveTest, DuplicateHashesGiveTheFirstEntryAndCountZeroFindsNothing)
     Bytes b;
     writer::putU32(b, 2);
     const std::uint32_t h = Archive::getFileHash("/dup");
-    for (std::uint32_t off : {36u, 40u})
-    {
+    for (std::uint32_t off : {36u, 40u}) {
         writer::putU32(b, h);
         writer::putU32(b, off);
         writer::putU32(b, 4);
@@ -209,8 +206,7 @@ TEST(ArchiveTest, DamagedIndexesAndMembersFailWithoutReadingOutside)
     writer::ArchiveWriter w;
     w.add("m", pattern(3000), true);
     const Bytes good = w.build();
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::size_t at;
         std::uint32_t value;
@@ -224,8 +220,7 @@ TEST(ArchiveTest, DamagedIndexesAndMembersFailWithoutReadingOutside)
         {"size of the most negative value", 12, 0x80000000u, false},
         {"index size differs from the header", 16, 2999, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = good;
         writer::setU32(b, c.at, c.value);
@@ -235,8 +230,7 @@ TEST(ArchiveTest, DamagedIndexesAndMembersFailWithoutReadingOutside)
         EXPECT_FALSE(f && f->open(""));
     }
     // A damaged stream or unknown method fails the open.
-    for (std::size_t at : {std::size_t(20) + 4 + 10, std::size_t(20)})
-    {
+    for (std::size_t at : {std::size_t(20) + 4 + 10, std::size_t(20)}) {
         Bytes b = good;
         b[at] ^= 0x35;
         ArchiveOverRam r(b);

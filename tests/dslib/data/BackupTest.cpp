@@ -19,7 +19,10 @@ using dslib::BufferedForwardBackupStreamWrite;
 namespace {
 
 std::vector<std::pair<std::uint32_t, bool>> g_errors;
-void recordError(std::uint32_t code, bool flag) { g_errors.emplace_back(code, flag); }
+void recordError(std::uint32_t code, bool flag)
+{
+    g_errors.emplace_back(code, flag);
+}
 
 std::uint32_t crcOf(const void* bytes, std::uint32_t count)
 {
@@ -321,7 +324,9 @@ TEST_F(BackupTest, AWriterDestroyedUnflushedWritesItsPages)
 
     // A writer that was never given anything writes nothing.
     const std::uint64_t before = inode(path());
-    { BufferedForwardBackupStreamWrite idle(4096, 100); }
+    {
+        BufferedForwardBackupStreamWrite idle(4096, 100);
+    }
     EXPECT_EQ(inode(path()), before);
 }
 

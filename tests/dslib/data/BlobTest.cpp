@@ -14,8 +14,7 @@ namespace {
 bool tailIsUnused(const blob::Blob& b)
 {
     for (std::uint32_t i = b.length(); i < b.capacity(); ++i)
-        if (b.data()[i] != blob::Blob::UNUSED_BYTE)
-            return false;
+        if (b.data()[i] != blob::Blob::UNUSED_BYTE) return false;
     return true;
 }
 
@@ -62,8 +61,7 @@ TEST(Blob, GrowsByWholeStepsAndKeepsTheTailMarked)
 
 TEST(Blob, OneDescriptionWritesAndReadsTheSameRecord)
 {
-    struct Record
-    {
+    struct Record {
         std::uint8_t head[3];
         std::uint32_t value;
         std::uint16_t tail;
@@ -82,11 +80,10 @@ TEST(Blob, OneDescriptionWritesAndReadsTheSameRecord)
     EXPECT_EQ(0xFF, writer.getBlob().data()[3]);
     EXPECT_EQ(0xEE, writer.getBlob().data()[8]);
 
-    for (bool copy : {true, false})
-    {
+    for (bool copy : {true, false}) {
         SCOPED_TRACE(copy);
         blob::ReadBlob reader(writer.getBlob().data(), writer.getBlob().length(), 4, 4, copy);
-        blob::ReadBlob twin(reader);  // a copy reads on its own
+        blob::ReadBlob twin(reader); // a copy reads on its own
         Record in{};
         describe(reader, in);
         EXPECT_EQ(0, std::memcmp(out.head, in.head, 3));
@@ -108,7 +105,7 @@ TEST(Blob, ReadsNeverPassTheEndOfTheSource)
     std::uint8_t buffer[8];
     std::memset(buffer, 0x77, sizeof buffer);
     reader.rw(buffer, 4);
-    reader.rw(buffer, 4);  // only two bytes left
+    reader.rw(buffer, 4); // only two bytes left
     EXPECT_EQ(5, buffer[0]);
     EXPECT_EQ(6, buffer[1]);
     EXPECT_EQ(0, buffer[2]);
@@ -128,24 +125,15 @@ TEST(Blob, ReadsNeverPassTheEndOfTheSource)
 
     // Random descriptions over short sources stay inside them.
     std::mt19937 rng(7);
-    for (int round = 0; round < 2000; ++round)
-    {
+    for (int round = 0; round < 2000; ++round) {
         std::vector<std::uint8_t> bytes(rng() % 16);
         blob::ReadBlob r(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, 8, round % 2 == 0);
-        for (int step = 0; step < 6; ++step)
-        {
+        for (int step = 0; step < 6; ++step) {
             std::uint8_t sink[32];
-            switch (rng() % 3)
-            {
-            case 0:
-                r.rw(sink, rng() % 32);
-                break;
-            case 1:
-                r.rw(blob::Fill{static_cast<std::uint32_t>(rng()), 0});
-                break;
-            default:
-                r.rw(blob::Align{static_cast<std::uint32_t>(rng() % 64), 0});
-                break;
+            switch (rng() % 3) {
+            case 0: r.rw(sink, rng() % 32); break;
+            case 1: r.rw(blob::Fill{static_cast<std::uint32_t>(rng()), 0}); break;
+            default: r.rw(blob::Align{static_cast<std::uint32_t>(rng() % 64), 0}); break;
             }
             ASSERT_LE(r.getPosition(), bytes.size());
         }

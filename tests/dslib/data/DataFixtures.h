@@ -3,8 +3,8 @@
 // Shared set-up for the data tests: a temporary install folder on disk and the
 // data services wired to fresh instances.
 
-#include "dslib/core/Memory.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
@@ -27,16 +27,17 @@ using TempDir = testsupport::TempDir;
 // The engine's memory layer registers its one heap at start-up.
 inline void ensureMemory()
 {
-    if (dslib::Memory::getHeapCount() == 0)
-        dslib::Memory::init(false);
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
 }
 
-inline writer::Bytes bytesOf(const std::string& s) { return writer::Bytes(s.begin(), s.end()); }
+inline writer::Bytes bytesOf(const std::string& s)
+{
+    return writer::Bytes(s.begin(), s.end());
+}
 
 // A temporary install folder with the file manager, localisation and string
 // service installed; language 0 cached once the strings service exists.
-class DataServicesTest : public ::testing::Test
-{
+class DataServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -18,8 +18,7 @@ namespace {
 
 std::string contents(const Ref<File>& f)
 {
-    if (!f || !f->open(""))
-        return "<none>";
+    if (!f || !f->open("")) return "<none>";
     Bytes b = datatest::readAll(*f);
     f->close();
     return std::string(b.begin(), b.end());
@@ -46,9 +45,7 @@ TEST(FileManPathTest, NormalisesAndBuildsTheTwoCandidates)
     EXPECT_EQ(getNormalizedPaths("a.txt", 5), (std::vector<std::string>{"/a.txt", "/a.txt"}));
 }
 
-class FileManTest : public datatest::DataServicesTest
-{
-};
+class FileManTest : public datatest::DataServicesTest {};
 
 TEST_F(FileManTest, CandidatesCarryTheLanguageFolderOnlyOnceCached)
 {
@@ -137,8 +134,7 @@ TEST_F(FileManTest, PathsThatCouldLeaveTheInstallFolderAreRefused)
     dir.write("ok", bytesOf("fine"));
     const std::string outside = dir.path().filename().string() + "/ok";
     for (std::string path : {std::string("inside/../ok"), std::string("../") + outside, std::string("//ok"),
-                             std::string("inside\\..\\ok"), std::string("ok\0x", 4), std::string("..")})
-    {
+                             std::string("inside\\..\\ok"), std::string("ok\0x", 4), std::string("..")}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(fileMan->get(path));
         EXPECT_FALSE(fileMan->has(path));

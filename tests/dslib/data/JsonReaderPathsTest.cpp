@@ -31,26 +31,19 @@ void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
 {
     unsigned long long magnitude = 0;
     bool huge = false;
-    for (char c : digits)
-    {
+    for (char c : digits) {
         huge = huge || magnitude > 100000000000ull;
         magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
     }
-    if (huge || magnitude > (negative ? 2147483648ull : 4294967295ull))
-    {
+    if (huge || magnitude > (negative ? 2147483648ull : 4294967295ull)) {
         EXPECT_EQ(dslib::Json::realValue, v.type());
-        if (!huge)
-        {
+        if (!huge) {
             EXPECT_EQ(negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude), v.asDouble());
         }
-    }
-    else if (negative)
-    {
+    } else if (negative) {
         EXPECT_EQ(dslib::Json::intValue, v.type());
         EXPECT_EQ(-static_cast<long long>(magnitude), v.asDouble());
-    }
-    else
-    {
+    } else {
         EXPECT_EQ(magnitude > 2147483647ull ? dslib::Json::uintValue : dslib::Json::intValue, v.type());
         EXPECT_EQ(static_cast<long long>(magnitude), v.asDouble());
     }
@@ -58,20 +51,18 @@ void expectInteger(const std::string& digits, bool negative, const JsonValue& v)
 
 TEST(JsonReaderPaths, IntegersOfEveryLengthInEveryPlace)
 {
-    std::vector<std::string> numbers = {"0",          "7",          "00",         "999999999",  "000000009",
-                                        "1000000000", "0000000001", "2147483639", "2147483640", "2147483647",
-                                        "2147483648", "4294967289", "4294967290", "429496729",  "0004294967289",
-                                        "4294967295", "4294967296", "2147483649", "0002147483648",
-                                        "99999999999999999999"};
-    for (std::size_t length = 1; length <= 12; ++length)
-    {
+    std::vector<std::string> numbers = {
+        "0",          "7",          "00",         "999999999",     "000000009",
+        "1000000000", "0000000001", "2147483639", "2147483640",    "2147483647",
+        "2147483648", "4294967289", "4294967290", "429496729",     "0004294967289",
+        "4294967295", "4294967296", "2147483649", "0002147483648", "99999999999999999999"};
+    for (std::size_t length = 1; length <= 12; ++length) {
         numbers.push_back(std::string(length, '9'));
         numbers.push_back("1" + std::string(length - 1, '0'));
         numbers.push_back(std::string(length - 1, '0') + "5");
     }
     for (const std::string& digits : numbers)
-        for (bool negative : {false, true})
-        {
+        for (bool negative : {false, true}) {
             const std::string n = (negative ? "-" : "") + digits;
             SCOPED_TRACE(n);
             expectInteger(digits, negative, parseOk(n));
@@ -88,8 +79,7 @@ TEST(JsonReaderPaths, NumbersEndWhereTheTextEnds)
     // The text is given by range: digits beyond it are not part of the number.
     const std::string buffer = "12345678901234";
     JsonReader reader;
-    for (std::size_t length = 1; length <= buffer.size(); ++length)
-    {
+    for (std::size_t length = 1; length <= buffer.size(); ++length) {
         SCOPED_TRACE(length);
         JsonValue root;
         ASSERT_TRUE(reader.parse(buffer.data(), buffer.data() + length, root));
@@ -100,7 +90,7 @@ TEST(JsonReaderPaths, NumbersEndWhereTheTextEnds)
     ASSERT_TRUE(reader.parse(minus.data(), minus.data() + 1, root));
     EXPECT_EQ(dslib::Json::intValue, root.type());
     EXPECT_EQ(0, root.asInt());
-    ASSERT_TRUE(reader.parse("-1.5", root));  // the general way still decides what is real
+    ASSERT_TRUE(reader.parse("-1.5", root)); // the general way still decides what is real
     EXPECT_EQ(dslib::Json::realValue, root.type());
     ASSERT_TRUE(reader.parse("[12e1,3]", root));
     EXPECT_EQ(dslib::Json::realValue, root[0u].type());
@@ -109,16 +99,14 @@ TEST(JsonReaderPaths, NumbersEndWhereTheTextEnds)
 
 TEST(JsonReaderPaths, StringsAndNamesOfEveryLength)
 {
-    for (std::size_t length = 0; length <= 70; ++length)
-    {
+    for (std::size_t length = 0; length <= 70; ++length) {
         SCOPED_TRACE(length);
         std::string plain;
         for (std::size_t i = 0; i < length; ++i)
             plain += static_cast<char>('A' + i % 26);
         // Plain, and with an escape at the start, the middle and the end.
         EXPECT_EQ(plain, parseOk("\"" + plain + "\"").asString());
-        for (std::size_t at : {std::size_t{0}, length / 2, length})
-        {
+        for (std::size_t at : {std::size_t{0}, length / 2, length}) {
             const std::string escaped = "\"" + plain.substr(0, at) + "\\\"" + plain.substr(at) + "\"";
             EXPECT_EQ(plain.substr(0, at) + "\"" + plain.substr(at), parseOk(escaped).asString());
         }
@@ -143,13 +131,11 @@ TEST(JsonReaderPaths, MembersSortedAndDeduplicatedAtEverySize)
 {
     // Names repeat every `distinct` members; the member read last of each name wins.
     for (int count : {1, 2, 9, 31, 32, 33, 64, 300})
-        for (int distinct : {1, 3, 1000})
-        {
+        for (int distinct : {1, 3, 1000}) {
             SCOPED_TRACE(std::to_string(count) + " members, " + std::to_string(distinct) + " names");
             std::string text = "{";
             std::map<std::int32_t, int> expected;
-            for (int i = 0; i < count; ++i)
-            {
+            for (int i = 0; i < count; ++i) {
                 const std::string name = "member" + std::to_string(i % distinct);
                 text += (i ? ", \"" : "\"") + name + "\": " + std::to_string(i);
                 expected[dslib::generateHash(name)] = i;
@@ -157,8 +143,7 @@ TEST(JsonReaderPaths, MembersSortedAndDeduplicatedAtEverySize)
             const JsonValue object = parseOk(text + "}");
             ASSERT_EQ(expected.size(), object.size());
             auto want = expected.begin();
-            for (const JsonValue::Member& member : object.members())
-            {
+            for (const JsonValue::Member& member : object.members()) {
                 EXPECT_EQ(want->first, member.first);
                 EXPECT_EQ(want->second, member.second.asInt());
                 ++want;
@@ -173,13 +158,11 @@ TEST(JsonReaderPaths, MembersSortedAndDeduplicatedAtEverySize)
     // Per object, the values of na, nb, nc and nd (-1: absent).
     const int expected[6][4] = {{1, 2, 3, -1},    {4, 5, 6, -1},    {9, 8, 7, -1},
                                 {12, 11, -1, -1}, {13, 14, -1, 15}, {16, 17, 18, -1}};
-    for (unsigned i = 0; i < 6; ++i)
-    {
+    for (unsigned i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const JsonValue& object = list[i];
         unsigned size = 0;
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             const std::string name = std::string("n") + static_cast<char>('a' + k);
             EXPECT_EQ(expected[i][k], object.isValidKey(name) ? object[name].asInt() : -1) << name;
             size += expected[i][k] >= 0;
@@ -195,8 +178,7 @@ TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
     // Strings and containers of every block size, copied, moved and freed in
     // an order other than the one they were made in.
     std::vector<JsonValue> values;
-    for (std::size_t length = 0; length <= 600; length += 7)
-    {
+    for (std::size_t length = 0; length <= 600; length += 7) {
         values.emplace_back(std::string(length, 'x'));
         std::string list = "[";
         for (std::size_t i = 0; i < length / 7; ++i)
@@ -206,8 +188,7 @@ TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
     const std::vector<JsonValue> copies(values.rbegin(), values.rend());
     for (std::size_t i = 0; i < values.size(); i += 2)
         values[i] = JsonValue();
-    for (std::size_t i = 0; i < values.size(); ++i)
-    {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         SCOPED_TRACE(i);
         if (i % 2)
             EXPECT_TRUE(values[i] == copies[values.size() - 1 - i]);
@@ -218,8 +199,7 @@ TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
     EXPECT_EQ(85u, copies[0].size());
 
     // More freed at once than a thread keeps, then made again.
-    for (int round = 0; round < 2; ++round)
-    {
+    for (int round = 0; round < 2; ++round) {
         std::vector<JsonValue> many(40000, JsonValue("twenty bytes or more"));
         EXPECT_EQ("twenty bytes or more", many.back().asString());
     }
@@ -247,7 +227,7 @@ TEST(JsonReaderPaths, ARootObjectOrArrayIsRefilledInPlace)
     const JsonValue::Object* members = &root.members();
     ASSERT_FALSE(reader.parse(R"({"new":2,"bad":})", root));
     EXPECT_EQ(members, &root.members());
-    EXPECT_EQ(2u, members->size());  // what was read before the error
+    EXPECT_EQ(2u, members->size()); // what was read before the error
     EXPECT_EQ(2, root["new"].asInt());
     EXPECT_TRUE(root["bad"].isNull());
 
@@ -256,7 +236,7 @@ TEST(JsonReaderPaths, ARootObjectOrArrayIsRefilledInPlace)
     ASSERT_TRUE(reader.parse("[3]", root));
     EXPECT_EQ(elements, &root.elements());
     EXPECT_EQ(3, root[0u].asInt());
-    ASSERT_TRUE(reader.parse("{}", root));  // another kind replaces it
+    ASSERT_TRUE(reader.parse("{}", root)); // another kind replaces it
     EXPECT_TRUE(root.isObject());
 }
 

@@ -1,5 +1,5 @@
-#include "dslib/core/StringUtils.h"
 #include "dslib/data/JsonReader.h"
+#include "dslib/core/StringUtils.h"
 
 #include "JsonParse.h"
 
@@ -38,8 +38,8 @@ TEST(JsonReader, DuplicateAndCollidingNamesKeepTheLaterValue)
     const JsonValue dup = parseOk(R"({"name":1,"name":2})");
     EXPECT_EQ(1u, dup.size());
     EXPECT_EQ(2, dup["name"].asInt());
-    EXPECT_EQ(1, parseOk(R"({"Name":1})")["name"].asInt());  // case folds
-    const JsonValue firstLetter = parseOk(R"({"ab":1,"xb":2})");  // the first letter takes no part
+    EXPECT_EQ(1, parseOk(R"({"Name":1})")["name"].asInt());      // case folds
+    const JsonValue firstLetter = parseOk(R"({"ab":1,"xb":2})"); // the first letter takes no part
     EXPECT_EQ(1u, firstLetter.size());
     EXPECT_EQ(2, firstLetter["qb"].asInt());
     // A duplicate object replaces the earlier one rather than merging.
@@ -54,15 +54,14 @@ TEST(JsonReader, EveryMemberIsFoundByTheEngineHashOfItsName)
     const std::string letters = "aZ_09Qx-. \xE9";
     std::vector<std::string> names;
     std::string text = "{";
-    for (int i = 0; i < 300; ++i)
-    {
+    for (int i = 0; i < 300; ++i) {
         std::string name;
         for (int n = static_cast<int>(rng() % 12); n >= 0; --n)
             name += letters[rng() % letters.size()];
         names.push_back(name);
         text += (i ? "," : "") + std::string("\"") + name + "\":" + std::to_string(i);
     }
-    text += ",\"\\u0041bc\":1";  // an escaped name hashes by its decoded bytes
+    text += ",\"\\u0041bc\":1"; // an escaped name hashes by its decoded bytes
     text += ",\"\":-4}";
     const JsonValue root = parseOk(text);
     for (const std::string& name : names)
@@ -79,8 +78,7 @@ TEST(JsonReader, NumbersAtTheirLimits)
     using dslib::Json::JsonValueType;
     constexpr std::int32_t intMax = INT32_MAX, intMin = INT32_MIN;
     constexpr std::uint32_t uintMax = UINT32_MAX;
-    struct Case
-    {
+    struct Case {
         const char* text;
         JsonValueType type;
         std::int64_t value;
@@ -117,8 +115,7 @@ TEST(JsonReader, NumbersAtTheirLimits)
         {"2-1", dslib::Json::realValue, 0, 0, 0},
         {"1E+2", dslib::Json::realValue, 0, 0, 0},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         const JsonValue v = parseOk(k.text);
         EXPECT_EQ(k.type, v.type());
@@ -130,8 +127,7 @@ TEST(JsonReader, NumbersAtTheirLimits)
 
 TEST(JsonReader, StringEscapes)
 {
-    struct Case
-    {
+    struct Case {
         const char* text;
         std::string decoded;
     };
@@ -140,15 +136,14 @@ TEST(JsonReader, StringEscapes)
         {R"("\"\/\\\b\f\n\r\t")", "\"/\\\b\f\n\r\t"},
         {R"("plain")", "plain"},
         {R"("\u0041\u0062")", "Ab"},
-        {R"("caf\u00e9")", "caf\xE9"},          // up to U+00FF: one byte of that value
-        {R"("\u20AC")", "\xE2\x82\xAC"},        // beyond: UTF-8
-        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a surrogate pair is one character
-        {R"("\ud83dx")", "?x"},                 // a lone surrogate
+        {R"("caf\u00e9")", "caf\xE9"},             // up to U+00FF: one byte of that value
+        {R"("\u20AC")", "\xE2\x82\xAC"},           // beyond: UTF-8
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"}, // a surrogate pair is one character
+        {R"("\ud83dx")", "?x"},                    // a lone surrogate
         {R"("\ud83d\u0041")", "?A"},
         {R"("a\u0000b")", std::string("a\0b", 3)},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         const JsonValue v = parseOk(k.text);
         EXPECT_TRUE(v.isString());
@@ -160,8 +155,7 @@ TEST(JsonReader, StringEscapes)
 
 TEST(JsonReader, EveryErrorWithItsPlace)
 {
-    struct Case
-    {
+    struct Case {
         const char* text;
         const char* messages;
     };
@@ -184,8 +178,7 @@ TEST(JsonReader, EveryErrorWithItsPlace)
          "7 for detail.\n"},
         {"{\"a\":[1,{\"b\":x}],\"c\":2}", "* Line 1, Column 14\n  Syntax error: value, object or array expected.\n"},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         JsonReader reader;
         JsonValue root;
@@ -200,7 +193,7 @@ TEST(JsonReader, TrailingCommaQuirksAndWhatIsKeptAfterAnError)
     JsonReader reader;
     JsonValue root;
     EXPECT_FALSE(reader.parse("[1,2,]", root));
-    ASSERT_EQ(3u, root.size());  // the failed third element stays as null
+    ASSERT_EQ(3u, root.size()); // the failed third element stays as null
     EXPECT_TRUE(root[2u].isNull());
     EXPECT_EQ(2, root[1u].asInt());
 
@@ -254,28 +247,25 @@ TEST(JsonReader, RandomAndTruncatedInputNeverCrashes)
     const auto started = std::chrono::steady_clock::now();
     JsonReader reader;
     const std::string alphabet = "{}[]\",:\\u0123456789abcdefnulltrue-+.eE \n\r\t/x";
-    for (int round = 0; round < 3000; ++round)
-    {
+    for (int round = 0; round < 3000; ++round) {
         std::string text;
-        switch (round % 3)
-        {
-        case 0:  // truncated
+        switch (round % 3) {
+        case 0: // truncated
             text = layout.substr(0, rng() % (layout.size() + 1));
             break;
-        case 1:  // mutated
+        case 1: // mutated
             text = layout;
             for (int i = 0, n = 1 + static_cast<int>(rng() % 8); i < n; ++i)
                 text[rng() % text.size()] = static_cast<char>(rng());
             break;
-        default:  // random from the syntax's own characters
+        default: // random from the syntax's own characters
             for (int i = 0, n = static_cast<int>(rng() % 200); i < n; ++i)
                 text += alphabet[rng() % alphabet.size()];
             break;
         }
         JsonValue root;
         const bool ok = reader.parse(text.data(), text.data() + text.size(), root);
-        if (!ok)
-        {
+        if (!ok) {
             EXPECT_FALSE(reader.getFormatedErrorMessages().empty());
         }
     }

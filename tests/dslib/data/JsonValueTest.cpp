@@ -22,8 +22,7 @@ JsonValue parse(const std::string& text)
 
 TEST(JsonValue, ConversionsByType)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         JsonValue value;
         std::int32_t asInt;
@@ -51,8 +50,7 @@ TEST(JsonValue, ConversionsByType)
         {"empty object", JsonValue(objectValue), 0, false, "", 0, 0, true},
         {"unset hash", JsonValue(stringHashValue), 0, false, "", 0, 0, true},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(k.asInt, k.value.asInt());
         EXPECT_EQ(k.asBool, k.value.asBool());
@@ -125,7 +123,7 @@ TEST(JsonValue, DeepCopiesComparisonsAndChanges)
 
     EXPECT_TRUE(a["list"].containsObject(JsonValue("two")));
     EXPECT_TRUE(a.containsObject(JsonValue(true)));
-    EXPECT_FALSE(JsonValue(1) == JsonValue(1u));  // types differ
+    EXPECT_FALSE(JsonValue(1) == JsonValue(1u)); // types differ
 
     std::vector<JsonValue> ints;
     a["list"].getAllOfType(intValue, ints);
@@ -141,7 +139,7 @@ TEST(JsonValue, DeepCopiesComparisonsAndChanges)
     EXPECT_TRUE(a.removeMember(12345).isNull());
 
     JsonValue n;
-    EXPECT_EQ(&JsonValue::emptyVal, &n[0u]);  // null becomes an empty array, which does not grow
+    EXPECT_EQ(&JsonValue::emptyVal, &n[0u]); // null becomes an empty array, which does not grow
     EXPECT_TRUE(n.isArray());
     n.addArrayElement(0) = JsonValue(1);
     EXPECT_TRUE(n.isValidIndex(0));
@@ -152,8 +150,7 @@ TEST(JsonValue, DeepCopiesComparisonsAndChanges)
 
 TEST(JsonValue, IsConvertibleTo)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         JsonValue value;
         JsonValueType to;
@@ -177,8 +174,7 @@ TEST(JsonValue, IsConvertibleTo)
         {"hash to int", JsonValue::makeStringHash(3), intValue, false},
         {"empty to null", JsonValue(emptyValue), nullValue, false},
     };
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         EXPECT_EQ(k.expected, k.value.isConvertibleTo(k.to));
     }

@@ -48,7 +48,10 @@ Bytes saveImage(const Bytes& area, std::uint32_t version = kVersion, std::uint32
     return file;
 }
 
-Bytes areaOf(const SaveRecord& save) { return Bytes(save.area, save.area + kAreaSize); }
+Bytes areaOf(const SaveRecord& save)
+{
+    return Bytes(save.area, save.area + kAreaSize);
+}
 
 // The file's header checks the file's area.
 void expectConsistent(const Bytes& file)
@@ -420,10 +423,11 @@ protected:
     void SetUp() override
     {
         SaveFolder::SetUp();
-        install.write("strings/savegamestrings.st2",
-                      writer::buildSt2(writer::St2Table{{writer::St2Language{
-                          "english", {{"LOAD_ERROR_TEXT", writer::utf8ToUtf16(kNotice)},
-                                      {"CARD_ERROR_TEXT", std::u16string(u"card")}}}}}));
+        install.write(
+            "strings/savegamestrings.st2",
+            writer::buildSt2(writer::St2Table{{writer::St2Language{
+                "english",
+                {{"LOAD_ERROR_TEXT", writer::utf8ToUtf16(kNotice)}, {"CARD_ERROR_TEXT", std::u16string(u"card")}}}}}));
         DSLIBI_InitFS((install.str() + "/").c_str());
         theDSLib->fileMan = &fileMan;
         theDSLib->localization = &localization;

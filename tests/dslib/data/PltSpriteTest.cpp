@@ -36,12 +36,11 @@ std::vector<std::uint32_t> pictureColours()
 {
     std::vector<std::uint32_t> colours;
     for (std::uint32_t i = 0; i < 16; ++i)
-        colours.push_back((i * 16) << 24 | (255 - i * 16) << 8 | 0xFF);  // RGBA, red high
+        colours.push_back((i * 16) << 24 | (255 - i * 16) << 8 | 0xFF); // RGBA, red high
     return colours;
 }
 
-class PltSpriteTest : public datatest::DataServicesTest
-{
+class PltSpriteTest : public datatest::DataServicesTest {
 protected:
     // Writes the pictures and the source, and builds the archive as mkrdt does.
     const Bytes& build(const std::string& format)
@@ -53,8 +52,8 @@ protected:
                                    "frame a.png origin -4 -2 duration 2\n"
                                    "frame b.png\n"
                                    "param label text \"hi\"\n"
-                                   "sprite pal/again\nformat " + format +
-                                   "\npalette-indexed\nframe a.png origin -4 -2\n";
+                                   "sprite pal/again\nformat " +
+                                   format + "\npalette-indexed\nframe a.png origin -4 -2\n";
         writer::RdtSourceResult made = writer::parseRdtSource(source, "pal.txt", dir.path().string());
         archive = made.writer.build(made.form);
         walkOffset = made.writer.blockOffset("pal/walk");
@@ -65,8 +64,8 @@ protected:
     void serve(const Bytes& bytes)
     {
         fileMan->unregisterRamFile("/pal.rdt");
-        ASSERT_TRUE(fileMan->registerRamFile("/pal.rdt", bytes.empty() ? nullptr : bytes.data(),
-                                             std::uint32_t(bytes.size())));
+        ASSERT_TRUE(
+            fileMan->registerRamFile("/pal.rdt", bytes.empty() ? nullptr : bytes.data(), std::uint32_t(bytes.size())));
     }
     void TearDown() override
     {
@@ -87,7 +86,7 @@ TEST_F(PltSpriteTest, FramesAreIndexRowsAtTheTextureWidthWithTheirPalette)
     struct Case {
         const char* format;
         unsigned bits;
-        std::uint16_t paletteFormat;  // 3 for 4-bit colours, 5 for 8-bit
+        std::uint16_t paletteFormat; // 3 for 4-bit colours, 5 for 8-bit
         std::uint32_t paletteBytes;
     } cases[] = {{"index4", 4, 3, 32}, {"index2", 8, 5, 512}};
     for (const Case& c : cases) {
@@ -121,7 +120,7 @@ TEST_F(PltSpriteTest, FramesAreIndexRowsAtTheTextureWidthWithTheirPalette)
         EXPECT_EQ(palette->getFormat(), c.paletteFormat);
         ASSERT_EQ(palette->getLength(), c.paletteBytes);
         ASSERT_NE(palette->getColours(), nullptr);
-        for (unsigned i = 0; i < 15; ++i) {  // index 15 shows in neither picture
+        for (unsigned i = 0; i < 15; ++i) { // index 15 shows in neither picture
             const unsigned colour = palette->getColours()[2 * i] | palette->getColours()[2 * i + 1] << 8;
             EXPECT_EQ(colour, ((i * 16) >> 3) | ((255 - i * 16) >> 3) << 10) << i;
         }
@@ -153,34 +152,36 @@ TEST_F(PltSpriteTest, SpritesSharingAFrameShareItsCachedImage)
 TEST_F(PltSpriteTest, DamagedArchivesGiveSpritesWithoutTheDamagedParts)
 {
     const Bytes valid = build("index4");
-    testsupport::checkVariants(valid, [&](Bytes& b, bool control) {
-        serve(b);
-        RdtResourceFactory f("/pal.rdt");
-        SpriteRef sprite(new RdtPltSpriteResourceLoader(&f, f.getFile().get(), walkOffset));
-        SpriteResourceData* s = sprite.get();
-        if (!s)
-            return false;
-        for (unsigned i = 0; i < s->getFrameCount(); ++i) {
-            // Every frame kept is whole: its image covers its texture size.
-            const SpriteResourceData::FrameInfo& frame = *s->getFrame(i);
-            const std::uint32_t W = std::uint32_t(frame.textureSize.x.toInt());
-            const std::uint32_t H = std::uint32_t(frame.textureSize.y.toInt());
-            EXPECT_EQ(frame.storedLength, W / 2 * H);
-            volatile std::uint8_t sink = 0;
-            for (std::uint32_t k = 0; k < frame.storedLength; ++k)
-                sink = std::uint8_t(sink + frame.data[k]);
-        }
-        const bool whole = s->getFrameCount() == 2 && s->getPalette() && s->getPalette()->getColours();
-        if (control) {
-            EXPECT_TRUE(whole);
-            EXPECT_EQ(s->getSize(0), basic_sVector<int>(10, 3, 0));
-        }
-        if (!whole) {
-            // The documented refusal: the damaged parts are missing, never half-read.
-            EXPECT_TRUE(s->getFrameCount() < 2 || !s->getPalette() || !s->getPalette()->getColours());
-        }
-        return whole;
-    }, 150);
+    testsupport::checkVariants(
+        valid,
+        [&](Bytes& b, bool control) {
+            serve(b);
+            RdtResourceFactory f("/pal.rdt");
+            SpriteRef sprite(new RdtPltSpriteResourceLoader(&f, f.getFile().get(), walkOffset));
+            SpriteResourceData* s = sprite.get();
+            if (!s) return false;
+            for (unsigned i = 0; i < s->getFrameCount(); ++i) {
+                // Every frame kept is whole: its image covers its texture size.
+                const SpriteResourceData::FrameInfo& frame = *s->getFrame(i);
+                const std::uint32_t W = std::uint32_t(frame.textureSize.x.toInt());
+                const std::uint32_t H = std::uint32_t(frame.textureSize.y.toInt());
+                EXPECT_EQ(frame.storedLength, W / 2 * H);
+                volatile std::uint8_t sink = 0;
+                for (std::uint32_t k = 0; k < frame.storedLength; ++k)
+                    sink = std::uint8_t(sink + frame.data[k]);
+            }
+            const bool whole = s->getFrameCount() == 2 && s->getPalette() && s->getPalette()->getColours();
+            if (control) {
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(s->getSize(0), basic_sVector<int>(10, 3, 0));
+            }
+            if (!whole) {
+                // The documented refusal: the damaged parts are missing, never half-read.
+                EXPECT_TRUE(s->getFrameCount() < 2 || !s->getPalette() || !s->getPalette()->getColours());
+            }
+            return whole;
+        },
+        150);
 }
 
 } // namespace plt_sprite_test

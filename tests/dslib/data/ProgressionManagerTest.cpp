@@ -48,9 +48,18 @@ void setupWithData(UnlockEntry* e)
         e->dataSize = 3;
     }
 }
-void teardown(UnlockEntry*) { ++g_calls.teardown; }
-void onUnlock(UnlockEntry*) { ++g_calls.unlocked; }
-void onLock(UnlockEntry*) { ++g_calls.locked; }
+void teardown(UnlockEntry*)
+{
+    ++g_calls.teardown;
+}
+void onUnlock(UnlockEntry*)
+{
+    ++g_calls.unlocked;
+}
+void onLock(UnlockEntry*)
+{
+    ++g_calls.locked;
+}
 
 const MasterUnlockTable unlockables[] = {
     {7, setupWithData, nullptr, teardown, onUnlock, onLock, 1},
@@ -156,12 +165,12 @@ TEST_F(ProgressionTest, TheSavedFormByteForByte)
     ASSERT_TRUE(write(manager, 2048, 64));
     const Bytes file = readFile(path());
     const Bytes expected = {
-        2, 8, 0x02,                                     // two saved levels, 8 bytes each; level 2 locked
+        2, 8,    0x02,                                     // two saved levels, 8 bytes each; level 2 locked
         1, 0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22, //
         2, 0x33, 0x33, 0x33, 0x33, 0x44, 0x44, 0x44, 0x44, //
-        2, 0x01,                                        // two unlockables; 7 locked
-        7, 3, 0x00, 0xAB, 0x00,                         // its own three bytes
-        9, 0,                                           // no data
+        2, 0x01,                                           // two unlockables; 7 locked
+        7, 3,    0x00, 0xAB, 0x00,                         // its own three bytes
+        9, 0,                                              // no data
     };
     ASSERT_GE(file.size(), 2048u + expected.size());
     EXPECT_EQ(Bytes(file.begin() + 2048, file.begin() + 2048 + expected.size()), expected);
@@ -200,7 +209,8 @@ TEST_F(ProgressionTest, TablesThatDoNotFitTheOneByteFieldsAreRefusedWhole)
         const char* name;
         const MasterLevelTable* levels;
     };
-    const Case cases[] = {{"256 saved levels", tooMany.data()}, {"a level id over 255", bigId}, {"316 bytes of statistics", bigBlock}};
+    const Case cases[] = {
+        {"256 saved levels", tooMany.data()}, {"a level id over 255", bigId}, {"316 bytes of statistics", bigBlock}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgressionManager manager;

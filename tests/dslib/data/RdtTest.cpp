@@ -24,8 +24,7 @@ using writer::RdtIndexForm;
 namespace {
 
 // Stands in for the sprite loader: remembers the block it was made for.
-struct BlockLoader : RdtResourceLoader
-{
+struct BlockLoader : RdtResourceLoader {
     using RdtResourceLoader::RdtResourceLoader;
     ResourceData* loadData() const override { return nullptr; }
 };
@@ -50,12 +49,14 @@ writer::RdtSprite sprite(const std::string& name, std::vector<writer::RdtParam> 
 }
 
 // File offset of a sprite block's parameter record.
-std::uint32_t paramRecordOffset(const Bytes& archive, std::uint32_t block) { return writer::getU32(archive, block + 12); }
+std::uint32_t paramRecordOffset(const Bytes& archive, std::uint32_t block)
+{
+    return writer::getU32(archive, block + 12);
+}
 
 } // namespace
 
-class RdtTest : public datatest::DataServicesTest
-{
+class RdtTest : public datatest::DataServicesTest {
 protected:
     void SetUp() override
     {
@@ -82,16 +83,15 @@ protected:
 
 TEST_F(RdtTest, BothIndexFormsFindBlocksByName)
 {
-    for (RdtIndexForm form : {RdtIndexForm::HashTable, RdtIndexForm::NameTree})
-    {
+    for (RdtIndexForm form : {RdtIndexForm::HashTable, RdtIndexForm::NameTree}) {
         SCOPED_TRACE(form == RdtIndexForm::HashTable ? "hash table" : "name tree");
         build(form, {"sprites/a", "sprites/ab1", "sprites/b", "fx/spark"});
         RdtResourceFactory f("/Game.rdt");
         ASSERT_TRUE(f.hasIndex());
-        for (const char* name : {"sprites/a", "sprites/ab1", "sprites/b", "fx/spark"})
-        {
+        for (const char* name : {"sprites/a", "sprites/ab1", "sprites/b", "fx/spark"}) {
             const std::string withSlash = std::string("/") + name;
-            EXPECT_EQ(f.findResource(withSlash.c_str(), static_cast<std::uint32_t>(withSlash.size())), w.blockOffset(name))
+            EXPECT_EQ(f.findResource(withSlash.c_str(), static_cast<std::uint32_t>(withSlash.size())),
+                      w.blockOffset(name))
                 << name;
             ResourceRef<ResourceData, 0> r = f.create(withSlash);
             ASSERT_TRUE(r) << name;
@@ -129,7 +129,8 @@ TEST_F(RdtTest, PrefixWalkPassesMatchingNamesInOrder)
     EXPECT_EQ(seen, (std::vector<std::string>{"sprites/a", "sprites/a1", "sprites/a2"}));
     std::vector<std::string> all;
     f.getResourceList(all);
-    EXPECT_EQ(all, (std::vector<std::string>{"other/type", "sprites/a", "sprites/a1", "sprites/a2", "sprites/b1", "zz"}));
+    EXPECT_EQ(all,
+              (std::vector<std::string>{"other/type", "sprites/a", "sprites/a1", "sprites/a2", "sprites/b1", "zz"}));
 
     build(RdtIndexForm::HashTable, {"sprites/a1"});
     RdtResourceFactory hashed("/game.rdt");
@@ -225,8 +226,8 @@ TEST_F(RdtTest, ParameterRecordsReadIntoOrderedTypedValues)
     odd.value = {1, 2, 3, 4};
     w.addSprite(sprite("s", {writer::rdtParamInt("Order", 10, 1, 0), writer::rdtParamInt("order", 11, -1, -1),
                              writer::rdtParamInt("ORDER", 12, 0, 5), writer::rdtParamText("label", "abc"),
-                             writer::rdtParamPoint("center", 4096, -8192), writer::rdtParamBox("bounds", 0, 0, 8, 9, 0, 1),
-                             writer::rdtParamByte("loop", 1), odd}));
+                             writer::rdtParamPoint("center", 4096, -8192),
+                             writer::rdtParamBox("bounds", 0, 0, 8, 9, 0, 1), writer::rdtParamByte("loop", 1), odd}));
     Bytes b = w.build(RdtIndexForm::NameTree);
     RamFile file(b.data(), static_cast<std::uint32_t>(b.size()));
     ResourceRef<ParamsResourceData, 1> params(

@@ -26,14 +26,12 @@ namespace {
 
 int sLiveData = 0;
 
-struct CountedData : ResourceData
-{
+struct CountedData : ResourceData {
     CountedData() : ResourceData(kBinary) { ++sLiveData; }
     ~CountedData() override { --sLiveData; }
 };
 
-struct TestLoader : ResourceLoader
-{
+struct TestLoader : ResourceLoader {
     ~TestLoader() override
     {
         delete m_data;
@@ -43,13 +41,11 @@ struct TestLoader : ResourceLoader
 };
 
 // Supplies every name it is given a count for, counting how often it made a loader.
-struct TestFactory : ResourceFactory
-{
+struct TestFactory : ResourceFactory {
     TestFactory() : ResourceFactory("test") {}
     ResourceRef<ResourceData, 0> create(const std::string& name) override
     {
-        if (!supplies.count(name))
-            return {};
+        if (!supplies.count(name)) return {};
         ++made[name];
         return ResourceRef<ResourceData, 0>(new TestLoader());
     }
@@ -61,19 +57,16 @@ struct TestFactory : ResourceFactory
 std::vector<std::string> namesWithHash(int hash, std::size_t n)
 {
     std::vector<std::string> out;
-    for (int i = 0; out.size() < n; ++i)
-    {
+    for (int i = 0; out.size() < n; ++i) {
         std::string name = "/r" + std::to_string(i);
-        if (ResourceManager::generateHash(name) == hash)
-            out.push_back(name);
+        if (ResourceManager::generateHash(name) == hash) out.push_back(name);
     }
     return out;
 }
 
 } // namespace
 
-class ResourceManagerTest : public datatest::DataServicesTest
-{
+class ResourceManagerTest : public datatest::DataServicesTest {
 protected:
     void SetUp() override
     {
@@ -134,13 +127,11 @@ TEST_F(ResourceManagerTest, LocalisedCandidateWinsWithoutAskingForThePlainName)
 TEST_F(ResourceManagerTest, EvictsOnlyEntriesHeldByTheCacheAbove64)
 {
     std::vector<ResourceRef<ResourceData, 0>> held;
-    for (int i = 0; i < 65; ++i)
-    {
+    for (int i = 0; i < 65; ++i) {
         const std::string name = "/n" + std::to_string(i);
         factory->supplies[name] = 1;
         ResourceRef<ResourceData, 0> r = manager.getNonSafe(name);
-        if (i % 2 == 0)
-            held.push_back(r); // every other one stays with its caller
+        if (i % 2 == 0) held.push_back(r); // every other one stays with its caller
     }
     EXPECT_EQ(manager.getEntryCount(), 65 - 8);
     for (auto& r : held)
@@ -226,13 +217,11 @@ TEST_F(ResourceManagerTest, FileFactoryFindsWhatTheFileManagerGainsAfterAMiss)
 TEST_F(ResourceManagerTest, AFactoryMayAskTheManagerWhileItMakesAResource)
 {
     // A factory that needs another resource to make its own.
-    struct AskingFactory : ResourceFactory
-    {
+    struct AskingFactory : ResourceFactory {
         explicit AskingFactory(ResourceManager& m) : ResourceFactory("asking"), manager(m) {}
         ResourceRef<ResourceData, 0> create(const std::string& name) override
         {
-            if (name != "/outer/thing")
-                return {};
+            if (name != "/outer/thing") return {};
             inner = manager.getNonSafe("Inner/Part");
             return ResourceRef<ResourceData, 0>(new TestLoader());
         }
@@ -314,8 +303,7 @@ TEST_F(ResourceManagerTest, AddPermaResourceKeepsItLoaded)
 
 namespace {
 
-struct Loaded
-{
+struct Loaded {
     ResourceRef<BinaryResourceData, 1> ref;
     BinaryResourceData* operator->() const { return ref.get(); }
 };
@@ -323,10 +311,9 @@ struct Loaded
 Loaded loadBytes(Bytes& bytes, bool inPlace)
 {
     datatest::ensureMemory();
-    File* f = inPlace ? static_cast<File*>(new RamFile(bytes.data(), static_cast<std::uint32_t>(bytes.size())))
-                      : nullptr;
-    if (!inPlace)
-    {
+    File* f =
+        inPlace ? static_cast<File*>(new RamFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) : nullptr;
+    if (!inPlace) {
         static datatest::TempDir dir;
         dir.write("reloc.bin", bytes);
         DSLIBI_InitFS((dir.path().string() + "/").c_str());
@@ -344,8 +331,7 @@ TEST(BinaryResourceTest, RelocationEntriesResolveInsideThePayload)
     writer::setU32(payload, 8, 20);
     Bytes file = writer::buildRelocatable(payload, {0, 8});
     ASSERT_EQ(writer::getU32(file, 4), 16u);
-    for (bool inPlace : {false, true})
-    {
+    for (bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "copied");
         Bytes bytes = file;
         Loaded r = loadBytes(bytes, inPlace);
@@ -355,8 +341,7 @@ TEST(BinaryResourceTest, RelocationEntriesResolveInsideThePayload)
         EXPECT_EQ(r->resolve(4), nullptr) << "not a relocation entry";
         EXPECT_EQ(r->ownsBuffer(), !inPlace);
         EXPECT_EQ(writer::getU32(Bytes(r->getPayload(), r->getPayload() + 12), 0), 12u) << "words stay offsets";
-        if (inPlace)
-        {
+        if (inPlace) {
             EXPECT_EQ(writer::getU32(bytes, 0), 0x8001B10Bu) << "marked as checked";
             Loaded again = loadBytes(bytes, true);
             EXPECT_EQ(again->resolve(8), again->getPayload() + 20);
@@ -369,8 +354,7 @@ TEST(BinaryResourceTest, RelocationEntriesResolveInsideThePayload)
 
 TEST(BinaryResourceTest, FilesThatAreNotRelocatableAreTheirOwnPayload)
 {
-    struct Case
-    {
+    struct Case {
         const char* what;
         Bytes bytes;
         std::uint32_t payloadStart;
@@ -390,8 +374,7 @@ TEST(BinaryResourceTest, FilesThatAreNotRelocatableAreTheirOwnPayload)
         {"low offset bits ignored", header(0x0001B10B, 18, 24), 16},
         {"already checked", header(0x8001B10B, 8, 16), 8},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = c.bytes;
         EXPECT_EQ(BinaryResourceData::fixup(b.data(), static_cast<std::uint32_t>(b.size())), b.data() + c.payloadStart);

@@ -31,7 +31,10 @@ namespace {
 using testsupport::checkVariants;
 using testsupport::drain;
 
-std::uint32_t size32(const Bytes& b) { return static_cast<std::uint32_t>(b.size()); }
+std::uint32_t size32(const Bytes& b)
+{
+    return static_cast<std::uint32_t>(b.size());
+}
 
 Bytes compressible(std::size_t n)
 {
@@ -101,17 +104,14 @@ TEST(RobustnessTest, CompressedMember)
 
 namespace {
 
-struct NullLoader : RdtResourceLoader
-{
+struct NullLoader : RdtResourceLoader {
     using RdtResourceLoader::RdtResourceLoader;
     ResourceData* loadData() const override { return nullptr; }
 };
 
 } // namespace
 
-class RobustnessServicesTest : public datatest::DataServicesTest
-{
-};
+class RobustnessServicesTest : public datatest::DataServicesTest {};
 
 TEST_F(RobustnessServicesTest, ResourceArchiveAndParameterRecords)
 {
@@ -119,11 +119,9 @@ TEST_F(RobustnessServicesTest, ResourceArchiveAndParameterRecords)
                                                  std::uint32_t offset) -> ResourceLoader* {
         return new NullLoader(f, file, offset);
     };
-    for (writer::RdtIndexForm form : {writer::RdtIndexForm::NameTree, writer::RdtIndexForm::HashTable})
-    {
+    for (writer::RdtIndexForm form : {writer::RdtIndexForm::NameTree, writer::RdtIndexForm::HashTable}) {
         writer::RdtWriter w;
-        for (const char* name : {"sprites/a", "sprites/ab", "sprites/b", "fx"})
-        {
+        for (const char* name : {"sprites/a", "sprites/ab", "sprites/b", "fx"}) {
             writer::RdtSprite s;
             s.name = name;
             writer::RdtFrame f;
@@ -213,8 +211,8 @@ TEST_F(RobustnessServicesTest, StringTable)
     std::vector<writer::St2String> many;
     for (int i = 0; i < 40; ++i)
         many.push_back(writer::St2String{"S" + std::to_string(i), std::u16string(i % 7, u'x')});
-    const Bytes valid = writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many},
-                                                           writer::St2Language{"french", many}}});
+    const Bytes valid =
+        writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many}, writer::St2Language{"french", many}}});
     checkVariants(
         valid,
         [&](Bytes& b, bool control) {

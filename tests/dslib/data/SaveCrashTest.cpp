@@ -25,17 +25,13 @@ class SaveCrashTest : public SaveFolder {};
 {
     SaveRecord save;
     std::uint32_t counter = 0;
-    if (!save.loadGame() || !save.holdsProgress(counter))
-        _exit(3);
+    if (!save.loadGame() || !save.holdsProgress(counter)) _exit(3);
     // Ready: the loaded save's counter goes first.
-    if (::write(report, &counter, sizeof counter) != sizeof counter)
-        _exit(5);
+    if (::write(report, &counter, sizeof counter) != sizeof counter) _exit(5);
     for (;;) {
         save.setProgress(++counter);
-        if (!save.saveGameNow())
-            _exit(4);
-        if (::write(report, &counter, sizeof counter) != sizeof counter)
-            _exit(5);
+        if (!save.saveGameNow()) _exit(4);
+        if (::write(report, &counter, sizeof counter) != sizeof counter) _exit(5);
     }
 }
 

@@ -25,8 +25,7 @@ public:
     void initializeDefaultsOfClearedSlots() override
     {
         ++defaultsCalls;
-        if (isAreaCleared(index))
-            setDefaults(area);
+        if (isAreaCleared(index)) setDefaults(area);
     }
     std::uint32_t getBackupVersion() const override { return m_version; }
     std::uint32_t getMagicNumber() const override { return m_magic; }
@@ -48,8 +47,7 @@ public:
     {
         std::memcpy(&counter, area, 4);
         for (std::uint32_t i = 4; i < kAreaSize; ++i)
-            if (area[i] != static_cast<std::uint8_t>(counter * 31 + i))
-                return false;
+            if (area[i] != static_cast<std::uint8_t>(counter * 31 + i)) return false;
         return true;
     }
 

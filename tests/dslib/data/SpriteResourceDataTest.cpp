@@ -1,8 +1,8 @@
+#include "dslib/data/SpriteResourceData.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/RamFile.h"
 #include "dslib/data/RdtResourceFactory.h"
-#include "dslib/data/SpriteResourceData.h"
 #include "lib/RdtWriter.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +21,16 @@ namespace {
 
 // Pixels whose every byte is distinct from the zero padding: byte i of the
 // packed rows is (i % 251) + 1.
-Bytes patternPixels(std::uint32_t w, std::uint32_t h, unsigned bytesPerPixel) {
+Bytes patternPixels(std::uint32_t w, std::uint32_t h, unsigned bytesPerPixel)
+{
     Bytes px(std::size_t(w) * h * bytesPerPixel);
     for (std::size_t i = 0; i < px.size(); ++i)
         px[i] = std::uint8_t(i % 251 + 1);
     return px;
 }
 
-RdtFrame frameOf(std::uint16_t w, std::uint16_t h, unsigned format, bool compress) {
+RdtFrame frameOf(std::uint16_t w, std::uint16_t h, unsigned format, bool compress)
+{
     RdtFrame f;
     f.width = w;
     f.height = h;
@@ -41,24 +43,26 @@ RdtFrame frameOf(std::uint16_t w, std::uint16_t h, unsigned format, bool compres
     return f;
 }
 
-std::unique_ptr<std::uint8_t[]> decode(const Bytes& stored, unsigned format, SpriteResourceData::FrameInfo& info) {
+std::unique_ptr<std::uint8_t[]> decode(const Bytes& stored, unsigned format, SpriteResourceData::FrameInfo& info)
+{
     info = {};
     return std::unique_ptr<std::uint8_t[]>(
         SpriteResourceData::decodeFrame(stored.data(), std::uint32_t(stored.size()), format, info));
 }
 
-}  // namespace
+} // namespace
 
-TEST(SpriteFrameDecoding, EveryFormatStoredAndCompressedLandsAtTextureLayout) {
+TEST(SpriteFrameDecoding, EveryFormatStoredAndCompressedLandsAtTextureLayout)
+{
     struct Case {
         unsigned format;
         std::uint16_t w, h;
         std::uint32_t W, H;
     };
     const Case cases[] = {
-        {3, 20, 10, 32, 16}, {1, 8, 8, 8, 8},    {1, 5, 3, 8, 8},   {2, 12, 4, 16, 8},
-        {1, 7, 9, 8, 16},    {2, 33, 2, 64, 8},  {3, 1, 1, 8, 8},   {4, 16, 8, 16, 8},
-        {5, 3, 3, 8, 8},     {6, 9, 20, 16, 32}, {7, 8, 8, 8, 8},   {3, 0, 0, 8, 8},
+        {3, 20, 10, 32, 16}, {1, 8, 8, 8, 8},    {1, 5, 3, 8, 8}, {2, 12, 4, 16, 8},
+        {1, 7, 9, 8, 16},    {2, 33, 2, 64, 8},  {3, 1, 1, 8, 8}, {4, 16, 8, 16, 8},
+        {5, 3, 3, 8, 8},     {6, 9, 20, 16, 32}, {7, 8, 8, 8, 8}, {3, 0, 0, 8, 8},
     };
     for (const Case& c : cases)
         for (bool compress : {false, true}) {
@@ -93,7 +97,8 @@ TEST(SpriteFrameDecoding, EveryFormatStoredAndCompressedLandsAtTextureLayout) {
         }
 }
 
-TEST(SpriteFrameDecoding, TrimsShrinkTheDisplaySize) {
+TEST(SpriteFrameDecoding, TrimsShrinkTheDisplaySize)
+{
     RdtFrame f = frameOf(20, 10, 3, true);
     f.trimX = 1;
     f.trimY = 3;
@@ -104,7 +109,8 @@ TEST(SpriteFrameDecoding, TrimsShrinkTheDisplaySize) {
     EXPECT_EQ(info.textureSize.x.raw(), 32 * 4096);
 }
 
-TEST(SpriteFrameDecoding, DamagedFramesAreRejected) {
+TEST(SpriteFrameDecoding, DamagedFramesAreRejected)
+{
     const Bytes good = writer::rdtEncodeFrame(frameOf(12, 6, 1, true), 1);
     const Bytes stored = writer::rdtEncodeFrame(frameOf(12, 6, 1, false), 1);
     SpriteResourceData::FrameInfo info;
@@ -120,13 +126,13 @@ TEST(SpriteFrameDecoding, DamagedFramesAreRejected) {
     cases.push_back({"too short", Bytes(good.begin(), good.begin() + 3), 1});
     cases.push_back({"truncated zlib stream", Bytes(good.begin(), good.end() - 6), 1});
     cases.push_back({"truncated stored pixels", Bytes(stored.begin(), stored.end() - 1), 1});
-    Bytes bigger = good;  // header claims more than the stream holds
+    Bytes bigger = good; // header claims more than the stream holds
     writer::setU32(bigger, 0, writer::getU32(good, 0) + (2u << 8));
     cases.push_back({"header larger than stream", bigger, 1});
-    Bytes smaller = stored;  // header disagrees with the sub-header's size
+    Bytes smaller = stored; // header disagrees with the sub-header's size
     writer::setU32(smaller, 0, writer::getU32(stored, 0) - (2u << 8));
     cases.push_back({"header smaller than image", smaller, 1});
-    Bytes wider = stored;  // the sub-header claims a wider frame than the pixels hold
+    Bytes wider = stored; // the sub-header claims a wider frame than the pixels hold
     writer::setU16(wider, 4, 13);
     cases.push_back({"wider than pixels", wider, 1});
     Bytes corrupt = good;
@@ -142,8 +148,9 @@ namespace {
 
 // A resource archive in memory, served through the file manager.
 struct ArchiveFixture {
-    explicit ArchiveFixture(std::vector<writer::RdtSprite> sprites) {
-        dslib::RdtiPhoneSpriteResourceLoader::install();  // other tests may have swapped the maker
+    explicit ArchiveFixture(std::vector<writer::RdtSprite> sprites)
+    {
+        dslib::RdtiPhoneSpriteResourceLoader::install(); // other tests may have swapped the maker
         writer::RdtWriter w;
         for (auto& s : sprites)
             w.addSprite(s);
@@ -155,11 +162,13 @@ struct ArchiveFixture {
         fileMan.registerRamFile("/test.rdt", bytes.data(), std::uint32_t(bytes.size()));
         factory = std::make_unique<dslib::RdtResourceFactory>("/test.rdt");
     }
-    ~ArchiveFixture() {
+    ~ArchiveFixture()
+    {
         factory.reset();
         theDSLib->fileMan = previous;
     }
-    dslib::ResourceRef<dslib::ResourceData, 1> load(const std::string& name) {
+    dslib::ResourceRef<dslib::ResourceData, 1> load(const std::string& name)
+    {
         return dslib::ResourceRef<dslib::ResourceData, 1>(factory->create(name).getLoader());
     }
     Bytes bytes;
@@ -169,7 +178,8 @@ struct ArchiveFixture {
     std::unique_ptr<dslib::RdtResourceFactory> factory;
 };
 
-writer::RdtSprite spriteOf(const std::string& name, unsigned format, std::vector<RdtFrame> frames) {
+writer::RdtSprite spriteOf(const std::string& name, unsigned format, std::vector<RdtFrame> frames)
+{
     writer::RdtSprite s;
     s.name = name;
     s.format = std::uint16_t(format);
@@ -177,9 +187,10 @@ writer::RdtSprite spriteOf(const std::string& name, unsigned format, std::vector
     return s;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SpriteLoading, FramesDurationsKeysAndLazyGeometry) {
+TEST(SpriteLoading, FramesDurationsKeysAndLazyGeometry)
+{
     RdtFrame a = frameOf(20, 10, 3, true);
     a.duration = 0x0010;
     RdtFrame b = frameOf(5, 3, 3, false);
@@ -208,11 +219,12 @@ TEST(SpriteLoading, FramesDurationsKeysAndLazyGeometry) {
     EXPECT_TRUE(sprite->getFrame(1)->flags & SpriteResourceData::FRAME_GEOMETRY);
     EXPECT_EQ(sprite->getSize(1).y.raw(), 3 * 4096);
     EXPECT_EQ(sprite->getSize(0).x.raw(), 20 * 4096);
-    EXPECT_EQ(sprite->getSize(7).x.raw(), 0);  // no such frame
+    EXPECT_EQ(sprite->getSize(7).x.raw(), 0); // no such frame
     EXPECT_GT(sprite->getTotalSize(), sizeof(SpriteResourceData));
 }
 
-TEST(SpriteLoading, OneParameterRecordGivesALoadedParameterSet) {
+TEST(SpriteLoading, OneParameterRecordGivesALoadedParameterSet)
+{
     writer::RdtSprite one = spriteOf("one", 1, {frameOf(4, 4, 1, true)});
     one.params.push_back(writer::rdtParamPoint("center", 3 * 4096, 5 * 4096, -1, -1));
     writer::RdtSprite two = one;
@@ -230,7 +242,8 @@ TEST(SpriteLoading, OneParameterRecordGivesALoadedParameterSet) {
     EXPECT_EQ(static_cast<SpriteResourceData*>(b.get())->getParams(), nullptr);
 }
 
-TEST(SpriteLoading, SpritesSharingAFrameRecordShareOneCachedBlock) {
+TEST(SpriteLoading, SpritesSharingAFrameRecordShareOneCachedBlock)
+{
     RdtFrame shared = frameOf(8, 8, 1, true);
     ArchiveFixture fx({spriteOf("a", 1, {shared}), spriteOf("b", 1, {shared, frameOf(4, 4, 1, true)})});
     auto a = fx.load("/a");
@@ -247,7 +260,8 @@ TEST(SpriteLoading, SpritesSharingAFrameRecordShareOneCachedBlock) {
     EXPECT_FALSE(fx.factory->isCached(key));
 }
 
-TEST(SpriteLoading, EmptyAndDamagedBlocksGiveSpritesWithoutFramesOrFewerFrames) {
+TEST(SpriteLoading, EmptyAndDamagedBlocksGiveSpritesWithoutFramesOrFewerFrames)
+{
     ArchiveFixture fx({spriteOf("empty", 3, {}), spriteOf("two", 1, {frameOf(4, 4, 1, true), frameOf(4, 4, 1, true)})});
     auto e = fx.load("/empty");
     ASSERT_TRUE(e.get());
@@ -267,7 +281,8 @@ TEST(SpriteLoading, EmptyAndDamagedBlocksGiveSpritesWithoutFramesOrFewerFrames) 
     EXPECT_EQ(static_cast<SpriteResourceData*>(data.get())->getFrameCount(), 2);
 }
 
-TEST(SpriteLoading, RandomAndTruncatedBlocksNeverCrash) {
+TEST(SpriteLoading, RandomAndTruncatedBlocksNeverCrash)
+{
     std::vector<RdtFrame> frames = {frameOf(9, 5, 1, true), frameOf(16, 16, 1, false), frameOf(3, 7, 1, true)};
     ArchiveFixture fx({spriteOf("s", 1, frames)});
     const Bytes original = fx.bytes;
@@ -277,10 +292,10 @@ TEST(SpriteLoading, RandomAndTruncatedBlocksNeverCrash) {
     for (int round = 0; round < 1500; ++round) {
         Bytes bytes = original;
         if (round % 3 == 0) {
-            bytes.resize(block + rng() % (bytes.size() - block));  // truncated
+            bytes.resize(block + rng() % (bytes.size() - block)); // truncated
         } else {
             const int flips = 1 + int(rng() % 8);
-            for (int i = 0; i < flips; ++i)  // random bytes over the block
+            for (int i = 0; i < flips; ++i) // random bytes over the block
                 bytes[block + rng() % (bytes.size() - block)] = std::uint8_t(rng());
         }
         dslib::RamFile file(bytes.data(), std::uint32_t(bytes.size()));
@@ -299,7 +314,8 @@ TEST(SpriteLoading, RandomAndTruncatedBlocksNeverCrash) {
 
 namespace {
 
-RdtFrame twoColourFrame(std::uint32_t left, std::uint32_t right, std::uint32_t corner) {
+RdtFrame twoColourFrame(std::uint32_t left, std::uint32_t right, std::uint32_t corner)
+{
     // 4 x 2, format 3: left half one colour, right half another; the last
     // pixel is the corner colour.
     RdtFrame f;
@@ -310,14 +326,16 @@ RdtFrame twoColourFrame(std::uint32_t left, std::uint32_t right, std::uint32_t c
     return f;
 }
 
-std::uint32_t pixelAt(const SpriteResourceData::FrameInfo* f, int x, int y) {
-    const std::uint8_t* p = f->data + (std::size_t(y) * 8 + x) * 4;  // texture rows of 8 pixels
+std::uint32_t pixelAt(const SpriteResourceData::FrameInfo* f, int x, int y)
+{
+    const std::uint8_t* p = f->data + (std::size_t(y) * 8 + x) * 4; // texture rows of 8 pixels
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-}  // namespace
+} // namespace
 
-TEST(SpriteCloning, CopiesHaveFramesAndKeysOfTheirOwnAndTakeThePaletteColours) {
+TEST(SpriteCloning, CopiesHaveFramesAndKeysOfTheirOwnAndTakeThePaletteColours)
+{
     const std::uint32_t red = 0xFF0000FF, green = 0xFF00FF00, clear = 0x00123456;
     const std::uint32_t blue = 0xFFFF0000, white = 0x80FFFFFF;
     ArchiveFixture fx({spriteOf("hero", 3, {twoColourFrame(red, green, clear)}),
@@ -340,21 +358,23 @@ TEST(SpriteCloning, CopiesHaveFramesAndKeysOfTheirOwnAndTakeThePaletteColours) {
     EXPECT_EQ(pixelAt(f, 3, 0), green);
     EXPECT_TRUE(fx.factory->isCached(heroKey + 1));
 
-    dslib::ResourceRef<SpriteResourceData, 1> tinted(dslib::RdtiPhoneSpriteResourceLoader::cloneWithPalette(hero, palette));
+    dslib::ResourceRef<SpriteResourceData, 1> tinted(
+        dslib::RdtiPhoneSpriteResourceLoader::cloneWithPalette(hero, palette));
     ASSERT_NE(tinted.get(), nullptr);
     const auto* t = tinted->getFrame(0);
-    EXPECT_EQ(t->textureKey, heroKey + 2);  // +1 is held by the first copy
-    EXPECT_EQ(pixelAt(t, 0, 0), 0xFFFF0000u);  // red -> blue, alpha kept
-    EXPECT_EQ(pixelAt(t, 2, 1), 0xFFFFFFFFu);  // green -> white's colour with green's alpha
-    EXPECT_EQ(pixelAt(t, 3, 1), clear);        // not opaque: unchanged
-    EXPECT_EQ(pixelAt(t, 5, 0), 0u);           // padding
+    EXPECT_EQ(t->textureKey, heroKey + 2);    // +1 is held by the first copy
+    EXPECT_EQ(pixelAt(t, 0, 0), 0xFFFF0000u); // red -> blue, alpha kept
+    EXPECT_EQ(pixelAt(t, 2, 1), 0xFFFFFFFFu); // green -> white's colour with green's alpha
+    EXPECT_EQ(pixelAt(t, 3, 1), clear);       // not opaque: unchanged
+    EXPECT_EQ(pixelAt(t, 5, 0), 0u);          // padding
 
     copy.reset();
     EXPECT_FALSE(fx.factory->isCached(heroKey + 1));
     EXPECT_FALSE(dslib::RdtiPhoneSpriteResourceLoader::cloneNonSafe({}));
 }
 
-TEST(SpriteCloning, ColourMapsForEachFormatAndTheirLimit) {
+TEST(SpriteCloning, ColourMapsForEachFormatAndTheirLimit)
+{
     // Format 1: bit 0 is alpha; format 2: the low nibble.
     const std::uint16_t src1[3] = {0x0021, 0x0020, 0x0041}, pal1[3] = {0x7C01, 0x1111, 0x03E1};
     auto map1 = dslib::RdtiPhoneSpriteResourceLoader::buildColourMap(reinterpret_cast<const std::uint8_t*>(src1),

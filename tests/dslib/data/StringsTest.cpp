@@ -15,14 +15,19 @@ using writer::St2Table;
 
 namespace {
 
-St2Language lang(const std::string& name, std::vector<St2String> strings) { return St2Language{name, std::move(strings)}; }
+St2Language lang(const std::string& name, std::vector<St2String> strings)
+{
+    return St2Language{name, std::move(strings)};
+}
 
-St2String str(const std::string& name, const std::u16string& text) { return St2String{name, text}; }
+St2String str(const std::string& name, const std::u16string& text)
+{
+    return St2String{name, text};
+}
 
 } // namespace
 
-class StringsTest : public datatest::DataServicesTest
-{
+class StringsTest : public datatest::DataServicesTest {
 protected:
     void writeTable(const std::string& name, const St2Table& table)
     {
@@ -33,8 +38,9 @@ protected:
 
 TEST_F(StringsTest, LooksStringsUpByNameAndIdWithMissingTexts)
 {
-    writeTable("GameStrings", St2Table{{lang("english", {str("Hello", u"Hi there"), str("WIDE", u"\u00e9t\u00e9 \u2713"),
-                                                         St2String{"GONE", std::nullopt}})}});
+    writeTable("GameStrings",
+               St2Table{{lang("english", {str("Hello", u"Hi there"), str("WIDE", u"\u00e9t\u00e9 \u2713"),
+                                          St2String{"GONE", std::nullopt}})}});
     for (const char* name : {"Hello", "HELLO", "hello"})
         EXPECT_EQ(strings->get(name, "GameStrings", 0), L"Hi there") << name;
     EXPECT_EQ(strings->get("wide", "GameStrings", 0), L"\u00e9t\u00e9 \u2713");
@@ -112,8 +118,7 @@ TEST_F(StringsTest, TablesReloadAfterClearAndUnloadKeepsTheOthersInOrder)
 TEST_F(StringsTest, DamagedTablesFailTheirLoad)
 {
     const writer::Bytes good = writer::buildSt2(St2Table{{lang("english", {str("K", u"text")})}});
-    struct Case
-    {
+    struct Case {
         const char* what;
         std::size_t at;
         std::uint32_t value;
@@ -125,8 +130,7 @@ TEST_F(StringsTest, DamagedTablesFailTheirLoad)
         {"string offset outside the text", 1024 + 4, 0x10},
         {"string length beyond the text", 1024 + 8, 0xFFFE},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writer::Bytes b = good;
         writer::setU32(b, c.at, c.value);
@@ -145,7 +149,7 @@ TEST_F(StringsTest, DamagedTablesFailTheirLoad)
 TEST_F(StringsTest, ATableWhoseIndexHasNoBlocksHoldsNoStrings)
 {
     writer::Bytes b = writer::buildSt2(St2Table{{lang("english", {str("K", u"text")})}});
-    b[4] = 0;  // index blocks
+    b[4] = 0; // index blocks
     dir.write("strings/noindex.st2", b);
     ASSERT_NE(strings->loadAndGetFile("noindex", 0), nullptr);
     EXPECT_EQ(strings->begin("noindex", 0), strings->end("noindex", 0));
@@ -159,8 +163,9 @@ TEST_F(StringsTest, SaveErrorTextsMissingAtTheFirstCachingAreReadLater)
 {
     cacheEnglish();
     EXPECT_EQ(localization->getLoadErrorText(), L"Missing:LOAD_ERROR_TEXT");
-    const writer::Bytes table = writer::buildSt2(St2Table{{lang(
-        "english", {str("LOAD_ERROR_TEXT", u"Your game could not be loaded."), str("CARD_ERROR_TEXT", u"Card trouble.")})}});
+    const writer::Bytes table =
+        writer::buildSt2(St2Table{{lang("english", {str("LOAD_ERROR_TEXT", u"Your game could not be loaded."),
+                                                    str("CARD_ERROR_TEXT", u"Card trouble.")})}});
     ASSERT_TRUE(fileMan->registerRamFile("/strings/savegamestrings.st2", table.data(), std::uint32_t(table.size())));
     localization->cacheStrings();
     EXPECT_EQ(localization->getLoadErrorText(), L"Your game could not be loaded.");

@@ -1,4 +1,3 @@
-#include "support/TempDir.h"
 #include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/CorvaneSystemResource.h"
@@ -6,6 +5,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -23,7 +23,8 @@ using dslib::SpriteResourceData;
 namespace {
 
 void writePicture(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h, std::uint32_t format,
-                  int channels) {
+                  int channels)
+{
     std::filesystem::create_directories(path.parent_path());
     std::vector<std::uint8_t> px(std::size_t(w) * h * channels);
     for (std::size_t i = 0; i < px.size(); ++i)
@@ -38,7 +39,8 @@ void writePicture(const std::filesystem::path& path, std::uint32_t w, std::uint3
 
 class SystemArtTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         dir = m_folder.path();
         std::filesystem::remove_all(dir);
@@ -50,12 +52,14 @@ protected:
         art = dir / "install" / "art";
         theDSLib->textureVramManager = tex.get();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDSLib->textureVramManager = nullptr;
         platform::Shutdown();
         std::filesystem::remove_all(dir);
     }
-    dslib::ResourceRef<SpriteResourceData, 1> load(const std::string& name) {
+    dslib::ResourceRef<SpriteResourceData, 1> load(const std::string& name)
+    {
         return dslib::ResourceRef<SpriteResourceData, 1>(factory.create(name));
     }
     testsupport::GlContext gl{16, 16};
@@ -65,9 +69,10 @@ protected:
     std::filesystem::path dir, art;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(SystemArtTest, RgbPictureBecomesOpaqueRgbaFrameWithZeroPadding) {
+TEST_F(SystemArtTest, RgbPictureBecomesOpaqueRgbaFrameWithZeroPadding)
+{
     writePicture(art / "ui" / "home.png", 100, 50, PNG_FORMAT_RGB, 3);
     auto ref = load("/corvanesys/ui/home");
     SpriteResourceData* s = ref.get();
@@ -108,7 +113,8 @@ TEST_F(SystemArtTest, RgbPictureBecomesOpaqueRgbaFrameWithZeroPadding) {
     EXPECT_NE(s->getParams()->find("center", 0, 0), nullptr);
 }
 
-TEST_F(SystemArtTest, RgbaPictureKeepsItsAlphaInTheTopLeftCorner) {
+TEST_F(SystemArtTest, RgbaPictureKeepsItsAlphaInTheTopLeftCorner)
+{
     writePicture(art / "dot.png", 4, 4, PNG_FORMAT_RGBA, 4);
     auto ref = load("/corvanesysdot");
     SpriteResourceData* s = ref.get();
@@ -123,7 +129,8 @@ TEST_F(SystemArtTest, RgbaPictureKeepsItsAlphaInTheTopLeftCorner) {
         }
 }
 
-TEST_F(SystemArtTest, OnlyMarkedNamesOfRgbOrRgbaPicturesAreServed) {
+TEST_F(SystemArtTest, OnlyMarkedNamesOfRgbOrRgbaPicturesAreServed)
+{
     writePicture(art / "grey.png", 8, 8, PNG_FORMAT_GRAY, 1);
     writePicture(art / "ok.png", 8, 8, PNG_FORMAT_RGB, 3);
     EXPECT_FALSE(factory.create("/corvanesys/grey"));
@@ -133,7 +140,8 @@ TEST_F(SystemArtTest, OnlyMarkedNamesOfRgbOrRgbaPicturesAreServed) {
     EXPECT_TRUE(factory.create("/corvanesys/ok"));
 }
 
-TEST_F(SystemArtTest, EveryLoaderHasItsOwnKeyAndHomeSlot) {
+TEST_F(SystemArtTest, EveryLoaderHasItsOwnKeyAndHomeSlot)
+{
     writePicture(art / "a.png", 8, 8, PNG_FORMAT_RGB, 3);
     std::vector<dslib::ResourceRef<dslib::ResourceData, 0>> loaders;
     std::set<std::uint32_t> keys, homes;
@@ -150,12 +158,13 @@ TEST_F(SystemArtTest, EveryLoaderHasItsOwnKeyAndHomeSlot) {
     EXPECT_EQ(second.getTexKeyBase(), factory.getTexKeyBase() + CorvaneSystemResourceFactory::KEY_RANGE);
 }
 
-TEST_F(SystemArtTest, ReloadingAfterUnloadRebuildsTheSprite) {
+TEST_F(SystemArtTest, ReloadingAfterUnloadRebuildsTheSprite)
+{
     writePicture(art / "b.png", 3, 3, PNG_FORMAT_RGB, 3);
     dslib::ResourceRef<dslib::ResourceData, 0> handle = factory.create("/corvanesys/b");
     handle.getLoader()->load();
     const std::uint32_t key = static_cast<SpriteResourceData*>(handle.getLoader()->getData())->getFrame(0)->textureKey;
-    handle.getLoader()->unload();  // frees the frame image with the sprite
+    handle.getLoader()->unload(); // frees the frame image with the sprite
     EXPECT_EQ(handle.getLoader()->getData(), nullptr);
     handle.getLoader()->load();
     auto* again = static_cast<SpriteResourceData*>(handle.getLoader()->getData());

@@ -121,8 +121,7 @@ protected:
     void SetUp() override
     {
         context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
+        if (!context->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
         context->clear(0, 0, 0);
         statecache_InitGLESCache();
         g_log.clear();
@@ -142,10 +141,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!previous)
-            return;
-        if (game)
-            game->exitGame();
+        if (!previous) return;
+        if (game) game->exitGame();
         table.baseGame = nullptr;
         table.deinit();
         theDSLib = previous;
@@ -223,8 +220,7 @@ TEST_F(EngineFrame, AWipedSwitchFadesToBlackAndBack)
     for (int i = 0; i < 80 && (switchFrame < 0 || game->getTransitionStep() != BaseGame::STEP_IDLE); ++i) {
         frame();
         brightness.push_back(g_screenBrightness);
-        if (switchFrame < 0 && g_log.back().rfind("+Empty", 0) == 0)
-            switchFrame = i;
+        if (switchFrame < 0 && g_log.back().rfind("+Empty", 0) == 0) switchFrame = i;
     }
     ASSERT_GE(switchFrame, 0);
     EXPECT_EQ(g_log.back(), "+Empty@odd");
@@ -287,9 +283,16 @@ TEST(EngineServices, AreCreatedAndAllDestroyed)
             table.resourceManager->appendLoader(table.fileResourceFactory);
         }
         table.preGame();
-        void* const made[] = {table.screens, table.wiper, table.spriteVramManager, table.tilesetManager,
-                              table.background, table.bgManager, table.oamManager, table.oamPaletteManager,
-                              table.textureVramManager, table.texturePlttVramManager};
+        void* const made[] = {table.screens,
+                              table.wiper,
+                              table.spriteVramManager,
+                              table.tilesetManager,
+                              table.background,
+                              table.bgManager,
+                              table.oamManager,
+                              table.oamPaletteManager,
+                              table.textureVramManager,
+                              table.texturePlttVramManager};
         for (void* service : made)
             EXPECT_NE(service, nullptr);
         EXPECT_EQ(Object::ms_pRenderTargets, static_cast<Object::RenderTargets*>(table.screens));

@@ -17,12 +17,14 @@ namespace {
 class AnimSpriteRendererTest : public ParticleSceneTest {
 protected:
     // Runs one update over the particles; answers the removal count.
-    int step(AnimSpriteRenderer& r, std::vector<Particle>& ps) {
+    int step(AnimSpriteRenderer& r, std::vector<Particle>& ps)
+    {
         cb->beginCommandBuffer();
         return r.update(0, ps.data(), ps.data() + ps.size());
     }
     // The four vertices of the n-th quad the animation's first command holds.
-    const dslib::CommandVertex* quad(const AnimSpriteRenderer& r, unsigned anim, unsigned n) {
+    const dslib::CommandVertex* quad(const AnimSpriteRenderer& r, unsigned anim, unsigned n)
+    {
         const dslib::CommandEntry* e = r.getAnim(anim).command;
         return e ? e->vertices + e->indices[6 * n] : nullptr;
     }
@@ -30,7 +32,8 @@ protected:
 
 } // namespace
 
-TEST_F(AnimSpriteRendererTest, FramesShowForTheirDurationPlusOneUpdate) {
+TEST_F(AnimSpriteRendererTest, FramesShowForTheirDurationPlusOneUpdate)
+{
     struct Case {
         const char* name;
         std::uint8_t rendererFlags;
@@ -45,7 +48,10 @@ TEST_F(AnimSpriteRendererTest, FramesShowForTheirDurationPlusOneUpdate) {
         {"particle kill", 0, Particle::KILL_AT_END, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, -1}},
         {"backwards starts on the last frame", 0, Particle::BACKWARDS, {3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 0}},
         {"backwards loop", 0, Particle::BACKWARDS | Particle::LOOP, {3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0, 3}},
-        {"backwards kill", AnimSpriteRenderer::KILL_ALL_AT_END, Particle::BACKWARDS, {3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0, -1}},
+        {"backwards kill",
+         AnimSpriteRenderer::KILL_ALL_AT_END,
+         Particle::BACKWARDS,
+         {3, 3, 3, 2, 2, 2, 1, 1, 1, 0, 0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +70,8 @@ TEST_F(AnimSpriteRendererTest, FramesShowForTheirDurationPlusOneUpdate) {
     }
 }
 
-TEST_F(AnimSpriteRendererTest, AlphaBelow128StepsButIsNotDrawn) {
+TEST_F(AnimSpriteRendererTest, AlphaBelow128StepsButIsNotDrawn)
+{
     AnimSpriteRenderer r(sprite(), 0);
     std::vector<Particle> ps{particle(127), particle(128), particle(4096), particle(-50)};
     step(r, ps);
@@ -75,7 +82,8 @@ TEST_F(AnimSpriteRendererTest, AlphaBelow128StepsButIsNotDrawn) {
     EXPECT_EQ(quad(r, 0, 1)[0].a, 255);
 }
 
-TEST_F(AnimSpriteRendererTest, OneColourPerUpdateUnlessParticlesCarryTheirOwn) {
+TEST_F(AnimSpriteRendererTest, OneColourPerUpdateUnlessParticlesCarryTheirOwn)
+{
     for (bool perParticle : {false, true}) {
         SCOPED_TRACE(perParticle ? "per particle" : "first particle's");
         AnimSpriteRenderer r(sprite(), perParticle ? AnimSpriteRenderer::PER_PARTICLE_COLOR : 0);
@@ -93,7 +101,8 @@ TEST_F(AnimSpriteRendererTest, OneColourPerUpdateUnlessParticlesCarryTheirOwn) {
     }
 }
 
-TEST_F(AnimSpriteRendererTest, QuadsSitAboutTheCentreAndFlipsMirrorTheirCell) {
+TEST_F(AnimSpriteRendererTest, QuadsSitAboutTheCentreAndFlipsMirrorTheirCell)
+{
     AnimSpriteRenderer r(sprite(), 0);
     std::vector<Particle> ps{particle(4096, px(40, 30)), particle(4096, px(40, 30))};
     ps[1].flags = Particle::FLIP_X;
@@ -114,7 +123,8 @@ TEST_F(AnimSpriteRendererTest, QuadsSitAboutTheCentreAndFlipsMirrorTheirCell) {
     EXPECT_FLOAT_EQ(flipped[3].u, 0.0f);
 }
 
-TEST_F(AnimSpriteRendererTest, FramesAreCellsOfTheFirstFrameRowByRow) {
+TEST_F(AnimSpriteRendererTest, FramesAreCellsOfTheFirstFrameRowByRow)
+{
     writeArchive({sparkleSheet("particles/six", 6)});
     AnimSpriteRenderer r(sprite("particles/six"), 0);
     const auto& frames = r.getAnim(0).frames;
@@ -128,7 +138,8 @@ TEST_F(AnimSpriteRendererTest, FramesAreCellsOfTheFirstFrameRowByRow) {
     EXPECT_EQ(r.getAnim(0).texelType, 0u) << "32-bit pixels have no 16-bit texel type";
 }
 
-TEST_F(AnimSpriteRendererTest, AnEmptyListQueuesNothingAndLooksUpNoTexture) {
+TEST_F(AnimSpriteRendererTest, AnEmptyListQueuesNothingAndLooksUpNoTexture)
+{
     AnimSpriteRenderer r(sprite(), 0);
     std::vector<Particle> none;
     EXPECT_EQ(step(r, none), 0);
@@ -139,7 +150,8 @@ TEST_F(AnimSpriteRendererTest, AnEmptyListQueuesNothingAndLooksUpNoTexture) {
     EXPECT_NE(r.getAnim(0).frames[0].texture, 0u);
 }
 
-TEST_F(AnimSpriteRendererTest, MissingAndEmptySpritesAreSkipped) {
+TEST_F(AnimSpriteRendererTest, MissingAndEmptySpritesAreSkipped)
+{
     AnimSpriteRenderer r(dslib::ResourceRef<dslib::SpriteResourceData, 0>(), 0);
     EXPECT_EQ(r.addResource(sprite("particles/absent")), 1u);
     EXPECT_EQ(r.addResource(sprite()), 2u);
@@ -155,7 +167,8 @@ TEST_F(AnimSpriteRendererTest, MissingAndEmptySpritesAreSkipped) {
     EXPECT_EQ(ps[3].frame, 255);
 }
 
-TEST_F(AnimSpriteRendererTest, MoreThan256QuadsSplitIntoCommandsAndAllDraw) {
+TEST_F(AnimSpriteRendererTest, MoreThan256QuadsSplitIntoCommandsAndAllDraw)
+{
     AnimSpriteRenderer r(sprite(), 0);
     std::vector<Particle> ps;
     for (int i = 0; i < 600; ++i)
@@ -176,7 +189,8 @@ TEST_F(AnimSpriteRendererTest, MoreThan256QuadsSplitIntoCommandsAndAllDraw) {
     EXPECT_EQ(img.pixel(149, 109), 0xFF0000FFu) << "the last particle's red cell";
 }
 
-TEST_F(AnimSpriteRendererTest, DestroyingTheRendererDropsItsTextures) {
+TEST_F(AnimSpriteRendererTest, DestroyingTheRendererDropsItsTextures)
+{
     std::uint32_t key = 0;
     {
         AnimSpriteRenderer r(sprite(), 0);

@@ -16,14 +16,16 @@ using namespace dslib::particle;
 using namespace particletest;
 
 namespace {
-double pixelsFrom(const Vec3& a, const Vec3& b) {
+double pixelsFrom(const Vec3& a, const Vec3& b)
+{
     const double dx = (a.x.raw() - b.x.raw()) / 4096.0, dy = (a.y.raw() - b.y.raw()) / 4096.0,
                  dz = (a.z.raw() - b.z.raw()) / 4096.0;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 } // namespace
 
-TEST(Domains, EachGenerateDrawsAFixedCountOfRandomNumbers) {
+TEST(Domains, EachGenerateDrawsAFixedCountOfRandomNumbers)
+{
     Vec3 point = px(1, 2);
     Box3 box(px(0, 0), px(4, 4));
     dslib::Object object;
@@ -54,7 +56,8 @@ TEST(Domains, EachGenerateDrawsAFixedCountOfRandomNumbers) {
     }
 }
 
-TEST(Domains, BoxGeneratesInsideBothEdgesIncludedAndClampsItsNearestPoint) {
+TEST(Domains, BoxGeneratesInsideBothEdgesIncludedAndClampsItsNearestPoint)
+{
     AABox box(Box3(px(0, 0), px(40, 20)));
     {
         // Fractions are the draws modulo 4097.
@@ -83,7 +86,8 @@ TEST(Domains, BoxGeneratesInsideBothEdgesIncludedAndClampsItsNearestPoint) {
     EXPECT_EQ(AABox(Box3(px(3, 3), px(3, 3))).size(), 0);
 }
 
-TEST(Domains, SegmentsNeverReachTheirFarEnd) {
+TEST(Domains, SegmentsNeverReachTheirFarEnd)
+{
     {
         LineSegment segment(0, 0x2FFF);
         SeededRandom seeded(3);
@@ -127,7 +131,8 @@ TEST(Domains, SegmentsNeverReachTheirFarEnd) {
     EXPECT_EQ(segment.pointNearest(px(3, 9)), px(0, 1));
 }
 
-TEST(Domains, DiscSpreadsPointsOverItsRingInItsPlane) {
+TEST(Domains, DiscSpreadsPointsOverItsRingInItsPlane)
+{
     const Vec3 center = px(100, 50);
     Disc disc(center, v3(0, 0, -4096), 80 * 4096, 50 * 4096);
     EXPECT_EQ(disc.u(), v3(4096, 0, 0));
@@ -164,7 +169,8 @@ TEST(Domains, DiscSpreadsPointsOverItsRingInItsPlane) {
     EXPECT_EQ(circle.generate(), center) << "a squared radius of 0 is the centre";
 }
 
-TEST(Domains, ShapesWithoutADirectionDoNotDivideByZero) {
+TEST(Domains, ShapesWithoutADirectionDoNotDivideByZero)
+{
     Disc flat(px(1, 1), Vec3(), 4096, 0);
     HalfSpace space(px(2, 2), Vec3());
     SeededRandom seeded(5);
@@ -176,7 +182,8 @@ TEST(Domains, ShapesWithoutADirectionDoNotDivideByZero) {
     EXPECT_EQ(space.generate(), px(2, 2));
 }
 
-TEST(Domains, HalfSpaceHoldsTheNormalsSideAndProjectsTheOtherOntoItsPlane) {
+TEST(Domains, HalfSpaceHoldsTheNormalsSideAndProjectsTheOtherOntoItsPlane)
+{
     HalfSpace space(px(0, 10), px(0, 1));
     EXPECT_TRUE(space.contains(px(5, 10)));
     EXPECT_TRUE(space.contains(px(5, 30)));
@@ -185,7 +192,8 @@ TEST(Domains, HalfSpaceHoldsTheNormalsSideAndProjectsTheOtherOntoItsPlane) {
     EXPECT_EQ(space.pointNearest(px(5, 4)), px(5, 10));
 }
 
-TEST(Domains, UnionPicksMembersBySizeAndNearestByDistance) {
+TEST(Domains, UnionPicksMembersBySizeAndNearestByDistance)
+{
     Union both;
     both.m_members = {Ref<Domain>(new LineSegment(0, 10 * 4096)), Ref<Domain>(new Point(px(-5, 0)))};
     EXPECT_EQ(both.size(), 40960);
@@ -211,7 +219,8 @@ TEST(Domains, UnionPicksMembersBySizeAndNearestByDistance) {
     EXPECT_EQ(none.dimensions(), 0);
 }
 
-TEST(Domains, BoundDomainsReadWhatTheyFollowOnEveryCall) {
+TEST(Domains, BoundDomainsReadWhatTheyFollowOnEveryCall)
+{
     Vec3 where = px(1, 1);
     BoundPoint point(where);
     BoundDisc disc(where, v3(0, 0, 4096), 4096, 4096);
@@ -236,7 +245,8 @@ TEST(Domains, BoundDomainsReadWhatTheyFollowOnEveryCall) {
     EXPECT_EQ(tracked.generate(), px(108, 0));
 }
 
-TEST(Domains, FixedPointsAreNewDomainsEachTime) {
+TEST(Domains, FixedPointsAreNewDomainsEachTime)
+{
     Ref<Domain> a = Point::One(), b = Point::One();
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(a->generate(), b->generate());

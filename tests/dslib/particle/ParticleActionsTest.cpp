@@ -18,24 +18,29 @@ using namespace particletest;
 
 namespace {
 
-Source plainSource() { return Source({}, {}, {}, {}, {}, {}, {}, {}, {}); }
+Source plainSource()
+{
+    return Source({}, {}, {}, {}, {}, {}, {}, {}, {});
+}
 
 // The runs (counted from 1) in which the action added particles.
 std::vector<int> emittingRuns(ParticleSystem& system, Action& action, int runs,
-                              const std::function<void(int)>& beforeRun = nullptr) {
+                              const std::function<void(int)>& beforeRun = nullptr)
+{
     std::vector<int> out;
     for (int run = 1; run <= runs; ++run) {
-        if (beforeRun)
-            beforeRun(run);
+        if (beforeRun) beforeRun(run);
         const std::size_t before = system.m_particles.size();
         action.run(system.begin(), system.end());
-        if (system.m_particles.size() > before)
-            out.push_back(run);
+        if (system.m_particles.size() > before) out.push_back(run);
     }
     return out;
 }
 
-Ref<Domain> point(int x) { return Ref<Domain>(new Point(x, 0, 0)); }
+Ref<Domain> point(int x)
+{
+    return Ref<Domain>(new Point(x, 0, 0));
+}
 
 struct AlwaysTrue {
     bool operator()() const { return true; }
@@ -47,7 +52,8 @@ struct Switch {
 
 } // namespace
 
-TEST(Emitters, EachEmitterKeepsItsSchedule) {
+TEST(Emitters, EachEmitterKeepsItsSchedule)
+{
     struct Case {
         const char* name;
         std::function<Action*(ParticleSystem*)> make;
@@ -55,16 +61,19 @@ TEST(Emitters, EachEmitterKeepsItsSchedule) {
     };
     const Case cases[] = {
         {"create, period 3", [](ParticleSystem* s) { return new Create(plainSource(), s, 3, 1); }, {3, 6, 9}},
-        {"create, period 1", [](ParticleSystem* s) { return new Create(plainSource(), s, 1, 1); },
+        {"create, period 1",
+         [](ParticleSystem* s) { return new Create(plainSource(), s, 1, 1); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"create, period 0", [](ParticleSystem* s) { return new Create(plainSource(), s, 0, 1); },
+        {"create, period 0",
+         [](ParticleSystem* s) { return new Create(plainSource(), s, 0, 1); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"create, negative period", [](ParticleSystem* s) { return new Create(plainSource(), s, unsigned(-4), 1); },
+        {"create, negative period",
+         [](ParticleSystem* s) { return new Create(plainSource(), s, unsigned(-4), 1); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"create, negative count", [](ParticleSystem* s) { return new Create(plainSource(), s, 1, unsigned(-4)); },
-         {}},
+        {"create, negative count", [](ParticleSystem* s) { return new Create(plainSource(), s, 1, unsigned(-4)); }, {}},
         {"for duration 5, period 3",
-         [](ParticleSystem* s) { return new CreateForDuration(plainSource(), s, 3, 1, 5); }, {1, 3, 6}},
+         [](ParticleSystem* s) { return new CreateForDuration(plainSource(), s, 3, 1, 5); },
+         {1, 3, 6}},
         {"for duration 0", [](ParticleSystem* s) { return new CreateForDuration(plainSource(), s, 3, 1, 0); }, {1}},
         {"burst now", [](ParticleSystem* s) { return new BurstCreate(plainSource(), s, 2, true); }, {1}},
         {"burst later", [](ParticleSystem* s) { return new BurstCreate(plainSource(), s, 2, false); }, {}},
@@ -74,10 +83,12 @@ TEST(Emitters, EachEmitterKeepsItsSchedule) {
         {"random, delay 3",
          [](ParticleSystem* s) { return new RandomCreate(plainSource(), s, point(3 * 4096), point(4096)); },
          {3, 6, 9}},
-        {"random, defaults", [](ParticleSystem* s) { return new RandomCreate(plainSource(), s, {}, {}); },
+        {"random, defaults",
+         [](ParticleSystem* s) { return new RandomCreate(plainSource(), s, {}, {}); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"random, count below one",
-         [](ParticleSystem* s) { return new RandomCreate(plainSource(), s, point(4096), point(4095)); }, {}},
+         [](ParticleSystem* s) { return new RandomCreate(plainSource(), s, point(4096), point(4095)); },
+         {}},
         {"no system", [](ParticleSystem*) { return new Create(plainSource(), nullptr, 1, 1); }, {}},
     };
     for (const Case& c : cases) {
@@ -88,7 +99,8 @@ TEST(Emitters, EachEmitterKeepsItsSchedule) {
     }
 }
 
-TEST(Emitters, BurstsComeBackOnlyWithReset) {
+TEST(Emitters, BurstsComeBackOnlyWithReset)
+{
     ParticleSystem system(100, Ref<Renderer>(), 0);
     BurstCreate burst(plainSource(), &system, 3, false);
     EXPECT_TRUE(emittingRuns(system, burst, 3).empty());
@@ -99,7 +111,8 @@ TEST(Emitters, BurstsComeBackOnlyWithReset) {
     EXPECT_EQ(system.m_particles.size(), 6u);
 }
 
-TEST(Emitters, AFullSystemGetsWhatFitsAtTheEndOfItsList) {
+TEST(Emitters, AFullSystemGetsWhatFitsAtTheEndOfItsList)
+{
     ParticleSystem system(4, Ref<Renderer>(), 0);
     for (int i = 0; i < 3; ++i)
         system.m_particles.push_back(particle(4096, px(i, 99)));
@@ -116,7 +129,8 @@ TEST(Emitters, AFullSystemGetsWhatFitsAtTheEndOfItsList) {
     EXPECT_EQ(system.m_particles.size(), 3u) << "a burst that found no room is spent";
 }
 
-TEST(Emitters, RandomCreateDrawsItsNextRoundEvenWhenNothingFits) {
+TEST(Emitters, RandomCreateDrawsItsNextRoundEvenWhenNothingFits)
+{
     ParticleSystem system(0, Ref<Renderer>(), 0);
     ScriptedRandom random({0, 0, 0, 0, 0, 0});
     RandomCreate create(plainSource(), &system, Ref<Domain>(new LineSegment(0, 4096 * 9)),
@@ -126,12 +140,13 @@ TEST(Emitters, RandomCreateDrawsItsNextRoundEvenWhenNothingFits) {
     EXPECT_EQ(random.drawn, 4u);
 }
 
-TEST(AlphaAndMoveOperators, StepAlphaLandsOnItsTarget) {
+TEST(AlphaAndMoveOperators, StepAlphaLandsOnItsTarget)
+{
     struct Case {
         int target, step, from, to;
     };
-    const Case cases[] = {{0, 68, 100, 32}, {0, 68, 50, 0}, {4096, 68, 4050, 4096}, {0, 68, 68, 0},
-                          {0, -68, 100, 32}, {200, 68, 200, 200}};
+    const Case cases[] = {{0, 68, 100, 32}, {0, 68, 50, 0},    {4096, 68, 4050, 4096},
+                          {0, 68, 68, 0},   {0, -68, 100, 32}, {200, 68, 200, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " towards " << c.target << " by " << c.step);
         StepAlpha step(c.target, c.step);
@@ -148,7 +163,8 @@ TEST(AlphaAndMoveOperators, StepAlphaLandsOnItsTarget) {
     EXPECT_EQ(p.alpha, 0);
 }
 
-TEST(AlphaAndMoveOperators, DestroyAlphaSwapsTheFadedToTheEnd) {
+TEST(AlphaAndMoveOperators, DestroyAlphaSwapsTheFadedToTheEnd)
+{
     std::vector<Particle> ps{particle(200), particle(127), particle(128), particle(0)};
     DestroyAlpha destroy(128, false);
     EXPECT_EQ(destroy.run(ps.data(), ps.data() + 4), 2);
@@ -166,7 +182,8 @@ TEST(AlphaAndMoveOperators, DestroyAlphaSwapsTheFadedToTheEnd) {
     EXPECT_EQ(qs[0].position, px(1, 1));
 }
 
-TEST(AlphaAndMoveOperators, MoveToCoversItsRateOfTheDistancePerAxis) {
+TEST(AlphaAndMoveOperators, MoveToCoversItsRateOfTheDistancePerAxis)
+{
     MoveTo move(px(10, 10, 10), v3(4096, 0, 2048));
     Particle p = particle(4096, px(0, 0, 0));
     move.run(&p, &p + 1);
@@ -178,7 +195,8 @@ TEST(AlphaAndMoveOperators, MoveToCoversItsRateOfTheDistancePerAxis) {
     EXPECT_EQ(q.position.z.raw(), 2) << "a step of -1.5 rounds up to -1";
 }
 
-TEST(Conditional, RunsItsSubActionsOnlyWhileThePredicateHolds) {
+TEST(Conditional, RunsItsSubActionsOnlyWhileThePredicateHolds)
+{
     ParticleSystem system(100, Ref<Renderer>(), 0);
     bool on = false;
     auto* gate = new ConditionalAction<Switch>(Switch{&on});
@@ -193,7 +211,8 @@ TEST(Conditional, RunsItsSubActionsOnlyWhileThePredicateHolds) {
     EXPECT_EQ(system.m_particles.size(), 4u) << "armed until the predicate turned true, then fired once";
 }
 
-TEST(Conditional, TwoRemovingSubActionsNeverOverlapTheirTails) {
+TEST(Conditional, TwoRemovingSubActionsNeverOverlapTheirTails)
+{
     ParticleSystem system(100, Ref<Renderer>(), 0);
     // Alphas 0..5; the first sub-action removes alpha < 2, the second alpha >= 4.
     for (int i = 0; i < 6; ++i)
@@ -210,7 +229,8 @@ TEST(Conditional, TwoRemovingSubActionsNeverOverlapTheirTails) {
     EXPECT_EQ(left, (std::vector<int>{2, 3}));
 }
 
-TEST(Conditional, NewParticlesSurviveASiblingsRemovals) {
+TEST(Conditional, NewParticlesSurviveASiblingsRemovals)
+{
     ParticleSystem system(100, Ref<Renderer>(), 0);
     for (int i = 0; i < 3; ++i)
         system.m_particles.push_back(particle(0, px(i, 0)));
@@ -224,7 +244,8 @@ TEST(Conditional, NewParticlesSurviveASiblingsRemovals) {
         EXPECT_EQ(p.alpha, 4096) << "only the two new opaque particles are left";
 }
 
-TEST(Conditional, DelSubActionRemovesEveryEntryOfThatAction) {
+TEST(Conditional, DelSubActionRemovesEveryEntryOfThatAction)
+{
     ConditionalAction<AlwaysTrue> gate;
     Ref<Action> a(new StepAlpha(0, 1)), b(new StepAlpha(0, 2));
     gate.addSubAction(a);

@@ -6,7 +6,8 @@ namespace {
 
 const std::uint8_t kCellColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
 
-writer::Bytes sheetPixels() {
+writer::Bytes sheetPixels()
+{
     const int w = 64, h = 16;
     std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
@@ -23,7 +24,8 @@ writer::Bytes sheetPixels() {
 
 } // namespace
 
-writer::RdtSprite sparkleSheet(const std::string& name, unsigned frames, unsigned duration) {
+writer::RdtSprite sparkleSheet(const std::string& name, unsigned frames, unsigned duration)
+{
     writer::RdtSprite s;
     s.name = name;
     s.format = writer::kRgba8888;
@@ -40,7 +42,8 @@ writer::RdtSprite sparkleSheet(const std::string& name, unsigned frames, unsigne
     return s;
 }
 
-void ParticleSceneTest::SetUp() {
+void ParticleSceneTest::SetUp()
+{
     DataServicesTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
     dslib::RdtiPhoneSpriteResourceLoader::install();
@@ -48,13 +51,15 @@ void ParticleSceneTest::SetUp() {
     startFrame();
 }
 
-void ParticleSceneTest::TearDown() {
+void ParticleSceneTest::TearDown()
+{
     theDSLib->resourceManager = nullptr;
     manager.reset();
     DataServicesTest::TearDown();
 }
 
-void ParticleSceneTest::writeArchive(std::vector<writer::RdtSprite> sprites) {
+void ParticleSceneTest::writeArchive(std::vector<writer::RdtSprite> sprites)
+{
     theDSLib->resourceManager = nullptr;
     manager.reset();
     writer::RdtWriter w;
@@ -66,11 +71,15 @@ void ParticleSceneTest::writeArchive(std::vector<writer::RdtSprite> sprites) {
     theDSLib->resourceManager = manager.get();
 }
 
-void ParticleSceneTest::startFrame() {
+void ParticleSceneTest::startFrame()
+{
     scene.begin();
     cb->setGlobalModelviewTranslate(0, 0, 0);
 }
 
-testsupport::Image ParticleSceneTest::endFrame() { return scene.end(); }
+testsupport::Image ParticleSceneTest::endFrame()
+{
+    return scene.end();
+}
 
 } // namespace particletest

@@ -25,17 +25,25 @@ namespace particletest {
 using dslib::particle::Particle;
 using dslib::particle::Vec3;
 
-inline Vec3 v3(int x, int y, int z = 0) { return Vec3::fromRaw(x, y, z); }
-inline Vec3 px(int x, int y, int z = 0) { return Vec3::fromRaw(x * 4096, y * 4096, z * 4096); }
+inline Vec3 v3(int x, int y, int z = 0)
+{
+    return Vec3::fromRaw(x, y, z);
+}
+inline Vec3 px(int x, int y, int z = 0)
+{
+    return Vec3::fromRaw(x * 4096, y * 4096, z * 4096);
+}
 
 // Hands out the given numbers in turn (then 0) and counts the draws.
 class ScriptedRandom : public dslib::particle::RandomSource {
 public:
-    explicit ScriptedRandom(std::vector<std::uint32_t> values = {}) : values(std::move(values)) {
+    explicit ScriptedRandom(std::vector<std::uint32_t> values = {}) : values(std::move(values))
+    {
         previous = dslib::particle::setRandomSource(this);
     }
     ~ScriptedRandom() override { dslib::particle::setRandomSource(previous); }
-    std::uint32_t next() override {
+    std::uint32_t next() override
+    {
         const std::uint32_t v = drawn < values.size() ? values[drawn] : 0;
         ++drawn;
         return v;
@@ -52,7 +60,8 @@ class SeededRandom : public dslib::particle::RandomSource {
 public:
     explicit SeededRandom(std::uint32_t seed) : state(seed) { previous = dslib::particle::setRandomSource(this); }
     ~SeededRandom() override { dslib::particle::setRandomSource(previous); }
-    std::uint32_t next() override {
+    std::uint32_t next() override
+    {
         state = state * 1103515245u + 12345u;
         return (state >> 1) & 0x7FFFFFFFu;
     }
@@ -63,7 +72,8 @@ private:
 };
 
 // A particle as a fresh emission leaves it: opaque white, scale 1.0, no frame shown.
-inline Particle particle(int alpha = 4096, Vec3 position = Vec3()) {
+inline Particle particle(int alpha = 4096, Vec3 position = Vec3())
+{
     Particle p{};
     p.position = p.startPosition = position;
     p.scale = p.color = v3(4096, 4096, 4096);
@@ -79,7 +89,10 @@ writer::RdtSprite sparkleSheet(const std::string& name = "particles/sparkle", un
                                unsigned duration = 2);
 
 // A 5-bit channel widened to the byte the renderer writes.
-inline std::uint8_t eightBit(int fiveBit) { return std::uint8_t((fiveBit << 3) | (fiveBit >> 2)); }
+inline std::uint8_t eightBit(int fiveBit)
+{
+    return std::uint8_t((fiveBit << 3) | (fiveBit >> 2));
+}
 
 class ParticleSceneTest : public datatest::DataServicesTest {
 protected:
@@ -87,7 +100,8 @@ protected:
     void TearDown() override;
     // Writes the archive with these sprites (the sparkle sheet by default).
     void writeArchive(std::vector<writer::RdtSprite> sprites);
-    dslib::ResourceRef<dslib::SpriteResourceData, 0> sprite(const std::string& name = "particles/sparkle") {
+    dslib::ResourceRef<dslib::SpriteResourceData, 0> sprite(const std::string& name = "particles/sparkle")
+    {
         return dslib::ResourceRef<dslib::SpriteResourceData, 0>(manager->get(name));
     }
     void startFrame();

@@ -16,7 +16,8 @@ using namespace particletest;
 
 namespace {
 
-Particle moving(Vec3 velocity, Vec3 position = Vec3()) {
+Particle moving(Vec3 velocity, Vec3 position = Vec3())
+{
     Particle p = particle(4096, position);
     p.velocity = velocity;
     return p;
@@ -24,7 +25,8 @@ Particle moving(Vec3 velocity, Vec3 position = Vec3()) {
 
 } // namespace
 
-TEST(Operators, EachChangesOneParticleAsDocumented) {
+TEST(Operators, EachChangesOneParticleAsDocumented)
+{
     Vec3 bound = v3(4096, 8192, 0);
     struct Case {
         const char* name;
@@ -33,8 +35,7 @@ TEST(Operators, EachChangesOneParticleAsDocumented) {
         std::function<void(Particle&)> expect;
     };
     const Case cases[] = {
-        {"age", [] { return new Age(4096); }, particle(),
-         [](Particle& p) { EXPECT_EQ(p.age, 4096); }},
+        {"age", [] { return new Age(4096); }, particle(), [](Particle& p) { EXPECT_EQ(p.age, 4096); }},
         {"cap speed scales down", [] { return new CapSpeed(4096); }, moving(v3(8192, 0, 0)),
          [](Particle& p) { EXPECT_EQ(p.velocity, v3(4096, 0, 0)); }},
         {"cap speed leaves slower ones", [] { return new CapSpeed(4096); }, moving(v3(0, 3000, 0)),
@@ -73,8 +74,7 @@ TEST(Operators, EachChangesOneParticleAsDocumented) {
              EXPECT_EQ(p.position, px(5, 5) + v3(1, 2, 3));
              EXPECT_EQ(p.startPosition, px(5, 5));
          }},
-        {"rotate",
-         [] { return new Rotate(); },
+        {"rotate", [] { return new Rotate(); },
          [] {
              Particle p = particle();
              p.rotation = v3(4095, 1, 2);
@@ -98,7 +98,8 @@ TEST(Operators, EachChangesOneParticleAsDocumented) {
     }
 }
 
-TEST(Operators, RemovingOperatorsSwapTheirDoomedToTheEnd) {
+TEST(Operators, RemovingOperatorsSwapTheirDoomedToTheEnd)
+{
     struct Case {
         const char* name;
         std::function<Action*()> make;
@@ -108,14 +109,25 @@ TEST(Operators, RemovingOperatorsSwapTheirDoomedToTheEnd) {
     };
     const Case cases[] = {
         {"destroy without filter", [] { return new Destroy(); }, [](Particle&, int) {}, 4, {}},
-        {"destroy inside a box", [] { return new Destroy(Ref<Domain>(new AABox(Box3(px(0, 0), px(1, 0))))); },
-         [](Particle&, int) {}, 2, {0, 1}},
-        {"destroy age at or above", [] { return new DestroyAge(60 * 4096, true); },
-         [](Particle& p, int i) { p.age = (58 + i) * 4096; }, 2, {2, 3}},
-        {"destroy speed below", [] { return new DestroySpeed(4096, false); },
-         [](Particle& p, int i) { p.velocity = v3(0, 2048 * i, 0); }, 2, {0, 1}},
-        {"destroy size at or above", [] { return new DestroySize(v3(4096, 4096, 4096), true); },
-         [](Particle& p, int i) { p.scale = i == 1 ? v3(4096, 4095, 8192) : v3(4096 + i, 4096, 4096); }, 3,
+        {"destroy inside a box",
+         [] { return new Destroy(Ref<Domain>(new AABox(Box3(px(0, 0), px(1, 0))))); },
+         [](Particle&, int) {},
+         2,
+         {0, 1}},
+        {"destroy age at or above",
+         [] { return new DestroyAge(60 * 4096, true); },
+         [](Particle& p, int i) { p.age = (58 + i) * 4096; },
+         2,
+         {2, 3}},
+        {"destroy speed below",
+         [] { return new DestroySpeed(4096, false); },
+         [](Particle& p, int i) { p.velocity = v3(0, 2048 * i, 0); },
+         2,
+         {0, 1}},
+        {"destroy size at or above",
+         [] { return new DestroySize(v3(4096, 4096, 4096), true); },
+         [](Particle& p, int i) { p.scale = i == 1 ? v3(4096, 4095, 8192) : v3(4096 + i, 4096, 4096); },
+         3,
          {0, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -127,8 +139,7 @@ TEST(Operators, RemovingOperatorsSwapTheirDoomedToTheEnd) {
         }
         Ref<Action> action(c.make());
         ASSERT_EQ(action->run(ps.data(), ps.data() + 4), c.removed);
-        if (c.doomedIndices.empty())
-            continue;
+        if (c.doomedIndices.empty()) continue;
         std::vector<int> tail;
         for (int i = 4 - c.removed; i < 4; ++i)
             tail.push_back(ps[i].position.x.raw() >> 12);
@@ -137,7 +148,8 @@ TEST(Operators, RemovingOperatorsSwapTheirDoomedToTheEnd) {
     }
 }
 
-TEST(Operators, PairForcesPullTogetherOrPushApart) {
+TEST(Operators, PairForcesPullTogetherOrPushApart)
+{
     struct Case {
         const char* name;
         std::function<Action*()> make;
@@ -165,7 +177,8 @@ TEST(Operators, PairForcesPullTogetherOrPushApart) {
     EXPECT_EQ(same[0].velocity, Vec3());
 }
 
-TEST(Operators, BaseDomainForcesPullTowardsOrPushFromTheNearestPoint) {
+TEST(Operators, BaseDomainForcesPullTowardsOrPushFromTheNearestPoint)
+{
     class Towards : public AttractBase {
     public:
         using AttractBase::AttractBase;
@@ -188,7 +201,8 @@ TEST(Operators, BaseDomainForcesPullTowardsOrPushFromTheNearestPoint) {
     EXPECT_EQ(far.velocity, Vec3()) << "beyond the range";
 }
 
-TEST(Operators, SwaysFollowTheSineAboutTheBirthX) {
+TEST(Operators, SwaysFollowTheSineAboutTheBirthX)
+{
     MoveSineX sway(8, 16384);
     Particle p = particle(4096, px(100, 7));
     std::vector<int> xs;
@@ -211,7 +225,8 @@ TEST(Operators, SwaysFollowTheSineAboutTheBirthX) {
     EXPECT_EQ(q.position.x.raw(), 58 * 4096);
 }
 
-TEST(Operators, AgeingThenDestroyingByAgeEndsAParticleOnItsSixtiethRun) {
+TEST(Operators, AgeingThenDestroyingByAgeEndsAParticleOnItsSixtiethRun)
+{
     ParticleSystem system(4, Ref<Renderer>(), 0);
     system.m_particles.push_back(particle());
     system.m_actions.push_back(Ref<Action>(new Age(4096)));

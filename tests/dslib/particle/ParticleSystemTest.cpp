@@ -16,7 +16,8 @@ namespace {
 // Records the updates in which it runs; removes `remove` particles (from the front) each run.
 class Probe : public Action {
 public:
-    int run(ParticleIterator first, ParticleIterator last) override {
+    int run(ParticleIterator first, ParticleIterator last) override
+    {
         ++runs;
         seen.push_back(int(last - first));
         int n = 0;
@@ -33,10 +34,10 @@ public:
 
 class CountingRenderer : public Renderer {
 public:
-    int update(unsigned int, ParticleIterator first, ParticleIterator last) override {
+    int update(unsigned int, ParticleIterator first, ParticleIterator last) override
+    {
         ++updates;
-        translations.push_back(theDSLib->commandBuffer ? theDSLib->commandBuffer->getGlobalModelviewTranslate()[0]
-                                                       : 0);
+        translations.push_back(theDSLib->commandBuffer ? theDSLib->commandBuffer->getGlobalModelviewTranslate()[0] : 0);
         return int(last - first) > 0 ? removeOnUpdate : 0;
     }
     int render(ParticleIterator, ParticleIterator) override { return 0; }
@@ -47,7 +48,8 @@ public:
 
 struct SystemWithProbe {
     explicit SystemWithProbe(unsigned delay, unsigned particles = 0)
-        : renderer(new CountingRenderer), system(16, Ref<Renderer>(renderer), delay), probe(new Probe) {
+        : renderer(new CountingRenderer), system(16, Ref<Renderer>(renderer), delay), probe(new Probe)
+    {
         system.m_actions.push_back(Ref<Action>(probe));
         for (unsigned i = 0; i < particles; ++i)
             system.m_particles.push_back(particle(4096, px(int(i), 0)));
@@ -59,7 +61,8 @@ struct SystemWithProbe {
 
 } // namespace
 
-TEST(ParticleSystem, StartDelayHoldsBackTheFirstRun) {
+TEST(ParticleSystem, StartDelayHoldsBackTheFirstRun)
+{
     struct Case {
         unsigned delay;
         int firstRunningUpdate;
@@ -75,7 +78,8 @@ TEST(ParticleSystem, StartDelayHoldsBackTheFirstRun) {
     }
 }
 
-TEST(ParticleSystem, FrozenInactiveAndHiddenStopTheirOwnPartsOnly) {
+TEST(ParticleSystem, FrozenInactiveAndHiddenStopTheirOwnPartsOnly)
+{
     struct Case {
         const char* name;
         std::uint8_t flags;
@@ -103,7 +107,8 @@ TEST(ParticleSystem, FrozenInactiveAndHiddenStopTheirOwnPartsOnly) {
     }
 }
 
-TEST(ParticleSystem, InactiveSystemsStillLoseParticlesTheRendererRemoves) {
+TEST(ParticleSystem, InactiveSystemsStillLoseParticlesTheRendererRemoves)
+{
     SystemWithProbe s(0, 4);
     s.system.m_flags = ParticleSystem::INACTIVE;
     s.renderer->removeOnUpdate = 1;
@@ -111,7 +116,8 @@ TEST(ParticleSystem, InactiveSystemsStillLoseParticlesTheRendererRemoves) {
     EXPECT_EQ(s.system.m_particles.size(), 3u);
 }
 
-TEST(ParticleSystem, EachActionSeesTheListThePreviousOnesLeft) {
+TEST(ParticleSystem, EachActionSeesTheListThePreviousOnesLeft)
+{
     SystemWithProbe s(0, 10);
     s.probe->remove = 3;
     auto* second = new Probe;
@@ -124,10 +130,14 @@ TEST(ParticleSystem, EachActionSeesTheListThePreviousOnesLeft) {
 
 namespace {
 std::vector<int> g_killed;
-void recordKill(ParticleSystem*, int index) { g_killed.push_back(index); }
+void recordKill(ParticleSystem*, int index)
+{
+    g_killed.push_back(index);
+}
 } // namespace
 
-TEST(ParticleSystem, RemovalCallsTheKillCallbackHighestIndexFirstAndNeverPassesTheLiveCount) {
+TEST(ParticleSystem, RemovalCallsTheKillCallbackHighestIndexFirstAndNeverPassesTheLiveCount)
+{
     SystemWithProbe s(0, 5);
     s.system.m_killCallback = recordKill;
     g_killed.clear();
@@ -144,7 +154,8 @@ TEST(ParticleSystem, RemovalCallsTheKillCallbackHighestIndexFirstAndNeverPassesT
     EXPECT_TRUE(s.system.m_particles.empty());
 }
 
-TEST(ParticleSystem, BadCapacitiesGiveSoundDefaults) {
+TEST(ParticleSystem, BadCapacitiesGiveSoundDefaults)
+{
     ParticleSystem negative(unsigned(-5), Ref<Renderer>(), 0);
     EXPECT_EQ(negative.m_capacity, 0u);
     EXPECT_EQ(negative.appendParticle(), nullptr);
@@ -156,7 +167,8 @@ TEST(ParticleSystem, BadCapacitiesGiveSoundDefaults) {
     EXPECT_TRUE(none.m_particles.empty());
 }
 
-TEST(ParticleSystem, ResizingKeepsTheFirstParticlesUpToTheCapacity) {
+TEST(ParticleSystem, ResizingKeepsTheFirstParticlesUpToTheCapacity)
+{
     SystemWithProbe s(0, 6);
     s.system.m_capacity = 4;
     s.system.resizeParticleList();
@@ -169,7 +181,8 @@ TEST(ParticleSystem, ResizingKeepsTheFirstParticlesUpToTheCapacity) {
     EXPECT_EQ(s.system.m_particles.size(), 4u);
 }
 
-TEST(ParticleSystem, RenderWithOffsetShiftsTheTranslationForTheRendererAndRestoresIt) {
+TEST(ParticleSystem, RenderWithOffsetShiftsTheTranslationForTheRendererAndRestoresIt)
+{
     dslib::CommandBufferGLES cb;
     theDSLib->commandBuffer = &cb;
     cb.setGlobalModelviewTranslate(100, 200, 300);
@@ -182,7 +195,8 @@ TEST(ParticleSystem, RenderWithOffsetShiftsTheTranslationForTheRendererAndRestor
     theDSLib->commandBuffer = nullptr;
 }
 
-TEST(Source, EmptyArgumentsGiveAnOpaqueWhiteParticleAtTheOrigin) {
+TEST(Source, EmptyArgumentsGiveAnOpaqueWhiteParticleAtTheOrigin)
+{
     Source source({}, {}, {}, {}, {}, {}, {}, {}, {});
     Particle p{};
     p.flags = 0xE0; // the bits without meaning keep their value
@@ -202,12 +216,13 @@ TEST(Source, EmptyArgumentsGiveAnOpaqueWhiteParticleAtTheOrigin) {
     EXPECT_EQ(p.flags, 0xE0);
 }
 
-TEST(Source, DrawsFromItsDomainsInAFixedOrder) {
+TEST(Source, DrawsFromItsDomainsInAFixedOrder)
+{
     // Position from a box (three draws), velocity from a segment (one), then
     // the scale from a segment (one); alpha, colour and the rest are points.
     ScriptedRandom random({4096, 0, 2048, 7, 4095});
-    Source source(Ref<Domain>(new AABox(Box3(px(0, 0), px(40, 20)))), Ref<Domain>(new LineSegment(0, 4096 * 100)),
-                  {}, {}, Ref<Domain>(new LineSegment(8192, 8192 + 4096 * 4)), {}, {}, {}, {});
+    Source source(Ref<Domain>(new AABox(Box3(px(0, 0), px(40, 20)))), Ref<Domain>(new LineSegment(0, 4096 * 100)), {},
+                  {}, Ref<Domain>(new LineSegment(8192, 8192 + 4096 * 4)), {}, {}, {}, {});
     Particle p{};
     source.generate(p);
     EXPECT_EQ(random.drawn, 5u);
@@ -217,7 +232,8 @@ TEST(Source, DrawsFromItsDomainsInAFixedOrder) {
     EXPECT_EQ(p.scale, v3(8192 + 4095, 0, 0));
 }
 
-TEST(Source, FlagAndAnimationDomainsReadTheirX) {
+TEST(Source, FlagAndAnimationDomainsReadTheirX)
+{
     struct Case {
         int x;
         bool flag;
@@ -238,7 +254,8 @@ TEST(Source, FlagAndAnimationDomainsReadTheirX) {
     }
 }
 
-TEST(Source, AnEmptiedMemberFallsBackToItsDefault) {
+TEST(Source, AnEmptiedMemberFallsBackToItsDefault)
+{
     Source source({}, {}, {}, {}, {}, {}, {}, {}, {});
     source.m_scale = Ref<Domain>();
     source.m_animation = Ref<Domain>();

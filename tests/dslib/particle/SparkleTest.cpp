@@ -24,7 +24,10 @@ using SBox = dslib::basic_sBox<int>;
 
 namespace {
 
-SVec spx(int x, int y) { return SVec::fromRaw(x * 4096, y * 4096, 0); }
+SVec spx(int x, int y)
+{
+    return SVec::fromRaw(x * 4096, y * 4096, 0);
+}
 
 // A scene object with a box, as a sprite object would have.
 struct Boxed : dslib::Object {
@@ -32,18 +35,21 @@ struct Boxed : dslib::Object {
 };
 
 // The newest child (children of equal priority go first).
-ParticleObject* sparklesOf(const dslib::Object& object) {
+ParticleObject* sparklesOf(const dslib::Object& object)
+{
     return object.getChildren().empty() ? nullptr : dynamic_cast<ParticleObject*>(object.getChildren().front());
 }
 
 // A particle object its parent deletes.
-ParticleObject* owned(ParticleObject* o) {
+ParticleObject* owned(ParticleObject* o)
+{
     o->setFlag(dslib::Object::FLAG_OWNED, true);
     return o;
 }
 
 // Every live particle lies in [lo, hi] pixels on both axes.
-void expectAllWithin(ParticleObject& o, int lo, int hi) {
+void expectAllWithin(ParticleObject& o, int lo, int hi)
+{
     for (const Particle& p : o.m_particleSystem.m_particles) {
         EXPECT_GE(p.position.x.raw(), lo * 4096);
         EXPECT_LE(p.position.x.raw(), hi * 4096);
@@ -55,7 +61,8 @@ void expectAllWithin(ParticleObject& o, int lo, int hi) {
 class SparkleTest : public ParticleSceneTest {
 protected:
     // One update and one render pass of the particle object, as the frame runs them.
-    void frame(ParticleObject& o) {
+    void frame(ParticleObject& o)
+    {
         cb->beginCommandBuffer();
         o.update();
         o.render();
@@ -64,7 +71,8 @@ protected:
 
 } // namespace
 
-TEST_F(SparkleTest, CapacityIsOneSparklePer256SquarePixels) {
+TEST_F(SparkleTest, CapacityIsOneSparklePer256SquarePixels)
+{
     struct Case {
         const char* name;
         SBox box;
@@ -88,7 +96,8 @@ TEST_F(SparkleTest, CapacityIsOneSparklePer256SquarePixels) {
     }
 }
 
-TEST_F(SparkleTest, PresetsBuildTheSameRecipeWithTheirOwnFollowFlags) {
+TEST_F(SparkleTest, PresetsBuildTheSameRecipeWithTheirOwnFollowFlags)
+{
     Boxed object(0, 0, 64, 64);
     dslib::visual_effects::applySuperSparklyEffect(&object, SVec());
     dslib::visual_effects::applyBoundSparklyEffect(&object);
@@ -99,8 +108,8 @@ TEST_F(SparkleTest, PresetsBuildTheSameRecipeWithTheirOwnFollowFlags) {
     auto* basic = dynamic_cast<ParticleObject*>(object.getChildren().back());
     auto* bound = sparklesOf(object);
     ASSERT_TRUE(basic && bound);
-    EXPECT_EQ(basic->m_followFlags, ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE |
-                                        ParticleObject::HIDE_WHEN_DISABLED);
+    EXPECT_EQ(basic->m_followFlags,
+              ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE | ParticleObject::HIDE_WHEN_DISABLED);
     EXPECT_EQ(bound->m_followFlags, ParticleObject::MIRROR_VISIBLE);
     for (ParticleObject* o : {basic, bound}) {
         EXPECT_TRUE(o->hasFlag(dslib::Object::FLAG_OWNED));
@@ -121,7 +130,8 @@ TEST_F(SparkleTest, PresetsBuildTheSameRecipeWithTheirOwnFollowFlags) {
     }
 }
 
-TEST_F(SparkleTest, ASparkleIsDrawnForFiftyEightUpdatesAndGoneInItsFiftyNinth) {
+TEST_F(SparkleTest, ASparkleIsDrawnForFiftyEightUpdatesAndGoneInItsFiftyNinth)
+{
     // Delay 0 and count 1 at first, then counts of 0 for ever.
     ScriptedRandom random({0, 8189});
     Boxed object(0, 0, 64, 64);
@@ -143,7 +153,8 @@ TEST_F(SparkleTest, ASparkleIsDrawnForFiftyEightUpdatesAndGoneInItsFiftyNinth) {
     EXPECT_FALSE(sparkles.hasFlag(dslib::Object::FLAG_REMOVE_PENDING)) << "sparkles never remove themselves";
 }
 
-TEST_F(SparkleTest, SparklesAreBornInTheShiftedBoxAndDrawnAtTheParent) {
+TEST_F(SparkleTest, SparklesAreBornInTheShiftedBoxAndDrawnAtTheParent)
+{
     SeededRandom seeded(99);
     Boxed sprite(0, 0, 64, 64);
     sprite.setPosition(spx(60, 50));
@@ -166,7 +177,8 @@ TEST_F(SparkleTest, SparklesAreBornInTheShiftedBoxAndDrawnAtTheParent) {
     EXPECT_EQ(cb->getGlobalModelviewTranslate()[0], 0) << "the translation is put back";
 }
 
-TEST_F(SparkleTest, BoundSparklesTrackTheAbsoluteBox) {
+TEST_F(SparkleTest, BoundSparklesTrackTheAbsoluteBox)
+{
     SeededRandom seeded(5);
     Boxed object(0, 0, 32, 32);
     object.setPosition(spx(100, 10));
@@ -182,7 +194,8 @@ TEST_F(SparkleTest, BoundSparklesTrackTheAbsoluteBox) {
     }
 }
 
-TEST_F(SparkleTest, TheObjectMirrorsItsParentsStates) {
+TEST_F(SparkleTest, TheObjectMirrorsItsParentsStates)
+{
     struct Case {
         const char* name;
         std::uint8_t follow;
@@ -205,8 +218,8 @@ TEST_F(SparkleTest, TheObjectMirrorsItsParentsStates) {
         SCOPED_TRACE(c.name);
         dslib::Object parent;
         auto* o = owned(new ParticleObject(8, Ref<Renderer>(new AnimSpriteRenderer(sprite(), 0)), 0, c.follow));
-        o->m_particleSystem.m_actions.push_back(Ref<Action>(new Create(
-            Source({}, {}, {}, {}, {}, {}, {}, {}, {}), &o->m_particleSystem, 1, 1)));
+        o->m_particleSystem.m_actions.push_back(
+            Ref<Action>(new Create(Source({}, {}, {}, {}, {}, {}, {}, {}, {}), &o->m_particleSystem, 1, 1)));
         parent.add(o);
         frame(*o);
         frame(*o);
@@ -224,7 +237,8 @@ TEST_F(SparkleTest, TheObjectMirrorsItsParentsStates) {
     }
 }
 
-TEST_F(SparkleTest, SetActiveAndSetVisibleActOnTheSystem) {
+TEST_F(SparkleTest, SetActiveAndSetVisibleActOnTheSystem)
+{
     auto o = std::make_unique<ParticleObject>(8, Ref<Renderer>(), 0, 0);
     for (int i = 0; i < 3; ++i)
         o->m_particleSystem.m_particles.push_back(particle());
@@ -239,7 +253,8 @@ TEST_F(SparkleTest, SetActiveAndSetVisibleActOnTheSystem) {
     EXPECT_EQ(o->m_particleSystem.m_flags, 0);
 }
 
-TEST_F(SparkleTest, AnEmptyObjectRemovesItselfOnlyAfterItsStartDelay) {
+TEST_F(SparkleTest, AnEmptyObjectRemovesItselfOnlyAfterItsStartDelay)
+{
     dslib::Object parent;
     auto* o = owned(new ParticleObject(8, Ref<Renderer>(), 6, ParticleObject::REMOVE_WHEN_EMPTY));
     parent.add(o);
@@ -251,7 +266,8 @@ TEST_F(SparkleTest, AnEmptyObjectRemovesItselfOnlyAfterItsStartDelay) {
     EXPECT_TRUE(o->hasFlag(dslib::Object::FLAG_REMOVE_PENDING));
 }
 
-TEST_F(SparkleTest, AMissingSparkleSpriteOnlyCostsThePictures) {
+TEST_F(SparkleTest, AMissingSparkleSpriteOnlyCostsThePictures)
+{
     const char* saved = dslib::visual_effects::g_pParticleAsset1;
     dslib::visual_effects::g_pParticleAsset1 = "particles/nothing";
     Boxed object(0, 0, 64, 64);
@@ -268,7 +284,8 @@ TEST_F(SparkleTest, AMissingSparkleSpriteOnlyCostsThePictures) {
     theDSLib->resourceManager = manager.get();
 }
 
-TEST_F(SparkleTest, ABurstLooksTheSameEveryRun) {
+TEST_F(SparkleTest, ABurstLooksTheSameEveryRun)
+{
     SeededRandom seeded(2024);
     ParticleObject burst(32, Ref<Renderer>(new AnimSpriteRenderer(sprite(), AnimSpriteRenderer::NO_EFFECT)), 0, 0);
     ParticleSystem& system = burst.m_particleSystem;
@@ -293,7 +310,8 @@ TEST_F(SparkleTest, ABurstLooksTheSameEveryRun) {
 namespace {
 
 // A 64 x 64 star sprite centred on (32, 32), next to the sparkle sheet.
-writer::RdtSprite star() {
+writer::RdtSprite star()
+{
     writer::RdtSprite s;
     s.name = "sprites/star";
     s.format = writer::kRgba8888;
@@ -308,11 +326,13 @@ writer::RdtSprite star() {
 
 class SpriteSparkleTest : public SparkleTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SparkleTest::SetUp();
         writeArchive({sparkleSheet(), star()});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dslib::NewSpriteObject::ms_pApplyVfxFunc = nullptr;
         SparkleTest::TearDown();
     }
@@ -320,7 +340,8 @@ protected:
 
 } // namespace
 
-TEST_F(SpriteSparkleTest, SparklesSitOnTheSpriteAboutItsCentre) {
+TEST_F(SpriteSparkleTest, SparklesSitOnTheSpriteAboutItsCentre)
+{
     SeededRandom seeded(8);
     dslib::NewSpriteObject sprite(manager->get("sprites/star"), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
     sprite.setPosition(spx(80, 60));
@@ -334,7 +355,8 @@ TEST_F(SpriteSparkleTest, SparklesSitOnTheSpriteAboutItsCentre) {
     EXPECT_EQ(sparkles.getPosition(), spx(80, 60)) << "drawn at the sprite's absolute position";
 }
 
-TEST_F(SpriteSparkleTest, LayoutVfxValuesApplyTheirPresets) {
+TEST_F(SpriteSparkleTest, LayoutVfxValuesApplyTheirPresets)
+{
     dslib::visual_effects::installSparklePresets();
     struct Case {
         const char* json;
@@ -362,7 +384,8 @@ TEST_F(SpriteSparkleTest, LayoutVfxValuesApplyTheirPresets) {
     }
 }
 
-TEST_F(SpriteSparkleTest, WorldObjectFormsSparkleAboutTheObjectsCentre) {
+TEST_F(SpriteSparkleTest, WorldObjectFormsSparkleAboutTheObjectsCentre)
+{
     using dslib::NewSpriteGameObject;
     const std::uint8_t basic =
         ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE | ParticleObject::HIDE_WHEN_DISABLED;
@@ -378,8 +401,8 @@ TEST_F(SpriteSparkleTest, WorldObjectFormsSparkleAboutTheObjectsCentre) {
     const Case cases[] = {
         {"sparkly", &dslib::visual_effects::applySparklyEffect, basic, 372735 - 30, -31, -31, 40, 40},
         {"super sparkly", &dslib::visual_effects::applySuperSparklyEffect, basic, 65535 - 5, 31, 31, 40, 40},
-        {"bound sparkly", &dslib::visual_effects::applyBoundSparklyEffect, ParticleObject::MIRROR_VISIBLE,
-         65535 - 5, 50, 30, -31, -31},
+        {"bound sparkly", &dslib::visual_effects::applyBoundSparklyEffect, ParticleObject::MIRROR_VISIBLE, 65535 - 5,
+         50, 30, -31, -31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,10 +26,14 @@ using Vec = dslib::basic_sVector<int>;
 
 namespace {
 
-Vec at(int x, int y) { return Vec::fromRaw(x * 4096, y * 4096, 0); }
+Vec at(int x, int y)
+{
+    return Vec::fromRaw(x * 4096, y * 4096, 0);
+}
 
 // 32 x 32 RGBA picture in four quadrants: red, green / blue, white.
-writer::Bytes quadrants(unsigned format, int w = 32, int h = 32, std::uint8_t alpha = 255) {
+writer::Bytes quadrants(unsigned format, int w = 32, int h = 32, std::uint8_t alpha = 255)
+{
     std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -49,26 +53,31 @@ writer::Bytes quadrants(unsigned format, int w = 32, int h = 32, std::uint8_t al
 
 class BillboardSpriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         theDSLib->commandBuffer = cb.get();
         theDSLib->textureVramManager = tex.get();
         startFrame();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDSLib->commandBuffer = nullptr;
         theDSLib->textureVramManager = nullptr;
     }
-    void startFrame() {
+    void startFrame()
+    {
         gl.setPixelProjection();
         gl.clear(0, 0, 0);
         statecache_InitGLESCache();
         cb->beginCommandBuffer();
         gltest::log().reset();
     }
-    ResourceRef<SpriteResourceData, 1> make(std::vector<writer::Bytes> frames, unsigned format) {
+    ResourceRef<SpriteResourceData, 1> make(std::vector<writer::Bytes> frames, unsigned format)
+    {
         keyBase += 0x1000;
-        return ResourceRef<SpriteResourceData, 1>(new testsupport::MemorySpriteLoader(std::move(frames), format, keyBase));
+        return ResourceRef<SpriteResourceData, 1>(
+            new testsupport::MemorySpriteLoader(std::move(frames), format, keyBase));
     }
     testsupport::GlContext gl{128, 96};
     std::unique_ptr<dslib::CommandBufferGLES> cb = std::make_unique<dslib::CommandBufferGLES>();
@@ -76,9 +85,10 @@ protected:
     std::uint32_t keyBase = 0x500000;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(BillboardSpriteTest, PositionAndPivotPlaceTheFrame) {
+TEST_F(BillboardSpriteTest, PositionAndPivotPlaceTheFrame)
+{
     auto res = make({quadrants(3)}, 3);
     BillboardNewSprite s(res);
     s.m_pivot = at(16, 16);
@@ -107,7 +117,8 @@ TEST_F(BillboardSpriteTest, PositionAndPivotPlaceTheFrame) {
     EXPECT_EQ(gl.pixel(56, 63), 0x000000FFu);
 }
 
-TEST_F(BillboardSpriteTest, FlipsMirrorAboutThePivot) {
+TEST_F(BillboardSpriteTest, FlipsMirrorAboutThePivot)
+{
     auto res = make({quadrants(3)}, 3);
     BillboardNewSprite s(res);
     s.m_pivot = at(16, 16);
@@ -127,11 +138,12 @@ TEST_F(BillboardSpriteTest, FlipsMirrorAboutThePivot) {
         cb->endCommandBuffer();
         EXPECT_EQ(gl.pixel(45, 25), c.topLeft) << int(c.flags);
         EXPECT_EQ(gl.pixel(74, 54), c.bottomRight) << int(c.flags);
-        EXPECT_EQ(gl.pixel(43, 30), 0x000000FFu);  // same rectangle
+        EXPECT_EQ(gl.pixel(43, 30), 0x000000FFu); // same rectangle
     }
 }
 
-TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags) {
+TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags)
+{
     auto argb = make({quadrants(3)}, 3);
     auto a5551 = make({quadrants(1)}, 1);
     auto a4444 = make({quadrants(2)}, 2);
@@ -183,8 +195,9 @@ TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags) {
     }
 }
 
-TEST_F(BillboardSpriteTest, RotationAndScaleNeedTheirFlags) {
-    auto res = make({quadrants(3, 20, 10)}, 3);  // 20 x 10 in a 32 x 16 texture
+TEST_F(BillboardSpriteTest, RotationAndScaleNeedTheirFlags)
+{
+    auto res = make({quadrants(3, 20, 10)}, 3); // 20 x 10 in a 32 x 16 texture
     BillboardNewSprite s(res);
     auto corners = [&](std::uint8_t flags, int angle, int scale) {
         cb->beginCommandBuffer();
@@ -203,23 +216,24 @@ TEST_F(BillboardSpriteTest, RotationAndScaleNeedTheirFlags) {
     EXPECT_FLOAT_EQ(v[1].u, 0.625f);
     EXPECT_FLOAT_EQ(v[0].v, 0.625f);
     EXPECT_FLOAT_EQ(v[2].u, 0.0f);
-    v = corners(BillboardNewSprite::APPLY_ROTATION, 0, 4096);  // angle 0: unrotated
+    v = corners(BillboardNewSprite::APPLY_ROTATION, 0, 4096); // angle 0: unrotated
     EXPECT_FLOAT_EQ(v[1].x, 70);
     v = corners(BillboardNewSprite::APPLY_SCALE, 0, 8192);
     EXPECT_FLOAT_EQ(v[1].x, 90);
     EXPECT_FLOAT_EQ(v[0].y, 70);
     // A quarter turn (16384 of 65536) about the pivot at the top-left corner.
     v = corners(BillboardNewSprite::APPLY_ROTATION, 16384, 4096);
-    EXPECT_NEAR(v[3].x, 50, 0.01);  // corner (1, 0) lands on the vertical through the pivot
+    EXPECT_NEAR(v[3].x, 50, 0.01); // corner (1, 0) lands on the vertical through the pivot
     EXPECT_NEAR(std::abs(v[3].y - 50), 20, 0.01);
     EXPECT_NEAR(std::abs(v[0].x - 50), 10, 0.01);
 }
 
-TEST_F(BillboardSpriteTest, TexturesUploadOnceAndAgainAfterEviction) {
+TEST_F(BillboardSpriteTest, TexturesUploadOnceAndAgainAfterEviction)
+{
     auto res = make({quadrants(3), quadrants(1)}, 3);
-    BillboardNewSprite s(res);  // frame 0 uploaded now
+    BillboardNewSprite s(res); // frame 0 uploaded now
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
-    s.setFrame(0);  // the current frame: nothing
+    s.setFrame(0); // the current frame: nothing
     s.render(at(20, 20), 0);
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
     // Not drawn for 181 frames: evicted, and uploaded again on the next render.
@@ -235,10 +249,11 @@ TEST_F(BillboardSpriteTest, TexturesUploadOnceAndAgainAfterEviction) {
     EXPECT_EQ(gl.pixel(21, 21), 0xFF0000FFu);
     // Releasing the sprite resource does not touch textures it does not own.
     BillboardNewSprite empty;
-    empty.render(at(0, 0), 0);  // no resource: nothing
+    empty.render(at(0, 0), 0); // no resource: nothing
 }
 
-TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden) {
+TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden)
+{
     auto res = make({quadrants(3)}, 3);
     auto translucent = make({quadrants(2, 16, 16, 0x88)}, 2);
     // Immediate shapes first: they end up under every queued sprite.
@@ -248,17 +263,17 @@ TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden) {
     BillboardNewSprite plain(res), rotated(res), scaled(res), tinted(res), faded(translucent);
     plain.m_pivot = at(16, 16);
     rotated.m_pivot = at(16, 16);
-    rotated.m_rotation = Vec::fromRaw(0, 0, 8192 * 4096);  // 45 degrees
+    rotated.m_rotation = Vec::fromRaw(0, 0, 8192 * 4096); // 45 degrees
     rotated.m_flags = BillboardNewSprite::APPLY_ROTATION;
     scaled.m_scale = Vec::fromRaw(2048, 6144, 4096);
     scaled.m_flags = BillboardNewSprite::APPLY_SCALE | BillboardNewSprite::FLIP_H;
-    tinted.m_colour = 0x03E0;  // green tint
+    tinted.m_colour = 0x03E0; // green tint
     faded.m_opacity = 2048;
     plain.render(at(20, 30), 0);
     rotated.render(at(64, 48), 0);
     scaled.render(at(96, 10), 0);
     tinted.render(at(4, 60), 0);
-    faded.render(at(56, 4), 0);  // over the vertical line and the rotated sprite's corner
+    faded.render(at(56, 4), 0); // over the vertical line and the rotated sprite's corner
     cb->endCommandBuffer();
     // Linear filtering at rotated edges and blending round differently across
     // drivers: allow small differences on a few pixels.
@@ -268,7 +283,8 @@ TEST_F(BillboardSpriteTest, FrameOfSpritesQuadsAndLinesMatchesGolden) {
 
 // A palette-indexed sprite loads from the archive, but its format has no GL
 // pixel type on this device: drawing it uploads nothing and queues nothing.
-TEST_F(BillboardSpriteTest, PaletteIndexedSpriteLoadsButDrawsNothing) {
+TEST_F(BillboardSpriteTest, PaletteIndexedSpriteLoadsButDrawsNothing)
+{
     writer::RdtSprite s;
     s.name = "pal/box";
     s.format = writer::kIndex4;

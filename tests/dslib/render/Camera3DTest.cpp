@@ -25,14 +25,17 @@ V at(double x, double y, double z = 0)
     return V::fromRaw(int(std::lround(x * kOne)), int(std::lround(y * kOne)), int(std::lround(z * kOne)));
 }
 
-double units(X<int, 12u> v) { return double(v.raw()) / kOne; }
+double units(X<int, 12u> v)
+{
+    return double(v.raw()) / kOne;
+}
 
 // The 2D camera's set-up, on the console's screen: an orthographic view of
 // 256 x 192 pixels, y down, a w scale of 1024.0.
 Camera3D screenCamera()
 {
-    Camera3D camera(Camera3D::ORTHOGRAPHIC, dslib::basic_sBox<int>(dslib::basic_sVector<int>(0, 0, 0),
-                                                                   dslib::basic_sVector<int>(256, 192, 0)),
+    Camera3D camera(Camera3D::ORTHOGRAPHIC,
+                    dslib::basic_sBox<int>(dslib::basic_sVector<int>(0, 0, 0), dslib::basic_sVector<int>(256, 192, 0)),
                     true);
     camera.setClipPlanes(kOne, 1024 * kOne);
     camera.positionCamera(at(0, 0, 1), at(0, 0, 0), at(0, 1, 0));
@@ -67,16 +70,13 @@ double distanceToLine(const V& p, const V& a, const V& b)
 TEST(Camera3DPicking, ScreenPositionsFollowTheConsoleScreenFormula)
 {
     struct Case {
-        double x, y;              // world, in pixels of the 2D view
-        double screenX, screenY;  // expected
+        double x, y;             // world, in pixels of the 2D view
+        double screenX, screenY; // expected
         int result;
     } cases[] = {
-        {128, 96, 128.0, 95.0, 0},
-        {0, 0, 0.5, -0.5, 0},
-        {256, 192, 255.5, 190.5, 0},
-        {64, 144, 64.25, 142.75, 0},
-        {300, 96, 299.328125, 95.0, -1},
-        {128, -20, 128.0, -20.3958333, -1},
+        {128, 96, 128.0, 95.0, 0},       {0, 0, 0.5, -0.5, 0},
+        {256, 192, 255.5, 190.5, 0},     {64, 144, 64.25, 142.75, 0},
+        {300, 96, 299.328125, 95.0, -1}, {128, -20, 128.0, -20.3958333, -1},
     };
     Camera3D camera = screenCamera();
     for (const Case& c : cases) {
@@ -173,7 +173,7 @@ TEST(Camera3DMovement, MovesStayInsideTheBounds)
     camera.moveForward(2 * kOne);
     EXPECT_EQ(camera.getEye(), at(0, 0, 3));
     EXPECT_EQ(camera.getLookAt(), at(0, 0, -2));
-    camera.moveForward(9 * kOne);  // look-at z would be -11
+    camera.moveForward(9 * kOne); // look-at z would be -11
     EXPECT_EQ(camera.getLookAt(), at(0, 0, -2));
 
     // Sideways: view x up points to +x; refused when the eye would leave.
@@ -196,7 +196,7 @@ TEST(Camera3DMovement, PerspectiveRotationAndOffsetTurnAndShiftThePicture)
 {
     Camera3D camera = screenCamera();
     V screen;
-    camera.worldPosToScreenPos(at(192, 96), screen);  // right of the centre
+    camera.worldPosToScreenPos(at(192, 96), screen); // right of the centre
     EXPECT_NEAR(units(screen.x), 191.75, 0.01);
 
     camera.setPerspectiveAngle(90 * kOne);

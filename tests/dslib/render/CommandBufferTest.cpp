@@ -24,8 +24,9 @@ struct Rgba {
 
 // Queues a quad (x0, y0)-(x1, y1) the way producers do: vertices first,
 // then the entry.
-CommandEntry* queueQuad(CommandBufferGLES& cb, float x0, float y0, float x1, float y1, Rgba c,
-                        std::uint16_t flags, std::uint32_t texture = 0) {
+CommandEntry* queueQuad(CommandBufferGLES& cb, float x0, float y0, float x1, float y1, Rgba c, std::uint16_t flags,
+                        std::uint32_t texture = 0)
+{
     CommandVertex* v = cb.allocVertices(4);
     CommandEntry* e = cb.allocCommandEntry();
     e->flags = flags;
@@ -41,7 +42,8 @@ CommandEntry* queueQuad(CommandBufferGLES& cb, float x0, float y0, float x1, flo
     return e;
 }
 
-GLuint solidTexture(Rgba c) {
+GLuint solidTexture(Rgba c)
+{
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -62,7 +64,8 @@ GLuint solidTexture(Rgba c) {
 
 class CommandBufferTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         gl.setPixelProjection();
         gl.clear(0, 0, 0);
@@ -76,9 +79,10 @@ protected:
 
 constexpr std::uint16_t kColoured = CommandBufferGLES::FLAG_VERTEX_COLOURS;
 
-}  // namespace
+} // namespace
 
-TEST_F(CommandBufferTest, ConstructionFillsIndexListsAndUnitQuad) {
+TEST_F(CommandBufferTest, ConstructionFillsIndexListsAndUnitQuad)
+{
     const std::uint16_t* q = cb.getStaticQuadIndices();
     const std::uint16_t expect[12] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6};
     for (int i = 0; i < 12; ++i)
@@ -101,20 +105,22 @@ TEST_F(CommandBufferTest, ConstructionFillsIndexListsAndUnitQuad) {
     EXPECT_EQ(cb.allocMatrix(), first);
 }
 
-TEST_F(CommandBufferTest, EmptyFrameMakesNoDrawCall) {
+TEST_F(CommandBufferTest, EmptyFrameMakesNoDrawCall)
+{
     cb.endCommandBuffer();
     EXPECT_EQ(gltest::log().count("glDrawElements"), 0);
     EXPECT_EQ(gl.pixel(10, 10), 0x000000FFu);
 }
 
-TEST_F(CommandBufferTest, QueuedQuadsAndLinesDrawInQueueOrder) {
+TEST_F(CommandBufferTest, QueuedQuadsAndLinesDrawInQueueOrder)
+{
     GLuint tex = solidTexture({0, 0, 255, 255});
-    queueQuad(cb, 0, 0, 32, 24, {255, 0, 0, 255}, kColoured);                       // red, opaque
-    queueQuad(cb, 16, 12, 48, 36, {0, 255, 0, 255}, kColoured);                     // green over red
+    queueQuad(cb, 0, 0, 32, 24, {255, 0, 0, 255}, kColoured);   // red, opaque
+    queueQuad(cb, 16, 12, 48, 36, {0, 255, 0, 255}, kColoured); // green over red
     queueQuad(cb, 40, 30, 56, 46, {255, 255, 255, 255},
-              CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_VERTEX_COLOURS, tex);  // blue texture
+              CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_VERTEX_COLOURS, tex); // blue texture
     queueQuad(cb, 0, 30, 16, 46, {255, 255, 255, 128},
-              kColoured | CommandBufferGLES::FLAG_BLEND_ALPHA);                    // half white
+              kColoured | CommandBufferGLES::FLAG_BLEND_ALPHA); // half white
     CommandEntry* skipped = queueQuad(cb, 0, 0, 64, 48, {9, 9, 9, 255}, kColoured);
     skipped->indexCount = 0;
     // A horizontal line with its own index list.
@@ -144,12 +150,13 @@ TEST_F(CommandBufferTest, QueuedQuadsAndLinesDrawInQueueOrder) {
     glDeleteTextures(1, &tex);
 }
 
-TEST_F(CommandBufferTest, MergeableQuadsOfOneTextureDrawTogetherFirst) {
+TEST_F(CommandBufferTest, MergeableQuadsOfOneTextureDrawTogetherFirst)
+{
     GLuint a = solidTexture({255, 0, 0, 255});
     GLuint b = solidTexture({0, 255, 0, 255});
     const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
     queueQuad(cb, 0, 0, 20, 20, {255, 255, 255, 255}, merge, a);
-    queueQuad(cb, 10, 10, 30, 30, {255, 255, 255, 255}, merge, b);  // B, queued between the A quads
+    queueQuad(cb, 10, 10, 30, 30, {255, 255, 255, 255}, merge, b); // B, queued between the A quads
     queueQuad(cb, 20, 0, 40, 20, {255, 255, 255, 255}, merge, a);
     queueQuad(cb, 25, 25, 45, 45, {255, 255, 255, 255}, merge, a);
     cb.endCommandBuffer();
@@ -170,10 +177,11 @@ TEST_F(CommandBufferTest, MergeableQuadsOfOneTextureDrawTogetherFirst) {
     glDeleteTextures(2, both);
 }
 
-TEST_F(CommandBufferTest, MergeWithoutPartnerOrAcrossTexturesDrawsSeparately) {
+TEST_F(CommandBufferTest, MergeWithoutPartnerOrAcrossTexturesDrawsSeparately)
+{
     const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
     CommandEntry* lone = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, merge, 7);
-    lone->indexCount = 30;  // a mergeable entry draws its own quad whatever it was queued with
+    lone->indexCount = 30; // a mergeable entry draws its own quad whatever it was queued with
     queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, merge, 8);
     cb.endCommandBuffer();
     const auto& draws = gltest::log().draws;
@@ -182,7 +190,8 @@ TEST_F(CommandBufferTest, MergeWithoutPartnerOrAcrossTexturesDrawsSeparately) {
     EXPECT_EQ(draws[1].count, 6);
 }
 
-TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit) {
+TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit)
+{
     const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
     for (int i = 0; i < 70; ++i)
         queueQuad(cb, float(i % 60), 0, float(i % 60 + 1), 1, {255, 255, 255, 255}, merge, 3);
@@ -195,12 +204,13 @@ TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit) {
         EXPECT_LT(index, 64 * 4);
 }
 
-TEST_F(CommandBufferTest, RunsOfEqualQuadsGoToGlInOneCallInQueueOrder) {
+TEST_F(CommandBufferTest, RunsOfEqualQuadsGoToGlInOneCallInQueueOrder)
+{
     GLuint a = solidTexture({255, 0, 0, 255});
     const std::uint16_t tex = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_ALPHA;
-    for (int i = 0; i < 70; ++i)  // one block: 64 quads per call at most
+    for (int i = 0; i < 70; ++i) // one block: 64 quads per call at most
         queueQuad(cb, float(i % 8) * 4, 0, float(i % 8) * 4 + 8, 8, {255, 255, 255, 255}, tex, a);
-    queueQuad(cb, 0, 20, 8, 28, {0, 255, 0, 255}, kColoured);  // other state: its own call
+    queueQuad(cb, 0, 20, 8, 28, {0, 255, 0, 255}, kColoured); // other state: its own call
     queueQuad(cb, 4, 20, 12, 28, {255, 255, 255, 255}, tex, a);
     cb.endCommandBuffer();
     const auto& draws = gltest::log().draws;
@@ -211,11 +221,12 @@ TEST_F(CommandBufferTest, RunsOfEqualQuadsGoToGlInOneCallInQueueOrder) {
     EXPECT_EQ(draws[3].count, 6);
     EXPECT_EQ(draws[3].texture, a);
     EXPECT_EQ(gl.pixel(2, 22), 0x00FF00FFu);
-    EXPECT_EQ(gl.pixel(6, 22), 0xFF0000FFu);  // the later quad covers the earlier
+    EXPECT_EQ(gl.pixel(6, 22), 0xFF0000FFu); // the later quad covers the earlier
     glDeleteTextures(1, &a);
 }
 
-TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits) {
+TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits)
+{
     struct Case {
         std::uint16_t first;
         bool blend;
@@ -247,7 +258,8 @@ TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits) {
 // filtering for one texel per pixel, no blending over opaque texels); every
 // pixel must be what the plain GL path draws: the 16-bit texture as it came,
 // linear filtering, the colour multiplied in, blending as the flags say.
-TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath) {
+TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
+{
     GlContext big{96, 64};
     ASSERT_TRUE(big.ok()) << big.error();
     // A 32 x 16 texture of 4-4-4-4 texels: the left half opaque, the right
@@ -257,12 +269,14 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath) {
     std::vector<std::uint16_t> texels(kW * kH);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            texels[y * kW + x] = static_cast<std::uint16_t>(((x * 5 + y) & 15) << 12 | ((x + y * 3) & 15) << 8 |
-                                                            ((x * y) & 15) << 4 |
-                                                            (x >= 28 ? 0 : x < 16 ? 15 : (x + y) & 15));
+            texels[y * kW + x] =
+                static_cast<std::uint16_t>(((x * 5 + y) & 15) << 12 | ((x + y * 3) & 15) << 8 | ((x * y) & 15) << 4 |
+                                           (x >= 28  ? 0
+                                            : x < 16 ? 15
+                                                     : (x + y) & 15));
     dslib::TextureVramManager manager;
-    const GLuint texture = manager.addGLES(0x00010040, texels.data(), kW * kH * 2, nullptr,
-                                           GL_UNSIGNED_SHORT_4_4_4_4, kW, kH, 0);
+    const GLuint texture =
+        manager.addGLES(0x00010040, texels.data(), kW * kH * 2, nullptr, GL_UNSIGNED_SHORT_4_4_4_4, kW, kH, 0);
     ASSERT_NE(texture, 0u);
     struct Quad {
         float x0, y0, x1, y1, u0, v0, u1, v1;
@@ -277,17 +291,17 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath) {
     // Neighbours differ in their flags, so that each quad is a draw call of
     // its own (but the last three of source-alpha blending, which are one).
     const Quad quads[] = {
-        {0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                      // one texel per pixel, half opaque
-        {40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},           // the opaque half, tinted
-        {60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                  // see-through, blended as asked before
-        {4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                  // the opaque half, rows bottom up
-        {60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},             // see-through colour
-        {24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                    // scaled
-        {40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied},  // between pixels
-        {0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                  // the see-through half
-        {70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},           // alpha 0 only
-        {76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},  // past the edge, which repeats
-        {36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied},  // past the edge of alpha 0
+        {0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                            // one texel per pixel, half opaque
+        {40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},                 // the opaque half, tinted
+        {60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                        // see-through, blended as asked before
+        {4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                        // the opaque half, rows bottom up
+        {60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},                   // see-through colour
+        {24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                          // scaled
+        {40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied}, // between pixels
+        {0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                        // the see-through half
+        {70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},                 // alpha 0 only
+        {76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},       // past the edge, which repeats
+        {36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied}, // past the edge of alpha 0
     };
     const auto draw = [&](bool plain) {
         big.setPixelProjection();
@@ -360,7 +374,8 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath) {
     statecache_InitGLESCache();
 }
 
-TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws) {
+TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws)
+{
     // 300 entries (more than one block of 256) and enough vertices to cross
     // the 1,024-vertex block: every quad is drawn with its own vertices.
     std::vector<CommandVertex*> runs;
@@ -392,23 +407,25 @@ TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws) {
     EXPECT_EQ(cb.allocVertices(4), big);
 }
 
-TEST_F(CommandBufferTest, StaticIndicesAreBoundedByListAndVertices) {
+TEST_F(CommandBufferTest, StaticIndicesAreBoundedByListAndVertices)
+{
     // An entry near the end of the block asking for 12 indices (two quads)
     // may only use the vertices left in the block.
     cb.allocVertices(1016);
     CommandEntry* near = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured);
-    cb.allocVertices(4);  // the next four
+    cb.allocVertices(4); // the next four
     near->indexCount = 12;
     CommandEntry* huge = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured);
     huge->indexCount = 1000;
     cb.endCommandBuffer();
     const auto& draws = gltest::log().draws;
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].count, 12);  // 1016 + 8 = 1024: both quads fit
+    EXPECT_EQ(draws[0].count, 12); // 1016 + 8 = 1024: both quads fit
     EXPECT_LE(draws[1].count, 384);
 }
 
-TEST(StateCache, SkipsCallsThatChangeNothing) {
+TEST(StateCache, SkipsCallsThatChangeNothing)
+{
     GlContext gl(8, 8);
     ASSERT_TRUE(gl.ok());
     statecache_InitGLESCache();
@@ -429,7 +446,7 @@ TEST(StateCache, SkipsCallsThatChangeNothing) {
 
     // Arrays outside the cache are ignored.
     statecache_glEnableClientState(GL_NORMAL_ARRAY);
-    statecache_glEnableClientState(GL_VERTEX_ARRAY);  // already on after init
+    statecache_glEnableClientState(GL_VERTEX_ARRAY); // already on after init
     EXPECT_EQ(log.count("glEnableClientState"), 0);
     statecache_glDisableClientState(GL_COLOR_ARRAY);
     statecache_glDisableClientState(GL_COLOR_ARRAY);
@@ -461,7 +478,7 @@ TEST(StateCache, SkipsCallsThatChangeNothing) {
     EXPECT_EQ(log.count("glClientActiveTexture"), 0);
 
     statecache_glBindBuffer(GL_ARRAY_BUFFER, 0);
-    statecache_glBindBuffer(0x1234, 9);  // not a cached target: ignored
+    statecache_glBindBuffer(0x1234, 9); // not a cached target: ignored
     EXPECT_EQ(log.count("glBindBuffer"), 0);
 
     // Init issues each of its calls.

@@ -1,17 +1,16 @@
 // The animation game state driven frame by frame by a base game: it plays its
 // queues, moves on to the next queued state, and a touch or a key skips it.
 
+#include "dslib/render/FLCPlayerState.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Memory.h"
 #include "dslib/core/Sound.h"
 #include "dslib/core/Timers.h"
-#include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/FLCPlayer.h"
-#include "dslib/render/FLCPlayerState.h"
 #include "dslib/render/Screens.h"
 #include "support/FlcWriter.h"
 
@@ -30,7 +29,10 @@ using namespace dslib;
 namespace {
 
 int64_t g_nanos = 0;
-RootObject::ClockReading fakeClock() { return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000}; }
+RootObject::ClockReading fakeClock()
+{
+    return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
+}
 
 struct HomeState : GameState {
     static const GameStateID ID;
@@ -57,8 +59,7 @@ std::vector<std::uint8_t> animation(int frames, int w = 8, int h = 4)
     testsupport::FlcWriter flc(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
     for (int f = 0; f < frames; ++f) {
         flc.frame(0);
-        if (f == 0)
-            flc.palette(0, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}});
+        if (f == 0) flc.palette(0, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}});
         flc.literal(std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h, static_cast<std::uint8_t>(f % 3)));
     }
     return flc.build();
@@ -68,8 +69,7 @@ class FLCPlayerStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Memory::getHeapCount() == 0)
-            Memory::init(false);
+        if (Memory::getHeapCount() == 0) Memory::init(false);
         g_nanos = 1'000'000'000;
         RootObject::ms_clock = &fakeClock;
         theDSLib->fileMan = &files;
@@ -184,8 +184,7 @@ TEST_F(FLCPlayerStateTest, PlaysBothQueuesToTheEndThenMovesOnUnrecorded)
     int frames = 0;
     while (current() == FLCPlayerState::ID && frames < 200) {
         if (FLCPlayer* top = flcState()->getPlayer(0)) {
-            if (top->getWidth() == 16)
-                maxSecondWidth = 16, maxTopFrame = std::max(maxTopFrame, top->getCurrentFrame());
+            if (top->getWidth() == 16) maxSecondWidth = 16, maxTopFrame = std::max(maxTopFrame, top->getCurrentFrame());
         }
         frame();
         ++frames;

@@ -4,29 +4,35 @@
 
 namespace gltest {
 
-GlCallLog& log() {
+GlCallLog& log()
+{
     static GlCallLog instance;
     return instance;
 }
 
-}  // namespace gltest
+} // namespace gltest
 
 namespace {
 
 template <typename F>
-F real(const char* name) {
+F real(const char* name)
+{
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-void note(const char* name) { ++gltest::log().calls[name]; }
+void note(const char* name)
+{
+    ++gltest::log().calls[name];
+}
 
-}  // namespace
+} // namespace
 
-#define FORWARD(name, params, args, types)                        \
-    extern "C" GL_API void GL_APIENTRY name params {              \
-        static auto fn = real<void(GL_APIENTRY*) types>(#name);   \
-        note(#name);                                              \
-        fn args;                                                  \
+#define FORWARD(name, params, args, types)                                                                             \
+    extern "C" GL_API void GL_APIENTRY name params                                                                     \
+    {                                                                                                                  \
+        static auto fn = real<void(GL_APIENTRY*) types>(#name);                                                        \
+        note(#name);                                                                                                   \
+        fn args;                                                                                                       \
     }
 
 FORWARD(glEnable, (GLenum cap), (cap), (GLenum))
@@ -40,13 +46,14 @@ FORWARD(glActiveTexture, (GLenum u), (u), (GLenum))
 FORWARD(glClientActiveTexture, (GLenum u), (u), (GLenum))
 FORWARD(glGenTextures, (GLsizei n, GLuint* t), (n, t), (GLsizei, GLuint*))
 FORWARD(glTexImage2D,
-        (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
-         GLenum format, GLenum type, const void* pixels),
+        (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border, GLenum format,
+         GLenum type, const void* pixels),
         (target, level, internalformat, width, height, border, format, type, pixels),
         (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))
 FORWARD(glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c), (GLenum, GLint, GLsizei))
 
-extern "C" GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures) {
+extern "C" GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures)
+{
     static auto fn = real<void(GL_APIENTRY*)(GLsizei, const GLuint*)>("glDeleteTextures");
     note("glDeleteTextures");
     for (GLsizei i = 0; i < n; ++i)
@@ -54,7 +61,8 @@ extern "C" GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* tex
     fn(n, textures);
 }
 
-extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+extern "C" GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
     static auto fn = real<void(GL_APIENTRY*)(GLenum, GLsizei, GLenum, const void*)>("glDrawElements");
     note("glDrawElements");
     gltest::DrawCall call{mode, count, 0, false, 0, 0, {}};

@@ -14,7 +14,7 @@ namespace gltest {
 struct DrawCall {
     GLenum mode;
     GLsizei count;
-    GLuint texture;  // bound 2D texture when drawing (0 when texturing is off)
+    GLuint texture; // bound 2D texture when drawing (0 when texturing is off)
     bool blend;
     GLint blendSrc;
     GLint blendDst;
@@ -25,12 +25,14 @@ struct GlCallLog {
     std::map<std::string, int> calls;
     std::vector<DrawCall> draws;
     std::vector<GLuint> deleted;
-    void reset() {
+    void reset()
+    {
         calls.clear();
         draws.clear();
         deleted.clear();
     }
-    int count(const std::string& name) const {
+    int count(const std::string& name) const
+    {
         auto it = calls.find(name);
         return it == calls.end() ? 0 : it->second;
     }
@@ -38,4 +40,4 @@ struct GlCallLog {
 
 GlCallLog& log();
 
-}  // namespace gltest
+} // namespace gltest

@@ -1,5 +1,5 @@
-#include "support/TempDir.h"
 #include "support/GlContext.h"
+#include "support/TempDir.h"
 
 #include <GLES/gl.h>
 
@@ -10,7 +10,8 @@ namespace gl_context_test {
 using testsupport::GlContext;
 using testsupport::Image;
 
-TEST(GlContext, ClearsAndReadsBackWithTopLeftOrigin) {
+TEST(GlContext, ClearsAndReadsBackWithTopLeftOrigin)
+{
     GlContext gl(64, 32);
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.clear(10, 20, 30);
@@ -33,7 +34,8 @@ TEST(GlContext, ClearsAndReadsBackWithTopLeftOrigin) {
     EXPECT_EQ(gl.pixel(5, 3), 0xFFFFFFFFu);
 }
 
-TEST(GlContext, PngRoundTripAndToleranceCompare) {
+TEST(GlContext, PngRoundTripAndToleranceCompare)
+{
     Image a(5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {

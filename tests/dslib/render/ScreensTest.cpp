@@ -1,3 +1,4 @@
+#include "dslib/render/Screens.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Interrupts.h"
 #include "dslib/core/RootObject.h"
@@ -6,7 +7,6 @@
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
-#include "dslib/render/Screens.h"
 #include "dslib/render/TextureVramManager.h"
 #include "dslib/render/Wiper.h"
 #include "port/Display.h"
@@ -31,7 +31,8 @@ namespace {
 class SpriteObject : public Object {
 public:
     explicit SpriteObject(const dslib::ResourceRef<dslib::SpriteResourceData, 0>& res) : sprite(res) {}
-    void render() override {
+    void render() override
+    {
         ++renders;
         depths.push_back(Camera3D::ms_renderDepth);
         sprite.render(getAbsPosition(), Camera3D::ms_renderDepth);
@@ -45,7 +46,8 @@ public:
 
 class ScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         theDSLib->commandBuffer = cb.get();
         theDSLib->textureVramManager = tex.get();
@@ -55,7 +57,8 @@ protected:
         red = testsupport::solidSprite(255, 0, 0, 0x700000);
         green = testsupport::solidSprite(0, 255, 0, 0x700020);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         screens.reset();
         red.reset();
         green.reset();
@@ -65,14 +68,15 @@ protected:
         theDSLib->wiper = nullptr;
     }
     // The render half of one frame: queue, draw.
-    void renderFrame() {
+    void renderFrame()
+    {
         gl.clear(0, 0, 0);
         cb->beginCommandBuffer();
         screens->renderScreens(0);
         cb->endCommandBuffer();
     }
-    SpriteObject* addSprite(const dslib::ResourceRef<dslib::SpriteResourceData, 1>& res, int x, int y,
-                            int camera = -1) {
+    SpriteObject* addSprite(const dslib::ResourceRef<dslib::SpriteResourceData, 1>& res, int x, int y, int camera = -1)
+    {
         auto* o = new SpriteObject(res);
         o->setPosition(Vec::fromRaw(x * 4096, y * 4096, 0));
         o->setCameraIndex(camera);
@@ -88,9 +92,10 @@ protected:
     dslib::ResourceRef<dslib::SpriteResourceData, 1> red, green;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(ScreensTest, InitCreatesThreeNamedCamerasAndOneRoot) {
+TEST_F(ScreensTest, InitCreatesThreeNamedCamerasAndOneRoot)
+{
     EXPECT_EQ(screens->getCamera(0), nullptr) << "no cameras before init";
     EXPECT_EQ(screens->getCamera("camera2d"), nullptr);
     EXPECT_EQ(screens->getCameraQueue(1), nullptr);
@@ -122,7 +127,8 @@ TEST_F(ScreensTest, InitCreatesThreeNamedCamerasAndOneRoot) {
     EXPECT_STREQ(dslib::ScreensVramTaskNames[12], "(invalid)");
 }
 
-TEST_F(ScreensTest, TemplateAboveOneChangesNothingAndDeinitGivesAFreshRoot) {
+TEST_F(ScreensTest, TemplateAboveOneChangesNothingAndDeinitGivesAFreshRoot)
+{
     screens->init(3, 2);
     EXPECT_FALSE(screens->isInitialized());
     EXPECT_EQ(screens->getCameraCount(), 0u);
@@ -139,9 +145,10 @@ TEST_F(ScreensTest, TemplateAboveOneChangesNothingAndDeinitGivesAFreshRoot) {
     EXPECT_EQ(screens->getCameraCount(), 3u);
 }
 
-TEST_F(ScreensTest, RootsDrawThroughCamerasAndCameraOffsetShiftsThePicture) {
+TEST_F(ScreensTest, RootsDrawThroughCamerasAndCameraOffsetShiftsThePicture)
+{
     screens->init(3, 0);
-    SpriteObject* a = addSprite(red, 150, 100);  // no camera of its own: camera 1
+    SpriteObject* a = addSprite(red, 150, 100); // no camera of its own: camera 1
     renderFrame();
     EXPECT_EQ(a->renders, 1);
     EXPECT_EQ(gl.pixel(150, 100), 0xFF0000FFu);
@@ -157,14 +164,15 @@ TEST_F(ScreensTest, RootsDrawThroughCamerasAndCameraOffsetShiftsThePicture) {
     EXPECT_EQ(cb->getGlobalModelviewTranslate()[0], 0);
 }
 
-TEST_F(ScreensTest, HigherCamerasDrawFirstAndTheLastQueuedObjectOfACameraFirst) {
+TEST_F(ScreensTest, HigherCamerasDrawFirstAndTheLastQueuedObjectOfACameraFirst)
+{
     screens->init(3, 0);
-    SpriteObject* under = addSprite(green, 100, 100, 2);  // camera 2 draws first
+    SpriteObject* under = addSprite(green, 100, 100, 2); // camera 2 draws first
     SpriteObject* over = addSprite(red, 108, 108, 0);
     SpriteObject* first = addSprite(red, 200, 100, 1);
     SpriteObject* second = addSprite(green, 208, 108, 1);
     renderFrame();
-    EXPECT_EQ(gl.pixel(110, 110), 0xFF0000FFu);  // camera 0 over camera 2
+    EXPECT_EQ(gl.pixel(110, 110), 0xFF0000FFu); // camera 0 over camera 2
     // Within camera 1 the queue draws from its end: the object drawn later
     // has the higher depth and covers the other.
     SpriteObject* top = first->depths[0] > second->depths[0] ? first : second;
@@ -175,13 +183,14 @@ TEST_F(ScreensTest, HigherCamerasDrawFirstAndTheLastQueuedObjectOfACameraFirst) 
     EXPECT_EQ(under->depths[0], -1024);
 }
 
-TEST_F(ScreensTest, TreesStandStillWhileAFadeOutRuns) {
+TEST_F(ScreensTest, TreesStandStillWhileAFadeOutRuns)
+{
     screens->init(3, 0);
     SpriteObject* o = addSprite(red, 10, 10);
     screens->updateTree();
     EXPECT_EQ(o->updates, 1);
     screens->getTopRoot()->wipeOut(0, nullptr);
-    EXPECT_TRUE(screens->getTopRoot()->isWipeReady());  // queued, not started
+    EXPECT_TRUE(screens->getTopRoot()->isWipeReady()); // queued, not started
     wiper->postFrame();
     EXPECT_FALSE(screens->getTopRoot()->isWipeReady());
     for (int frame = 0; frame < 16; ++frame) {
@@ -197,14 +206,13 @@ TEST_F(ScreensTest, TreesStandStillWhileAFadeOutRuns) {
     wiper->postFrame();
     screens->updateTree();
     EXPECT_EQ(o->updates, 2);
-    renderFrame();  // rendering goes on regardless
+    renderFrame(); // rendering goes on regardless
     EXPECT_EQ(o->renders, 1);
 }
 
 namespace {
 
-class TestRoot : public dslib::RootObject {
-};
+class TestRoot : public dslib::RootObject {};
 
 int s_vblankCalls = 0;
 void* s_vblankData = nullptr;
@@ -216,11 +224,12 @@ bool countingVBlank(void* data)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // The root object's own queue draws through a copy of camera 0, the last
 // queued object first, and leaves the current camera as it was.
-TEST_F(ScreensTest, RootQueueDrawsThroughCameraZeroLastQueuedFirst) {
+TEST_F(ScreensTest, RootQueueDrawsThroughCameraZeroLastQueuedFirst)
+{
     screens->init(3, 0);
     theDSLib->screens = screens.get();
     TestRoot root;
@@ -256,7 +265,8 @@ TEST_F(ScreensTest, RootQueueDrawsThroughCameraZeroLastQueuedFirst) {
     theDSLib->screens = nullptr;
 }
 
-TEST_F(ScreensTest, BasicReInitStartsSoundFadesInBothScreensAndKeepsOnlyTheGivenVBlank) {
+TEST_F(ScreensTest, BasicReInitStartsSoundFadesInBothScreensAndKeepsOnlyTheGivenVBlank)
+{
     dslib::Sound sound;
     theDSLib->sound = &sound;
     s_vblankCalls = 0;

@@ -21,12 +21,14 @@ namespace {
 
 class TextureVramManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.ok()) << gl.error();
         statecache_InitGLESCache();
         gltest::log().reset();
     }
-    std::uint32_t add(std::uint32_t key, const void* data = kPixels) {
+    std::uint32_t add(std::uint32_t key, const void* data = kPixels)
+    {
         return tex->addGLES(key, data, 8 * 8 * 4, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0);
     }
     testsupport::GlContext gl{16, 16};
@@ -36,9 +38,10 @@ protected:
 
 std::uint8_t TextureVramManagerTest::kPixels[8 * 8 * 4] = {};
 
-}  // namespace
+} // namespace
 
-TEST(TextureFormats, SizesAndGlTypes) {
+TEST(TextureFormats, SizesAndGlTypes)
+{
     EXPECT_EQ(TextureVramManager::calcTexSize(1, 64, 32), 4096u);
     EXPECT_EQ(TextureVramManager::calcTexSize(3, 64, 32), 8192u);
     EXPECT_EQ(TextureVramManager::calcTexSize(6, 64, 32), 1024u);
@@ -50,8 +53,9 @@ TEST(TextureFormats, SizesAndGlTypes) {
     EXPECT_EQ(TextureVramManager::convertToNativeTextureFormat(5), 0u);
 }
 
-TEST_F(TextureVramManagerTest, KeysSharingAHomeSlotProbeAndRepairOnRemoval) {
-    const std::uint32_t a = 0x00010020, b = 0x00020020, c = 0x00030020;  // all home to slot 1
+TEST_F(TextureVramManagerTest, KeysSharingAHomeSlotProbeAndRepairOnRemoval)
+{
+    const std::uint32_t a = 0x00010020, b = 0x00020020, c = 0x00030020; // all home to slot 1
     ASSERT_EQ(TextureVramManager::homeSlot(a), 1u);
     const std::uint32_t na = add(a), nb = add(b), nc = add(c);
     EXPECT_NE(na, 0u);
@@ -70,19 +74,20 @@ TEST_F(TextureVramManagerTest, KeysSharingAHomeSlotProbeAndRepairOnRemoval) {
     EXPECT_EQ(gltest::log().deleted[0], na);
     // An entry whose home is the hole's own slot is moved, one that sits at
     // its home is not.
-    const std::uint32_t d = 0x00000040;  // home slot 2, pushed to 3 by c
+    const std::uint32_t d = 0x00000040; // home slot 2, pushed to 3 by c
     add(d);
     EXPECT_EQ(tex->slot(3).key, d);
     tex->removeGLES(b, false);
     EXPECT_EQ(tex->slot(1).key, c);
     EXPECT_EQ(tex->slot(2).key, d);
-    EXPECT_EQ(gltest::log().deleted.size(), 1u);  // not asked to delete b's texture
+    EXPECT_EQ(gltest::log().deleted.size(), 1u); // not asked to delete b's texture
     tex->removeGLES(0, true);
     tex->removeGLES(0x12345678, true);
     EXPECT_EQ(tex->getUsedSlots(), 2);
 }
 
-TEST_F(TextureVramManagerTest, ProbeWrapsAfterTheLastSlot) {
+TEST_F(TextureVramManagerTest, ProbeWrapsAfterTheLastSlot)
+{
     const std::uint32_t last = 2047u << 5;
     const std::uint32_t wrapped = last | 0x10000;
     add(last);
@@ -94,7 +99,8 @@ TEST_F(TextureVramManagerTest, ProbeWrapsAfterTheLastSlot) {
     EXPECT_NE(tex->textureLoadedGLES(wrapped), 0u);
 }
 
-TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrPixelsMarkedChanged) {
+TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrPixelsMarkedChanged)
+{
     std::vector<std::uint8_t> pixels(8 * 8 * 4, 0x40);
     const std::uint32_t name = add(0x100, pixels.data());
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 1);
@@ -109,7 +115,7 @@ TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrPixelsMarkedChanged) 
     EXPECT_EQ(add(0x100, other.data()), name);
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 2);
     tex->markChanged(0x100);
-    tex->markChanged(0x200);  // absent: ignored
+    tex->markChanged(0x200); // absent: ignored
     tex->markChanged(0);
     EXPECT_EQ(add(0x100, other.data()), name);
     EXPECT_EQ(gltest::log().count("glTexImage2D"), 3);
@@ -121,32 +127,33 @@ TEST_F(TextureVramManagerTest, UploadsAgainOnlyForNewDataOrPixelsMarkedChanged) 
     EXPECT_EQ(tex->textureLoadedGLES(0), 0u);
 }
 
-TEST_F(TextureVramManagerTest, UnusedTexturesAreEvictedAfter181Frames) {
+TEST_F(TextureVramManagerTest, UnusedTexturesAreEvictedAfter181Frames)
+{
     const std::uint32_t kept = 0x200, dropped = 0x220;
     add(kept);
     add(dropped);
     // Frame order: pre-frame eviction, drawing, post-frame ageing.
     for (int frame = 1; frame <= 180; ++frame) {
         tex->preFrame();
-        if (frame == 100)
-            tex->textureLoadedGLES(kept);  // asking once resets the age
+        if (frame == 100) tex->textureLoadedGLES(kept); // asking once resets the age
         tex->postFrame();
     }
     tex->preFrame();
     EXPECT_EQ(tex->slot(TextureVramManager::homeSlot(dropped)).age, 180u);
     EXPECT_EQ(tex->slot(TextureVramManager::homeSlot(dropped)).key, dropped) << "age 180 is kept";
     tex->postFrame();
-    tex->preFrame();  // dropped has age 181 now
+    tex->preFrame(); // dropped has age 181 now
     int index = 0;
     EXPECT_FALSE(tex->findBlock(dropped, index));
     EXPECT_TRUE(tex->findBlock(kept, index));
     EXPECT_EQ(gltest::log().deleted.size(), 1u);
 }
 
-TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn) {
+TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn)
+{
     // Keys crowd a few home slots, so removals move entries along their runs.
     std::mt19937 rng(5);
-    std::map<std::uint32_t, std::uint32_t> ages;  // the expected table: key -> age
+    std::map<std::uint32_t, std::uint32_t> ages; // the expected table: key -> age
     for (int frame = 0; frame < 400; ++frame) {
         tex->preFrame();
         for (auto it = ages.begin(); it != ages.end();)
@@ -168,7 +175,7 @@ TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn) {
                 break;
             }
         }
-        if (frame % 150 == 149) {  // quiet spells let everything age out
+        if (frame % 150 == 149) { // quiet spells let everything age out
             for (int idle = 0; idle < 182; ++idle) {
                 tex->postFrame();
                 tex->preFrame();
@@ -176,7 +183,8 @@ TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn) {
             ages.clear();
         }
         tex->postFrame();
-        for (auto& [key, age] : ages) ++age;
+        for (auto& [key, age] : ages)
+            ++age;
         ASSERT_EQ(tex->getUsedSlots(), ages.size()) << "frame " << frame;
         for (const auto& [key, age] : ages) {
             int index = 0;
@@ -186,18 +194,20 @@ TEST_F(TextureVramManagerTest, AgeingAndEvictionFollowEveryKeyThroughChurn) {
     }
 }
 
-TEST_F(TextureVramManagerTest, StateChangeEmptiesTheTable) {
+TEST_F(TextureVramManagerTest, StateChangeEmptiesTheTable)
+{
     add(0x300);
     add(0x320);
     tex->deinit();
     EXPECT_EQ(tex->getUsedSlots(), 0);
     EXPECT_EQ(tex->textureLoadedGLES(0x300), 0u);
     EXPECT_EQ(gltest::log().deleted.size(), 2u);
-    EXPECT_TRUE(tex->isInitialized());  // still aged every frame
-    EXPECT_NE(add(0x300), 0u);          // uploaded again on its next use
+    EXPECT_TRUE(tex->isInitialized()); // still aged every frame
+    EXPECT_NE(add(0x300), 0u);         // uploaded again on its next use
 }
 
-TEST_F(TextureVramManagerTest, FullTableRefusesNewKeys) {
+TEST_F(TextureVramManagerTest, FullTableRefusesNewKeys)
+{
     for (std::uint32_t i = 1; i <= TextureVramManager::SLOT_COUNT; ++i)
         ASSERT_NE(tex->addGLES(i << 5, nullptr, 0, nullptr, GL_UNSIGNED_BYTE, 8, 8, 0), 0u) << i;
     EXPECT_EQ(tex->getUsedSlots(), TextureVramManager::SLOT_COUNT);
@@ -211,7 +221,8 @@ TEST_F(TextureVramManagerTest, FullTableRefusesNewKeys) {
     EXPECT_NE(tex->textureLoadedGLES(5u << 5), 0u);
 }
 
-TEST_F(TextureVramManagerTest, UploadedPixelsDraw) {
+TEST_F(TextureVramManagerTest, UploadedPixelsDraw)
+{
     std::vector<std::uint8_t> pixels(8 * 8 * 4);
     for (int i = 0; i < 64; ++i) {
         pixels[i * 4] = 0x20;
@@ -232,9 +243,10 @@ TEST_F(TextureVramManagerTest, UploadedPixelsDraw) {
     EXPECT_EQ(gl.pixel(8, 8), 0x2080E0FFu);
 }
 
-TEST(VramManagerConsole, FreeRangesBestFitAndMerge) {
+TEST(VramManagerConsole, FreeRangesBestFitAndMerge)
+{
     dslib::VramManager vram;
-    EXPECT_EQ(vram.allocVram(16), 0u);  // no ranges on this device
+    EXPECT_EQ(vram.allocVram(16), 0u); // no ranges on this device
     EXPECT_EQ(vram.add(0x20, nullptr, 16, nullptr), 0u);
     vram.postFrame();
     EXPECT_EQ(vram.getFailingFrames(), 1);
@@ -248,7 +260,7 @@ TEST(VramManagerConsole, FreeRangesBestFitAndMerge) {
     EXPECT_EQ(vram.allocVram(80), (5u << 16) | (30u << 1));
     // Give back 20..23: it joins nothing (10..19 is free up to 10, 35 remains).
     vram.addFreeVram(20, 4);
-    vram.addFreeVram(10, 10);  // closes the gap 0..10 and 20..24
+    vram.addFreeVram(10, 10); // closes the gap 0..10 and 20..24
     EXPECT_EQ(vram.allocVram(24 * 16), (24u << 16) | (0u << 1));
     const std::uint32_t h = vram.add(0x40, nullptr, 16, "x");
     EXPECT_EQ(h, (1u << 16) | (35u << 1));

@@ -1,6 +1,6 @@
+#include "dslib/render/TilesetManager.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
-#include "dslib/render/TilesetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 
 namespace tileset_manager_test {
 
-TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
+TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates)
+{
     dslib::FileMan fileMan;
     dslib::FileMan* previous = theDSLib->fileMan;
     theDSLib->fileMan = &fileMan;
@@ -21,9 +22,9 @@ TEST(TilesetManager, SharesByNameAndBudgetAndLaysOutAtlasCoordinates) {
         const std::string sameName = "/tiles/a.bin";
         dslib::TileVramManager* a = tilesets.loadTilesetShared("/tiles/a.bin", 0, 4096, 7);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(tilesets.loadTilesetShared(sameName.c_str(), 0, 4096, 0), a);  // same file name
-        EXPECT_EQ(tilesets.loadTilesetShared(sameName.c_str(), 0, 1024, 0), a);  // within budget
-        EXPECT_NE(tilesets.loadTilesetShared(sameName.c_str(), 0, 8192, 0), a);  // larger budget: a new one
+        EXPECT_EQ(tilesets.loadTilesetShared(sameName.c_str(), 0, 4096, 0), a); // same file name
+        EXPECT_EQ(tilesets.loadTilesetShared(sameName.c_str(), 0, 1024, 0), a); // within budget
+        EXPECT_NE(tilesets.loadTilesetShared(sameName.c_str(), 0, 8192, 0), a); // larger budget: a new one
         EXPECT_EQ(tilesets.getTilesetCount(), 2u);
         EXPECT_EQ(a->getConfig().fifth, 8u);
         EXPECT_EQ(a->getFileData().size(), big.size());

@@ -1,7 +1,7 @@
-#include "dslib/core/Interrupts.h"
-#include "dslib/core/GlobalTable.h"
-#include "dslib/data/FileMan.h"
 #include "dslib/render/Wiper.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Interrupts.h"
+#include "dslib/data/FileMan.h"
 #include "port/Display.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +16,23 @@ namespace {
 
 class WiperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dslib::Interrupts::init();
         Wiper::ms_wipeFrameDelay[0] = Wiper::ms_wipeFrameDelay[1] = 0;
         DSLIBI_SetScreenBrightness(0);
     }
     void TearDown() override { dslib::Interrupts::init(); }
     // One engine frame: callbacks at its start, the wiper at its end.
-    void frame() {
+    void frame()
+    {
         dslib::Interrupts::vblankHandler();
         wiper.postFrame();
     }
     // Runs frames until the top screen is ready again; returns the
     // brightness at the start of each of them (after the callbacks).
-    std::vector<int> runToEnd(int limit = 100) {
+    std::vector<int> runToEnd(int limit = 100)
+    {
         std::vector<int> seen;
         while (!wiper.isReady(true) && limit-- > 0) {
             dslib::Interrupts::vblankHandler();
@@ -41,14 +44,15 @@ protected:
     Wiper wiper;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(WiperTest, FadeTimelinesForSpeedsAndDelays) {
+TEST_F(WiperTest, FadeTimelinesForSpeedsAndDelays)
+{
     struct Case {
         bool in;
         int effect, speed, delay, start;
-        int frames;  // callbacks until the target is reached
-        std::vector<int> head;  // the first brightness values
+        int frames;            // callbacks until the target is reached
+        std::vector<int> head; // the first brightness values
         int end;
     };
     const Case cases[] = {
@@ -61,14 +65,14 @@ TEST_F(WiperTest, FadeTimelinesForSpeedsAndDelays) {
         {true, 0, 4, 0, -16, 4, {-12, -8, -4, 0}, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "effect " << c.effect << " in " << c.in << " speed " << c.speed
-                                        << " delay " << c.delay);
+        SCOPED_TRACE(testing::Message() << "effect " << c.effect << " in " << c.in << " speed " << c.speed << " delay "
+                                        << c.delay);
         Wiper::ms_wipeFrameDelay[1] = 0;
         DSLIBI_SetScreenBrightness(c.start);
         ASSERT_TRUE(c.in ? wiper.wipeIn(c.effect, true, nullptr, c.speed, c.delay)
                          : wiper.wipeOut(c.effect, true, nullptr, c.speed, c.delay));
         EXPECT_TRUE(wiper.isReady(true)) << "queued, not yet started";
-        wiper.postFrame();  // frame N's post-frame step starts it
+        wiper.postFrame(); // frame N's post-frame step starts it
         EXPECT_FALSE(wiper.isReady(true));
         const std::vector<int> seen = runToEnd();
         ASSERT_EQ(int(seen.size()), c.frames);
@@ -79,22 +83,24 @@ TEST_F(WiperTest, FadeTimelinesForSpeedsAndDelays) {
     }
 }
 
-TEST_F(WiperTest, ReadinessAcrossTheFramesOfAFade) {
+TEST_F(WiperTest, ReadinessAcrossTheFramesOfAFade)
+{
     EXPECT_TRUE(wiper.wipeOut(0, true, nullptr, 1, 0));
-    frame();  // frame N: started in its post-frame step
+    frame(); // frame N: started in its post-frame step
     for (int i = 1; i < 16; ++i) {
         frame();
         EXPECT_FALSE(wiper.isReady(true)) << i;
         EXPECT_FALSE(wiper.isWipeOutReady(true));
         EXPECT_TRUE(wiper.isWipeInReady(true));
     }
-    frame();  // frame N + 16 reaches the target
+    frame(); // frame N + 16 reaches the target
     EXPECT_EQ(g_screenBrightness, -16);
     EXPECT_TRUE(wiper.isReady(true));
     EXPECT_TRUE(wiper.isReady(false));
 }
 
-TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther) {
+TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther)
+{
     ASSERT_TRUE(wiper.wipeOut(0, true, nullptr, 8, 0));
     ASSERT_TRUE(wiper.wipeIn(0, true, nullptr, 8, 0));
     wiper.postFrame();
@@ -104,7 +110,7 @@ TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther) {
     EXPECT_EQ(g_screenBrightness, -8);
     dslib::Interrupts::vblankHandler();
     EXPECT_EQ(g_screenBrightness, -16);
-    wiper.postFrame();  // the first finished this frame: the second starts now
+    wiper.postFrame(); // the first finished this frame: the second starts now
     EXPECT_EQ(wiper.queued(true), 0u);
     EXPECT_TRUE(wiper.isEffectActive(0 + Wiper::WIPE_IN, true));
     EXPECT_FALSE(wiper.isEffectActive(0, true));
@@ -115,7 +121,8 @@ TEST_F(WiperTest, QueuedWipesRunOneAfterTheOther) {
     EXPECT_TRUE(wiper.isReady(true));
 }
 
-TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
+TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce)
+{
     dslib::FileMan fileMan;
     dslib::FileMan* previous = theDSLib->fileMan;
     theDSLib->fileMan = &fileMan;
@@ -145,12 +152,13 @@ TEST_F(WiperTest, OtherEffectsLeaveBrightnessAndFinishAtOnce) {
     theDSLib->fileMan = previous;
 }
 
-TEST_F(WiperTest, RefusesWhatCouldNeverRunAndNeverOverwritesTheQueue) {
+TEST_F(WiperTest, RefusesWhatCouldNeverRunAndNeverOverwritesTheQueue)
+{
     EXPECT_FALSE(wiper.wipeOut(9, true, nullptr, 1, 0));
     EXPECT_FALSE(wiper.wipeIn(200, true, nullptr, 1, 0));
     EXPECT_FALSE(wiper.wipeOut(-1, true, nullptr, 1, 0));
     EXPECT_FALSE(wiper.wipeOut(3, true, nullptr, 1, 0));  // window without data
-    EXPECT_FALSE(wiper.wipeOut(0, false, nullptr, 1, 0));  // bottom screen
+    EXPECT_FALSE(wiper.wipeOut(0, false, nullptr, 1, 0)); // bottom screen
     EXPECT_TRUE(wiper.isEmpty());
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(wiper.wipeOut(1, true, nullptr, 16, 0)) << i;
@@ -164,7 +172,8 @@ TEST_F(WiperTest, RefusesWhatCouldNeverRunAndNeverOverwritesTheQueue) {
     EXPECT_EQ(g_screenBrightness, 16);
 }
 
-TEST_F(WiperTest, WaitsForAFreeCallbackSlot) {
+TEST_F(WiperTest, WaitsForAFreeCallbackSlot)
+{
     for (int i = 0; i < 12; ++i)
         dslib::Interrupts::addVBlankHandler([](void*) { return true; }, nullptr);
     ASSERT_TRUE(wiper.wipeOut(0, true, nullptr, 16, 0));
@@ -178,11 +187,12 @@ TEST_F(WiperTest, WaitsForAFreeCallbackSlot) {
     EXPECT_EQ(g_screenBrightness, -16);
 }
 
-TEST(WiperTables, HBlankLinesClampAndCircleSpans) {
+TEST(WiperTables, HBlankLinesClampAndCircleSpans)
+{
     std::uint16_t table[192];
     EXPECT_EQ(Wiper::createHBlankLine(table, 1000, -5, 10), dslib::LCD_WIDTH - 1);
     EXPECT_EQ(table[10], (dslib::LCD_WIDTH - 1) | (0 << 8));
-    EXPECT_EQ(Wiper::createHBlankLine(table, 400, 3, 500), 400);  // off screen: untouched
+    EXPECT_EQ(Wiper::createHBlankLine(table, 400, 3, 500), 400); // off screen: untouched
     EXPECT_EQ(Wiper::createHBlankCircle(table, 100, 90, 0), 1);
     EXPECT_EQ(Wiper::createHBlankCircle(table, 100, 90, 200), 1);
     EXPECT_EQ(Wiper::createHBlankCircle(table, 100, 90, 20), 0);

@@ -23,12 +23,14 @@ public:
 
 class BackgroundEffectsTest : public SceneTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SceneTest::SetUp();
         Interrupts::removeAllVBlankHandlers();
         theDSLib->wiper = new Wiper();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         background.clearEffects(nullptr);
         delete theDSLib->wiper;
         theDSLib->wiper = nullptr;
@@ -36,7 +38,8 @@ protected:
         SceneTest::TearDown();
     }
     // One frame: the background's effects, then the wiper's start and steps.
-    void frame() {
+    void frame()
+    {
         background.runEffects();
         theDSLib->wiper->postFrame();
         Interrupts::vblankHandler();
@@ -47,7 +50,8 @@ protected:
 
 } // namespace
 
-TEST_F(BackgroundEffectsTest, WipeOutHoldsThenWipesInAndFinishes) {
+TEST_F(BackgroundEffectsTest, WipeOutHoldsThenWipesInAndFinishes)
+{
     struct Case {
         unsigned hold;
         int speed;
@@ -89,7 +93,8 @@ TEST_F(BackgroundEffectsTest, WipeOutHoldsThenWipesInAndFinishes) {
     }
 }
 
-TEST_F(BackgroundEffectsTest, PaletteEffectsWithNothingToDoDropThemselves) {
+TEST_F(BackgroundEffectsTest, PaletteEffectsWithNothingToDoDropThemselves)
+{
     background.pushEffect(new BGPalRotateEffect(0x05000000, 9, 4, 5, 0, 100, false));
     background.pushEffect(new BGPalSwapEffect(0x05000000, nullptr, nullptr, 4, 0, 100));
     const std::uint16_t colours[2] = {1, 2};
@@ -101,7 +106,8 @@ TEST_F(BackgroundEffectsTest, PaletteEffectsWithNothingToDoDropThemselves) {
         EXPECT_EQ(Interrupts::vblankSlots()[i].function, nullptr);
 }
 
-TEST_F(BackgroundEffectsTest, PaletteRotationHoldsItsHandlerWhileItRuns) {
+TEST_F(BackgroundEffectsTest, PaletteRotationHoldsItsHandlerWhileItRuns)
+{
     auto* rotate = new BGPalRotateEffect(0x05000000, 2, 5, 5, 0, 3, false);
     background.pushEffect(rotate);
     frame();
@@ -114,7 +120,8 @@ TEST_F(BackgroundEffectsTest, PaletteRotationHoldsItsHandlerWhileItRuns) {
     EXPECT_EQ(Interrupts::vblankSlots()[0].function, nullptr);
 }
 
-TEST_F(BackgroundEffectsTest, BackgroundFadeWithoutNameOnlyFades) {
+TEST_F(BackgroundEffectsTest, BackgroundFadeWithoutNameOnlyFades)
+{
     Probe cover;
     cover.setOpacity(0);
     auto* fade = new BGFadeEffect(4, 4096, 0, -1);

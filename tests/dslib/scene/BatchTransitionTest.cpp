@@ -23,7 +23,8 @@ public:
 
 class BatchTransitionTest : public SceneTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SceneTest::SetUp();
         savedWidth = LCD_WIDTH;
         savedHeight = LCD_HEIGHT;
@@ -35,12 +36,14 @@ protected:
             pointers.push_back(objects.back().get());
         }
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         LCD_WIDTH = savedWidth;
         LCD_HEIGHT = savedHeight;
         SceneTest::TearDown();
     }
-    void passAll(int times = 1) {
+    void passAll(int times = 1)
+    {
         for (int i = 0; i < times; ++i)
             for (auto& o : objects)
                 o->runEffects();
@@ -53,22 +56,22 @@ protected:
 
 } // namespace
 
-TEST_F(BatchTransitionTest, MainMenuDropInWithRandomDelaysAndASpring) {
+TEST_F(BatchTransitionTest, MainMenuDropInWithRandomDelaysAndASpring)
+{
     std::srand(7);
     std::vector<unsigned> delays;
     for (int i = 0; i < 4; ++i)
         delays.push_back(unsigned(std::rand()) % 5 + 10);
     std::size_t longest = 0;
     for (std::size_t i = 1; i < delays.size(); ++i)
-        if (delays[i] > delays[longest])
-            longest = i;
+        if (delays[i] > delays[longest]) longest = i;
 
     std::srand(7);
     auto batch = std::make_unique<BatchTransition>(20, 50, 15, 10, &listener);
     Object* last = batch->transition(pointers, BatchTransition::TRANSITION_MOVE_IN,
                                      BatchTransition::FLAG_ABOVE | BatchTransition::FLAG_SPRING |
                                          BatchTransition::FLAG_RANDOM_DELAY);
-    batch.reset();  // the effects outlive the transition object
+    batch.reset(); // the effects outlive the transition object
     EXPECT_EQ(last, pointers[longest]) << "the longest delay, first of equals";
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(objects[std::size_t(i)]->getPosition(), px(10 * i, 100 - 290)) << "placed above at once";
@@ -77,9 +80,9 @@ TEST_F(BatchTransitionTest, MainMenuDropInWithRandomDelaysAndASpring) {
     const int d = int(delays[0]);
     passAll(d + 1);
     EXPECT_EQ(o.getPosition().y.toInt(), -190) << "still waiting out its delay";
-    passAll(12);  // the glide starts and takes its 11 steps
+    passAll(12); // the glide starts and takes its 11 steps
     EXPECT_EQ(o.getPosition(), px(0, 85)) << "15 pixels short of its place";
-    passAll(2 + 11);  // the glide finishes and leaves, the spring starts and takes its 11 steps
+    passAll(2 + 11); // the glide finishes and leaves, the spring starts and takes its 11 steps
     EXPECT_EQ(o.getPosition().y.raw(), px(0, 100).y.raw() - 2037) << "half a pixel off, ended by its range";
     passAll(40);
     EXPECT_EQ(listener.count, 4 * 3) << "a delay, a glide and a spring each";
@@ -87,7 +90,8 @@ TEST_F(BatchTransitionTest, MainMenuDropInWithRandomDelaysAndASpring) {
         EXPECT_TRUE(obj->getRunningEffects().empty() && obj->getQueuedEffects().empty());
 }
 
-TEST_F(BatchTransitionTest, ChoicesOfObjectsDelaysAndPlaces) {
+TEST_F(BatchTransitionTest, ChoicesOfObjectsDelaysAndPlaces)
+{
     BatchTransition batch(20, 50, 10, 12, nullptr);
     // No random delays: the first eligible object ends last; nulls and excluded ones are skipped.
     std::vector<Object*> withGaps = {nullptr, pointers[0], pointers[1]};
@@ -135,7 +139,8 @@ TEST_F(BatchTransitionTest, ChoicesOfObjectsDelaysAndPlaces) {
     }
 }
 
-TEST_F(BatchTransitionTest, MovesInPlaceFadesAndGrowth) {
+TEST_F(BatchTransitionTest, MovesInPlaceFadesAndGrowth)
+{
     BatchTransition batch(20, 50, 15, 10, nullptr);
     std::vector<Object*> one = {pointers[0]};
     batch.transition(one, BatchTransition::TRANSITION_MOVE_IN, 0);
@@ -152,7 +157,8 @@ TEST_F(BatchTransitionTest, MovesInPlaceFadesAndGrowth) {
     EXPECT_EQ(pointers[2]->getOpacity(), 2000);
 }
 
-TEST_F(BatchTransitionTest, CancelSnapsMovesAndLeavesQueuedEffectsHarmless) {
+TEST_F(BatchTransitionTest, CancelSnapsMovesAndLeavesQueuedEffectsHarmless)
+{
     BatchTransition batch(20, 50, 15, 10, &listener);
     std::vector<Object*> one = {pointers[0]};
     batch.transition(one, BatchTransition::TRANSITION_MOVE_OUT, BatchTransition::FLAG_LEFT);
@@ -167,7 +173,7 @@ TEST_F(BatchTransitionTest, CancelSnapsMovesAndLeavesQueuedEffectsHarmless) {
                      BatchTransition::FLAG_ABOVE | BatchTransition::FLAG_SPRING | BatchTransition::FLAG_RANDOM_DELAY);
     batch.cancelTransition(true);
     EXPECT_EQ(pointers[1]->getPosition(), px(10, 100 - 290));
-    passAll(4);  // each blocking effect leaves one pass after it joined
+    passAll(4); // each blocking effect leaves one pass after it joined
     EXPECT_EQ(pointers[1]->getPosition(), px(10, 100 - 290)) << "nothing moves after the cancel";
     EXPECT_TRUE(pointers[1]->getRunningEffects().empty() && pointers[1]->getQueuedEffects().empty());
 

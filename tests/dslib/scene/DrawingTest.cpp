@@ -16,20 +16,24 @@ namespace {
 
 class DrawingTest : public SceneTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SceneTest::SetUp();
-        if (!scene.ok())
-            GTEST_SKIP() << scene.gl.error();
+        if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
         library.addFont("fonts/test", testsupport::makeTestFont());
     }
     testsupport::DrawingScene scene{96, 64};
 };
 
-std::string golden(const char* name) { return testsupport::sourcePath(std::string("dslib/scene/golden/") + name); }
+std::string golden(const char* name)
+{
+    return testsupport::sourcePath(std::string("dslib/scene/golden/") + name);
+}
 
 } // namespace
 
-TEST_F(DrawingTest, ScaledPivotCorrectedSpriteAndTextInTwoColours) {
+TEST_F(DrawingTest, ScaledPivotCorrectedSpriteAndTextInTwoColours)
+{
     testsupport::SpriteFrameSpec frame;
     frame.width = frame.height = 12;
     frame.rgba = 0xFF8000FF;
@@ -64,7 +68,8 @@ TEST_F(DrawingTest, ScaledPivotCorrectedSpriteAndTextInTwoColours) {
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("sprite_and_text.png"), 8));
 }
 
-TEST_F(DrawingTest, HalfwayThroughAFade) {
+TEST_F(DrawingTest, HalfwayThroughAFade)
+{
     testsupport::SpriteFrameSpec frame;
     frame.width = frame.height = 32;
     library.add("art/white", {frame});
@@ -72,8 +77,8 @@ TEST_F(DrawingTest, HalfwayThroughAFade) {
     sprite.setResource("art/white", false);
     sprite.setPosition(px(32, 16));
     sprite.pushEffect(new FadeEffect(20, 0, 0, -1));
-    sprite.runEffects();   // started
-    pass(sprite, 11);      // counters 0 to 10
+    sprite.runEffects(); // started
+    pass(sprite, 11);    // counters 0 to 10
     EXPECT_EQ(sprite.getOpacity(), 2048);
 
     scene.begin(0, 0, 255);

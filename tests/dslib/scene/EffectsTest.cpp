@@ -19,7 +19,8 @@ namespace {
 // Hears finish events and remembers which effects ended, in order.
 class FinishLog : public Listener<TemplateEffectFinishEvent<Object>> {
 public:
-    void receive(const Event<TemplateEffectFinishEvent<Object>>& event) override {
+    void receive(const Event<TemplateEffectFinishEvent<Object>>& event) override
+    {
         finished.push_back(event.getData().effect);
     }
     std::vector<const void*> finished;
@@ -30,7 +31,8 @@ protected:
     // Queues the effect, starts it (one pass) and then records `read` after
     // each of `steps` further passes; the finish log hears the effect.
     template <typename E>
-    std::vector<int> steps(E* effect, int count, const std::function<int()>& read) {
+    std::vector<int> steps(E* effect, int count, const std::function<int()>& read)
+    {
         watch(effect);
         object.pushEffect(effect);
         pass(object);
@@ -50,18 +52,23 @@ protected:
         std::erase(log.finished, static_cast<const void*>(effect));
         effect->subscribe(&log);
     }
-    bool finished(const void* effect) const {
+    bool finished(const void* effect) const
+    {
         return std::find(log.finished.begin(), log.finished.end(), effect) != log.finished.end();
     }
     Probe object;
     FinishLog log;
 };
 
-std::vector<int> range(std::initializer_list<int> v) { return v; }
+std::vector<int> range(std::initializer_list<int> v)
+{
+    return v;
+}
 
 } // namespace
 
-TEST_F(EffectsTest, FadeTweensFromWhereTheObjectStands) {
+TEST_F(EffectsTest, FadeTweensFromWhereTheObjectStands)
+{
     object.setOpacity(0);
     auto* fade = new FadeEffect(20, 4096, 0, -1);
     const auto seen = steps(fade, 21, [&] { return object.getOpacity(); });
@@ -87,7 +94,8 @@ TEST_F(EffectsTest, FadeTweensFromWhereTheObjectStands) {
     EXPECT_EQ(object.getOpacity(), 1000);
 }
 
-TEST_F(EffectsTest, DelaysBlockWhatIsQueuedBehindThem) {
+TEST_F(EffectsTest, DelaysBlockWhatIsQueuedBehindThem)
+{
     auto* delay = new DelayEffect(60);
     auto* fade = new FadeEffect(0, 0, 0, -1);
     watch(delay);
@@ -103,9 +111,9 @@ TEST_F(EffectsTest, DelaysBlockWhatIsQueuedBehindThem) {
     }
     EXPECT_EQ(passes, 60);
     EXPECT_EQ(object.getOpacity(), 4096);
-    pass(object);  // the delay leaves and the fade starts
+    pass(object); // the delay leaves and the fade starts
     EXPECT_EQ(object.getOpacity(), 4096);
-    pass(object);  // its first step
+    pass(object); // its first step
     EXPECT_EQ(object.getOpacity(), 0);
 
     // A pause of 0 ticks ends on its first step.
@@ -114,7 +122,8 @@ TEST_F(EffectsTest, DelaysBlockWhatIsQueuedBehindThem) {
     EXPECT_TRUE(finished(none));
 }
 
-TEST_F(EffectsTest, KillMarksItsObjectAfterWhatBlocksIt) {
+TEST_F(EffectsTest, KillMarksItsObjectAfterWhatBlocksIt)
+{
     for (bool blocking : {true, false}) {
         SCOPED_TRACE(blocking ? "behind a blocking fade" : "beside a fade");
         Object parent;
@@ -137,7 +146,8 @@ TEST_F(EffectsTest, KillMarksItsObjectAfterWhatBlocksIt) {
     }
 }
 
-TEST_F(EffectsTest, ColourVisibilityAndPulse) {
+TEST_F(EffectsTest, ColourVisibilityAndPulse)
+{
     object.setColor(0x7FFF);
     auto* colour = new ColorChangeEffect(0x0000, 0x001F, 0, 3);
     const auto reds = steps(colour, 4, [&] { return object.getColor() & 0x1F; });
@@ -158,7 +168,8 @@ TEST_F(EffectsTest, ColourVisibilityAndPulse) {
     EXPECT_EQ(pulse[16], 3000) << "a quarter turn after 16 steps of 1024";
 }
 
-TEST_F(EffectsTest, LinearMoves) {
+TEST_F(EffectsTest, LinearMoves)
+{
     object.setPosition(Vec());
     auto* move = new MoveLinearEffect(uraw(40960, 0), true, 0, 10);
     const auto xs = steps(move, 12, [&] { return object.getPosition().x.raw(); });
@@ -175,8 +186,8 @@ TEST_F(EffectsTest, LinearMoves) {
 
     // Endless: one pixel per tick for as long as it lives.
     object.setPosition(px(3, 0));
-    const auto endless = steps(new MoveLinearEffect(uraw(4 * 4096, 0), true, 0, TemplateEffect<Object>::NEVER_ENDS),
-                               4, [&] { return object.getPosition().x.toInt(); });
+    const auto endless = steps(new MoveLinearEffect(uraw(4 * 4096, 0), true, 0, TemplateEffect<Object>::NEVER_ENDS), 4,
+                               [&] { return object.getPosition().x.toInt(); });
     EXPECT_EQ(endless, range({3, 4, 5, 6}));
     object.clearEffects(nullptr);
 
@@ -189,14 +200,15 @@ TEST_F(EffectsTest, LinearMoves) {
     object.setPosition(Vec());
     auto* loop = new MoveLoopingLinearEffect(uraw(-4096, 0), uraw(30 * 4096, 0), true, 0, 30);
     const auto loopXs = steps(loop, 33, [&] { return object.getPosition().x.raw(); });
-    EXPECT_EQ(loopXs[29], 118770);  // t = 3959 at counter 29
+    EXPECT_EQ(loopXs[29], 118770); // t = 3959 at counter 29
     EXPECT_EQ(loopXs[30], -4096);
     EXPECT_EQ(loopXs[31], 4080) << "counter 1 again (t = 136), interpolated from the first start";
     EXPECT_EQ(loop->getFrameCounter(), 3u);
     EXPECT_FALSE(finished(loop));
 }
 
-TEST_F(EffectsTest, SineBobsKeepTheirPeriodAndRestoreTheirStart) {
+TEST_F(EffectsTest, SineBobsKeepTheirPeriodAndRestoreTheirStart)
+{
     object.setPosition(px(10, 20));
     auto* bob = new MoveSineYEffect(uraw(0, 8192), true, 0, 64, 1024, 0);
     const auto ys = steps(bob, 65, [&] { return object.getPosition().y.raw(); });
@@ -216,7 +228,8 @@ TEST_F(EffectsTest, SineBobsKeepTheirPeriodAndRestoreTheirStart) {
     EXPECT_EQ(object.getPosition(), px(11, 20));
 }
 
-TEST_F(EffectsTest, SteeringMoves) {
+TEST_F(EffectsTest, SteeringMoves)
+{
     // Speed: constant with acceleration 1.0, doubling with 2.0 up to the maximum.
     struct SpeedCase {
         int acceleration;
@@ -259,7 +272,8 @@ TEST_F(EffectsTest, SteeringMoves) {
     EXPECT_TRUE(finished(tiny));
 }
 
-TEST_F(EffectsTest, ScaleAndRotation) {
+TEST_F(EffectsTest, ScaleAndRotation)
+{
     auto* scale = new ScaleEffect(300, 308, uraw(4096, 4096, 4096), uraw(4915, 4915, 4915));
     const auto xs = steps(scale, 309, [&] { return object.scale.x.raw(); });
     EXPECT_EQ(xs[299], 4096);
@@ -303,7 +317,8 @@ TEST_F(EffectsTest, ScaleAndRotation) {
     EXPECT_EQ(object.rotation.y.raw(), 3 * 4096);
 }
 
-TEST_F(EffectsTest, ShakeWithAFixedSeedReturnsTheObjectToItsPlace) {
+TEST_F(EffectsTest, ShakeWithAFixedSeedReturnsTheObjectToItsPlace)
+{
     ShakeEffect::ms_tickSource = [] { return 12345u; };
     object.setPosition(px(40, 40));
     auto* shake = new ShakeEffect(0, 60, uraw(2048, 2048, 0), uraw(8192, 8192, 0), 6144);
@@ -329,7 +344,8 @@ TEST_F(EffectsTest, ShakeWithAFixedSeedReturnsTheObjectToItsPlace) {
     EXPECT_EQ(object.getPosition(), px(40, 40));
 }
 
-TEST_F(EffectsTest, SpringTrace) {
+TEST_F(EffectsTest, SpringTrace)
+{
     object.setPosition(px(0, -15));
     auto* spring = new SpringEffect(uraw(0, 0), false, 1638, 2458, 0, TemplateEffect<Object>::NEVER_ENDS);
     const auto ys = steps(spring, 11, [&] { return object.getPosition().y.raw(); });

@@ -16,21 +16,26 @@ namespace {
 
 class FontObjectTest : public SceneTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SceneTest::SetUp();
         library.addFont("fonts/test", testsupport::makeTestFont());
         std::vector<std::uint8_t> odd = testsupport::makeTestFont();
-        odd[14] = 0x42;  // a kind no overlay draws
+        odd[14] = 0x42; // a kind no overlay draws
         library.addFont("fonts/odd", odd);
         library.add("fonts/sprite", {testsupport::SpriteFrameSpec{}});
     }
 };
 
-bool lit(const testsupport::Image& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF00u) != 0; }
+bool lit(const testsupport::Image& img, int x, int y)
+{
+    return (img.pixel(x, y) & 0xFFFFFF00u) != 0;
+}
 
 } // namespace
 
-TEST_F(FontObjectTest, ForwardsColourScaleAndRotation) {
+TEST_F(FontObjectTest, ForwardsColourScaleAndRotation)
+{
     FontObject text("fonts/test");
     ASSERT_NE(text.getOverlay(), nullptr);
     text.setTextF("AB%d", 7);
@@ -55,7 +60,8 @@ TEST_F(FontObjectTest, ForwardsColourScaleAndRotation) {
     EXPECT_EQ(text.getOverlay()->opacity, 1000);
 }
 
-TEST_F(FontObjectTest, FontChangesAndFontsThatDoNotResolve) {
+TEST_F(FontObjectTest, FontChangesAndFontsThatDoNotResolve)
+{
     FontObject text("fonts/test");
     text.setTextF("KEEP");
     text.setFont("fonts/test", true);
@@ -84,7 +90,8 @@ TEST_F(FontObjectTest, FontChangesAndFontsThatDoNotResolve) {
     EXPECT_NE(console.getOverlay(), nullptr);
 }
 
-TEST_F(FontObjectTest, DrawsAtWholePixelsAndShadowsOneToTheRightAndDown) {
+TEST_F(FontObjectTest, DrawsAtWholePixelsAndShadowsOneToTheRightAndDown)
+{
     testsupport::DrawingScene scene(64, 32);
     ASSERT_TRUE(scene.ok()) << scene.gl.error();
     FontObject text("fonts/test");

@@ -15,7 +15,8 @@ using namespace scenetest;
 
 namespace {
 
-std::vector<SpriteFrameSpec> frames(std::initializer_list<int> durations) {
+std::vector<SpriteFrameSpec> frames(std::initializer_list<int> durations)
+{
     std::vector<SpriteFrameSpec> out;
     for (int d : durations) {
         SpriteFrameSpec f;
@@ -29,7 +30,8 @@ class NewSpriteObjectTest : public SceneTest {};
 
 } // namespace
 
-TEST_F(NewSpriteObjectTest, SteppingTable) {
+TEST_F(NewSpriteObjectTest, SteppingTable)
+{
     struct Case {
         const char* name;
         std::vector<int> durations;
@@ -37,18 +39,32 @@ TEST_F(NewSpriteObjectTest, SteppingTable) {
         int frameTime;
         bool useFrameTime;
         int updates;
-        std::vector<int> framesSeen;  // after each update
+        std::vector<int> framesSeen; // after each update
         int flagsAfter;
     };
     const Case cases[] = {
         {"one-shot 2,2,2", {2, 2, 2}, false, false, 1, true, 6, {0, 1, 1, 2, 2, 2}, 0},
-        {"looping 2,2,2", {2, 2, 2}, true, false, 1, true, 6, {0, 1, 1, 2, 2, 0},
+        {"looping 2,2,2",
+         {2, 2, 2},
+         true,
+         false,
+         1,
+         true,
+         6,
+         {0, 1, 1, 2, 2, 0},
          NewSpriteObject::ANIM_PLAYING | NewSpriteObject::ANIM_LOOPING | NewSpriteObject::ANIM_LOOPED},
         {"reverse one-shot", {2, 2, 2}, false, true, 1, true, 6, {2, 1, 1, 0, 0, 0}, 0},
         {"frame time 5", {2, 2, 2}, false, false, 5, true, 1, {2}, NewSpriteObject::ANIM_PLAYING},
         {"frame time ignored", {2, 2, 2}, false, false, 5, false, 2, {0, 1}, NewSpriteObject::ANIM_PLAYING},
         {"one frame", {3}, true, false, 1, true, 2, {0, 0}, NewSpriteObject::ANIM_LOOPED},
-        {"zero durations looping", {0, 0, 0}, true, false, 1, true, 3, {0, 0, 0},
+        {"zero durations looping",
+         {0, 0, 0},
+         true,
+         false,
+         1,
+         true,
+         3,
+         {0, 0, 0},
          NewSpriteObject::ANIM_PLAYING | NewSpriteObject::ANIM_LOOPING | NewSpriteObject::ANIM_LOOPED},
     };
     for (const Case& c : cases) {
@@ -75,7 +91,8 @@ TEST_F(NewSpriteObjectTest, SteppingTable) {
     }
 }
 
-TEST_F(NewSpriteObjectTest, ReversePlayAfterAForwardEndHoldsTheLastFrameFirst) {
+TEST_F(NewSpriteObjectTest, ReversePlayAfterAForwardEndHoldsTheLastFrameFirst)
+{
     NewSpriteObject o(testsupport::makeSprite(frames({2, 2, 2})));
     o.playAnim(false, false);
     for (int i = 0; i < 6; ++i)
@@ -99,13 +116,14 @@ TEST_F(NewSpriteObjectTest, ReversePlayAfterAForwardEndHoldsTheLastFrameFirst) {
     EXPECT_EQ(o.getAnimFlags(), 0);
 }
 
-TEST_F(NewSpriteObjectTest, BindingHoldsExactlyOneLoadAndUnbindsOnRebindAndDestruction) {
+TEST_F(NewSpriteObjectTest, BindingHoldsExactlyOneLoadAndUnbindsOnRebindAndDestruction)
+{
     auto first = library.add("sprites/a", frames({1, 1}));
     auto second = library.add("sprites/b", frames({4}));
     {
         NewSpriteObject o(first);
         EXPECT_EQ(first.getLoader()->getLoadCount(), 1);
-        o.setResource(first, false);  // the same resource: nothing changes
+        o.setResource(first, false); // the same resource: nothing changes
         EXPECT_EQ(first.getLoader()->getLoadCount(), 1);
         o.playAnim(true, false);
         o.setResource("sprites/b", false);
@@ -134,7 +152,8 @@ TEST_F(NewSpriteObjectTest, BindingHoldsExactlyOneLoadAndUnbindsOnRebindAndDestr
     EXPECT_EQ(font.getLoader()->getLoadCount(), 0);
 }
 
-TEST_F(NewSpriteObjectTest, BoxesFollowFramesPivotAndScale) {
+TEST_F(NewSpriteObjectTest, BoxesFollowFramesPivotAndScale)
+{
     std::vector<SpriteFrameSpec> specs(2);
     specs[0].width = 16;
     specs[0].height = 16;
@@ -187,7 +206,8 @@ TEST_F(NewSpriteObjectTest, BoxesFollowFramesPivotAndScale) {
     }
 }
 
-TEST_F(NewSpriteObjectTest, ParameterBlockKeys) {
+TEST_F(NewSpriteObjectTest, ParameterBlockKeys)
+{
     using writer::rdtParamBox;
     using writer::rdtParamByte;
     using writer::rdtParamPoint;
@@ -242,7 +262,8 @@ TEST_F(NewSpriteObjectTest, ParameterBlockKeys) {
     EXPECT_EQ(bad.getAttackBoxCount(), 0u);
 }
 
-TEST_F(NewSpriteObjectTest, SoundTriggersReadThroughTheTitleHook) {
+TEST_F(NewSpriteObjectTest, SoundTriggersReadThroughTheTitleHook)
+{
     const std::vector<writer::RdtParam> params = {
         writer::rdtParamText("sfxtrigger", "boing;3;4", 1, 0),
         writer::rdtParamText("sfxtrigger", "unknown 1 2", 1, 1),
@@ -263,7 +284,8 @@ TEST_F(NewSpriteObjectTest, SoundTriggersReadThroughTheTitleHook) {
     EXPECT_TRUE(o.getObjectFlags() & NewSpriteObject::OBJ_SOUND_TRIGGERS);
 }
 
-TEST_F(NewSpriteObjectTest, JsonKeys) {
+TEST_F(NewSpriteObjectTest, JsonKeys)
+{
     library.add("sprites/one", frames({2, 2, 2}), {writer::rdtParamPoint("center", 3, 3, -1, -1)});
     library.add("sprites/two", frames({5, 5}));
     struct Case {
@@ -281,8 +303,9 @@ TEST_F(NewSpriteObjectTest, JsonKeys) {
         {"scale", R"({"resource": "sprites/one", "scale": [2, 2, 1]})", "sprites/one", false, false,
          raw(8192, 8192, 4096)},
         {"play before a resource", R"({"playAnim": true})", nullptr, false, false, dslib::VECTOR_ONES},
-        {"template first", R"({"inheritable": {"resource": "sprites/one", "playAnim": true}, "resource": "sprites/two"})",
-         "sprites/two", false, true, dslib::VECTOR_ONES},
+        {"template first",
+         R"({"inheritable": {"resource": "sprites/one", "playAnim": true}, "resource": "sprites/two"})", "sprites/two",
+         false, true, dslib::VECTOR_ONES},
         {"unknown name", R"({"resource": "sprites/missing", "vfx": 9})", "tools/broken", false, false,
          dslib::VECTOR_ONES},
     };

@@ -19,8 +19,11 @@ using dslib::PaletteEffectClock;
 namespace {
 
 std::uint64_t g_now = 0;
-std::uint64_t fakeClock() { return g_now; }
-constexpr std::uint64_t MS = 1000;  // ticks per millisecond
+std::uint64_t fakeClock()
+{
+    return g_now;
+}
+constexpr std::uint64_t MS = 1000; // ticks per millisecond
 
 // A sprite of the hardware kind over a colour table of letters A, B, C, ...
 class PaletteSprite : public dslib::Sprite {
@@ -72,7 +75,7 @@ protected:
 TEST_F(PaletteEffectsTest, RotateAndPingPongSequences)
 {
     target.pushEffect(new dslib::OamPalRotateEffect(1, 4, 10, 0, 0xFFFFFFFF, false));
-    pass(target);  // joins the list; no time has passed
+    pass(target); // joins the list; no time has passed
     EXPECT_EQ(sprite->run(1, 4), "BCDE");
     EXPECT_EQ(tick(), "EBCD");
     EXPECT_EQ(tick(), "DEBC");
@@ -92,7 +95,7 @@ TEST_F(PaletteEffectsTest, ALongPauseMakesAtMostFourSteps)
 {
     target.pushEffect(new dslib::OamPalRotateEffect(0, 7, 10, 0, 0xFFFFFFFF, false));
     pass(target);
-    g_now += 100 * MS;  // ten intervals
+    g_now += 100 * MS; // ten intervals
     pass(target);
     EXPECT_EQ(sprite->run(0, 7), "EFGHABCD");
 }
@@ -124,15 +127,13 @@ TEST_F(PaletteEffectsTest, NothingChangesWhereThereIsNothingToTurn)
         {"first after last", dslib::Sprite::TYPE_NONE, 4, 1, 10},
         {"a run past the palette", dslib::Sprite::TYPE_NONE, 4, 200, 10},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* other = new PaletteSprite(c.type);
         target.adoptSprite(other);
         sprite = other;
-        target.pushEffect(new dslib::OamPalRotateEffect(static_cast<unsigned char>(c.first),
-                                                        static_cast<unsigned char>(c.last), c.interval, 0,
-                                                        0xFFFFFFFF, false));
+        target.pushEffect(new dslib::OamPalRotateEffect(
+            static_cast<unsigned char>(c.first), static_cast<unsigned char>(c.last), c.interval, 0, 0xFFFFFFFF, false));
         pass(target);
         EXPECT_EQ(tick(), "BCDE");
         target.clearEffects(nullptr);
@@ -207,10 +208,10 @@ TEST_F(PaletteEffectsTest, PaletteResourceRotationTurnsItsCopy)
         g_now += 10 * MS;
         pass(holder);
         EXPECT_EQ(text(), "EBCD");
-        g_now += 20 * MS;  // two steps at once
+        g_now += 20 * MS; // two steps at once
         pass(holder);
         EXPECT_EQ(text(), "CDEB");
-        g_now += 10'000'010 * MS;  // a million and one intervals
+        g_now += 10'000'010 * MS; // a million and one intervals
         pass(holder);
         EXPECT_EQ(text(), "BCDE");
         EXPECT_EQ(loader->colours[1], 'B') << "the resource's own colours stay";

@@ -13,9 +13,18 @@ namespace scenetest {
 using Vec = dslib::basic_sVector<int>;
 using UVec = dslib::basic_uVector<int>;
 
-inline Vec px(int x, int y, int z = 0) { return Vec::fromRaw(x * 4096, y * 4096, z * 4096); }
-inline Vec raw(int x, int y, int z = 0) { return Vec::fromRaw(x, y, z); }
-inline UVec uraw(int x, int y, int z = 0) { return UVec::fromRaw(x, y, z); }
+inline Vec px(int x, int y, int z = 0)
+{
+    return Vec::fromRaw(x * 4096, y * 4096, z * 4096);
+}
+inline Vec raw(int x, int y, int z = 0)
+{
+    return Vec::fromRaw(x, y, z);
+}
+inline UVec uraw(int x, int y, int z = 0)
+{
+    return UVec::fromRaw(x, y, z);
+}
 
 // A plain object whose scale and rotation are recorded (the base ignores them).
 class Probe : public dslib::Object {
@@ -33,7 +42,8 @@ protected:
     void SetUp() override { dslib::RootObject::ms_frameTime = 1; }
     void TearDown() override { dslib::RootObject::ms_frameTime = 1; }
     // One pass of the object's effect lists, as the tree update runs it.
-    static void pass(dslib::Object& o, int times = 1) {
+    static void pass(dslib::Object& o, int times = 1)
+    {
         for (int i = 0; i < times; ++i)
             o.runEffects();
     }

@@ -27,7 +27,10 @@ namespace {
 
 constexpr int LINE = testsupport::TestFontMetrics::LINE;
 
-int wholePx(X<int, 12u> v) { return v.raw() >> 12; }
+int wholePx(X<int, 12u> v)
+{
+    return v.raw() >> 12;
+}
 
 class SlideShowTest : public SceneTest {
 protected:
@@ -222,8 +225,7 @@ protected:
     void SetUp() override
     {
         SlideShowTest::SetUp();
-        if (!scene.ok())
-            GTEST_SKIP() << scene.gl.error();
+        if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
     }
     testsupport::DrawingScene scene{96, 64};
 };
@@ -252,10 +254,10 @@ TEST_F(SlideShowDemoTest, PlaysOnAFrameLoop)
         root.updateTree();
         scene.begin(0, 0, 64);
         for (dslib::Object* child : screen.getChildren())
-            if (child->isVisible())
-                child->render();
+            if (child->isVisible()) child->render();
         for (const auto& [id, text] : screen.getTexts())
-            text.overlay->renderFast(wholePx(text.position.x), wholePx(text.position.y), dslib::Camera3D::ms_renderDepth);
+            text.overlay->renderFast(wholePx(text.position.x), wholePx(text.position.y),
+                                     dslib::Camera3D::ms_renderDepth);
         return scene.end();
     };
     testsupport::Image image = frame();
@@ -283,7 +285,8 @@ TEST_F(SlideShowDemoTest, PlaysOnAFrameLoop)
     EXPECT_FALSE(director.isRunning());
     EXPECT_FALSE(director.hasFailed());
     EXPECT_EQ(image.pixel(30, 45), 0xFF8000FFu) << "the picture at (24, 40)";
-    EXPECT_TRUE(testsupport::matchesGolden(image, testsupport::sourcePath("dslib/scene/golden/slideshow_page2.png"), 8));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(image, testsupport::sourcePath("dslib/scene/golden/slideshow_page2.png"), 8));
 
     root.remove(&show);
     root.remove(&screen);

@@ -14,7 +14,8 @@ namespace {
 
 class SpriteFactoryTest : public SceneTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SceneTest::SetUp();
         testsupport::SpriteFrameSpec a, b;
         a.duration = b.duration = 2;
@@ -25,7 +26,8 @@ protected:
 
 } // namespace
 
-TEST_F(SpriteFactoryTest, CreatesReplacesAndRemovesByNumber) {
+TEST_F(SpriteFactoryTest, CreatesReplacesAndRemovesByNumber)
+{
     SpriteFactory pool;
     NewSpriteObject* first = pool.createSprite(3, "fx/star", px(5, 6), 9);
     ASSERT_NE(first, nullptr);
@@ -38,7 +40,8 @@ TEST_F(SpriteFactoryTest, CreatesReplacesAndRemovesByNumber) {
     EXPECT_EQ(first->getParent(), nullptr) << "the pool places nothing in the tree";
 
     // The same number again: the unparented first object is deleted at once.
-    NewSpriteObject* second = pool.createSprite(3, dslib::ResourceRef<dslib::BinaryResourceData, 0>(sprite), px(0, 0), 1);
+    NewSpriteObject* second =
+        pool.createSprite(3, dslib::ResourceRef<dslib::BinaryResourceData, 0>(sprite), px(0, 0), 1);
     EXPECT_EQ(pool.getFactorySprite(3), second);
     EXPECT_EQ(sprite.getLoader()->getLoadCount(), 1) << "the first object's load went with it";
     EXPECT_TRUE(pool.spriteExists(3));
@@ -50,7 +53,8 @@ TEST_F(SpriteFactoryTest, CreatesReplacesAndRemovesByNumber) {
     EXPECT_EQ(sprite.getLoader()->getLoadCount(), 0);
 }
 
-TEST_F(SpriteFactoryTest, ObjectsInTheTreeAreLeftToTheirParents) {
+TEST_F(SpriteFactoryTest, ObjectsInTheTreeAreLeftToTheirParents)
+{
     dslib::Object parent;
     {
         SpriteFactory pool;

@@ -1,9 +1,9 @@
 // The skeleton animation cache over real files: user counts, loading on
 // demand, and the flush rules.
 
+#include "dslib/threed/AnimCache3D.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/ResourceManager.h"
-#include "dslib/threed/AnimCache3D.h"
 
 #include "dslib/data/DataFixtures.h"
 
@@ -58,14 +58,14 @@ private:
     ResourceManager* m_saved = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AnimCache3DTest, AddingAListTwiceCountsUsersAndPreloadsOnlyOnce)
 {
     SkeletonAnimCache* record = cache.addSkeletonToCache(&list, true);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->users, 1);
-    EXPECT_EQ(loaded(record), 4);  // the missing file leaves its handle empty
+    EXPECT_EQ(loaded(record), 4); // the missing file leaves its handle empty
     EXPECT_EQ(cache.addSkeletonToCache(&list, true), record);
     EXPECT_EQ(record->users, 2);
     EXPECT_EQ(cache.getRecords().size(), 1u);
@@ -73,13 +73,13 @@ TEST_F(AnimCache3DTest, AddingAListTwiceCountsUsersAndPreloadsOnlyOnce)
     EXPECT_FALSE(cache.dereferenceSkeleton(&list));
     EXPECT_TRUE(cache.dereferenceSkeleton(&list));
     EXPECT_EQ(loaded(record), 0);
-    EXPECT_FALSE(cache.dereferenceSkeleton(&list));  // no users left: nothing to drop
+    EXPECT_FALSE(cache.dereferenceSkeleton(&list)); // no users left: nothing to drop
 
     // The record stays: adding again counts one user and loads nothing.
     EXPECT_EQ(cache.addSkeletonToCache(&list, true), record);
     EXPECT_EQ(record->users, 1);
     EXPECT_EQ(loaded(record), 0);
-    EXPECT_EQ(text(cache.getAnimFromID(&list, 1), 4), "walk");  // loaded on demand
+    EXPECT_EQ(text(cache.getAnimFromID(&list, 1), 4), "walk"); // loaded on demand
     EXPECT_EQ(loaded(record), 1);
 }
 
@@ -87,10 +87,10 @@ TEST_F(AnimCache3DTest, LookupsUseTheFirstEntryOfAnIdAndFailSoftly)
 {
     cache.addSkeletonToCache(&list, false);
     EXPECT_EQ(text(cache.getAnimFromID(&list, 2), 3), "run");
-    EXPECT_EQ(cache.getAnimFromID(&list, 3), nullptr);  // file missing
-    EXPECT_EQ(cache.getAnimFromID(&list, 9), nullptr);  // id unknown
+    EXPECT_EQ(cache.getAnimFromID(&list, 3), nullptr); // file missing
+    EXPECT_EQ(cache.getAnimFromID(&list, 9), nullptr); // id unknown
     const SkeletonAnimationList other{0, nullptr};
-    EXPECT_EQ(cache.getAnimFromID(&other, 1), nullptr);  // list unknown
+    EXPECT_EQ(cache.getAnimFromID(&other, 1), nullptr); // list unknown
 }
 
 TEST_F(AnimCache3DTest, FlushingHonoursTheKeepListAndSharedRecords)
@@ -103,14 +103,14 @@ TEST_F(AnimCache3DTest, FlushingHonoursTheKeepListAndSharedRecords)
     EXPECT_EQ(cache.flushAnim(walk, keepWalk), -1);
     EXPECT_EQ(loaded(record), 4);
 
-    cache.addSkeletonToCache(&list, false);  // two users: nothing is flushed
+    cache.addSkeletonToCache(&list, false); // two users: nothing is flushed
     EXPECT_EQ(cache.flushAnim(walk, nullptr), -1);
     EXPECT_EQ(loaded(record), 4);
     cache.dereferenceSkeleton(&list);
 
     EXPECT_EQ(cache.flushAnim(walk, keepNone), 1);
     EXPECT_EQ(loaded(record), 3);
-    EXPECT_EQ(cache.flushAnim(walk, nullptr), -1);  // already gone
+    EXPECT_EQ(cache.flushAnim(walk, nullptr), -1); // already gone
 
     // By list and id: every entry with the id goes ("jump" is listed under 2 and 4).
     cache.flushAnim(&list, 2);

@@ -19,8 +19,7 @@ bool isIdentity(const Matrix44& m)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            if (m.m[r][c] != Matrix44::IDENTITY.m[r][c])
-                return false;
+            if (m.m[r][c] != Matrix44::IDENTITY.m[r][c]) return false;
     return true;
 }
 
@@ -29,7 +28,7 @@ Camera3D makeCamera()
     return Camera3D(Camera3D::PERSPECTIVE, basic_sBox<int>(), true);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Model3DBones, RegistrationIgnoresNoBoneAndKeepsOneRecordPerBone)
 {
@@ -57,7 +56,7 @@ TEST(Model3DBones, WithoutAStoredCameraEveryBoneIsAtTheOriginAndInvalid)
     Model3D model(false, false, false);
     model.registerBoneInMap(2u);
     EXPECT_TRUE(isIdentity(model.getBoneMatrix(2u)));
-    EXPECT_TRUE(isIdentity(model.getBoneMatrix(99u)));  // unregistered
+    EXPECT_TRUE(isIdentity(model.getBoneMatrix(99u))); // unregistered
     EXPECT_FALSE(model.isBoneDataValid(2u));
     EXPECT_EQ(model.getBoneLocation(2u), basic_uVector<int>());
     EXPECT_TRUE(isIdentity(model.getBoneWorldMatrix(2u)));
@@ -95,9 +94,9 @@ TEST(Model3DBones, AttachmentsMoveBetweenBonesAndLeaveTheBoneRegistered)
     model.addObjectToBone(5u, &object);
     ASSERT_EQ(model.getObjectsOnBones().size(), 1u);
     EXPECT_EQ(model.getObjectsOnBones().at(&object), 5u);
-    model.addModelToBone("any", &carried);  // names resolve to bone 0
+    model.addModelToBone("any", &carried); // names resolve to bone 0
     EXPECT_EQ(model.getModelToBone("other"), &carried);
-    EXPECT_EQ(model.getConnectedBone(&carried), nullptr);  // bone names are unknown here
+    EXPECT_EQ(model.getConnectedBone(&carried), nullptr); // bone names are unknown here
     model.removeObjectFromBone(&object);
     model.removeModelFromBone(&carried);
     EXPECT_TRUE(model.getObjectsOnBones().empty());
@@ -119,7 +118,7 @@ TEST(Model3DBones, ViewBoxesVisitEveryBoneBoxOnce)
     EXPECT_TRUE(model.getViewBoneBox(box));
     EXPECT_TRUE(model.getViewBoneBox(box));
     EXPECT_FALSE(model.getViewBoneBox(box));
-    EXPECT_TRUE(model.getViewBoundingBox(box));  // starts the walk again
+    EXPECT_TRUE(model.getViewBoundingBox(box)); // starts the walk again
     EXPECT_TRUE(model.getViewBoneBox(box));
 }
 
@@ -128,7 +127,7 @@ TEST(Model3DBones, TheWholeBoxIsEnlargedBy5325Over4096Rounded)
     const basic_uBox<int> local(basic_uVector<int>::fromRaw(-4096, 0, 1), basic_uVector<int>::fromRaw(4096, 100, -3));
     const basic_uBox<int> big = Model3D::enlargeForBoneBoxes(local);
     EXPECT_EQ(big.min, basic_uVector<int>::fromRaw(-5325, 0, 1));   // (1*5325+2048)>>12 = 1
-    EXPECT_EQ(big.max, basic_uVector<int>::fromRaw(5325, 130, -4));  // (-15975+2048)>>12 = -4
+    EXPECT_EQ(big.max, basic_uVector<int>::fromRaw(5325, 130, -4)); // (-15975+2048)>>12 = -4
 }
 
 TEST(Model3DBones, ReleasingTheLastUserOfACameraRecordRemovesOnlyItsHolder)

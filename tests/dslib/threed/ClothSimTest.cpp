@@ -1,8 +1,8 @@
 // The Verlet cloth: the model text reader, the line and ribbon builders, the
 // relaxation, and a ribbon falling on real GL compared with a golden picture.
 
-#include "dslib/render/GLStateCache.h"
 #include "dslib/threed/ClothSim.h"
+#include "dslib/render/GLStateCache.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ void load(ClothSim& cloth, const std::string& text)
     cloth.loadModelText(text.data(), text.size());
 }
 
-}  // namespace
+} // namespace
 
 TEST(ClothSim, ModelPointsAreRoundedToFixedPointFromTheFourthCharacter)
 {
@@ -41,10 +41,10 @@ TEST(ClothSim, ModelPointsAreRoundedToFixedPointFromTheFourthCharacter)
     };
     const Case cases[] = {
         {"v  1.5 -2.25 0", 6144, -9216, 0},
-        {"v  0.0001 -0.0001 2\r", 0, 0, 8192},  // CR line end, half away from zero
-        {"vt 0.5 0.25", 2048, 1024, 0},         // texture lines add points too; z missing reads 0
-        {"vn", 0, 0, 0},                         // too short: every number missing
-        {"v  1 2 3 4 5", 4096, 8192, 12288},     // trailing tokens are ignored
+        {"v  0.0001 -0.0001 2\r", 0, 0, 8192}, // CR line end, half away from zero
+        {"vt 0.5 0.25", 2048, 1024, 0},        // texture lines add points too; z missing reads 0
+        {"vn", 0, 0, 0},                       // too short: every number missing
+        {"v  1 2 3 4 5", 4096, 8192, 12288},   // trailing tokens are ignored
         {"v  1e30 -1e30 nan", 2147483647, -2147483647 - 1, 0},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST(ClothSim, BrokenFaceFieldsAddNoEdges)
         std::vector<std::pair<int, int>> edges;
     };
     const Case cases[] = {
-        {"v  0 0 0\nv  1 0 0\nv  1 1 0\nf 1 2 3 \n", {{0, 1}, {1, 2}}},  // trailing space: point 0, face not closed
+        {"v  0 0 0\nv  1 0 0\nv  1 1 0\nf 1 2 3 \n", {{0, 1}, {1, 2}}}, // trailing space: point 0, face not closed
         {"v  0 0 0\nv  1 0 0\nf 1 2 9\n", {{0, 1}}},                    // a point that does not exist
         {"v  0 0 0\nv  1 0 0\nf -1 0 2\n", {}},                         // zero and negative numbers
         {"v  0 0 0\nf\nf 1\nf 1 1\n", {}},                              // bare and self-referencing faces
@@ -100,7 +100,7 @@ TEST(ClothSim, ReadingStopsAtTheDataEndAndTheFirstZeroByte)
     load(cloth, text);
     EXPECT_EQ(cloth.getPoints().size(), 2u);
     ClothSim cut(1, basic_uVector<int>());
-    cut.loadModelText("v  7 0 0", 4);  // "v  7" only
+    cut.loadModelText("v  7 0 0", 4); // "v  7" only
     ASSERT_EQ(cut.getPoints().size(), 1u);
     EXPECT_EQ(cut.getPoints()[0].position.x.raw(), 7 * 4096);
 }
@@ -129,7 +129,8 @@ TEST(ClothSim, ARibbonOfTwoIsAStartAPairAndAnEnd)
 
     cloth.createRibbon(basic_sVector<int>(), basic_sVector<int>(0, 10), 3, Fx(2));
     EXPECT_EQ(cloth.getPoints().size(), 6u);
-    const std::vector<std::pair<int, int>> three = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}, {5, 4}, {5, 3}};
+    const std::vector<std::pair<int, int>> three = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4},
+                                                    {2, 3}, {2, 4}, {3, 4}, {5, 4}, {5, 3}};
     EXPECT_EQ(pairsOf(cloth), three);
     for (const auto& c : cloth.getConstraints()) {
         const bool diagonal = (c.a == 1 && c.b == 4) || (c.a == 2 && c.b == 3);
@@ -144,21 +145,21 @@ TEST(ClothSim, TooFewPointsBuildNothing)
     EXPECT_TRUE(cloth.getPoints().empty());
     cloth.createRibbon(basic_sVector<int>(), basic_sVector<int>(5, 0), 0, Fx(1));
     EXPECT_TRUE(cloth.getPoints().empty());
-    cloth.update();  // nothing to step
+    cloth.update(); // nothing to step
 }
 
 TEST(ClothSim, RelaxationRestoresRestLengthsAndPinsPointZero)
 {
     ClothSim cloth(1, basic_uVector<int>());
     cloth.setPosition(basic_sVector<int>(100, 0));
-    load(cloth, "v  0 0 0\nv  1 0 0\nv  5 0 0\nv  8 0 0\nf 3 4\n");  // (2,3) rest 3.0 and (3,2) again
+    load(cloth, "v  0 0 0\nv  1 0 0\nv  5 0 0\nv  8 0 0\nf 3 4\n"); // (2,3) rest 3.0 and (3,2) again
     auto& p = cloth.points();
     cloth.satisfyConstraints();
-    EXPECT_EQ(p[2].position.x, Fx(5));  // at rest: unchanged
-    p[3].position.x = Fx(11);           // stretched to twice its rest length
+    EXPECT_EQ(p[2].position.x, Fx(5)); // at rest: unchanged
+    p[3].position.x = Fx(11);          // stretched to twice its rest length
     cloth.satisfyConstraints();
     EXPECT_EQ((p[3].position.x - p[2].position.x).raw(), 3 * 4096);
-    EXPECT_EQ(p[0].position, basic_uVector<int>(100, 0, 0));  // pinned to the object
+    EXPECT_EQ(p[0].position, basic_uVector<int>(100, 0, 0)); // pinned to the object
 
     // Two points on top of each other: no direction, no fault.
     ClothSim same(1, basic_uVector<int>());
@@ -192,13 +193,13 @@ TEST(ClothSim, AFallingRibbonMatchesItsGoldenPicture)
 
     ClothSim cloth(4, basic_uVector<int>::fromRaw(1024, 2048, 0));
     cloth.setPosition(basic_sVector<int>(20, 12));
-    cloth.setColor(0x03FF);  // yellow
+    cloth.setColor(0x03FF); // yellow
     cloth.createRibbon(basic_sVector<int>(20, 12), basic_sVector<int>(70, 12), 6, Fx(8));
     for (int frame = 0; frame < 40; ++frame)
         cloth.update();
     cloth.render();
-    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("dslib/threed/golden/cloth_ribbon.png"),
-                                           2, 8));
+    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(),
+                                           testsupport::sourcePath("dslib/threed/golden/cloth_ribbon.png"), 2, 8));
 }
 
 } // namespace cloth_sim_test

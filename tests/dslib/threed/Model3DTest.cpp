@@ -2,10 +2,10 @@
 // accumulator with its odd-frame skip, the texture-swap animation, sub-model
 // ownership, animations through the resource manager, and palette copies.
 
+#include "dslib/threed/Model3D.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/data/ResourceManager.h"
-#include "dslib/threed/Model3D.h"
 
 #include "dslib/data/DataFixtures.h"
 
@@ -41,7 +41,7 @@ private:
     std::uint8_t m_time;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Model3D, ConstructionFlagsAndTheResetThatKeepsThem)
 {
@@ -49,14 +49,16 @@ TEST(Model3D, ConstructionFlagsAndTheResetThatKeepsThem)
         bool f1, f2, f3;
         std::uint16_t flags;
     };
-    const Case cases[] = {{false, false, false, 0x0001}, {true, false, false, 0x0003},
-                          {false, true, false, 0x0101}, {false, false, true, 0x0201},
+    const Case cases[] = {{false, false, false, 0x0001},
+                          {true, false, false, 0x0003},
+                          {false, true, false, 0x0101},
+                          {false, false, true, 0x0201},
                           {true, true, true, 0x0303}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.f1 << c.f2 << c.f3);
         Model3D model(c.f1, c.f2, c.f3);
         EXPECT_EQ(model.getFlags(), c.flags);
-        model.setAnimation(static_cast<std::uint32_t*>(nullptr));  // clears the play-state bits
+        model.setAnimation(static_cast<std::uint32_t*>(nullptr)); // clears the play-state bits
         model.reset();
         EXPECT_EQ(model.getFlags(), c.flags);
         EXPECT_EQ(model.getAlpha(), 31);
@@ -82,14 +84,14 @@ TEST(Model3D, OnlyTheTranslationRowFollowsThePositionWhenTheTransformIsDirty)
     Model3D model("m", false, false, false);
     model.setPosition(basic_uVector<int>(3, -2, 7));
     model.getRotation() = basic_sVector<int>(90, 45, 10);
-    model.setupTransform();  // dirty after reset
+    model.setupTransform(); // dirty after reset
     EXPECT_EQ(model.getTransform().m[3][0], (X<int, 12u>(3)));
     EXPECT_EQ(model.getTransform().m[3][1], (X<int, 12u>(-2)));
     EXPECT_EQ(model.getTransform().m[3][2], (X<int, 12u>(7)));
     EXPECT_EQ(model.getFlags() & Model3D::FLAG_TRANSFORM_DIRTY, 0);
 
     model.setPosition(basic_uVector<int>(9, 9, 9));
-    model.setupTransform();  // clean: no recomputation
+    model.setupTransform(); // clean: no recomputation
     EXPECT_EQ(model.getTransform().m[3][0], (X<int, 12u>(3)));
 }
 
@@ -117,19 +119,19 @@ TEST(Model3D, TicksGatherOverTheSkippedOddFrameAndCarriedModelsStepWithTheirCarr
     Model3D onBone(false, false, false);
     model.addModelToBone(1u, &onBone);
 
-    clock.set(1, 1);  // odd frame: both only gather
+    clock.set(1, 1); // odd frame: both only gather
     model.update();
     EXPECT_EQ(model.getTickAccumulator(), 1);
     EXPECT_EQ(onBone.getTickAccumulator(), 1);
 
-    clock.set(2, 1);  // even frame: one step over two ticks
+    clock.set(2, 1); // even frame: one step over two ticks
     model.update();
     EXPECT_EQ(model.getTickAccumulator(), 0);
     EXPECT_EQ(onBone.getTickAccumulator(), 0);
 
     Model3D::use60Hz();
     EXPECT_EQ(Model3D::getAnimSpeed(), 4096);
-    clock.set(3, 2);  // odd, but no frame is skipped any more
+    clock.set(3, 2); // odd, but no frame is skipped any more
     model.update();
     EXPECT_EQ(model.getTickAccumulator(), 0);
 }
@@ -149,7 +151,7 @@ TEST(Model3D, TextureAnimationModesWalkTheirFrameLists)
         {Model3D::TEXANIM_HOLD, {1, 2, 2, 2, 2}},
         {Model3D::TEXANIM_TWICE, {1, 2, 0, 1, 2, 2, 2}},
         {Model3D::TEXANIM_LOOP, {1, 2, 0, 1, 2, 0}},
-        {7, {1, 2, 2, 2}},  // an unknown mode holds on the last frame
+        {7, {1, 2, 2, 2}}, // an unknown mode holds on the last frame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
@@ -177,7 +179,7 @@ TEST(Model3D, TextureCountdownRunsDownByTheGatheredTicksAndHoldsFrom255)
     model.setTextureAnimation(table, 0, Model3D::TEXANIM_LOOP, 0);
 
     clock.set(0, 1);
-    model.update();  // steps to frame 1, whose duration is 300: held for ever
+    model.update(); // steps to frame 1, whose duration is 300: held for ever
     EXPECT_EQ(model.getTextureFrame(), 1);
     EXPECT_EQ(model.getTextureCountdown(), 300);
     for (std::uint32_t f = 1; f < 50; ++f) {
@@ -195,7 +197,7 @@ TEST(Model3D, TextureCountdownRunsDownByTheGatheredTicksAndHoldsFrom255)
         EXPECT_EQ(model.getTextureCountdown(), left);
         EXPECT_EQ(model.getTextureFrame(), 0);
     }
-    model.update();  // at or below 0: the next frame
+    model.update(); // at or below 0: the next frame
     EXPECT_EQ(model.getTextureFrame(), 1);
 }
 
@@ -205,13 +207,13 @@ TEST(Model3D, RemoveAllModelsDeletesOnlyOwnedSubModels)
     Model3D notOwned(false, false, false);
     parent.addModel(new Model3D(false, false, false), true);
     parent.addModel(&notOwned, false);
-    parent.addModel(&notOwned, false);  // listed twice
+    parent.addModel(&notOwned, false); // listed twice
     EXPECT_EQ(parent.getSubModels().size(), 3u);
     parent.removeModel(&notOwned);
     EXPECT_EQ(parent.getSubModels().size(), 2u);
-    parent.removeAllModels();  // the owned one is freed (the sanitizer sees a leak otherwise)
+    parent.removeAllModels(); // the owned one is freed (the sanitizer sees a leak otherwise)
     EXPECT_TRUE(parent.getSubModels().empty());
-    notOwned.setOpacity(0);  // still alive
+    notOwned.setOpacity(0); // still alive
     EXPECT_EQ(notOwned.getAlpha(), 0);
 }
 

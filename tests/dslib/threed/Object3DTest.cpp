@@ -1,10 +1,10 @@
 // The 3D scene object: type ids, what drives its model, and the touch test
 // projected through the touch camera on even frames with its grace period.
 
+#include "dslib/threed/Object3D.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/render/Camera3D.h"
-#include "dslib/threed/Object3D.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ private:
     std::uint32_t m_savedFrame = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Object3D, IsAThreeDObjectAndAPlainObjectOnly)
 {
@@ -131,8 +131,7 @@ TEST_F(Object3DTouch, LeavingEveryBoneBoxStillCountsForSixteenEvenFrames)
     int kept = 0;
     for (int frame = 12; frame < 12 + 2 * 20; frame += 2) {
         RootObject::ms_frameCount = static_cast<std::uint32_t>(frame);
-        if (!object.checkTouching(touchAt(hit), true))
-            break;
+        if (!object.checkTouching(touchAt(hit), true)) break;
         ++kept;
     }
     EXPECT_EQ(kept, 16);

@@ -66,7 +66,7 @@ TEST(TimerProfiler, ReusesTimersPerParentAndPrintsItsBanner)
     }
     profiler.start("draw");
     profiler.stop();
-    profiler.stop();  // no start: the root stays
+    profiler.stop(); // no start: the root stays
     EXPECT_EQ(profiler.getDepth(), 1u);
     const auto& root = profiler.getRoot();
     ASSERT_EQ(root.children.size(), 2u);
@@ -77,8 +77,8 @@ TEST(TimerProfiler, ReusesTimersPerParentAndPrintsItsBanner)
     CaptureStdout();
     TimerProfiler().dump();
     const std::string equals(55, '=');
-    EXPECT_EQ(GetCapturedStdout(), equals + "\n=================== Timer profiling ===================\n" + equals + "\n" +
-                                       std::string(55, '-') + "\n\n");
+    EXPECT_EQ(GetCapturedStdout(), equals + "\n=================== Timer profiling ===================\n" + equals +
+                                       "\n" + std::string(55, '-') + "\n\n");
 }
 
 TEST(CostProfilers, KeepOnlyTheirBookkeeping)
@@ -107,14 +107,15 @@ TEST(MemoryTracker, TheReportListsOwnBytesLargestFirstAndTheHigherAddressOnTies)
     MemoryTracker tracker;
     CaptureStdout();
     tracker.stats(false);
-    EXPECT_EQ(GetCapturedStdout(), "\n---- ALLOCATION STATS ----\n0 records total.\nself bytes\tself#\ttotal bytes\ttotal#"
-                                   "\tfunction\n=======================================================\n");
+    EXPECT_EQ(GetCapturedStdout(),
+              "\n---- ALLOCATION STATS ----\n0 records total.\nself bytes\tself#\ttotal bytes\ttotal#"
+              "\tfunction\n=======================================================\n");
 
     int a, b, c;
     // The last recorded frame owns the allocation; zero frames are skipped.
     tracker.add(&a, 100, 0x1000, StackFlyweight::fromFrames({0x2000, 0x3000}));
     tracker.add(&b, 100, 0x1000, StackFlyweight::fromFrames({0x4000, 0}));
-    tracker.add(&c, 40, 0x5000);  // no stack
+    tracker.add(&c, 40, 0x5000); // no stack
     CaptureStdout();
     tracker.stats(true);
     const std::string report = GetCapturedStdout();
@@ -127,7 +128,7 @@ TEST(MemoryTracker, TheReportListsOwnBytesLargestFirstAndTheHigherAddressOnTies)
     EXPECT_NE(report.find(rows), std::string::npos) << report;
 
     CaptureStdout();
-    tracker.stats(false);  // cleared by the last report
+    tracker.stats(false); // cleared by the last report
     EXPECT_NE(GetCapturedStdout().find("\n0 records total."), std::string::npos);
 }
 
@@ -145,7 +146,7 @@ TEST(StackFlyweight, EqualStacksShareOneRecordUntilTheLastRelease)
     one.release();
     EXPECT_EQ(StackFlyweight::storedCount(), before + 1);
     StackFlyweight recorded = prefix;
-    recorded.recordStack(8);  // no stacks on this device
+    recorded.recordStack(8); // no stacks on this device
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(prefix.useCount(), 1);
 }

@@ -13,7 +13,8 @@ namespace {
 
 class ButtonTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         art("full", {{"_up", 0x00FF00FF}, {"_down", 0xFF0000FF}, {"_go_up", 0xFFFF00FF}, {"_go_down", 0x0000FFFF}});
         art("plain", {{"_up", 0x00FF00FF}, {"_down", 0xFF0000FF}});
@@ -23,7 +24,8 @@ protected:
 
 } // namespace
 
-TEST_F(ButtonTest, EventSequenceOfATap) {
+TEST_F(ButtonTest, EventSequenceOfATap)
+{
     struct Case {
         const char* name;
         const char* art;
@@ -31,12 +33,27 @@ TEST_F(ButtonTest, EventSequenceOfATap) {
         int finalState;
     };
     const Case cases[] = {
-        {"transition art", "full", {{State::GO_DOWN, State::UP}}, {{State::DOWN, State::GO_DOWN}},
-         {{State::GO_UP, State::DOWN}}, {{State::UP, State::GO_UP}}, State::UP},
-        {"no transition art", "plain", {{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}}, {},
-         {{State::GO_UP, State::DOWN}, {State::UP, State::GO_UP}}, {}, State::UP},
-        {"no sprite", "", {{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}}, {},
-         {{State::GO_UP, State::DOWN}}, {}, State::UP},
+        {"transition art",
+         "full",
+         {{State::GO_DOWN, State::UP}},
+         {{State::DOWN, State::GO_DOWN}},
+         {{State::GO_UP, State::DOWN}},
+         {{State::UP, State::GO_UP}},
+         State::UP},
+        {"no transition art",
+         "plain",
+         {{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}},
+         {},
+         {{State::GO_UP, State::DOWN}, {State::UP, State::GO_UP}},
+         {},
+         State::UP},
+        {"no sprite",
+         "",
+         {{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}},
+         {},
+         {{State::GO_UP, State::DOWN}},
+         {},
+         State::UP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,16 +84,17 @@ TEST_F(ButtonTest, EventSequenceOfATap) {
     b.subscribe(&log);
     penDown(b);
     penUp(b);
-    EXPECT_EQ(log.take(), (std::vector<Pair>{{State::GO_DOWN, State::UP},
-                                              {State::DOWN, State::GO_DOWN},
-                                              {State::GO_UP, State::DOWN}}));
+    EXPECT_EQ(
+        log.take(),
+        (std::vector<Pair>{{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}, {State::GO_UP, State::DOWN}}));
     b.setId(9);
     penDown(b);
     EXPECT_EQ(log.take(), (std::vector<Pair>{{State::UP, State::GO_UP}, {State::GO_DOWN, State::UP}}));
     EXPECT_EQ(log.ids.back(), 9u);
 }
 
-TEST_F(ButtonTest, StateArtFallbacksAndRebinding) {
+TEST_F(ButtonTest, StateArtFallbacksAndRebinding)
+{
     art("dis", {{"_up", 0x00FF00FF}, {"_down", 0xFF0000FF}, {"_disabled_up", 0x808080FF}});
     struct Case {
         const char* art;
@@ -84,9 +102,9 @@ TEST_F(ButtonTest, StateArtFallbacksAndRebinding) {
         const char* shown;
     };
     const Case cases[] = {
-        {"plain", State::DOWN, "plain_down"},         {"plain", State::DISABLED_UP, "plain_up"},
+        {"plain", State::DOWN, "plain_down"},          {"plain", State::DISABLED_UP, "plain_up"},
         {"plain", State::DISABLED_DOWN, "plain_down"}, {"dis", State::DISABLED_DOWN, "dis_disabled_up"},
-        {"plain", State::GO_DOWN, "plain_down"},      {"missing", State::UP, "tools/broken"},
+        {"plain", State::GO_DOWN, "plain_down"},       {"missing", State::UP, "tools/broken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.art) + " " + std::to_string(c.state));
@@ -103,7 +121,8 @@ TEST_F(ButtonTest, StateArtFallbacksAndRebinding) {
     EXPECT_EQ(b.getState(), State::DOWN);
 }
 
-TEST_F(ButtonTest, DisablingTintsWithoutDisabledArtAndSendsNothing) {
+TEST_F(ButtonTest, DisablingTintsWithoutDisabledArtAndSendsNothing)
+{
     art("dis", {{"_up", 0x00FF00FF}, {"_disabled_up", 0x808080FF}});
     for (const char* name : {"plain", "dis"}) {
         SCOPED_TRACE(name);
@@ -125,7 +144,8 @@ TEST_F(ButtonTest, DisablingTintsWithoutDisabledArtAndSendsNothing) {
     }
 }
 
-TEST_F(ButtonTest, BoxesFollowTheSpriteFlippedAndScaled) {
+TEST_F(ButtonTest, BoxesFollowTheSpriteFlippedAndScaled)
+{
     testsupport::SpriteFrameSpec f;
     f.width = 40;
     f.height = 10;
@@ -143,7 +163,8 @@ TEST_F(ButtonTest, BoxesFollowTheSpriteFlippedAndScaled) {
     EXPECT_EQ(b.getAbsBoundingBox(), pxBox(100, 50, 110, 60)) << "the object's absolute box, scaled";
 }
 
-TEST_F(ButtonTest, IntroHighlightAndJson) {
+TEST_F(ButtonTest, IntroHighlightAndJson)
+{
     art("fancy", {{"_up", 0x00FF00FF}, {"_target", 0xFFFFFFFF}, {"_intro", 0x0000FFFF}});
     NewButton b(0, "fancy", false);
     EXPECT_EQ(b.getState(), State::INTRO);

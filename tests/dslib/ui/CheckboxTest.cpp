@@ -12,7 +12,8 @@ namespace {
 
 class CheckboxTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         NewRadioButton::clearActiveRadioButtons();
         art("box", {{"_up", 0x2040C0FF}, {"_down", 0xF0E020FF}});
@@ -28,7 +29,8 @@ public:
 
 } // namespace
 
-TEST_F(CheckboxTest, TouchesToggleOnThePenDownFrame) {
+TEST_F(CheckboxTest, TouchesToggleOnThePenDownFrame)
+{
     NewCheckbox box(3, "box", false);
     EventLog log;
     box.subscribe(&log);
@@ -55,7 +57,8 @@ TEST_F(CheckboxTest, TouchesToggleOnThePenDownFrame) {
     EXPECT_TRUE(log.take().empty());
 }
 
-TEST_F(CheckboxTest, RadioGroupsExchangeTheirCheckedMember) {
+TEST_F(CheckboxTest, RadioGroupsExchangeTheirCheckedMember)
+{
     NewRadioButton a(1, "box", false), b(2, "box", false);
     a.setGroup(3);
     b.setGroup(3);
@@ -96,15 +99,16 @@ TEST_F(CheckboxTest, RadioGroupsExchangeTheirCheckedMember) {
     EXPECT_EQ(NewRadioButton::ms_activeRadioButtons[44], nullptr) << "a destroyed member leaves the map";
 }
 
-TEST_F(CheckboxTest, DerivedGroupsFollowParentsNotAddresses) {
+TEST_F(CheckboxTest, DerivedGroupsFollowParentsNotAddresses)
+{
     Object first, second;
     auto* a = new NewRadioButton(1, "box", false);
     auto* b = new NewRadioButton(2, "box", false);
     auto* c = new NewRadioButton(3, "box", false);
     auto* explicitOne = new NewRadioButton(4, "box", false);
     explicitOne->setGroup(7);
-    for (Object* o : {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c),
-                      static_cast<Object*>(explicitOne)})
+    for (Object* o :
+         {static_cast<Object*>(a), static_cast<Object*>(b), static_cast<Object*>(c), static_cast<Object*>(explicitOne)})
         o->setFlags(o->getFlags() | Object::FLAG_OWNED);
     first.add(explicitOne);
     first.add(a);

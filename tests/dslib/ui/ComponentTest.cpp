@@ -10,7 +10,8 @@ using namespace uitest;
 
 namespace {
 
-InputEvent keys(std::uint16_t now, std::uint16_t last) {
+InputEvent keys(std::uint16_t now, std::uint16_t last)
+{
     InputEvent e;
     e.keys = now;
     e.lastKeys = last;
@@ -19,7 +20,8 @@ InputEvent keys(std::uint16_t now, std::uint16_t last) {
 
 } // namespace
 
-TEST(ComponentTest, KeyNavigationMovesTheFocusWithRepeat) {
+TEST(ComponentTest, KeyNavigationMovesTheFocusWithRepeat)
+{
     Component a(1), b(2), c(3);
     a.addTarget(KEY_RIGHT, &b, 3);
     a.addTarget(KEY_RIGHT | KEY_DOWN, &c, 3);
@@ -29,7 +31,7 @@ TEST(ComponentTest, KeyNavigationMovesTheFocusWithRepeat) {
     EXPECT_EQ(a.getTarget(KEY_RIGHT | KEY_DOWN), &c);
 
     a.target();
-    a.checkTouching(keys(0, 0), true);  // the focus settles: last target = a
+    a.checkTouching(keys(0, 0), true); // the focus settles: last target = a
     a.removeTarget(&c);
     a.checkTouching(keys(KEY_RIGHT, 0), true);
     EXPECT_TRUE(b.isTarget()) << "a fresh press moves the focus";

@@ -20,14 +20,16 @@ public:
 
 class DialogTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         log.states.clear();
         dialog = std::make_unique<NewDialog>(42, "frame", true);
         dialog->setBoundingBox(pxBox(0, 0, 100, 60));
         dialog->Sender<DialogEvent>::subscribe(&log);
     }
-    void release(NewButton& button) {
+    void release(NewButton& button)
+    {
         button.Sender<ButtonEvent>::send(ButtonEvent{&button, button.getId(), State::UP, State::DOWN});
     }
     int x() const { return dialog->getPosition().x.toInt(); }
@@ -38,7 +40,8 @@ protected:
 
 } // namespace
 
-TEST_F(DialogTest, OnlyPassingStatesAskedForWithNotifyReachListeners) {
+TEST_F(DialogTest, OnlyPassingStatesAskedForWithNotifyReachListeners)
+{
     using S = DialogState;
     struct Case {
         S::Type asked;
@@ -65,7 +68,8 @@ TEST_F(DialogTest, OnlyPassingStatesAskedForWithNotifyReachListeners) {
     }
 }
 
-TEST_F(DialogTest, OwnButtonsActAtOnceWithoutNotifying) {
+TEST_F(DialogTest, OwnButtonsActAtOnceWithoutNotifying)
+{
     release(dialog->getMinMaxButton());
     EXPECT_EQ(dialog->getState(), DialogState::MINIMIZED);
     EXPECT_FALSE(dialog->getClientArea().isVisible());
@@ -82,7 +86,8 @@ TEST_F(DialogTest, OwnButtonsActAtOnceWithoutNotifying) {
     EXPECT_TRUE(log.states.empty());
 }
 
-TEST_F(DialogTest, ContentLivesInTheClientAreaBelowTheTitleBar) {
+TEST_F(DialogTest, ContentLivesInTheClientAreaBelowTheTitleBar)
+{
     auto* content = new Object();
     dialog->add(content);
     EXPECT_EQ(content->getParent(), &dialog->getClientArea());
@@ -97,7 +102,8 @@ TEST_F(DialogTest, ContentLivesInTheClientAreaBelowTheTitleBar) {
     EXPECT_FALSE(dialog->instanceOf(7));
 }
 
-TEST_F(DialogTest, KeepOnScreenCorrectsEveryPosition) {
+TEST_F(DialogTest, KeepOnScreenCorrectsEveryPosition)
+{
     struct Case {
         int wantX, wantY, wide, gotX, gotY;
     };
@@ -119,7 +125,8 @@ TEST_F(DialogTest, KeepOnScreenCorrectsEveryPosition) {
     EXPECT_EQ(x(), -30);
 }
 
-TEST_F(DialogTest, DraggingTheTitleBarMovesTheDialogAndStopsAtTheEdge) {
+TEST_F(DialogTest, DraggingTheTitleBarMovesTheDialogAndStopsAtTheEdge)
+{
     dialog->setPosition(px(30, 40));
     InputEvent pen;
     pen.touching = 1;
@@ -136,7 +143,8 @@ TEST_F(DialogTest, DraggingTheTitleBarMovesTheDialogAndStopsAtTheEdge) {
     EXPECT_EQ(dialog->getTitleButton().getBoundingBox().max.x.toInt(), 100);
 }
 
-TEST_F(DialogTest, CentringUsesTheScreenMiddle) {
+TEST_F(DialogTest, CentringUsesTheScreenMiddle)
+{
     dialog->setPosition(px(3, 7));
     dialog->setHorCentered();
     EXPECT_EQ(x(), 128 - 50);

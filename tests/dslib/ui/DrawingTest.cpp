@@ -16,19 +16,21 @@ namespace {
 
 class WidgetDrawingTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
-        if (!scene.ok())
-            GTEST_SKIP() << scene.gl.error();
+        if (!scene.ok()) GTEST_SKIP() << scene.gl.error();
         library.addFont("fonts/test", testsupport::makeTestFont());
     }
-    testsupport::Image draw(Object& root) {
+    testsupport::Image draw(Object& root)
+    {
         scene.begin(24, 24, 32);
         drawTree(root);
         return scene.end();
     }
     template <typename T>
-    T* own(T* object) {
+    T* own(T* object)
+    {
         object->setFlags(object->getFlags() | Object::FLAG_OWNED);
         return object;
     }
@@ -36,11 +38,15 @@ protected:
     Object root;
 };
 
-std::string golden(const char* name) { return testsupport::sourcePath(std::string("dslib/ui/golden/") + name); }
+std::string golden(const char* name)
+{
+    return testsupport::sourcePath(std::string("dslib/ui/golden/") + name);
+}
 
 } // namespace
 
-TEST_F(WidgetDrawingTest, BorderPanelsInsideAndAroundTheirBox) {
+TEST_F(WidgetDrawingTest, BorderPanelsInsideAndAroundTheirBox)
+{
     auto piece = [this](const std::string& name, int w, int h, std::uint32_t colour) {
         testsupport::SpriteFrameSpec f;
         f.width = w;
@@ -74,7 +80,8 @@ TEST_F(WidgetDrawingTest, BorderPanelsInsideAndAroundTheirBox) {
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("border_panels.png"), 8));
 }
 
-TEST_F(WidgetDrawingTest, ClippingPanelWithLabelsInThreeAlignments) {
+TEST_F(WidgetDrawingTest, ClippingPanelWithLabelsInThreeAlignments)
+{
     auto* panel = own(new NewPanel(0, "", false));
     panel->setBoundingBox(pxBox(0, 0, 80, 52));
     panel->setPosition(px(8, 6));
@@ -88,7 +95,7 @@ TEST_F(WidgetDrawingTest, ClippingPanelWithLabelsInThreeAlignments) {
         l->assignFromJsonData(&size);
         l->setBoundingBox(pxBox(0, 0, 80, 12));
         l->setColor(colours[i % 3]);
-        l->setPosition(px(0, i < 3 ? 4 + 14 * i : 45));  // the fourth sticks out below
+        l->setPosition(px(0, i < 3 ? 4 + 14 * i : 45)); // the fourth sticks out below
         panel->add(l);
     }
     const testsupport::Image img = draw(root);
@@ -96,15 +103,15 @@ TEST_F(WidgetDrawingTest, ClippingPanelWithLabelsInThreeAlignments) {
     EXPECT_EQ(img.pixel(8, row), 0xFFFFFFFFu) << "left";
     int rightmost = -1;
     for (int x = 0; x < img.width; ++x)
-        if (img.pixel(x, row + 28) == 0xFF00FFFFu)
-            rightmost = x;
+        if (img.pixel(x, row + 28) == 0xFF00FFFFu) rightmost = x;
     EXPECT_GT(rightmost, 8 + 80 - 8) << "right";
     EXPECT_EQ(img.pixel(8 + 40, row + 14), 0xFFFF00FFu) << "centred";
     EXPECT_EQ(img.pixel(8, 6 + 45 + 4), 0x181820FFu) << "the label that sticks out is not drawn";
     EXPECT_TRUE(testsupport::matchesGolden(img, golden("clipped_labels.png"), 8));
 }
 
-TEST_F(WidgetDrawingTest, ButtonLooksAndCheckBoxes) {
+TEST_F(WidgetDrawingTest, ButtonLooksAndCheckBoxes)
+{
     art("btn", {{"_up", 0x40E040FF}, {"_down", 0xE04040FF}});
     art("box", {{"_up", 0x4060E0FF}, {"_down", 0xF0E020FF}});
     auto* up = own(new NewButton(1, "btn", false));
@@ -123,7 +130,7 @@ TEST_F(WidgetDrawingTest, ButtonLooksAndCheckBoxes) {
         root.add(o);
     }
     draw(root);
-    root.updateTree();  // the check box ends its press once drawn
+    root.updateTree(); // the check box ends its press once drawn
     const testsupport::Image img = draw(root);
     EXPECT_EQ(img.pixel(10, 30), 0x40E040FFu);
     EXPECT_EQ(img.pixel(28, 30), 0xE04040FFu);

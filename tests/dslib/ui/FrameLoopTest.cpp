@@ -28,7 +28,8 @@ protected:
 
 } // namespace
 
-TEST_F(FrameLoopTest, APenScriptPressesAButton) {
+TEST_F(FrameLoopTest, APenScriptPressesAButton)
+{
     art("play", {{"_up", 0x40E040FF}, {"_down", 0xE04040FF}, {"_go_down", 0x4040E0FF}, {"_go_up", 0xE0E040FF}});
     ScriptRoot root;
     auto* button = new NewButton(12, "play", false);
@@ -38,7 +39,8 @@ TEST_F(FrameLoopTest, APenScriptPressesAButton) {
     EventLog log;
     button->subscribe(&log);
 
-    const std::pair<int, int> script[] = {{-1, -1}, {25, 25}, {26, 27}, {30, 30}, {80, 80}, {-1, -1}, {-1, -1}, {-1, -1}};
+    const std::pair<int, int> script[] = {{-1, -1}, {25, 25}, {26, 27}, {30, 30},
+                                          {80, 80}, {-1, -1}, {-1, -1}, {-1, -1}};
     std::vector<std::vector<Pair>> perFrame;
     for (const auto& at : script) {
         pen.frame(root, at.first, at.second);
@@ -48,9 +50,9 @@ TEST_F(FrameLoopTest, APenScriptPressesAButton) {
     const std::vector<std::vector<Pair>> expected = {
         {},
         {{State::GO_DOWN, State::UP}},
-        {{State::DOWN, State::GO_DOWN}},  // the press animation ended, the button drawn
+        {{State::DOWN, State::GO_DOWN}}, // the press animation ended, the button drawn
         {},
-        {},  // moving off the button does not cancel the touch
+        {}, // moving off the button does not cancel the touch
         {{State::GO_UP, State::DOWN}},
         {{State::UP, State::GO_UP}},
         {},

@@ -92,8 +92,9 @@ TEST_F(JsonObjectFactoryTest, IncludesAreOneFileNameWithoutFolderParentOrDrive)
         ::testing::internal::CaptureStdout();
         EXPECT_FALSE(factory.populate("self", &menu));
         const std::string printed = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(printed, "Layout include \"" + std::string(name) + "\" refused: not a plain file name\n"
-                           "Layout json/self.json cannot be built into a menu\n");
+        EXPECT_EQ(printed, "Layout include \"" + std::string(name) +
+                               "\" refused: not a plain file name\n"
+                               "Layout json/self.json cannot be built into a menu\n");
         EXPECT_EQ(factory.addIncludeToHierarchy(name), JsonObjectFactory::includeUnreadable);
         EXPECT_EQ(factory.getIncludeCount(), 0u);
     }
@@ -136,7 +137,8 @@ TEST_F(JsonObjectFactoryTest, EveryLayoutThatCannotBeReadIsNamedInOneLine)
             EXPECT_EQ(built.isInitialised(), std::string(c.name) == "lostarrayinclude");
         }
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed);
-        EXPECT_EQ(GenericMenu::getFailedLayoutCount() - failedBefore, std::string(c.name) == "lostarrayinclude" ? 0u : 1u);
+        EXPECT_EQ(GenericMenu::getFailedLayoutCount() - failedBefore,
+                  std::string(c.name) == "lostarrayinclude" ? 0u : 1u);
         theDSLib->jsonObjectFactory = nullptr;
     }
 }

@@ -3,10 +3,10 @@
 #include "../data/DataFixtures.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/StringUtils.h"
-#include "port/Display.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewLabel.h"
 #include "lib/St2Writer.h"
+#include "port/Display.h"
 #include "support/TextFixtures.h"
 
 namespace label_test {
@@ -21,7 +21,8 @@ constexpr std::uint8_t V_TOP = 0x00, V_CENTRE = 0x04, V_BOTTOM = 0x08;
 
 class LabelTest : public datatest::DataServicesTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         DataServicesTest::SetUp();
         RootObject::ms_frameTime = 1;
         library.addFont("fonts/test", testsupport::makeTestFont());
@@ -29,11 +30,13 @@ protected:
         theDSLib->strings = strings.get();
         parent.setBoundingBox(pxBox(10, 20, 110, 70));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         theDSLib->strings = savedStrings;
         DataServicesTest::TearDown();
     }
-    std::unique_ptr<NewLabel> label(const char* text, NewLabel::Align hor, NewLabel::Align ver) {
+    std::unique_ptr<NewLabel> label(const char* text, NewLabel::Align hor, NewLabel::Align ver)
+    {
         return std::make_unique<NewLabel>("fonts/test", stringToWstring(text), hor, ver, "", 4096, false);
     }
     static std::uint8_t hAlign(const NewLabel& l) { return l.getOverlay()->flags & 0x30; }
@@ -45,7 +48,8 @@ protected:
 
 } // namespace
 
-TEST_F(LabelTest, AlignmentOffsetsInsideAndAroundTheParent) {
+TEST_F(LabelTest, AlignmentOffsetsInsideAndAroundTheParent)
+{
     // Parent box (10,20)-(110,70); layout box 40 x 12; text "AB": 12 x 10 pixels.
     struct Case {
         NewLabel::Align value;
@@ -85,7 +89,8 @@ TEST_F(LabelTest, AlignmentOffsetsInsideAndAroundTheParent) {
     parent.remove(beside.get());
 }
 
-TEST_F(LabelTest, AlignmentWordsSizesAndOverflow) {
+TEST_F(LabelTest, AlignmentWordsSizesAndOverflow)
+{
     struct Case {
         const char* json;
         NewLabel::Align hor, ver;
@@ -101,7 +106,7 @@ TEST_F(LabelTest, AlignmentWordsSizesAndOverflow) {
         {R"({"autoSize": true, "size": [7, 7]})", NewLabel::LEFT_OR_TOP, NewLabel::RIGHT_OR_BOTTOM, 100, 50},
     };
     const int savedWidth = LCD_WIDTH, savedHeight = LCD_HEIGHT;
-    LCD_WIDTH = 320;  // a new overlay's layout box is the screen
+    LCD_WIDTH = 320; // a new overlay's layout box is the screen
     LCD_HEIGHT = 240;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -129,7 +134,8 @@ TEST_F(LabelTest, AlignmentWordsSizesAndOverflow) {
     EXPECT_EQ(l->getColor(), 0xFFFF);
 }
 
-TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarlierWord) {
+TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarlierWord)
+{
     // Vertical "parent center", and the parent forms without a parent, set no
     // alignment: what the words before them set stays.
     struct Case {
@@ -164,14 +170,12 @@ TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarli
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto l = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
-        if (c.inParent)
-            parent.add(l.get());
+        if (c.inParent) parent.add(l.get());
         const Json::JsonValue v = testsupport::parseJson(c.json);
         ASSERT_EQ(l->assignFromJsonData(&v), 1);
         EXPECT_EQ(hAlign(*l), c.h);
         EXPECT_EQ(vAlign(*l), c.v);
-        if (c.inParent)
-            parent.remove(l.get());
+        if (c.inParent) parent.remove(l.get());
     }
     // A label whose font arrives with its layout gets a new overlay, which
     // keeps its default alignment until a key places the text.
@@ -205,7 +209,8 @@ TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarli
     parent.remove(l.get());
 }
 
-TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents) {
+TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents)
+{
     testsupport::SpriteFrameSpec f;
     f.width = 30;
     f.height = 14;
@@ -223,7 +228,8 @@ TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents) {
     parent.remove(&l);
 }
 
-TEST_F(LabelTest, TextFromStringTablesAndMissingFonts) {
+TEST_F(LabelTest, TextFromStringTablesAndMissingFonts)
+{
     using writer::St2String;
     dir.write("strings/menu.st2",
               writer::buildSt2(writer::St2Table{{writer::St2Language{"english", {St2String{"PLAY", u"Play"}}}}}));

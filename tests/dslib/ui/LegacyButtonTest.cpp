@@ -18,7 +18,8 @@ protected:
 
 } // namespace
 
-TEST_F(LegacyButtonTest, WithoutArtPassingStatesGoStraightOn) {
+TEST_F(LegacyButtonTest, WithoutArtPassingStatesGoStraightOn)
+{
     // A press: GO_DOWN, then DOWN at once because there is no animation to wait for.
     penDown(button);
     EXPECT_EQ(log.take(), (std::vector<Pair>{{State::GO_DOWN, State::UP}, {State::DOWN, State::GO_DOWN}}));
@@ -31,7 +32,8 @@ TEST_F(LegacyButtonTest, WithoutArtPassingStatesGoStraightOn) {
     EXPECT_EQ(button.getState(), State::UP);
 }
 
-TEST_F(LegacyButtonTest, EnablingAndDisablingSendTheirStatesOnce) {
+TEST_F(LegacyButtonTest, EnablingAndDisablingSendTheirStatesOnce)
+{
     button.setEnabled(true);
     EXPECT_TRUE(log.take().empty()) << "already up: nothing happens";
     button.setEnabled(false);
@@ -43,7 +45,8 @@ TEST_F(LegacyButtonTest, EnablingAndDisablingSendTheirStatesOnce) {
     EXPECT_EQ(log.take(), (std::vector<Pair>{{State::UP, State::DISABLED_UP}}));
 }
 
-TEST_F(LegacyButtonTest, WithoutArtTheBoxIsItsOwnAndScaleReachesNothing) {
+TEST_F(LegacyButtonTest, WithoutArtTheBoxIsItsOwnAndScaleReachesNothing)
+{
     button.setBoundingBox(pxBox(0, 0, 40, 12));
     EXPECT_EQ(button.getBoundingBox(), pxBox(0, 0, 40, 12));
     button.setScale(Vec::fromRaw(8192, 8192, 8192));

@@ -14,7 +14,8 @@ namespace {
 // A parent that counts the touches handed to it.
 class Counter : public Object {
 public:
-    bool touch(const InputEvent&) override {
+    bool touch(const InputEvent&) override
+    {
         ++touches;
         return true;
     }
@@ -30,7 +31,8 @@ public:
 
 } // namespace
 
-TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible) {
+TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible)
+{
     Object root;
     Counter ownerObject;
     Lock lockObject(Lock::NONE);
@@ -40,7 +42,7 @@ TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible) {
     Behind* behind = &behindObject;
     root.setFlag(Object::FLAG_VISIBLE, true);
     owner->setFlag(Object::FLAG_VISIBLE | Object::FLAG_TOUCHABLE, true);
-    owner->setPriority(1);  // the lock's owner stands in front of what is behind it
+    owner->setPriority(1); // the lock's owner stands in front of what is behind it
     root.add(owner);
     owner->add(lock);
     root.add(behind);
@@ -74,7 +76,8 @@ TEST(LockTest, ClaimsTouchesAnywhereWhileItsParentIsVisible) {
     root.remove(behind);
 }
 
-TEST(LockTest, GreyLockDimsTheWholeScreen) {
+TEST(LockTest, GreyLockDimsTheWholeScreen)
+{
     testsupport::GlContext gl{256, 192};
     ASSERT_TRUE(gl.ok()) << gl.error();
     gl.setPixelProjection();
@@ -82,7 +85,7 @@ TEST(LockTest, GreyLockDimsTheWholeScreen) {
     Lock grey(Lock::GREY);
     EXPECT_FALSE(grey.hasFlag(Object::FLAG_NOT_DRAWN));
     grey.render();
-        // White under black at alpha 8 of 31: about three quarters of full brightness, everywhere.
+    // White under black at alpha 8 of 31: about three quarters of full brightness, everywhere.
     for (const auto& at : {Pair{0, 0}, Pair{255, 191}, Pair{128, 96}}) {
         SCOPED_TRACE(at.first);
         const std::uint32_t p = gl.pixel(at.first, at.second);

@@ -22,7 +22,8 @@ public:
 
 } // namespace
 
-TEST_F(PanelTest, ClippingIsWholeChildrenToThePixel) {
+TEST_F(PanelTest, ClippingIsWholeChildrenToThePixel)
+{
     NewPanel panel(0, "", false);
     panel.setBoundingBox(pxBox(0, 0, 20, 20));
     panel.setClip(true);
@@ -47,7 +48,8 @@ TEST_F(PanelTest, ClippingIsWholeChildrenToThePixel) {
     EXPECT_TRUE(panel.isChildVisible(&far));
 }
 
-TEST_F(PanelTest, BackgroundBoxAutoFitAndJson) {
+TEST_F(PanelTest, BackgroundBoxAutoFitAndJson)
+{
     art("bg", {{"", 0x404040FF}}, 24);
     NewPanel panel(0, "bg", false);
     EXPECT_EQ(panel.getBoundingBox(), pxBox(0, 0, 24, 24));
@@ -90,7 +92,8 @@ namespace {
 
 class BorderPanelTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         const std::uint32_t corner = 0xFF0000FF, edge = 0x00FF00FF, centre = 0x0000FFFF;
         auto piece = [this](const std::string& name, int w, int h, std::uint32_t colour) {
@@ -115,7 +118,8 @@ protected:
         int x, y, w, h;
         bool shown;
     };
-    static void check(const NewBorderPanel& panel, const std::vector<Expect>& expected) {
+    static void check(const NewBorderPanel& panel, const std::vector<Expect>& expected)
+    {
         for (const Expect& e : expected) {
             SCOPED_TRACE(int(e.piece));
             NewSpriteObject* p = panel.getPiece(e.piece);
@@ -130,24 +134,35 @@ protected:
 
 } // namespace
 
-TEST_F(BorderPanelTest, NinePieceLayoutInsideAndAround) {
+TEST_F(BorderPanelTest, NinePieceLayoutInsideAndAround)
+{
     NewBorderPanel panel(0, "frame");
     panel.setBoundingBox(pxBox(10, 10, 50, 40));
-    check(panel, {{P::TOP_LEFT, 10, 10, 0, 0, true},  {P::TOP_RIGHT, 46, 10, 0, 0, true},
-                  {P::BOTTOM_LEFT, 10, 36, 0, 0, true}, {P::BOTTOM_RIGHT, 46, 36, 0, 0, true},
-                  {P::TOP, 14, 10, 32, 0, true},      {P::BOTTOM, 14, 36, 32, 0, true},
-                  {P::LEFT, 10, 14, 0, 22, true},     {P::RIGHT, 46, 14, 0, 22, true},
+    check(panel, {{P::TOP_LEFT, 10, 10, 0, 0, true},
+                  {P::TOP_RIGHT, 46, 10, 0, 0, true},
+                  {P::BOTTOM_LEFT, 10, 36, 0, 0, true},
+                  {P::BOTTOM_RIGHT, 46, 36, 0, 0, true},
+                  {P::TOP, 14, 10, 32, 0, true},
+                  {P::BOTTOM, 14, 36, 32, 0, true},
+                  {P::LEFT, 10, 14, 0, 22, true},
+                  {P::RIGHT, 46, 14, 0, 22, true},
                   {P::CENTRE, 14, 14, 32, 22, true}});
     // Narrower than its two top corners: top edge and centre hide, corners overlap.
     panel.setBoundingBox(pxBox(0, 0, 8, 20));
-    check(panel, {{P::TOP, 4, 0, 0, 0, false}, {P::CENTRE, 4, 4, 0, 12, false}, {P::LEFT, 0, 4, 0, 12, true},
+    check(panel, {{P::TOP, 4, 0, 0, 0, false},
+                  {P::CENTRE, 4, 4, 0, 12, false},
+                  {P::LEFT, 0, 4, 0, 12, true},
                   {P::TOP_RIGHT, 4, 0, 0, 0, true}});
     panel.setInnerBorder(false);
     panel.setBoundingBox(pxBox(10, 10, 50, 40));
-    check(panel, {{P::TOP_LEFT, 6, 6, 0, 0, true},    {P::TOP_RIGHT, 50, 6, 0, 0, true},
-                  {P::BOTTOM_LEFT, 6, 40, 0, 0, true}, {P::BOTTOM_RIGHT, 50, 40, 0, 0, true},
-                  {P::TOP, 10, 6, 40, 0, true},       {P::BOTTOM, 10, 40, 40, 0, true},
-                  {P::LEFT, 6, 10, 0, 30, true},      {P::RIGHT, 50, 10, 0, 30, true},
+    check(panel, {{P::TOP_LEFT, 6, 6, 0, 0, true},
+                  {P::TOP_RIGHT, 50, 6, 0, 0, true},
+                  {P::BOTTOM_LEFT, 6, 40, 0, 0, true},
+                  {P::BOTTOM_RIGHT, 50, 40, 0, 0, true},
+                  {P::TOP, 10, 6, 40, 0, true},
+                  {P::BOTTOM, 10, 40, 40, 0, true},
+                  {P::LEFT, 6, 10, 0, 30, true},
+                  {P::RIGHT, 50, 10, 0, 30, true},
                   {P::CENTRE, 10, 10, 40, 30, true}});
 
     // Only corners: placed, nothing else, no error.
@@ -158,7 +173,8 @@ TEST_F(BorderPanelTest, NinePieceLayoutInsideAndAround) {
     EXPECT_TRUE(corners.instanceOf(7) && corners.instanceOf(6) && corners.instanceOf(5));
 }
 
-TEST_F(BorderPanelTest, JsonInOnePassWithAnOuterBorderShowsEdgesAndCentre) {
+TEST_F(BorderPanelTest, JsonInOnePassWithAnOuterBorderShowsEdgesAndCentre)
+{
     NewBorderPanel panel(0, "");
     const Json::JsonValue v = testsupport::parseJson(
         R"({"resource": "frame", "hasInnerBorder": false, "boundingBox": [10, 10, 50, 40], "color": [40, -1, 10]})");

@@ -23,27 +23,31 @@ public:
 
 class QuestionDialogTest : public UiTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         UiTest::SetUp();
         Q::ms_dialogsOnScreen = 0;
     }
-    static std::unique_ptr<Q> make(bool removeOnAnswer = false) {
+    static std::unique_ptr<Q> make(bool removeOnAnswer = false)
+    {
         auto d = std::make_unique<Q>(99999, removeOnAnswer, false, Q::NO_SOUND);
         d->setBoundingBox(pxBox(0, 0, 256, 180));
         return d;
     }
     static int xOf(const Q& d, Q::Answer a) { return d.getButton(a)->getPosition().x.toInt(); }
-    static void send(NewButton& b, State::Type state, State::Type previous) {
+    static void send(NewButton& b, State::Type state, State::Type previous)
+    {
         b.Sender<ButtonEvent>::send(ButtonEvent{&b, b.getId(), state, previous});
     }
 };
 
 } // namespace
 
-TEST_F(QuestionDialogTest, VisibleAnswersShareTheRowInFixedOrder) {
+TEST_F(QuestionDialogTest, VisibleAnswersShareTheRowInFixedOrder)
+{
     struct Case {
         const char* name;
-        std::vector<unsigned> masks;  // applied in turn
+        std::vector<unsigned> masks; // applied in turn
         std::vector<std::pair<Q::Answer, int>> centres;
     };
     const Case cases[] = {
@@ -68,7 +72,8 @@ TEST_F(QuestionDialogTest, VisibleAnswersShareTheRowInFixedOrder) {
     }
 }
 
-TEST_F(QuestionDialogTest, HidingAllKeepsTheMaskForReparenting) {
+TEST_F(QuestionDialogTest, HidingAllKeepsTheMaskForReparenting)
+{
     auto d = make();
     d->setVisibleButtons(Q::CANCEL_BIT | Q::YES_BIT);
     d->setVisibleButtons(Q::HIDE_ALL);
@@ -83,7 +88,8 @@ TEST_F(QuestionDialogTest, HidingAllKeepsTheMaskForReparenting) {
     EXPECT_EQ(d->getVisibleCount(), 0u);
 }
 
-TEST_F(QuestionDialogTest, AnswerIsSentOnThePressOnly) {
+TEST_F(QuestionDialogTest, AnswerIsSentOnThePressOnly)
+{
     for (const bool removeOnAnswer : {false, true}) {
         SCOPED_TRACE(removeOnAnswer);
         auto d = make(removeOnAnswer);
@@ -103,7 +109,8 @@ TEST_F(QuestionDialogTest, AnswerIsSentOnThePressOnly) {
     }
 }
 
-TEST_F(QuestionDialogTest, CountsDialogsThatAreVisibleAndAttached) {
+TEST_F(QuestionDialogTest, CountsDialogsThatAreVisibleAndAttached)
+{
     Object root;
     auto d = make();
     EXPECT_EQ(Q::ms_dialogsOnScreen, 0);
@@ -133,7 +140,8 @@ TEST_F(QuestionDialogTest, CountsDialogsThatAreVisibleAndAttached) {
     EXPECT_EQ(Q::ms_dialogsOnScreen, 0);
 }
 
-TEST_F(QuestionDialogTest, PartsStandOneAboveTheDialog) {
+TEST_F(QuestionDialogTest, PartsStandOneAboveTheDialog)
+{
     auto d = make();
     EXPECT_EQ(d->getPriority(), 1000);
     d->setPriority(32766);

@@ -88,7 +88,7 @@ TEST_F(Camera2DTest, TrackingModesMoveTheCentreTowardsTheirDestination)
         SCOPED_TRACE(k.name);
         Camera2D c;
         c.m_clampX = c.m_clampY = false;
-        c.m_worldSize = px(100, 100);  // would clamp hard if the mode clamped
+        c.m_worldSize = px(100, 100); // would clamp hard if the mode clamped
         c.m_position = px(500, 400);
         Target t(k.tx, k.ty, 4, 2);
         c.m_pTarget = &t;
@@ -106,7 +106,7 @@ TEST_F(Camera2DTest, ADestroyedTargetIsForgotten)
     EXPECT_EQ(camera().m_pTarget, t);
     delete t;
     EXPECT_EQ(camera().m_pTarget, nullptr);
-    camera().update();  // nothing to follow
+    camera().update(); // nothing to follow
 }
 
 TEST_F(Camera2DTest, OffsetsAddWholePixelsAndDistancesAreSquared)
@@ -131,7 +131,7 @@ TEST_F(Camera2DTest, LayersFollowTheCameraByTheirParallaxAndDrift)
     const LayerScroller::Entry& e = table.layerScroller->getEntries()[0];
     EXPECT_EQ(table.layerScroller->parallaxPosition(e), basic_uVector<int>::fromRaw(int(50.5 * PX), 40 * PX));
 
-    record.autoScrollX = 1024;  // a quarter pixel per frame
+    record.autoScrollX = 1024; // a quarter pixel per frame
     RootObject::ms_frameTime = 2;
     table.layerScroller->update();
     table.layerScroller->update();

@@ -72,11 +72,10 @@ protected:
     {
         // The game's set-up sizes the screen globals to the device screen;
         // the tests after this one get back the sizes they had.
-        savedScreen = {dslib::LCD_WIDTH,      dslib::LCD_HEIGHT,      dslib::LCD_WIDTH_HALF,
+        savedScreen = {dslib::LCD_WIDTH,       dslib::LCD_HEIGHT,      dslib::LCD_WIDTH_HALF,
                        dslib::LCD_HEIGHT_HALF, dslib::LCD_WIDTH_TILES, dslib::LCD_HEIGHT_TILES};
         context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
+        if (!context->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
         statecache_InitGLESCache();
         g_loopNanos = 1'000'000'000;
         dslib::RootObject::ms_clock = &loopClock;
@@ -91,10 +90,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!previous)
-            return;
-        if (game)
-            game->exitGame();
+        if (!previous) return;
+        if (game) game->exitGame();
         table.baseGame = nullptr;
         table.deinit();
         theDSLib = previous;

@@ -93,7 +93,9 @@ TEST_F(GameObjectTest, MovementBetweenUpdatesCountsInTheFrameDelta)
 TEST_F(GameObjectTest, ContactsRecordTheSurfaceOfTheFloorLandedOn)
 {
     // A gentle slope from (0, 110) to (200, 130) that records its span.
-    Level level(512, 256, {segment(0, 110, 200, 130, CV::TYPE_FLOOR, CV::FLAG_RECORD_SPAN | CV::FLAG_SURFACE_B | CV::FLAG_SURFACE_C)});
+    Level level(
+        512, 256,
+        {segment(0, 110, 200, 130, CV::TYPE_FLOOR, CV::FLAG_RECORD_SPAN | CV::FLAG_SURFACE_B | CV::FLAG_SURFACE_C)});
     vc().loadLevel(&level.data, false);
     Accelerator::setGravity(px(0, 1));
     Body body(16, 16);
@@ -102,7 +104,8 @@ TEST_F(GameObjectTest, ContactsRecordTheSurfaceOfTheFloorLandedOn)
     for (int i = 0; i < 40 && !body.onGround(); ++i)
         body.update();
     ASSERT_TRUE(body.onGround());
-    EXPECT_EQ(body.getVectorContacts(), GameObject::CONTACT_GROUND | GameObject::CONTACT_SPAN | GameObject::CONTACT_SURFACE_B);
+    EXPECT_EQ(body.getVectorContacts(),
+              GameObject::CONTACT_GROUND | GameObject::CONTACT_SPAN | GameObject::CONTACT_SURFACE_B);
     EXPECT_EQ(body.getVelocity().y.raw(), 0);
     EXPECT_EQ(body.vectorTypes, unsigned(CV::TYPE_FLOOR));
     // The ends, to within the rounding of the slope's unit direction.
@@ -127,7 +130,7 @@ TEST_F(GameObjectTest, TheLedgeGuardStopsAtTheEndOfAFloorWithoutZeroingTheSpeed)
         body.setWorldFlags(GameObject::WF_DEFAULT | GameObject::WF_GRAVITY | GameObject::WF_VECTOR_COLLISION |
                            GameObject::WF_LEDGE_GUARD);
         body.setPosition(px(c.x, 100));
-        body.update();  // lands where it stands
+        body.update(); // lands where it stands
         ASSERT_TRUE(body.onGround());
         body.setVelocity(px(2, 0));
         body.update();
@@ -146,14 +149,14 @@ TEST_F(GameObjectTest, ARiderIsCarriedByTheTopEdgeOfAMovingPlatform)
     platform.setSolidEdges(GameObject::EDGE_TOP);
     platform.setGravity(VECTOR_ZERO);
     platform.setPosition(px(100, 150));
-    platform.update();  // a first frame: placing it counted as its movement
+    platform.update(); // a first frame: placing it counted as its movement
     vc().endFrame();
     Body rider(16, 16);
     rider.setWorldFlags(GameObject::WF_DEFAULT | GameObject::WF_GRAVITY | GameObject::WF_VECTOR_COLLISION);
     rider.setPosition(px(110, 134));
 
     platform.setVelocity(px(3, 0));
-    platform.update();  // publishes its edge, then moves 3 pixels
+    platform.update(); // publishes its edge, then moves 3 pixels
     rider.update();
     EXPECT_EQ(rider.getPosition(), px(113, 134));
     EXPECT_TRUE(rider.onGround());
@@ -172,7 +175,7 @@ TEST_F(GameObjectTest, ASegmentOfADestroyedOwnerNeitherCarriesNorCallsIt)
     platform->setPosition(px(100, 150));
     platform->setVelocity(px(3, 0));
     platform->update();
-    platform.reset();  // destroyed in the frame its edge was published
+    platform.reset(); // destroyed in the frame its edge was published
     ASSERT_EQ(vc().getDynamicVectors().size(), 1u);
     EXPECT_EQ(vc().getDynamicVectors()[0].owner, nullptr);
 
@@ -180,7 +183,7 @@ TEST_F(GameObjectTest, ASegmentOfADestroyedOwnerNeitherCarriesNorCallsIt)
     rider.setWorldFlags(GameObject::WF_DEFAULT | GameObject::WF_GRAVITY | GameObject::WF_VECTOR_COLLISION);
     rider.setPosition(px(110, 134));
     rider.update();
-    EXPECT_EQ(rider.getPosition(), px(110, 134));  // still stands on the edge
+    EXPECT_EQ(rider.getPosition(), px(110, 134)); // still stands on the edge
     EXPECT_TRUE(rider.onGround());
 }
 
@@ -213,10 +216,10 @@ TEST_F(GameObjectTest, SolidEdgesPublishOneSegmentPerEdge)
             EXPECT_EQ(published[i].owner, &body);
         }
         if (c.edges == GameObject::EDGES_ALL) {
-            EXPECT_EQ(published[0].centreX, 110 * PX);  // top: along the top edge
+            EXPECT_EQ(published[0].centreX, 110 * PX); // top: along the top edge
             EXPECT_EQ(published[0].centreY, 50 * PX);
             EXPECT_EQ(published[0].halfLength, 10 * PX);
-            EXPECT_EQ(published[2].directionY, -PX);  // left: runs upwards
+            EXPECT_EQ(published[2].directionY, -PX); // left: runs upwards
             EXPECT_EQ(published[3].centreX, 120 * PX);
             EXPECT_EQ(published[3].halfLength, 5 * PX);
         }
@@ -246,7 +249,7 @@ TEST_F(GameObjectTest, OnlyAMoveToANewPlaceFilesTheObject)
     body.setPosition(px(10, 10));
     ASSERT_TRUE(body.getPartitionKey().valid);
     sp().unregisterObject(&body);
-    body.setPosition(px(10, 10));  // same place: the partition is not asked
+    body.setPosition(px(10, 10)); // same place: the partition is not asked
     EXPECT_TRUE(sp().getCell(body.getPartitionKey())->empty());
     body.setPosition(px(11, 10));
     EXPECT_EQ(sp().getCell(body.getPartitionKey())->count(&body), 1u);

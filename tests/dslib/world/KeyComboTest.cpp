@@ -92,14 +92,14 @@ TEST_F(KeyComboTest, AChangeThatDoesNotMatchResetsEvenWhenItMatchesTheFirstStep)
 {
     addAThenB(1, 30);
     keys.frame(KEY_A);
-    keys.frame(0);      // A released alone: not the second step, back to the start
-    keys.frame(KEY_A);  // step one again
-    keys.frame(KEY_B);  // A up and B down: the second step
+    keys.frame(0);     // A released alone: not the second step, back to the start
+    keys.frame(KEY_A); // step one again
+    keys.frame(KEY_B); // A up and B down: the second step
     EXPECT_EQ(recorder.ids, (std::vector<unsigned>{1}));
     recorder.ids.clear();
-    keys.frame(KEY_A | KEY_B);  // A down (B held): step one
-    keys.frame(KEY_A);          // B released: mismatch resets
-    keys.frame(KEY_B);          // would be step two, but the combination restarted
+    keys.frame(KEY_A | KEY_B); // A down (B held): step one
+    keys.frame(KEY_A);         // B released: mismatch resets
+    keys.frame(KEY_B);         // would be step two, but the combination restarted
     EXPECT_TRUE(recorder.ids.empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(KeyComboTest, CombinationsCompletingTogetherAreAnnouncedLowerIdFirst)
     low.addKeyEvent(KEY_R, 0, 0, 5);
     processor.addKeyCombo(high);
     processor.addKeyCombo(low);
-    processor.addKeyCombo(empty);  // no steps: never advances, never announces
+    processor.addKeyCombo(empty); // no steps: never advances, never announces
     keys.frame(KEY_R);
     EXPECT_EQ(recorder.ids, (std::vector<unsigned>{3, 40}));
     // A second copy under an id replaces the first; removal stops it.

@@ -74,9 +74,9 @@ TEST_F(MapControllerTest, DraggingHasADeadZoneAndASpeedLimitThatCatchesUp)
     Map map(new DragControlMethod(0, 8, 0), nullptr);
     ASSERT_EQ(layers.position, BaseMapController::ms_startPosition);
     frame(map, true, 100, 100);
-    frame(map, true, 102, 100);  // 2 pixels: inside the dead zone
+    frame(map, true, 102, 100); // 2 pixels: inside the dead zone
     EXPECT_EQ(layerX(), 96);
-    frame(map, true, 104, 100);  // 4 pixels from the start: the view moves against the pen
+    frame(map, true, 104, 100); // 4 pixels from the start: the view moves against the pen
     EXPECT_EQ(layerX(), 92);
     // A 30-pixel jump: the capped step is the 20.12 factor 1092 applied by a
     // rounded product, 32760 units, a hair short of 8 pixels.
@@ -84,7 +84,7 @@ TEST_F(MapControllerTest, DraggingHasADeadZoneAndASpeedLimitThatCatchesUp)
     EXPECT_EQ(layers.position.x.raw(), 92 * PX - 32760);
     std::vector<int> xs;
     for (int i = 0; i < 4; ++i) {
-        frame(map, true, 134, 100);  // held still: catching up
+        frame(map, true, 134, 100); // held still: catching up
         xs.push_back(layers.position.x.raw());
     }
     // Each capped step falls a few units short of 8 pixels (32761, 32755);
@@ -131,15 +131,14 @@ TEST_F(MapControllerTest, ReleasedDragsGlideUntilFrictionStopsThem)
         m_wasDown = false;
         Map map(new DragControlMethod(0, 32, c.friction), nullptr);
         frame(map, true, 100, 100);
-        frame(map, true, 90, 100);  // the last change: 10 pixels a frame
+        frame(map, true, 90, 100); // the last change: 10 pixels a frame
         EXPECT_EQ(layerX(), 106);
-        frame(map, false);  // release
+        frame(map, false); // release
         std::vector<double> steps;
         for (int i = 0; i < 60; ++i) {
             const double before = layerX();
             frame(map, false);
-            if (layerX() != before)
-                steps.push_back(layerX() - before);
+            if (layerX() != before) steps.push_back(layerX() - before);
         }
         ASSERT_EQ(int(steps.size()), c.glideFrames);
         if (!steps.empty()) {
@@ -178,8 +177,8 @@ TEST_F(MapControllerTest, ScrollToBringsATappedPointToTheCentre)
     ScreenSize screen(256, 192);
     auto* method = new ScrollToControlMethod(0, BaseMapController::ms_startPosition, 4);
     Map map(method, nullptr);
-    frame(map, true, 128 + 100, 96);  // a one-frame tap 100 pixels right of the centre
-    frame(map, false);                // the release frame does not scroll
+    frame(map, true, 128 + 100, 96); // a one-frame tap 100 pixels right of the centre
+    frame(map, false);               // the release frame does not scroll
     EXPECT_EQ(layerX(), 96);
     int frames = 0;
     while (!method->isScrollToComplete() && frames < 100) {
@@ -203,11 +202,11 @@ TEST_F(MapControllerTest, TheDirectionKeysMoveAtTheSpeedAlongTheDiagonalToo)
     struct Case {
         const char* name;
         std::uint16_t keys;
-        int dx, dy;  // 20.12
+        int dx, dy; // 20.12
     };
     const Case cases[] = {
         {"right", KEY_RIGHT, 4 * PX, 0},
-        {"right and down", KEY_RIGHT | KEY_DOWN, 11584, 11584},  // 2.828125 each
+        {"right and down", KEY_RIGHT | KEY_DOWN, 11584, 11584}, // 2.828125 each
         {"up and left", KEY_UP | KEY_LEFT, -11584, -11584},
         {"left and right", KEY_LEFT | KEY_RIGHT, 0, 0},
         {"A alone", KEY_A, 0, 0},
@@ -251,7 +250,7 @@ TEST_F(MapControllerTest, AHeldTouchAndAClaimedTouchDoNotReachTheMap)
 {
     auto* log = new Log();
     Map map(log, nullptr);
-    m_wasDown = true;  // the pen was already down when the map opened
+    m_wasDown = true; // the pen was already down when the map opened
     frame(map, true, 10, 10);
     frame(map, true, 12, 10);
     frame(map, false);
@@ -259,14 +258,14 @@ TEST_F(MapControllerTest, AHeldTouchAndAClaimedTouchDoNotReachTheMap)
     EXPECT_EQ(log->calls, "nnUn");
 
     log->calls.clear();
-    frame(map, true, 10, 10);  // down
+    frame(map, true, 10, 10); // down
     map.claim = true;
-    frame(map, true, 20, 10);  // the controller's own object takes it
+    frame(map, true, 20, 10); // the controller's own object takes it
     map.claim = false;
-    frame(map, true, 30, 10);  // given back while the pen is down: a fresh trigger
+    frame(map, true, 30, 10); // given back while the pen is down: a fresh trigger
     frame(map, true, 31, 10);
     EXPECT_EQ(log->calls, "TTu");
-    EXPECT_EQ(map.childEvents, 8);  // every event: claimed ones instead of the map, the rest after it
+    EXPECT_EQ(map.childEvents, 8); // every event: claimed ones instead of the map, the rest after it
 }
 
 } // namespace

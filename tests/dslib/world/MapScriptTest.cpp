@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "EngineLoop.h"
+#include "WorldFixture.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/render/Screens.h"
 #include "dslib/world/KeyCombo.h"
 #include "dslib/world/MapController.h"
-#include "EngineLoop.h"
-#include "WorldFixture.h"
 
 namespace map_script_test {
 
@@ -82,7 +82,7 @@ TEST_F(MapScript, TouchesAndKeysDriveTheMapAndFireACombination)
 {
     ASSERT_NE(g_map, nullptr);
     Combos combos;
-    KeyCombo secret(42);  // down, down, then A within 20 frames each
+    KeyCombo secret(42); // down, down, then A within 20 frames each
     secret.addKeyEvent(KEY_DOWN, 0, 0, 20);
     secret.addKeyEvent(0, KEY_DOWN, 0, 20);
     secret.addKeyEvent(KEY_DOWN, 0, 0, 20);
@@ -99,9 +99,9 @@ TEST_F(MapScript, TouchesAndKeysDriveTheMapAndFireACombination)
     // lifts and the map glides; then the keys: down (the map moves 4 a
     // frame while held), up, down, A.
     const Step script[] = {
-        {1, 1, 200, 100, 0}, {1, 1, 190, 100, 0}, {1, 1, 180, 100, 0}, {1, 1, 170, 100, 0}, {1, 1, 160, 100, 0},
-        {25, 0, 160, 100, 0},
-        {3, 0, 0, 0, KEY_DOWN}, {2, 0, 0, 0, 0}, {1, 0, 0, 0, KEY_DOWN}, {1, 0, 0, 0, KEY_A}, {2, 0, 0, 0, 0},
+        {1, 1, 200, 100, 0},    {1, 1, 190, 100, 0},  {1, 1, 180, 100, 0},    {1, 1, 170, 100, 0},
+        {1, 1, 160, 100, 0},    {25, 0, 160, 100, 0}, {3, 0, 0, 0, KEY_DOWN}, {2, 0, 0, 0, 0},
+        {1, 0, 0, 0, KEY_DOWN}, {1, 0, 0, 0, KEY_A},  {2, 0, 0, 0, 0},
     };
     std::vector<double> xs, ys;
     for (const Step& s : script) {
@@ -122,7 +122,7 @@ TEST_F(MapScript, TouchesAndKeysDriveTheMapAndFireACombination)
     EXPECT_EQ(xs[5], 136);
     EXPECT_EQ(xs[6], 145.5);
     EXPECT_EQ(xs[7], 154.5);
-    EXPECT_EQ(xs[29], 136 + 9.5 * 20 / 2 * 1);  // 9.5 + 9 + ... + 0.5 = 95
+    EXPECT_EQ(xs[29], 136 + 9.5 * 20 / 2 * 1); // 9.5 + 9 + ... + 0.5 = 95
     // The direction key: 4 pixels a frame for the three frames it is held,
     // then once more when pressed again.
     EXPECT_EQ(ys[30], 268);

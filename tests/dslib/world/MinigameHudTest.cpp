@@ -1,8 +1,8 @@
 // The engine minigame frame's display: meters that play towards a watched
 // value, texts that follow a watched string, images, and handle rules.
 
-#include "WorldFixture.h"
 #include "SpriteStateFixture.h"
+#include "WorldFixture.h"
 
 #include "dslib/render/FontOverlay.h"
 #include "dslib/world/Minigame.h"
@@ -24,7 +24,8 @@ protected:
     {
         WorldTest::SetUp();
         table.resourceManager = &library.manager();
-        library.manager().add("/fonts/test", ResourceRef<ResourceData, 0>(testsupport::binaryResource(testsupport::makeTestFont())));
+        library.manager().add("/fonts/test",
+                              ResourceRef<ResourceData, 0>(testsupport::binaryResource(testsupport::makeTestFont())));
     }
 
     // Runs display and sprite updates until the meter settles; answers the
@@ -36,8 +37,7 @@ protected:
         for (int i = 0; i < 40; ++i) {
             hud.update();
             frames.push_back(meter->getFrame());
-            if (meter->m_lastValue == *meter->m_watchedValue)
-                break;
+            if (meter->m_lastValue == *meter->m_watchedValue) break;
             meter->update();
         }
         return frames;
@@ -50,8 +50,8 @@ TEST_F(MinigameHudTest, AMeterPlaysFrameByFrameToTheFractionOfItsValue)
     int score = 200;
     MinigameHUD::Handle h = hud.addMeter(px(10, 10), library.manager().getNonSafe("meter"), score, 200, 1, true);
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(hud.getMeter(h)->getFrame(), 9u);  // full until the value first changes
-    score = 100;                                  // 50 %: frame 5
+    EXPECT_EQ(hud.getMeter(h)->getFrame(), 9u); // full until the value first changes
+    score = 100;                                // 50 %: frame 5
     const std::vector<unsigned> frames = settle(hud, h);
     EXPECT_EQ(frames.back(), 5u);
     EXPECT_EQ(frames, (std::vector<unsigned>{9, 8, 7, 6, 5}));
@@ -60,14 +60,14 @@ TEST_F(MinigameHudTest, AMeterPlaysFrameByFrameToTheFractionOfItsValue)
     int part = 0;
     MinigameHUD::Handle h2 = hud.addMeter(px(10, 30), library.manager().getNonSafe("meter"), part, 7, 1, true);
     EXPECT_EQ(hud.getMeter(h2)->getFrame(), 9u);
-    part = 3;  // 42 %: frame 4
+    part = 3; // 42 %: frame 4
     EXPECT_EQ(settle(hud, h2).back(), 4u);
-    part = 7;  // full: settles on its last frame
+    part = 7; // full: settles on its last frame
     EXPECT_EQ(settle(hud, h2).back(), 9u);
 
     int none = 0;
     MinigameHUD::Handle h3 = hud.addMeter(px(10, 50), library.manager().getNonSafe("meter"), none, 0, 1, true);
-    none = 5;  // a maximum of 0: any positive value reads as full
+    none = 5; // a maximum of 0: any positive value reads as full
     EXPECT_EQ(settle(hud, h3).back(), 9u);
     hud.removeMeter(h3);
     EXPECT_EQ(h3, 0u);
@@ -85,7 +85,7 @@ TEST_F(MinigameHudTest, TextsRedrawOnlyWhenTheWatchedStringChanges)
     text->getOverlay()->flags = 0;
     score = L"12";
     hud.update();
-    EXPECT_EQ(text->getOverlay()->flags, 0);  // same characters: untouched
+    EXPECT_EQ(text->getOverlay()->flags, 0); // same characters: untouched
     score = L"34";
     hud.update();
     EXPECT_EQ(text->getOverlay()->text, L"34");
@@ -124,7 +124,7 @@ TEST_F(MinigameHudTest, HandlesAreCheckedAgainstTheirKind)
     hud.removeImage(stranger);
     EXPECT_EQ(stranger, 0u);
     EXPECT_NE(hud.getImage(image), nullptr);
-    EXPECT_EQ(hud.getImage(image)->getFrame(), 9u);  // images show their last frame
+    EXPECT_EQ(hud.getImage(image)->getFrame(), 9u); // images show their last frame
     hud.removeImage(image);
     EXPECT_EQ(hud.getImage(image), nullptr);
 }
@@ -137,7 +137,7 @@ TEST_F(MinigameHudTest, AStretchedImageFillsTheScreenWidth)
     MinigameHUD hud;
     MinigameHUD::Handle image = hud.addImage(px(0, 0), ResourceRef<ResourceData, 0>(loader), 0, true,
                                              MinigameHUD::IMAGE_STRETCH_TO_SCREEN_WIDTH, false);
-    EXPECT_EQ(hud.getImage(image)->getScale().x.raw(), 10240);  // 320 / 128 = 2.5
+    EXPECT_EQ(hud.getImage(image)->getScale().x.raw(), 10240); // 320 / 128 = 2.5
 }
 
 class Game : public Minigame {

@@ -27,8 +27,7 @@ public:
     void collidedWith(GameObject* other) override
     {
         g_log.push_back(m_name + ">" + static_cast<Named*>(other)->m_name);
-        if (onHit)
-            onHit(other);
+        if (onHit) onHit(other);
     }
     std::string m_name;
     std::function<void(GameObject*)> onHit;
@@ -94,10 +93,10 @@ TEST_F(ObjectCollisionTest, ReportsPerFrameByMode)
     };
     const Case cases[] = {
         // The first to check marks itself; the second skips it.
-        {"list mode: a pair of checkers once, the passive one by each", false,
+        {"list mode: a pair of checkers once, the passive one by each",
+         false,
          {"A>B", "B>A", "A>P", "P>A", "B>P", "P>B"}},
-        {"partition mode: each side reports the pair", true,
-         {"A>B", "B>A", "A>P", "P>A", "B>A", "A>B", "B>P", "P>B"}},
+        {"partition mode: each side reports the pair", true, {"A>B", "B>A", "A>P", "P>A", "B>A", "A>B", "B>P", "P>B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +120,7 @@ TEST_F(ObjectCollisionTest, ReportsPerFrameByMode)
         if (!c.partition) {
             EXPECT_EQ(g_log, c.log);
             g_log.clear();
-            oc().update();  // marks cleared: the next frame reports again
+            oc().update(); // marks cleared: the next frame reports again
             oc().handleCollision(&a);
             EXPECT_EQ(g_log.front(), "A>B");
         }
@@ -135,8 +134,7 @@ TEST_F(ObjectCollisionTest, RemovingAnObjectInsideAListWalkOnlyMarksIt)
     for (Named* o : {&a, &b, &c})
         o->setCheckObjectCollision(true, false, false);
     a.onHit = [&](GameObject* other) {
-        if (other == &b)
-            oc().remove(&c);
+        if (other == &b) oc().remove(&c);
     };
     oc().handleCollision(&a);
     EXPECT_EQ(g_log, (std::vector<std::string>{"A>B", "B>A"}));
@@ -164,7 +162,7 @@ TEST_F(ObjectCollisionTest, DestroyingObjectsInsideAWalkNeverReachesThem)
         };
         oc().handleCollision(a);
         EXPECT_EQ(a, nullptr);
-        ASSERT_EQ(g_log.size(), 2u);  // one hit each, no second call on either
+        ASSERT_EQ(g_log.size(), 2u); // one hit each, no second call on either
         EXPECT_EQ(g_log[0].substr(0, 2), "A>");
         delete b;
         oc().clearEntries();

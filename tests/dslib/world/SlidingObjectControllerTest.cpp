@@ -36,8 +36,7 @@ protected:
         e.touchingLastFrame = m_wasDown;
         e.lastX = static_cast<std::uint16_t>(m_x);
         e.x = static_cast<std::uint16_t>(down ? x : m_x);
-        if (down)
-            m_x = x;
+        if (down) m_x = x;
         m_wasDown = down;
         const Event<InputEvent> event{nullptr, &e, nullptr, 0};
         controller.touchInput(event);
@@ -49,7 +48,7 @@ protected:
     void drag(int to, int flick)
     {
         frame(true, 200);
-        frame(true, 200 + (to > 0 ? 20 : -20));  // past the threshold
+        frame(true, 200 + (to > 0 ? 20 : -20)); // past the threshold
         frame(true, 200 + to - flick);
         frame(true, 200 + to);
         frame(false);
@@ -67,7 +66,7 @@ TEST_F(SlidingTest, TheRowFollowsOnlyPastTheThreshold)
     EXPECT_FALSE(controller.isDragging());
     frame(true, 109);
     EXPECT_TRUE(controller.isDragging());
-    frame(true, 115);  // follows from the next frame on
+    frame(true, 115); // follows from the next frame on
     EXPECT_EQ(ax(), 16);
     EXPECT_EQ(bx(), 66);
 }

@@ -51,7 +51,10 @@ TEST_F(SpacePartitionTest, PyramidLevelsHalveDownToOneCell)
         {"2048 x 480", 2048, 480, {{16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}},
         {"one cell", 128, 128, {{1, 1}}},
         {"no width", 0, 480, {}},
-        {"wider than 255 cells", 65535, 128, {{255, 1}, {128, 1}, {64, 1}, {32, 1}, {16, 1}, {8, 1}, {4, 1}, {2, 1}, {1, 1}}},
+        {"wider than 255 cells",
+         65535,
+         128,
+         {{255, 1}, {128, 1}, {64, 1}, {32, 1}, {16, 1}, {8, 1}, {4, 1}, {2, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +79,9 @@ TEST_F(SpacePartitionTest, AnObjectIsFiledAtTheFinestLevelThatHoldsItsBox)
         {"across columns 0 and 1", pxBox(120, 10, 140, 30), {0, 0, 1, 1}},
         {"across columns 1 and 2", pxBox(200, 10, 300, 30), {0, 0, 2, 1}},
         {"right edge exactly on a border", pxBox(100, 10, 128, 30), {0, 0, 1, 1}},
-        {"right edge just before a border", basic_sBox<int>(px(100, 10), basic_sVector<int>::fromRaw(128 * PX - 4096, 30 * PX)), {0, 0, 0, 1}},
+        {"right edge just before a border",
+         basic_sBox<int>(px(100, 10), basic_sVector<int>::fromRaw(128 * PX - 4096, 30 * PX)),
+         {0, 0, 0, 1}},
         {"lower right", pxBox(900, 400, 910, 410), {7, 3, 0, 1}},
         {"far outside", pxBox(-50000, 90000, -49990, 90010), {0, 3, 0, 1}},
     };
@@ -105,29 +110,29 @@ TEST_F(SpacePartitionTest, FilingMatchesTheObjectToItsCell)
 
 TEST_F(SpacePartitionTest, MovingTheActiveRegionSwitchesOnlyTheCellsThatChange)
 {
-    sp().loadLevel(1024, 256);  // 8 x 2, 4 x 1, 2 x 1, 1 x 1
+    sp().loadLevel(1024, 256); // 8 x 2, 4 x 1, 2 x 1, 1 x 1
     Probe left, middle, right, wide;
     sp().moveObject(&left, Key(), pxBox(10, 10, 20, 20), false);     // cell 0
     sp().moveObject(&middle, Key(), pxBox(140, 10, 150, 20), false); // cell 1
     sp().moveObject(&right, Key(), pxBox(270, 10, 280, 20), false);  // cell 2
     sp().moveObject(&wide, Key(), pxBox(10, 10, 200, 20), false);    // level 1, cell 0
 
-    sp().moveActivation(pxBox(0, 0, 250, 100));  // cells 0-1
+    sp().moveActivation(pxBox(0, 0, 250, 100)); // cells 0-1
     EXPECT_TRUE(left.isActive());
     EXPECT_TRUE(middle.isActive());
     EXPECT_FALSE(right.isActive());
     EXPECT_TRUE(wide.isActive());
     const int before = left.switches + middle.switches + right.switches + wide.switches;
-    sp().moveActivation(pxBox(5, 5, 250, 100));  // the same cells
+    sp().moveActivation(pxBox(5, 5, 250, 100)); // the same cells
     EXPECT_EQ(left.switches + middle.switches + right.switches + wide.switches, before);
 
-    sp().moveActivation(pxBox(130, 0, 380, 100));  // one cell right: cells 1-2
+    sp().moveActivation(pxBox(130, 0, 380, 100)); // one cell right: cells 1-2
     EXPECT_FALSE(left.isActive());
     EXPECT_TRUE(middle.isActive());
     EXPECT_TRUE(right.isActive());
     // Level 1 now covers cells 0-1 there: 130 >> 1 and 380 >> 1 cells... (0..1)
     EXPECT_TRUE(wide.isActive());
-    sp().moveActivation(pxBox(600, 0, 700, 100));  // cells 4-5: level 1 cell 2 only
+    sp().moveActivation(pxBox(600, 0, 700, 100)); // cells 4-5: level 1 cell 2 only
     EXPECT_FALSE(middle.isActive());
     EXPECT_FALSE(right.isActive());
     EXPECT_FALSE(wide.isActive());
@@ -211,10 +216,8 @@ std::vector<Object*> overlapsMet(SpacePartition& p, const basic_sBox<int>& box,
 {
     std::vector<Object*> met;
     p.applySafe(box, [&](std::vector<Object*>& slots, std::size_t i) {
-        if (visits)
-            ++*visits;
-        if (ObjectCollision::overlaps(box, boxes.at(slots[i])))
-            met.push_back(slots[i]);
+        if (visits) ++*visits;
+        if (ObjectCollision::overlaps(box, boxes.at(slots[i]))) met.push_back(slots[i]);
     });
     return met;
 }
@@ -228,24 +231,23 @@ std::vector<Object*> overlapsFiled(SpacePartition& p, const basic_sBox<int>& box
     for (std::size_t level = 0; level < p.getLevelCount(); ++level, r = r.halved())
         for (std::int32_t y = r.y1; y <= r.y2; ++y)
             for (std::int32_t x = r.x1; x <= r.x2; ++x)
-                if (const SpacePartition::Cell* cell = p.getCell(Key{std::uint8_t(x), std::uint8_t(y), std::uint8_t(level), 1}))
+                if (const SpacePartition::Cell* cell =
+                        p.getCell(Key{std::uint8_t(x), std::uint8_t(y), std::uint8_t(level), 1}))
                     for (const auto& [object, range] : *cell)
-                        if (ObjectCollision::overlaps(box, boxes.at(object)))
-                            filed.push_back(object);
+                        if (ObjectCollision::overlaps(box, boxes.at(object))) filed.push_back(object);
     return filed;
 }
 
 TEST_F(SpacePartitionTest, TheCollisionWalkMeetsEveryOverlappingObjectInCellOrder)
 {
-    sp().loadLevel(1000, 600);  // levels of 8 x 5, 4 x 3, 2 x 2 and 1 x 1 cells
+    sp().loadLevel(1000, 600); // levels of 8 x 5, 4 x 3, 2 x 2 and 1 x 1 cells
     std::mt19937 random(20);
     auto coordinate = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo * PX, hi * PX)(random); };
     auto size = [&]() { return random() % 4 == 0 ? coordinate(0, 400) : coordinate(0, 40); };
     auto anyBox = [&]() {
         const int x = coordinate(-100, 1100), y = coordinate(-100, 700);
         basic_sBox<int> b(basic_sVector<int>::fromRaw(x, y, 0), basic_sVector<int>::fromRaw(x + size(), y + size(), 0));
-        if (random() % 50 == 0)
-            std::swap(b.min, b.max);
+        if (random() % 50 == 0) std::swap(b.min, b.max);
         return b;
     };
     std::vector<std::unique_ptr<Object>> objects(300);
@@ -279,12 +281,12 @@ TEST_F(SpacePartitionTest, AWalkReadsOnlyTheNearbyObjectsOfACoarseCell)
 {
     struct Case {
         const char* name;
-        bool alongY;  // objects lie across the middle column border, spread down it
+        bool alongY; // objects lie across the middle column border, spread down it
     };
     const Case cases[] = {{"across the middle column border", true}, {"across the middle row border", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sp().loadLevel(4096, 4096);  // 32 x 32 cells: the border at 2048 lies in the 1 x 1 level
+        sp().loadLevel(4096, 4096); // 32 x 32 cells: the border at 2048 lies in the 1 x 1 level
         std::vector<std::unique_ptr<Object>> objects(200);
         std::map<Object*, basic_sBox<int>> boxes;
         for (int i = 0; i < 200; ++i) {

@@ -1,8 +1,8 @@
 // Sprite-state world objects: states found by name prefix, switching with
 // and without prefixes, animation timing, boxes and the load rules.
 
-#include "WorldFixture.h"
 #include "SpriteStateFixture.h"
+#include "WorldFixture.h"
 
 #include "dslib/world/NewSpriteGameObject.h"
 
@@ -33,8 +33,12 @@ protected:
         {"one", {{5}, {}}},
         {"long", {{300, 300}, {}}},
         {"quick", {{1, 3, 1}, {}}},
-        {"boxed", {{1, 1}, {{"center", -1, -1, {8, 8}}, {"attackbox", 0, 3, {0, 0, 4, 4}},
-                            {"vulnerablebox", 0, 7, {2, 2, 6, 6}}, {"bounds", -1, -1, {0, 0, 16, 16}}}}},
+        {"boxed",
+         {{1, 1},
+          {{"center", -1, -1, {8, 8}},
+           {"attackbox", 0, 3, {0, 0, 4, 4}},
+           {"vulnerablebox", 0, 7, {2, 2, 6, 6}},
+           {"bounds", -1, -1, {0, 0, 16, 16}}}}},
         {"zero", {{0, 0}, {}}},
     }};
 
@@ -53,7 +57,7 @@ TEST_F(SpriteGameObjectTest, StatesAreFoundByNamePrefixWithIdsFromFive)
     for (const auto& [name, info] : hero.getStates())
         states.emplace_back(name, info.id);
     EXPECT_EQ(states, (std::vector<std::pair<std::string, unsigned>>{{"", 5}, {"idle", 6}, {"r", 7}, {"run", 8}}));
-    EXPECT_EQ(hero.getStateId(), 6u);  // "idle", the initial state
+    EXPECT_EQ(hero.getStateId(), 6u); // "idle", the initial state
     EXPECT_EQ(hero.getStateName(), "idle");
     EXPECT_TRUE(hero.instanceOf(1) && hero.instanceOf(2) && hero.instanceOf(0));
     EXPECT_FALSE(hero.autoStates(""));
@@ -69,7 +73,7 @@ TEST_F(SpriteGameObjectTest, PrefixSwitchesTakeTheLongestStoredPrefix)
         const char* state;
         bool prefix;
         bool switched;
-        const char* shown;  // the state name now shown, "" for none
+        const char* shown; // the state name now shown, "" for none
     };
     const Case cases[] = {
         {"run_fast by prefix", &cat, "run_fast", true, true, "run"},
@@ -94,7 +98,7 @@ TEST_F(SpriteGameObjectTest, SwitchesAnnounceThemselvesAndFailuresKeepTheState)
     NewSpriteGameObject hero("char/hero", NewSpriteGameObject::AUTO_STATES);
     Switches switches;
     EXPECT_TRUE(hero.switchState(8u));
-    EXPECT_TRUE(hero.switchState("run", false));  // the same state again: told too
+    EXPECT_TRUE(hero.switchState("run", false)); // the same state again: told too
     EXPECT_FALSE(hero.switchState(99u));
     EXPECT_EQ(hero.getStateId(), 8u);
     EXPECT_EQ(switches.seen, (std::vector<std::pair<unsigned, unsigned>>{{8, 6}, {8, 8}}));
@@ -104,12 +108,12 @@ TEST_F(SpriteGameObjectTest, SwitchesAnnounceThemselvesAndFailuresKeepTheState)
 TEST_F(SpriteGameObjectTest, AnIdHeldByAnotherStateMovesToTheNewOne)
 {
     NewSpriteGameObject hero("char/hero", NewSpriteGameObject::AUTO_STATES);
-    EXPECT_TRUE(hero.addState("dash", "char/hero_run", 7));  // 7 was "r"
+    EXPECT_TRUE(hero.addState("dash", "char/hero_run", 7)); // 7 was "r"
     EXPECT_FALSE(hero.hasState("r", false));
     EXPECT_TRUE(hero.addState("DASH", "char/hero_r", 7));
     EXPECT_EQ(hero.getStates().size(), 4u);
     EXPECT_EQ(hero.getStates().at("dash").id, 7u);
-    EXPECT_FALSE(hero.addState("ghost", "char/none"));  // kept, but cannot be shown
+    EXPECT_FALSE(hero.addState("ghost", "char/none")); // kept, but cannot be shown
     EXPECT_FALSE(hero.switchState("ghost", false));
     EXPECT_TRUE(hero.addCachedStateBySuffix("fast", "_run"));
     EXPECT_TRUE(hero.getStates().at("fast").cached);
@@ -154,10 +158,10 @@ TEST_F(SpriteGameObjectTest, ALongFrameLasts255UpdatesOnlyWhenReachedByAStep)
         return n;
     };
     NewSpriteGameObject o(get("long"));
-    EXPECT_EQ(updatesOnFrame(o, 0), 300);  // frame 0 after the resource is set
-    EXPECT_EQ(updatesOnFrame(o, 1), 255);  // reached by an update: capped
+    EXPECT_EQ(updatesOnFrame(o, 0), 300); // frame 0 after the resource is set
+    EXPECT_EQ(updatesOnFrame(o, 1), 255); // reached by an update: capped
     o.playAnim(false, false);
-    o.incrementAnimationByTime(300 * PX);  // reached by time: not capped
+    o.incrementAnimationByTime(300 * PX); // reached by time: not capped
     EXPECT_EQ(o.getFrame(), 1u);
     EXPECT_EQ(o.getFrameTimeLeft(), 300 * PX);
     EXPECT_EQ(o.getFrameByTime(), 300 * PX);
@@ -171,10 +175,10 @@ TEST_F(SpriteGameObjectTest, ALongFrameLasts255UpdatesOnlyWhenReachedByAStep)
     EXPECT_EQ(updatesOnFrame(q, 1), 2);
     // setFrame clamps the index and caps odd times by the current frame.
     q.setFrame(1, 1);
-    EXPECT_EQ(q.getFrameTimeLeft(), 1 * PX);  // within the old frame's duration of 1
+    EXPECT_EQ(q.getFrameTimeLeft(), 1 * PX); // within the old frame's duration of 1
     q.setFrame(9, -1);
     EXPECT_EQ(q.getFrame(), 2u);
-    EXPECT_EQ(q.getFrameTimeLeft(), 3 * PX);  // frame 1's duration
+    EXPECT_EQ(q.getFrameTimeLeft(), 3 * PX); // frame 1's duration
 }
 
 TEST_F(SpriteGameObjectTest, OnlyTheVulnerableBoxMirrorsWithTheSprite)
@@ -228,7 +232,7 @@ TEST_F(SpriteGameObjectTest, FramesWithoutDurationNeverTrapTheTimeWalk)
     o.incrementAnimationByTime(5 * PX);
     o.update();
     EXPECT_LT(o.getFrame(), 2u);
-    NewSpriteGameObject broken("", 0, false);  // no broken art here: shows nothing
+    NewSpriteGameObject broken("", 0, false); // no broken art here: shows nothing
     EXPECT_FALSE(broken.getResource());
 }
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,9 @@ private:
 class TimedSpriteLoader : public testsupport::MemorySpriteLoader {
 public:
     explicit TimedSpriteLoader(const SpriteSpec& spec)
-        : MemorySpriteLoader(std::vector<std::vector<std::uint8_t>>(spec.durations.size(), testsupport::solidFrame(200, 100, 50)), 3, 0x7700),
+        : MemorySpriteLoader(
+              std::vector<std::vector<std::uint8_t>>(spec.durations.size(), testsupport::solidFrame(200, 100, 50)), 3,
+              0x7700),
           m_durations(spec.durations)
     {
         if (!spec.params.empty()) {
@@ -72,16 +74,14 @@ public:
     }
     ~TimedSpriteLoader() override
     {
-        if (m_params)
-            m_params.getLoader()->unload();
+        if (m_params) m_params.getLoader()->unload();
     }
     dslib::ResourceData* loadData() const override
     {
         auto* s = static_cast<dslib::SpriteResourceData*>(MemorySpriteLoader::loadData());
         for (std::size_t i = 0; i < m_durations.size(); ++i)
             s->getFrame(unsigned(i))->duration = m_durations[i];
-        if (m_params)
-            s->setParams(m_params);
+        if (m_params) s->setParams(m_params);
         return s;
     }
 
@@ -92,13 +92,14 @@ private:
 
 class SpriteNames : public dslib::ResourceFactory {
 public:
-    explicit SpriteNames(std::map<std::string, SpriteSpec> sprites) : ResourceFactory("Test"), m_sprites(std::move(sprites)) {}
+    explicit SpriteNames(std::map<std::string, SpriteSpec> sprites)
+        : ResourceFactory("Test"), m_sprites(std::move(sprites))
+    {}
     dslib::ResourceRef<dslib::ResourceData, 0> create(const std::string& name) override
     {
         // The manager asks for normalised paths ("/char/hero").
         auto it = m_sprites.find(!name.empty() && name[0] == '/' ? name.substr(1) : name);
-        if (it == m_sprites.end())
-            return {};
+        if (it == m_sprites.end()) return {};
         return dslib::ResourceRef<dslib::ResourceData, 0>(new TimedSpriteLoader(it->second));
     }
     unsigned visitNamesMatchingPrefixHelper(const std::string& prefix, dslib::VirtualVoidFunctorBase& callback) override

@@ -24,8 +24,7 @@ protected:
         basic_sVector<int> position = at;
         const basic_sBox<int> box(at, at + px(16, 16));
         const auto& hits = vc().handleCollision(position, box, move, oneWay, twoSided, CV::TYPES_ALL);
-        if (hitCount)
-            *hitCount = hits.size();
+        if (hitCount) *hitCount = hits.size();
         return position;
     }
 };
@@ -59,7 +58,7 @@ TEST_F(VectorCollisionTest, OneWayFloorsByDirectionAndSwitches)
     vc().loadLevel(&level.data, false);
     struct Case {
         const char* name;
-        double startY;  // top of the box
+        double startY; // top of the box
         double moveY;
         bool oneWay;
         bool twoSided;
@@ -91,7 +90,8 @@ TEST_F(VectorCollisionTest, ABoxMovingAwayFromAFloorItOverlapsIsNotPushed)
 TEST_F(VectorCollisionTest, WallsStopSidewaysMotionAndBlockTheSlide)
 {
     // The wall's free side faces left: it runs upwards.
-    Level level(512, 256, {segment(0, 118, 256, 118, CV::TYPE_FLOOR), segment(130, 118, 130, 0, CV::TYPE_WALL_FACING_LEFT)});
+    Level level(512, 256,
+                {segment(0, 118, 256, 118, CV::TYPE_FLOOR), segment(130, 118, 130, 0, CV::TYPE_WALL_FACING_LEFT)});
     vc().loadLevel(&level.data, false);
     // Hits the wall after 10 of 12 pixels; the floor is not touched.
     std::size_t hits = 0;
@@ -122,9 +122,10 @@ TEST_F(VectorCollisionTest, BucketsFileSegmentsOnTheirBordersAndCoverTheLevel)
 
 TEST_F(VectorCollisionTest, FindGroundAnswersTheNearestFloorStrictlyBelow)
 {
-    Level level(512, 512, {segment(0, 300, 256, 300, CV::TYPE_FLOOR), segment(0, 150, 256, 150, CV::TYPE_FLOOR),
-                           segment(0, 120, 256, 120, CV::TYPE_FLOOR, CV::FLAG_ONE_WAY),
-                           segment(0, 100, 200, 140, CV::TYPE_FLOOR)});
+    Level level(512, 512,
+                {segment(0, 300, 256, 300, CV::TYPE_FLOOR), segment(0, 150, 256, 150, CV::TYPE_FLOOR),
+                 segment(0, 120, 256, 120, CV::TYPE_FLOOR, CV::FLAG_ONE_WAY),
+                 segment(0, 100, 200, 140, CV::TYPE_FLOOR)});
     vc().loadLevel(&level.data, false);
     struct Case {
         const char* name;
@@ -144,7 +145,8 @@ TEST_F(VectorCollisionTest, FindGroundAnswersTheNearestFloorStrictlyBelow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(vc().findGround(int(c.x * PX), int(c.y * PX), c.oneWay, false), c.expected, c.expected == INT32_MIN ? 0 : 8);
+        EXPECT_NEAR(vc().findGround(int(c.x * PX), int(c.y * PX), c.oneWay, false), c.expected,
+                    c.expected == INT32_MIN ? 0 : 8);
     }
 }
 
@@ -164,7 +166,7 @@ TEST_F(VectorCollisionTest, PerFrameSegmentsCollideUntilTheFrameEnds)
 TEST_F(VectorCollisionTest, WrappingTestsABoxAtTheLevelWidthAtZero)
 {
     Level level(1024, 256, {segment(0, 50, 16, 50, CV::TYPE_FLOOR)});
-    const basic_sBox<int> atWidth = pxBox(1016, 40, 1032, 56);  // centred at x = 1024
+    const basic_sBox<int> atWidth = pxBox(1016, 40, 1032, 56); // centred at x = 1024
     vc().loadLevel(&level.data, false);
     EXPECT_FALSE(vc().checkForCollision(atWidth, CV::TYPE_FLOOR));
     vc().loadLevel(&level.data, true);
@@ -215,7 +217,7 @@ TEST_F(VectorCollisionTest, PointToPointQueriesIncludingEqualPoints)
 // Degenerate data and extreme coordinates give answers, not traps or hangs.
 TEST_F(VectorCollisionTest, DegenerateSegmentsAndExtremeCoordinates)
 {
-    CollisionVector zero = segment(108, 118, 108, 118, CV::TYPE_FLOOR);  // a point
+    CollisionVector zero = segment(108, 118, 108, 118, CV::TYPE_FLOOR); // a point
     CollisionVector wild;
     wild.centreX = INT32_MAX;
     wild.centreY = INT32_MIN;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "EngineLoop.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/render/Screens.h"
@@ -19,7 +20,6 @@
 #include "dslib/world/SpacePartition.h"
 #include "dslib/world/VectorCollision.h"
 #include "port/Display.h"
-#include "EngineLoop.h"
 
 namespace world_scene_test {
 
@@ -67,7 +67,7 @@ struct WorldState : GameState {
         t.spacePartition->loadLevel(&level.data);
         Camera2D& camera = *t.camera2D;
         camera.m_worldSize = basic_sVector<int>::fromRaw(511 * PX, 255 * PX);
-        camera.m_clampX = false;  // a wrapping level is never clamped sideways
+        camera.m_clampX = false; // a wrapping level is never clamped sideways
         camera.m_trackMode = Camera2D::TRACK_CENTRED;
 
         auto* walker = new GameObject();
@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         savedGravity = Accelerator::getGravity();
-        Accelerator::setGravity(basic_sVector<int>::fromRaw(0, 1638));  // 0.4 pixel per frame per frame
+        Accelerator::setGravity(basic_sVector<int>::fromRaw(0, 1638)); // 0.4 pixel per frame per frame
         EngineLoop::SetUp();
     }
     void TearDown() override
@@ -124,10 +124,8 @@ TEST_F(WorldScene, FallsLandsStopsAtTheLedgeWalksOffAndWrapsWithTheCameraFollowi
     ASSERT_NE(g_walker, nullptr);
     std::vector<Sample> samples;
     for (int f = 1; f <= 320; ++f) {
-        if (f == 30)
-            g_walker->setVelocity(basic_sVector<int>(2, 0, 0));
-        if (f == 150)
-            g_walker->setWorldFlag(GameObject::WF_LEDGE_GUARD, false);
+        if (f == 30) g_walker->setVelocity(basic_sVector<int>(2, 0, 0));
+        if (f == 150) g_walker->setWorldFlag(GameObject::WF_LEDGE_GUARD, false);
         frame();
         const basic_sVector<int>& p = g_walker->getPosition();
         samples.push_back(Sample{f, p.x.raw() / double(PX), p.y.raw() / double(PX), g_walker->onGround(),
@@ -136,14 +134,14 @@ TEST_F(WorldScene, FallsLandsStopsAtTheLedgeWalksOffAndWrapsWithTheCameraFollowi
     auto at = [&](int f) { return samples[std::size_t(f - 1)]; };
     // x keeps the rounding of the unit slide direction; y is exact.
     const Sample expected[] = {
-        {1, 40.0, 100.3999, false, 40},     // gravity comes before the first move
-        {16, 40.0, 134.0, true, 40},        // landed on the upper floor (150 - 16)
-        {60, 101.9924, 134.0, true, 99},    // walking since frame 30; the camera a step behind
-        {149, 185.9822, 134.0, true, 185},  // held at the floor's end by the ledge guard
+        {1, 40.0, 100.3999, false, 40},    // gravity comes before the first move
+        {16, 40.0, 134.0, true, 40},       // landed on the upper floor (150 - 16)
+        {60, 101.9924, 134.0, true, 99},   // walking since frame 30; the camera a step behind
+        {149, 185.9822, 134.0, true, 185}, // held at the floor's end by the ledge guard
         {152, 191.9822, 192.7856, false, 189},
-        {160, 207.9768, 204.0, true, 205},  // landed on the lower floor (220 - 16)
+        {160, 207.9768, 204.0, true, 205}, // landed on the lower floor (220 - 16)
         {300, 487.9426, 204.0, true, 485},
-        {320, 527.9377, 204.0, true, 525},  // past the seam, still on the floor
+        {320, 527.9377, 204.0, true, 525}, // past the seam, still on the floor
     };
     for (const Sample& e : expected) {
         SCOPED_TRACE(e.frame);

@@ -1,7 +1,7 @@
 #include "FuzzHarness.h"
 
-#include "dslib/core/Memory.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
@@ -27,8 +27,7 @@ testsupport::TempDir& processFolder()
 
 void ensureMemory()
 {
-    if (dslib::Memory::getHeapCount() == 0)
-        dslib::Memory::init(false);
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
 }
 
 const Services& services()
@@ -66,11 +65,9 @@ std::vector<Bytes> splitParts(const std::uint8_t* data, std::size_t size, std::s
     std::vector<Bytes> parts;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t from = 0;
-    while (parts.size() + 1 < count)
-    {
+    while (parts.size() + 1 < count) {
         const std::size_t at = text.find(separator, from);
-        if (at == std::string::npos)
-            break;
+        if (at == std::string::npos) break;
         parts.emplace_back(data + from, data + at);
         from = at + separator.size();
     }

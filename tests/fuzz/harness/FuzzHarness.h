@@ -22,11 +22,10 @@ using Bytes = std::vector<std::uint8_t>;
 // The engine's one heap, registered once.
 void ensureMemory();
 
-struct Services
-{
+struct Services {
     dslib::FileMan* fileMan;
     dslib::Strings* strings;
-    std::string installDir;  // ends with '/'
+    std::string installDir; // ends with '/'
 };
 // The data services, installed on first use.
 const Services& services();

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-struct ReplayTarget
-{
+struct ReplayTarget {
     const char* name;
     int (*run)(const std::uint8_t* data, std::size_t size);
 };
@@ -27,10 +26,8 @@ int main(int argc, char** argv)
 {
     const ReplayTarget* target = nullptr;
     for (const ReplayTarget& t : replayTargets)
-        if (argc > 1 && std::strcmp(argv[1], t.name) == 0)
-            target = &t;
-    if (!target)
-    {
+        if (argc > 1 && std::strcmp(argv[1], t.name) == 0) target = &t;
+    if (!target) {
         std::fprintf(stderr, "replay: usage: fuzz_replay TARGET PATH..., TARGET one of:");
         for (const ReplayTarget& t : replayTargets)
             std::fprintf(stderr, " %s", t.name);
@@ -38,29 +35,22 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::filesystem::path> files;
-    for (int i = 2; i < argc; ++i)
-    {
+    for (int i = 2; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
-        if (std::filesystem::is_directory(arg))
-        {
+        if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))
-                if (entry.is_regular_file())
-                    files.push_back(entry.path());
-        }
-        else
+                if (entry.is_regular_file()) files.push_back(entry.path());
+        } else
             files.push_back(arg);
     }
     std::sort(files.begin(), files.end());
-    if (files.empty())
-    {
+    if (files.empty()) {
         std::fprintf(stderr, "replay: no corpus files given\n");
         return 2;
     }
-    for (const auto& path : files)
-    {
+    for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
-        if (!in)
-        {
+        if (!in) {
             std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
             return 1;
         }

@@ -13,19 +13,17 @@
 
 namespace fuzz {
 
-struct SpriteParamsInput
-{
+struct SpriteParamsInput {
     std::vector<testsupport::SpriteFrameSpec> frames;
     std::vector<writer::RdtParam> params;
 };
 
 inline SpriteParamsInput readSpriteParamsInput(const std::uint8_t* data, std::size_t size)
 {
-    static const char* const names[] = {"center",          "bounds",     "looping", "attackbox", "vulnerablebox",
-                                        "attackselectbox", "sfxtrigger", "other"};
+    static const char* const names[] = {"center",        "bounds",          "looping",    "attackbox",
+                                        "vulnerablebox", "attackselectbox", "sfxtrigger", "other"};
     SpriteParamsInput in;
-    if (size < 1)
-        return in;
+    if (size < 1) return in;
     std::size_t at = 0;
     in.frames.resize(1 + data[at++] % 4);
     for (auto& f : in.frames) {

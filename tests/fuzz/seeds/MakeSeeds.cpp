@@ -94,7 +94,8 @@ void stringTables()
     for (int i = 0; i < 12; ++i)
         many.push_back(writer::St2String{"S" + std::to_string(i), std::u16string(i % 7, u'x')});
     put("string_table", "two-languages",
-        writer::buildSt2(writer::St2Table{{writer::St2Language{"english", many}, writer::St2Language{"french", many}}}));
+        writer::buildSt2(
+            writer::St2Table{{writer::St2Language{"english", many}, writer::St2Language{"french", many}}}));
     put("string_table", "one-empty-language", writer::buildSt2(writer::St2Table{{writer::St2Language{"english", {}}}}));
 }
 
@@ -107,8 +108,9 @@ writer::RdtFrame frame(std::uint16_t w, std::uint16_t h, unsigned format, bool c
     f.originX = -3;
     f.originY = 2;
     const unsigned bpp = writer::rdtBitsPerPixel(format);
-    const std::size_t bytes = format <= 3 ? std::size_t(w) * h * bpp / 8
-                                          : std::size_t(writer::rdtTextureSide(w)) * writer::rdtTextureSide(h) * bpp / 8;
+    const std::size_t bytes = format <= 3
+                                  ? std::size_t(w) * h * bpp / 8
+                                  : std::size_t(writer::rdtTextureSide(w)) * writer::rdtTextureSide(h) * bpp / 8;
     f.pixels = compressible(bytes);
     return f;
 }
@@ -116,8 +118,7 @@ writer::RdtFrame frame(std::uint16_t w, std::uint16_t h, unsigned format, bool c
 void sprites()
 {
     for (unsigned format : {1u, 2u, 3u, 4u, 5u})
-        for (bool compress : {false, true})
-        {
+        for (bool compress : {false, true}) {
             Bytes stored = writer::rdtEncodeFrame(frame(5, 3, format, compress), format);
             stored.insert(stored.begin(), static_cast<std::uint8_t>(format));
             put("sprite_frame", "format" + std::to_string(format) + (compress ? "-packed" : "-stored"), stored);
@@ -126,11 +127,9 @@ void sprites()
     empty.insert(empty.begin(), 3);
     put("sprite_frame", "empty-stored", empty);
 
-    for (writer::RdtIndexForm form : {writer::RdtIndexForm::NameTree, writer::RdtIndexForm::HashTable})
-    {
+    for (writer::RdtIndexForm form : {writer::RdtIndexForm::NameTree, writer::RdtIndexForm::HashTable}) {
         writer::RdtWriter w;
-        for (const char* name : {"sprites/a", "sprites/ab", "fx"})
-        {
+        for (const char* name : {"sprites/a", "sprites/ab", "fx"}) {
             writer::RdtSprite s;
             s.name = name;
             s.format = 3;
@@ -140,8 +139,7 @@ void sprites()
             s.compressTables = name[0] == 'f';
             w.addSprite(s);
         }
-        put("resource_archive", form == writer::RdtIndexForm::NameTree ? "name-tree" : "hash-table",
-            w.build(form));
+        put("resource_archive", form == writer::RdtIndexForm::NameTree ? "name-tree" : "hash-table", w.build(form));
     }
 }
 
@@ -197,8 +195,9 @@ void animations()
 
 void json()
 {
-    put("json", "layout", R"({"name":"menu","items":[{"x":1,"y":-2,"w":3.5,"on":true},{"off":false,"n":null}],)"
-                          R"("text":"a\"b\\c\u00e9\ud83d\ude00","big":4294967290,"neg":-2147483648,"e":1e3})");
+    put("json", "layout",
+        R"({"name":"menu","items":[{"x":1,"y":-2,"w":3.5,"on":true},{"off":false,"n":null}],)"
+        R"("text":"a\"b\\c\u00e9\ud83d\ude00","big":4294967290,"neg":-2147483648,"e":1e3})");
     put("json", "nested", "[[[[{\"\":[1,2,{\"a\":[]}]}]]]]");
     put("json", "comments", "// a comment\n{ /* block */ \"a\" : 1 , \"b\" : [ ] }\n");
 }
@@ -382,20 +381,18 @@ void animsets()
 {
     Bytes anim(4 + 36 + 2 * 16 + 24, 0);
     writer::setU32(anim, 0, 1);
-    anim[4] = 1;  // loops
+    anim[4] = 1; // loops
     for (int i = 0; i < 6; ++i)
         writer::setU32(anim, 4 + 4 + 4 * std::size_t(i), std::uint32_t((i < 3 ? -8 : 8) * 4096));
     writer::setU16(anim, 4 + 28, 2);
     writer::setU32(anim, 4 + 32, 40);
-    for (std::size_t f = 0; f < 2; ++f)
-    {
+    for (std::size_t f = 0; f < 2; ++f) {
         const std::size_t at = 40 + 16 * f;
         writer::setU16(anim, at, std::uint16_t(f));
-        anim[at + 2] = 2;      // delay
-        anim[at + 3] = 5;      // trigger
-        if (f == 0)
-        {
-            writer::setU16(anim, at + 4, 1);  // one attack box
+        anim[at + 2] = 2; // delay
+        anim[at + 3] = 5; // trigger
+        if (f == 0) {
+            writer::setU16(anim, at + 4, 1); // one attack box
             writer::setU32(anim, at + 8, 72);
         }
     }
@@ -412,15 +409,18 @@ void animsets()
 
 void texts()
 {
-    put("profile", "full", "# a player\nplayer = 2\nname = Ada\npackage = glyphmill\nlocale = en-gb\ngrade = 3\n"
-                           "grade_range = 1 4\ncheats = on\nbadge = 7\nmilestone = first\ndownload = extra\n"
-                           "cyo_id = 5\ncyo_repeat = 3\ncyo_item = cat 1\ncyo_item = dog\n");
+    put("profile", "full",
+        "# a player\nplayer = 2\nname = Ada\npackage = glyphmill\nlocale = en-gb\ngrade = 3\n"
+        "grade_range = 1 4\ncheats = on\nbadge = 7\nmilestone = first\ndownload = extra\n"
+        "cyo_id = 5\ncyo_repeat = 3\ncyo_item = cat 1\ncyo_item = dog\n");
     put("profile", "repeat-only", "name = Bo\ncyo_repeat = 4\n");
     put("input_script", "touches",
-        "# frame action arguments\n10 down 40 50\n12 move 60 70\n14 up\n20 buttons a+left\n21 buttons none\n22 buttons 0x0110\n"
+        "# frame action arguments\n10 down 40 50\n12 move 60 70\n14 up\n20 buttons a+left\n21 buttons none\n22 buttons "
+        "0x0110\n"
         "30 suspend\n40 resume\n50 quit\n");
-    put("meta_inf", "demo", "# meta\nproduct_id = 0x00420117\npart_number = 152-11792\npackage_version = 1.0.0.3\n"
-                            "name = Glyphmill\nmdl_type = 0\n");
+    put("meta_inf", "demo",
+        "# meta\nproduct_id = 0x00420117\npart_number = 152-11792\npackage_version = 1.0.0.3\n"
+        "name = Glyphmill\nmdl_type = 0\n");
     put("meta_inf", "utf8-name", "product_id = 5\npart_number = \xC3\xA9-\xF0\x9F\x98\x80\nname = caf\xC3\xA9\n");
 }
 
@@ -428,8 +428,7 @@ void texts()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_make_seeds <corpus folder>\n");
         return 2;
     }

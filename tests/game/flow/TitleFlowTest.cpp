@@ -25,8 +25,8 @@
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/minigames/vaultrix/VaultrixState.h"
 #include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
 #include "port/Display.h"
 
 namespace title_flow_test {

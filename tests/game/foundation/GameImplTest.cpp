@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/GlContext.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"
@@ -17,6 +16,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/SoundNameTable.h"
 #include "platform/PlatformFixture.h"
+#include "support/GlContext.h"
 #include "support/SoundFiles.h"
 
 namespace game_impl_test {
@@ -40,8 +40,8 @@ struct NoteState : dslib::GameState {
     dslib::GameStateID getId() const override { return ID; }
     ~NoteState() override
     {
-        g_exits.push_back({the.brontSound->isMusicPlaying(), the.brontSound->isSFXPlaying(g_effect),
-                           the.brontSound->isVOPlaying()});
+        g_exits.push_back(
+            {the.brontSound->isMusicPlaying(), the.brontSound->isSFXPlaying(g_effect), the.brontSound->isVOPlaying()});
     }
 };
 // The registry keeps the name's pointer.
@@ -84,7 +84,8 @@ protected:
     void switchTo(dslib::GameStateID id)
     {
         m_game->setGameState(id, {}, false);
-        for (int i = 0; i < 4; ++i) m_game->run();
+        for (int i = 0; i < 4; ++i)
+            m_game->run();
     }
 
     testsupport::GlContext m_gl;
@@ -135,7 +136,8 @@ TEST(SFXTableLookup, FindsNamesExactlyAndOnlyThem)
     const std::string first = game::soundNameTable[0];
     const std::string last = game::soundNameTable[game::SOUND_NAME_COUNT - 1];
     std::string shouted = first;
-    for (char& c : shouted) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : shouted)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_NE(shouted, first);
 
     struct Case {
@@ -143,12 +145,8 @@ TEST(SFXTableLookup, FindsNamesExactlyAndOnlyThem)
         int expected;
     };
     const Case cases[] = {
-        {first, 0},
-        {last, int(game::SOUND_NAME_COUNT) - 1},
-        {shouted, -1},
-        {first + " ", -1},
-        {first.substr(0, first.size() - 1), -1},
-        {"", -1},
+        {first, 0},          {last, int(game::SOUND_NAME_COUNT) - 1}, {shouted, -1},
+        {first + " ", -1},   {first.substr(0, first.size() - 1), -1}, {"", -1},
         {"NoSuchSound", -1},
     };
     for (const Case& c : cases) {

@@ -79,18 +79,17 @@ protected:
 TEST_F(GlobalsTest, TitleSlotsFollowTheEngineSlotsInOrder)
 {
     const char* base = reinterpret_cast<const char*>(&game::the);
-    const char* slots[] = {reinterpret_cast<const char*>(&game::the.game),
-                           reinterpret_cast<const char*>(&game::the.save),
-                           reinterpret_cast<const char*>(&game::the.player),
-                           reinterpret_cast<const char*>(&game::the.cutscene),
-                           reinterpret_cast<const char*>(&game::the.cvCutscenes)};
+    const char* slots[] = {
+        reinterpret_cast<const char*>(&game::the.game), reinterpret_cast<const char*>(&game::the.save),
+        reinterpret_cast<const char*>(&game::the.player), reinterpret_cast<const char*>(&game::the.cutscene),
+        reinterpret_cast<const char*>(&game::the.cvCutscenes)};
     for (size_t i = 0; i < std::size(slots); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(slots[i] - base, std::ptrdiff_t(sizeof(dslib::GlobalTable) + i * sizeof(void*)));
     }
     EXPECT_EQ(sizeof(Globals), sizeof(dslib::GlobalTable) + 5 * sizeof(void*));
     // Every engine slot lies before the title's first.
-#define EXPECT_ENGINE_SLOT_FIRST(step, type, slot, maker, args) \
+#define EXPECT_ENGINE_SLOT_FIRST(step, type, slot, maker, args)                                                        \
     EXPECT_LT(reinterpret_cast<const char*>(&game::the.slot), slots[0]) << #slot;
     DSLIB_GLOBAL_SERVICES(EXPECT_ENGINE_SLOT_FIRST)
 #undef EXPECT_ENGINE_SLOT_FIRST

@@ -36,8 +36,8 @@ TEST(Letters, IndexConversions)
         unsigned index, format, expected;
     };
     const Case cases[] = {
-        {30, 0, 4}, {4, 1, 30}, {4, 3, 30}, {30, 3, 4}, {30, 2, 30}, {4, 0, 4}, {30, 1, 30},
-        {25, 3, 51}, {26, 3, 0}, {7, 9, 7}, // unknown formats leave the index as is
+        {30, 0, 4}, {4, 1, 30},  {4, 3, 30},  {30, 3, 4}, {30, 2, 30},
+        {4, 0, 4},  {30, 1, 30}, {25, 3, 51}, {26, 3, 0}, {7, 9, 7}, // unknown formats leave the index as is
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.index) + "," + std::to_string(c.format));
@@ -47,7 +47,8 @@ TEST(Letters, IndexConversions)
     EXPECT_EQ(convertAsciiToAlphaNumIdx('Z'), 25u);
     EXPECT_EQ(convertAsciiToAlphaNumIdx('a'), 26u);
     EXPECT_EQ(convertAsciiToAlphaNumIdx('z'), 51u);
-    for (char c : {'?', '@', '[', '`', '{', '0', '\0'}) EXPECT_EQ(convertAsciiToAlphaNumIdx(c), 0u) << int(c);
+    for (char c : {'?', '@', '[', '`', '{', '0', '\0'})
+        EXPECT_EQ(convertAsciiToAlphaNumIdx(c), 0u) << int(c);
 }
 
 TEST(Letters, CaseAndVowelTests)
@@ -154,14 +155,21 @@ TEST(Letters, VoiceNamesInTheUsLocale)
         const char* file;
     };
     const Case cases[] = {
-        {0, 1, 0, "Global_Nar_Snd_A_Short.ogg"},  {2, 1, 0, "Global_Nar_Snd_C_Hard.ogg"},
-        {6, 1, 3, "Global_Fennet_Snd_G_Hard.ogg"}, {1, 1, 1, "Global_Bront_Snd_B.ogg"},
-        {24, 1, 4, "Global_QF_Snd_Y.ogg"},         {4, 2, 3, "Global_Fennet_Snd_E_Long.ogg"},
-        {1, 3, 2, "Global_Nubbo_Snd_B_Short.ogg"}, {2, 4, 4, "Global_QF_Snd_C_Hard.ogg"},
-        {28, 0, 2, "Global_Nubbo_Ltr_C.ogg"},      {0, 0, 4, "Global_QF_Ltr_A.ogg"},
-        {25, 0, 4, "Global_QF_Ltr_Z.ogg"},         {46, 1, 1, "Global_Bront_Snd_U_Short.ogg"},
+        {0, 1, 0, "Global_Nar_Snd_A_Short.ogg"},
+        {2, 1, 0, "Global_Nar_Snd_C_Hard.ogg"},
+        {6, 1, 3, "Global_Fennet_Snd_G_Hard.ogg"},
+        {1, 1, 1, "Global_Bront_Snd_B.ogg"},
+        {24, 1, 4, "Global_QF_Snd_Y.ogg"},
+        {4, 2, 3, "Global_Fennet_Snd_E_Long.ogg"},
+        {1, 3, 2, "Global_Nubbo_Snd_B_Short.ogg"},
+        {2, 4, 4, "Global_QF_Snd_C_Hard.ogg"},
+        {28, 0, 2, "Global_Nubbo_Ltr_C.ogg"},
+        {0, 0, 4, "Global_QF_Ltr_A.ogg"},
+        {25, 0, 4, "Global_QF_Ltr_Z.ogg"},
+        {46, 1, 1, "Global_Bront_Snd_U_Short.ogg"},
         // Out of range: A, the letter's name, the narrator.
-        {99, 0, 0, "Global_Nar_Ltr_A.ogg"},        {1, 7, 0, "Global_Nar_Ltr_B.ogg"},
+        {99, 0, 0, "Global_Nar_Ltr_A.ogg"},
+        {1, 7, 0, "Global_Nar_Ltr_B.ogg"},
         {1, 0, 9, "Global_Nar_Ltr_B.ogg"},
     };
     for (const Case& c : cases) {

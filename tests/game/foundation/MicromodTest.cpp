@@ -47,7 +47,8 @@ protected:
     void install(const std::vector<std::string>& packages, int player = 1)
     {
         std::string profile = "player = " + std::to_string(player) + "\n";
-        for (const std::string& p : packages) profile += "download = " + p + "\n";
+        for (const std::string& p : packages)
+            profile += "download = " + p + "\n";
         std::filesystem::create_directories(m_dir / "data");
         platformtest::writeFile(m_dir / "data/profile.txt", profile);
         configure();

@@ -74,10 +74,11 @@ TEST_F(HubScenes, TheWalkingTutorialSpeaksLeadsLeftThenRightAndEndsItself)
 
     struct Walk {
         const char* name;
-        int dx;                 // the stylus from where the companion stood
-        const char* nextLine;   // spoken once the companion is there
+        int dx;               // the stylus from where the companion stood
+        const char* nextLine; // spoken once the companion is there
     };
-    for (const Walk& w : {Walk{"left", -50, "Factory_Bront_Free_Tut_17"}, Walk{"right", 25, "Factory_Bront_Free_Tut_18"}}) {
+    for (const Walk& w :
+         {Walk{"left", -50, "Factory_Bront_Free_Tut_17"}, Walk{"right", 25, "Factory_Bront_Free_Tut_18"}}) {
         SCOPED_TRACE(w.name);
         for (int i = 0; i < 1200 && !stylus.isVisible(); ++i)
             step();

@@ -152,7 +152,8 @@ TEST_F(FlyByTest, WelcomeFliesTheSecondPictureFiveAboveAndPaysFivePoints)
     step(toy);
     EXPECT_EQ(wholeY(*toy.getLetters()[3]), 35);
     EXPECT_EQ(FlyBy::getSpacing(toy.getLetters()[0], toy.getLetters()[1]), 11);
-    EXPECT_EQ(toy.getFlyer().getSpriteData(), library->manager().get(std::string(FlyBy::RESOURCE_PATH) + "plane2").get());
+    EXPECT_EQ(toy.getFlyer().getSpriteData(),
+              library->manager().get(std::string(FlyBy::RESOURCE_PATH) + "plane2").get());
     steps(toy, 100);
     tapLetter(toy, *toy.getLetters()[6]);
     EXPECT_EQ(points(stars), (std::vector<std::uint32_t>{5}));

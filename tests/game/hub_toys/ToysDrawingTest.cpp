@@ -39,8 +39,7 @@ protected:
         table.camera2D->m_worldSize = px(2000, 400);
         if (table.screens->getCamera(1) == nullptr) {
             table.screens->addCamera(dslib::Camera3D::ORTHOGRAPHIC,
-                                     dslib::basic_sBox<int>(hudtest::px(0, 0), hudtest::px(kW, kH)), true,
-                                     "camera2d");
+                                     dslib::basic_sBox<int>(hudtest::px(0, 0), hudtest::px(kW, kH)), true, "camera2d");
             table.screens->addCamera(dslib::Camera3D::ORTHOGRAPHIC,
                                      dslib::basic_sBox<int>(hudtest::px(-kW / 2, -kH / 2), hudtest::px(kW / 2, kH / 2)),
                                      true, "world");

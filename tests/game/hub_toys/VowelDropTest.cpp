@@ -82,9 +82,9 @@ TEST_F(VowelDropTest, OneDropThenFiveVowelsInPlace)
     EXPECT_EQ(toy.getState(), 3u);
     EXPECT_FALSE(toy.getLetter().isVisible());
     EXPECT_EQ(m_save->getNumberInteractablesComplete(), 1u);
-    EXPECT_EQ(sounds(), (std::vector<std::string>{"Interactable_VowelDrop.wav", "Global_QF_Ltr_A.ogg",
-                                                  "Global_QF_Ltr_E.ogg", "Global_QF_Ltr_I.ogg", "Global_QF_Ltr_O.ogg",
-                                                  "Global_QF_Ltr_U.ogg"}));
+    EXPECT_EQ(sounds(),
+              (std::vector<std::string>{"Interactable_VowelDrop.wav", "Global_QF_Ltr_A.ogg", "Global_QF_Ltr_E.ogg",
+                                        "Global_QF_Ltr_I.ogg", "Global_QF_Ltr_O.ogg", "Global_QF_Ltr_U.ogg"}));
     tap(toy, toy.getLetter());
     tap(toy, toy.getPump());
     EXPECT_EQ(stars.events.size(), 5u) << "a completed toy rests";

@@ -207,8 +207,8 @@ TEST_F(AlphabetBook, APageShowsTheDressedLetterItsGlyphAndTheSingingMascot)
     // Sprite centres from the built data must land the page's art on the screen.
     const auto box = state->menu.popUp->mascot->getAbsBoundingBox();
     EXPECT_TRUE(box.max.x.toInt() >= 0 && box.min.x.toInt() <= 320)
-        << "the built data's sprite centres put the page's art off the screen: the mascot spans x "
-        << box.min.x.toInt() << " to " << box.max.x.toInt();
+        << "the built data's sprite centres put the page's art off the screen: the mascot spans x " << box.min.x.toInt()
+        << " to " << box.max.x.toInt();
     EXPECT_TRUE(matches("page_h.png"));
 }
 

@@ -18,10 +18,10 @@ struct EditionFlag {
 
 TEST(MenuAssetSelector, NamesEveryScreenForBothEditions)
 {
-    const char* const handheld[] = {"AlphabetBook", "AlphabetBook_PopUp", "BadgesMenu", "Strokeby",
-                                    "Hud", "Intro", "Vaultrix", "MicromodsMenu", "Dedave",
-                                    "DedaveTransformation", "ResultsScreen", "Pinwhirl", "Title",
-                                    "Thumpwick"};
+    const char* const handheld[] = {
+        "AlphabetBook",  "AlphabetBook_PopUp", "BadgesMenu",    "Strokeby", "Hud",
+        "Intro",         "Vaultrix",           "MicromodsMenu", "Dedave",   "DedaveTransformation",
+        "ResultsScreen", "Pinwhirl",           "Title",         "Thumpwick"};
     for (int id = 0; id < game::MENU_ASSET_COUNT; ++id) {
         SCOPED_TRACE(id);
         auto asset = static_cast<game::MenuAssetID>(id);

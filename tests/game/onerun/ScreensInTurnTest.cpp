@@ -32,9 +32,9 @@
 #include "game/menus/DebugMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/menus/MainMenuHub.h"
+#include "game/menus/MenuFixture.h"
 #include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/Save.h"
-#include "game/menus/MenuFixture.h"
 #include "port/Display.h"
 #include "support/ScriptedPen.h"
 
@@ -191,10 +191,7 @@ protected:
     }
     // One frame of a child's stylus: along the letter's points, lifted
     // between strokes; then the belt letters, each tapped once on screen.
-    void trace(game::Strokeby& m)
-    {
-        flowtest::playStrokebyFrame(m, *m_pen);
-    }
+    void trace(game::Strokeby& m) { flowtest::playStrokebyFrame(m, *m_pen); }
 
     testsupport::ScriptedPen* m_pen = nullptr;
 };

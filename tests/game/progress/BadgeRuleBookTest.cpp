@@ -107,7 +107,8 @@ TEST_F(BadgeTest, BallAndPinCountsAreCheckedWithTheBallMachine)
 TEST_F(BadgeTest, TheTenthAndTwentiethBadgesBringTheCollectorBadges)
 {
     const Enum plain[] = {Enum(4), Enum(5), Enum(16), Enum(20), Enum(21), Enum(22), Enum(12), Enum(13), Enum(14)};
-    for (Enum b : plain) BadgeRuleBook::unlockLetterMeterBadges(b);
+    for (Enum b : plain)
+        BadgeRuleBook::unlockLetterMeterBadges(b);
     EXPECT_EQ(std::popcount(unlocked()), 9);
     EXPECT_EQ(m_record->saves, 9);
 
@@ -118,7 +119,8 @@ TEST_F(BadgeTest, TheTenthAndTwentiethBadgesBringTheCollectorBadges)
     EXPECT_FALSE((unlocked() >> 29) & 1u);
 
     const Enum more[] = {Enum(0), Enum(1), Enum(2), Enum(3), Enum(6), Enum(7), Enum(8), Enum(9)};
-    for (Enum b : more) BadgeRuleBook::unlockLetterMeterBadges(b); // 19 unlocked
+    for (Enum b : more)
+        BadgeRuleBook::unlockLetterMeterBadges(b); // 19 unlocked
     EXPECT_FALSE((unlocked() >> 29) & 1u);
     BadgeRuleBook::unlockLetterMeterBadges(Enum(10)); // the 20th, counting 28
     EXPECT_TRUE((unlocked() >> 29) & 1u);
@@ -127,7 +129,8 @@ TEST_F(BadgeTest, TheTenthAndTwentiethBadgesBringTheCollectorBadges)
     // The platform hears each badge once, as badge + 8.
     std::vector<U32> ids = announced();
     EXPECT_EQ(ids.size(), 21u);
-    for (U32 id : ids) EXPECT_TRUE(id >= 8 && id <= 37) << id;
+    for (U32 id : ids)
+        EXPECT_TRUE(id >= 8 && id <= 37) << id;
     EXPECT_TRUE(std::find(ids.begin(), ids.end(), 36u) != ids.end());
     EXPECT_TRUE(std::find(ids.begin(), ids.end(), 37u) != ids.end());
 
@@ -164,11 +167,13 @@ TEST_F(BadgeTest, CountedHubBadgesAndTheMicromodBadgeOnce)
     m_record->incrementNumberClickablesComplete();
     BadgeRuleBook::unlockClickableBadge();
     EXPECT_EQ(unlocked(), 1u << 23);
-    for (int i = 0; i < 7; ++i) m_record->incrementNumberClickablesComplete();
+    for (int i = 0; i < 7; ++i)
+        m_record->incrementNumberClickablesComplete();
     BadgeRuleBook::unlockClickableBadge();
     EXPECT_TRUE((unlocked() >> 24) & 1u);
 
-    for (int i = 0; i < 6; ++i) m_record->incrementNumberInteractablesComplete();
+    for (int i = 0; i < 6; ++i)
+        m_record->incrementNumberInteractablesComplete();
     BadgeRuleBook::unlockInteractablesBadges();
     EXPECT_TRUE((unlocked() >> 26) & 1u);
     EXPECT_FALSE((unlocked() >> 25) & 1u);

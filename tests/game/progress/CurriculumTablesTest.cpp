@@ -22,7 +22,10 @@ using writer::Bytes;
 
 namespace {
 
-MinigamesEnum::Enum minigame(std::uint32_t n) { return static_cast<MinigamesEnum::Enum>(n); }
+MinigamesEnum::Enum minigame(std::uint32_t n)
+{
+    return static_cast<MinigamesEnum::Enum>(n);
+}
 
 Bytes build(const std::string& source)
 {

@@ -33,7 +33,6 @@ TEST_F(LetterChoiceTest, AssemblyLineTeachesTheLettersInTheTeachingOrder)
     }
 }
 
-
 // Catching machine (and word machine): capitals, small letters, both.
 const std::vector<std::vector<std::string>> kCatching = {
     {"T H X", "V O S"},
@@ -44,7 +43,8 @@ const std::vector<std::vector<std::string>> kCatching = {
 std::string namesOf(const std::vector<std::uint32_t>& letters)
 {
     std::string out;
-    for (std::uint32_t l : letters) out += letterName(l);
+    for (std::uint32_t l : letters)
+        out += letterName(l);
     return out;
 }
 
@@ -90,7 +90,8 @@ TEST_F(LetterChoiceTest, FreePlayDrawsEachCurriculumLetterOnceBeforeRepeatingInT
         slot().minigames[VAULTRIX].lettersAsked.clear();
         PlayerMinigameManager manager(VAULTRIX, true, false);
         std::string got;
-        for (int round = 0; round < 4; ++round) got += letterName(manager.getCorrectLetter());
+        for (int round = 0; round < 4; ++round)
+            got += letterName(manager.getCorrectLetter());
         // Each draw takes the first letter left; the fourth starts the
         // sublevel over.
         EXPECT_EQ(got, uk ? "htxh" : "HTXH");
@@ -177,16 +178,14 @@ TEST_F(LetterChoiceTest, DistractorRulesOfEachMachine)
         {"catching, free play: the sublevel's letters", VAULTRIX, true, false, 'T', NONE, "HX"},
         {"catching, free play, UK English: in the other case", VAULTRIX, true, true, 't', NONE, "hx"},
         {"ball, free play: the target's look-alikes, either case", PINWHIRL, true, false, 'T', NONE, "FIl"},
-        {"ball, free play, UK English: looked up in the US case, then swapped", PINWHIRL, true, true, 't', NONE,
-         "Lfi"},
+        {"ball, free play, UK English: looked up in the US case, then swapped", PINWHIRL, true, true, 't', NONE, "Lfi"},
         {"tracing, assembly line: the whole case", STROKEBY, false, false, 'T', NONE, "ABCDEFGHIJKLMNOPQRSUVWXYZ"},
         {"catching, assembly line, lower case", VAULTRIX, false, true, 't', NONE, "abcdefghijklmnopqrsuvwxyz"},
         {"catching, free play, forced letter: the whole case", VAULTRIX, true, false, 'T', FORCED,
          "ABCDEFGHIJKLMNOPQRSUVWXYZ"},
         {"ball, free play, mastered: the whole case", PINWHIRL, true, false, 'h', MASTERED,
          "abcdefgijklmnopqrstuvwxyz"},
-        {"word machine, consonant: the other consonants", THUMPWICK, true, false, 'b', NONE,
-         "cdfghjklmnpqrstvwxyz"},
+        {"word machine, consonant: the other consonants", THUMPWICK, true, false, 'b', NONE, "cdfghjklmnpqrstvwxyz"},
         {"word machine, vowel: the other vowels", THUMPWICK, true, false, 'a', NONE, "eiou"},
         {"word machine, upper-case vowel", THUMPWICK, false, false, 'O', NONE, "AEIU"},
         {"word machine, c: never k", THUMPWICK, true, false, 'c', NONE, "bdfghjlmnpqrstvwxyz"},
@@ -239,7 +238,8 @@ TEST_F(LetterChoiceTest, EndOfRoundOffersTheSameDistractorsAgain)
 writer::WordTable wordLevels()
 {
     writer::WordTable table = {{{"rat", "cat"}}, {{"pig", "wig"}}, {}};
-    for (int s = 0; s < 14; ++s) table[2].push_back({"bin", "hop"});
+    for (int s = 0; s < 14; ++s)
+        table[2].push_back({"bin", "hop"});
     return table;
 }
 
@@ -274,7 +274,8 @@ TEST_F(LetterChoiceTest, WordsAreAskedInTurnAndPigStandsInForAnEmptySublevel)
     PlayerMinigameManager manager(THUMPWICK, true, false);
     unsigned missing = 0;
     std::string got;
-    for (int round = 0; round < 3; ++round) got += manager.getCorrectWord(missing, 3) + " ";
+    for (int round = 0; round < 3; ++round)
+        got += manager.getCorrectWord(missing, 3) + " ";
     EXPECT_EQ(got, "rat cat rat ") << "the asked words start over once all were asked";
 
     setLevel(THUMPWICK, 2, 14); // beyond the level's sublevels

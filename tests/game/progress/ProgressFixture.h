@@ -36,9 +36,10 @@ protected:
     void useProfile(const ProfileSpec& spec)
     {
         std::string text = "player = " + std::to_string(spec.player) + "\ngrade = " + std::to_string(spec.grade) +
-                           "\ngrade_range = " + std::to_string(spec.rangeLow) + " " +
-                           std::to_string(spec.rangeHigh) + "\n";
-        for (const std::string& m : spec.milestones) text += "milestone = " + m + "\n";
+                           "\ngrade_range = " + std::to_string(spec.rangeLow) + " " + std::to_string(spec.rangeHigh) +
+                           "\n";
+        for (const std::string& m : spec.milestones)
+            text += "milestone = " + m + "\n";
         std::filesystem::create_directories(m_dir / "data");
         platformtest::writeFile(m_dir / "data/profile.txt", text);
         configure();

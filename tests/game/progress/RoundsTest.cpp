@@ -110,17 +110,40 @@ TEST_F(RoundsTest, SixOneRoundVisitsMoveTheSublevelUpDownOrNot)
         std::vector<std::string> records;
     };
     const Case cases[] = {
-        {"five right: the next sublevel", 0, 0, {"R", "R", "W", "R", "R", "R"}, 0, 1, Manager::SUBLEVEL_UP,
+        {"five right: the next sublevel",
+         0,
+         0,
+         {"R", "R", "W", "R", "R", "R"},
+         0,
+         1,
+         Manager::SUBLEVEL_UP,
          {levelRecord("LevelUp", "1.2")}},
-        {"six right on a level's last sublevel: the next level", 0, 1, {"R", "R", "R", "R", "R", "R"}, 1, 0,
-         Manager::LEVEL_UP, {levelRecord("LevelUp", "2.1")}},
+        {"six right on a level's last sublevel: the next level",
+         0,
+         1,
+         {"R", "R", "R", "R", "R", "R"},
+         1,
+         0,
+         Manager::LEVEL_UP,
+         {levelRecord("LevelUp", "2.1")}},
         {"four right and two wrong: no change", 0, 1, {"R", "R", "W", "R", "W", "R"}, 0, 1, Manager::NO_CHANGE, {}},
-        {"three wrong: the previous sublevel", 0, 1, {"W", "R", "W", "R", "W", "R"}, 0, 0, Manager::SUBLEVEL_DOWN,
+        {"three wrong: the previous sublevel",
+         0,
+         1,
+         {"W", "R", "W", "R", "W", "R"},
+         0,
+         0,
+         Manager::SUBLEVEL_DOWN,
          {levelRecord("LevelDown", "1.1")}},
-        {"all wrong at the very bottom: no change", 0, 0, {"W", "W", "W", "W", "W", "W"}, 0, 0, Manager::NO_CHANGE,
-         {}},
-        {"six wrong of twelve on sublevel 0: the previous level", 1, 0, {"WW", "WW", "WW", "RR", "RR", "RR"}, 0, 0,
-         Manager::LEVEL_DOWN, {levelRecord("LevelDown", "1.1")}},
+        {"all wrong at the very bottom: no change", 0, 0, {"W", "W", "W", "W", "W", "W"}, 0, 0, Manager::NO_CHANGE, {}},
+        {"six wrong of twelve on sublevel 0: the previous level",
+         1,
+         0,
+         {"WW", "WW", "WW", "RR", "RR", "RR"},
+         0,
+         0,
+         Manager::LEVEL_DOWN,
+         {levelRecord("LevelDown", "1.1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +179,8 @@ TEST_F(RoundsTest, LongerVisitsAreJudgedOverTheirAccumulatedRounds)
     serveLetters(VAULTRIX, kCatching);
     setLevel(VAULTRIX, 1, 0); // two-round visits, judged every twelve rounds
     const std::string visits[] = {"RR", "RR", "RW", "RR", "RR"};
-    for (const std::string& v : visits) EXPECT_EQ(playVisit(VAULTRIX, v), Manager::NO_CHANGE);
+    for (const std::string& v : visits)
+        EXPECT_EQ(playVisit(VAULTRIX, v), Manager::NO_CHANGE);
     {
         // A visit left before its last round adds nothing.
         PlayerMinigameManager manager(VAULTRIX, true, false);
@@ -172,7 +196,8 @@ TEST_F(RoundsTest, WithoutAutomaticLevellingRoundsAreCountedButTheLevelStays)
 {
     serveLetters(VAULTRIX, kCatching);
     m_player->m_autoLevel = false;
-    for (int visit = 0; visit < 6; ++visit) EXPECT_EQ(playVisit(VAULTRIX, "R"), Manager::NO_CHANGE);
+    for (int visit = 0; visit < 6; ++visit)
+        EXPECT_EQ(playVisit(VAULTRIX, "R"), Manager::NO_CHANGE);
     EXPECT_EQ(levelText(VAULTRIX), "1.1");
     EXPECT_EQ(m_save->getNumRoundsPlayedFor(VAULTRIX) + m_save->getNumRoundsCorrect(VAULTRIX), 0u);
     EXPECT_EQ(m_save->getTotalNumLettersCorrectForMinigame(VAULTRIX), 6u);
@@ -203,14 +228,16 @@ TEST_F(RoundsTest, PassingTheLastSublevelMastersTheMachine)
         const std::size_t before = records().size();
         setLevel(c.minigame, c.level, c.subLevel);
         Manager::Leveling leveling = Manager::NO_CHANGE;
-        for (int visit = 0; visit < c.visits; ++visit) leveling = playVisit(c.minigame, c.visit);
+        for (int visit = 0; visit < c.visits; ++visit)
+            leveling = playVisit(c.minigame, c.visit);
         EXPECT_EQ(leveling, Manager::SUBLEVEL_UP);
         EXPECT_EQ(levelText(c.minigame), c.after);
         EXPECT_EQ(m_save->hasPlayerMasteredMinigame(c.minigame), c.mastered);
         ASSERT_EQ(records().size(), before + 1);
         EXPECT_EQ(records().back(), levelRecord("LevelUp", c.after));
         if (!c.mastered) continue;
-        for (int visit = 0; visit < 2 * c.visits; ++visit) EXPECT_EQ(playVisit(c.minigame, c.visit), Manager::NO_CHANGE);
+        for (int visit = 0; visit < 2 * c.visits; ++visit)
+            EXPECT_EQ(playVisit(c.minigame, c.visit), Manager::NO_CHANGE);
         EXPECT_EQ(levelText(c.minigame), c.after) << "a mastered machine stays";
         EXPECT_EQ(records().size(), before + 1);
     }
@@ -293,7 +320,8 @@ TEST_F(RoundsTest, AssemblyLineRunsGrantStarsAndChooseTheLetterReveal)
             }
         }
         std::string got;
-        for (bool s : stars) got += s ? '1' : '0';
+        for (bool s : stars)
+            got += s ? '1' : '0';
         EXPECT_EQ(got, c.stars);
         EXPECT_EQ(Manager::m_numMinigamesPlayedSinceEnteringForAssemblyLine, 0u);
         EXPECT_EQ(m_save->getCurAssemblyLineLetterIdx(), 3u) << "only the letter reveal moves the line on";

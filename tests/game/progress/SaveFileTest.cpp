@@ -21,7 +21,8 @@ constexpr std::size_t kSlotSize = 308;
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (8 * i));
 }
 
 // The file a fresh record gives for these starting values, written from the
@@ -30,7 +31,7 @@ Bytes freshFile(unsigned freeplay, unsigned assembly, std::uint8_t grade, unsign
 {
     Bytes slot(kSlotSize, 0);
     for (int m = 0; m < 4; ++m) {
-        put32(slot, 36 * m + 24, freeplay); // startingLevel
+        put32(slot, 36 * m + 24, freeplay);         // startingLevel
         slot[36 * m + 32] = std::uint8_t(freeplay); // level
     }
     slot[144] = std::uint8_t(assembly);
@@ -56,7 +57,8 @@ TEST_F(ProgressTest, AFreshRecordIsWrittenByteForByte)
     const Bytes file = savetest::readFile(savePath());
     ASSERT_EQ(file.size(), 1332u);
     const Bytes expected = freshFile(2, 1, 1, 2);
-    for (std::size_t i = 0; i < file.size(); ++i) ASSERT_EQ(int(file[i]), int(expected[i])) << "byte " << i;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        ASSERT_EQ(int(file[i]), int(expected[i])) << "byte " << i;
 }
 
 TEST_F(ProgressTest, RecordsThatCannotBeTrustedStartAgainFromTheDefaults)

@@ -59,13 +59,15 @@ TEST_F(ProgressTest, TenLetterTransformationsRaiseTheMeterLevelUpToTwo)
     save::Save& record = loadRecord();
     ASSERT_EQ(record.getMeterLevel(), 0u);
     for (unsigned level = 1; level <= 2; ++level) {
-        for (int i = 0; i < 9; ++i) record.incrementDedavePlays();
+        for (int i = 0; i < 9; ++i)
+            record.incrementDedavePlays();
         EXPECT_EQ(record.getMeterLevel(), level - 1);
         record.incrementDedavePlays();
         EXPECT_EQ(record.getMeterLevel(), level);
         EXPECT_EQ(slot().dedavePlays, 0u);
     }
-    for (int i = 0; i < 25; ++i) record.incrementDedavePlays();
+    for (int i = 0; i < 25; ++i)
+        record.incrementDedavePlays();
     EXPECT_EQ(record.getMeterLevel(), 2u);
     EXPECT_EQ(slot().dedavePlays, 25u) << "at the top the count only goes on";
 }
@@ -75,8 +77,8 @@ TEST_F(ProgressTest, LevelChangesClearTheAskedSetsSublevelChangesKeepThem)
     useProfile({});
     save::Save& record = loadRecord();
     auto ask = [&record]() {
-        record.setLettersThatHaveBeenAsked(3, 1);   // B
-        record.setLettersThatHaveBeenAsked(3, 27);  // b
+        record.setLettersThatHaveBeenAsked(3, 1);  // B
+        record.setLettersThatHaveBeenAsked(3, 27); // b
         record.setWordThatHasBeenAsked(4);
     };
     auto asked = [&record]() {

@@ -38,14 +38,14 @@ TEST_F(UsageRecordsTest, FreePlayAnswersAndHintsCarryTheQuestionIdOfTheirPoint)
         unsigned id; // 0: no row
     };
     const Case cases[] = {
-        {VAULTRIX, 0, 0, false, 1},    {VAULTRIX, 0, 0, true, 101},   {VAULTRIX, 1, 0, false, 15},
-        {VAULTRIX, 1, 0, true, 15},    {VAULTRIX, 0, 3, true, 104},   {VAULTRIX, 2, 4, false, 106},
-        {VAULTRIX, 0, 4, false, 0},    {PINWHIRL, 0, 0, false, 2},    {PINWHIRL, 0, 0, true, 73},
-        {PINWHIRL, 1, 3, true, 80},    {PINWHIRL, 2, 0, true, 23},    {PINWHIRL, 2, 4, false, 108},
-        {STROKEBY, 0, 1, false, 27},   {STROKEBY, 0, 1, true, 86},    {STROKEBY, 2, 7, false, 41},
-        {STROKEBY, 2, 7, true, 100},   {STROKEBY, 2, 8, true, 105},   {STROKEBY, 2, 9, false, 0},
-        {THUMPWICK, 0, 0, true, 42},   {THUMPWICK, 1, 5, false, 53},  {THUMPWICK, 2, 5, false, 59},
-        {THUMPWICK, 2, 6, true, 62},   {THUMPWICK, 2, 12, false, 68}, {THUMPWICK, 2, 13, false, 107},
+        {VAULTRIX, 0, 0, false, 1},   {VAULTRIX, 0, 0, true, 101},   {VAULTRIX, 1, 0, false, 15},
+        {VAULTRIX, 1, 0, true, 15},   {VAULTRIX, 0, 3, true, 104},   {VAULTRIX, 2, 4, false, 106},
+        {VAULTRIX, 0, 4, false, 0},   {PINWHIRL, 0, 0, false, 2},    {PINWHIRL, 0, 0, true, 73},
+        {PINWHIRL, 1, 3, true, 80},   {PINWHIRL, 2, 0, true, 23},    {PINWHIRL, 2, 4, false, 108},
+        {STROKEBY, 0, 1, false, 27},  {STROKEBY, 0, 1, true, 86},    {STROKEBY, 2, 7, false, 41},
+        {STROKEBY, 2, 7, true, 100},  {STROKEBY, 2, 8, true, 105},   {STROKEBY, 2, 9, false, 0},
+        {THUMPWICK, 0, 0, true, 42},  {THUMPWICK, 1, 5, false, 53},  {THUMPWICK, 2, 5, false, 59},
+        {THUMPWICK, 2, 6, true, 62},  {THUMPWICK, 2, 12, false, 68}, {THUMPWICK, 2, 13, false, 107},
         {THUMPWICK, 2, 14, false, 0},
     };
     for (const Case& c : cases) {

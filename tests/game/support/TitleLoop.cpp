@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "NitroMain.h"
+#include "devices/SoundLengths.h"
 #include "dslib/data/Backup.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
@@ -16,7 +17,6 @@
 #include "lib/RgbaImage.h"
 #include "port/Display.h"
 #include "port/Files.h"
-#include "devices/SoundLengths.h"
 #include "support/SoundFiles.h"
 
 namespace flowtest {

@@ -37,7 +37,8 @@ protected:
     std::string usageLog() { return m_config.dataDir + "/usage.log"; }
     void answer(OdGameState& state, bool correct, int times)
     {
-        for (int i = 0; i < times; ++i) state.buttonSelected(correct ? 2 : 3);
+        for (int i = 0; i < times; ++i)
+            state.buttonSelected(correct ? 2 : 3);
     }
 };
 
@@ -48,10 +49,10 @@ TEST_F(GameState, ScriptedVisitWritesItsRecordsAndLevelsAndTheGameDataFile)
     // The hint button and the answer buttons do nothing before the activity.
     platform::SetButtons(Corvane::Halvex::kButtonHint);
     platform::PumpEvents();
-    platform::PostTouch(false, 20, 240 - 110);  // "CA", still disabled
+    platform::PostTouch(false, 20, 240 - 110); // "CA", still disabled
     state.Update(nullptr);
     platform::SetButtons(0);
-    platform::PostTouch(false, 20, 240 - 205);  // "Activity Start"
+    platform::PostTouch(false, 20, 240 - 205); // "Activity Start"
     state.Update(nullptr);
     EXPECT_EQ(state.question(), "apple");
     EXPECT_FALSE(state.button(0).isEnabled());
@@ -61,10 +62,10 @@ TEST_F(GameState, ScriptedVisitWritesItsRecordsAndLevelsAndTheGameDataFile)
     EXPECT_STREQ(state.levelText(), "1.2");
     answer(state, false, 4);
     EXPECT_STREQ(state.levelText(), "1.1");
-    answer(state, false, 5);  // at the floor: no record, the sublevel stays 1
+    answer(state, false, 5); // at the floor: no record, the sublevel stays 1
     EXPECT_EQ(state.sublevel(), 1);
     EXPECT_STREQ(state.levelText(), "1.1");
-    answer(state, true, 12);  // 26 words in all; the 27th question is "apple" again
+    answer(state, true, 12); // 26 words in all; the 27th question is "apple" again
     EXPECT_EQ(state.question(), "apple");
     state.Exit();
 
@@ -82,7 +83,8 @@ TEST_F(GameState, ScriptedVisitWritesItsRecordsAndLevelsAndTheGameDataFile)
     EXPECT_EQ(recordNames(usageLog()), expected);
 
     std::string zeros;
-    for (int i = 0; i < 30; ++i) zeros += i ? ",0" : "0";
+    for (int i = 0; i < 30; ++i)
+        zeros += i ? ",0" : "0";
     EXPECT_EQ(platformtest::readFile(m_config.dataDir + "/gameData"),
               " level=1\n sublevel=3\n cyoStatus=[" + zeros + "]\n");
 }
@@ -98,15 +100,15 @@ TEST_F(GameState, CyoWalkCountsCorrectAnswersPerItemAndLeavesWhenAllAreDone)
     state.buttonSelected(4);
     EXPECT_EQ(state.cyoMode(), 1);
     EXPECT_EQ(state.button(4).getCaption(), "CYO On");
-    EXPECT_EQ(state.question(), "two");  // "one" is complete already
+    EXPECT_EQ(state.question(), "two"); // "one" is complete already
     answer(state, true, 1);
     EXPECT_EQ(state.question(), "three");
-    answer(state, false, 1);  // a wrong answer also moves on
+    answer(state, false, 1); // a wrong answer also moves on
     EXPECT_EQ(state.question(), "two");
-    answer(state, true, 1);   // "two" done after its second right answer
+    answer(state, true, 1); // "two" done after its second right answer
     EXPECT_EQ(state.cyoCounter(1), 2);
     EXPECT_EQ(state.question(), "three");
-    answer(state, true, 2);   // counted once, then "three" again, then done: CYO ends
+    answer(state, true, 2); // counted once, then "three" again, then done: CYO ends
     EXPECT_EQ(state.cyoMode(), 0);
     EXPECT_EQ(state.button(4).getCaption(), "CYO Off");
     state.Exit();

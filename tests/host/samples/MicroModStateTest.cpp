@@ -28,7 +28,8 @@ protected:
     void profile(const std::vector<std::string>& downloads)
     {
         std::string text;
-        for (const std::string& d : downloads) text += "download = " + d + "\n";
+        for (const std::string& d : downloads)
+            text += "download = " + d + "\n";
         platformtest::writeFile(m_config.dataDir + "/profile.txt", text);
         configure();
     }
@@ -79,9 +80,9 @@ TEST(MicroModRoot, PackagesMustLieBelowTheRoot)
         const char* path;
         bool inside;
     };
-    for (const Case& c : {Case{"/srv/data/pkg", true}, Case{"/srv/data/a/b", true}, Case{"/srv/data", false},
-                          Case{"/srv/data/", false}, Case{"/srv/data2/pkg", false}, Case{"/srv/data/../x", false},
-                          Case{"/etc", false}}) {
+    for (const Case& c :
+         {Case{"/srv/data/pkg", true}, Case{"/srv/data/a/b", true}, Case{"/srv/data", false}, Case{"/srv/data/", false},
+          Case{"/srv/data2/pkg", false}, Case{"/srv/data/../x", false}, Case{"/etc", false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(OdMicroModState::insideRoot(c.path, "/srv/data/"), c.inside);
     }

@@ -95,8 +95,8 @@ const std::uint32_t PIX_RED = 0xFF0000FF, PIX_GREEN = 0x00FF00FF, PIX_GREY = 0x8
 TEST_F(SampleStates, ButtonShowsOneLookAtATimeAndDrawsIt)
 {
     OdButton button;
-    button.createButton(image("buttonSmall.png"), image("buttonSmallHigh.png"), image("buttonSmallGrey.png"), "CA",
-                        100, 50, 70, 20, 0);
+    button.createButton(image("buttonSmall.png"), image("buttonSmallHigh.png"), image("buttonSmallGrey.png"), "CA", 100,
+                        50, 70, 20, 0);
     EXPECT_EQ(CDrawManager::Instance()->elements().size(), 3u);
     EXPECT_EQ(button.captionText()->getText(), "CA");
     struct Look {
@@ -107,8 +107,9 @@ TEST_F(SampleStates, ButtonShowsOneLookAtATimeAndDrawsIt)
     // Disabled from creation on, before any look is set.
     drawScreen();
     EXPECT_EQ(pixel(120, 60), PIX_GREY);
-    for (const Look& look : {Look{"normal", &OdButton::setNormal, PIX_RED}, Look{"pressed", &OdButton::setPressed, PIX_GREEN},
-                             Look{"disabled", &OdButton::setDisabled, PIX_GREY}}) {
+    for (const Look& look :
+         {Look{"normal", &OdButton::setNormal, PIX_RED}, Look{"pressed", &OdButton::setPressed, PIX_GREEN},
+          Look{"disabled", &OdButton::setDisabled, PIX_GREY}}) {
         SCOPED_TRACE(look.name);
         (button.*look.set)();
         drawScreen();
@@ -153,11 +154,11 @@ TEST_F(SampleStates, TouchLoopHighlightsWhileHeldAndChoosesOnReleaseInside)
     run();
     EXPECT_TRUE(buttons[0].highlightPicture()->isVisible());
     EXPECT_FALSE(buttons[0].normalPicture()->isVisible());
-    platform::PostTouch(false, 200, 35);  // released off the button
+    platform::PostTouch(false, 200, 35); // released off the button
     run();
     EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(buttons[0].normalPicture()->isVisible());
-    platform::PostTouch(false, 120, 35);  // on the disabled button
+    platform::PostTouch(false, 120, 35); // on the disabled button
     platform::PostTouch(false, 20, 35);
     run();
     EXPECT_EQ(chosen, std::vector<int>{0});
@@ -215,7 +216,8 @@ TEST_F(SampleStates, BadgeGridFillsRowsFromTheTopAndStopsAtThirtyTwo)
     unsigned held = 0;
     for (const Case& c : {Case{0, 0}, Case{9, 9}, Case{40, 32}}) {
         SCOPED_TRACE(c.badges);
-        for (; held < c.badges; ++held) PXM::CPlayerProfile(player).AddBadge(100 + held);
+        for (; held < c.badges; ++held)
+            PXM::CPlayerProfile(player).AddBadge(100 + held);
         OdBadgeState state;
         state.Enter(nullptr);
         EXPECT_EQ(state.badgeCount(), c.badges);

@@ -24,35 +24,41 @@ using platformtest::writeFile;
 
 namespace {
 
-testsupport::CommandRun runAppHost(const std::vector<std::string>& args) {
+testsupport::CommandRun runAppHost(const std::vector<std::string>& args)
+{
     std::string command = testsupport::quote(APPHOST_PATH);
-    for (const std::string& a : args) command += " " + testsupport::quote(a);
+    for (const std::string& a : args)
+        command += " " + testsupport::quote(a);
     return testsupport::runCommand(command);
 }
 
-std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text)
+{
     std::vector<std::string> out;
     for (const std::string& l : lines)
         if (l.find(text) != std::string::npos) out.push_back(l);
     return out;
 }
 
-std::vector<std::uint8_t> pixel(const CTexturePNG& png, int x, int y) {
+std::vector<std::uint8_t> pixel(const CTexturePNG& png, int x, int y)
+{
     const std::uint8_t* p = png.GetData() + (std::size_t(y) * png.GetWidth() + std::size_t(x)) * 4;
     return {p, p + 4};
 }
 
 class AppHost : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(m_dir / "install/audio");
         ASSERT_TRUE(platformtest::writeTone(m_dir / "install/audio/beep.wav", 0.25));
-        writeFile(m_dir / "install/meta.inf", "product_id = 4242\npart_number = 555-123456\npackage_version = 1.2.3.4\n");
+        writeFile(m_dir / "install/meta.inf",
+                  "product_id = 4242\npart_number = 555-123456\npackage_version = 1.2.3.4\n");
     }
-    std::vector<std::string> baseArgs() {
-        return {"--headless",  "--title",   TEST_TITLE_PATH,          "--install-dir",
-                m_dir / "install", "--data-dir", m_dir / "data",          "--usage-log",
-                m_dir / "usage.log", "--audio-log", m_dir / "audio.log"};
+    std::vector<std::string> baseArgs()
+    {
+        return {"--headless",   "--title",     TEST_TITLE_PATH,     "--install-dir", m_dir / "install",  "--data-dir",
+                m_dir / "data", "--usage-log", m_dir / "usage.log", "--audio-log",   m_dir / "audio.log"};
     }
     TempDir m_dir;
 };
@@ -75,18 +81,19 @@ TEST_F(AppHost, OnAWideScreenTheFrameAndItsScreenshotsAreTheWholeScreen)
     EXPECT_EQ(pixel(png, 475, 268), (std::vector<std::uint8_t>{0, 0, 128, 255}));
 }
 
-TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs) {
-    writeFile(m_dir / "input.txt",
-              "# touches, buttons, a suspension\n"
-              "5 down 100 50\n"
-              "6 move 110 60\n"
-              "8 up\n"
-              "10 buttons a+left\n"
-              "12 buttons none\n"
-              "20 suspend\n"
-              "25 resume\n");
+TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs)
+{
+    writeFile(m_dir / "input.txt", "# touches, buttons, a suspension\n"
+                                   "5 down 100 50\n"
+                                   "6 move 110 60\n"
+                                   "8 up\n"
+                                   "10 buttons a+left\n"
+                                   "12 buttons none\n"
+                                   "20 suspend\n"
+                                   "25 resume\n");
     std::vector<std::string> args = baseArgs();
-    for (const char* a : {"--frames", "120", "--screenshot-every", "60", "--screenshot-dir"}) args.push_back(a);
+    for (const char* a : {"--frames", "120", "--screenshot-every", "60", "--screenshot-dir"})
+        args.push_back(a);
     args.push_back(m_dir / "shots");
     args.push_back("--input");
     args.push_back(m_dir / "input.txt");
@@ -142,10 +149,12 @@ TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs) {
     EXPECT_NE(audio[1].find("\"event\":\"end\",\"id\":1,"), std::string::npos) << audio[1];
 }
 
-TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded) {
+TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded)
+{
     writeFile(m_dir / "input.txt", "3 buttons hint\n4 buttons none\n6 buttons home\n");
     std::vector<std::string> args = baseArgs();
-    for (const char* a : {"--frames", "600", "--input"}) args.push_back(a);
+    for (const char* a : {"--frames", "600", "--input"})
+        args.push_back(a);
     args.push_back(m_dir / "input.txt");
     testsupport::CommandRun run = runAppHost(args);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -163,10 +172,12 @@ TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded) {
 
 // A fast run keeps time by refreshes: the logs read one display period per
 // refresh although the run took far less, and the sound still lasts its length.
-TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor) {
+TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor)
+{
     writeFile(m_dir / "input.txt", "5 down 100 50\n8 up\n");
     std::vector<std::string> args = baseArgs();
-    for (const char* a : {"--fast", "--frames", "600", "--input"}) args.push_back(a);
+    for (const char* a : {"--fast", "--frames", "600", "--input"})
+        args.push_back(a);
     args.push_back(m_dir / "input.txt");
     const auto started = std::chrono::steady_clock::now();
     testsupport::CommandRun run = runAppHost(args);
@@ -187,7 +198,8 @@ TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor) {
     EXPECT_NEAR(timeOf(audio[1]) - timeOf(audio[0]), 0.25, period) << audio[0] << "\n" << audio[1];
 }
 
-TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
+TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
+{
     writeFile(m_dir / "bad-input.txt", "1 down 5 5\n2 jump\n");
     struct Case {
         std::vector<std::string> args;
@@ -215,12 +227,13 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine) {
     }
 }
 
-TEST_F(AppHost, ADamagedProfileStillStartsTheTitleSaysSoOnceAndIsLeftAsItIs) {
+TEST_F(AppHost, ADamagedProfileStillStartsTheTitleSaysSoOnceAndIsLeftAsItIs)
+{
     const std::string text = "grade = 2\nbadge = lots\n\x1b[2Jgrade = 99\n";
     writeFile(m_dir / "bad-profile.txt", text);
     std::vector<std::string> args = baseArgs();
-    for (const std::string& a : {std::string("--profile"), m_dir / "bad-profile.txt", std::string("--frames"),
-                                 std::string("5")})
+    for (const std::string& a :
+         {std::string("--profile"), m_dir / "bad-profile.txt", std::string("--frames"), std::string("5")})
         args.push_back(a);
     testsupport::CommandRun run = runAppHost(args);
     EXPECT_EQ(run.status, 0) << run.output;

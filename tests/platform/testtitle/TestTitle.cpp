@@ -24,7 +24,8 @@ using namespace Corvane::Halvex;
 
 class TestApp : public CAppInterface {
 public:
-    void Enter() override {
+    void Enter() override
+    {
         PXM::CMetaInfo meta(CSystemData::Instance()->GetCurrentTitlePath());
         CLogFile::Instance()->Append(LogData::Pelorin::CTitleStart(
             meta.IsValid() ? meta.GetProductId() : 0, meta.IsValid() ? meta.GetPartNumber() : "000-000000",
@@ -35,14 +36,15 @@ public:
         m_sound = m_audio.StartAudio(CSystemData::Instance()->FindAudio("beep.wav"), 100, 255, 0, nullptr, 0, 0);
     }
 
-    void Update() override {
+    void Update() override
+    {
         ++m_frame;
         for (const tTouchData& t : m_touches.GetQueue())
             CAppManager::Instance()->GetLogFile()->Append(LogData::Pelorin::CCorrectAnswer(
                 m_frame, std::to_string(t.x) + "," + std::to_string(t.y), t.touchState ? "down" : "up"));
         for (const tButtonData& b : m_buttons.GetQueue()) {
-            CLogFile::Instance()->Append(LogData::Pelorin::CLevelUp(std::to_string(m_frame) + ":" +
-                                                                    std::to_string(b.buttonState)));
+            CLogFile::Instance()->Append(
+                LogData::Pelorin::CLevelUp(std::to_string(m_frame) + ":" + std::to_string(b.buttonState)));
             if (b.buttonState & kButtonHome) CAppManager::Instance()->PopApp();
             if (b.buttonState & kButtonHint) {
                 Glib::ustring query = "tutorialId=TZV.1.0&myLetter=b";
@@ -70,7 +72,8 @@ public:
         CGraphics2D::Instance()->swapBuffer();
     }
 
-    void Exit() override {
+    void Exit() override
+    {
         CEventKSV().UnregisterEventListener(&m_touches);
         CButtonKSV().UnregisterEventListener(&m_buttons);
         CLogFile::Instance()->Append(LogData::Pelorin::CTitleExit(CAppManager::Instance()->IsPopRequested() ? 1 : 3));
@@ -90,6 +93,7 @@ private:
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) CAppInterfacePtr CreateApp(void*) {
+extern "C" __attribute__((visibility("default"))) CAppInterfacePtr CreateApp(void*)
+{
     return CAppInterfacePtr(new TestApp);
 }

@@ -41,16 +41,16 @@ TEST(FontTools, ADescriptionAndItsSheetMakeAFontTheEngineReads)
     for (unsigned x = 0; x < 5; ++x)
         sheet.at(x, 0)[3] = 0xF0;
     writer::savePng(dir.str() + "/sheet.png", sheet);
-    const std::string description =
-        "# test font\n"
-        "kind billboard\n"
-        "space 3\n"
-        "line 9\n"
-        "sheet sheet.png\n"
-        "glyph 'A' 0 0 5 7 0 1 6\n"
-        "glyph 0x42 6 0 5 7 0 1 6   # B\n"
-        "glyph 63 12 0 5 7 0 1 7\n";
-    const std::vector<std::uint8_t> bytes = writer::buildFont(writer::parseFontDescription(description, "f.txt", dir.str()));
+    const std::string description = "# test font\n"
+                                    "kind billboard\n"
+                                    "space 3\n"
+                                    "line 9\n"
+                                    "sheet sheet.png\n"
+                                    "glyph 'A' 0 0 5 7 0 1 6\n"
+                                    "glyph 0x42 6 0 5 7 0 1 6   # B\n"
+                                    "glyph 63 12 0 5 7 0 1 7\n";
+    const std::vector<std::uint8_t> bytes =
+        writer::buildFont(writer::parseFontDescription(description, "f.txt", dir.str()));
     dslib::FontFile font;
     ASSERT_TRUE(font.open(bytes.data(), bytes.size()));
     EXPECT_EQ(font.kind(), 0xBBu);
@@ -106,8 +106,7 @@ TEST(FontTools, CodeListsAndTrueTypeFonts)
     // A system TrueType font, when the machine has one.
     for (const char* candidate : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                   "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}) {
-        if (!std::filesystem::exists(candidate))
-            continue;
+        if (!std::filesystem::exists(candidate)) continue;
         const writer::FontSource source = writer::rasteriseTrueType(candidate, 12, writer::parseCodeList("32-126"));
         const std::vector<std::uint8_t> bytes = writer::buildFont(source);
         dslib::FontFile font;
@@ -131,10 +130,12 @@ TEST(FontTools, PicturesBecomeBitmapsBottomRowFirst)
     EXPECT_EQ(info.textureHeight, 8u);
     EXPECT_EQ(info.imageWidth, 3u);
     EXPECT_EQ(info.imageHeight, 2u);
-    auto texel = [&](unsigned x, unsigned y) { return info.texels[(y * 8 + x) * 2] | info.texels[(y * 8 + x) * 2 + 1] << 8; };
-    EXPECT_EQ(texel(0, 0), 0xF801);     // file row 0: the picture's bottom row
-    EXPECT_EQ(texel(2, 1), 0x003E);     // blue without alpha
-    EXPECT_EQ(texel(5, 5), 0);          // padding
+    auto texel = [&](unsigned x, unsigned y) {
+        return info.texels[(y * 8 + x) * 2] | info.texels[(y * 8 + x) * 2 + 1] << 8;
+    };
+    EXPECT_EQ(texel(0, 0), 0xF801); // file row 0: the picture's bottom row
+    EXPECT_EQ(texel(2, 1), 0x003E); // blue without alpha
+    EXPECT_EQ(texel(5, 5), 0);      // padding
     EXPECT_THROW(writer::buildIbit(writer::RgbaImage()), std::runtime_error);
     EXPECT_THROW(writer::loadPng("/nonexistent.png"), std::runtime_error);
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace jsoncheck_test {
 
@@ -33,7 +33,8 @@ TEST(Jsoncheck, ReportsTheReadersErrorWithLineAndColumn)
 
     const testsupport::CommandRun bad = runJsoncheck((dir / "good.json").string() + " " + (dir / "bad.json").string());
     EXPECT_EQ(1, bad.status);
-    EXPECT_EQ((dir / "bad.json").string() + ":\n* Line 2, Column 7\n  Missing ':' after object member name\n", bad.output);
+    EXPECT_EQ((dir / "bad.json").string() + ":\n* Line 2, Column 7\n  Missing ':' after object member name\n",
+              bad.output);
 
     const testsupport::CommandRun missing = runJsoncheck((dir / "missing.json").string());
     EXPECT_EQ(1, missing.status);

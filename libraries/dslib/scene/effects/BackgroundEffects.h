@@ -27,8 +27,7 @@ class Background;
 
 // A fade of the cover object that sets the named background when the cover
 // reaches full opacity (4096) at its end frame. An empty name only fades.
-class BGFadeEffect : public FadeEffect
-{
+class BGFadeEffect : public FadeEffect {
 public:
     BGFadeEffect(unsigned endFrame, int targetOpacity, unsigned startFrame, int startOpacity);
     void init() override;
@@ -45,8 +44,7 @@ private:
 
 using BackgroundEffect = TemplateEffect<Background>;
 
-class BGPalRotateEffect : public BackgroundEffect
-{
+class BGPalRotateEffect : public BackgroundEffect {
 public:
     BGPalRotateEffect(unsigned paletteAddress, unsigned char firstIndex, unsigned char lastIndex, unsigned interval,
                       unsigned startFrame, unsigned endFrame, bool flag);
@@ -71,8 +69,7 @@ private:
     std::uint8_t m_byte = 0;
 };
 
-class BGPalSwapEffect : public BackgroundEffect
-{
+class BGPalSwapEffect : public BackgroundEffect {
 public:
     BGPalSwapEffect(unsigned destination, const std::uint16_t* sourceColours, const std::uint16_t* targetColours,
                     unsigned colourCount, unsigned startFrame, unsigned endFrame);
@@ -86,8 +83,7 @@ private:
     unsigned m_colourCount;
 };
 
-class BGShakeEffect : public BackgroundEffect
-{
+class BGShakeEffect : public BackgroundEffect {
 public:
     BGShakeEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& fromAmplitude,
                   const basic_uVector<int>& toAmplitude, int first, int second);
@@ -108,8 +104,7 @@ private:
     bool m_installed = false;
 };
 
-class BGSineEffect : public BackgroundEffect
-{
+class BGSineEffect : public BackgroundEffect {
 public:
     BGSineEffect(unsigned startFrame, unsigned endFrame, unsigned short a, unsigned short b, int c, int d,
                  unsigned short e, bool f, bool g, bool h, unsigned i);
@@ -129,8 +124,7 @@ private:
 
 // Wipes a screen out, holds it hidden for the hold ticks, wipes it back in,
 // and finishes once the wipe-in is over. Waits while the wiper is busy.
-class BGWipeEffect : public BackgroundEffect
-{
+class BGWipeEffect : public BackgroundEffect {
 public:
     BGWipeEffect(int speed, unsigned holdTicks, bool screen, Wiper::Effect kind);
     void run() override;

@@ -12,20 +12,17 @@ bool degenerateRange(unsigned start, unsigned end)
 
 int tweenFraction(unsigned counter, unsigned start, unsigned end)
 {
-    if (degenerateRange(start, end))
-        return 4096;
+    if (degenerateRange(start, end)) return 4096;
     const std::uint64_t done = counter >= start ? std::uint64_t(counter - start) : 0;
     return static_cast<int>((done << 12) / std::uint64_t(end - start));
 }
 
 std::int64_t quotient(std::int64_t a, std::int64_t b)
 {
-    if (b == 0)
-        return 0;
+    if (b == 0) return 0;
     const std::int64_t n = a * 4096;
     std::int64_t q = n / b;
-    if ((n % b != 0) && ((n < 0) != (b < 0)))
-        --q;
+    if ((n % b != 0) && ((n < 0) != (b < 0))) --q;
     return q;
 }
 

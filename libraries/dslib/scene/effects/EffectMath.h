@@ -22,19 +22,34 @@ int tweenFraction(unsigned counter, unsigned start, unsigned end);
 bool degenerateRange(unsigned start, unsigned end);
 
 // (a * b + 2048) >> 12 on the 64-bit product, cut to 32 bits.
-inline int rounded(std::int64_t a, std::int64_t b) { return static_cast<int>((a * b + 2048) >> 12); }
+inline int rounded(std::int64_t a, std::int64_t b)
+{
+    return static_cast<int>((a * b + 2048) >> 12);
+}
 
 // a + b wrapping in 32 bits, as the device's adds do.
-inline int add(std::int64_t a, std::int64_t b) { return static_cast<int>(a + b); }
+inline int add(std::int64_t a, std::int64_t b)
+{
+    return static_cast<int>(a + b);
+}
 
 // floor(a * 4096 / b) as a signed 64-bit quotient; 0 for b == 0.
 std::int64_t quotient(std::int64_t a, std::int64_t b);
 
 // The sine entry of the table for a 16-bit angle (4096 = 1.0).
-inline int sine(unsigned angle) { return SinCosTable16[2 * ((angle & 0xFFFFu) >> 4)]; }
+inline int sine(unsigned angle)
+{
+    return SinCosTable16[2 * ((angle & 0xFFFFu) >> 4)];
+}
 
-inline Vec vec(int x, int y, int z) { return Vec::fromRaw(x, y, z); }
-inline bool isZero(const Vec& v) { return v.x.raw() == 0 && v.y.raw() == 0 && v.z.raw() == 0; }
+inline Vec vec(int x, int y, int z)
+{
+    return Vec::fromRaw(x, y, z);
+}
+inline bool isZero(const Vec& v)
+{
+    return v.x.raw() == 0 && v.y.raw() == 0 && v.z.raw() == 0;
+}
 
 // Integer square root of the 64-bit sum of the squared components.
 int length(const Vec& v);

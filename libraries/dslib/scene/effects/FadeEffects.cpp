@@ -17,36 +17,30 @@ DelayEffect::DelayEffect(unsigned ticks) : EffectObject(0, NEVER_ENDS), m_remain
 void DelayEffect::run()
 {
     // A pause of 0 would otherwise count down from 0xFFFFFFFF: it ends at once.
-    if (m_remaining > 0)
-        --m_remaining;
-    if (m_remaining == 0)
-        finish();
+    if (m_remaining > 0) --m_remaining;
+    if (m_remaining == 0) finish();
 }
 
-DelayForWipeEffect::DelayForWipeEffect(unsigned screenMask) : EffectObject(0, NEVER_ENDS), m_screenMask(screenMask) {}
+DelayForWipeEffect::DelayForWipeEffect(unsigned screenMask) : EffectObject(0, NEVER_ENDS), m_screenMask(screenMask)
+{}
 
 void DelayForWipeEffect::run()
 {
-    if (m_frameCounter == 0)
-        return;
+    if (m_frameCounter == 0) return;
     const Wiper* wiper = theDSLib ? theDSLib->wiper : nullptr;
-    if (wiper && (m_screenMask & 1) && !wiper->isReady(true))
-        return;
-    if (wiper && (m_screenMask & 2) && !wiper->isReady(false))
-        return;
+    if (wiper && (m_screenMask & 1) && !wiper->isReady(true)) return;
+    if (wiper && (m_screenMask & 2) && !wiper->isReady(false)) return;
     finish();
 }
 
 FadeEffect::FadeEffect(unsigned endFrame, int targetOpacity, unsigned startFrame, int startOpacity)
     : EffectObject(startFrame, endFrame), m_startOpacity(static_cast<std::int16_t>(startOpacity)),
       m_targetOpacity(static_cast<std::int16_t>(targetOpacity))
-{
-}
+{}
 
 std::int16_t takeStartOpacity(Object* target, std::int16_t start)
 {
-    if (start < 0)
-        return static_cast<std::int16_t>(target->getOpacity());
+    if (start < 0) return static_cast<std::int16_t>(target->getOpacity());
     target->setOpacity(start);
     return start;
 }
@@ -56,12 +50,14 @@ int fadedOpacity(unsigned counter, unsigned startFrame, unsigned endFrame, int s
     return start + rounded(tweenFraction(counter, startFrame, endFrame), target - start);
 }
 
-void FadeEffect::init() { m_startOpacity = takeStartOpacity(m_target, m_startOpacity); }
+void FadeEffect::init()
+{
+    m_startOpacity = takeStartOpacity(m_target, m_startOpacity);
+}
 
 void FadeEffect::run()
 {
-    if (m_frameCounter >= m_endFrame)
-    {
+    if (m_frameCounter >= m_endFrame) {
         m_target->setOpacity(m_targetOpacity);
         return;
     }
@@ -71,8 +67,7 @@ void FadeEffect::run()
 FadePulseEffect::FadePulseEffect(unsigned speed, int amplitude, int baseOpacity)
     : EffectObject(0, NEVER_ENDS), m_speed(speed), m_amplitude(static_cast<std::int16_t>(amplitude)),
       m_base(static_cast<std::int16_t>(baseOpacity))
-{
-}
+{}
 
 void FadePulseEffect::run()
 {
@@ -80,46 +75,49 @@ void FadePulseEffect::run()
     m_target->setOpacity(m_base + ((sine(angle) * m_amplitude) >> 12));
 }
 
-KillEffect::KillEffect() : EffectObject(0, NEVER_ENDS) {}
+KillEffect::KillEffect() : EffectObject(0, NEVER_ENDS)
+{}
 
 void KillEffect::setTarget(Object* target)
 {
-    if (target)
-        target->setFlags(target->getFlags() | Object::FLAG_OWNED);
+    if (target) target->setFlags(target->getFlags() | Object::FLAG_OWNED);
     m_target = target;
 }
 
 void KillEffect::run()
 {
-    if (m_target)
-        m_target->setFlags(m_target->getFlags() | Object::FLAG_REMOVE_PENDING);
+    if (m_target) m_target->setFlags(m_target->getFlags() | Object::FLAG_REMOVE_PENDING);
     finish();
 }
 
-VisibleEffect::VisibleEffect(bool visible) : EffectObject(0, 1), m_visible(visible) {}
+VisibleEffect::VisibleEffect(bool visible) : EffectObject(0, 1), m_visible(visible)
+{}
 
-void VisibleEffect::run() { m_target->setVisible(m_visible); }
+void VisibleEffect::run()
+{
+    m_target->setVisible(m_visible);
+}
 
 namespace {
 
-int channel(unsigned colour, int index) { return static_cast<int>((colour >> (5 * index)) & 0x1F); }
+int channel(unsigned colour, int index)
+{
+    return static_cast<int>((colour >> (5 * index)) & 0x1F);
+}
 
 } // namespace
 
 ColorChangeEffect::ColorChangeEffect(unsigned short startColor, unsigned short endColor, unsigned startFrame,
                                      unsigned endFrame)
     : EffectObject(startFrame, endFrame), m_startColor(startColor), m_endColor(endColor)
-{
-}
+{}
 
 void ColorChangeEffect::init()
 {
     m_target->setColor(m_startColor);
-    if (degenerateRange(m_startFrame, m_endFrame))
-        return;
+    if (degenerateRange(m_startFrame, m_endFrame)) return;
     const std::int64_t duration = std::int64_t(m_endFrame - m_startFrame) << 12;
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         const std::int64_t d = std::int64_t(channel(m_endColor, c) - channel(m_startColor, c)) << 12;
         m_step[c] = d != 0 ? static_cast<std::int32_t>(quotient(d, duration)) : 0;
     }
@@ -127,15 +125,13 @@ void ColorChangeEffect::init()
 
 void ColorChangeEffect::run()
 {
-    if (degenerateRange(m_startFrame, m_endFrame))
-    {
+    if (degenerateRange(m_startFrame, m_endFrame)) {
         m_target->setColor(m_endColor);
         return;
     }
     const std::int64_t u = std::int64_t(m_frameCounter - m_startFrame) << 12;
     unsigned colour = 0;
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         const int value = channel(m_startColor, c) + static_cast<int>(((u * m_step[c] + 2048) >> 12) >> 12);
         colour |= static_cast<unsigned>(value) << (5 * c);
     }
@@ -144,8 +140,7 @@ void ColorChangeEffect::run()
 
 void ColorChangeEffect::deinit()
 {
-    if (m_target)
-        m_target->setColor(m_endColor);
+    if (m_target) m_target->setColor(m_endColor);
 }
 
 } // namespace dslib

@@ -22,8 +22,7 @@ std::int16_t takeStartOpacity(Object* target, std::int16_t start);
 int fadedOpacity(unsigned counter, unsigned startFrame, unsigned endFrame, int start, int target);
 
 // Holds back every effect queued behind it for the given number of steps.
-class DelayEffect : public EffectObject
-{
+class DelayEffect : public EffectObject {
 public:
     explicit DelayEffect(unsigned ticks);
     void run() override;
@@ -34,8 +33,7 @@ private:
 
 // Ends once no wipe runs on the screens of its mask (bit 0: screen true,
 // bit 1: screen false). Without a wiper nothing is wiping.
-class DelayForWipeEffect : public EffectObject
-{
+class DelayForWipeEffect : public EffectObject {
 public:
     explicit DelayForWipeEffect(unsigned screenMask);
     void run() override;
@@ -46,8 +44,7 @@ private:
 
 // Opacity from the start value (negative: wherever the object stands when the
 // effect starts) to the target over the frame range.
-class FadeEffect : public EffectObject
-{
+class FadeEffect : public EffectObject {
 public:
     FadeEffect(unsigned endFrame, int targetOpacity, unsigned startFrame, int startOpacity);
     void init() override;
@@ -61,8 +58,7 @@ private:
 };
 
 // Opacity swinging endlessly around a base by a sine of the step count.
-class FadePulseEffect : public EffectObject
-{
+class FadePulseEffect : public EffectObject {
 public:
     FadePulseEffect(unsigned speed, int amplitude, int baseOpacity);
     void run() override;
@@ -75,8 +71,7 @@ private:
 
 // Marks its object owned when it starts and for removal on its first step;
 // the parent deletes the object at its next tree update.
-class KillEffect : public EffectObject
-{
+class KillEffect : public EffectObject {
 public:
     KillEffect();
     void setTarget(Object* target) override;
@@ -84,8 +79,7 @@ public:
 };
 
 // Shows or hides its object on its first two steps.
-class VisibleEffect : public EffectObject
-{
+class VisibleEffect : public EffectObject {
 public:
     explicit VisibleEffect(bool visible);
     void run() override;
@@ -96,8 +90,7 @@ private:
 
 // Colour from one 15-bit colour to another over the frame range, channel by
 // channel; the exact end colour is set when the list removes the effect.
-class ColorChangeEffect : public EffectObject
-{
+class ColorChangeEffect : public EffectObject {
 public:
     ColorChangeEffect(unsigned short startColor, unsigned short endColor, unsigned startFrame, unsigned endFrame);
     void init() override;
@@ -107,7 +100,7 @@ public:
 private:
     std::uint16_t m_startColor;
     std::uint16_t m_endColor;
-    std::int32_t m_step[3] = {0, 0, 0};  // red, green, blue in 20.12 channel units per tick
+    std::int32_t m_step[3] = {0, 0, 0}; // red, green, blue in 20.12 channel units per tick
 };
 
 } // namespace dslib

@@ -20,26 +20,32 @@ constexpr int ARRIVED = 41;
 
 MoveEffect::MoveEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame)
     : EffectObject(startFrame, endFrame), m_targetVec(target), m_targetPtr(&m_targetVec), m_fromCurrent(fromCurrent)
-{
-}
+{}
 
 void MoveEffect::init()
 {
-    if (m_fromCurrent)
-        m_startPos = position();
+    if (m_fromCurrent) m_startPos = position();
 }
 
 void MoveEffect::doStop()
 {
-    if (m_target)
-        place(target());
+    if (m_target) place(target());
 }
 
-void MoveEffect::setTargetPos(basic_uVector<int>* target) { m_targetPtr = target ? target : &m_targetVec; }
+void MoveEffect::setTargetPos(basic_uVector<int>* target)
+{
+    m_targetPtr = target ? target : &m_targetVec;
+}
 
-basic_sVector<int> MoveEffect::position() const { return m_target->getPosition(); }
+basic_sVector<int> MoveEffect::position() const
+{
+    return m_target->getPosition();
+}
 
-void MoveEffect::place(const basic_sVector<int>& position) { m_target->setPosition(position); }
+void MoveEffect::place(const basic_sVector<int>& position)
+{
+    m_target->setPosition(position);
+}
 
 basic_sVector<int> MoveEffect::linearPosition() const
 {
@@ -51,7 +57,10 @@ basic_sVector<int> MoveEffect::linearPosition() const
     return lerp(m_startPos, target(), f);
 }
 
-basic_sVector<int> MoveEffect::speedGoal() const { return target() + m_startPos; }
+basic_sVector<int> MoveEffect::speedGoal() const
+{
+    return target() + m_startPos;
+}
 
 bool MoveEffect::approachGoal(Approach& a)
 {
@@ -59,8 +68,7 @@ bool MoveEffect::approachGoal(Approach& a)
     a.position = position();
     a.distance = a.goal - a.position;
     a.length = length(a.distance);
-    if (a.length >= ARRIVED)
-        return true;
+    if (a.length >= ARRIVED) return true;
     place(a.goal);
     finish();
     return false;
@@ -69,8 +77,7 @@ bool MoveEffect::approachGoal(Approach& a)
 void MoveEffect::stepTowardGoal(int speed)
 {
     Approach a;
-    if (!approachGoal(a))
-        return;
+    if (!approachGoal(a)) return;
     const basic_sVector<int>& p = a.position;
     const basic_sVector<int>& d = a.distance;
     const int dist = a.length;
@@ -81,21 +88,21 @@ void MoveEffect::stepTowardGoal(int speed)
 MoveLinearEffect::MoveLinearEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
                                    unsigned endFrame)
     : MoveEffect(target, fromCurrent, startFrame, endFrame)
-{
-}
+{}
 
-void MoveLinearEffect::run() { place(linearPosition()); }
+void MoveLinearEffect::run()
+{
+    place(linearPosition());
+}
 
 MoveLoopingLinearEffect::MoveLoopingLinearEffect(const basic_uVector<int>& loopStart, const basic_uVector<int>& target,
                                                  bool fromCurrent, unsigned startFrame, unsigned endFrame)
     : MoveEffect(target, fromCurrent, startFrame, endFrame), m_loopStart(loopStart)
-{
-}
+{}
 
 void MoveLoopingLinearEffect::run()
 {
-    if (m_frameCounter < m_endFrame)
-    {
+    if (m_frameCounter < m_endFrame) {
         place(linearPosition());
         return;
     }
@@ -107,8 +114,7 @@ void MoveLoopingLinearEffect::run()
 MoveSineEffect::MoveSineEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame,
                                unsigned endFrame, unsigned short speed, unsigned short phase)
     : MoveEffect(amplitude, fromCurrent, startFrame, endFrame), m_speed(speed), m_phase(phase)
-{
-}
+{}
 
 int MoveSineEffect::step()
 {
@@ -116,12 +122,14 @@ int MoveSineEffect::step()
     return sine(m_phase);
 }
 
-void MoveSineEffect::run() { place(m_startPos + scaled(target(), step())); }
+void MoveSineEffect::run()
+{
+    place(m_startPos + scaled(target(), step()));
+}
 
 void MoveSineEffect::doStop()
 {
-    if (m_target)
-        place(m_startPos);
+    if (m_target) place(m_startPos);
 }
 
 void MoveSineEffect::bobAxis(int axis)
@@ -137,32 +145,44 @@ void MoveSineEffect::bobAxis(int axis)
 
 void MoveSineEffect::restoreAxis(int axis)
 {
-    if (!m_target)
-        return;
+    if (!m_target) return;
     basic_sVector<int> p = position();
     (axis == 0 ? p.x : p.y) = axis == 0 ? m_startPos.x : m_startPos.y;
     place(p);
 }
 
-void MoveSineXEffect::run() { bobAxis(0); }
-void MoveSineXEffect::doStop() { restoreAxis(0); }
-void MoveSineYEffect::run() { bobAxis(1); }
-void MoveSineYEffect::doStop() { restoreAxis(1); }
+void MoveSineXEffect::run()
+{
+    bobAxis(0);
+}
+void MoveSineXEffect::doStop()
+{
+    restoreAxis(0);
+}
+void MoveSineYEffect::run()
+{
+    bobAxis(1);
+}
+void MoveSineYEffect::doStop()
+{
+    restoreAxis(1);
+}
 
 MoveLinearRampEffect::MoveLinearRampEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
                                            unsigned endFrame, int minStep, int maxStep, int rampFactor)
     : MoveEffect(target, fromCurrent, startFrame, endFrame), m_minStep(minStep), m_maxStep(maxStep),
       m_rampFactor(rampFactor)
-{
-}
+{}
 
-void MoveLinearRampEffect::init() { m_origin = position(); }
+void MoveLinearRampEffect::init()
+{
+    m_origin = position();
+}
 
 void MoveLinearRampEffect::run()
 {
     Approach a;
-    if (!approachGoal(a))
-        return;
+    if (!approachGoal(a)) return;
     const basic_sVector<int>& goal = a.goal;
     const basic_sVector<int>& p = a.position;
     const basic_sVector<int>& d = a.distance;
@@ -172,19 +192,15 @@ void MoveLinearRampEffect::run()
     step = std::min(step, m_maxStep);
     step = std::min(step, add(m_minStep, rounded(m_rampFactor, travelled)));
     step = std::max(step, m_minStep);
-    if (dist < step)
-    {
+    if (dist < step) {
         place(goal);
         return;
     }
     basic_sVector<int> move = scaled(d, quotient(step, dist));
-    if (move.x.raw() == 0 && move.y.raw() == 0)
-    {
+    if (move.x.raw() == 0 && move.y.raw() == 0) {
         // Too short a step to show: move by whole steps on the axes that differ.
-        if (d.x.raw() != 0)
-            move.x = X<int, 12u>::fromRaw(d.x.raw() > 0 ? step : -step);
-        if (d.y.raw() != 0)
-            move.y = X<int, 12u>::fromRaw(d.y.raw() > 0 ? step : -step);
+        if (d.x.raw() != 0) move.x = X<int, 12u>::fromRaw(d.x.raw() > 0 ? step : -step);
+        if (d.y.raw() != 0) move.y = X<int, 12u>::fromRaw(d.y.raw() > 0 ? step : -step);
     }
     place(p + move);
 }
@@ -193,8 +209,7 @@ MoveSpeedEffect::MoveSpeedEffect(const basic_uVector<int>& target, bool fromCurr
                                  unsigned endFrame, int speed, int acceleration, int minSpeed, int maxSpeed)
     : MoveEffect(target, fromCurrent, startFrame, endFrame), m_speed(speed), m_acceleration(acceleration),
       m_minSpeed(minSpeed), m_maxSpeed(maxSpeed)
-{
-}
+{}
 
 void MoveSpeedEffect::run()
 {
@@ -204,8 +219,7 @@ void MoveSpeedEffect::run()
 
 void MoveSpeedEffect::doStop()
 {
-    if (m_target)
-        place(speedGoal());
+    if (m_target) place(speedGoal());
 }
 
 MoveEaseEffect::MoveEaseEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
@@ -213,8 +227,7 @@ MoveEaseEffect::MoveEaseEffect(const basic_uVector<int>& target, bool fromCurren
                                unsigned easeOutStart, int easeOutFactor)
     : MoveEffect(target, fromCurrent, startFrame, endFrame), m_speed(speed), m_easeInLength(easeInLength),
       m_easeInFactor(easeInFactor), m_easeOutStart(easeOutStart), m_easeOutFactor(easeOutFactor)
-{
-}
+{}
 
 void MoveEaseEffect::run()
 {
@@ -228,53 +241,45 @@ void MoveEaseEffect::run()
 
 void MoveEaseEffect::doStop()
 {
-    if (m_target)
-        place(speedGoal());
+    if (m_target) place(speedGoal());
 }
 
-MoveDifEffect::MoveDifEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
-                             unsigned endFrame, int factor, basic_uVector<int> thresholds)
+MoveDifEffect::MoveDifEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame,
+                             int factor, basic_uVector<int> thresholds)
     : MoveEffect(target, fromCurrent, startFrame, endFrame), m_factor(factor), m_thresholds(thresholds)
-{
-}
+{}
 
 void MoveDifEffect::run()
 {
     const basic_sVector<int> p = position();
     const basic_sVector<int> d = target() - p;
-    if (isZero(d))
-    {
+    if (isZero(d)) {
         finish();
         return;
     }
     auto axisStep = [this](int diff, int threshold) {
-        if (threshold < 0 || std::llabs(diff) < threshold)
-            return diff;
+        if (threshold < 0 || std::llabs(diff) < threshold) return diff;
         const int share = rounded(diff, m_factor);
         // A share that rounds to nothing would leave the axis short for good.
         return share != 0 ? share : diff;
     };
-    const basic_sVector<int> move = vec(axisStep(d.x.raw(), m_thresholds.x.raw()),
-                                        axisStep(d.y.raw(), m_thresholds.y.raw()),
-                                        axisStep(d.z.raw(), m_thresholds.z.raw()));
+    const basic_sVector<int> move =
+        vec(axisStep(d.x.raw(), m_thresholds.x.raw()), axisStep(d.y.raw(), m_thresholds.y.raw()),
+            axisStep(d.z.raw(), m_thresholds.z.raw()));
     place(p + move);
 }
 
 namespace {
 
-struct Weights
-{
+struct Weights {
     int first, second;
 };
 
 Weights smartWeights(bool easeIn, bool easeOut)
 {
-    if (easeIn && easeOut)
-        return {4096, 0};
-    if (easeIn)
-        return {4096, 2048};
-    if (easeOut)
-        return {2048, 0};
+    if (easeIn && easeOut) return {4096, 0};
+    if (easeIn) return {4096, 2048};
+    if (easeOut) return {2048, 0};
     return {2731, 1365};
 }
 
@@ -284,8 +289,7 @@ MoveSmartEffect::MoveSmartEffect(const basic_uVector<int>& from, const basic_uVe
                                  unsigned endFrame, bool easeIn, bool easeOut)
     : MoveEffect(to, false, startFrame, endFrame), m_from(from), m_weight1(smartWeights(easeIn, easeOut).first),
       m_weight2(smartWeights(easeIn, easeOut).second)
-{
-}
+{}
 
 void MoveSmartEffect::run()
 {

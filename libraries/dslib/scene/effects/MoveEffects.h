@@ -14,8 +14,7 @@
 
 namespace dslib {
 
-class MoveEffect : public EffectObject
-{
+class MoveEffect : public EffectObject {
 public:
     MoveEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame);
 
@@ -34,8 +33,7 @@ protected:
     basic_sVector<int> linearPosition() const;
     // Where the speed-driven moves aim and land: target + start position.
     basic_sVector<int> speedGoal() const;
-    struct Approach
-    {
+    struct Approach {
         basic_sVector<int> goal, position, distance;
         int length;
     };
@@ -54,8 +52,7 @@ protected:
 
 // Straight from the start position to the target over the frame range; an
 // endless range keeps moving by (target - start) every tick.
-class MoveLinearEffect : public MoveEffect
-{
+class MoveLinearEffect : public MoveEffect {
 public:
     MoveLinearEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame);
     void run() override;
@@ -63,8 +60,7 @@ public:
 
 // The linear move again and again: on the step of the end frame the object
 // jumps to the loop-start position and the count starts over at 1.
-class MoveLoopingLinearEffect : public MoveEffect
-{
+class MoveLoopingLinearEffect : public MoveEffect {
 public:
     MoveLoopingLinearEffect(const basic_uVector<int>& loopStart, const basic_uVector<int>& target, bool fromCurrent,
                             unsigned startFrame, unsigned endFrame);
@@ -77,8 +73,7 @@ private:
 // A bob around the start position by a sine of the phase, which advances by
 // the speed each tick; the target vector holds the amplitude. When it ends or
 // is stopped the bobbing axes go back to the start position.
-class MoveSineEffect : public MoveEffect
-{
+class MoveSineEffect : public MoveEffect {
 public:
     MoveSineEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                    unsigned short speed, unsigned short phase);
@@ -97,16 +92,14 @@ protected:
     std::uint16_t m_phase;
 };
 
-class MoveSineXEffect : public MoveSineEffect
-{
+class MoveSineXEffect : public MoveSineEffect {
 public:
     using MoveSineEffect::MoveSineEffect;
     void run() override;
     void doStop() override;
 };
 
-class MoveSineYEffect : public MoveSineEffect
-{
+class MoveSineYEffect : public MoveSineEffect {
 public:
     using MoveSineEffect::MoveSineEffect;
     void run() override;
@@ -115,8 +108,7 @@ public:
 
 // Speeds up away from where it started and slows down near the target, within
 // a minimum and a maximum step per tick; ends on arrival.
-class MoveLinearRampEffect : public MoveEffect
-{
+class MoveLinearRampEffect : public MoveEffect {
 public:
     MoveLinearRampEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                          int minStep, int maxStep, int rampFactor);
@@ -133,8 +125,7 @@ private:
 // Toward target + start position at a speed that is multiplied by the
 // acceleration each tick, kept between a minimum and a maximum; ends on
 // arrival, and its stop step lands on the same point it aims at.
-class MoveSpeedEffect : public MoveEffect
-{
+class MoveSpeedEffect : public MoveEffect {
 public:
     MoveSpeedEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                     int speed, int acceleration, int minSpeed, int maxSpeed);
@@ -150,8 +141,7 @@ private:
 
 // The speed move whose speed is multiplied by one factor over the first ticks
 // and by another from the ease-out start to the end frame.
-class MoveEaseEffect : public MoveEffect
-{
+class MoveEaseEffect : public MoveEffect {
 public:
     MoveEaseEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                    int speed, unsigned easeInLength, int easeInFactor, unsigned easeOutStart, int easeOutFactor);
@@ -169,8 +159,7 @@ private:
 // Closes a share (the factor) of the remaining distance each tick; an axis
 // whose remainder is under its threshold, or whose share rounds to nothing,
 // snaps. Ends when the object stands on the target.
-class MoveDifEffect : public MoveEffect
-{
+class MoveDifEffect : public MoveEffect {
 public:
     MoveDifEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                   int factor, basic_uVector<int> thresholds);
@@ -183,8 +172,7 @@ private:
 
 // Between two points along an eased curve (ease-in flattens the start,
 // ease-out the end).
-class MoveSmartEffect : public MoveEffect
-{
+class MoveSmartEffect : public MoveEffect {
 public:
     MoveSmartEffect(const basic_uVector<int>& from, const basic_uVector<int>& to, unsigned startFrame,
                     unsigned endFrame, bool easeIn, bool easeOut);
@@ -198,8 +186,7 @@ private:
 
 // Leaves one point with a given velocity (per tick) and comes to rest at
 // another, along a cubic curve.
-class DriftEffect : public MoveEffect
-{
+class DriftEffect : public MoveEffect {
 public:
     DriftEffect(const basic_uVector<int>& from, const basic_uVector<int>& velocity, const basic_uVector<int>& to,
                 unsigned startFrame, unsigned endFrame);

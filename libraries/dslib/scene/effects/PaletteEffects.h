@@ -24,16 +24,14 @@ namespace dslib {
 class Sprite;
 
 // The clock every palette effect reads; tests replace it.
-struct PaletteEffectClock
-{
+struct PaletteEffectClock {
     using TickSource = std::uint64_t (*)();
     static TickSource ms_tickSource;
 };
 
 // What the two sprite-palette effects share: finding the palette, saving and
 // restoring the run, the real-time stepping and the frame hook.
-class OamPalEffectBase : public EffectObject
-{
+class OamPalEffectBase : public EffectObject {
 public:
     // At most this many steps per call, however long the pause was.
     static constexpr std::uint64_t MAX_STEPS_PER_CALL = 4;
@@ -71,8 +69,7 @@ private:
     bool m_initialised = false;
 };
 
-class OamPalRotateEffect : public OamPalEffectBase
-{
+class OamPalRotateEffect : public OamPalEffectBase {
 public:
     OamPalRotateEffect(unsigned char first, unsigned char last, unsigned short intervalMs, unsigned startFrame,
                        unsigned endFrame, bool frameHook);
@@ -81,8 +78,7 @@ protected:
     void step(std::uint8_t* run, unsigned count) override;
 };
 
-class OamPalPingPongEffect : public OamPalEffectBase
-{
+class OamPalPingPongEffect : public OamPalEffectBase {
 public:
     OamPalPingPongEffect(bool forward, unsigned char first, unsigned char last, unsigned short intervalMs,
                          unsigned startFrame, unsigned endFrame, bool frameHook);
@@ -95,8 +91,7 @@ private:
     std::int8_t m_direction;
 };
 
-class PalRotateEffect : public EffectObject
-{
+class PalRotateEffect : public EffectObject {
 public:
     // Counts the handle and keeps the palette loaded until destruction.
     PalRotateEffect(const ResourceRef<PltResourceData, 0>& palette, unsigned char first, unsigned char last,

@@ -12,8 +12,7 @@ namespace {
 
 int component(const basic_sVector<int>& v, int axis)
 {
-    switch (axis)
-    {
+    switch (axis) {
     case 0: return v.x.raw();
     case 1: return v.y.raw();
     case 2: return v.z.raw();
@@ -24,8 +23,7 @@ int component(const basic_sVector<int>& v, int axis)
 // Writes whole units of value on the axis of the object's rotation.
 void writeAxis(Object* target, int axis, int value)
 {
-    if (axis < 0 || axis > 2)
-        return;
+    if (axis < 0 || axis > 2) return;
     basic_sVector<int> r = target->getRotation();
     const auto whole = X<int, 12u>::fromRaw(static_cast<int>(static_cast<unsigned>(value) & ~0xFFFu));
     (axis == 0 ? r.x : axis == 1 ? r.y : r.z) = whole;
@@ -37,24 +35,28 @@ void writeAxis(Object* target, int axis, int value)
 ScaleEffect::ScaleEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& from,
                          const basic_uVector<int>& to)
     : EffectObject(startFrame, endFrame), m_from(from), m_to(to)
-{
-}
+{}
 
 basic_sVector<int> ScaleEffect::currentScale() const
 {
     return lerp(m_from, m_to, tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
 }
 
-void ScaleEffect::run() { m_target->setScale(currentScale()); }
+void ScaleEffect::run()
+{
+    m_target->setScale(currentScale());
+}
 
 FadeScaleEffect::FadeScaleEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& from,
                                  const basic_uVector<int>& to, int targetOpacity, int startOpacity)
     : ScaleEffect(startFrame, endFrame, from, to), m_startOpacity(static_cast<std::int16_t>(startOpacity)),
       m_targetOpacity(static_cast<std::int16_t>(targetOpacity))
-{
-}
+{}
 
-void FadeScaleEffect::init() { m_startOpacity = takeStartOpacity(m_target, m_startOpacity); }
+void FadeScaleEffect::init()
+{
+    m_startOpacity = takeStartOpacity(m_target, m_startOpacity);
+}
 
 void FadeScaleEffect::run()
 {
@@ -65,8 +67,7 @@ void FadeScaleEffect::run()
 ScalePulseEffect::ScalePulseEffect(int amplitude, unsigned speed, int base)
     : EffectObject(0, NEVER_ENDS), m_amplitude(static_cast<std::int16_t>(amplitude)),
       m_speed(static_cast<std::uint16_t>(speed)), m_base(static_cast<std::int16_t>(base))
-{
-}
+{}
 
 void ScalePulseEffect::apply(unsigned angle)
 {
@@ -74,27 +75,38 @@ void ScalePulseEffect::apply(unsigned angle)
     m_target->setScale(vec(v, v, 4096));
 }
 
-void ScalePulseEffect::run() { apply((m_frameCounter * m_speed) & 0xFFFFu); }
-
-void ScaleBounceEffect::run() { apply((m_frameCounter * m_speed) & 0x7FFFu); }
-
-RotateEffect::RotateEffect(int angle, Axis axis, unsigned startFrame, unsigned endFrame, bool relative)
-    : EffectObject(startFrame, endFrame), m_targetRotation(static_cast<std::int32_t>(static_cast<unsigned>(angle) << 12)),
-      m_axis(static_cast<std::int8_t>(axis)), m_relative(relative)
+void ScalePulseEffect::run()
 {
+    apply((m_frameCounter * m_speed) & 0xFFFFu);
 }
 
-int RotateEffect::getRotation() const { return component(m_target->getRotation(), m_axis); }
+void ScaleBounceEffect::run()
+{
+    apply((m_frameCounter * m_speed) & 0x7FFFu);
+}
 
-void RotateEffect::setRotation(int value) { writeAxis(m_target, m_axis, value); }
+RotateEffect::RotateEffect(int angle, Axis axis, unsigned startFrame, unsigned endFrame, bool relative)
+    : EffectObject(startFrame, endFrame),
+      m_targetRotation(static_cast<std::int32_t>(static_cast<unsigned>(angle) << 12)),
+      m_axis(static_cast<std::int8_t>(axis)), m_relative(relative)
+{}
+
+int RotateEffect::getRotation() const
+{
+    return component(m_target->getRotation(), m_axis);
+}
+
+void RotateEffect::setRotation(int value)
+{
+    writeAxis(m_target, m_axis, value);
+}
 
 void RotateEffect::init()
 {
     m_startRotation = getRotation();
     // The list starts an effect and its first step calls init again: the
     // relative angle counts once.
-    if (m_relative && !m_relativeApplied)
-    {
+    if (m_relative && !m_relativeApplied) {
         m_targetRotation = add(m_targetRotation, m_startRotation);
         m_relativeApplied = true;
     }
@@ -108,14 +120,20 @@ void RotateEffect::run()
 
 RotateForeverEffect::RotateForeverEffect(int speed, Axis axis)
     : EffectObject(0, NEVER_ENDS), m_speed(speed), m_axis(axis)
+{}
+
+void RotateForeverEffect::init()
+{}
+
+int RotateForeverEffect::getRotation() const
 {
+    return component(m_target->getRotation(), m_axis);
 }
 
-void RotateForeverEffect::init() {}
-
-int RotateForeverEffect::getRotation() const { return component(m_target->getRotation(), m_axis); }
-
-void RotateForeverEffect::setRotation(int value) { writeAxis(m_target, m_axis, value); }
+void RotateForeverEffect::setRotation(int value)
+{
+    writeAxis(m_target, m_axis, value);
+}
 
 void RotateForeverEffect::run()
 {
@@ -127,20 +145,17 @@ void RotateForeverEffect::run()
 BaseRotateEffect::BaseRotateEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame,
                                    unsigned endFrame)
     : EffectObject(startFrame, endFrame), m_amplitude(amplitude), m_fromCurrent(fromCurrent)
-{
-}
+{}
 
 void BaseRotateEffect::init()
 {
-    if (m_fromCurrent)
-        m_baseRotation = m_target->getRotation();
+    if (m_fromCurrent) m_baseRotation = m_target->getRotation();
 }
 
 RotateSineEffect::RotateSineEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame,
                                    unsigned endFrame, unsigned short speed, unsigned short phase)
     : BaseRotateEffect(amplitude, fromCurrent, startFrame, endFrame), m_speed(speed), m_phase(phase)
-{
-}
+{}
 
 void RotateSineEffect::run()
 {

@@ -14,8 +14,7 @@
 
 namespace dslib {
 
-class ScaleEffect : public EffectObject
-{
+class ScaleEffect : public EffectObject {
 public:
     ScaleEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& from, const basic_uVector<int>& to);
     void run() override;
@@ -29,8 +28,7 @@ protected:
 
 // Scale and opacity together; a negative start opacity means the object's
 // opacity when the effect starts.
-class FadeScaleEffect : public ScaleEffect
-{
+class FadeScaleEffect : public ScaleEffect {
 public:
     FadeScaleEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& from,
                     const basic_uVector<int>& to, int targetOpacity, int startOpacity);
@@ -43,8 +41,7 @@ private:
 };
 
 // Uniform x/y scale base + sine(step * speed) * amplitude, endlessly.
-class ScalePulseEffect : public EffectObject
-{
+class ScalePulseEffect : public EffectObject {
 public:
     ScalePulseEffect(int amplitude, unsigned speed, int base);
     void run() override;
@@ -58,8 +55,7 @@ protected:
 };
 
 // The pulse over the first half of the sine only: up from the base and back.
-class ScaleBounceEffect : public ScalePulseEffect
-{
+class ScaleBounceEffect : public ScalePulseEffect {
 public:
     using ScalePulseEffect::ScalePulseEffect;
     void run() override;
@@ -67,8 +63,7 @@ public:
 
 // Turns one axis of the rotation to an angle (whole units), absolutely or
 // counted from where the object stands when the effect starts.
-class RotateEffect : public EffectObject
-{
+class RotateEffect : public EffectObject {
 public:
     enum Axis { AXIS_X = 0, AXIS_Y = 1, AXIS_Z = 2 };
 
@@ -90,8 +85,7 @@ private:
 };
 
 // Adds the speed to one axis of the rotation on every tick after the first.
-class RotateForeverEffect : public EffectObject
-{
+class RotateForeverEffect : public EffectObject {
 public:
     enum Axis { AXIS_X = 0, AXIS_Y = 1, AXIS_Z = 2 };
 
@@ -109,8 +103,7 @@ private:
 };
 
 // Amplitude and base rotation of the wobbles; does nothing on its own.
-class BaseRotateEffect : public EffectObject
-{
+class BaseRotateEffect : public EffectObject {
 public:
     BaseRotateEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame, unsigned endFrame);
     void init() override;
@@ -122,8 +115,7 @@ protected:
 };
 
 // Rotation = base + sine(phase) * amplitude, the phase advancing by the speed.
-class RotateSineEffect : public BaseRotateEffect
-{
+class RotateSineEffect : public BaseRotateEffect {
 public:
     RotateSineEffect(const basic_uVector<int>& amplitude, bool fromCurrent, unsigned startFrame, unsigned endFrame,
                      unsigned short speed, unsigned short phase);

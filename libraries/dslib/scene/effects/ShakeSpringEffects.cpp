@@ -14,10 +14,8 @@ ShakeEffect::TickSource ShakeEffect::ms_tickSource = &OS_GetTickLo;
 
 ShakeEffect::ShakeEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& fromAmplitude,
                          const basic_uVector<int>& toAmplitude, int maxStep)
-    : EffectObject(startFrame, endFrame), m_maxStep(maxStep), m_fromAmplitude(fromAmplitude),
-      m_toAmplitude(toAmplitude)
-{
-}
+    : EffectObject(startFrame, endFrame), m_maxStep(maxStep), m_fromAmplitude(fromAmplitude), m_toAmplitude(toAmplitude)
+{}
 
 void ShakeEffect::init()
 {
@@ -36,8 +34,7 @@ int ShakeEffect::draw(std::uint32_t bound)
 void ShakeEffect::run()
 {
     const basic_sVector<int> d = m_goal - m_offset;
-    if (!isZero(d))
-    {
+    if (!isZero(d)) {
         const int dist = length(d);
         // A step limit of 0 or less would never arrive (or run away): no limit.
         const int step = m_maxStep > 0 ? std::min(dist, m_maxStep) : dist;
@@ -47,36 +44,31 @@ void ShakeEffect::run()
         return;
     }
     m_goal = basic_sVector<int>();
-    if (!isZero(m_offset))
-        return;  // at a turn: the next steps lead back to the place
+    if (!isZero(m_offset)) return; // at a turn: the next steps lead back to the place
     const basic_sVector<int> amplitude =
         lerp(m_fromAmplitude, m_toAmplitude, tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
     int goal[3] = {0, 0, 0};
     const int amp[3] = {amplitude.x.raw(), amplitude.y.raw(), amplitude.z.raw()};
     for (int axis = 0; axis < 3; ++axis)
-        if (amp[axis] > 0)
-            goal[axis] = draw(static_cast<std::uint32_t>(amp[axis])) - (amp[axis] >> 1);
+        if (amp[axis] > 0) goal[axis] = draw(static_cast<std::uint32_t>(amp[axis])) - (amp[axis] >> 1);
     m_goal = vec(goal[0], goal[1], goal[2]);
 }
 
 void ShakeEffect::deinit()
 {
-    if (m_target)
-        m_target->setPosition(m_target->getPosition() - m_offset);
+    if (m_target) m_target->setPosition(m_target->getPosition() - m_offset);
 }
 
 SpringEffect::SpringEffect(basic_uVector<int> target, bool relative, int stiffness, int damping, unsigned startFrame,
                            unsigned endFrame)
     : EffectObject(startFrame, endFrame), m_targetPos(target), m_stiffness(stiffness), m_damping(damping),
       m_relative(relative)
-{
-}
+{}
 
 void SpringEffect::init()
 {
     // init runs at the start and again on the first step: the offset counts once.
-    if (m_relative && !m_relativeApplied)
-    {
+    if (m_relative && !m_relativeApplied) {
         m_targetPos += m_target->getPosition();
         m_relativeApplied = true;
     }
@@ -87,11 +79,9 @@ void SpringEffect::run()
     const basic_sVector<int> p = m_target->getPosition();
     const basic_sVector<int> d = m_targetPos - p;
     const int dist = length(d);
-    if (dist != 0)
-        m_velocity += scaled(d, quotient(rounded(m_stiffness, dist), dist));
+    if (dist != 0) m_velocity += scaled(d, quotient(rounded(m_stiffness, dist), dist));
     m_velocity = scaled(m_velocity, m_damping);
-    if (length(m_velocity) > m_minVelocity)
-    {
+    if (length(m_velocity) > m_minVelocity) {
         m_target->setPosition(p + m_velocity);
         return;
     }

@@ -13,8 +13,7 @@
 
 namespace dslib {
 
-class ShakeEffect : public EffectObject
-{
+class ShakeEffect : public EffectObject {
 public:
     // The clock the random generator is seeded from (the last tick read, in
     // microseconds); replaceable so that a shake can be repeated.
@@ -44,8 +43,7 @@ private:
     basic_sVector<int> m_toAmplitude;
 };
 
-class SpringEffect : public EffectObject
-{
+class SpringEffect : public EffectObject {
 public:
     // With relative set, the target counts from the object's position when
     // the spring starts.

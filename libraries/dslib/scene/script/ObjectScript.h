@@ -10,8 +10,7 @@
 
 namespace dslib {
 
-class ObjectScript : public ScriptPlayer
-{
+class ObjectScript : public ScriptPlayer {
 public:
     ObjectScript() = default;
     explicit ObjectScript(const ScriptProgram* program) : ScriptPlayer(program) {}
@@ -20,8 +19,7 @@ public:
     void evaluate(const ScriptCommand* command, Object* target) override;
 };
 
-class SpriteObjectScript : public ObjectScript
-{
+class SpriteObjectScript : public ObjectScript {
 public:
     SpriteObjectScript() = default;
     explicit SpriteObjectScript(const ScriptProgram* program) : ObjectScript(program) {}

@@ -11,15 +11,13 @@ struct ScriptCommand;
 
 // A record sent to a player's listeners by opcode 20; the first field is the
 // event code (the slide show turns its pages on code 2).
-struct ScriptEvent
-{
+struct ScriptEvent {
     int code = 0;
 };
 
 // One program: command pointers in order, the last one of opcode 0. A null
 // entry is skipped.
-struct ScriptProgram
-{
+struct ScriptProgram {
     const ScriptCommand* const* commands = nullptr;
     unsigned length = 0;
 };
@@ -28,8 +26,7 @@ struct ScriptProgram
 // layout names: up to three integer words, two expressions (the left and
 // right operand of a condition, or the one expression of a set or wait), a
 // name or text, a program or an event.
-struct ScriptArguments
-{
+struct ScriptArguments {
     int value[3] = {0, 0, 0};
     const ScriptCommand* expr[2] = {nullptr, nullptr};
     const char* name = nullptr;
@@ -37,17 +34,15 @@ struct ScriptArguments
     const ScriptEvent* event = nullptr;
 };
 
-struct ScriptCommand
-{
+struct ScriptCommand {
     std::uint32_t opcode = 0;
-    const ScriptArguments* arguments = nullptr;  // never null in loaded data
+    const ScriptArguments* arguments = nullptr; // never null in loaded data
 };
 
 // The argument word kinds of the program format, per opcode.
 enum class ScriptArg : std::uint8_t { None, Int, Expr, Name, Program, Event };
 
-struct ScriptLayout
-{
+struct ScriptLayout {
     ScriptArg word[3];
 };
 

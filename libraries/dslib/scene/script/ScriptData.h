@@ -29,8 +29,7 @@
 
 namespace dslib {
 
-class ScriptData
-{
+class ScriptData {
 public:
     static constexpr std::uint16_t VERSION = 1;
     static constexpr std::size_t HEADER_SIZE = 28;

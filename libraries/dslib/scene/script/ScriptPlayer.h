@@ -28,8 +28,7 @@ namespace dslib {
 
 class Object;
 
-struct StackFrame
-{
+struct StackFrame {
     const ScriptProgram* program = nullptr;
     unsigned counter = 0;
     std::vector<unsigned> savedCounters;
@@ -49,8 +48,7 @@ enum ConditionOperator {
     COND_QUOTIENT = 9,
 };
 
-class ScriptPlayer : public Sender<ScriptEvent>, public Listener<InputEvent>
-{
+class ScriptPlayer : public Sender<ScriptEvent>, public Listener<InputEvent> {
 public:
     static constexpr unsigned MAX_CALL_DEPTH = 32;
     static constexpr unsigned MAX_SAVED_COUNTERS = 64;

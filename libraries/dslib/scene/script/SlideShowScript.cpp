@@ -4,7 +4,8 @@ namespace dslib {
 
 SlideShowScript::~SlideShowScript() = default;
 
-void SlideShowScript::evaluate(const ScriptCommand*, Object*) {}
+void SlideShowScript::evaluate(const ScriptCommand*, Object*)
+{}
 
 int SlideShowScript::getWipeSpeed() const
 {

@@ -7,8 +7,7 @@
 
 namespace dslib {
 
-class SlideShowScript : public ObjectScript
-{
+class SlideShowScript : public ObjectScript {
 public:
     SlideShowScript() = default;
     explicit SlideShowScript(const ScriptProgram* program) : ObjectScript(program) {}

@@ -28,15 +28,14 @@ std::int64_t length(const basic_uVector<int>& v)
 void toUnitLength(basic_uVector<int>& v)
 {
     const std::int64_t len = length(v);
-    if (len == 0)
-        return;
+    if (len == 0) return;
     auto one = [len](Fx c) {
         return Fx::fromRaw(static_cast<std::int32_t>(((static_cast<std::int64_t>(c.raw()) << 32) / len) >> 20));
     };
     v = basic_uVector<int>(one(v.x), one(v.y), one(v.z));
 }
 
-}  // namespace camera_math
+} // namespace camera_math
 
 bool JitterSuppressionCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector<int>& target,
                                                 basic_uVector<int>&)
@@ -62,8 +61,7 @@ bool LaggedPOVCameraFilter::applyFilter(basic_uVector<int>&, basic_uVector<int>&
     const basic_uVector<int> d = target - m_smoothed;
     m_smoothed += camera_math::roundedProduct(d, m_lag);
     target = m_smoothed;
-    if (!m_finish)
-        return true;
+    if (!m_finish) return true;
     return camera_math::length(d) > m_threshold.raw();
 }
 
@@ -71,8 +69,7 @@ bool OrbitCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector<
 {
     constexpr std::int32_t FULL_TURN = 360 * 4096;
     m_angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_angle) + static_cast<std::uint32_t>(m_step));
-    if (m_angle > FULL_TURN)
-        m_angle -= FULL_TURN;
+    if (m_angle > FULL_TURN) m_angle -= FULL_TURN;
     // 65536/360 in 32.32 fixed point, then rounded to the table's 4096 steps.
     const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::int64_t>(m_angle)) * 0xB60B60B60BULL;
     const std::int32_t high = static_cast<std::int32_t>(product >> 32);
@@ -114,8 +111,7 @@ bool RollCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector<i
     camera_math::toUnitLength(up);
     m_lastScaledVelocity = vk;
     m_lastPosition = position;
-    if (m_history < 2)
-        ++m_history;
+    if (m_history < 2) ++m_history;
     return true;
 }
 
@@ -141,9 +137,8 @@ bool SpringCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector
 {
     adjustVector(position, m_posInput, m_posOutput, m_posStep);
     adjustVector(target, m_targetInput, m_targetOutput, m_targetStep);
-    if (m_history < 2)
-        ++m_history;
+    if (m_history < 2) ++m_history;
     return true;
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -47,8 +47,7 @@ class LaggedPOVCameraFilter : public BaseCameraFilter {
 public:
     LaggedPOVCameraFilter(X<int, 12u> lag, X<int, 12u> threshold, bool finish)
         : m_lag(lag), m_threshold(threshold), m_finish(finish ? 1 : 0)
-    {
-    }
+    {}
     bool applyFilter(basic_uVector<int>& position, basic_uVector<int>& target, basic_uVector<int>& up) override;
 
 private:
@@ -67,15 +66,16 @@ public:
     X<int, 12u> getAngle() const { return X<int, 12u>::fromRaw(m_angle); }
 
 private:
-    std::int32_t m_step;       // degrees per application, 20.12
-    std::int32_t m_angle = 0;  // degrees, 20.12
+    std::int32_t m_step;      // degrees per application, 20.12
+    std::int32_t m_angle = 0; // degrees, 20.12
 };
 
 // The orbit, then the horizontal coordinates scaled about the origin by a
 // scale that grows by the zoom step each application.
 class OrbitDistantCameraFilter : public OrbitCameraFilter {
 public:
-    OrbitDistantCameraFilter(std::int32_t step, std::int32_t zoomStep) : OrbitCameraFilter(step), m_zoomStep(zoomStep) {}
+    OrbitDistantCameraFilter(std::int32_t step, std::int32_t zoomStep) : OrbitCameraFilter(step), m_zoomStep(zoomStep)
+    {}
     bool applyFilter(basic_uVector<int>& position, basic_uVector<int>& target, basic_uVector<int>& up) override;
 
 private:
@@ -88,8 +88,7 @@ class RollCameraFilter : public BaseCameraFilter {
 public:
     RollCameraFilter(X<int, 12u> velocityGain, X<int, 12u> accelerationGain)
         : m_velocityGain(velocityGain), m_accelerationGain(accelerationGain)
-    {
-    }
+    {}
     bool applyFilter(basic_uVector<int>& position, basic_uVector<int>& target, basic_uVector<int>& up) override;
 
 private:
@@ -106,8 +105,7 @@ class SpringCameraFilter : public BaseCameraFilter {
 public:
     SpringCameraFilter(X<int, 12u> k1, X<int, 12u> k2, CameraType::Camera camera)
         : BaseCameraFilter(camera), m_k1(k1), m_k2(k2)
-    {
-    }
+    {}
     bool applyFilter(basic_uVector<int>& position, basic_uVector<int>& target, basic_uVector<int>& up) override;
     void adjustVector(basic_uVector<int>& value, basic_uVector<int>& lastInput, basic_uVector<int>& lastOutput,
                       basic_uVector<int>& lastStep);
@@ -127,6 +125,6 @@ basic_uVector<int> roundedProduct(const basic_uVector<int>& v, X<int, 12u> gain)
 std::int64_t length(const basic_uVector<int>& v);
 // Rescales to length 4096 (c * 4096 / L); a zero vector stays zero.
 void toUnitLength(basic_uVector<int>& v);
-}  // namespace camera_math
+} // namespace camera_math
 
-}  // namespace dslib
+} // namespace dslib

@@ -25,7 +25,7 @@ bool countsFor(CameraType::Camera entry, CameraType::Camera camera)
     return entry == CameraType::BOTH || entry == camera;
 }
 
-}  // namespace
+} // namespace
 
 CameraManager* cameraManagerService()
 {
@@ -42,8 +42,7 @@ CameraManager::~CameraManager()
 std::uint32_t CameraManager::nextId()
 {
     // Wraps past zero, which means "none".
-    if (++m_lastId == 0)
-        ++m_lastId;
+    if (++m_lastId == 0) ++m_lastId;
     return m_lastId;
 }
 
@@ -62,16 +61,14 @@ const basic_uVector<int>* CameraManager::addVector(const basic_uVector<int>* vec
 {
     for (std::list<camVector>* each : {&m_positions, &m_targets, &m_ups})
         for (const camVector& entry : *each)
-            if (entry.vector == vector)
-                return each == &list ? vector : nullptr;
+            if (entry.vector == vector) return each == &list ? vector : nullptr;
     list.push_back(camVector{vector, camera, id, Fx::fromRaw(FULL), 0});
     return vector;
 }
 
 std::uint32_t CameraManager::registerCamPoint(boost::shared_ptr<BaseCameraPoint> point)
 {
-    if (!point || std::find(m_points.begin(), m_points.end(), point) != m_points.end())
-        return 0;
+    if (!point || std::find(m_points.begin(), m_points.end(), point) != m_points.end()) return 0;
     std::list<camVector>* list = listFor(point->getType());
     if (!list) {
         point->setVectorId(0);
@@ -89,10 +86,8 @@ std::uint32_t CameraManager::registerCamPoint(boost::shared_ptr<BaseCameraPoint>
 
 void CameraManager::registerCamTransition(boost::shared_ptr<BaseCameraTransition> transition)
 {
-    if (!transition || std::find(m_transitions.begin(), m_transitions.end(), transition) != m_transitions.end())
-        return;
-    if (m_transitions.capacity() < TRANSITION_RESERVE)
-        m_transitions.reserve(TRANSITION_RESERVE);
+    if (!transition || std::find(m_transitions.begin(), m_transitions.end(), transition) != m_transitions.end()) return;
+    if (m_transitions.capacity() < TRANSITION_RESERVE) m_transitions.reserve(TRANSITION_RESERVE);
     m_transitions.push_back(transition);
     transition->id = nextId();
     transition->percentSet = 0;
@@ -101,8 +96,7 @@ void CameraManager::registerCamTransition(boost::shared_ptr<BaseCameraTransition
 
 void CameraManager::registerCamFilter(boost::shared_ptr<BaseCameraFilter> filter)
 {
-    if (filter && std::find(m_filters.begin(), m_filters.end(), filter) == m_filters.end())
-        m_filters.push_back(filter);
+    if (filter && std::find(m_filters.begin(), m_filters.end(), filter) == m_filters.end()) m_filters.push_back(filter);
 }
 
 void CameraManager::setCameraUnchanging(const basic_sVector<int>& position, const basic_sVector<int>& target,
@@ -140,12 +134,11 @@ std::uint32_t CameraManager::makeCameraCollection(const basic_sVector<int>& a, c
                                                   const basic_sVector<int>& c, const basic_sVector<int>& d,
                                                   const basic_sVector<int>& e, const basic_sVector<int>& f)
 {
-    return collectionOf({pointAt(a, CameraPointType::POSITION, CameraType::BOTTOM),
-                         pointAt(b, CameraPointType::TARGET, CameraType::BOTTOM),
-                         pointAt(c, CameraPointType::UP, CameraType::BOTTOM),
-                         pointAt(d, CameraPointType::POSITION, CameraType::TOP),
-                         pointAt(e, CameraPointType::TARGET, CameraType::TOP),
-                         pointAt(f, CameraPointType::UP, CameraType::TOP)});
+    return collectionOf(
+        {pointAt(a, CameraPointType::POSITION, CameraType::BOTTOM),
+         pointAt(b, CameraPointType::TARGET, CameraType::BOTTOM), pointAt(c, CameraPointType::UP, CameraType::BOTTOM),
+         pointAt(d, CameraPointType::POSITION, CameraType::TOP), pointAt(e, CameraPointType::TARGET, CameraType::TOP),
+         pointAt(f, CameraPointType::UP, CameraType::TOP)});
 }
 
 std::uint32_t CameraManager::makeCameraCollection(const basic_sVector<int>& a, const basic_sVector<int>& b,
@@ -163,24 +156,23 @@ std::uint32_t CameraManager::makeCameraCollection(const basic_sVector<int>& a, c
 
 std::uint32_t CameraManager::makeCameraCollection(const Model3D* model, int a, int b, int c, int d, int e, int f)
 {
-    if (!model)
-        return collectionOf({});
+    if (!model) return collectionOf({});
     const std::array<int, 3> bottom = {a, b, c};
     const std::array<int, 3> top = {d, e, f};
     const CameraPointType::Type roles[3] = {CameraPointType::POSITION, CameraPointType::TARGET, CameraPointType::UP};
     auto valid = [model](int bone) { return bone >= 0 && model->isBoneDataValid(static_cast<std::uint32_t>(bone)); };
-    auto at = [model](int bone) { return basic_sVector<int>(model->getBoneLocation(static_cast<std::uint32_t>(bone))); };
+    auto at = [model](int bone) {
+        return basic_sVector<int>(model->getBoneLocation(static_cast<std::uint32_t>(bone)));
+    };
     std::list<std::uint32_t> ids;
     bool shared[3] = {false, false, false};
     for (int role = 0; role < 3; ++role) {
-        if (!valid(bottom[role]))
-            continue;
+        if (!valid(bottom[role])) continue;
         shared[role] = bottom[role] == top[role];
         ids.push_back(pointAt(at(bottom[role]), roles[role], shared[role] ? CameraType::BOTH : CameraType::BOTTOM));
     }
     for (int role = 0; role < 3; ++role)
-        if (!shared[role] && valid(top[role]))
-            ids.push_back(pointAt(at(top[role]), roles[role], CameraType::TOP));
+        if (!shared[role] && valid(top[role])) ids.push_back(pointAt(at(top[role]), roles[role], CameraType::TOP));
     return collectionOf(std::move(ids));
 }
 
@@ -207,57 +199,50 @@ std::uint32_t CameraManager::makeCameraCollection(const Model3D* model, int a, i
 boost::weak_ptr<BaseCameraPoint> CameraManager::getPoint(std::uint32_t id) const
 {
     for (const auto& point : m_points)
-        if (point->getVectorId() == id)
-            return point;
+        if (point->getVectorId() == id) return point;
     return {};
 }
 
 BaseCameraTransition* CameraManager::transitionById(std::uint32_t id) const
 {
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     for (const auto& transition : m_transitions)
-        if (transition->id == id)
-            return transition.get();
+        if (transition->id == id) return transition.get();
     return nullptr;
 }
 
 boost::weak_ptr<BaseCameraTransition> CameraManager::getTransition(std::uint32_t id) const
 {
     for (const auto& transition : m_transitions)
-        if (id != 0 && transition->id == id)
-            return transition;
+        if (id != 0 && transition->id == id) return transition;
     return {};
 }
 
 camVector* CameraManager::findVector(std::uint32_t id)
 {
-    if (id == 0)
-        return nullptr;
+    if (id == 0) return nullptr;
     for (std::list<camVector>* list : {&m_positions, &m_targets, &m_ups})
         for (camVector& entry : *list)
-            if (entry.id == id)
-                return &entry;
+            if (entry.id == id) return &entry;
     return nullptr;
 }
 
 void CameraManager::setPercent(std::uint32_t target, Fx percent, std::uint32_t source)
 {
     const BaseCameraTransition* from = transitionById(source);
-    if (!from)
-        return;
+    if (!from) return;
     const std::int64_t w = from->percentSet ? from->percent.raw() : FULL;
     const std::int32_t share = static_cast<std::int32_t>((w * percent.raw()) >> 12);
     auto add = [share](Fx& value, std::uint8_t& set) {
-        value = Fx::fromRaw(static_cast<std::int32_t>(static_cast<std::uint32_t>(value.raw()) + static_cast<std::uint32_t>(share)));
+        value = Fx::fromRaw(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(value.raw()) + static_cast<std::uint32_t>(share)));
         set = 1;
     };
     if (camVector* entry = findVector(target)) {
         add(entry->percent, entry->percentSet);
         return;
     }
-    if (BaseCameraTransition* other = transitionById(target))
-        add(other->percent, other->percentSet);
+    if (BaseCameraTransition* other = transitionById(target)) add(other->percent, other->percentSet);
 }
 
 // ---- removal ----
@@ -280,8 +265,7 @@ bool CameraManager::remove(std::uint32_t id)
 
 void CameraManager::removePoint(const boost::shared_ptr<BaseCameraPoint>& point)
 {
-    if (m_pointsBusy || !point)
-        return;
+    if (m_pointsBusy || !point) return;
     const std::uint32_t id = point->getVectorId();
     m_points.remove(point);
     remove(id);
@@ -302,13 +286,11 @@ bool CameraManager::removePoint(std::uint32_t id)
 void CameraManager::removePointsOfType(CameraPointType::Type type)
 {
     // While the points are being walked removal is ignored, so the loop would never end.
-    if (m_pointsBusy)
-        return;
+    if (m_pointsBusy) return;
     for (;;) {
         auto it = std::find_if(m_points.begin(), m_points.end(),
                                [type](const auto& point) { return point->getType() == type; });
-        if (it == m_points.end())
-            return;
+        if (it == m_points.end()) return;
         boost::shared_ptr<BaseCameraPoint> keep = *it;
         removePoint(keep);
     }
@@ -316,12 +298,10 @@ void CameraManager::removePointsOfType(CameraPointType::Type type)
 
 void CameraManager::removeTransition(BaseCameraTransition* transition)
 {
-    if (m_transitionsBusy)
-        return;
+    if (m_transitionsBusy) return;
     auto it = std::find_if(m_transitions.begin(), m_transitions.end(),
                            [transition](const auto& held) { return held.get() == transition; });
-    if (it != m_transitions.end())
-        m_transitions.erase(it);
+    if (it != m_transitions.end()) m_transitions.erase(it);
 }
 
 void CameraManager::removeTransition(const boost::shared_ptr<BaseCameraTransition>& transition)
@@ -332,16 +312,14 @@ void CameraManager::removeTransition(const boost::shared_ptr<BaseCameraTransitio
 bool CameraManager::removeTransition(std::uint32_t id)
 {
     BaseCameraTransition* found = transitionById(id);
-    if (!found)
-        return false;
+    if (!found) return false;
     removeTransition(found);
     return true;
 }
 
 void CameraManager::removeFilter(BaseCameraFilter* filter)
 {
-    if (m_filtersBusy)
-        return;
+    if (m_filtersBusy) return;
     m_filters.remove_if([filter](const auto& held) { return held.get() == filter; });
 }
 
@@ -372,12 +350,10 @@ void CameraManager::propogateTransitionPriority(std::size_t index)
 {
     BaseCameraTransition& transition = *m_transitions[index];
     ++transition.priority;
-    if (transition.priority > PRIORITY_LIMIT)
-        return;
+    if (transition.priority > PRIORITY_LIMIT) return;
     for (std::uint32_t target : transition.getTargets())
         for (std::size_t i = 0; i < m_transitions.size(); ++i)
-            if (target != 0 && m_transitions[i]->id == target)
-                propogateTransitionPriority(i);
+            if (target != 0 && m_transitions[i]->id == target) propogateTransitionPriority(i);
 }
 
 void CameraManager::cleanupTransitionGraph()
@@ -410,8 +386,7 @@ bool CameraManager::accumulateFromList(const std::list<camVector>& list, CameraT
     std::int64_t sum[3] = {0, 0, 0};
     std::int64_t totalWeight = 0;
     for (const camVector& entry : list) {
-        if (!countsFor(*entry.camera, camera))
-            continue;
+        if (!countsFor(*entry.camera, camera)) continue;
         const std::int64_t w = entry.percentSet ? entry.percent.raw() : FULL;
         const std::int32_t c[3] = {entry.vector->x.raw(), entry.vector->y.raw(), entry.vector->z.raw()};
         for (int i = 0; i < 3; ++i)
@@ -420,8 +395,7 @@ bool CameraManager::accumulateFromList(const std::list<camVector>& list, CameraT
     }
     // Zero total weight also covers weights that cancel in 32 bits on the device.
     const std::int32_t total = static_cast<std::int32_t>(totalWeight);
-    if (total == 0)
-        return false;
+    if (total == 0) return false;
     const std::int64_t inv = ((std::int64_t(FULL) << 32) / total) >> 20;
     auto scaled = [inv](std::int64_t c) { return Fx::fromRaw(static_cast<std::int32_t>((c * inv + 2048) >> 12)); };
     result = basic_uVector<int>(scaled(sum[0]), scaled(sum[1]), scaled(sum[2]));
@@ -443,7 +417,9 @@ void CameraManager::vectorNormalizeSafety(basic_uVector<int>& v)
             sum += static_cast<unsigned __int128>(c * c);
         return sum;
     };
-    auto halve = [](Fx c) { return Fx::fromRaw(static_cast<std::int32_t>((std::int64_t(c.raw()) * 2048 + 2048) >> 12)); };
+    auto halve = [](Fx c) {
+        return Fx::fromRaw(static_cast<std::int32_t>((std::int64_t(c.raw()) * 2048 + 2048) >> 12));
+    };
     while (squares() >= (static_cast<unsigned __int128>(1) << 56))
         v = basic_uVector<int>(halve(v.x), halve(v.y), halve(v.z));
 }
@@ -453,17 +429,14 @@ void CameraManager::vectorSafety(basic_uVector<int>& position, basic_uVector<int
     vectorNormalizeSafety(position);
     vectorNormalizeSafety(target);
     vectorNormalizeSafety(up);
-    if (target == position)
-        target.x = Fx::fromRaw(position.x.raw() + FULL);
-    if (up == basic_uVector<int>())
-        up = DEFAULT_UP;
+    if (target == position) target.x = Fx::fromRaw(position.x.raw() + FULL);
+    if (up == basic_uVector<int>()) up = DEFAULT_UP;
     camera_math::toUnitLength(up);
 }
 
 void CameraManager::update()
 {
-    if (m_transitionsChanged)
-        cleanupTransitionGraph();
+    if (m_transitionsChanged) cleanupTransitionGraph();
     clearPercents();
 
     m_pointsBusy = 1;
@@ -480,8 +453,7 @@ void CameraManager::update()
     // From the back: every transition runs before the ones it targets.
     m_transitionsBusy = 1;
     for (std::size_t i = m_transitions.size(); i-- > 0;) {
-        if (!m_transitions[i]->update())
-            m_transitions.erase(m_transitions.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!m_transitions[i]->update()) m_transitions.erase(m_transitions.begin() + static_cast<std::ptrdiff_t>(i));
     }
     m_transitionsBusy = 0;
 
@@ -495,11 +467,10 @@ void CameraManager::update()
                            {&m_ups, &Result::up, &DEFAULT_UP}};
     for (const Role& role : roles) {
         bool topEmpty = true, bottomEmpty = true;
-        accumulateBothFromList(*role.list, m_result[0].*role.field, m_result[1].*role.field, topEmpty, bottomEmpty, false);
-        if (topEmpty)
-            m_result[0].*role.field = *role.fallback;
-        if (bottomEmpty)
-            m_result[1].*role.field = *role.fallback;
+        accumulateBothFromList(*role.list, m_result[0].*role.field, m_result[1].*role.field, topEmpty, bottomEmpty,
+                               false);
+        if (topEmpty) m_result[0].*role.field = *role.fallback;
+        if (bottomEmpty) m_result[1].*role.field = *role.fallback;
     }
     for (Result& r : m_result)
         vectorSafety(r.position, r.target, r.up);
@@ -521,8 +492,7 @@ void CameraManager::update()
         vectorSafety(r.position, r.target, r.up);
 
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
-    if (!screens)
-        return;
+    if (!screens) return;
     if (m_positionTop)
         if (Camera3D* camera = screens->getCamera(1))
             camera->positionCamera(m_result[0].position, m_result[0].target, m_result[0].up);
@@ -531,4 +501,4 @@ void CameraManager::update()
             camera->positionCamera(m_result[1].position, m_result[1].target, m_result[1].up);
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -164,8 +164,7 @@ template <typename T, typename... Args>
 boost::weak_ptr<T> CameraManager::createPoint(Args&&... args)
 {
     boost::shared_ptr<T> point = boost::make_shared<T>(std::forward<Args>(args)...);
-    if (CameraManager* manager = cameraManagerService())
-        manager->registerCamPoint(point);
+    if (CameraManager* manager = cameraManagerService()) manager->registerCamPoint(point);
     boost::weak_ptr<T> handle = point;
     return handle;
 }
@@ -174,10 +173,9 @@ template <typename T, typename... Args>
 boost::weak_ptr<T> CameraManager::createTransition(Args&&... args)
 {
     boost::shared_ptr<T> transition = boost::make_shared<T>(std::forward<Args>(args)...);
-    if (CameraManager* manager = cameraManagerService())
-        manager->registerCamTransition(transition);
+    if (CameraManager* manager = cameraManagerService()) manager->registerCamTransition(transition);
     boost::weak_ptr<T> handle = transition;
     return handle;
 }
 
-}  // namespace dslib
+} // namespace dslib

@@ -16,7 +16,7 @@ basic_uVector<int> transformed(Model3D& model, const basic_uVector<int>& offset)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 bool Model3DCameraPoint::update()
 {
@@ -68,4 +68,4 @@ bool ModelBBoxCenterCameraPoint::update()
     return true;
 }
 
-}  // namespace dslib
+} // namespace dslib

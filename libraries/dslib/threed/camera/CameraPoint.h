@@ -64,8 +64,7 @@ class Model3DCameraPoint : public BaseCameraPoint {
 public:
     Model3DCameraPoint(Model3D* model, CameraPointType::Type type)
         : BaseCameraPoint(type, CameraType::BOTH), m_model(model)
-    {
-    }
+    {}
     bool update() override;
 
 protected:
@@ -77,15 +76,14 @@ class BoneCameraPoint : public Model3DCameraPoint {
 public:
     BoneCameraPoint(Model3D* model, std::uint32_t bone, std::uint32_t value, CameraPointType::Type type)
         : Model3DCameraPoint(model, type), m_bone(bone), m_value(value)
-    {
-    }
+    {}
     bool update() override;
 
 protected:
     basic_uVector<int> boneVector() const;
 
     std::uint32_t m_bone;
-    std::uint32_t m_value;  // kept for callers; nothing reads it
+    std::uint32_t m_value; // kept for callers; nothing reads it
 };
 
 // The bone plus an offset that turns and scales with the model but is not
@@ -95,8 +93,7 @@ public:
     BoneOffsetCameraPoint(Model3D* model, std::uint32_t bone, std::uint32_t value, const basic_uVector<int>& offset,
                           CameraPointType::Type type)
         : BoneCameraPoint(model, bone, value, type), m_offset(offset)
-    {
-    }
+    {}
     bool update() override;
     void setOffset(const basic_uVector<int>& offset) { m_offset = offset; }
 
@@ -110,8 +107,7 @@ public:
     BoneRelativeOffsetCameraPoint(Model3D* model, std::uint32_t bone, std::uint32_t value,
                                   const basic_uVector<int>& offset, CameraPointType::Type type)
         : BoneCameraPoint(model, bone, value, type), m_offset(offset)
-    {
-    }
+    {}
     bool update() override;
     void setOffset(const basic_uVector<int>& offset) { m_offset = offset; }
 
@@ -124,8 +120,7 @@ class Model3DOffsetCameraPoint : public Model3DCameraPoint {
 public:
     Model3DOffsetCameraPoint(Model3D* model, const basic_uVector<int>& offset, CameraPointType::Type type)
         : Model3DCameraPoint(model, type), m_offset(offset)
-    {
-    }
+    {}
     bool update() override;
     void setOffset(const basic_uVector<int>& offset) { m_offset = offset; }
 
@@ -138,12 +133,11 @@ class ModelBBoxCenterCameraPoint : public BaseCameraPoint {
 public:
     ModelBBoxCenterCameraPoint(Model3D* model, CameraPointType::Type type)
         : BaseCameraPoint(type, CameraType::BOTH), m_model(model)
-    {
-    }
+    {}
     bool update() override;
 
 private:
     Model3D* m_model;
 };
 
-}  // namespace dslib
+} // namespace dslib

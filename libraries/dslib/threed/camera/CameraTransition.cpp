@@ -25,12 +25,11 @@ CameraManager* manager()
     return theDSLib ? theDSLib->cameraManager : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void BaseCameraTransition::setPercent(const std::uint32_t& target, const Fx& value)
 {
-    if (CameraManager* m = manager())
-        m->setPercent(target, value, id);
+    if (CameraManager* m = manager()) m->setPercent(target, value, id);
 }
 
 // ---- timed ----
@@ -55,8 +54,7 @@ TimedCameraTransition::~TimedCameraTransition()
 
 void TimedCameraTransition::timerCallback(void* data)
 {
-    if (data)
-        static_cast<TimedCameraTransition*>(data)->whenTimerDone();
+    if (data) static_cast<TimedCameraTransition*>(data)->whenTimerDone();
 }
 
 void TimedCameraTransition::whenTimerDone()
@@ -67,12 +65,12 @@ void TimedCameraTransition::whenTimerDone()
 Fx TimedCameraTransition::percentElapsed()
 {
     const bool frozen = theDSLib && theDSLib->timers && theDSLib->timers->areFrozen();
-    if (!m_timer->isScheduled() || (m_timer->isFreezable() && frozen))
-        return m_cachedPercent;
+    if (!m_timer->isScheduled() || (m_timer->isFreezable() && frozen)) return m_cachedPercent;
     const std::uint32_t elapsed = m_timer->getPeriod().value - m_timer->getTimeUntil().value;
     const std::int32_t elapsed12 = static_cast<std::int32_t>(elapsed * 4096u);
     const std::int32_t duration12 = static_cast<std::int32_t>(m_duration.value * 4096u);
-    m_cachedPercent = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(elapsed12) * 4096) / duration12));
+    m_cachedPercent =
+        Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(elapsed12) * 4096) / duration12));
     return m_cachedPercent;
 }
 
@@ -139,8 +137,7 @@ void ReversibleSmoothCameraTransition::goBackward()
 
 void DelayedCameraTransition::whenTimerDone()
 {
-    if (m_creator)
-        m_creator->create();
+    if (m_creator) m_creator->create();
     TimedCameraTransition::whenTimerDone();
 }
 
@@ -151,15 +148,13 @@ Fx focusBezier(const CameraFocus& e, Fx tFx)
     const std::int32_t t = tFx.raw();
     const std::int32_t s = FULL - t;
     std::int32_t sum = 0;
-    auto add = [&sum](std::int32_t term) { sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(term)); };
-    if (e.p0.raw())
-        add(mul12(mul12(mul12(s, s), s), e.p0.raw()));
-    if (e.p1.raw())
-        add(mul12(mul12(mul12(mul12(s, 12288), s), t), e.p1.raw()));
-    if (e.p2.raw())
-        add(mul12(mul12(mul12(mul12(s, 12288), t), t), e.p2.raw()));
-    if (e.p3.raw())
-        add(mul12(mul12(mul12(t, t), t), e.p3.raw()));
+    auto add = [&sum](std::int32_t term) {
+        sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(term));
+    };
+    if (e.p0.raw()) add(mul12(mul12(mul12(s, s), s), e.p0.raw()));
+    if (e.p1.raw()) add(mul12(mul12(mul12(mul12(s, 12288), s), t), e.p1.raw()));
+    if (e.p2.raw()) add(mul12(mul12(mul12(mul12(s, 12288), t), t), e.p2.raw()));
+    if (e.p3.raw()) add(mul12(mul12(mul12(t, t), t), e.p3.raw()));
     return Fx::fromRaw(sum);
 }
 
@@ -171,20 +166,17 @@ CameraFocusSwitchTransition::CameraFocusSwitchTransition() : TimedCameraTransiti
 void CameraFocusSwitchTransition::add(std::uint32_t key, std::uint32_t vectorId)
 {
     m_focus.push_back(CameraFocus{key, vectorId, Fx(), Fx(), Fx(), Fx()});
-    if (CameraManager* m = manager())
-        m->markTransitionsChanged();
+    if (CameraManager* m = manager()) m->markTransitionsChanged();
 }
 
 void CameraFocusSwitchTransition::add(std::uint32_t key, const boost::weak_ptr<BaseCameraPoint>& point)
 {
-    if (boost::shared_ptr<BaseCameraPoint> held = point.lock())
-        add(key, held->getVectorId());
+    if (boost::shared_ptr<BaseCameraPoint> held = point.lock()) add(key, held->getVectorId());
 }
 
 void CameraFocusSwitchTransition::add(std::uint32_t key, const boost::weak_ptr<BaseCameraTransition>& transition)
 {
-    if (boost::shared_ptr<BaseCameraTransition> held = transition.lock())
-        add(key, held->id);
+    if (boost::shared_ptr<BaseCameraTransition> held = transition.lock()) add(key, held->id);
 }
 
 void CameraFocusSwitchTransition::snapTo(std::uint32_t key)
@@ -201,14 +193,12 @@ void CameraFocusSwitchTransition::snapTo(std::uint32_t key)
 void CameraFocusSwitchTransition::focusOn(std::uint32_t key, timer::Milliseconds duration)
 {
     auto target = std::find_if(m_focus.begin(), m_focus.end(), [key](const CameraFocus& e) { return e.key == key; });
-    if (target == m_focus.end())
-        return;
+    if (target == m_focus.end()) return;
     const auto current = std::find_if(m_focus.begin(), m_focus.end(),
                                       [this](const CameraFocus& e) { return e.vectorId == m_currentId; });
     const timer::Milliseconds clamped = clampDuration(duration);
     if (m_settled) {
-        if (target == current)
-            return;
+        if (target == current) return;
         for (auto it = m_focus.begin(); it != m_focus.end(); ++it) {
             const int from = it == current ? FULL : 0;
             const int to = it == target ? FULL : 0;
@@ -240,15 +230,13 @@ bool CameraFocusSwitchTransition::update()
     if (m_settled) {
         setPercent(m_currentId, Fx::fromRaw(FULL));
         for (const CameraFocus& e : m_focus)
-            if (e.vectorId != m_currentId)
-                setPercent(e.vectorId, Fx());
+            if (e.vectorId != m_currentId) setPercent(e.vectorId, Fx());
         return true;
     }
     const Fx p = percentElapsed();
     for (const CameraFocus& e : m_focus)
         setPercent(e.vectorId, focusBezier(e, p));
-    if (p.raw() >= FULL)
-        m_settled = 1;
+    if (p.raw() >= FULL) m_settled = 1;
     TimedCameraTransition::update();
     return true;
 }
@@ -278,4 +266,4 @@ bool DrivenCameraTransition::update()
     return true;
 }
 
-}  // namespace dslib
+} // namespace dslib

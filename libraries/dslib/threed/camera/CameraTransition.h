@@ -43,7 +43,7 @@ public:
     void setPercent(const std::uint32_t& target, const Fx& percent);
 
     std::uint32_t priority = 0;
-    std::uint32_t id = 0;  // 0 until registered
+    std::uint32_t id = 0; // 0 until registered
     Fx percent;
     std::uint8_t percentSet = 0;
 };
@@ -75,8 +75,7 @@ class LinearCameraTransition : public TimedCameraTransition {
 public:
     LinearCameraTransition(std::uint32_t from, std::uint32_t to, timer::Milliseconds duration)
         : TimedCameraTransition(duration), m_from(from), m_to(to)
-    {
-    }
+    {}
     bool update() override;
     std::list<std::uint32_t> getTargets() const override { return {m_from, m_to}; }
 
@@ -117,8 +116,7 @@ class DelayedCameraTransition : public TimedCameraTransition {
 public:
     DelayedCameraTransition(boost::shared_ptr<CameraTransitionCreator> creator, timer::Milliseconds delay)
         : TimedCameraTransition(delay), m_creator(std::move(creator))
-    {
-    }
+    {}
     void whenTimerDone() override;
 
 private:
@@ -128,7 +126,7 @@ private:
 struct CameraFocus {
     std::uint32_t key;
     std::uint32_t vectorId;
-    X<int, 12u> p0, p1, p2, p3;  // the entry's current weight curve
+    X<int, 12u> p0, p1, p2, p3; // the entry's current weight curve
 };
 
 // The cubic Bezier P0(1-u)^3 + 3P1u(1-u)^2 + 3P2u^2(1-u) + P3u^3 at u = t/4096,
@@ -183,4 +181,4 @@ private:
     std::uint32_t m_to;
 };
 
-}  // namespace dslib
+} // namespace dslib

@@ -17,24 +17,48 @@ inline Vec vec(std::int64_t x, std::int64_t y, std::int64_t z)
 {
     return Vec::fromRaw(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z));
 }
-inline std::int64_t rx(const Vec& v) { return v.x.raw(); }
-inline std::int64_t ry(const Vec& v) { return v.y.raw(); }
-inline std::int64_t rz(const Vec& v) { return v.z.raw(); }
+inline std::int64_t rx(const Vec& v)
+{
+    return v.x.raw();
+}
+inline std::int64_t ry(const Vec& v)
+{
+    return v.y.raw();
+}
+inline std::int64_t rz(const Vec& v)
+{
+    return v.z.raw();
+}
 
 // (a * b + 2048) >> 12 with a 64-bit intermediate.
-inline std::int64_t mulRound(std::int64_t a, std::int64_t b) { return (a * b + 2048) >> 12; }
+inline std::int64_t mulRound(std::int64_t a, std::int64_t b)
+{
+    return (a * b + 2048) >> 12;
+}
 
 // The floor of the square root of a 64-bit value.
-inline std::uint32_t isqrt(std::uint64_t value) { return fixedmath::isqrt64(value); }
+inline std::uint32_t isqrt(std::uint64_t value)
+{
+    return fixedmath::isqrt64(value);
+}
 
 // The floor of the square root of a 128-bit value.
 std::uint64_t isqrt128(unsigned __int128 value);
 
 // Squared lengths saturate at the top of the 64-bit range.
 std::uint64_t squared(std::int64_t x, std::int64_t y, std::int64_t z);
-inline std::uint32_t length(const Vec& v) { return isqrt(squared(rx(v), ry(v), rz(v))); }
-inline std::uint32_t lengthXZ(const Vec& v) { return isqrt(squared(rx(v), 0, rz(v))); }
-inline std::uint32_t distance(const Vec& a, const Vec& b) { return length(vec(rx(a) - rx(b), ry(a) - ry(b), rz(a) - rz(b))); }
+inline std::uint32_t length(const Vec& v)
+{
+    return isqrt(squared(rx(v), ry(v), rz(v)));
+}
+inline std::uint32_t lengthXZ(const Vec& v)
+{
+    return isqrt(squared(rx(v), 0, rz(v)));
+}
+inline std::uint32_t distance(const Vec& a, const Vec& b)
+{
+    return length(vec(rx(a) - rx(b), ry(a) - ry(b), rz(a) - rz(b)));
+}
 
 // c * 2^32 / len truncated, shifted right by 20; 0 for a zero length. A
 // difference of two coordinates may lie outside the int range: the quotient
@@ -54,10 +78,19 @@ inline std::int64_t dot(const Vec& a, const Vec& b)
     return (rx(a) * rx(b) + ry(a) * ry(b) + rz(a) * rz(b) + 2048) >> 12;
 }
 // Each component of v times s, rounded.
-inline Vec scaled(const Vec& v, std::int64_t s) { return vec(mulRound(rx(v), s), mulRound(ry(v), s), mulRound(rz(v), s)); }
-inline Vec flatY(const Vec& v) { return vec(rx(v), 0, rz(v)); }
+inline Vec scaled(const Vec& v, std::int64_t s)
+{
+    return vec(mulRound(rx(v), s), mulRound(ry(v), s), mulRound(rz(v), s));
+}
+inline Vec flatY(const Vec& v)
+{
+    return vec(rx(v), 0, rz(v));
+}
 // floor(d / w) for w > 0.
-inline std::int64_t floorDiv(std::int64_t d, std::int64_t w) { return d >= 0 ? d / w : -((-d + w - 1) / w); }
+inline std::int64_t floorDiv(std::int64_t d, std::int64_t w)
+{
+    return d >= 0 ? d / w : -((-d + w - 1) / w);
+}
 
 } // namespace navmath
 } // namespace dslib

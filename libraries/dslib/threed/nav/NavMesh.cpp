@@ -23,35 +23,33 @@ const std::vector<NavMeshFace*> NO_FACES;
 // A decimal value scaled to 20.12, rounded half away from zero, held in range.
 int readCoordinate(const std::string& line, std::size_t at)
 {
-    if (at >= line.size())
-        return 0;
+    if (at >= line.size()) return 0;
     double value = std::strtod(line.c_str() + at, nullptr) * 4096.0;
-    if (!(value == value))
-        return 0;
+    if (!(value == value)) return 0;
     value += value > 0 ? 0.5 : -0.5;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int>::min();
+    if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }
 
 NavMeshFace::TerrainType terrainOf(const std::string& name)
 {
-    if (name == "water")
-        return NavMeshFace::WATER;
-    if (name == "vert")
-        return NavMeshFace::VERTICAL;
+    if (name == "water") return NavMeshFace::WATER;
+    if (name == "vert") return NavMeshFace::VERTICAL;
     return NavMeshFace::LAND;
 }
 
 // The signed 128-bit side value of p against the edge a -> b (negative: outside).
 __int128 side(const basic_uVector<int>& a, const basic_uVector<int>& b, const basic_uVector<int>& p)
 {
-    return static_cast<__int128>(rx(p) - rx(a)) * (rz(b) - rz(a)) + static_cast<__int128>(rx(a) - rx(b)) * (rz(p) - rz(a));
+    return static_cast<__int128>(rx(p) - rx(a)) * (rz(b) - rz(a)) +
+           static_cast<__int128>(rx(a) - rx(b)) * (rz(p) - rz(a));
 }
 
-int clampCell(std::int64_t c) { return c < 0 ? 0 : c >= NavMesh::GRID_SIZE ? NavMesh::GRID_SIZE - 1 : static_cast<int>(c); }
+int clampCell(std::int64_t c)
+{
+    return c < 0 ? 0 : c >= NavMesh::GRID_SIZE ? NavMesh::GRID_SIZE - 1 : static_cast<int>(c);
+}
 
 } // namespace
 
@@ -60,9 +58,16 @@ NavMesh::NavMesh(const char* begin, const char* end) : m_quadTree(new QuadTree()
     loadMeshData(begin, end);
 }
 
-NavMesh::NavMesh(const std::string& name) : m_quadTree(new QuadTree()) { loadMesh(name); }
+NavMesh::NavMesh(const std::string& name) : m_quadTree(new QuadTree())
+{
+    loadMesh(name);
+}
 
-NavMesh::~NavMesh() { clear(); delete m_quadTree; }
+NavMesh::~NavMesh()
+{
+    clear();
+    delete m_quadTree;
+}
 
 void NavMesh::clear()
 {
@@ -117,15 +122,12 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
             ++stop;
         line.assign(p, stop);
         p = stop < end ? stop + 1 : end;
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         // A NUL inside a line ends it, as the C string it is read as.
         line.resize(std::char_traits<char>::length(line.c_str()));
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         if (line[0] == 'v') {
-            if (++vertexLines > MAX_VERTICES)
-                continue;
+            if (++vertexLines > MAX_VERTICES) continue;
             const std::size_t y = line.find(' ', 3);
             const std::size_t z = y == std::string::npos ? y : line.find(' ', y + 1);
             m_vertices.push_back(Vec::fromRaw(readCoordinate(line, 3),
@@ -135,8 +137,7 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
             FaceLine face{numbers.size(), 0, terrain};
             for (std::size_t at = 2; at <= line.size();) {
                 std::size_t blank = line.find(' ', at);
-                if (blank == std::string::npos)
-                    blank = line.size();
+                if (blank == std::string::npos) blank = line.size();
                 numbers.push_back(std::strtoll(line.c_str() + at, nullptr, 10));
                 at = blank + 1;
             }
@@ -241,11 +242,9 @@ void NavMesh::computeIslands()
 {
     unsigned island = 1;
     for (NavMeshFace* face : m_faces) {
-        if (face->island != 0 || face->terrain == NavMeshFace::VERTICAL)
-            continue;
+        if (face->island != 0 || face->terrain == NavMeshFace::VERTICAL) continue;
         // Island numbers are 8 bits and 0 means none: later islands get none.
-        if (island > 255)
-            break;
+        if (island > 255) break;
         computeIslandsHelper(face, static_cast<std::uint8_t>(island++));
     }
 }
@@ -271,8 +270,7 @@ void NavMesh::buildQuadTree()
 {
     std::list<NavMeshEdge*> walls;
     for (NavMeshEdge* e : m_edges)
-        if (!e->neighbour || e->neighbour->terrain == NavMeshFace::VERTICAL)
-            walls.push_back(e);
+        if (!e->neighbour || e->neighbour->terrain == NavMeshFace::VERTICAL) walls.push_back(e);
     m_quadTree->buildTree(m_vertices, walls);
 }
 
@@ -282,12 +280,10 @@ void NavMesh::buildSpatialIndex()
     const basic_uBox<int>& b = getMeshBounds();
     m_cellWidth = static_cast<int>(static_cast<std::uint32_t>(rx(b.max) - rx(b.min)) / GRID_SIZE);
     m_cellDepth = static_cast<int>(static_cast<std::uint32_t>(rz(b.max) - rz(b.min)) / GRID_SIZE);
-    if (m_cellWidth <= 0 || m_cellDepth <= 0)
-        return;
+    if (m_cellWidth <= 0 || m_cellDepth <= 0) return;
     for (NavMeshFace* face : m_faces) {
         const basic_uBox<int> box = faceToAABB(face);
-        if (face->vertexIndices.empty())
-            continue;
+        if (face->vertexIndices.empty()) continue;
         // A face reaching outside the wall bounds is only tested against the
         // cells at the grid's edge.
         const int x0 = clampCell(floorDiv(rx(box.min) - rx(b.min), m_cellWidth));
@@ -298,8 +294,9 @@ void NavMesh::buildSpatialIndex()
             for (int cz = z0; cz <= z1; ++cz) {
                 const std::int64_t minX = rx(b.min) + std::int64_t(m_cellWidth) * cx;
                 const std::int64_t minZ = rz(b.min) + std::int64_t(m_cellDepth) * cz;
-                const basic_uBox<int> cell(vec(minX, std::numeric_limits<int>::min(), minZ),
-                                           vec(minX + m_cellWidth, std::numeric_limits<int>::max(), minZ + m_cellDepth));
+                const basic_uBox<int> cell(
+                    vec(minX, std::numeric_limits<int>::min(), minZ),
+                    vec(minX + m_cellWidth, std::numeric_limits<int>::max(), minZ + m_cellDepth));
                 bool add = false;
                 for (std::uint16_t v : face->vertexIndices) {
                     const Vec& p = vertexOf(v);
@@ -313,44 +310,36 @@ void NavMesh::buildSpatialIndex()
                 for (const NavMeshEdge* e : face->edges)
                     add = add || QuadTree::intersectBoxSegment(cell, flatY(vertexOf(e->firstVertex)),
                                                                flatY(vertexOf(e->secondVertex)));
-                if (add)
-                    m_grid[cx][cz].push_back(face);
+                if (add) m_grid[cx][cz].push_back(face);
             }
     }
 }
 
 const std::vector<NavMeshFace*>& NavMesh::getGridCell(int cx, int cz) const
 {
-    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE || m_grid.empty())
-        return NO_FACES;
+    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE || m_grid.empty()) return NO_FACES;
     return m_grid[cx][cz];
 }
 
 NavMeshFace* NavMesh::faceContainingPoint(const basic_uVector<int>& p) const
 {
-    if (m_cellWidth <= 0 || m_cellDepth <= 0)
-        return nullptr;
+    if (m_cellWidth <= 0 || m_cellDepth <= 0) return nullptr;
     const basic_uBox<int>& b = getMeshBounds();
     const std::int64_t cx = floorDiv(rx(p) - rx(b.min), m_cellWidth);
     const std::int64_t cz = floorDiv(rz(p) - rz(b.min), m_cellDepth);
-    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE)
-        return nullptr;
+    if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE) return nullptr;
     for (NavMeshFace* face : m_grid[cx][cz])
-        if (doesFaceContainPoint(face, p))
-            return face;
+        if (doesFaceContainPoint(face, p)) return face;
     return nullptr;
 }
 
 bool NavMesh::doesFaceContainPoint(const NavMeshFace* face, const basic_uVector<int>& p) const
 {
     const std::vector<std::uint16_t>& v = face->vertexIndices;
-    if (v.empty())
-        return true;
-    if (side(vertexOf(v.back()), vertexOf(v.front()), p) < 0)
-        return false;
+    if (v.empty()) return true;
+    if (side(vertexOf(v.back()), vertexOf(v.front()), p) < 0) return false;
     for (std::size_t i = 0; i + 1 < v.size(); ++i)
-        if (side(vertexOf(v[i]), vertexOf(v[i + 1]), p) < 0)
-            return false;
+        if (side(vertexOf(v[i]), vertexOf(v[i + 1]), p) < 0) return false;
     return true;
 }
 
@@ -374,8 +363,7 @@ bool NavMesh::checkFaceWinding(const NavMeshFace* face) const
 int NavMesh::getHeightOfFace(const NavMeshFace* face, bool& failed) const
 {
     failed = face == nullptr;
-    if (!face || face->vertexIndices.empty())
-        return 0;
+    if (!face || face->vertexIndices.empty()) return 0;
     return vertexOf(face->vertexIndices.front()).y.raw();
 }
 
@@ -397,36 +385,32 @@ NavMeshFace* NavMesh::randomFace(bool (*suits)(const NavMeshFace*, NavMeshFace::
     bool any = false;
     for (const NavMeshFace* f : m_faces)
         any = any || suits(f, t);
-    if (!any)
-        return nullptr;
+    if (!any) return nullptr;
     for (;;) {
         NavMeshFace* f = m_faces[static_cast<std::size_t>(std::rand()) % m_faces.size()];
-        if (suits(f, t))
-            return f;
+        if (suits(f, t)) return f;
     }
 }
 
 basic_uVector<int> NavMesh::getRandomPoint() const
 {
-    const NavMeshFace* f = randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType) {
-        return face->terrain != NavMeshFace::VERTICAL;
-    }, NavMeshFace::LAND);
+    const NavMeshFace* f = randomFace(
+        [](const NavMeshFace* face, NavMeshFace::TerrainType) { return face->terrain != NavMeshFace::VERTICAL; },
+        NavMeshFace::LAND);
     return f ? randomPointInFace(f) : Vec();
 }
 
 basic_uVector<int> NavMesh::getRandomPointInTerrain(NavMeshFace::TerrainType t) const
 {
-    const NavMeshFace* f = randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType want) {
-        return face->terrain == want;
-    }, t);
+    const NavMeshFace* f =
+        randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType want) { return face->terrain == want; }, t);
     return f ? randomPointInFace(f) : Vec();
 }
 
 basic_uVector<int> NavMesh::randomPointInFace(const NavMeshFace* face) const
 {
     const std::size_t n = face->vertexIndices.size();
-    if (n == 0)
-        return Vec();
+    if (n == 0) return Vec();
     std::vector<std::int64_t> w(n);
     std::int64_t s = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -434,8 +418,7 @@ basic_uVector<int> NavMesh::randomPointInFace(const NavMeshFace* face) const
         s += w[i];
     }
     // All draws 0 (every weight below one step): the first vertex.
-    if (s == 0)
-        return vertexOf(face->vertexIndices.front());
+    if (s == 0) return vertexOf(face->vertexIndices.front());
     std::int64_t x = 0, y = 0, z = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int64_t wi = (w[i] * 4096) / s;
@@ -451,17 +434,14 @@ NavMeshFace* NavMesh::getFaceInHalfSpace(const basic_uVector<int>& point, const 
                                          bool all) const
 {
     for (NavMeshFace* face : m_faces) {
-        if (face->vertexIndices.empty())
-            continue;
+        if (face->vertexIndices.empty()) continue;
         std::uint8_t ahead = 0;
         for (std::uint16_t i : face->vertexIndices) {
             // A vertex on the point has no direction: it is not ahead.
             const Vec u = normalised(vertexOf(i) - point);
             if (dot(u, normal) > 0) {
-                if (!all)
-                    return face;
-                if (++ahead == static_cast<std::uint8_t>(face->vertexIndices.size()))
-                    return face;
+                if (!all) return face;
+                if (++ahead == static_cast<std::uint8_t>(face->vertexIndices.size())) return face;
             } else if (all) {
                 break;
             }

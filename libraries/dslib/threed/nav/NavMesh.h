@@ -145,7 +145,8 @@ private:
     void buildQuadTree();
     void buildSpatialIndex();
     void clear();
-    NavMeshFace* randomFace(bool (*suits)(const NavMeshFace*, NavMeshFace::TerrainType), NavMeshFace::TerrainType t) const;
+    NavMeshFace* randomFace(bool (*suits)(const NavMeshFace*, NavMeshFace::TerrainType),
+                            NavMeshFace::TerrainType t) const;
     const basic_uVector<int>& vertexOf(std::uint16_t index) const { return m_vertices[index]; }
 
     QuadTree* m_quadTree;

@@ -28,8 +28,7 @@ NavMeshCollisionCircle* NavMesh::createCollisionCircle(NavMeshCollidable* owner,
 void NavMesh::deleteCollisionCircle(NavMeshCollisionCircle* circle)
 {
     const auto found = std::find(m_circles.begin(), m_circles.end(), circle);
-    if (found == m_circles.end())
-        return;
+    if (found == m_circles.end()) return;
     m_circles.erase(found);
     delete circle;
 }
@@ -46,18 +45,16 @@ basic_uBox<int> NavMesh::collisionCircleToAABB(const NavMeshCollisionCircle* c) 
                            vec(std::max(x0, x1) + r, 0, std::max(z0, z1) + r));
 }
 
-const std::vector<basic_uVector<int>>* NavMesh::intersectSegmentCircle(std::uint8_t& count, const basic_uVector<int>& p0,
-                                                                       const basic_uVector<int>& p1,
-                                                                       const basic_uVector<int>& centre,
-                                                                       X<int, 12u> radius, bool asLine)
+const std::vector<basic_uVector<int>>*
+NavMesh::intersectSegmentCircle(std::uint8_t& count, const basic_uVector<int>& p0, const basic_uVector<int>& p1,
+                                const basic_uVector<int>& centre, X<int, 12u> radius, bool asLine)
 {
     m_intersectionPoints.clear();
     count = 0;
     const std::int64_t dx = rx(p1) - rx(p0), dz = rz(p1) - rz(p0);
     const std::uint32_t len = isqrt(squared(dx, 0, dz));
     // A segment without length has no direction to meet the circle along.
-    if (len == 0)
-        return &m_intersectionPoints;
+    if (len == 0) return &m_intersectionPoints;
     const std::int64_t ux = normalComponent(dx, len), uz = normalComponent(dz, len);
     const std::int64_t wx = rx(p0) - rx(centre), wz = rz(p0) - rz(centre);
     // Ends and centre may lie a whole int range apart: the squares of these
@@ -68,8 +65,7 @@ const std::vector<basic_uVector<int>>* NavMesh::intersectSegmentCircle(std::uint
     const __int128 c = ((a * a) >> 12) - ((r * r) >> 12);
     const __int128 disc = ((b * b) >> 12) - c;
     std::int64_t roots[2];
-    if (disc < 0)
-        return &m_intersectionPoints;
+    if (disc < 0) return &m_intersectionPoints;
     if (disc == 0) {
         count = 1;
         roots[0] = static_cast<std::int64_t>(-b);
@@ -81,19 +77,20 @@ const std::vector<basic_uVector<int>>* NavMesh::intersectSegmentCircle(std::uint
     }
     for (int i = 0; i < count; ++i)
         if (asLine || (roots[i] >= 0 && roots[i] <= len))
-            m_intersectionPoints.push_back(vec(rx(p0) + mulRound(ux, roots[i]), ry(p0), rz(p0) + mulRound(uz, roots[i])));
+            m_intersectionPoints.push_back(
+                vec(rx(p0) + mulRound(ux, roots[i]), ry(p0), rz(p0) + mulRound(uz, roots[i])));
     return &m_intersectionPoints;
 }
 
 void NavMesh::massagePath(NavPath* path, X<int, 12u> clearance)
 {
-    if (!path || path->size() < 2)
-        return;
+    if (!path || path->size() < 2) return;
     const Vec first = path->front();
     const Vec second = *std::next(path->begin());
     for (const NavMeshCollisionCircle* circle : m_circles) {
         std::uint8_t count = 0;
-        const std::vector<Vec> points = *intersectSegmentCircle(count, first, second, circle->position, circle->radius, true);
+        const std::vector<Vec> points =
+            *intersectSegmentCircle(count, first, second, circle->position, circle->radius, true);
         Vec added;
         if (count == 1 && points.size() == 1) {
             added = points[0] + scaled(normalised(points[0] - circle->position), clearance.raw());
@@ -116,15 +113,12 @@ void NavMesh::checkCollisions()
         NavMeshCollisionCircle* A = *a;
         for (auto b = std::next(a); b != m_circles.end(); ++b) {
             NavMeshCollisionCircle* B = *b;
-            if (B->owner == A->owner)
-                continue;
+            if (B->owner == A->owner) continue;
             const Vec d = A->position - B->position;
-            if (rx(d) == 0 && ry(d) == 0 && rz(d) == 0)
-                continue;
+            if (rx(d) == 0 && ry(d) == 0 && rz(d) == 0) continue;
             const std::int64_t dist = length(d);
             const std::int64_t sum = std::int64_t(A->radius.raw()) + B->radius.raw();
-            if (dist >= sum)
-                continue;
+            if (dist >= sum) continue;
             const Vec n = vec(normalComponent(rx(d), static_cast<std::uint32_t>(dist)),
                               normalComponent(ry(d), static_cast<std::uint32_t>(dist)),
                               normalComponent(rz(d), static_cast<std::uint32_t>(dist)));
@@ -134,8 +128,7 @@ void NavMesh::checkCollisions()
         }
 
         const std::set<NavMeshEdge*>* walls = m_quadTree->query(collisionCircleToAABB(A));
-        if (walls->empty())
-            continue;
+        if (walls->empty()) continue;
         if (A->velocity > A->radius.raw()) {
             const Vec end = vec(rx(A->position) + mulRound(rx(A->direction), A->velocity),
                                 ry(A->position) + mulRound(ry(A->direction), A->velocity),
@@ -147,8 +140,7 @@ void NavMesh::checkCollisions()
                 const Vec& e0 = vertexOf(e->firstVertex);
                 const Vec& e1 = vertexOf(e->secondVertex);
                 const Vec x = intersectSegments(A->position, end, e0, e1);
-                if (x == NO_INTERSECTION)
-                    continue;
+                if (x == NO_INTERSECTION) continue;
                 hit = true;
                 const std::int64_t g = std::int64_t(distance(x, A->position)) - A->radius.raw();
                 if (g < best) {
@@ -156,8 +148,7 @@ void NavMesh::checkCollisions()
                     normal = perpXZ(e1 - e0);
                 }
             }
-            if (hit)
-                A->owner->onCollision(normalised(normal), X<int, 12u>::fromRaw(static_cast<int>(best)), 0);
+            if (hit) A->owner->onCollision(normalised(normal), X<int, 12u>::fromRaw(static_cast<int>(best)), 0);
         } else {
             std::int64_t px = 0, py = 0, pz = 0;
             bool pushed = false;
@@ -167,12 +158,10 @@ void NavMesh::checkCollisions()
                 const Vec u = normalisedXZ(e1 - e0);
                 const Vec inner = vec(rz(u), 0, -rx(u));
                 const Vec wu = normalisedXZ(A->position - e0);
-                if (((rx(wu) * rz(u) + rz(wu) * -rx(u) + 2048) >> 12) <= 0)
-                    continue;
+                if (((rx(wu) * rz(u) + rz(wu) * -rx(u) + 2048) >> 12) <= 0) continue;
                 std::uint8_t count = 0;
                 const std::vector<Vec>& points = *intersectSegmentCircle(count, e0, e1, A->position, A->radius, true);
-                if (points.size() != 2)
-                    continue;
+                if (points.size() != 2) continue;
                 const Vec m = vec((rx(points[0]) + rx(points[1])) >> 1, (ry(points[0]) + ry(points[1])) >> 1,
                                   (rz(points[0]) + rz(points[1])) >> 1);
                 const std::int64_t depth = A->radius.raw() - std::int64_t(distance(A->position, m));
@@ -193,13 +182,13 @@ void NavMesh::checkAvoidance()
 {
     for (NavMeshCollisionCircle* A : m_circles)
         for (NavMeshCollisionCircle* B : m_circles) {
-            if (B == A || B->owner == A->owner)
-                continue;
+            if (B == A || B->owner == A->owner) continue;
             const Vec ahead = vec(rx(A->position) + mulRound(rx(A->direction), 16384),
                                   ry(A->position) + mulRound(ry(A->direction), 16384),
                                   rz(A->position) + mulRound(rz(A->direction), 16384));
             std::uint8_t count = 0;
-            const std::vector<Vec> points = *intersectSegmentCircle(count, A->position, ahead, B->position, B->radius, false);
+            const std::vector<Vec> points =
+                *intersectSegmentCircle(count, A->position, ahead, B->position, B->radius, false);
             // The side to steer to: perpendicular to the travel, in the XZ plane.
             const Vec travel = ahead - A->position;
             const Vec side = normalisedXZ(vec(-rz(travel), 0, rx(travel)));

@@ -23,8 +23,7 @@ public:
     NavMeshCollisionCircle(NavMeshCollidable* owner, const basic_uVector<int>& position, X<int, 12u> radius,
                            const int& velocity)
         : owner(owner), position(position), velocity(velocity), radius(radius)
-    {
-    }
+    {}
 
     void setRadius(X<int, 12u> r) { radius = r; }
     void setPosition(const basic_uVector<int>& p) { position = p; }

@@ -23,8 +23,7 @@ constexpr std::uint16_t COLOUR_PATH = 0x7C1F;
 // The top camera only when the top screen shows it and has its own root.
 Camera3D* overlayCamera()
 {
-    if (!theDSLib || !theDSLib->screens)
-        return nullptr;
+    if (!theDSLib || !theDSLib->screens) return nullptr;
     const Screens& s = *theDSLib->screens;
     const bool top = s.getTopRoot() && s.getTopRoot()->m_mainScreen && s.getTopRoot() != s.getBottomRoot();
     return s.getCamera(top ? 1 : 2);
@@ -95,8 +94,7 @@ bool usablePoint(Camera3D& camera, const Vec& world, int& x, int& y)
     const int result = worldPosToScreenPos(camera, world, screen);
     x = screen.x.raw() >> 12;
     y = screen.y.raw() >> 12;
-    if (result == 0)
-        return true;
+    if (result == 0) return true;
     const bool xNear = x >= -LCD_WIDTH && x <= 2 * LCD_WIDTH;
     const bool yNear = y >= -LCD_HEIGHT && y <= 2 * LCD_HEIGHT;
     return xNear || yNear;
@@ -105,10 +103,8 @@ bool usablePoint(Camera3D& camera, const Vec& world, int& x, int& y)
 void drawWorldLine(Camera3D& camera, const Vec& a, const Vec& b, std::uint16_t colour)
 {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!usablePoint(camera, a, x0, y0))
-        return;
-    if (!usablePoint(camera, b, x1, y1))
-        return;
+    if (!usablePoint(camera, a, x0, y0)) return;
+    if (!usablePoint(camera, b, x1, y1)) return;
     drawLine(x0, y0, x1, y1, -4096, colour, 31, 2);
 }
 
@@ -117,8 +113,7 @@ void drawWorldLine(Camera3D& camera, const Vec& a, const Vec& b, std::uint16_t c
 void NavMesh::drawOverlay()
 {
     Camera3D* camera = overlayCamera();
-    if (!camera)
-        return;
+    if (!camera) return;
     for (const NavMeshEdge* e : m_edges)
         drawWorldLine(*camera, vertexOf(e->firstVertex), vertexOf(e->secondVertex),
                       e->neighbour ? COLOUR_LINKED_EDGE : COLOUR_BORDER_EDGE);
@@ -130,8 +125,7 @@ void NavMesh::drawOverlay()
 void NavMesh::drawPathOverlay(const NavPath* path)
 {
     Camera3D* camera = overlayCamera();
-    if (!camera || !path || path->size() < 2)
-        return;
+    if (!camera || !path || path->size() < 2) return;
     for (auto a = path->begin(), b = std::next(a); b != path->end(); ++a, ++b)
         drawWorldLine(*camera, *a, *b, COLOUR_PATH);
 }

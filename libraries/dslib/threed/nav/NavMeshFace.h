@@ -25,11 +25,10 @@ class JumpPoint {
 public:
     enum Direction : std::int32_t { FORWARD = 0, BACKWARD = 1 };
 
-    JumpPoint(const basic_uVector<int>& position, int angle, Direction direction, std::uint32_t from,
-              std::uint32_t to, const basic_uVector<int>& landing)
+    JumpPoint(const basic_uVector<int>& position, int angle, Direction direction, std::uint32_t from, std::uint32_t to,
+              const basic_uVector<int>& landing)
         : position(position), landing(landing), angle(angle), direction(direction), fromTerrain(from), toTerrain(to)
-    {
-    }
+    {}
 
     // Where the jump starts (y: the height of its face) and where it ends.
     basic_uVector<int> position;
@@ -45,12 +44,12 @@ class NavMeshFace {
 public:
     enum TerrainType : std::uint32_t { LAND = 0, WATER = 1, VERTICAL = 2 };
 
-    std::vector<NavMeshEdge*> edges;        // in winding order
+    std::vector<NavMeshEdge*> edges;          // in winding order
     std::vector<std::uint16_t> vertexIndices; // in winding order
-    std::uint8_t island = 0;                // 0: none
-    std::uint8_t visited = 0;               // mark of the path search
+    std::uint8_t island = 0;                  // 0: none
+    std::uint8_t visited = 0;                 // mark of the path search
     TerrainType terrain = LAND;
-    std::list<JumpPoint> jumpPoints;        // held by value: their addresses stay fixed
+    std::list<JumpPoint> jumpPoints; // held by value: their addresses stay fixed
 };
 
 // A jump point filed under the island it stands in, naming the island it lands

@@ -16,11 +16,17 @@ const basic_uVector<int> NO_INTERSECTION = basic_uVector<int>::fromRaw(4096, 409
 
 namespace {
 
-bool isNone(const basic_uVector<int>& v) { return v == NO_INTERSECTION; }
+bool isNone(const basic_uVector<int>& v)
+{
+    return v == NO_INTERSECTION;
+}
 
 } // namespace
 
-basic_uVector<int> NavMesh::perpXZ(const basic_uVector<int>& v) { return vec(-rz(v), 0, rx(v)); }
+basic_uVector<int> NavMesh::perpXZ(const basic_uVector<int>& v)
+{
+    return vec(-rz(v), 0, rx(v));
+}
 
 basic_uVector<int> NavMesh::intersectSegments(basic_uVector<int> a0, basic_uVector<int> a1, basic_uVector<int> b0,
                                               basic_uVector<int> b1)
@@ -35,8 +41,7 @@ basic_uVector<int> NavMesh::intersectSegments(basic_uVector<int> a0, basic_uVect
     const Vec q = perpXZ(u2);
     const std::int64_t denominator = dot(u1, q);
     // Parallel or zero-length segments: no crossing (and nothing to divide by).
-    if (denominator == 0)
-        return NO_INTERSECTION;
+    if (denominator == 0) return NO_INTERSECTION;
     const std::int64_t inv = (std::int64_t(1) << 24) / denominator;
     const std::int64_t t = (dot(q, w) * inv) >> 12;
     const std::int64_t s = (dot(perpXZ(u1), w) * inv) >> 12;
@@ -50,15 +55,14 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
                               NavMeshFace::TerrainType from, NavMeshFace::TerrainType to)
 {
     NavMeshFace* face = faceContainingPoint(position);
-    if (!face)
-        return;
+    if (!face) return;
     bool failed = false;
     const Vec start = vec(rx(position), getHeightOfFace(face, failed), rz(position));
     // Degrees (20.12) to the sine table's 4096 steps per turn, wrapping as the
     // 64-bit product does.
-    const std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::int64_t>(angle)) *
-                                      ((std::uint64_t(182) << 32) + 190887435u) +
-                                  (std::uint64_t(1) << 43);
+    const std::uint64_t product =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(angle)) * ((std::uint64_t(182) << 32) + 190887435u) +
+        (std::uint64_t(1) << 43);
     const unsigned index = static_cast<unsigned>(product >> 48) & 0xFFF;
     const std::int64_t sine = SinCosTable16[index * 2], cosine = SinCosTable16[index * 2 + 1];
     const Vec probe = vec(rx(position) + mulRound(sine, 409600), ry(position), rz(position) + mulRound(cosine, 409600));
@@ -67,35 +71,35 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
     // probe crosses; x receives the crossing.
     auto firstCrossed = [&](const NavMeshFace* f, auto accept, Vec& x) -> const NavMeshEdge* {
         for (const NavMeshEdge* e : f->edges) {
-            if (!accept(e))
-                continue;
+            if (!accept(e)) continue;
             x = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
-            if (!isNone(x))
-                return e;
+            if (!isNone(x)) return e;
         }
         return nullptr;
     };
     std::uint8_t island = face->island;
     Vec x;
-    const NavMeshEdge* crossed = firstCrossed(face, [](const NavMeshEdge*) { return true; }, x);
+    const NavMeshEdge* crossed = firstCrossed(
+        face, [](const NavMeshEdge*) { return true; }, x);
     // The probe leaves the face nowhere within its length: no landing.
-    if (!crossed)
-        return;
+    if (!crossed) return;
     Vec landing = vec(2 * rx(x) - rx(position), 2 * ry(x) - ry(position), 2 * rz(x) - rz(position));
     const NavMeshFace* n = crossed->neighbour;
     if (n && n->terrain != NavMeshFace::VERTICAL) {
         island = n->island;
     } else if (n) {
         Vec x2;
-        const NavMeshEdge* far = firstCrossed(n, [face](const NavMeshEdge* e) {
-            const NavMeshFace* m = e->neighbour;
-            return m && m != face && m->terrain != NavMeshFace::VERTICAL;
-        }, x2);
+        const NavMeshEdge* far = firstCrossed(
+            n,
+            [face](const NavMeshEdge* e) {
+                const NavMeshFace* m = e->neighbour;
+                return m && m != face && m->terrain != NavMeshFace::VERTICAL;
+            },
+            x2);
         // A wall whose far side the probe never reaches: no landing.
-        if (!far)
-            return;
-        landing = vec(rx(x2) + rx(x) - rx(position), getHeightOfFace(far->neighbour, failed),
-                      rz(x2) + rz(x) - rz(position));
+        if (!far) return;
+        landing =
+            vec(rx(x2) + rx(x) - rx(position), getHeightOfFace(far->neighbour, failed), rz(x2) + rz(x) - rz(position));
         island = far->neighbour->island;
     }
     face->jumpPoints.emplace_back(start, angle, direction, from, to, landing);
@@ -109,10 +113,8 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
     const NavMeshFace* fg = faceContainingPoint(goal);
     paths = new std::list<NavPath*>();
     jumps = nullptr;
-    if (!fs)
-        return PATH_NO_START_FACE;
-    if (!fg)
-        return PATH_NO_GOAL_FACE;
+    if (!fs) return PATH_NO_START_FACE;
+    if (!fg) return PATH_NO_GOAL_FACE;
     // A route is found only when every walk of it exists: a walk between
     // faces that no island joins (wall faces, islands past the 255th), or
     // from a landing off the island that its jump is filed under, is empty,
@@ -131,11 +133,9 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
         paths->push_back(findPathHelper(start, goal, radius));
         return walked();
     }
-    if (m_jumpGraph.empty())
-        return PATH_NO_JUMPS;
+    if (m_jumpGraph.empty()) return PATH_NO_JUMPS;
     jumps = getJumpPointPath(goal, fs->island, fg->island);
-    if (jumps->empty())
-        return PATH_NO_JUMPS;
+    if (jumps->empty()) return PATH_NO_JUMPS;
     Vec from = start;
     for (const JumpPoint* j : *jumps) {
         paths->push_back(findPathHelper(from, j->position, radius));
@@ -150,8 +150,7 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
     NavMeshFace* fs = faceContainingPoint(start);
     NavMeshFace* fg = faceContainingPoint(goal);
     NavPath* result = new NavPath();
-    if (!fs || !fg || fs->island != fg->island)
-        return result;
+    if (!fs || !fg || fs->island != fg->island) return result;
     if (fs == fg) {
         result->push_back(start);
         result->push_back(goal);
@@ -185,8 +184,7 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
         const NavMeshEdge* straight = nullptr;
         Vec crossing;
         for (const NavMeshEdge* e : current->edges) {
-            if (e->neighbour && e->neighbour->visited)
-                continue;
+            if (e->neighbour && e->neighbour->visited) continue;
             crossing = intersectSegments(result->back(), goal, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
             if (!isNone(crossing)) {
                 straight = e;
@@ -204,8 +202,7 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
             Vec bestPoint;
             std::uint32_t bestScore = 0;
             for (const NavMeshEdge* e : current->edges) {
-                if (!open(e, current))
-                    continue;
+                if (!open(e, current)) continue;
                 const Vec& v0 = vertexOf(e->firstVertex);
                 const Vec& v1 = vertexOf(e->secondVertex);
                 const Vec o = scaled(normalised(v1 - v0), radius.raw());
@@ -246,8 +243,7 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
 {
     std::list<JumpPoint*>* result = new std::list<JumpPoint*>();
     const auto fromList = m_jumpGraph.find(fromIsland);
-    if (fromIsland == 0 || toIsland == 0 || fromList == m_jumpGraph.end() || fromList->second.empty())
-        return result;
+    if (fromIsland == 0 || toIsland == 0 || fromList == m_jumpGraph.end() || fromList->second.empty()) return result;
     resetVisitedJumpPoints();
 
     JumpPointLink* startLink = nullptr;
@@ -273,11 +269,9 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
     while (!openSet.empty()) {
         std::size_t pick = 0;
         for (std::size_t i = 1; i < openSet.size(); ++i)
-            if (openSet[i]->cost < openSet[pick]->cost)
-                pick = i;
+            if (openSet[i]->cost < openSet[pick]->cost) pick = i;
         JumpPointLink* link = openSet[pick];
-        if (link->cost == JumpPointLink::UNREACHED)
-            break;
+        if (link->cost == JumpPointLink::UNREACHED) break;
         openSet.erase(openSet.begin() + static_cast<std::ptrdiff_t>(pick));
         const JumpPoint* j = link->point;
         const std::int64_t total = std::int64_t(link->cost) + distance(j->position, j->landing);
@@ -286,8 +280,7 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
             islands[link->island].link = link;
         }
         const auto landed = m_jumpGraph.find(link->island);
-        if (landed == m_jumpGraph.end())
-            continue;
+        if (landed == m_jumpGraph.end()) continue;
         for (JumpPointLink& next : landed->second) {
             const std::int64_t cost = total + distance(j->landing, next.point->position);
             if (cost < next.cost) {

@@ -25,8 +25,8 @@ basic_uVector<int> centreOf(const basic_uBox<int>& b)
 
 bool inBox(const basic_uBox<int>& b, const basic_uVector<int>& p)
 {
-    return rx(b.min) <= rx(p) && rx(p) <= rx(b.max) && ry(b.min) <= ry(p) && ry(p) <= ry(b.max) &&
-           rz(b.min) <= rz(p) && rz(p) <= rz(b.max);
+    return rx(b.min) <= rx(p) && rx(p) <= rx(b.max) && ry(b.min) <= ry(p) && ry(p) <= ry(b.max) && rz(b.min) <= rz(p) &&
+           rz(p) <= rz(b.max);
 }
 
 bool overlaps(const basic_uBox<int>& a, const basic_uBox<int>& b)
@@ -52,23 +52,25 @@ bool validEdge(const std::vector<basic_uVector<int>>& vertices, const NavMeshEdg
 
 // Whether the vertices filed in a quadrant lie at more than one place in the
 // XZ plane: only then can splitting tell them apart.
-bool separable(const std::vector<basic_uVector<int>>& vertices, const std::map<std::uint16_t, std::set<NavMeshEdge*>>& map)
+bool separable(const std::vector<basic_uVector<int>>& vertices,
+               const std::map<std::uint16_t, std::set<NavMeshEdge*>>& map)
 {
     const basic_uVector<int>& first = vertices[map.begin()->first];
     for (const auto& entry : map)
-        if (rx(vertices[entry.first]) != rx(first) || rz(vertices[entry.first]) != rz(first))
-            return true;
+        if (rx(vertices[entry.first]) != rx(first) || rz(vertices[entry.first]) != rz(first)) return true;
     return false;
 }
 
 } // namespace
 
-QuadTree::~QuadTree() { deleteNode(m_root); }
+QuadTree::~QuadTree()
+{
+    deleteNode(m_root);
+}
 
 void QuadTree::deleteNode(QuadTreeNode* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     for (QuadTreeNode* child : node->children)
         deleteNode(child);
     delete node;
@@ -78,8 +80,7 @@ void QuadTree::buildTree(const std::vector<basic_uVector<int>>& vertices, const 
 {
     std::list<NavMeshEdge*> usable;
     for (NavMeshEdge* e : edges)
-        if (validEdge(vertices, e))
-            usable.push_back(e);
+        if (validEdge(vertices, e)) usable.push_back(e);
     std::int64_t minX = -4096, maxX = 4096, minZ = -4096, maxZ = 4096;
     if (!usable.empty()) {
         minX = maxX = minZ = maxZ = 0;
@@ -126,20 +127,17 @@ void QuadTree::splitNode(const std::vector<basic_uVector<int>>& vertices, QuadTr
                 vertexMaps[q][e->secondVertex].insert(e);
                 placed1 = true;
             }
-            if (!in0 && !in1 && intersectBoxSegment(boxes[q], p0, p1))
-                crossing[q].insert(e);
+            if (!in0 && !in1 && intersectBoxSegment(boxes[q], p0, p1)) crossing[q].insert(e);
         }
     }
     for (NavMeshEdge* e : node->crossingEdges) {
         const basic_uVector<int> p0 = flatY(vertices[e->firstVertex]);
         const basic_uVector<int> p1 = flatY(vertices[e->secondVertex]);
         for (int q = 0; q < 4; ++q)
-            if (intersectBoxSegment(boxes[q], p0, p1))
-                crossing[q].insert(e);
+            if (intersectBoxSegment(boxes[q], p0, p1)) crossing[q].insert(e);
     }
     for (int q = 0; q < 4; ++q) {
-        if (vertexMaps[q].empty() && crossing[q].empty())
-            continue;
+        if (vertexMaps[q].empty() && crossing[q].empty()) continue;
         QuadTreeNode* child = new QuadTreeNode();
         child->box = boxes[q];
         child->centre = centreOf(boxes[q]);
@@ -158,8 +156,7 @@ void QuadTree::splitNode(const std::vector<basic_uVector<int>>& vertices, QuadTr
 const std::set<NavMeshEdge*>* QuadTree::query(const basic_uBox<int>& box)
 {
     m_results.clear();
-    if (m_root)
-        queryHelper(box, m_results, m_root);
+    if (m_root) queryHelper(box, m_results, m_root);
     return &m_results;
 }
 
@@ -170,8 +167,7 @@ void QuadTree::queryHelper(const basic_uBox<int>& box, std::set<NavMeshEdge*>& r
         return;
     }
     for (const QuadTreeNode* child : node->children) {
-        if (!child || !overlaps(child->box, box))
-            continue;
+        if (!child || !overlaps(child->box, box)) continue;
         const bool leaf = !child->children[0] && !child->children[1] && !child->children[2] && !child->children[3];
         if (leaf)
             addNodeToResults(child, results);
@@ -185,13 +181,16 @@ void QuadTree::addNodeToResults(const QuadTreeNode* node, std::set<NavMeshEdge*>
     results.insert(node->vertexEdges.begin(), node->vertexEdges.end());
     results.insert(node->crossingEdges.begin(), node->crossingEdges.end());
     for (const QuadTreeNode* child : node->children)
-        if (child)
-            addNodeToResults(child, results);
+        if (child) addNodeToResults(child, results);
 }
 
-const basic_uBox<int>& QuadTree::getTreeBounds() const { return m_root ? m_root->box : NO_BOUNDS; }
+const basic_uBox<int>& QuadTree::getTreeBounds() const
+{
+    return m_root ? m_root->box : NO_BOUNDS;
+}
 
-bool QuadTree::intersectBoxSegment(const basic_uBox<int>& box, const basic_uVector<int>& p0, const basic_uVector<int>& p1)
+bool QuadTree::intersectBoxSegment(const basic_uBox<int>& box, const basic_uVector<int>& p0,
+                                   const basic_uVector<int>& p1)
 {
     const std::int64_t dx = rx(p1) - rx(p0), dy = ry(p1) - ry(p0), dz = rz(p1) - rz(p0);
     const std::uint32_t len = isqrt(squared(dx, dy, dz));
@@ -205,10 +204,8 @@ bool QuadTree::intersectBoxSegment(const basic_uBox<int>& box, const basic_uVect
     const std::int64_t cz = (rz(box.min) + rz(box.max)) >> 1;
     const std::int64_t ex = (rx(box.max) - rx(box.min)) >> 1;
     const std::int64_t ez = (rz(box.max) - rz(box.min)) >> 1;
-    if (std::llabs(mx - cx) > ex + std::llabs(mulRound(h, ux)))
-        return false;
-    if (std::llabs(mz - cz) > ez + std::llabs(mulRound(h, uz)))
-        return false;
+    if (std::llabs(mx - cx) > ex + std::llabs(mulRound(h, ux))) return false;
+    if (std::llabs(mz - cz) > ez + std::llabs(mulRound(h, uz))) return false;
     const std::int64_t s = ((mx - cx) * ux + (my - cy) * uy + (mz - cz) * uz + 2048) >> 12;
     return std::llabs(s) <= std::llabs(mulRound(ex, ux)) + std::llabs(mulRound(ez, uz)) + h;
 }

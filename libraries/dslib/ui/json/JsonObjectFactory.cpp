@@ -220,7 +220,7 @@ bool JsonObjectFactory::addToScreenOrOwner(const Json::JsonValue& item, Object* 
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     if (screens) {
         Object* root = item.getByHash(layoutkey::topScreen).asBool() ? static_cast<Object*>(screens->getTopRoot())
-                                                              : static_cast<Object*>(screens->getBottomRoot());
+                                                                     : static_cast<Object*>(screens->getBottomRoot());
         if (root) root->add(obj);
     }
     return false;

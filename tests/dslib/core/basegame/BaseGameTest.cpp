@@ -32,7 +32,8 @@ class LoggingState : public GameState {
 public:
     LoggingState()
     {
-        g_log.push_back(std::string("+") + GameState::getName(Self::ID) + (RootObject::ms_frameCount % 2 ? "@odd" : "@even"));
+        g_log.push_back(std::string("+") + GameState::getName(Self::ID) +
+                        (RootObject::ms_frameCount % 2 ? "@odd" : "@even"));
     }
     ~LoggingState() override { g_log.push_back(std::string("-") + GameState::getName(Self::ID)); }
     GameStateID getId() const override { return Self::ID; }
@@ -46,10 +47,10 @@ public:
     static inline int s_updates = 0;
 };
 
-#define TEST_STATE(Name, queued)                                          \
-    struct Name : LoggingState<Name> {                                    \
-        static const GameStateID ID;                                      \
-    };                                                                    \
+#define TEST_STATE(Name, queued)                                                                                       \
+    struct Name : LoggingState<Name> {                                                                                 \
+        static const GameStateID ID;                                                                                   \
+    };                                                                                                                 \
     const GameStateID Name::ID = GameState::initAndGetId<Name>(queued, #Name)
 
 TEST_STATE(StartState, true);
@@ -161,11 +162,11 @@ TEST_F(BaseGameTest, StartStateIsCreatedInsideInitAndInputWaitsForTheIdleStep)
     EXPECT_FALSE(inputOn());
     EXPECT_EQ(g_game->getTransitionStep(), BaseGame::STEP_SWITCH_NOW);
 
-    frame();  // the switch step finds the request already taken
+    frame(); // the switch step finds the request already taken
     EXPECT_EQ(current(), StartState::ID);
     EXPECT_EQ(g_game->getTransitionStep(), BaseGame::STEP_IDLE);
     EXPECT_FALSE(inputOn());
-    frame();  // the idle step gives input back
+    frame(); // the idle step gives input back
     EXPECT_TRUE(inputOn());
     EXPECT_FALSE(g_game->isInputDisabledByGame());
     EXPECT_GT(StartState::s_updates, 0);
@@ -199,7 +200,8 @@ TEST_F(BaseGameTest, WipedSwitchRunsFrameByFrame)
         EXPECT_EQ(switchFrame, parity == 1 ? 2 : 1);
         EXPECT_EQ(g_log, (std::vector<std::string>{"preTransition", "-MenuState", "+HubState@odd", "postTransition"}));
         // Input is off from the wipe-out until the wipe-in has ended.
-        for (size_t i = 0; i + 1 < inputs.size(); ++i) EXPECT_FALSE(inputs[i]) << i;
+        for (size_t i = 0; i + 1 < inputs.size(); ++i)
+            EXPECT_FALSE(inputs[i]) << i;
         EXPECT_TRUE(inputs.back());
     }
 }
@@ -222,16 +224,17 @@ TEST_F(BaseGameTest, RequestsDuringATransitionWaitOrAreDropped)
 {
     settleIn(MenuState::ID);
     g_game->setGameState(HubState::ID, {}, true);
-    frame();  // wipe-out started
-    g_game->setGameState(QueueA::ID, {}, true);  // before the switch: dropped
-    while (current() != HubState::ID) frame();
+    frame();                                    // wipe-out started
+    g_game->setGameState(QueueA::ID, {}, true); // before the switch: dropped
+    while (current() != HubState::ID)
+        frame();
     EXPECT_EQ(g_game->getPendingGameStateInfo().id, GameState::INVALID_GAMESTATE_ID);
 
-    g_game->setGameState(QueueB::ID, {}, true);  // after the switch: waits
+    g_game->setGameState(QueueB::ID, {}, true); // after the switch: waits
     EXPECT_EQ(g_game->getTransitionStep(), BaseGame::STEP_SETTLE);
     framesUntilIdle();
     EXPECT_EQ(current(), HubState::ID);
-    frame();  // the idle step starts the waiting request's own transition
+    frame(); // the idle step starts the waiting request's own transition
     EXPECT_EQ(g_game->getTransitionStep(), BaseGame::STEP_START_WIPE_OUT);
     framesUntilIdle();
     EXPECT_EQ(current(), QueueB::ID);
@@ -263,20 +266,23 @@ TEST_F(BaseGameTest, QueuedStatesRunOneAfterAnotherThenTheStartState)
 
 TEST_F(BaseGameTest, HistoryKeepsFiveAndGoingBackRemovesTheRecord)
 {
-    g_game->returnToLastGameState(true);  // empty history: nothing happens
+    g_game->returnToLastGameState(true); // empty history: nothing happens
     EXPECT_EQ(g_game->getPendingGameStateInfo().id, GameState::INVALID_GAMESTATE_ID);
 
-    const GameStateID order[] = {MenuState::ID, QueueA::ID, QueueB::ID, QueueC::ID, HubState::ID, MenuState::ID, QueueA::ID};
-    for (GameStateID id : order) settleIn(id);
+    const GameStateID order[] = {MenuState::ID, QueueA::ID,    QueueB::ID, QueueC::ID,
+                                 HubState::ID,  MenuState::ID, QueueA::ID};
+    for (GameStateID id : order)
+        settleIn(id);
     // Start, Menu, A, B, C, Hub, Menu were left; the five newest are kept.
     std::vector<GameStateID> history;
-    for (const auto& r : g_game->getGameStateHistory()) history.push_back(r.id);
+    for (const auto& r : g_game->getGameStateHistory())
+        history.push_back(r.id);
     EXPECT_EQ(history, (std::vector<GameStateID>{MenuState::ID, HubState::ID, QueueC::ID, QueueB::ID, QueueA::ID}));
 
     g_game->returnToLastGameState(false);
     framesUntilIdle();
     EXPECT_EQ(current(), MenuState::ID);
-    EXPECT_EQ(g_game->getGameStateHistory().size(), 4u);  // went back: QueueA is not recorded
+    EXPECT_EQ(g_game->getGameStateHistory().size(), 4u); // went back: QueueA is not recorded
     EXPECT_EQ(g_game->getGameStateHistory().front().id, HubState::ID);
 
     // Records with parameters never equal a request, so such a return is an
@@ -302,14 +308,14 @@ TEST_F(BaseGameTest, UnrecordedStatesAndParametersReachTheState)
     frame();
     EXPECT_EQ(g_game->getGameStateHistory().size(), before);
     EXPECT_EQ(g_game->getGameStateParameters<TitleParameters>()->value, 42);
-    g_game->setGameState(GameState::INVALID_GAMESTATE_ID, {}, false);  // no factory: ignored
+    g_game->setGameState(GameState::INVALID_GAMESTATE_ID, {}, false); // no factory: ignored
     EXPECT_EQ(g_game->getPendingGameStateInfo().id, GameState::INVALID_GAMESTATE_ID);
 }
 
 TEST_F(BaseGameTest, PauseFreezesTimersAndRunsThePauseUpdate)
 {
     settleIn(MenuState::ID);
-    g_game->pause();  // the menu cannot pause
+    g_game->pause(); // the menu cannot pause
     EXPECT_FALSE(g_game->isPaused());
 
     settleIn(Pausable::ID);
@@ -323,7 +329,7 @@ TEST_F(BaseGameTest, PauseFreezesTimersAndRunsThePauseUpdate)
     EXPECT_EQ(Pausable::s_updates, updates);
     EXPECT_EQ(Pausable::s_pausedUpdates, 2);
 
-    g_game->setGameState(MenuState::ID, {}, false);  // a switch unpauses first
+    g_game->setGameState(MenuState::ID, {}, false); // a switch unpauses first
     EXPECT_FALSE(g_game->isPaused());
     EXPECT_FALSE(theDSLib->timers->areFrozen());
     EXPECT_EQ(g_log, (std::vector<std::string>{"onPause", "onUnpause"}));
@@ -341,7 +347,10 @@ TEST_F(BaseGameTest, TenThousandFramesOfSwitchingLeaveNothingBehind)
         switch (rand() % 4) {
         case 0: g_game->setGameState(target, boost::make_shared<TitleParameters>(), true); break;
         case 1: g_game->setGameState(target, {}, false); break;
-        case 2: g_game->enqueueGameState(target, {}, rand() % 2); g_game->setGameStateFromQueue(); break;
+        case 2:
+            g_game->enqueueGameState(target, {}, rand() % 2);
+            g_game->setGameStateFromQueue();
+            break;
         default: g_game->returnToLastGameState(rand() % 2); break;
         }
     };

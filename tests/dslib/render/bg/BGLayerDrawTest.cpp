@@ -31,8 +31,7 @@ writer::RgbaImage quarters()
             px[1] = bottom ? 255 : 0;
             px[2] = (right != bottom) ? 255 : 0;
             px[3] = 255;
-            if (x == 0)
-                std::memset(px, 255, 4);
+            if (x == 0) std::memset(px, 255, 4);
         }
     return p;
 }
@@ -42,8 +41,7 @@ protected:
     void SetUp() override
     {
         context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
+        if (!context->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
         services = std::make_unique<bgtest::BgServices>();
         services->table.textureVramManager = new dslib::TextureVramManager();
         services->table.commandBuffer = new dslib::CommandBufferGLES();
@@ -53,8 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!services)
-            return;
+        if (!services) return;
         services->manager().clear();
         delete services->table.commandBuffer;
         delete services->table.textureVramManager;
@@ -77,8 +74,8 @@ TEST_F(BGLayerDraw, AnIbitLayerFillsTheScreenUnderTheQueuedQuads)
     ASSERT_NE(layer->getTextureID(), 0u);
     // The quad: 320 x 240 with the picture's share of its 512 x 256 texture.
     const float* v = layer->getVertices();
-    const float expected[24] = {0, 240, 0, 0, 0, 0, 0, 0.9375f, 320, 0, 0.625f, 0.9375f,
-                                0, 240, 0, 0, 320, 240, 0.625f, 0, 320, 0, 0.625f, 0.9375f};
+    const float expected[24] = {0, 240, 0, 0, 0,   0,   0,      0.9375f, 320, 0, 0.625f, 0.9375f,
+                                0, 240, 0, 0, 320, 240, 0.625f, 0,       320, 0, 0.625f, 0.9375f};
     for (int i = 0; i < 24; ++i)
         EXPECT_FLOAT_EQ(v[i], expected[i]) << i;
 
@@ -114,7 +111,8 @@ TEST_F(BGLayerDraw, AnIbitLayerFillsTheScreenUnderTheQueuedQuads)
     services->addFile("bg/red.ibit", writer::buildIbit(red));
     m.setBg(0, "bg/red", false);
     EXPECT_EQ(layer->getImageWidth(), 64u);
-    EXPECT_EQ(services->table.textureVramManager->textureLoadedGLES(dslib::BGLayer::TEXTURE_KEY_BASE), layer->getTextureID());
+    EXPECT_EQ(services->table.textureVramManager->textureLoadedGLES(dslib::BGLayer::TEXTURE_KEY_BASE),
+              layer->getTextureID());
     context->clear(0, 0, 0);
     m.vblank();
     EXPECT_EQ(context->pixel(10, 20), 0xFF0000FFu); // a 64 x 32 picture at the top left
@@ -164,8 +162,7 @@ TEST_F(BGLayerDraw, BadBitmapsAreRefusedBeforeAnyUpload)
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes(good.begin(), good.begin() + c.length);
-        if (c.at)
-            std::memcpy(&bytes[c.at], &c.value, 4);
+        if (c.at) std::memcpy(&bytes[c.at], &c.value, 4);
         m.loadBitmapData(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
         EXPECT_EQ(m.getLayer(0)->getMode(), 1u) << c.what;
         EXPECT_EQ(m.getLayer(0)->getTextureID(), 0u) << c.what;
@@ -178,8 +175,7 @@ TEST_F(BGLayerDraw, BadBitmapsAreRefusedBeforeAnyUpload)
         if (round % 2) {
             bytes.assign(good.begin(), good.begin() + std::rand() % 200);
             for (int k = 0; k < 3; ++k)
-                if (!bytes.empty())
-                    bytes[std::rand() % bytes.size()] = static_cast<std::uint8_t>(std::rand());
+                if (!bytes.empty()) bytes[std::rand() % bytes.size()] = static_cast<std::uint8_t>(std::rand());
         } else {
             bytes.resize(64 + std::rand() % 64);
             for (auto& b : bytes)

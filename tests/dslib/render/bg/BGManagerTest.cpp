@@ -23,7 +23,10 @@ BGSpec tiled(unsigned w = 256, unsigned h = 256, bool affine = false)
     return s;
 }
 
-BGSpec bitmap() { return BGSpec(dslib::SCREEN_CHOICE_1, BGSpec::PRESET_BITMAP); }
+BGSpec bitmap()
+{
+    return BGSpec(dslib::SCREEN_CHOICE_1, BGSpec::PRESET_BITMAP);
+}
 
 } // namespace
 

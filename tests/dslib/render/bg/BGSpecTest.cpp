@@ -14,7 +14,10 @@ using dslib::BGSpec;
 
 namespace {
 
-BGSpec tiled() { return BGSpec(dslib::SCREEN_CHOICE_1, BGSpec::PRESET_TILED); }
+BGSpec tiled()
+{
+    return BGSpec(dslib::SCREEN_CHOICE_1, BGSpec::PRESET_TILED);
+}
 
 dslib::BGLayerData record(unsigned tiles, unsigned priority)
 {
@@ -49,7 +52,8 @@ TEST(BGSpec, SettersKeepToTheirLimits)
     struct SizeCase {
         unsigned short w, h;
         unsigned width, height;
-    } sizes[] = {{300, 300, 512, 300}, {2048, 16, 256, 256}, {0, 16, 256, 256}, {64, 1025, 256, 256}, {1024, 1, 1024, 1}};
+    } sizes[] = {
+        {300, 300, 512, 300}, {2048, 16, 256, 256}, {0, 16, 256, 256}, {64, 1025, 256, 256}, {1024, 1, 1024, 1}};
     for (const SizeCase& c : sizes) {
         BGSpec s = tiled();
         s.screenSize(c.w, c.h);

@@ -39,7 +39,10 @@ dslib::BGLayerData record(unsigned width, unsigned height, bool wrap)
     return r;
 }
 
-basic_uVector<int> pixels(int x, int y) { return basic_uVector<int>(x, y, 0); }
+basic_uVector<int> pixels(int x, int y)
+{
+    return basic_uVector<int>(x, y, 0);
+}
 
 } // namespace
 
@@ -120,16 +123,12 @@ TEST(Background, MapLookupsStayInsideTheMap)
         bool enabled;
         unsigned entry;
     } cases[] = {
-        {2, 0, 0, true, 100},
-        {2, 9, 0, true, 101},
-        {2, 31, 23, true, 111},
-        {2, 0, 0, false, 0},   // disabled
-        {2, 32, 0, true, 104}, // past the row end: the next row's first entry
-        {2, 0, 24, true, 0},   // past the map's end
-        {2, -8, 0, true, 0},   // negative columns under the full mask are far outside
-        {0, 0, 0, true, 0},    // a layer without map data
-        {3, 8, 0, true, 0x0707},
-        {3, 24, 0, true, 0},   // inside the record's size but beyond the resource
+        {2, 0, 0, true, 100},    {2, 9, 0, true, 101}, {2, 31, 23, true, 111}, {2, 0, 0, false, 0}, // disabled
+        {2, 32, 0, true, 104},                        // past the row end: the next row's first entry
+        {2, 0, 24, true, 0},                          // past the map's end
+        {2, -8, 0, true, 0},                          // negative columns under the full mask are far outside
+        {0, 0, 0, true, 0},                           // a layer without map data
+        {3, 8, 0, true, 0x0707}, {3, 24, 0, true, 0}, // inside the record's size but beyond the resource
         {9, 0, 0, true, 0},
     };
     for (const Case& c : cases)
@@ -152,7 +151,8 @@ TEST(Background, UpdateRunsTheCallbacksAndDeinitClearsEverything)
     bg.update(); // nothing set
     bg.setCallbackA([](std::uint32_t a) { calls.push_back(a); }, 1);
     bg.setCallbackB([](std::uint32_t a) { calls.push_back(a); }, 2);
-    bg.pushEffect(new dslib::TemplateEffect<dslib::Background>(0, dslib::TemplateEffect<dslib::Background>::NEVER_ENDS));
+    bg.pushEffect(
+        new dslib::TemplateEffect<dslib::Background>(0, dslib::TemplateEffect<dslib::Background>::NEVER_ENDS));
     bg.pushEffect(new dslib::TemplateEffect<dslib::Background>(0, 5));
     EXPECT_EQ(bg.getQueuedEffects().size(), 2u);
     bg.update();

@@ -4,8 +4,8 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
-#include "dslib/data/ResourceManager.h"
 #include "dslib/data/ResourceLoader.h"
+#include "dslib/data/ResourceManager.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
 #include "dslib/render/TilesetManager.h"
@@ -50,8 +50,8 @@ public:
     void addFile(const std::string& path, std::vector<std::uint8_t> bytes)
     {
         files.push_back(std::move(bytes));
-        ASSERT_TRUE(table.fileMan->registerRamFile(path, files.back().data(),
-                                                   static_cast<std::uint32_t>(files.back().size())));
+        ASSERT_TRUE(
+            table.fileMan->registerRamFile(path, files.back().data(), static_cast<std::uint32_t>(files.back().size())));
     }
     // A resource the resource manager hands out by name.
     void addResource(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -60,7 +60,8 @@ public:
         std::string normalised = "/";
         for (char c : name)
             normalised += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        table.resourceManager->add(normalised, dslib::ResourceRef<dslib::ResourceData, 0>(testsupport::binaryResource(bytes)));
+        table.resourceManager->add(normalised,
+                                   dslib::ResourceRef<dslib::ResourceData, 0>(testsupport::binaryResource(bytes)));
     }
 
     dslib::BGManager& manager() { return *table.bgManager; }

@@ -134,7 +134,9 @@ const Box WALK_BOUNDS = box(-8, -16, 8, 0);
 std::vector<AnimDef> walkAnimations()
 {
     return {
-        {true, false, WALK_BOUNDS,
+        {true,
+         false,
+         WALK_BOUNDS,
          {{0, 2, 5, {ATTACK_1, ATTACK_2}, {}}, {1, 3, 0, {}, {VULNERABLE}}, {0, 1, 7, {}, {}}}},
         {false, true, box(0, 0, 1, 1), {{1, 1, 0, {}, {}}}},
         {false, false, box(-1, -1, 1, 1), {{1, 1, 0, {}, {}}, {0, 2, 9, {ATTACK_2}, {VULNERABLE}}}},
@@ -154,16 +156,14 @@ public:
     void set(const std::string& name, const Bytes& bytes)
     {
         Block block{std::make_unique<std::uint8_t[]>(bytes.size() ? bytes.size() : 1), bytes.size()};
-        if (!bytes.empty())
-            std::memcpy(block.data.get(), bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(block.data.get(), bytes.data(), bytes.size());
         m_blocks[name] = std::move(block);
     }
     void erase(const std::string& name) { m_blocks.erase(name); }
     ResourceRef<ResourceData, 0> create(const std::string& name) override
     {
         auto it = m_blocks.find(name);
-        if (it == m_blocks.end())
-            return {};
+        if (it == m_blocks.end()) return {};
         Ref<File> file(new RamFile(it->second.data.get(), static_cast<std::uint32_t>(it->second.size)));
         return ResourceRef<ResourceData, 0>(new BinaryResourceLoader(file, 4, -1));
     }
@@ -182,8 +182,7 @@ class ConsoleSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (Memory::getHeapCount() == 0)
-            Memory::init(false);
+        if (Memory::getHeapCount() == 0) Memory::init(false);
         factory = new MemoryFactory();
         manager.appendLoader(factory);
         previous = theDSLib->resourceManager;
@@ -578,8 +577,7 @@ TEST(OamNewSpriteTest, TakesOnlyHardwarePaletteFormats)
         std::uint16_t format;
         bool accepted;
         const std::uint8_t* palette;
-    } cases[] = {{3, true, COLOURS}, {5, true, COLOURS}, {0, true, nullptr}, {1, false, nullptr},
-                 {4, false, nullptr}};
+    } cases[] = {{3, true, COLOURS}, {5, true, COLOURS}, {0, true, nullptr}, {1, false, nullptr}, {4, false, nullptr}};
     for (const Case& c : cases) {
         PalettedSprite held(3);
         PalettedSprite offered(c.format);

@@ -19,8 +19,7 @@ std::vector<std::uint8_t> edit(std::vector<std::uint8_t> p, int w, int h, unsign
 {
     for (int y = 3; y < h; y += 37)
         for (int x : {1, 2, 3, 4, 5, 300, 301, 318, w - 1})
-            if (x < w)
-                p[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(seed + x + y);
+            if (x < w) p[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(seed + x + y);
     return p;
 }
 
@@ -130,7 +129,9 @@ TEST(FLCPlayerTest, PalettePacketsSkipsPadAndBothTypes)
         std::vector<std::pair<int, Rgb>> expect;
     } cases[] = {
         {"skip then colours", {{5, {red, green}}}, 4, {{5, red}, {6, green}, {4, Rgb{}}}},
-        {"second packet skips on from the first", {{1, {red}}, {3, {blue, green}}}, 11,
+        {"second packet skips on from the first",
+         {{1, {red}}, {3, {blue, green}}},
+         11,
          {{1, red}, {5, blue}, {6, green}, {2, Rgb{}}}},
         {"count 0 is all 256 from entry 0", {{7, rampPalette()}}, 4, {{0, Rgb{0, 255, 0}}, {255, rampPalette()[255]}}},
         {"odd length takes a pad byte", {{255, {blue}}}, 4, {{255, blue}}},

@@ -72,8 +72,7 @@ TEST_F(FLCRobustnessTest, TruncatedFilesNeverCrash)
             const std::string path = "/cut" + std::to_string(n) + ".flc";
             ASSERT_TRUE(files.registerRamFile(path, cut.data(), static_cast<std::uint32_t>(cut.size())));
             TestPlayer player;
-            if (player.openFLC(path, 1))
-                playOut(player);
+            if (player.openFLC(path, 1)) playOut(player);
             files.unregisterRamFile(path);
         }
     }
@@ -103,8 +102,7 @@ TEST_F(FLCRobustnessTest, DamagedFilesAreRefusedOrPlayed)
             playOut(player);
         else
             EXPECT_FALSE(player.isAnimPlaying()) << "a refused file plays nothing";
-        if (streamed)
-            files.unregisterRamFile("/fuzz.flc");
+        if (streamed) files.unregisterRamFile("/fuzz.flc");
         return open;
     });
 }

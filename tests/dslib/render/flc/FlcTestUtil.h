@@ -18,8 +18,7 @@ constexpr std::uint64_t kFrameTicks = 16667; // one engine frame in microseconds
 
 inline void ensureMemory()
 {
-    if (dslib::Memory::getHeapCount() == 0)
-        dslib::Memory::init(false);
+    if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
 }
 
 class TestPlayer : public dslib::FLCPlayer {

@@ -4,8 +4,8 @@
 #include "GlTextFixture.h"
 #include "TextTestUtil.h"
 
-#include "dslib/render/BillBoardFontOverlay.h"
 #include "dslib/core/GlobalTable.h"
+#include "dslib/render/BillBoardFontOverlay.h"
 #include "dslib/render/OamFontOverlay.h"
 #include "dslib/render/OamPaletteManager.h"
 #include "dslib/render/SpriteVramManager.h"
@@ -62,7 +62,8 @@ TEST_F(BillBoardText, ALineLandsWhereItsAlignmentPutsItInItsColour)
     // "A" right-aligned: 320 - 1 - 6 = 313.
     EXPECT_EQ(image.pixel(313, 205), 0x0000FFFFu);
     EXPECT_EQ(image.pixel(312, 205), 0x000000FFu);
-    EXPECT_TRUE(testsupport::matchesGolden(image, testsupport::sourcePath("dslib/render/text/golden/text_line.png"), 8));
+    EXPECT_TRUE(
+        testsupport::matchesGolden(image, testsupport::sourcePath("dslib/render/text/golden/text_line.png"), 8));
 }
 
 TEST_F(BillBoardText, QueuedGeometryIsACopySoTwoDrawsAndADeleteAreSafe)
@@ -85,7 +86,8 @@ TEST_F(BillBoardText, CommandsCountShownGlyphsColoursAndAlpha)
     auto o = billboard();
     // Opacity 133 gives vertex alpha 7, 4096 gives 255; code 2 with 32, 1, 1 is pure red.
     o->opacity = 133;
-    o->setText(L"A B\x02\x20\x01\x01" L"C");
+    o->setText(L"A B\x02\x20\x01\x01"
+               L"C");
     o->renderFast(0, 0, 0);
     ASSERT_EQ(buffer().getCommandCount(), 1u);
     const dslib::CommandEntry* e = buffer().getCommandEntry(0);
@@ -136,10 +138,10 @@ TEST_F(BillBoardText, ScaleAndTheCameraOffsetMoveTheQuads)
     o->renderFast(10, 20, 0);
     const dslib::CommandEntry* e = buffer().getCommandEntry(0);
     ASSERT_EQ(e->indexCount, 12);
-    EXPECT_FLOAT_EQ(e->vertices[0].x, 5.0f);             // 10 - 5
-    EXPECT_FLOAT_EQ(e->vertices[1].x, 15.0f);            // 10 wide
-    EXPECT_FLOAT_EQ(e->vertices[2].y, 20.0f + 3 + 4);    // y offset 2, scaled
-    EXPECT_FLOAT_EQ(e->vertices[4].x, 5.0f + 12 - 1);    // advance 12 minus kerning
+    EXPECT_FLOAT_EQ(e->vertices[0].x, 5.0f);          // 10 - 5
+    EXPECT_FLOAT_EQ(e->vertices[1].x, 15.0f);         // 10 wide
+    EXPECT_FLOAT_EQ(e->vertices[2].y, 20.0f + 3 + 4); // y offset 2, scaled
+    EXPECT_FLOAT_EQ(e->vertices[4].x, 5.0f + 12 - 1); // advance 12 minus kerning
 }
 
 TEST_F(BillBoardText, LongTextsTakeOneCommandPer64GlyphsAndArraysOnlyGrow)
@@ -191,7 +193,7 @@ TEST_F(BillBoardText, ConstructPicksTheKindAndRefusesBadFonts)
     EXPECT_EQ(FontOverlay::construct(testsupport::binaryResource(bytes)), nullptr);
     EXPECT_EQ(FontOverlay::construct(FontOverlay::FontRef()), nullptr);
     EXPECT_EQ(FontOverlay::construct("fonts/none.fnt"), nullptr); // nothing supplies the name
-    dslib::BillBoardFontOverlay nameless("fonts/none.fnt");  // an overlay without a font draws nothing
+    dslib::BillBoardFontOverlay nameless("fonts/none.fnt");       // an overlay without a font draws nothing
     nameless.setText("AB");
     EXPECT_EQ(nameless.text, L"??");
     nameless.renderFast(0, 0, 0);

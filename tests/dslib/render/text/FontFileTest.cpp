@@ -41,7 +41,7 @@ TEST(FontFile, ReadsTheTestFont)
     EXPECT_EQ(f.glyphCount(), f.codeCount() + 1);
     EXPECT_EQ(f.glyph(f.mapping('A')).sheetX, 0);
     EXPECT_EQ(f.glyph(f.mapping('B' | 0x10000)).sheetX, 6); // looked up by the low 16 bits
-    EXPECT_EQ(f.mapping(','), 1u);                           // the lowest code
+    EXPECT_EQ(f.mapping(','), 1u);                          // the lowest code
     EXPECT_EQ(f.mapping(0xE9), 0u);
     EXPECT_EQ(f.mapping(' '), 0u);
     EXPECT_EQ(f.glyph(f.mapping('C')).sheetX, 12);
@@ -57,8 +57,7 @@ TEST(FontFile, EveryCodeMapsToTheRecordItsMapEntryNames)
     for (std::uint32_t code = 0; code < 0x2100; ++code) {
         unsigned expected = 0;
         for (unsigned i = 0; i < f.codeCount(); ++i)
-            if (f.codeEntry(i).code == code)
-                expected = f.codeEntry(i).glyph;
+            if (f.codeEntry(i).code == code) expected = f.codeEntry(i).glyph;
         ASSERT_EQ(f.mapping(code), expected) << code;
     }
     EXPECT_NE(f.mapping(0xE9), 0u);

@@ -48,7 +48,10 @@ std::vector<std::uint8_t> wideFont()
     return bytes;
 }
 
-void PrintTo(const Line& l, std::ostream* os) { *os << "{" << l.start << "," << l.count << "," << l.width << "}"; }
+void PrintTo(const Line& l, std::ostream* os)
+{
+    *os << "{" << l.start << "," << l.count << "," << l.width << "}";
+}
 
 } // namespace
 
@@ -61,11 +64,11 @@ TEST(FontLayout, PreparationReplacesTabsReturnsAndMissingCharacters)
     } cases[] = {
         {L"A\tB", L"A    B"},
         {L"A\rB", L"AB"},
-        {L"A\u00e9B", L"A?B"},                        // not in the font
+        {L"A\u00e9B", L"A?B"},                          // not in the font
         {L"A\u00a0B\u00adC\nD", L"A\u00a0B\u00adC\nD"}, // layout characters stay
-        {L"\x02\x20\x01\x01R", L"\x02\x20\x01\x01R"},    // colour code with its operands
-        {L"\x01\x41", L"\x01\x41"},                    // an operand is copied whatever it is
-        {L"A\x02\x05", L"A"},                          // code cut off by the end: dropped
+        {L"\x02\x20\x01\x01R", L"\x02\x20\x01\x01R"},   // colour code with its operands
+        {L"\x01\x41", L"\x01\x41"},                     // an operand is copied whatever it is
+        {L"A\x02\x05", L"A"},                           // code cut off by the end: dropped
         {L"A\x08", L"A"},
         {L"", L""},
     };
@@ -125,11 +128,28 @@ TEST(FontLayout, LineBreakingTable)
         {L"AB\u00a0C CD", true, 30, {{0, 4, 3 * ADV + SPACE}, {4, 3, 2 * ADV}}},
         // Line-ending codes form lines of their own.
         {L"AB\nCD", false, 100, {{0, 3, 2 * ADV}, {3, 2, 2 * ADV}}},
-        {L"\x05" L"AB", false, 100, {{0, 1, 0}, {1, 2, 2 * ADV}}},
-        {L"\x08\x05" L"AB", false, 100, {{0, 2, 0}, {2, 2, 2 * ADV}}},
-        {L"A\x07\x09" L"B", false, 100, {{0, 3, ADV}, {3, 1, ADV}}},
+        {L"\x05"
+         L"AB",
+         false,
+         100,
+         {{0, 1, 0}, {1, 2, 2 * ADV}}},
+        {L"\x08\x05"
+         L"AB",
+         false,
+         100,
+         {{0, 2, 0}, {2, 2, 2 * ADV}}},
+        {L"A\x07\x09"
+         L"B",
+         false,
+         100,
+         {{0, 3, ADV}, {3, 1, ADV}}},
         // Colour and pause codes have no width.
-        {L"\x02\x20\x01\x01" L"AB\x01\x05" L"C", false, 100, {{0, 9, 3 * ADV}}},
+        {L"\x02\x20\x01\x01"
+         L"AB\x01\x05"
+         L"C",
+         false,
+         100,
+         {{0, 9, 3 * ADV}}},
         // A box no wider than its offset still gives every line one character.
         {L"AB", true, 0, {{0, 1, 0}, {1, 1, 0}}},
     };
@@ -137,8 +157,7 @@ TEST(FontLayout, LineBreakingTable)
         RecordingOverlay o;
         o.setText(c.text);
         o.boxWidth = c.boxWidth;
-        if (c.wrap)
-            o.flags |= FontOverlay::FLAG_WRAP;
+        if (c.wrap) o.flags |= FontOverlay::FLAG_WRAP;
         EXPECT_EQ(lines(o), c.expected) << "text of " << o.text.size() << " characters, box " << c.boxWidth
                                         << (c.wrap ? " wrapped" : "");
     }
@@ -279,17 +298,20 @@ TEST(FontLayout, HeightCountsLinesAndPages)
     } cases[] = {
         {L"AB\nCD\nEF", false, 15, 3 * LINE, 3},
         {L"AB\nCD\nEF", true, 25, 2 * LINE, 2},
-        {L"AB\nCD\nEF", true, 5, LINE, 1}, // the first line counts even when taller than the box
+        {L"AB\nCD\nEF", true, 5, LINE, 1},        // the first line counts even when taller than the box
         {L"AB\nCD\nEFGH", true, 25, 2 * LINE, 2}, // the widest line is past the page
-        {L"\x04" L"AB", false, 100, 2 * LINE, 2},
-        {L"\x08\x05" L"AB", false, 100, 2 * LINE, 2},
+        {L"\x04"
+         L"AB",
+         false, 100, 2 * LINE, 2},
+        {L"\x08\x05"
+         L"AB",
+         false, 100, 2 * LINE, 2},
     };
     for (const Case& c : cases) {
         RecordingOverlay o;
         o.setText(c.text);
         o.boxHeight = c.boxHeight;
-        if (c.page)
-            o.flags |= FontOverlay::FLAG_PAGE;
+        if (c.page) o.flags |= FontOverlay::FLAG_PAGE;
         unsigned n = 0;
         EXPECT_EQ(o.getTextHeight(0, &n), c.height) << o.text.size() << " page " << c.page;
         EXPECT_EQ(n, c.lines);
@@ -339,7 +361,10 @@ TEST(FontLayout, CentredOverflowStartsAtTheBoxOnlyWhenWrapping)
         unsigned align;
         int x;
     } cases[] = {
-        {true, 1, 0}, {true, 2, 0}, {false, 1, (14 - 24) >> 1}, {false, 2, 14 - 1 - 24},
+        {true, 1, 0},
+        {true, 2, 0},
+        {false, 1, (14 - 24) >> 1},
+        {false, 2, 14 - 1 - 24},
     };
     for (const Case& c : cases) {
         RecordingOverlay o;
@@ -370,7 +395,8 @@ TEST(FontLayout, ControlCodesInTheWalk)
     RecordingOverlay o;
     // An alignment code at the start makes an empty first line and centres what follows.
     o.boxWidth = 100;
-    o.setText(L"\x05" L"AB");
+    o.setText(L"\x05"
+              L"AB");
     o.render(0, 0, 0);
     ASSERT_EQ(o.shown.size(), 2u);
     EXPECT_EQ(o.shown[0].top, LINE + 2);
@@ -379,7 +405,8 @@ TEST(FontLayout, ControlCodesInTheWalk)
 
     // Code 8 places the next line at the given y below the box top.
     RecordingOverlay p;
-    p.setText(L"\x08\x05" L"AB");
+    p.setText(L"\x08\x05"
+              L"AB");
     p.render(0, 100, 0);
     ASSERT_EQ(p.shown.size(), 2u);
     EXPECT_EQ(p.shown[0].top, 100 + 5 + 2);
@@ -417,7 +444,8 @@ TEST(FontLayout, PagesEndAtTheBoxBottomAndNextPageContinues)
     c.boxWidth = 14;
     c.boxHeight = 25;
     c.flags |= FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE;
-    c.setText(L"AA BB \x02\x20\x01\x01" L"CC");
+    c.setText(L"AA BB \x02\x20\x01\x01"
+              L"CC");
     c.render(0, 0, 0);
     EXPECT_EQ(c.pageEnd, 10);
     c.revealCounter = 7;
@@ -444,7 +472,8 @@ TEST(FontLayout, RevealShowsOneCharacterPerDrawWithStepOne)
 
     // A pause of 3 delays what follows by three draws.
     RecordingOverlay p;
-    p.setText(L"A\x01\x03" L"B");
+    p.setText(L"A\x01\x03"
+              L"B");
     p.revealStep = 1;
     std::string seen;
     for (int draw = 0; draw < 6; ++draw) {
@@ -508,7 +537,8 @@ TEST(FontLayout, RandomTextsAndBoxesAlwaysFinish)
 {
     RecordingOverlay o;
     std::srand(1234);
-    const wchar_t alphabet[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 32, 32, 160, 173, 'A', 'B', 'C', '-', 0x10020, 60, 62};
+    const wchar_t alphabet[] = {1,  2,  3,   4,   5,   6,   7,   8,   9,       10, 13,
+                                32, 32, 160, 173, 'A', 'B', 'C', '-', 0x10020, 60, 62};
     for (int round = 0; round < 1500; ++round) {
         std::wstring text;
         const int length = std::rand() % 40;
@@ -523,8 +553,7 @@ TEST(FontLayout, RandomTextsAndBoxesAlwaysFinish)
         o.revealCounter = static_cast<std::uint16_t>(std::rand() % 20);
         FontOverlay::ms_specialHighlightingOn = round % 2;
         o.setText(text.c_str());
-        if (round % 3)
-            o.setTextOffset(0); // otherwise the old page start stays, past the end or not
+        if (round % 3) o.setTextOffset(0); // otherwise the old page start stays, past the end or not
         o.getTextWidth();
         o.getTextHeight(0, nullptr);
         o.render(0, 0, 0);

@@ -18,8 +18,7 @@ protected:
     void SetUp() override
     {
         context = std::make_unique<testsupport::GlContext>(320, 240);
-        if (!context->ok())
-            GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
+        if (!context->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
         context->setPixelProjection();
         statecache_InitGLESCache();
         context->clear(0, 0, 0);

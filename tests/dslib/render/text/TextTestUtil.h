@@ -10,9 +10,9 @@
 namespace texttest {
 
 struct Shown {
-    char code;       // the glyph's character, '?' for the missing record
+    char code; // the glyph's character, '?' for the missing record
     int left, top;
-    unsigned alpha;  // 0-31
+    unsigned alpha; // 0-31
 };
 
 class RecordingOverlay : public dslib::FontOverlay {

@@ -2,8 +2,8 @@
 // points after a rebuild, gravity and the floor, the ring, re-centring, and
 // a trail following a scripted path drawn on real GL.
 
-#include "dslib/render/GLStateCache.h"
 #include "dslib/scene/Ribbon.h"
+#include "dslib/render/GLStateCache.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
 
@@ -27,8 +27,7 @@ struct Script {
     std::size_t next = 0;
     bool sample(Vec& a, Vec& b)
     {
-        if (next >= pairs.size())
-            return false;
+        if (next >= pairs.size()) return false;
         a = pairs[next].first;
         b = pairs[next].second;
         ++next;
@@ -50,7 +49,7 @@ Ribbon::RibbonSample sampleAt(int x, int y)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Ribbon, ASampleAtMostTheThresholdAwayIsIgnored)
 {
@@ -58,10 +57,10 @@ TEST(Ribbon, ASampleAtMostTheThresholdAwayIsIgnored)
     const int y = 40960;
     script.pairs = {pairAt(0, y), pairAt(819, y), pairAt(820, y)};
     Ribbon ribbon(script.source(), Ribbon::ColourSource());
-    ribbon.setFlags(0);  // no clamping: only insertion matters
+    ribbon.setFlags(0); // no clamping: only insertion matters
     ribbon.update();
     ribbon.update();
-    EXPECT_EQ(ribbon.getSampleCount(), 1u);  // exactly 819 away: ignored
+    EXPECT_EQ(ribbon.getSampleCount(), 1u); // exactly 819 away: ignored
     ribbon.update();
     EXPECT_EQ(ribbon.getSampleCount(), 2u);
 }
@@ -80,11 +79,11 @@ TEST(Ribbon, InterpolationStartsWithTheThirdSampleAndLiesOnTheCatmullRomCurveAft
     const int xs[] = {0, 8192, 16384, 24576};
     ribbon.insertSample(sampleAt(xs[0], 0));
     ribbon.insertSample(sampleAt(xs[1], 0));
-    EXPECT_EQ(ribbon.getSampleCount(), 2u);  // no points between the first two
+    EXPECT_EQ(ribbon.getSampleCount(), 2u); // no points between the first two
     ribbon.insertSample(sampleAt(xs[2], 0));
     EXPECT_EQ(ribbon.getLastSubdivisionCount(), 9u);
     EXPECT_EQ(ribbon.getSampleCount(), 2u + 9u + 1u);
-    ribbon.insertSample(sampleAt(xs[3], 0));  // rebuilds the segment 8192..16384
+    ribbon.insertSample(sampleAt(xs[3], 0)); // rebuilds the segment 8192..16384
     ASSERT_EQ(ribbon.getSampleCount(), 2u + 9u + 1u + 9u + 1u);
 
     // On a straight, evenly spaced line the Catmull-Rom curve is the line itself,
@@ -119,7 +118,7 @@ TEST(Ribbon, OlderSamplesFallOntoTheFloorWhileTheNewestStaysPut)
         lastY = old.a.y.raw();
         EXPECT_EQ(ribbon.at(1).a, pairAt(2048, 8192).first);
     }
-    EXPECT_EQ(lastY, 819);  // on the floor by now
+    EXPECT_EQ(lastY, 819); // on the floor by now
 }
 
 TEST(Ribbon, ClampingKeepsEverySegmentWithinTheMaximumLength)
@@ -149,11 +148,11 @@ TEST(Ribbon, TheRingDropsItsOldestAndShrinkingKeepsTheOldest)
     ASSERT_EQ(ribbon.getSampleCount(), 2u);
     EXPECT_EQ(ribbon.at(0).a, sampleAt(2 * 4096, 0).a);
     EXPECT_EQ(ribbon.back().a, sampleAt(3 * 4096, 0).a);
-    ribbon.setMaxSegmentCount(0);  // refused
+    ribbon.setMaxSegmentCount(0); // refused
     EXPECT_EQ(ribbon.getMaxSegmentCount(), 2u);
     ribbon.popBack();
     ribbon.popBack();
-    ribbon.popBack();  // empty: nothing happens
+    ribbon.popBack(); // empty: nothing happens
     EXPECT_EQ(ribbon.getSampleCount(), 0u);
 }
 
@@ -196,13 +195,13 @@ TEST(Ribbon, ATrailFollowingAScriptedPathMatchesItsGoldenPicture)
     }
     Ribbon ribbon(script.source(), Ribbon::ColourSource());
     ribbon.setMaxSegmentCount(120);
-    ribbon.setColor(0x7E1F);  // magenta
+    ribbon.setColor(0x7E1F); // magenta
     for (int frame = 0; frame < 40; ++frame)
         ribbon.update();
     ribbon.render();
     LCD_HEIGHT = savedHeight;
-    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(), testsupport::sourcePath("dslib/scene/ribbon/golden/ribbon_trail.png"),
-                                           2, 12));
+    EXPECT_TRUE(testsupport::matchesGolden(
+        gl.readPixels(), testsupport::sourcePath("dslib/scene/ribbon/golden/ribbon_trail.png"), 2, 12));
 }
 
 } // namespace ribbon_test

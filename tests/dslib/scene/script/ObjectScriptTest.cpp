@@ -83,7 +83,7 @@ TEST_F(ObjectScriptTest, SpriteCommandsDriveTheSprite)
     EXPECT_EQ(script.getLocalVar("rx"), 2);
     EXPECT_EQ(script.getLocalVar("playing"), 1);
     EXPECT_EQ(script.getLocalVar("zero"), 0);
-    EXPECT_EQ(o.getPosition().x.raw(), 12 * 4096);  // object commands still work
+    EXPECT_EQ(o.getPosition().x.raw(), 12 * 4096); // object commands still work
 
     // A non-looping animation that has ended reads 0 until played again.
     for (int i = 0; i < 6; ++i)
@@ -101,11 +101,11 @@ TEST_F(ObjectScriptTest, SpriteCommandsDriveTheSprite)
 TEST_F(ObjectScriptTest, SpriteCommandsOnOtherTargetsAreIgnored)
 {
     dslib::Object plain;
-    dslib::SpriteObject empty;  // no sprite
-    const char* source = "program p\n set_local r 9\n set_animation 2\n play\n set_flip_x 1\n set_rotation_x 4\n"
-                         " set_local r (is_flip_x)\n set_local p (is_playing)\n show\n set_local v (is_visible)\n end\n";
-    for (dslib::Object* target : {&plain, static_cast<dslib::Object*>(&empty), static_cast<dslib::Object*>(nullptr)})
-    {
+    dslib::SpriteObject empty; // no sprite
+    const char* source =
+        "program p\n set_local r 9\n set_animation 2\n play\n set_flip_x 1\n set_rotation_x 4\n"
+        " set_local r (is_flip_x)\n set_local p (is_playing)\n show\n set_local v (is_visible)\n end\n";
+    for (dslib::Object* target : {&plain, static_cast<dslib::Object*>(&empty), static_cast<dslib::Object*>(nullptr)}) {
         SCOPED_TRACE(target ? target->toString() : "null");
         dslib::SpriteObjectScript script;
         runOn(source, target, script);

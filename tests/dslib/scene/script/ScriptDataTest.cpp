@@ -48,16 +48,12 @@ TEST(ScriptAssemblerTest, EveryErrorWithItsPlace)
         {"event e 1\nevent e 2\n", "s.txt:2:"},
         {"# nothing\n", "s.txt:1:"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        try
-        {
+        try {
             writer::assembleScript(c.source, "s.txt");
             ADD_FAILURE() << "accepted";
-        }
-        catch (const writer::SourceError& e)
-        {
+        } catch (const writer::SourceError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
         }
     }
@@ -84,24 +80,21 @@ TEST(ScriptDataTest, DamagedFilesAreRefused)
         {"version", 4, 2},
         {"huge command count", 8, 0xFFFFFFF0u},
         {"one command more than the file holds", 8, commands + 1},
-        {"an expression outside the commands", header + 4, 0},  // set_local's name word is checked below
+        {"an expression outside the commands", header + 4, 0}, // set_local's name word is checked below
         {"a program past the entries", programsAt, 1000},
         {"an empty program", programsAt + 4, 0},
         {"an entry outside the commands", entriesAt, commands},
         {"a program not ending in opcode 0", entriesAt + 4 * (writer::getU32(valid, programsAt + 4) - 1), 0},
     };
-    for (const auto& d : damage)
-    {
+    for (const auto& d : damage) {
         SCOPED_TRACE(d.name);
         writer::Bytes bytes = valid;
-        if (std::string(d.name) == "an expression outside the commands")
-        {
+        if (std::string(d.name) == "an expression outside the commands") {
             // The first command of opcode 7 (set_local): its expression word.
             for (std::uint32_t i = 0; i < commands; ++i)
                 if (writer::getU32(bytes, header + i * 16) == dslib::OP_SET_LOCAL)
                     writer::setU32(bytes, header + i * 16 + 8, commands);
-        }
-        else
+        } else
             writer::setU32(bytes, d.at, d.value);
         EXPECT_EQ(dslib::ScriptData::load(bytes.data(), bytes.size()), nullptr);
     }
@@ -137,23 +130,23 @@ TEST(ScriptDataTest, AConditionOperatorOutsideTheKnownOnesIsRefused)
 TEST(ScriptDataTest, VariantsLoadOrAreRefusedAndRunSafely)
 {
     const writer::Bytes valid = writer::assembleScript(SAMPLE, "sample");
-    testsupport::checkVariants(valid, [](writer::Bytes& bytes, bool control) {
-        auto data = dslib::ScriptData::load(bytes.data(), bytes.size());
-        if (!data)
-            return false;
-        if (control)
-        {
-            EXPECT_EQ(data->programCount(), 2u);
-        }
-        // Whatever loads runs without harm.
-        for (unsigned p = 0; p < data->programCount(); ++p)
-        {
-            dslib::ScriptPlayer player(data->program(p));
-            for (int frame = 0; frame < 4; ++frame)
-                player.update(nullptr);
-        }
-        return true;
-    }, 200);
+    testsupport::checkVariants(
+        valid,
+        [](writer::Bytes& bytes, bool control) {
+            auto data = dslib::ScriptData::load(bytes.data(), bytes.size());
+            if (!data) return false;
+            if (control) {
+                EXPECT_EQ(data->programCount(), 2u);
+            }
+            // Whatever loads runs without harm.
+            for (unsigned p = 0; p < data->programCount(); ++p) {
+                dslib::ScriptPlayer player(data->program(p));
+                for (int frame = 0; frame < 4; ++frame)
+                    player.update(nullptr);
+            }
+            return true;
+        },
+        200);
     dslib::ScriptPlayer::ms_globalVariables.clear();
 }
 

@@ -29,8 +29,7 @@ void runCase(const PlayerCase& c, ScriptPlayer& player)
     auto data = assemble(c.source);
     ASSERT_TRUE(data);
     player.load(data->program(0));
-    for (int i = 0; c.running[i]; ++i)
-    {
+    for (int i = 0; c.running[i]; ++i) {
         player.update(nullptr);
         EXPECT_EQ(player.isRunning(), c.running[i] == 'R') << "after update " << i + 1;
     }
@@ -122,8 +121,7 @@ TEST_F(ScriptPlayerTest, OpcodeTable)
          "I",
          {{"e", 0}}},
     };
-    for (const PlayerCase& c : cases)
-    {
+    for (const PlayerCase& c : cases) {
         ScriptPlayer player;
         runCase(c, player);
     }
@@ -170,8 +168,9 @@ TEST_F(ScriptPlayerTest, RandomNumbersFollowTheSeed)
     EXPECT_EQ(player.getLocalVar("b"), static_cast<int>(step()));
 
     // A bound keeps every number below it.
-    auto many = assemble("program p\ntop:\n set_local r (random 6)\n if (local r) > 5\n add_local bad 1\n add_local n 1\n"
-                         " if (local n) < 500\n jump top\n end\n");
+    auto many =
+        assemble("program p\ntop:\n set_local r (random 6)\n if (local r) > 5\n add_local bad 1\n add_local n 1\n"
+                 " if (local n) < 500\n jump top\n end\n");
     ScriptPlayer other;
     other.load(many->program(0));
     other.update(nullptr);
@@ -194,8 +193,7 @@ TEST_F(ScriptPlayerTest, InputTestsSeeTheLatestEventUnlessADialogIsUp)
     event.lastKeys = 0x1;
     event.touching = 1;
     event.touchingLastFrame = 0;
-    for (int dialogs : {0, 1})
-    {
+    for (int dialogs : {0, 1}) {
         SCOPED_TRACE(dialogs);
         dslib::QuestionDialog::ms_dialogsOnScreen = dialogs;
         dslib::Input input;
@@ -275,15 +273,13 @@ TEST_F(ScriptPlayerTest, FaultsStopOnlyTheFaultyScript)
         {"division by zero", "program p\n if 1 quotient 0\n nop\n end\n"},
     };
     auto good = assemble("program p\n add_local n 1\n wait 1\n restart\n end\n");
-    for (const auto& f : faults)
-    {
+    for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
         auto data = assemble(f.source);
         ScriptPlayer bad, fine;
         bad.load(data->program(0));
         fine.load(good->program(0));
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             bad.update(nullptr);
             fine.update(nullptr);
         }

@@ -2,10 +2,10 @@
 // then eased approach, looping and end stops, held scrolling, the scale
 // effect, looping visibility, and one frame halfway through a scroll on GL.
 
+#include "dslib/scene/ScrollingMenu.h"
 #include "dslib/core/Object.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/ImmediateDraw.h"
-#include "dslib/scene/ScrollingMenu.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
 
@@ -51,7 +51,7 @@ protected:
     ScrollingMenu menu;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScrollingMenuTest, FiveItemsSpaceTwentyApartAroundTheCentre)
 {
@@ -110,13 +110,13 @@ TEST_F(ScrollingMenuTest, WithoutLoopingTheListStopsAtItsEnds)
     struct Case {
         const char* name;
         bool back;
-        unsigned item;  // the end item that must stop on the centre
+        unsigned item; // the end item that must stop on the centre
     };
     const Case cases[] = {{"scrolling up stops the first item", true, 0}, {"scrolling down stops the last", false, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         objects.clear();
-        make(4, 2);  // times 0, 25, 50, 75
+        make(4, 2); // times 0, 25, 50, 75
         menu.setLoopingEnabled(false);
         if (c.back)
             menu.autoScrollBack();
@@ -135,7 +135,7 @@ TEST_F(ScrollingMenuTest, WithoutLoopingTheListStopsAtItsEnds)
 
     ScrollingMenu empty;
     empty.setLoopingEnabled(false);
-    empty.scrollImmediate(Fx::fromRaw(4096));  // no items: nothing to read
+    empty.scrollImmediate(Fx::fromRaw(4096)); // no items: nothing to read
     EXPECT_FALSE(empty.isMoving());
 }
 
@@ -147,7 +147,7 @@ TEST_F(ScrollingMenuTest, HoldingADirectionScrollsContinuouslyAfterTheDelay)
     EXPECT_EQ(menu.getPendingDistance().raw(), -spacing);
     for (int frame = 0; frame < 29; ++frame)
         menu.update();
-    EXPECT_GT(menu.getPendingDistance().raw(), -spacing);  // the first move is running out
+    EXPECT_GT(menu.getPendingDistance().raw(), -spacing); // the first move is running out
     for (int frame = 0; frame < 100; ++frame) {
         menu.update();
         EXPECT_LE(menu.getPendingDistance().raw(), -spacing + menu.getLinearTimeStep().raw());
@@ -162,19 +162,19 @@ TEST_F(ScrollingMenuTest, HoldingADirectionScrollsContinuouslyAfterTheDelay)
 TEST_F(ScrollingMenuTest, TheScaleEffectPeaksAtTheCentre)
 {
     make(5, 2);
-    menu.addEffect(0);  // ignored
+    menu.addEffect(0); // ignored
     menu.addEffect(ScrollingMenu::EFFECT_SCALE);
     menu.update();
     // About 2.0: the slope (1.0 / 20.0) is truncated before it is applied.
     EXPECT_EQ(objects[2]->m_scale, 4096 + (204 * 81920 >> 12));
     EXPECT_EQ(objects[1]->m_scale, 4096);
     EXPECT_EQ(objects[0]->m_scale, 4096);
-    menu.scrollImmediate(Fx::fromRaw(40960));  // half a spacing
+    menu.scrollImmediate(Fx::fromRaw(40960)); // half a spacing
     menu.update();
     EXPECT_EQ(objects[2]->m_scale, 4096 + (204 * 40960 >> 12));
     EXPECT_EQ(objects[1]->m_scale, 4096 + (204 * 40960 >> 12));
 
-    menu.setEffectTimeRange(Fx());  // a range of 0 applies nothing
+    menu.setEffectTimeRange(Fx()); // a range of 0 applies nothing
     menu.setEffectFlags(ScrollingMenu::EFFECT_FADE);
     menu.update();
     EXPECT_EQ(objects[2]->getOpacity(), 4096);
@@ -214,8 +214,8 @@ TEST_F(ScrollingMenuTest, HalfwayThroughAScrollMatchesItsGoldenPicture)
     for (auto& o : objects)
         o->render();
     LCD_WIDTH = w, LCD_HEIGHT = h, LCD_WIDTH_HALF = hw, LCD_HEIGHT_HALF = hh;
-    EXPECT_TRUE(testsupport::matchesGolden(gl.readPixels(),
-                                           testsupport::sourcePath("dslib/scene/scrolling/golden/scrolling_menu.png"), 2, 8));
+    EXPECT_TRUE(testsupport::matchesGolden(
+        gl.readPixels(), testsupport::sourcePath("dslib/scene/scrolling/golden/scrolling_menu.png"), 2, 8));
 }
 
 } // namespace scrolling_menu_test

@@ -18,13 +18,13 @@ basic_uVector<int> raw(int x, int y, int z)
     return basic_uVector<int>::fromRaw(x, y, z);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CameraFilters, JitterHoldsSmallMovesAndLetsLargeOnesThrough)
 {
     JitterSuppressionCameraFilter filter(Fx::fromRaw(4096));
     basic_uVector<int> pos = raw(40960, 0, 0), target = raw(0, 0, 0), up = raw(0, 4096, 0);
-    filter.applyFilter(pos, target, up);  // remembered
+    filter.applyFilter(pos, target, up); // remembered
     pos = raw(40960 + 2048, 0, 0);
     filter.applyFilter(pos, target, up);
     EXPECT_EQ(pos, raw(40960, 0, 0));
@@ -46,7 +46,7 @@ TEST(CameraFilters, LaggedTargetHalvesTheGapAndFinishesWithinTheThreshold)
         seen.push_back(target.x.raw());
     }
     EXPECT_EQ(seen, (std::vector<int>{4 * 4096, 6 * 4096, 7 * 4096, 7 * 4096 + 2048}));
-    EXPECT_EQ(kept, (std::vector<bool>{true, true, true, false}));  // the fourth starts 1 unit away
+    EXPECT_EQ(kept, (std::vector<bool>{true, true, true, false})); // the fourth starts 1 unit away
 }
 
 TEST(CameraFilters, OrbitTurnsTheEyeAroundTheTargetAndWrapsAfterAFullTurn)
@@ -55,12 +55,12 @@ TEST(CameraFilters, OrbitTurnsTheEyeAroundTheTargetAndWrapsAfterAFullTurn)
     basic_uVector<int> target = raw(4096, 2 * 4096, 0), up;
     basic_uVector<int> pos = raw(2 * 4096, 3 * 4096, 0);
     filter.applyFilter(pos, target, up);
-    EXPECT_EQ(pos, raw(4096, 3 * 4096, -4096));  // 1 unit in -z, height kept
+    EXPECT_EQ(pos, raw(4096, 3 * 4096, -4096)); // 1 unit in -z, height kept
     for (int i = 0; i < 3; ++i) {
         pos = raw(2 * 4096, 3 * 4096, 0);
         filter.applyFilter(pos, target, up);
     }
-    EXPECT_EQ(filter.getAngle().raw(), 360 * 4096);  // exactly a full turn, not wrapped
+    EXPECT_EQ(filter.getAngle().raw(), 360 * 4096); // exactly a full turn, not wrapped
     EXPECT_EQ(pos, raw(2 * 4096, 3 * 4096, 0));
     filter.applyFilter(pos, target, up);
     EXPECT_EQ(filter.getAngle().raw(), 90 * 4096);
@@ -80,7 +80,7 @@ TEST(CameraFilters, RollOnlyNormalisesOnItsFirstApplication)
     basic_uVector<int> pos = raw(4096, 0, 0), target, up = raw(0, 3 * 4096, 0);
     filter.applyFilter(pos, target, up);
     EXPECT_EQ(up, raw(0, 4096, 0));
-    pos = raw(4096 + 2048, 0, 0);  // the eye moves along x: up leans that way
+    pos = raw(4096 + 2048, 0, 0); // the eye moves along x: up leans that way
     filter.applyFilter(pos, target, up);
     EXPECT_GT(up.x.raw(), 0);
     EXPECT_NEAR(double(up.x.raw()) * up.x.raw() + double(up.y.raw()) * up.y.raw(), 4096.0 * 4096.0, 4096.0 * 8);
@@ -95,10 +95,10 @@ TEST(CameraFilters, SpringPassesTheFirstAndFollowsWithMomentum)
     EXPECT_EQ(pos, raw(1000, 0, 0));
     pos = raw(3000, 0, 0);
     filter.applyFilter(pos, target, up);
-    EXPECT_EQ(pos, raw(3000, 0, 0));  // k1 = 1: output is the input
+    EXPECT_EQ(pos, raw(3000, 0, 0)); // k1 = 1: output is the input
     pos = raw(4000, 0, 0);
     filter.applyFilter(pos, target, up);
-    EXPECT_EQ(pos, raw(4000 + 2000, 0, 0));  // plus the output's previous step
+    EXPECT_EQ(pos, raw(4000 + 2000, 0, 0)); // plus the output's previous step
 }
 
 } // namespace camera_filter_test

@@ -20,7 +20,7 @@ boost::shared_ptr<UnchangingCameraPoint> point(const basic_uVector<int>& v, Came
     return CameraManager::createPoint<UnchangingCameraPoint>(v, type, camera).lock();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(CameraRig, AnEmptyManagerUsesEveryDefault)
 {
@@ -68,11 +68,11 @@ TEST_F(CameraRig, ALinearTransitionAtAQuarterBlendsThreeQuartersOfItsSource)
     EXPECT_EQ(manager.findVector(b->getVectorId())->percent.raw(), 1024);
     EXPECT_EQ(manager.getResult(0).position, raw(10240, 1024, 0));
 
-    advanceMs(750);  // the timer fires
+    advanceMs(750); // the timer fires
     manager.update();
     EXPECT_EQ(manager.findVector(a->getVectorId())->percent.raw(), 0);
     EXPECT_EQ(manager.findVector(b->getVectorId())->percent.raw(), 4096);
-    EXPECT_TRUE(linear.expired());  // dropped in the update that reached 100 %
+    EXPECT_TRUE(linear.expired()); // dropped in the update that reached 100 %
     EXPECT_FALSE(manager.hasTransition());
 }
 
@@ -145,7 +145,7 @@ TEST_F(CameraRig, FiltersOfAnUnknownCameraAreDroppedUnapplied)
     auto odd = boost::make_shared<Odd>();
     manager.registerCamFilter(orbit);
     manager.registerCamFilter(odd);
-    manager.registerCamFilter(odd);  // once only
+    manager.registerCamFilter(odd); // once only
     manager.update();
     EXPECT_EQ(odd->applied, 0);
     EXPECT_TRUE(manager.hasFilter());

@@ -1,7 +1,7 @@
 // What each kind of camera point writes into its vector.
 
-#include "dslib/threed/Model3D.h"
 #include "dslib/threed/camera/CameraPoint.h"
+#include "dslib/threed/Model3D.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ TEST(CameraPoints, EachKindWritesItsVector)
     // Raw values: (2 * 1 - 3 + 0) >> 1 is -1.
     Model3D boxed(false, false, false);
     boxed.setPosition(basic_uVector<int>::fromRaw(1, 0, 0));
-    boxed.setLocalBoundingBox(basic_uBox<int>(basic_uVector<int>::fromRaw(-3, -1, -1), basic_uVector<int>::fromRaw(0, 1, 1)));
+    boxed.setLocalBoundingBox(
+        basic_uBox<int>(basic_uVector<int>::fromRaw(-3, -1, -1), basic_uVector<int>::fromRaw(0, 1, 1)));
     const basic_uVector<int> offset(0, 2, 5);
 
     Model3DCameraPoint onModel(&model, CameraPointType::TARGET);

@@ -14,7 +14,10 @@
 namespace cameratest {
 
 inline std::uint64_t g_nowMicros = 1'000'000;
-inline std::uint64_t fakeClock() { return g_nowMicros; }
+inline std::uint64_t fakeClock()
+{
+    return g_nowMicros;
+}
 
 class CameraRig : public ::testing::Test {
 protected:
@@ -51,4 +54,4 @@ private:
     dslib::Screens* m_savedScreens = nullptr;
 };
 
-}  // namespace cameratest
+} // namespace cameratest

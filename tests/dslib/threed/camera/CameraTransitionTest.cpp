@@ -16,7 +16,7 @@ int weightOf(CameraManager& manager, const boost::shared_ptr<UnchangingCameraPoi
     return manager.findVector(p->getVectorId())->percent.raw();
 }
 
-}  // namespace
+} // namespace
 
 TEST(CameraTransitionCurves, SmoothPercentFollowsTheCosineTable)
 {
@@ -41,9 +41,14 @@ protected:
     void SetUp() override
     {
         CameraRig::SetUp();
-        a = CameraManager::createPoint<UnchangingCameraPoint>(raw(0, 0, 0), CameraPointType::POSITION, CameraType::BOTH).lock();
-        b = CameraManager::createPoint<UnchangingCameraPoint>(raw(4096, 0, 0), CameraPointType::POSITION, CameraType::BOTH).lock();
-        c = CameraManager::createPoint<UnchangingCameraPoint>(raw(0, 4096, 0), CameraPointType::POSITION, CameraType::BOTH).lock();
+        a = CameraManager::createPoint<UnchangingCameraPoint>(raw(0, 0, 0), CameraPointType::POSITION, CameraType::BOTH)
+                .lock();
+        b = CameraManager::createPoint<UnchangingCameraPoint>(raw(4096, 0, 0), CameraPointType::POSITION,
+                                                              CameraType::BOTH)
+                .lock();
+        c = CameraManager::createPoint<UnchangingCameraPoint>(raw(0, 4096, 0), CameraPointType::POSITION,
+                                                              CameraType::BOTH)
+                .lock();
     }
     boost::shared_ptr<UnchangingCameraPoint> a, b, c;
 };
@@ -51,30 +56,32 @@ protected:
 TEST_F(Transitions, ReversibleRunsWaitForDirectionAndRestartFromTheFarEnd)
 {
     auto rev = CameraManager::createTransition<ReversibleSmoothCameraTransition>(a->getVectorId(), b->getVectorId(),
-                                                                                 timer::Milliseconds(1000)).lock();
+                                                                                 timer::Milliseconds(1000))
+                   .lock();
     advanceMs(600);
     manager.update();
-    EXPECT_EQ(weightOf(manager, a), 4096);  // never started: all on from
+    EXPECT_EQ(weightOf(manager, a), 4096); // never started: all on from
     rev->goForward();
     advanceMs(1000);
     manager.update();
     EXPECT_EQ(weightOf(manager, b), 4096);
     rev->goBackward();
     manager.update();
-    EXPECT_EQ(weightOf(manager, b), 4096);  // backward begins with all weight on to
+    EXPECT_EQ(weightOf(manager, b), 4096); // backward begins with all weight on to
     advanceMs(500);
     manager.update();
     EXPECT_EQ(weightOf(manager, b), 2048);
     advanceMs(500);
     manager.update();
     EXPECT_EQ(weightOf(manager, a), 4096);
-    EXPECT_TRUE(manager.hasTransition());  // never dropped by itself
+    EXPECT_TRUE(manager.hasTransition()); // never dropped by itself
 }
 
 TEST_F(Transitions, FrozenTimersHoldThePercent)
 {
     auto linear = CameraManager::createTransition<LinearCameraTransition>(a->getVectorId(), b->getVectorId(),
-                                                                          timer::Milliseconds(1000)).lock();
+                                                                          timer::Milliseconds(1000))
+                      .lock();
     advanceMs(500);
     manager.update();
     timers.freezeAll();
@@ -92,7 +99,8 @@ TEST_F(Transitions, DurationsAreKeptInsideTheirLimits)
     EXPECT_EQ(TimedCameraTransition::clampDuration(timer::Milliseconds(0)).value, 1u);
     EXPECT_EQ(TimedCameraTransition::clampDuration(timer::Milliseconds(4000000)).value, 524287u);
     auto longOne = CameraManager::createTransition<LinearCameraTransition>(a->getVectorId(), b->getVectorId(),
-                                                                           timer::Milliseconds(4000000)).lock();
+                                                                           timer::Milliseconds(4000000))
+                       .lock();
     advanceMs(524287 / 2);
     manager.update();
     EXPECT_NEAR(weightOf(manager, b), 2048, 1);
@@ -103,7 +111,7 @@ TEST_F(Transitions, TheFirstFocusRaisesOnlyItsTarget)
     auto focus = CameraManager::createTransition<CameraFocusSwitchTransition>().lock();
     focus->add(10, a->getVectorId());
     focus->add(20, boost::weak_ptr<BaseCameraPoint>(b));
-    focus->add(30, boost::weak_ptr<BaseCameraPoint>());  // expired: nothing
+    focus->add(30, boost::weak_ptr<BaseCameraPoint>()); // expired: nothing
     ASSERT_EQ(focus->getFocusList().size(), 2u);
 
     focus->focusOn(20, timer::Milliseconds(1000));
@@ -113,15 +121,15 @@ TEST_F(Transitions, TheFirstFocusRaisesOnlyItsTarget)
     EXPECT_EQ(weightOf(manager, b), 2048);
     EXPECT_EQ(weightOf(manager, a), 0);
     advanceMs(500);
-    manager.update();  // reaches the end: settled from the next update
+    manager.update(); // reaches the end: settled from the next update
     EXPECT_TRUE(focus->isSettled());
     manager.update();
     EXPECT_EQ(weightOf(manager, b), 4096);
     EXPECT_EQ(weightOf(manager, a), 0);
 
-    focus->focusOn(20, timer::Milliseconds(1000));  // already in focus: nothing
+    focus->focusOn(20, timer::Milliseconds(1000)); // already in focus: nothing
     EXPECT_TRUE(focus->isSettled());
-    focus->focusOn(99, timer::Milliseconds(1000));  // unknown key: nothing
+    focus->focusOn(99, timer::Milliseconds(1000)); // unknown key: nothing
     EXPECT_TRUE(focus->isSettled());
 }
 
@@ -145,7 +153,7 @@ TEST_F(Transitions, ASwitchDuringASwitchStartsFromThePresentWeights)
 
     focus->focusOn(3, timer::Milliseconds(1000));
     EXPECT_EQ(focus->getCurrentId(), c->getVectorId());
-    manager.update();  // new curves start where the weights were
+    manager.update(); // new curves start where the weights were
     EXPECT_NEAR(weightOf(manager, a), aMid, 4);
     EXPECT_NEAR(weightOf(manager, b), bMid, 4);
     EXPECT_EQ(weightOf(manager, c), 0);

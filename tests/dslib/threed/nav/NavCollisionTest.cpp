@@ -32,7 +32,10 @@ struct Owner : NavMeshCollidable {
     std::vector<Vec> steers;
 };
 
-X<int, 12u> units(double v) { return X<int, 12u>::fromRaw(static_cast<int>(v * 4096)); }
+X<int, 12u> units(double v)
+{
+    return X<int, 12u>::fromRaw(static_cast<int>(v * 4096));
+}
 
 } // namespace
 
@@ -113,10 +116,10 @@ TEST(NavCollisionTest, OverlappingCirclesOfDifferentOwnersAreReportedOnce)
     Owner a(7), b(9), same(3);
     mesh->createCollisionCircle(&a, at(0, 0), units(1), 0);
     mesh->createCollisionCircle(&b, at(1.5, 0), units(1), 0);
-    mesh->createCollisionCircle(&a, at(0.1, 0), units(1), 0);     // same owner as the first: never
-    mesh->createCollisionCircle(&same, at(10, 0), units(1), 0);   // touching nobody
+    mesh->createCollisionCircle(&a, at(0.1, 0), units(1), 0);   // same owner as the first: never
+    mesh->createCollisionCircle(&same, at(10, 0), units(1), 0); // touching nobody
     NavMeshCollisionCircle* twin = mesh->createCollisionCircle(&same, at(10, 0), units(1), 0);
-    mesh->createCollisionCircle(&b, at(12, 0), units(1), 0);       // exactly touching `same`
+    mesh->createCollisionCircle(&b, at(12, 0), units(1), 0); // exactly touching `same`
     mesh->checkCollisions();
     // a's first circle with b, then b with a's second circle.
     ASSERT_EQ(a.hits.size(), 2u);

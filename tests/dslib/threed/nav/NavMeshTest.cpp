@@ -39,11 +39,16 @@ TEST(NavMeshLoadTest, TheObjSubsetLineByLine)
         {"trailing blank", three + "f 1 2 3 \n", {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
         {"v/t/n tokens", six + "f 4/1/1 5/2/2 6/3/3\n", {}, {{3, 4, 5}}, {NavMeshFace::LAND}},
         {"CR line ends", three + "\r\nusemtl water\r\nf 1 2 3\r\n", {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
-        {"materials", three + "usemtl water\nf 1 2 3\nusemtl vert\nf 1 2 3\nusemtl ground\nf 1 2 3\nusemtl\nf 1 2 3\n",
-         {}, {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
+        {"materials",
+         three + "usemtl water\nf 1 2 3\nusemtl vert\nf 1 2 3\nusemtl ground\nf 1 2 3\nusemtl\nf 1 2 3\n",
+         {},
+         {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
          {NavMeshFace::WATER, NavMeshFace::VERTICAL, NavMeshFace::LAND, NavMeshFace::LAND}},
-        {"blank lines and other kinds", "# c\n\n\no thing\ng g\ns off\nmtllib x\n" + three + "\n\nf 1 2 3", {},
-         {{0, 1, 2}}, {NavMeshFace::LAND}},
+        {"blank lines and other kinds",
+         "# c\n\n\no thing\ng g\ns off\nmtllib x\n" + three + "\n\nf 1 2 3",
+         {},
+         {{0, 1, 2}},
+         {NavMeshFace::LAND}},
         {"bad vertex numbers", three + "f 1 2 4\nf 0 1 2\nf 1 -1 2\nf 1 x 2\nf 1 2\nf\n", {}, {}, {}},
         {"a later vertex", "f 1 2 3\n" + three, {}, {{0, 1, 2}}, {NavMeshFace::LAND}},
     };
@@ -261,8 +266,8 @@ TEST(NavMeshLoadTest, WindingHeightsAndBoxes)
     EXPECT_TRUE(failed);
     EXPECT_EQ(mesh->faceToAABB(mesh->getFaces()[0]), basic_uBox<int>(at(0, 0), at(1, 1)));
     const NavMeshFace bare;
-    EXPECT_EQ(mesh->faceToAABB(&bare), basic_uBox<int>(Vec::fromRaw(0x7FFFFFFF, 0, 0x7FFFFFFF),
-                                                        Vec::fromRaw(INT32_MIN, 0, INT32_MIN)));
+    EXPECT_EQ(mesh->faceToAABB(&bare),
+              basic_uBox<int>(Vec::fromRaw(0x7FFFFFFF, 0, 0x7FFFFFFF), Vec::fromRaw(INT32_MIN, 0, INT32_MIN)));
     EXPECT_TRUE(mesh->doesFaceContainPoint(&bare, at(100, 100)));
 }
 

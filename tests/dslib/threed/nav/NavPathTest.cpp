@@ -136,7 +136,8 @@ TEST(NavPathTest, ADeadEndIsUndone)
     ASSERT_GE(path->size(), 3u);
     EXPECT_EQ(path->back(), at(4.5, 0.5));
     for (const Vec& p : *path)
-        EXPECT_FALSE(p.z.raw() < 4096 && p.x.raw() > 4096 && p.x.raw() < 3 * 4096) << p.toString() << " lies in the pocket";
+        EXPECT_FALSE(p.z.raw() < 4096 && p.x.raw() > 4096 && p.x.raw() < 3 * 4096)
+            << p.toString() << " lies in the pocket";
     EXPECT_TRUE(walk(*mesh, at(0.5, 0.5), at(3.5, 0.5))->empty()) << "no face under the goal";
 }
 

@@ -27,10 +27,7 @@ struct Edges {
     std::vector<Vec> vertices;
     std::vector<NavMeshEdge> store;
     std::list<NavMeshEdge*> list;
-    void add(std::uint16_t a, std::uint16_t b)
-    {
-        store.push_back(NavMeshEdge{a, b, nullptr, nullptr});
-    }
+    void add(std::uint16_t a, std::uint16_t b) { store.push_back(NavMeshEdge{a, b, nullptr, nullptr}); }
     const std::list<NavMeshEdge*>& all()
     {
         list.clear();
@@ -117,7 +114,7 @@ TEST(QuadTreeTest, EndsThatCannotBeToldApartStopTheSplitting)
     e.add(0, 3);
     e.add(1, 3);
     e.add(2, 3);
-    e.add(2, 2); // zero length
+    e.add(2, 2);                                             // zero length
     e.store.push_back(NavMeshEdge{0, 40, nullptr, nullptr}); // names no vertex: left out
     QuadTree tree;
     tree.buildTree(e.vertices, e.all());
@@ -134,12 +131,9 @@ TEST(QuadTreeTest, BoxAgainstSegment)
         bool hit;
     };
     const Case cases[] = {
-        {"through", at(-1, 1), at(3, 1), true},
-        {"inside", at(0.5, 0.5), at(1, 1), true},
-        {"touching a side", at(2, -1), at(2, 3), true},
-        {"beside", at(3, -1), at(3, 3), false},
-        {"past a corner", at(-3, 2), at(2, 7), false},
-        {"a point inside", at(1, 1), at(1, 1), true},
+        {"through", at(-1, 1), at(3, 1), true},         {"inside", at(0.5, 0.5), at(1, 1), true},
+        {"touching a side", at(2, -1), at(2, 3), true}, {"beside", at(3, -1), at(3, 3), false},
+        {"past a corner", at(-3, 2), at(2, 7), false},  {"a point inside", at(1, 1), at(1, 1), true},
         {"a point outside", at(5, 1), at(5, 1), false},
     };
     for (const Case& c : cases) {

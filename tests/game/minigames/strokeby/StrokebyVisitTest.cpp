@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "TitleLoop.h"
 #include "StrokebyChild.h"
+#include "TitleLoop.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "game/flow/MainGameState.h"
@@ -69,10 +69,7 @@ protected:
 
     // One frame of the child's play: trace along the letter's points, lift
     // between strokes, tap the belt letters.
-    void play(game::Strokeby& m)
-    {
-        flowtest::playStrokebyFrame(m, *pen);
-    }
+    void play(game::Strokeby& m) { flowtest::playStrokebyFrame(m, *pen); }
 
     // Enters the machine in free play and starts its belt at once.
     game::Strokeby& enterBelt()
@@ -242,7 +239,8 @@ TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
                 ++onScreen;
                 if (apart(box, nubbo) && apart(box, klomper)) continue;
                 if (behind++ == 0)
-                    firstBehind = box.min.toString() + (apart(box, nubbo) ? " behind the companion" : " behind the host");
+                    firstBehind =
+                        box.min.toString() + (apart(box, nubbo) ? " behind the companion" : " behind the host");
             }
             if (allGone) break;
             frame();
