@@ -13,7 +13,7 @@ PACKAGES=(
   librsvg2-bin librsvg2-dev espeak-ng libespeak-ng-dev sox libsox-fmt-base
   pango1.0-tools fonts-noto-color-emoji
   xvfb x11-apps
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -26,6 +26,8 @@ step() { echo "== ${SECONDS}s: $*"; }
 
 step "packages"
 "$root/scripts/setup.sh"
+step "format"
+"$root/scripts/format.sh" --check
 step "release build, the demo data and the benches"
 configure "$release" "${release_options[@]}"
 # The benches are built, not run, so that they cannot rot; naming their target
