@@ -163,6 +163,11 @@ const HostLines HOSTS[] = {
 };
 static_assert(std::size(HOSTS) == FactoryLevel::MACHINE_HOSTS);
 
+// The entrance types of the humming machines, in the order of MACHINE_SOUNDS:
+// catching, tracing, word, ball.
+constexpr std::uint32_t HUM_ENTRANCE_TYPES[] = {177, 180, 181, 178};
+static_assert(std::size(HUM_ENTRANCE_TYPES) == std::size(FactoryLevel::MACHINE_SOUNDS));
+
 } // namespace
 
 FactoryLevel::FactoryLevel(MainGameStateParameters::LastStateInfo code)
@@ -353,10 +358,8 @@ void FactoryLevel::spawnLevelObjects()
             const char* name = stringAt(spawn, 8);
             m_entrances.push_back(
                 new TransitionObject(static_cast<unsigned>(intAt(spawn, 0)), name ? name : "", at, 1, 3));
-            if (type == 177) m_machinePos[0] = at;
-            if (type == 180) m_machinePos[1] = at;
-            if (type == 181) m_machinePos[2] = at;
-            if (type == 178) m_machinePos[3] = at;
+            for (unsigned m = 0; m < std::size(HUM_ENTRANCE_TYPES); ++m)
+                if (type == HUM_ENTRANCE_TYPES[m]) m_machinePos[m] = at;
         } else if (type >= 182 && type <= 240) {
             bool back = type <= 194;
             if (type >= 206 && type <= 231) {
