@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Math.h"
 #include "dslib/data/ResourceManager.h"
@@ -61,12 +63,7 @@ constexpr std::uint8_t SFX_VOLUME = 80;
 
 dslib::basic_sVector<int> px(int x, int y, int z = 0)
 {
-    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, z * 4096);
-}
-
-std::int32_t whole(std::int32_t raw)
-{
-    return raw >> 12;
+    return dslib::basic_sVector<int>::fromRaw(fx::fromPixels(x), fx::fromPixels(y), fx::fromPixels(z));
 }
 
 dslib::Object* topRoot()
@@ -142,6 +139,35 @@ std::uint32_t assemblyLineLetter()
     return convertAsciiToAlphaNumIdx(AssemblyLineLetters[i]);
 }
 
+// What each machine's host says, by FactoryLevel::MachineHost.
+struct HostLines {
+    const char* name;    // the level data's key and the mascot's instance name
+    unsigned classId;    // Nubbo or Fennet
+    const char* yes;     // a tap on it, cutting into any voice
+    const char* welcome; // its machine, on the first meeting
+    bool welcomesAtHome; // only while it stands on its spawn point
+    bool (save::Save::*hasFound)() const;
+    void (save::Save::*setFound)();
+    void (FactoryLevel::*remind)(CVActor*); // its kind's reminders, once its machine is found
+};
+
+const HostLines HOSTS[] = {
+    {"NubboAtVaultrix", Nubbo::CLASS_ID, "Factory_Nubbo_Vaultrix_Yes", "h_NB_HelloThrChckOtThsClMchnIt_3", true,
+     &save::Save::hasFoundVaultrixMachine, &save::Save::setFindVaultrixMachine, &FactoryLevel::playNubboReminder},
+    {"FennetAtPinwhirl", Fennet::CLASS_ID, "Factory_Fennet_Pinwhirl_Yes", "h_FN_ThereYArDYKnwWhtThsClMchn_3", false,
+     &save::Save::hasFoundPinwhirlMachine, &save::Save::setFindPinwhirlMachine, &FactoryLevel::playFennetReminder},
+    {"NubboAtStrokeby", Nubbo::CLASS_ID, "Factory_Nubbo_Strokeby_Yes", "h_NB_NowTkLkAtThsItsClldStrkBy_4", false,
+     &save::Save::hasFoundStrokebyMachine, &save::Save::setFindStrokebyMachine, &FactoryLevel::playNubboReminder},
+    {"FennetAtThumpwick", Fennet::CLASS_ID, "Factory_Fennet_Thumpwick_Yes", "h_FN_ThisIsThmpwickMchnWhrYLrn_5", true,
+     &save::Save::hasFoundThumpwickMachine, &save::Save::setFindThumpwickMachine, &FactoryLevel::playFennetReminder},
+};
+static_assert(std::size(HOSTS) == FactoryLevel::MACHINE_HOSTS);
+
+// The entrance types of the humming machines, in the order of MACHINE_SOUNDS:
+// catching, tracing, word, ball.
+constexpr std::uint32_t HUM_ENTRANCE_TYPES[] = {177, 180, 181, 178};
+static_assert(std::size(HUM_ENTRANCE_TYPES) == std::size(FactoryLevel::MACHINE_SOUNDS));
+
 } // namespace
 
 FactoryLevel::FactoryLevel(MainGameStateParameters::LastStateInfo code)
@@ -205,7 +231,7 @@ void FactoryLevel::buildPopUps()
     std::wstring exitText;
     if (the.strings) exitText = the.strings->get("EXIT", "GameStrings", -1);
     m_exitLabel = new dslib::NewLabel("/fonts/NeeNoo14.fnt", exitText, dslib::NewLabel::LEFT_OR_TOP,
-                                      dslib::NewLabel::LEFT_OR_TOP, "", 4096, false);
+                                      dslib::NewLabel::LEFT_OR_TOP, "", fx::ONE, false);
     m_exitLabel->setFlag(dslib::Object::FLAG_OWNED, true);
     m_exitLabel->setColor(0x894);
     m_exitLabel->setVisible(false);
@@ -300,26 +326,17 @@ void FactoryLevel::spawnLevelObjects()
             spawnNPC(spawn, bront);
             m_bront = bront;
         } else if (type == 122 || type == 123) {
+            // A machine's host, by its key; any other key spawns nothing.
             const char* key = stringAt(spawn, 0);
             const std::string name = key ? key : "";
-            if (type == 122 && (name == "NubboAtVaultrix" || name == "NubboAtStrokeby")) {
-                auto* nubbo = new Nubbo(spawn, stringAt(spawn, 8));
-                spawnNPC(spawn, nubbo);
-                if (name == "NubboAtVaultrix") {
-                    m_nubboAtVaultrix = nubbo;
-                    m_nubboAtVaultrixHome = at;
-                } else {
-                    m_nubboAtStrokeby = nubbo;
-                }
-            } else if (type == 123 && (name == "FennetAtPinwhirl" || name == "FennetAtThumpwick")) {
-                auto* fennet = new Fennet(spawn, stringAt(spawn, 8));
-                spawnNPC(spawn, fennet);
-                if (name == "FennetAtThumpwick") {
-                    m_fennetAtThumpwick = fennet;
-                    m_fennetAtThumpwickHome = at;
-                } else {
-                    m_fennetAtPinwhirl = fennet;
-                }
+            const unsigned classId = type == 122 ? Nubbo::CLASS_ID : Fennet::CLASS_ID;
+            for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
+                if (HOSTS[h].classId != classId || name != HOSTS[h].name) continue;
+                CVActor* host = classId == Nubbo::CLASS_ID ? static_cast<CVActor*>(new Nubbo(spawn, stringAt(spawn, 8)))
+                                                           : new Fennet(spawn, stringAt(spawn, 8));
+                spawnNPC(spawn, host);
+                m_hosts[h] = {host, at};
+                break;
             }
         } else if ((type >= 157 && type <= 165) || type == 167 || type == 168) {
             auto* clickable = new Clickable(spawn);
@@ -341,10 +358,8 @@ void FactoryLevel::spawnLevelObjects()
             const char* name = stringAt(spawn, 8);
             m_entrances.push_back(
                 new TransitionObject(static_cast<unsigned>(intAt(spawn, 0)), name ? name : "", at, 1, 3));
-            if (type == 177) m_machinePos[0] = at;
-            if (type == 180) m_machinePos[1] = at;
-            if (type == 181) m_machinePos[2] = at;
-            if (type == 178) m_machinePos[3] = at;
+            for (unsigned m = 0; m < std::size(HUM_ENTRANCE_TYPES); ++m)
+                if (type == HUM_ENTRANCE_TYPES[m]) m_machinePos[m] = at;
         } else if (type >= 182 && type <= 240) {
             bool back = type <= 194;
             if (type >= 206 && type <= 231) {
@@ -379,21 +394,21 @@ CVActor* FactoryLevel::getNPCInstance(unsigned classId, const std::string& name)
 
 void FactoryLevel::setKlomperEntryPosition()
 {
+    // Back from a machine (codes 2 to 5): beside its host; otherwise beside
+    // the lead mascot.
     unsigned classId = Bront::CLASS_ID;
     const char* name = "Bront";
-    switch (m_lastStateInfo) {
-    case 2: classId = Nubbo::CLASS_ID, name = "NubboAtVaultrix"; break;
-    case 3: classId = Fennet::CLASS_ID, name = "FennetAtPinwhirl"; break;
-    case 4: classId = Nubbo::CLASS_ID, name = "NubboAtStrokeby"; break;
-    case 5: classId = Fennet::CLASS_ID, name = "FennetAtThumpwick"; break;
-    default: break;
+    const unsigned host = static_cast<unsigned>(m_lastStateInfo) - 2;
+    if (host < MACHINE_HOSTS) {
+        classId = HOSTS[host].classId;
+        name = HOSTS[host].name;
     }
     CVActor* mascot = getNPCInstance(classId, name);
     Klomper* klomper = companion();
     if (!mascot || !klomper) return;
-    const std::int32_t x = mascot->getAbsPosition().x.raw() + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X * 4096;
-    const std::int32_t y = klomper->getAbsPosition().y.raw();
-    the.player->setPosition(dslib::basic_sVector<int>::fromRaw(x & ~0xFFF, y & ~0xFFF, 0));
+    const std::int32_t x = fx::toPixels(mascot->getAbsPosition().x.raw()) + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X;
+    const std::int32_t y = fx::toPixels(klomper->getAbsPosition().y.raw());
+    the.player->setPosition(px(x, y));
 }
 
 namespace {
@@ -413,8 +428,8 @@ void FactoryLevel::setupAndShowCoverPixel()
 {
     dslib::basic_sVector<int> corner;
     if (the.camera2D) corner = the.camera2D->m_topLeft;
-    m_cover.setPosition(dslib::basic_sVector<int>::fromRaw(corner.x.raw() - dslib::LCD_WIDTH * 4096,
-                                                           corner.y.raw() - 65536, corner.z.raw()));
+    m_cover.setPosition(dslib::basic_sVector<int>::fromRaw(corner.x.raw() - fx::fromPixels(dslib::LCD_WIDTH),
+                                                           corner.y.raw() - fx::fromPixels(16), corner.z.raw()));
     m_cover.setColor(COVER_COLOUR);
     m_cover.setScale(coverScale());
     m_cover.setOpacity(COVER_OPACITY);
@@ -436,83 +451,17 @@ void FactoryLevel::update()
     GameLevelStandard::update();
     if ((m_confetti.getAnimFlags() & 0x11) != 0x01) m_confetti.setVisible(false);
 
-    // The clickables' sounds.
-    if (m_robotCleaner) {
-        const unsigned count = m_robotCleaner->getFrameCount(), frame = m_robotCleaner->getFrame();
-        const char* sound = count == 23   ? "Clickable_RobotCleaner_Sweep_2.wav"
-                            : count == 25 ? "Clickable_RobotCleaner_2.wav"
-                            : count == 20 ? "Clickable_RobotCleaner_Sweep_1.wav"
-                                          : nullptr;
-        if (sound && frame == 5 && !soundPlays(m_cleanerSound)) {
-            m_cleanerSound = playSFX(sound);
-            m_cleanerDoorOpen = true;
-        }
-        if (sound && frame == count - 1) closeDoor();
-    }
-    if (m_monitor && !soundPlays(m_monitorSound)) {
-        const unsigned count = m_monitor->getFrameCount(), frame = m_monitor->getFrame();
-        if (count == 8 || count == 11 || count == 14 || count == 20 || count == 21) {
-            if (frame == count - 1) m_monitorArmed = true;
-        } else if (count == 10) {
-            if (frame == 0 && m_monitorArmed) m_monitorSound = playSFX("Clickable_Monitor_Off.wav");
-            m_monitorArmed = false;
-        }
-    }
-    if (m_whistle && !soundPlays(m_whistleSound)) {
-        const unsigned count = m_whistle->getFrameCount(), frame = m_whistle->getFrame();
-        const char* sound = nullptr;
-        if (count == 17 && frame == 5) sound = "Clickable_Whistle_Short.wav";
-        if (count == 20 && frame == 7) sound = "Clickable_Whistle_Cough.wav";
-        if (count == 11 && frame == 2) sound = "Clickable_Whistle_Long.wav";
-        if (sound) m_whistleSound = playSFX(sound);
-    }
-
+    soundClickables();
     playSFXOfClosestMachine();
 
     if (the.save && !m_starMeterSceneStarted && !the.save->isStarMeterIncreaseTutorialComplete() &&
         the.save->getMeterPoints() != m_meterSnapshot)
         starMeterProgressCutscene();
 
-    if (the.save && the.save->getIsMeterFull()) {
-        setHudBackEnabled(false);
-        if (!m_cover.isVisible() || m_popUpPanel->isVisible()) {
-            // A pop-up waiting for a touch would keep the reward scene from
-            // ever being queued: close it, then veil the hub.
-            if (m_popUpPanel->isVisible()) closePopUps();
-            setupAndShowCoverPixel();
-            queueDedaveCutscene();
-        }
-        if (!stateChangeInProgress() && the.input && the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
-            the.input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
-        const bool animating = m_hud ? m_hud->fullMeterAnimation() : false;
-        if (!animating && m_rewardSceneEnded && the.game) {
-            the.game->setGameState(DedaveState::ID, boost::make_shared<DedaveStateParameters>(true, 0), true);
-            the.save->incrementDedavePlays();
-            the.save->setMeterFull(false);
-        }
-    } else if (!stateChangeInProgress() && the.player && m_hud) {
-        dslib::Object* back = m_hud->getObject("back");
-        const bool home = the.player->isHomeTouched() && back && back->isEnabled();
-        if (home || m_hud->backPressed) {
-            m_hud->backPressed = false;
-            setHudBackEnabled(false);
-            the.player->disableMovement();
-            if (the.cutscene) the.cutscene->terminate();
-            queueVO(MENU_SELECT_SFX, true);
-            queueVO("ExitGame.ogg", false);
-            m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
-            m_confirmButton->setId(EXIT_LEAVE);
-            m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
-            m_cancelButton->setId(EXIT_STAY);
-            m_popUpPanel->setResource("ui/panels/PopUp", true);
-            m_popUpPanel->setVisible(true);
-            m_confirmButton->setVisible(true);
-            m_exitLabel->setVisible(true);
-            m_cancelButton->setVisible(true);
-            m_popUpLetter->setVisible(false);
-            shieldHub();
-        }
-    }
+    if (the.save && the.save->getIsMeterFull())
+        updateFullMeter();
+    else
+        checkForExitRequest();
 
     Klomper* klomper = companion();
     if (m_cover.isVisible()) {
@@ -522,87 +471,8 @@ void FactoryLevel::update()
             if (the.cutscene) the.cutscene->callback(&enterLetterAssemblyLineCallback, this, &isVODonePlaying);
         }
     } else {
-        auto stopVO = [] {
-            if (the.brontSound) the.brontSound->stopVO();
-        };
-        if (m_bront && newTouch(m_bront)) {
-            handleVaultrixPrompt(true);
-        } else if (newTouch(m_nubboAtVaultrix)) {
-            stopVO();
-            say(m_nubboAtVaultrix, "Factory_Nubbo_Vaultrix_Yes");
-        } else if (newTouch(m_fennetAtPinwhirl)) {
-            stopVO();
-            say(m_fennetAtPinwhirl, "Factory_Fennet_Pinwhirl_Yes");
-        } else if (newTouch(m_nubboAtStrokeby)) {
-            stopVO();
-            say(m_nubboAtStrokeby, "Factory_Nubbo_Strokeby_Yes");
-        } else if (newTouch(m_fennetAtThumpwick)) {
-            stopVO();
-            say(m_fennetAtThumpwick, "Factory_Fennet_Thumpwick_Yes");
-        } else if (newTouch(klomper)) {
-            if (!voPlaying()) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
-        }
-
-        if (m_bront && isKlomperNearNPC(m_bront)) {
-            if (m_reminderCounter >= REMINDER_FRAMES) {
-                static const char* const lines[9] = {nullptr,
-                                                     "Factory_Bront_Pass_1",
-                                                     "Factory_Bront_Pass_2",
-                                                     "Factory_Bront_Pass_3",
-                                                     "Factory_Bront_Pass_4",
-                                                     "Factory_Bront_Pass_5",
-                                                     "Factory_Bront_Tut_4",
-                                                     "Factory_Bront_Tut_5",
-                                                     "Factory_Bront_Free_Tut_15_alt"};
-                const char* line = lines[std::rand() % 9];
-                if (line) say(m_bront, line);
-                m_reminderCounter = 0;
-            }
-        } else if (m_nubboAtVaultrix && isKlomperNearNPC(m_nubboAtVaultrix)) {
-            if (!the.save->hasFoundVaultrixMachine()) {
-                if (m_nubboAtVaultrix->getPosition() == m_nubboAtVaultrixHome) {
-                    say(m_nubboAtVaultrix, "h_NB_HelloThrChckOtThsClMchnIt_3");
-                    the.save->setFindVaultrixMachine();
-                    m_reminderCounter = 0;
-                }
-            } else if (m_reminderCounter >= REMINDER_FRAMES) {
-                playNubboReminder(m_nubboAtVaultrix);
-                m_reminderCounter = 0;
-            }
-        } else if (m_fennetAtPinwhirl && isKlomperNearNPC(m_fennetAtPinwhirl)) {
-            if (!the.save->hasFoundPinwhirlMachine()) {
-                say(m_fennetAtPinwhirl, "h_FN_ThereYArDYKnwWhtThsClMchn_3");
-                the.save->setFindPinwhirlMachine();
-                m_reminderCounter = 0;
-            } else if (m_reminderCounter >= REMINDER_FRAMES) {
-                playFennetReminder(m_fennetAtPinwhirl);
-                m_reminderCounter = 0;
-            }
-        } else if (m_nubboAtStrokeby && isKlomperNearNPC(m_nubboAtStrokeby)) {
-            if (!the.save->hasFoundStrokebyMachine()) {
-                say(m_nubboAtStrokeby, "h_NB_NowTkLkAtThsItsClldStrkBy_4");
-                the.save->setFindStrokebyMachine();
-                m_reminderCounter = 0;
-            } else if (m_reminderCounter >= REMINDER_FRAMES) {
-                playNubboReminder(m_nubboAtStrokeby);
-                m_reminderCounter = 0;
-            }
-        } else if (m_fennetAtThumpwick && isKlomperNearNPC(m_fennetAtThumpwick)) {
-            if (!the.save->hasFoundThumpwickMachine()) {
-                if (m_fennetAtThumpwick->getPosition() == m_fennetAtThumpwickHome) {
-                    say(m_fennetAtThumpwick, "h_FN_ThisIsThmpwickMchnWhrYLrn_5");
-                    the.save->setFindThumpwickMachine();
-                    m_reminderCounter = 0;
-                }
-            } else if (m_reminderCounter >= REMINDER_FRAMES) {
-                playFennetReminder(m_fennetAtThumpwick);
-                m_reminderCounter = 0;
-            }
-        } else if (the.player && the.player->m_inactiveTime == IDLE_FRAMES && !ms_checkForInactivity) {
-            const std::string line = "Factory_Nar_LAL_Inactive" + std::to_string(dslib::Math::rand(7) + 2) + ".ogg";
-            queueVO(line.c_str(), false);
-            the.player->resetInactiveTime();
-        }
+        answerTouches(klomper);
+        speakBesideTheNearMascot();
     }
 
     for (Interactable* toy : m_toys)
@@ -611,12 +481,195 @@ void FactoryLevel::update()
         entrance->update();
 
     if (ms_checkForInactivity && the.player && the.player->m_inactiveTime >= IDLE_FRAMES) {
-        const std::int32_t x = whole(the.player->getAbsPosition().x.raw());
+        const std::int32_t x = fx::toPixels(the.player->getAbsPosition().x.raw());
         if (m_tutorialTargetX < x) queueVO("Factory_Nar_MoveLeft_Help.ogg", false);
         if (m_tutorialTargetX > x) queueVO("Factory_Nar_MoveRight_Help.ogg", false);
         the.player->resetInactiveTime();
     }
     if (!voPlaying()) ++m_reminderCounter;
+}
+
+namespace {
+
+// The sounding toys tell which animation plays by its frame count alone: each
+// of their animations (objects/clickables/<toy>/<toy>_idle, _click1, ...)
+// has a length of its own.
+struct FrameCue {
+    unsigned frameCount; // which animation
+    unsigned frame;      // the frame of it that sounds
+    const char* sound;
+};
+
+// The cue of the animation that plays, or null for any other animation.
+template <std::size_t N>
+const FrameCue* cueFor(const FrameCue (&cues)[N], unsigned frameCount)
+{
+    for (const FrameCue& cue : cues)
+        if (cue.frameCount == frameCount) return &cue;
+    return nullptr;
+}
+
+// The robot cleaner's three sweeps: the door opens with the sweep's sound on
+// one frame, and shuts on the sweep's last frame.
+constexpr unsigned CLEANER_DOOR_OPENS = 5;
+constexpr FrameCue CLEANER_SWEEPS[] = {
+    {23, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_Sweep_2.wav"}, // robot_click1
+    {25, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_2.wav"},       // robot_click2
+    {20, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_Sweep_1.wav"}, // robot_click3
+};
+
+// The whistle's three blows, each sounding on a frame of its own.
+constexpr FrameCue WHISTLE_BLOWS[] = {
+    {17, 5, "Clickable_Whistle_Short.wav"}, // whistle_click1
+    {20, 7, "Clickable_Whistle_Cough.wav"}, // whistle_click2
+    {11, 2, "Clickable_Whistle_Long.wav"},  // whistle_click3
+};
+
+// The monitor: a show that has run to its last frame arms the switch-off,
+// which sounds as the resting screen comes back.
+constexpr unsigned MONITOR_RESTING_FRAMES = 10;                 // monitor_idle
+constexpr unsigned MONITOR_SHOW_FRAMES[] = {8, 11, 14, 20, 21}; // monitor_click1 to _click5
+constexpr unsigned MONITOR_SWITCHES_OFF = 0;
+
+bool isMonitorShow(unsigned frameCount)
+{
+    for (unsigned frames : MONITOR_SHOW_FRAMES)
+        if (frames == frameCount) return true;
+    return false;
+}
+
+} // namespace
+
+void FactoryLevel::soundClickables()
+{
+    if (m_robotCleaner) {
+        const unsigned count = m_robotCleaner->getFrameCount(), frame = m_robotCleaner->getFrame();
+        if (const FrameCue* sweep = cueFor(CLEANER_SWEEPS, count)) {
+            if (frame == sweep->frame && !soundPlays(m_cleanerSound)) {
+                m_cleanerSound = playSFX(sweep->sound);
+                m_cleanerDoorOpen = true;
+            }
+            if (frame == count - 1) closeDoor();
+        }
+    }
+    if (m_monitor && !soundPlays(m_monitorSound)) {
+        const unsigned count = m_monitor->getFrameCount(), frame = m_monitor->getFrame();
+        if (isMonitorShow(count)) {
+            if (frame == count - 1) m_monitorArmed = true;
+        } else if (count == MONITOR_RESTING_FRAMES) {
+            if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed) m_monitorSound = playSFX("Clickable_Monitor_Off.wav");
+            m_monitorArmed = false;
+        }
+    }
+    if (m_whistle && !soundPlays(m_whistleSound)) {
+        const unsigned count = m_whistle->getFrameCount(), frame = m_whistle->getFrame();
+        const FrameCue* blow = cueFor(WHISTLE_BLOWS, count);
+        if (blow && frame == blow->frame) m_whistleSound = playSFX(blow->sound);
+    }
+}
+
+void FactoryLevel::updateFullMeter()
+{
+    setHudBackEnabled(false);
+    if (!m_cover.isVisible() || m_popUpPanel->isVisible()) {
+        // A pop-up waiting for a touch would keep the reward scene from
+        // ever being queued: close it, then veil the hub.
+        if (m_popUpPanel->isVisible()) closePopUps();
+        setupAndShowCoverPixel();
+        queueDedaveCutscene();
+    }
+    if (!stateChangeInProgress() && the.input && the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH))
+        the.input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
+    const bool animating = m_hud ? m_hud->fullMeterAnimation() : false;
+    if (!animating && m_rewardSceneEnded && the.game) {
+        the.game->setGameState(DedaveState::ID, boost::make_shared<DedaveStateParameters>(true, 0), true);
+        the.save->incrementDedavePlays();
+        the.save->setMeterFull(false);
+    }
+}
+
+void FactoryLevel::checkForExitRequest()
+{
+    if (stateChangeInProgress() || !the.player || !m_hud) return;
+    dslib::Object* back = m_hud->getObject("back");
+    const bool home = the.player->isHomeTouched() && back && back->isEnabled();
+    if (!home && !m_hud->backPressed) return;
+    m_hud->backPressed = false;
+    setHudBackEnabled(false);
+    the.player->disableMovement();
+    if (the.cutscene) the.cutscene->terminate();
+    queueVO(MENU_SELECT_SFX, true);
+    queueVO("ExitGame.ogg", false);
+    m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
+    m_confirmButton->setId(EXIT_LEAVE);
+    m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
+    m_cancelButton->setId(EXIT_STAY);
+    m_popUpPanel->setResource("ui/panels/PopUp", true);
+    m_popUpPanel->setVisible(true);
+    m_confirmButton->setVisible(true);
+    m_exitLabel->setVisible(true);
+    m_cancelButton->setVisible(true);
+    m_popUpLetter->setVisible(false);
+    shieldHub();
+}
+
+void FactoryLevel::answerTouches(Klomper* klomper)
+{
+    if (m_bront && newTouch(m_bront)) {
+        handleVaultrixPrompt(true);
+        return;
+    }
+    for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
+        CVActor* mascot = m_hosts[h].mascot;
+        if (!newTouch(mascot)) continue;
+        if (the.brontSound) the.brontSound->stopVO();
+        say(mascot, HOSTS[h].yes);
+        return;
+    }
+    if (newTouch(klomper) && !voPlaying()) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
+}
+
+void FactoryLevel::speakBesideTheNearMascot()
+{
+    if (m_bront && isKlomperNearNPC(m_bront)) {
+        if (m_reminderCounter >= REMINDER_FRAMES) {
+            static const char* const lines[9] = {nullptr,
+                                                 "Factory_Bront_Pass_1",
+                                                 "Factory_Bront_Pass_2",
+                                                 "Factory_Bront_Pass_3",
+                                                 "Factory_Bront_Pass_4",
+                                                 "Factory_Bront_Pass_5",
+                                                 "Factory_Bront_Tut_4",
+                                                 "Factory_Bront_Tut_5",
+                                                 "Factory_Bront_Free_Tut_15_alt"};
+            const char* line = lines[std::rand() % 9];
+            if (line) say(m_bront, line);
+            m_reminderCounter = 0;
+        }
+        return;
+    }
+    for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
+        CVActor* mascot = m_hosts[h].mascot;
+        if (!mascot || !isKlomperNearNPC(mascot)) continue;
+        const HostLines& lines = HOSTS[h];
+        save::Save& save = *the.save;
+        if (!(save.*lines.hasFound)()) {
+            if (!lines.welcomesAtHome || mascot->getPosition() == m_hosts[h].home) {
+                say(mascot, lines.welcome);
+                (save.*lines.setFound)();
+                m_reminderCounter = 0;
+            }
+        } else if (m_reminderCounter >= REMINDER_FRAMES) {
+            (this->*lines.remind)(mascot);
+            m_reminderCounter = 0;
+        }
+        return;
+    }
+    if (the.player && the.player->m_inactiveTime == IDLE_FRAMES && !ms_checkForInactivity) {
+        const std::string line = "Factory_Nar_LAL_Inactive" + std::to_string(dslib::Math::rand(7) + 2) + ".ogg";
+        queueVO(line.c_str(), false);
+        the.player->resetInactiveTime();
+    }
 }
 
 void FactoryLevel::closeDoor()
@@ -628,12 +681,12 @@ void FactoryLevel::closeDoor()
 
 void FactoryLevel::playSFXOfClosestMachine()
 {
-    const int p = whole(the.player ? the.player->getAbsPosition().x.raw() : 0);
+    const int p = fx::toPixels(the.player ? the.player->getAbsPosition().x.raw() : 0);
     const int c = p + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X;
     unsigned best = 0;
-    int d = std::abs(p - whole(m_machinePos[0].x.raw()));
+    int d = std::abs(p - fx::toPixels(m_machinePos[0].x.raw()));
     for (unsigned m = 1; m < 4; ++m) {
-        const int mx = whole(m_machinePos[m].x.raw());
+        const int mx = fx::toPixels(m_machinePos[m].x.raw());
         if (std::abs(c - mx) < d) {
             best = m;
             d = std::abs(p - mx);
@@ -661,8 +714,8 @@ void FactoryLevel::playSFXOfClosestMachine()
 bool FactoryLevel::isKlomperNearNPC(const CVActor* character) const
 {
     if (!character || !the.player) return false;
-    const int k = whole(the.player->getAbsPosition().x.raw());
-    const int x = whole(character->getAbsPosition().x.raw());
+    const int k = fx::toPixels(the.player->getAbsPosition().x.raw());
+    const int x = fx::toPixels(character->getAbsPosition().x.raw());
     return x - 50 < k && k < x + 50;
 }
 
@@ -851,8 +904,8 @@ void FactoryLevel::queueMovementTutorialCutscene()
 void FactoryLevel::queueClosingCutscene()
 {
     Player::logTrackingAchievement(47);
-    CVActor* fennet = m_fennetAtPinwhirl;
-    CVActor* nubbo = m_nubboAtVaultrix;
+    CVActor* fennet = m_hosts[AT_PINWHIRL].mascot;
+    CVActor* nubbo = m_hosts[AT_VAULTRIX].mascot;
     Klomper* klomper = companion();
     if (m_bront) {
         if (fennet) fennet->setPosition(m_bront->getPosition() - px(1400, 0));
@@ -975,7 +1028,7 @@ void FactoryLevel::enableMovementCallback(void* data)
 {
     if (the.player) the.player->enableMovement();
     if (auto* level = static_cast<FactoryLevel*>(data))
-        level->m_tutorialTargetX = whole(level->m_stylus.getAbsPosition().x.raw());
+        level->m_tutorialTargetX = fx::toPixels(level->m_stylus.getAbsPosition().x.raw());
 }
 
 void FactoryLevel::disableMovementCallback(void*)
@@ -987,8 +1040,8 @@ bool FactoryLevel::doneMovingLeftCallBack(void* data)
 {
     auto* level = static_cast<FactoryLevel*>(data);
     if (!level || !the.player) return true;
-    const int t = whole(the.player->getWorldTouchPos().x.raw());
-    const int p = whole(the.player->getAbsPosition().x.raw());
+    const int t = fx::toPixels(the.player->getWorldTouchPos().x.raw());
+    const int p = fx::toPixels(the.player->getAbsPosition().x.raw());
     if (t > p || the.player->isDPadRightTouched())
         the.player->disableMovement();
     else
@@ -1002,8 +1055,8 @@ bool FactoryLevel::doneMovingRightCallBack(void* data)
 {
     auto* level = static_cast<FactoryLevel*>(data);
     if (!level || !the.player) return true;
-    const int t = whole(the.player->getWorldTouchPos().x.raw());
-    const int p = whole(the.player->getAbsPosition().x.raw());
+    const int t = fx::toPixels(the.player->getWorldTouchPos().x.raw());
+    const int p = fx::toPixels(the.player->getAbsPosition().x.raw());
     if (t > p || the.player->isDPadRightTouched())
         the.player->enableMovement();
     else
@@ -1041,8 +1094,9 @@ void FactoryLevel::dedaveStarToKlomper(void* data)
     dslib::basic_sVector<int> corner;
     if (the.camera2D) corner = the.camera2D->m_topLeft;
     const dslib::basic_sVector<int> k = the.player->getAbsPosition();
-    level->m_hud->setShouldEmptyMeter(dslib::basic_sVector<int>::fromRaw(
-        k.x.raw() - corner.x.raw() + 10 * 4096, k.y.raw() - corner.y.raw() - 7 * 4096, k.z.raw() - corner.z.raw()));
+    level->m_hud->setShouldEmptyMeter(
+        dslib::basic_sVector<int>::fromRaw(k.x.raw() - corner.x.raw() + fx::fromPixels(10),
+                                           k.y.raw() - corner.y.raw() - fx::fromPixels(7), k.z.raw() - corner.z.raw()));
 }
 
 void FactoryLevel::endDedaveCutsceneCallback(void* data)

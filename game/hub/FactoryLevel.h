@@ -38,9 +38,8 @@ class Bront;
 class CVActor;
 class Clickable;
 class ClickableOperator;
-class Fennet;
 class Interactable;
-class Nubbo;
+class Klomper;
 class TransitionObject;
 
 // How the hub makes, steps and deletes its letter toys: the title's own toys
@@ -87,6 +86,10 @@ public:
         const char* instanceName;
     };
     static const ProgressScene s_cutsceneProgressionData[4];
+
+    // The mascots who host a machine, in the order the hub answers them; the
+    // last-state codes 2 to 5 name the same machines in the same order.
+    enum MachineHost : unsigned { AT_VAULTRIX, AT_PINWHIRL, AT_STROKEBY, AT_THUMPWICK, MACHINE_HOSTS };
 
     explicit FactoryLevel(MainGameStateParameters::LastStateInfo code);
     ~FactoryLevel() override;
@@ -176,6 +179,13 @@ public:
     bool isRewardSceneEnded() const { return m_rewardSceneEnded; }
 
 private:
+    // Frame pieces.
+    void soundClickables();
+    void updateFullMeter();
+    void checkForExitRequest();
+    void answerTouches(Klomper* klomper);
+    void speakBesideTheNearMascot();
+
     void shieldHub();
     void setHudBackEnabled(bool enabled);
     bool stateChangeInProgress() const;
@@ -187,10 +197,13 @@ private:
     std::vector<dslib::NewSpriteObject*> m_scenery;
     int m_tutorialTargetX = 0;
     Bront* m_bront = nullptr;
-    Nubbo* m_nubboAtVaultrix = nullptr;
-    Fennet* m_fennetAtPinwhirl = nullptr;
-    Nubbo* m_nubboAtStrokeby = nullptr;
-    Fennet* m_fennetAtThumpwick = nullptr;
+    // The machines' hosts, by MachineHost: each mascot (null until spawned)
+    // and the spawn point on which it stood.
+    struct HostSlot {
+        CVActor* mascot = nullptr;
+        dslib::basic_sVector<int> home;
+    };
+    HostSlot m_hosts[MACHINE_HOSTS];
     MainGameStateParameters::LastStateInfo m_lastStateInfo;
     FactoryWrapSpriteObject m_cover;
     dslib::NewSpriteObject m_confetti;
@@ -204,8 +217,6 @@ private:
     // By hum machine index: 0 catching (177), 1 tracing (180), 2 word (181),
     // 3 ball (178).
     dslib::basic_sVector<int> m_machinePos[4];
-    dslib::basic_sVector<int> m_nubboAtVaultrixHome;
-    dslib::basic_sVector<int> m_fennetAtThumpwickHome;
     Clickable* m_robotCleaner = nullptr;
     Clickable* m_monitor = nullptr;
     Clickable* m_whistle = nullptr;
