@@ -12,17 +12,10 @@ namespace testsupport {
 ResourceServices::ResourceServices(bool files) : m_files(files)
 {
     if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
-    m_previous = theDSLib;
-    theDSLib = &m_table;
     reset();
 }
 
-ResourceServices::~ResourceServices()
-{
-    delete m_table.resourceManager;
-    m_table.resourceManager = nullptr;
-    theDSLib = m_previous;
-}
+ResourceServices::~ResourceServices() = default;
 
 void ResourceServices::serve(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -35,9 +28,8 @@ void ResourceServices::serve(const std::string& path, const std::vector<std::uin
 
 void ResourceServices::reset()
 {
-    delete m_table.resourceManager;
-    m_table.resourceManager = new dslib::ResourceManager();
-    if (m_files) m_table.resourceManager->appendLoader(new dslib::FileResourceFactory());
+    dslib::ResourceManager& manager = m_scope.make(&dslib::GlobalTable::resourceManager);
+    if (m_files) manager.appendLoader(new dslib::FileResourceFactory());
 }
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 // is installed as the engine's for the fixture's life.
 
 #include "dslib/core/GlobalTable.h"
+#include "support/ServiceScope.h"
 
 #include <cstdint>
 #include <string>
@@ -27,7 +28,7 @@ public:
 
 private:
     dslib::GlobalTable m_table;
-    dslib::GlobalTable* m_previous = nullptr;
+    ServiceScope m_scope{m_table};
     bool m_files;
 };
 

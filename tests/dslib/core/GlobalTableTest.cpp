@@ -15,6 +15,7 @@
 #include "dslib/data/FileSystem.h"
 #include "dslib/data/ResourceFactory.h"
 #include "dslib/data/ResourceManager.h"
+#include "support/ServiceScope.h"
 
 namespace global_table_test {
 
@@ -260,14 +261,13 @@ TEST(GlobalTable, DataClassesReachTheServiceInTheSlot)
         if (found) files.freeResource(name);
         return found ? static_cast<int>(size) : -1;
     };
-    GlobalTable* const previous = theDSLib;
     enum class How { PreFilled, Replaced, OwnCreate };
     for (How how : {How::PreFilled, How::Replaced, How::OwnCreate}) {
         SCOPED_TRACE(static_cast<int>(how));
         dslib::FileMan* const firstFiles = fileManWith("/first.bin", first, sizeof first);
         std::unique_ptr<GlobalTable> table(how == How::OwnCreate ? new OwnFileManTable(firstFiles) : new GlobalTable());
         if (how == How::PreFilled) table->fileMan = firstFiles;
-        theDSLib = table.get();
+        testsupport::ServiceScope scope(*table);
         table->postInitCommon();
         if (how == How::Replaced) {
             ASSERT_NE(table->fileMan, firstFiles);
@@ -286,7 +286,6 @@ TEST(GlobalTable, DataClassesReachTheServiceInTheSlot)
         EXPECT_EQ(sizeOf("/second.bin"), 2);
         delete firstFiles;
         table->deinit();
-        theDSLib = previous;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "lib/IbitWriter.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
+#include "support/ServiceScope.h"
 
 namespace engine_frame_test {
 
@@ -127,8 +129,7 @@ protected:
         g_log.clear();
         g_nanos = 1'000'000'000;
         RootObject::ms_clock = &fakeClock;
-        previous = theDSLib;
-        theDSLib = &table;
+        services.emplace(table);
         table.postInitCommon();
         picture = writer::buildIbit(halves());
         ASSERT_TRUE(table.fileMan->registerRamFile("bg/halves.ibit", picture.data(),
@@ -141,11 +142,11 @@ protected:
     }
     void TearDown() override
     {
-        if (!previous) return;
+        if (!services) return;
         if (game) game->exitGame();
         table.baseGame = nullptr;
         table.deinit();
-        theDSLib = previous;
+        services.reset();
         RootObject::ms_clock = &RootObject::monotonicClock;
         DSLIBI_SetScreenBrightness(0);
     }
@@ -158,7 +159,7 @@ protected:
 
     std::unique_ptr<testsupport::GlContext> context;
     GlobalTable table;
-    GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     BaseGame* game = nullptr;
     std::vector<std::uint8_t> picture;
 };
@@ -270,8 +271,7 @@ TEST(EngineServices, AreCreatedAndAllDestroyed)
 {
     for (bool appended : {false, true}) {
         GlobalTable table;
-        GlobalTable* previous = theDSLib;
-        theDSLib = &table;
+        testsupport::ServiceScope scope(table);
         table.postInitCommon();
         ASSERT_NE(table.systemResourceFactory, nullptr);
         const std::uint32_t base = table.systemResourceFactory->getTexKeyBase();
@@ -314,7 +314,6 @@ TEST(EngineServices, AreCreatedAndAllDestroyed)
             EXPECT_EQ(table.serviceAt(step), nullptr) << GlobalTable::stepName(step);
         }
         EXPECT_EQ(Object::ms_pRenderTargets, nullptr);
-        theDSLib = previous;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "dslib/core/BaseGame.h"
@@ -15,6 +16,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
+#include "support/ServiceScope.h"
 
 namespace worldtest {
 
@@ -79,8 +81,7 @@ protected:
         statecache_InitGLESCache();
         g_loopNanos = 1'000'000'000;
         dslib::RootObject::ms_clock = &loopClock;
-        previous = theDSLib;
-        theDSLib = &table;
+        services.emplace(table);
         table.postInitCommon();
         beforeGame();
         table.preGame();
@@ -90,11 +91,11 @@ protected:
     }
     void TearDown() override
     {
-        if (!previous) return;
+        if (!services) return;
         if (game) game->exitGame();
         table.baseGame = nullptr;
         table.deinit();
-        theDSLib = previous;
+        services.reset();
         dslib::RootObject::ms_clock = &dslib::RootObject::monotonicClock;
         std::tie(dslib::LCD_WIDTH, dslib::LCD_HEIGHT, dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF,
                  dslib::LCD_WIDTH_TILES, dslib::LCD_HEIGHT_TILES) = savedScreen;
@@ -107,7 +108,7 @@ protected:
 
     std::unique_ptr<testsupport::GlContext> context;
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     dslib::BaseGame* game = nullptr;
     std::tuple<int, int, int, int, int, int> savedScreen;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dslib/core/GlobalTable.h"
@@ -20,6 +21,7 @@
 #include "dslib/world/SpacePartition.h"
 #include "dslib/world/VectorCollision.h"
 #include "port/Display.h"
+#include "support/ServiceScope.h"
 
 namespace worldtest {
 
@@ -105,26 +107,16 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = theDSLib;
-        theDSLib = &table;
-        table.camera2D = new dslib::Camera2D();
-        table.spacePartition = new dslib::SpacePartition(128, 128);
-        table.vectorCollision = new dslib::VectorCollision();
-        table.objectCollision = new dslib::ObjectCollision();
-        table.layerScroller = new dslib::LayerScroller();
+        services.emplace(table);
+        services->makeWorld2D();
+        services->make(&dslib::GlobalTable::layerScroller);
         savedGravity = dslib::Accelerator::ms_gravity;
         savedFrameTime = dslib::RootObject::ms_frameTime;
         dslib::RootObject::ms_frameTime = 1;
     }
     void TearDown() override
     {
-        delete table.layerScroller;
-        delete table.objectCollision;
-        delete table.vectorCollision;
-        delete table.spacePartition;
-        delete table.camera2D;
-        table.clearSlots();
-        theDSLib = previous;
+        services.reset();
         dslib::Accelerator::ms_gravity = savedGravity;
         dslib::RootObject::ms_frameTime = savedFrameTime;
     }
@@ -135,7 +127,7 @@ protected:
     dslib::Camera2D& camera() { return *table.camera2D; }
 
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     dslib::basic_sVector<int> savedGravity;
     std::uint8_t savedFrameTime = 1;
 };

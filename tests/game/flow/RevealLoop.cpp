@@ -1,13 +1,9 @@
 #include "RevealLoop.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "app/PlatformHost.h"
-#include "dslib/data/FileMan.h"
-#include "dslib/data/ResourceManager.h"
 #include "port/Display.h"
-#include "port/Files.h"
 #include "support/SoundFiles.h"
 
 namespace flowtest {
@@ -53,10 +49,11 @@ const char* const SOUNDS[] = {
 void RevealLoop::SetUp()
 {
     TitleLoop::SetUp();
-    if (IsSkipped()) return;
-    const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);
-    if (!std::filesystem::exists(data / "fs.arc") || !std::filesystem::exists(data / "game.rdt"))
-        GTEST_SKIP() << "the demo data is not built";
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!useBuiltData()) {
+        if (!HasFailure()) GTEST_SKIP() << "the demo data is not built";
+        return;
+    }
     for (const char* name : SOUNDS)
         testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 300);
     for (char c = 'A'; c <= 'Z'; ++c)
@@ -64,16 +61,6 @@ void RevealLoop::SetUp()
             for (const char* what : {"Ltr", "Snd"})
                 testsupport::writeSilentWav(
                     m_dir / (std::string("install/audio/Global_") + who + "_" + what + "_" + c + ".ogg"), 300);
-    DSLIBI_InitFS(GLYPHMILL_INSTALL_DATA_DIR "/");
-    ASSERT_TRUE(game::the.fileMan->registerArchive("/fs.arc", true));
-    // The resource archive is opened again from the data folder; plain files
-    // (the layouts) reach the resource manager as on the device.
-    dslib::ResourceManager& resources = *game::the.resourceManager;
-    resources.removeRdtLoader("/Game.rdt");
-    resources.addRdtLoader("/Game.rdt");
-    const auto& loaders = resources.getLoaders();
-    if (std::find(loaders.begin(), loaders.end(), game::the.fileResourceFactory) == loaders.end())
-        resources.appendLoader(game::the.fileResourceFactory);
     m_pen = new testsupport::ScriptedPen();
     game::the.input->registerInputSource(Ref<dslib::InputSource>(m_pen));
     m_previousRandom = game::setProgressRandomSource(&m_random);
@@ -86,10 +73,7 @@ void RevealLoop::SetUp()
 
 void RevealLoop::TearDown()
 {
-    if (m_dataReady) {
-        game::setProgressRandomSource(m_previousRandom);
-        DSLIBI_InitFS(nullptr);
-    }
+    if (m_dataReady) game::setProgressRandomSource(m_previousRandom);
     TitleLoop::TearDown();
 }
 
@@ -102,11 +86,7 @@ void RevealLoop::step()
 
 bool RevealLoop::stepUntilState(int id, int limit)
 {
-    for (int i = 0; i < limit; ++i) {
-        if (game().getCurrentGameState() && game().getCurrentGameState()->getId() == id) return true;
-        step();
-    }
-    return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
+    return untilState(id, limit, [this] { step(); });
 }
 
 bool RevealLoop::contains(const std::vector<std::string>& files, const std::string& name)

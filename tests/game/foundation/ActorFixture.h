@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/foundation/GenericStateHandler.h"
 #include "port/Display.h"
 #include "support/SceneFixtures.h"
+#include "support/ServiceScope.h"
 
 namespace actortest {
 
@@ -85,13 +87,9 @@ class ActorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = theDSLib;
-        theDSLib = &table;
-        table.camera2D = new dslib::Camera2D();
-        table.spacePartition = new dslib::SpacePartition(128, 128);
-        table.vectorCollision = new dslib::VectorCollision();
-        table.objectCollision = new dslib::ObjectCollision();
-        table.sound = new dslib::Sound();
+        services.emplace(table);
+        services->makeWorld2D();
+        services->make(&dslib::GlobalTable::sound);
         library = std::make_unique<testsupport::SpriteLibrary>();
         savedGravity = dslib::Accelerator::ms_gravity;
         savedTerminal = dslib::Accelerator::ms_terminal;
@@ -114,13 +112,7 @@ protected:
     void TearDown() override
     {
         library.reset();
-        delete table.sound;
-        delete table.objectCollision;
-        delete table.vectorCollision;
-        delete table.spacePartition;
-        delete table.camera2D;
-        table.clearSlots();
-        theDSLib = previous;
+        services.reset();
         dslib::Accelerator::ms_gravity = savedGravity;
         dslib::Accelerator::ms_terminal = savedTerminal;
         dslib::RootObject::ms_frameTime = savedFrameTime;
@@ -139,7 +131,7 @@ protected:
     int soundsPlayed() const { return table.sound->getPlayRequests(); }
 
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     std::unique_ptr<testsupport::SpriteLibrary> library;
     dslib::basic_sVector<int> savedGravity, savedTerminal;
     std::uint8_t savedFrameTime = 1;

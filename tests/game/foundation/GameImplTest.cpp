@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/foundation/SoundNameTable.h"
 #include "platform/PlatformFixture.h"
 #include "support/GlContext.h"
+#include "support/ServiceScope.h"
 #include "support/SoundFiles.h"
 
 namespace game_impl_test {
@@ -59,10 +61,9 @@ protected:
         std::filesystem::create_directories(m_dir / "install/audio");
         for (const char* name : {"theme.ogg", "tap.wav", "line.ogg"})
             testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 5000);
-        m_engineTable = theDSLib;
-        theDSLib = &the;
-        the.brontSound = new dslib::BrontSound();
-        the.sound = new dslib::Sound();
+        services.emplace(the);
+        services->make(&dslib::GlobalTable::brontSound);
+        services->make(&dslib::GlobalTable::sound);
         dslib::NewSpriteObject::ms_pSFXTableFunc = nullptr;
         m_game = new dslib::BaseGame(new game::GameImpl());
         the.baseGame = m_game;
@@ -73,11 +74,7 @@ protected:
     {
         delete m_game;
         the.baseGame = nullptr;
-        delete the.sound;
-        the.sound = nullptr;
-        delete the.brontSound;
-        the.brontSound = nullptr;
-        theDSLib = m_engineTable;
+        services.reset();
         PlatformTest::TearDown();
     }
 
@@ -89,7 +86,7 @@ protected:
     }
 
     testsupport::GlContext m_gl;
-    dslib::GlobalTable* m_engineTable = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     dslib::BaseGame* m_game = nullptr;
 };
 

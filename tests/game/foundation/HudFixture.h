@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "game/foundation/StarEvent.h"
 #include "game/progress/Player.h"
 #include "support/SceneFixtures.h"
+#include "support/ServiceScope.h"
 
 namespace hudtest {
 
@@ -48,13 +50,9 @@ protected:
         ProgressTest::SetUp();
         useProfile({});
         loadRecord();
-        previous = theDSLib;
-        theDSLib = &table;
-        table.camera2D = new dslib::Camera2D();
-        table.spacePartition = new dslib::SpacePartition(128, 128);
-        table.vectorCollision = new dslib::VectorCollision();
-        table.objectCollision = new dslib::ObjectCollision();
-        table.screens = new dslib::Screens();
+        services.emplace(table);
+        services->makeWorld2D();
+        services->make(&dslib::GlobalTable::screens);
         table.jsonObjectFactory = &factory;
         library = std::make_unique<testsupport::SpriteLibrary>();
         savedFrameTime = dslib::RootObject::ms_frameTime;
@@ -67,15 +65,8 @@ protected:
         game::the.player = nullptr;
         player.reset();
         dslib::RootObject::ms_frameTime = savedFrameTime;
-        delete table.screens;
-        table.screens = nullptr;
         library.reset();
-        delete table.objectCollision;
-        delete table.vectorCollision;
-        delete table.spacePartition;
-        delete table.camera2D;
-        table.clearSlots();
-        theDSLib = previous;
+        services.reset();
         ProgressTest::TearDown();
     }
 
@@ -102,7 +93,7 @@ protected:
     dslib::Object& topScreen() { return *table.screens->getTopRoot(); }
 
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     dslib::JsonObjectFactory factory;
     std::unique_ptr<testsupport::SpriteLibrary> library;
     std::unique_ptr<game::Player> player;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
@@ -144,29 +145,10 @@ TEST_F(BadgesScreen, OnTheTabletEachPageStandsWholeOnTheWideScreen)
     menutest::TabletEdition tablet;
     BadgesMenu* menu = enterWith(kEarned);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->m_pageWidth, 480);
-    const dslib::Object* help = menu->getObject("help");
-    ASSERT_NE(help, nullptr);
-    EXPECT_FALSE(help->isEnabled());
-    EXPECT_FALSE(help->isVisible());
-    for (unsigned page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        if (page > 0) {
-            tapOn(menu->m_rightButton);
-            frames(40);
-        }
-        ASSERT_EQ(menu->m_pageIndicator->getFrame(), page);
-        const dslib::Object* controls[] = {menu->m_backButton, menu->m_leftButton, menu->m_rightButton,
-                                           menu->m_pageIndicator};
-        for (const dslib::Object* control : controls)
-            EXPECT_TRUE(menutest::wholeOnScreen(*control));
-        for (unsigned i = 0; i < BadgesMenu::BADGES; ++i) {
-            SCOPED_TRACE(i);
-            const bool shown = i / BadgesMenu::PER_PAGE == page;
-            EXPECT_TRUE(shown ? menutest::wholeOnScreen(*menu->m_badgeButtons[i])
-                              : menutest::wholeOffScreen(*menu->m_badgeButtons[i]));
-        }
-    }
+    std::vector<const dslib::Object*> badges;
+    for (unsigned i = 0; i < BadgesMenu::BADGES; ++i)
+        badges.push_back(menu->m_badgeButtons[i]);
+    expectPagesWholeOnTablet(*menu, badges, BadgesMenu::PER_PAGE);
 }
 
 TEST_F(BadgesScreen, TheFirstPageWithSomeBadgesEarned)

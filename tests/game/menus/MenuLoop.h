@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <list>
 #include <string>
+#include <vector>
 
+#include "TabletEdition.h"
 #include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Input.h"
@@ -96,6 +98,36 @@ protected:
         const dslib::BrontSound& sound = *game::the.brontSound;
         const auto& queue = sound.getVOQueue();
         return sound.getVOName() == name || std::find(queue.begin(), queue.end(), name) != queue.end();
+    }
+    // A paged menu on the tablet's wider screen: each of its three pages
+    // stands whole on it and the other pages wholly off it (`items` in page
+    // order, `perPage` a page), and the tablet's help, which the menu turns
+    // off, does not show as an empty button.
+    template <class Menu>
+    void expectPagesWholeOnTablet(Menu& menu, const std::vector<const dslib::Object*>& items, unsigned perPage)
+    {
+        EXPECT_EQ(menu.m_pageWidth, 480);
+        const dslib::Object* help = menu.getObject("help");
+        ASSERT_NE(help, nullptr);
+        EXPECT_FALSE(help->isEnabled());
+        EXPECT_FALSE(help->isVisible());
+        for (unsigned page = 0; page < 3; ++page) {
+            SCOPED_TRACE(page);
+            if (page > 0) {
+                tapOn(menu.m_rightButton);
+                frames(40);
+            }
+            ASSERT_EQ(menu.m_pageIndicator->getFrame(), page);
+            const dslib::Object* controls[] = {menu.m_backButton, menu.m_leftButton, menu.m_rightButton,
+                                               menu.m_pageIndicator};
+            for (const dslib::Object* control : controls)
+                EXPECT_TRUE(wholeOnScreen(*control));
+            for (unsigned i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(i);
+                const bool shown = i / perPage == page;
+                EXPECT_TRUE(shown ? wholeOnScreen(*items[i]) : wholeOffScreen(*items[i]));
+            }
+        }
     }
     ::testing::AssertionResult matches(const char* golden)
     {

@@ -5,6 +5,7 @@
 #include "TabletEdition.h"
 
 #include <string>
+#include <vector>
 
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Micromod.h"
@@ -189,30 +190,11 @@ TEST_F(MicromodsScreen, OnTheTabletEachPageStandsWholeOnTheWideScreen)
     menutest::TabletEdition tablet;
     MicromodsMenu* menu = enterWith(0x1ff);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->m_pageWidth, 480);
-    const dslib::Object* help = menu->getObject("help");
-    ASSERT_NE(help, nullptr);
-    EXPECT_FALSE(help->isEnabled());
-    EXPECT_FALSE(help->isVisible());
-    for (unsigned page = 0; page < 3; ++page) {
-        SCOPED_TRACE(page);
-        if (page > 0) {
-            tapOn(menu->m_rightButton);
-            frames(40);
-        }
-        ASSERT_EQ(menu->m_pageIndicator->getFrame(), page);
-        const dslib::Object* controls[] = {menu->m_backButton, menu->m_leftButton, menu->m_rightButton,
-                                           menu->m_pageIndicator};
-        for (const dslib::Object* control : controls)
-            EXPECT_TRUE(menutest::wholeOnScreen(*control));
-        // Slot 8 never shows.
-        for (unsigned i = 0; i + 1 < MicromodsMenu::SLOTS; ++i) {
-            SCOPED_TRACE(i);
-            const bool shown = i / MicromodsMenu::PER_PAGE == page;
-            EXPECT_TRUE(shown ? menutest::wholeOnScreen(*menu->m_micromodSlots[i])
-                              : menutest::wholeOffScreen(*menu->m_micromodSlots[i]));
-        }
-    }
+    // Slot 8 never shows.
+    std::vector<const dslib::Object*> slots;
+    for (unsigned i = 0; i + 1 < MicromodsMenu::SLOTS; ++i)
+        slots.push_back(menu->m_micromodSlots[i]);
+    expectPagesWholeOnTablet(*menu, slots, MicromodsMenu::PER_PAGE);
 }
 
 } // namespace

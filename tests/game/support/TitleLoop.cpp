@@ -90,6 +90,7 @@ bool TitleLoop::useBuiltData()
     dslib::ResourceManager& resources = *game::the.resourceManager;
     resources.removeRdtLoader("/Game.rdt");
     resources.addRdtLoader("/Game.rdt");
+    // Plain files (the layouts) reach the resource manager as on the device.
     const auto& loaders = resources.getLoaders();
     if (std::find(loaders.begin(), loaders.end(), game::the.fileResourceFactory) == loaders.end())
         resources.appendLoader(game::the.fileResourceFactory);
@@ -124,9 +125,14 @@ void TitleLoop::frame()
 
 bool TitleLoop::runUntilState(int id, int limit)
 {
+    return untilState(id, limit, [this] { frame(); });
+}
+
+bool TitleLoop::untilState(int id, int limit, const std::function<void()>& advance)
+{
     for (int i = 0; i < limit; ++i) {
         if (game().getCurrentGameState() && game().getCurrentGameState()->getId() == id) return true;
-        frame();
+        advance();
     }
     return game().getCurrentGameState() && game().getCurrentGameState()->getId() == id;
 }

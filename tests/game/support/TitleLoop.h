@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ protected:
     // Frames until the current state has the id (at most limit); false when
     // it never came.
     bool runUntilState(int id, int limit);
+    // The same, advancing the title with `advance` instead of one frame.
+    bool untilState(int id, int limit, const std::function<void()>& advance);
     std::vector<std::string> audioLog() const;
     // The sound files started since the audio log had `from` lines, in order,
     // by file name (without their folders).

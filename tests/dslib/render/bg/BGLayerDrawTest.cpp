@@ -43,8 +43,8 @@ protected:
         context = std::make_unique<testsupport::GlContext>(320, 240);
         if (!context->ok()) GTEST_SKIP() << "no GL ES 1.1 context: " << context->error();
         services = std::make_unique<bgtest::BgServices>();
-        services->table.textureVramManager = new dslib::TextureVramManager();
-        services->table.commandBuffer = new dslib::CommandBufferGLES();
+        services->scope.make(&dslib::GlobalTable::textureVramManager);
+        services->scope.make(&dslib::GlobalTable::commandBuffer);
         DSLIBI_SetupGraphicsView();
         statecache_InitGLESCache();
         context->clear(0, 0, 0);
@@ -53,8 +53,6 @@ protected:
     {
         if (!services) return;
         services->manager().clear();
-        delete services->table.commandBuffer;
-        delete services->table.textureVramManager;
     }
     std::unique_ptr<testsupport::GlContext> context;
     std::unique_ptr<bgtest::BgServices> services;

@@ -9,6 +9,7 @@
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Background.h"
 #include "dslib/render/TilesetManager.h"
+#include "support/ServiceScope.h"
 #include "support/TextFixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,22 +27,11 @@ class BgServices {
 public:
     BgServices()
     {
-        previous = theDSLib;
-        theDSLib = &table;
-        table.fileMan = new dslib::FileMan();
-        table.resourceManager = new dslib::ResourceManager();
-        table.background = new dslib::Background();
-        table.bgManager = new dslib::BGManager();
-        table.tilesetManager = new dslib::TilesetManager();
-    }
-    ~BgServices()
-    {
-        delete table.tilesetManager;
-        delete table.bgManager;
-        delete table.background;
-        delete table.resourceManager;
-        delete table.fileMan;
-        theDSLib = previous;
+        scope.make(&dslib::GlobalTable::fileMan);
+        scope.make(&dslib::GlobalTable::resourceManager);
+        scope.make(&dslib::GlobalTable::background);
+        scope.make(&dslib::GlobalTable::bgManager);
+        scope.make(&dslib::GlobalTable::tilesetManager);
     }
     BgServices(const BgServices&) = delete;
     BgServices& operator=(const BgServices&) = delete;
@@ -68,8 +58,9 @@ public:
     dslib::Background& background() { return *table.background; }
 
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
     std::list<std::vector<std::uint8_t>> files;
+    // Last, so that the services go before the files they may read.
+    testsupport::ServiceScope scope{table};
 };
 
 } // namespace bgtest

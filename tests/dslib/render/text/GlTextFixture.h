@@ -6,10 +6,12 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/ServiceScope.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace texttest {
 
@@ -22,28 +24,17 @@ protected:
         context->setPixelProjection();
         statecache_InitGLESCache();
         context->clear(0, 0, 0);
-        previous = theDSLib;
-        table = std::make_unique<dslib::GlobalTable>();
-        theDSLib = table.get();
-        theDSLib->commandBuffer = new dslib::CommandBufferGLES();
-        theDSLib->textureVramManager = new dslib::TextureVramManager();
-        theDSLib->commandBuffer->beginCommandBuffer();
+        services.emplace(table);
+        services->make(&dslib::GlobalTable::commandBuffer);
+        services->make(&dslib::GlobalTable::textureVramManager);
+        table.commandBuffer->beginCommandBuffer();
     }
-    void TearDown() override
-    {
-        if (table) {
-            delete theDSLib->textureVramManager;
-            theDSLib->textureVramManager = nullptr;
-            delete theDSLib->commandBuffer;
-            theDSLib->commandBuffer = nullptr;
-            theDSLib = previous;
-        }
-    }
+    void TearDown() override { services.reset(); }
     dslib::CommandBufferGLES& buffer() { return *theDSLib->commandBuffer; }
 
     std::unique_ptr<testsupport::GlContext> context;
-    std::unique_ptr<dslib::GlobalTable> table;
-    dslib::GlobalTable* previous = nullptr;
+    dslib::GlobalTable table;
+    std::optional<testsupport::ServiceScope> services;
 };
 
 } // namespace texttest

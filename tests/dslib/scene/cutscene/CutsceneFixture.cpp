@@ -38,22 +38,19 @@ void CutsceneTest::SetUp()
     RootObject::ms_frameTime = 1;
     Interrupts::removeAllVBlankHandlers();
     QuestionDialog::ms_dialogsOnScreen = 0;
-    previous = theDSLib;
-    theDSLib = &table;
+    services.emplace(table);
     previousTargets = Object::ms_pRenderTargets;
-    table.fileMan = new FileMan();
-    table.background = new Background();
-    table.bgManager = new BGManager();
-    table.tilesetManager = new TilesetManager();
-    table.screens = new Screens();
-    table.screens->init(SCREENS_ONE_FULL, 0);
+    services->make(&GlobalTable::fileMan);
+    services->make(&GlobalTable::background);
+    services->make(&GlobalTable::bgManager);
+    services->make(&GlobalTable::tilesetManager);
+    services->make(&GlobalTable::screens).init(SCREENS_ONE_FULL, 0);
     // Objects are drawn straight from the tree, not through the screens' cameras.
     Object::ms_pRenderTargets = nullptr;
-    table.input = new Input();
     pen = new ScriptedPen();
-    table.input->registerInputSource(Ref<InputSource>(pen));
-    table.sound = new Sound();
-    table.wiper = new Wiper();
+    services->make(&GlobalTable::input).registerInputSource(Ref<InputSource>(pen));
+    services->make(&GlobalTable::sound);
+    services->make(&GlobalTable::wiper);
     ASSERT_TRUE(table.bgManager->init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED),
                                       BGSpec(SCREEN_CHOICE_0, BGSpec::PRESET_TILED)));
     library = std::make_unique<testsupport::SpriteLibrary>();
@@ -73,16 +70,8 @@ void CutsceneTest::TearDown()
     cutscene.reset();
     scene.reset();
     library.reset();
-    delete table.wiper;
-    delete table.sound;
-    delete table.input;
-    delete table.screens;
-    delete table.tilesetManager;
-    delete table.bgManager;
-    delete table.background;
-    delete table.fileMan;
+    services.reset();
     Object::ms_pRenderTargets = previousTargets;
-    theDSLib = previous;
     QuestionDialog::ms_dialogsOnScreen = 0;
     Interrupts::removeAllVBlankHandlers();
 }

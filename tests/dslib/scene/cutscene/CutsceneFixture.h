@@ -15,12 +15,14 @@
 #include "dslib/scene/cutscene/CutsceneImpl.h"
 #include "support/SceneFixtures.h"
 #include "support/ScriptedPen.h"
+#include "support/ServiceScope.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,7 +72,7 @@ protected:
     unsigned backgroundWidth(unsigned layer);
 
     dslib::GlobalTable table;
-    dslib::GlobalTable* previous = nullptr;
+    std::optional<testsupport::ServiceScope> services;
     dslib::Object::RenderTargets* previousTargets = nullptr;
     std::unique_ptr<testsupport::DrawingScene> scene;
     std::unique_ptr<testsupport::SpriteLibrary> library;

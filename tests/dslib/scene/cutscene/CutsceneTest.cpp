@@ -432,10 +432,9 @@ TEST_F(CutsceneTest, BackgroundFadesThroughACover)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delete table.bgManager;
-        table.bgManager = new BGManager();
-        ASSERT_TRUE(table.bgManager->init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED),
-                                          BGSpec(SCREEN_CHOICE_0, BGSpec::PRESET_TILED)));
+        ASSERT_TRUE(
+            services->make(&GlobalTable::bgManager)
+                .init(BGSpec(SCREEN_CHOICE_1, BGSpec::PRESET_TILED), BGSpec(SCREEN_CHOICE_0, BGSpec::PRESET_TILED)));
         const Case k = c;
         ScriptedCutscene& cs = start({[k](ScriptedCutscene& s) {
             s.fadeBg(k.background, "ui/coverPixel", k.screen, k.fadeIn, k.fadeOut, 2, 4, 0x001F, 30000);

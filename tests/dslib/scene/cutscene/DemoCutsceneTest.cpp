@@ -144,7 +144,7 @@ protected:
         // A screen left faded out by an earlier test would skip the wipes.
         DSLIBI_SetScreenBrightness(0);
         EngineLoop::SetUp();
-        if (!previous) return;
+        if (!services) return;
         library = std::make_unique<testsupport::SpriteLibrary>();
         library->addFont("fonts/test", testsupport::makeTestFont());
         testsupport::SpriteFrameSpec f;
