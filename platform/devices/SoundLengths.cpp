@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <sndfile.h>
+#include "devices/SndfileLibrary.h"
 
 namespace soundlengths {
 
@@ -33,7 +33,7 @@ sf_count_t decodedFrames(SNDFILE* f, int channels)
 {
     std::vector<float> block(std::size_t(channels) * 256);
     sf_count_t total = 0, got = 0;
-    while ((got = sf_readf_float(f, block.data(), 256)) > 0)
+    while ((got = platform::Sndfile().readf_float(f, block.data(), 256)) > 0)
         total += got;
     return total;
 }
@@ -47,7 +47,8 @@ bool claimHolds(SNDFILE* f, const SF_INFO& info)
     if (frames < 0 || frames / info.samplerate > kTrustedSeconds) return false;
     if (frames == 0) return true;
     std::vector<float> last(std::size_t(info.channels));
-    return sf_seek(f, frames - 1, SEEK_SET) == frames - 1 && sf_readf_float(f, last.data(), 1) == 1;
+    return platform::Sndfile().seek(f, frames - 1, SEEK_SET) == frames - 1 &&
+           platform::Sndfile().readf_float(f, last.data(), 1) == 1;
 }
 
 // A decimal field of at most 19 digits, at least `least`.
@@ -68,10 +69,11 @@ bool number(const std::string& text, std::int64_t least, std::int64_t& value)
 
 bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
 {
+    if (!platform::LoadSndfile(&why)) return false;
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = platform::Sndfile().open(path.c_str(), SFM_READ, &info);
     if (!f) {
-        why = sf_strerror(nullptr);
+        why = platform::Sndfile().strerror(nullptr);
         return false;
     }
     bool ok = info.samplerate > 0 && info.channels > 0 && info.channels <= kMostChannels;
@@ -81,8 +83,8 @@ bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
     } else if (!claimHolds(f, info)) {
         // Measured from the start on a fresh stream: a failed seek may leave
         // the decoder anywhere.
-        sf_close(f);
-        f = sf_open(path.c_str(), SFM_READ, &info);
+        platform::Sndfile().close(f);
+        f = platform::Sndfile().open(path.c_str(), SFM_READ, &info);
         frames = f ? decodedFrames(f, info.channels) : 0;
         if (frames <= 0) {
             ok = false;
@@ -90,7 +92,7 @@ bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
         }
     }
     if (ok) lengthNs = framesToNs(frames, info.samplerate);
-    if (f) sf_close(f);
+    if (f) platform::Sndfile().close(f);
     return ok;
 }
 
