@@ -1,6 +1,7 @@
 #include "devices/SoundLengths.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "devices/SndfileLibrary.h"
@@ -52,7 +53,7 @@ bool claimHolds(SNDFILE* f, const SF_INFO& info)
 }
 
 // A decimal field of at most 19 digits, at least `least`.
-bool number(const std::string& text, std::int64_t least, std::int64_t& value)
+bool number(std::string_view text, std::int64_t least, std::int64_t& value)
 {
     if (text.empty() || text.size() > 19) return false;
     std::int64_t v = 0;
@@ -124,7 +125,9 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             entries.clear();
             return false;
         }
-        const std::string line = bytes.substr(at, end - at);
+        // Views into the bytes: the table is read at every start, and a copy
+        // of each line and field cost more than all the rest of the reading.
+        const std::string_view line(bytes.data() + at, end - at);
         at = end + 1;
         ++lineNumber;
         if (lineNumber == 1) {
@@ -134,16 +137,16 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             }
             continue;
         }
-        std::vector<std::string> fields;
-        std::size_t from = 0;
+        std::string_view fields[6];
+        std::size_t count = 0, from = 0;
         for (;;) {
             const std::size_t tab = line.find('\t', from);
-            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-            if (tab == std::string::npos || fields.size() > 5) break;
+            fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+            if (tab == std::string_view::npos || count > 5) break;
             from = tab + 1;
         }
         Entry e;
-        const bool ok = fields.size() == 5 && !fields[0].empty() && fields[0].find('\0') == std::string::npos &&
+        const bool ok = count == 5 && !fields[0].empty() && fields[0].find('\0') == std::string_view::npos &&
                         number(fields[1], 0, e.size) && number(fields[2], 0, e.modifiedSeconds) &&
                         number(fields[3], 0, e.modifiedNanoseconds) && e.modifiedNanoseconds < kNsPerSecond &&
                         number(fields[4], 0, e.lengthNs);
