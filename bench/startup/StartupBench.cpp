@@ -8,7 +8,8 @@
 //                            the same launch by instructions (whole processes
 //                            under callgrind, apphost exiting after its first
 //                            presented frame), which decides the verdict
-//                            because times on a shared machine wander;
+//                            because times on a shared machine wander, with
+//                            the dynamic linker's part of each count;
 //                            then the instruction counts of the engine frames
 //                            over the start state, measured frame by frame by
 //                            running this program under callgrind: the first
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -142,21 +144,66 @@ std::vector<double> instructionsPerFrame(const char* self, int frames, const std
 }
 
 // The instructions a whole process runs under callgrind (its start, its work
-// and its exit); 0 when callgrind is not available or the program failed.
-double processInstructions(const std::vector<std::string>& argv, const std::string& out)
+// and its exit), and of them those run in the dynamic linker itself (loading,
+// relocating and looking symbols up, at start and in every dlopen).
+struct ProcessCount {
+    double total = 0; // 0 when callgrind is not available or the program failed
+    double loader = 0;
+};
+
+// Sums, from callgrind's output file, the self cost of every function whose
+// object is the dynamic linker. The file names an object "(N) path" the first
+// time, as a function's object ("ob=") or a callee's ("cob="), and "(N)"
+// after; a cost line follows a function ("fn=") or a call ("calls=", whose
+// next line is the call's inclusive cost, not self cost).
+double loaderInstructions(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<bool> isLoader;
+    bool inLoader = false, callCost = false;
+    double sum = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const char c = line[0];
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '*') {
+            if (callCost) {
+                callCost = false;
+                continue;
+            }
+            if (!inLoader) continue;
+            const std::size_t space = line.find(' ');
+            if (space != std::string::npos) sum += std::atof(line.c_str() + space + 1);
+            continue;
+        }
+        if (line.rfind("calls=", 0) == 0) {
+            callCost = true;
+        } else if (line.rfind("ob=(", 0) == 0 || line.rfind("cob=(", 0) == 0) {
+            const std::size_t open = line.find('('), close = line.find(')');
+            if (close == std::string::npos) continue;
+            const std::size_t id = std::size_t(std::atol(line.c_str() + open + 1));
+            if (id >= isLoader.size()) isLoader.resize(id + 1, false);
+            if (close + 1 < line.size()) isLoader[id] = line.find("/ld-linux", close) != std::string::npos;
+            if (line[0] == 'o') inLoader = isLoader[id];
+        }
+    }
+    return sum;
+}
+
+ProcessCount processInstructions(const std::vector<std::string>& argv, const std::string& out)
 {
     std::string command = "valgrind --tool=callgrind --callgrind-out-file=" + out;
     for (const std::string& a : argv)
         command += " '" + a + "'";
     command += " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return 0;
+    ProcessCount count;
+    if (std::system(command.c_str()) != 0) return count;
     std::ifstream in(out);
-    double total = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-            total = std::atof(line.c_str() + line.find(':') + 1);
+            count.total = std::atof(line.c_str() + line.find(':') + 1);
     }
-    return total;
+    count.loader = loaderInstructions(out);
+    return count;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -255,7 +302,7 @@ int main(int argc, char** argv)
     }
     const double p = median(presented), e = median(engine), b = median(bare);
     std::printf("fresh apphost process, medians of %d launches:\n", rounds);
-    const double kLaunchGoal = 1.3;
+    const double kLaunchGoal = 1.05;
     std::printf("  launch to the first presented frame: %.1f ms, %.2f x a bare EGL program's first frame (%.1f ms; "
                 "for information)\n",
                 p, p / b, b);
@@ -266,20 +313,24 @@ int main(int argc, char** argv)
     // The same launch by instructions: apphost stops after its first
     // presented frame, the bare program after its only one.
     const std::string launchData = folder + "/launch";
-    const double titleLaunch =
+    const ProcessCount titleLaunch =
         processInstructions({APPHOST, "--headless", "--title", TITLE_LIBRARY, "--install-dir", INSTALL_DIR,
                              "--data-dir", launchData, "--usage-log", launchData + "-usage.log", "--frames", "1"},
                             folder + "/callgrind-launch.out");
-    const double bareLaunch = processInstructions({BARE_EGL}, folder + "/callgrind-bare.out");
+    const ProcessCount bareLaunch = processInstructions({BARE_EGL}, folder + "/callgrind-bare.out");
     benchsupport::Verdicts verdicts;
     benchsupport::Figure launch =
         benchsupport::Figure::missing("callgrind could not count the launches (is valgrind installed?)");
-    if (titleLaunch > 0 && bareLaunch > 0) {
+    if (titleLaunch.total > 0 && bareLaunch.total > 0) {
         char how[256];
         std::snprintf(how, sizeof how,
                       "instructions of whole processes counted by callgrind: apphost %.1f M, bare EGL program %.1f M",
-                      titleLaunch / 1e6, bareLaunch / 1e6);
-        launch = {titleLaunch / bareLaunch, how};
+                      titleLaunch.total / 1e6, bareLaunch.total / 1e6);
+        launch = {titleLaunch.total / bareLaunch.total, how};
+        std::printf(
+            "launch by instructions, of which the dynamic linker ran (for information): apphost %.1f M, bare EGL "
+            "program %.1f M\n",
+            titleLaunch.loader / 1e6, bareLaunch.loader / 1e6);
     }
     verdicts.judge("launch to the first presented frame, apphost / a bare EGL program", benchsupport::Verdicts::AT_MOST,
                    kLaunchGoal, launch);

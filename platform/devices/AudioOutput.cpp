@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/SdlLibrary.h"
-#include <sndfile.h>
+#include "devices/SndfileLibrary.h"
 
 namespace Corvane {
 namespace Halvex {
@@ -61,11 +61,12 @@ void mix(void*, Uint8* stream, int len)
 // The whole file as stereo float samples at the device rate.
 bool decode(const std::string& path, std::vector<float>& out)
 {
+    if (!platform::LoadSndfile()) return false;
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = platform::Sndfile().open(path.c_str(), SFM_READ, &info);
     if (!f) return false;
     if (info.channels <= 0 || info.channels > 8 || info.samplerate <= 0) {
-        sf_close(f);
+        platform::Sndfile().close(f);
         return false;
     }
     // Read to the end of the data, whatever length the header claims ("unknown"
@@ -76,10 +77,10 @@ bool decode(const std::string& path, std::vector<float>& out)
     const sf_count_t block = 4096;
     do {
         raw.resize(std::size_t(total + block) * std::size_t(info.channels));
-        got = sf_readf_float(f, raw.data() + std::size_t(total) * std::size_t(info.channels), block);
+        got = platform::Sndfile().readf_float(f, raw.data() + std::size_t(total) * std::size_t(info.channels), block);
         if (got > 0) total += got;
     } while (got == block && total < limit);
-    sf_close(f);
+    platform::Sndfile().close(f);
     if (total <= 0) return false;
     raw.resize(std::size_t(total) * std::size_t(info.channels));
     SDL_AudioStream* s =

@@ -1,9 +1,10 @@
 #include "devices/SoundLengths.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
-#include <sndfile.h>
+#include "devices/SndfileLibrary.h"
 
 namespace soundlengths {
 
@@ -33,7 +34,7 @@ sf_count_t decodedFrames(SNDFILE* f, int channels)
 {
     std::vector<float> block(std::size_t(channels) * 256);
     sf_count_t total = 0, got = 0;
-    while ((got = sf_readf_float(f, block.data(), 256)) > 0)
+    while ((got = platform::Sndfile().readf_float(f, block.data(), 256)) > 0)
         total += got;
     return total;
 }
@@ -47,11 +48,12 @@ bool claimHolds(SNDFILE* f, const SF_INFO& info)
     if (frames < 0 || frames / info.samplerate > kTrustedSeconds) return false;
     if (frames == 0) return true;
     std::vector<float> last(std::size_t(info.channels));
-    return sf_seek(f, frames - 1, SEEK_SET) == frames - 1 && sf_readf_float(f, last.data(), 1) == 1;
+    return platform::Sndfile().seek(f, frames - 1, SEEK_SET) == frames - 1 &&
+           platform::Sndfile().readf_float(f, last.data(), 1) == 1;
 }
 
 // A decimal field of at most 19 digits, at least `least`.
-bool number(const std::string& text, std::int64_t least, std::int64_t& value)
+bool number(std::string_view text, std::int64_t least, std::int64_t& value)
 {
     if (text.empty() || text.size() > 19) return false;
     std::int64_t v = 0;
@@ -68,10 +70,11 @@ bool number(const std::string& text, std::int64_t least, std::int64_t& value)
 
 bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
 {
+    if (!platform::LoadSndfile(&why)) return false;
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = platform::Sndfile().open(path.c_str(), SFM_READ, &info);
     if (!f) {
-        why = sf_strerror(nullptr);
+        why = platform::Sndfile().strerror(nullptr);
         return false;
     }
     bool ok = info.samplerate > 0 && info.channels > 0 && info.channels <= kMostChannels;
@@ -81,8 +84,8 @@ bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
     } else if (!claimHolds(f, info)) {
         // Measured from the start on a fresh stream: a failed seek may leave
         // the decoder anywhere.
-        sf_close(f);
-        f = sf_open(path.c_str(), SFM_READ, &info);
+        platform::Sndfile().close(f);
+        f = platform::Sndfile().open(path.c_str(), SFM_READ, &info);
         frames = f ? decodedFrames(f, info.channels) : 0;
         if (frames <= 0) {
             ok = false;
@@ -90,7 +93,7 @@ bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why)
         }
     }
     if (ok) lengthNs = framesToNs(frames, info.samplerate);
-    if (f) sf_close(f);
+    if (f) platform::Sndfile().close(f);
     return ok;
 }
 
@@ -122,7 +125,9 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             entries.clear();
             return false;
         }
-        const std::string line = bytes.substr(at, end - at);
+        // Views into the bytes: the table is read at every start, and a copy
+        // of each line and field cost more than all the rest of the reading.
+        const std::string_view line(bytes.data() + at, end - at);
         at = end + 1;
         ++lineNumber;
         if (lineNumber == 1) {
@@ -132,16 +137,16 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             }
             continue;
         }
-        std::vector<std::string> fields;
-        std::size_t from = 0;
+        std::string_view fields[6];
+        std::size_t count = 0, from = 0;
         for (;;) {
             const std::size_t tab = line.find('\t', from);
-            fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-            if (tab == std::string::npos || fields.size() > 5) break;
+            fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+            if (tab == std::string_view::npos || count > 5) break;
             from = tab + 1;
         }
         Entry e;
-        const bool ok = fields.size() == 5 && !fields[0].empty() && fields[0].find('\0') == std::string::npos &&
+        const bool ok = count == 5 && !fields[0].empty() && fields[0].find('\0') == std::string_view::npos &&
                         number(fields[1], 0, e.size) && number(fields[2], 0, e.modifiedSeconds) &&
                         number(fields[3], 0, e.modifiedNanoseconds) && e.modifiedNanoseconds < kNsPerSecond &&
                         number(fields[4], 0, e.lengthNs);

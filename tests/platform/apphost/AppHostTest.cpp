@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "PlatformFixture.h"
 #include "SoundFixture.h"
 #include "app/CTexturePNG.h"
+#include "devices/SoundLengths.h"
 #include "support/RunCommand.h"
 
 namespace app_host_test {
@@ -196,6 +199,45 @@ TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor)
     const std::vector<std::string> audio = readLines(m_dir / "audio.log");
     ASSERT_EQ(audio.size(), 2u) << readFile(m_dir / "audio.log");
     EXPECT_NEAR(timeOf(audio[1]) - timeOf(audio[0]), 0.25, period) << audio[0] << "\n" << audio[1];
+}
+
+// The sound decoder and its codec libraries are loaded only when a sound is
+// decoded: a run whose sound the length table holds never loads them (each
+// library loaded makes every later symbol look-up slower), and a run that must
+// measure the sound loads them then and hears its length all the same.
+TEST_F(AppHost, TheSoundDecoderIsLoadedOnlyWhenASoundIsDecoded)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat((m_dir / "install/audio/beep.wav").c_str(), &st), 0);
+    soundlengths::Entry beep;
+    beep.name = "beep.wav";
+    beep.size = st.st_size;
+    beep.modifiedSeconds = st.st_mtim.tv_sec;
+    beep.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    beep.lengthNs = 250000000;
+    const std::string table = soundlengths::TableText({beep});
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "beep.wav in the length table" : "no length table");
+        if (listed)
+            writeFile(m_dir / "install/audio/sound-lengths.txt", table);
+        else
+            std::filesystem::remove(m_dir / "install/audio/sound-lengths.txt");
+        std::filesystem::remove(m_dir / "audio.log");
+        std::string command = "LD_DEBUG=files " + testsupport::quote(APPHOST_PATH);
+        std::vector<std::string> args = baseArgs();
+        args.push_back("--frames");
+        args.push_back("30");
+        for (const std::string& a : args)
+            command += " " + testsupport::quote(a);
+        const testsupport::CommandRun run = testsupport::runCommand(command);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("file=libsndfile") != std::string::npos, !listed);
+        const std::vector<std::string> audio = readLines(m_dir / "audio.log");
+        ASSERT_FALSE(audio.empty());
+        EXPECT_NE(audio[0].find("beep.wav\",\"volume\":100,\"priority\":255,\"pan\":0,\"loop\":false,\"length\":0.250"),
+                  std::string::npos)
+            << audio[0];
+    }
 }
 
 TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
