@@ -329,13 +329,18 @@ benchsupport::Figure pairedTimeRatio(const std::string& text, int pairs)
                       fastest(reference, from, to) / fastest(engine, from, to));
         thirds += one;
     }
+    // And the median of the turns' own ratios, each pair having met the same load.
+    std::vector<double> ratios(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ratios[i] = reference[i] / engine[i];
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n / 2), ratios.end());
     const double engineBest = fastest(engine, 0, n), referenceBest = fastest(reference, 0, n);
-    char how[512];
+    char how[640];
     std::snprintf(
         how, sizeof how,
         "fastest of %d parses each, taking turns, by thread CPU time: engine %.1f us, SSE2 reference %.1f us; "
-        "each third of the turns alone: %s",
-        pairs, engineBest * 1e6, referenceBest * 1e6, thirds.c_str());
+        "each third of the turns alone: %s; median of the pairs' own ratios: %.3f",
+        pairs, engineBest * 1e6, referenceBest * 1e6, thirds.c_str(), ratios[n / 2]);
     return {referenceBest / engineBest, how};
 }
 
