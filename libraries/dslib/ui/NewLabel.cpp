@@ -105,7 +105,7 @@ void NewLabel::construct(const std::wstring& text, const std::string&, int backg
         overlay->text = text;
         overlay->setTextOffset(0);
     }
-    reposition();
+    // init places the text once everything it depends on is set.
     if (m_background) m_background->setOpacity(backgroundOpacity);
     Object::add(&m_text);
     init();
@@ -190,12 +190,13 @@ void NewLabel::init()
 {
     m_flags &= ~TOUCH_FLAGS;
     m_autoSize = false;
-    reposition();
     if (m_background) {
         const basic_sBox<int> b = m_background->getBoundingBox();
         setLayoutBox(px(b.max.x.raw()) - px(b.min.x.raw()), px(b.max.y.raw()) - px(b.min.y.raw()));
-        reposition();
     }
+    // Placing the text is worth doing twice only for an auto-fitting label,
+    // which takes its box from its children when the text is added again.
+    if (isAutoFit()) reposition();
     m_text.setPriority(getPriority());
     reposition();
 }
