@@ -1,14 +1,22 @@
 // The engine's JSON reader against RapidJSON on the same text, all building a
-// full value tree, over two sets: the menu layouts (the data's own and small
-// generated ones of the title's shape) and one mixed-shape layout of a few
-// hundred KB (long strings with escapes, wide number arrays, deep nesting,
-// reals, empty containers). The reference runs in its default build and with
-// its SSE2 and SSE4.2 scanning (the latter only where the processor has it).
-// Prints the throughput ratios per set at the end; the engine's reader should
-// reach at least 0.8 of the SSE2 reference's throughput on the mixed layout,
-// which is judged by instructions per byte (times on a shared machine wander).
-// The reader's debug prints go nowhere, so the parse is what is measured; the
-// program exits 1 when the goal is not met.
+// full value tree, over three sets: the menu layouts (the data's own and small
+// generated ones of the title's shape), one layout of about 300 KB made of the
+// title's own layouts (objects, strings and integers, no reals, as the title
+// reads), and one mixed-shape layout of a few hundred KB (long strings with
+// escapes, wide number arrays, deep nesting, reals, empty containers). The
+// reference runs in its default build and with its SSE2 and SSE4.2 scanning
+// (the latter only where the processor has it). Prints the throughput ratios
+// per set at the end.
+//
+// The goal: on the title's 300 KB layout the engine's reader is at least as
+// fast as the SSE2 reference, judged twice. By instructions per byte, counted
+// by callgrind, which come out the same on every run. And by time: the two
+// parse the layout in turns, many times over, and the figure is the
+// reference's fastest parse over the engine's fastest (the fastest of each is
+// the least disturbed by the other work on this shared machine); the same
+// figure of each third of the turns is printed beside it, to show how steady
+// it was. The reader's debug prints go nowhere, so the parse is what is
+// measured; the program exits 1 when a goal is not met.
 
 #include "../Verdict.h"
 #include "SimdReaders.h"
@@ -20,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -92,7 +101,7 @@ std::string makeMixedLayout(std::size_t bytes)
     return out.str();
 }
 
-std::vector<std::string> loadLayouts()
+std::vector<std::string> readDataLayouts()
 {
     std::vector<std::string> layouts;
     const std::filesystem::path dataDir = std::filesystem::path(GLYPHMILL_SOURCE_DIR) / "data";
@@ -105,18 +114,44 @@ std::vector<std::string> loadLayouts()
                 text << in.rdbuf();
                 layouts.push_back(text.str());
             }
+    // Directory order is the file system's; a fixed order keeps the big
+    // layout the same from run to run.
+    std::sort(layouts.begin(), layouts.end());
+    return layouts;
+}
+
+// One layout of about `bytes` made of the title's own layouts (the same
+// bytes the data build packs), one after another in an array, as many
+// rounds of them as it takes.
+std::string makeTitleLayout(std::size_t bytes)
+{
+    const std::vector<std::string> parts = readDataLayouts();
+    std::string out = "{\"layouts\": [\n";
+    for (std::size_t i = 0; !parts.empty() && out.size() < bytes; ++i) {
+        if (i) out += ",\n";
+        out += parts[i % parts.size()];
+    }
+    out += "]}\n";
+    return out;
+}
+
+std::vector<std::string> loadLayouts()
+{
+    std::vector<std::string> layouts = readDataLayouts();
     for (int widgets : {4, 12, 40})
         for (unsigned seed = 1; seed <= 3; ++seed)
             layouts.push_back(makeLayout(widgets, seed));
     return layouts;
 }
 
-// Set 0: the menu layouts; set 1: the mixed-shape layout.
+enum : std::int64_t { menuSet = 0, titleSet = 1, mixedSet = 2, setCount = 3 };
+
 const std::vector<std::string>& layouts(std::int64_t set)
 {
     static const std::vector<std::string> menus = loadLayouts();
+    static const std::vector<std::string> title = {makeTitleLayout(300 * 1024)};
     static const std::vector<std::string> mixed = {makeMixedLayout(300 * 1024)};
-    return set == 0 ? menus : mixed;
+    return set == menuSet ? menus : set == titleSet ? title : mixed;
 }
 
 std::int64_t totalBytes(std::int64_t set)
@@ -127,7 +162,7 @@ std::int64_t totalBytes(std::int64_t set)
     return n;
 }
 
-const char* const kSetNames[] = {"menu layouts", "mixed-shape layout"};
+const char* const kSetNames[] = {"menu layouts", "the title's layouts as one layout", "mixed-shape layout"};
 
 // Runs `parse` over every text of the benchmark's set.
 template <typename Parse>
@@ -150,7 +185,7 @@ void BM_EngineReader(benchmark::State& state)
         return ok;
     });
 }
-BENCHMARK(BM_EngineReader)->Arg(0)->Arg(1);
+BENCHMARK(BM_EngineReader)->Arg(menuSet)->Arg(titleSet)->Arg(mixedSet);
 
 void BM_ReferenceReader(benchmark::State& state)
 {
@@ -161,13 +196,13 @@ void BM_ReferenceReader(benchmark::State& state)
         return !document.HasParseError();
     });
 }
-BENCHMARK(BM_ReferenceReader)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReferenceReader)->Arg(menuSet)->Arg(titleSet)->Arg(mixedSet);
 
 void BM_ReferenceReaderSse2(benchmark::State& state)
 {
     readAll(state, parseSse2);
 }
-BENCHMARK(BM_ReferenceReaderSse2)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReferenceReaderSse2)->Arg(menuSet)->Arg(titleSet)->Arg(mixedSet);
 
 void BM_ReferenceReaderSse42(benchmark::State& state)
 {
@@ -190,7 +225,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (int set = 0; set < 2; ++set) {
+        for (int set = 0; set < setCount; ++set) {
             const auto engine = m_seconds.find("BM_EngineReader/" + std::to_string(set));
             if (engine == m_seconds.end()) continue;
             std::printf("\n%s (%zu, %lld bytes), engine reader throughput / reference throughput:\n", kSetNames[set],
@@ -233,7 +268,7 @@ public:
     const std::map<std::string, std::vector<double>>& seconds() const { return m_seconds; }
 };
 
-// The counted work of "--count": parses of the mixed layout by the engine's
+// The counted work of "--count": parses of the title's layout by the engine's
 // reader and by the SSE2 reference, out of line so that callgrind's inclusive
 // count of each is the parses alone.
 [[gnu::noipa]] bool engineParses(const std::string& text, int rounds)
@@ -256,13 +291,66 @@ public:
     return ok;
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The time goal's figure: the engine's reader and the SSE2 reference parse
+// the text in turns (which of the two goes first alternates), each turn one
+// parse timed on the thread's CPU clock; the figure is the reference's
+// fastest parse over the engine's. The same figure of each third of the
+// turns shows how steady it is.
+benchsupport::Figure pairedTimeRatio(const std::string& text, int pairs)
+{
+    std::vector<double> engine, reference;
+    bool ok = true;
+    for (int i = 0; i < pairs; ++i) {
+        for (int side = 0; side < 2; ++side) {
+            const bool engineTurn = (side == 0) == (i % 2 == 0);
+            const double start = threadSeconds();
+            ok = (engineTurn ? engineParses(text, 1) : referenceSse2Parses(text, 1)) && ok;
+            (engineTurn ? engine : reference).push_back(threadSeconds() - start);
+        }
+    }
+    if (!ok) return benchsupport::Figure::missing("a timed parse failed");
+    const auto fastest = [](const std::vector<double>& t, std::size_t from, std::size_t to) {
+        return *std::min_element(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                 t.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const std::size_t n = engine.size();
+    std::string thirds;
+    for (int third = 0; third < 3; ++third) {
+        const std::size_t from = n * third / 3, to = n * (third + 1) / 3;
+        char one[32];
+        std::snprintf(one, sizeof one, "%s%.3f", third ? ", " : "",
+                      fastest(reference, from, to) / fastest(engine, from, to));
+        thirds += one;
+    }
+    // And the median of the turns' own ratios, each pair having met the same load.
+    std::vector<double> ratios(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ratios[i] = reference[i] / engine[i];
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n / 2), ratios.end());
+    const double engineBest = fastest(engine, 0, n), referenceBest = fastest(reference, 0, n);
+    char how[640];
+    std::snprintf(
+        how, sizeof how,
+        "fastest of %d parses each, taking turns, by thread CPU time: engine %.1f us, SSE2 reference %.1f us; "
+        "each third of the turns alone: %s; median of the pairs' own ratios: %.3f",
+        pairs, engineBest * 1e6, referenceBest * 1e6, thirds.c_str(), ratios[n / 2]);
+    return {referenceBest / engineBest, how};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (const int rounds = benchsupport::countArgument(argc, argv)) {
         OSi_SetPrintOutput(nullptr);
-        const std::string& text = layouts(1).front();
+        const std::string& text = layouts(titleSet).front();
         bool ok = true;
         benchsupport::counted([&] { ok = engineParses(text, rounds) && ok; });
         benchsupport::counted([&] { ok = referenceSse2Parses(text, rounds) && ok; });
@@ -286,20 +374,28 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // Only where the processor has the instructions.
     if (__builtin_cpu_supports("sse4.2"))
-        benchmark::RegisterBenchmark("BM_ReferenceReaderSse42", BM_ReferenceReaderSse42)->Arg(0)->Arg(1);
+        benchmark::RegisterBenchmark("BM_ReferenceReaderSse42", BM_ReferenceReaderSse42)
+            ->Arg(menuSet)
+            ->Arg(titleSet)
+            ->Arg(mixedSet);
     // The reader reports every real number through the debug printer; with
     // its output going nowhere that costs next to nothing.
     OSi_SetPrintOutput(nullptr);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The verdict goes by instructions, which do not drift with the load.
+    const std::string& text = layouts(titleSet).front();
+    const std::vector<std::string> timed = {"BM_EngineReader/1", "BM_ReferenceReaderSse2/1"};
+    benchsupport::Verdicts verdicts;
+    const std::string what = std::string("the title's layouts as one layout (") + std::to_string(text.size()) +
+                             " bytes, no reals): engine reader throughput / SSE2 reference throughput";
+    constexpr int kPairs = 600;
+    verdicts.judge(what + ", by time", benchsupport::Verdicts::AT_LEAST, 1.0,
+                   benchsupport::whenRan(reporter.seconds(), timed, [&] { return pairedTimeRatio(text, kPairs); }));
     constexpr int kRounds = 5;
     benchsupport::InstructionCounts counts(argv[0], kRounds);
-    benchsupport::Verdicts verdicts;
-    const double bytes = static_cast<double>(totalBytes(1)) * kRounds;
-    verdicts.judge("mixed-shape layout: engine reader throughput / SSE2 reference throughput",
-                   benchsupport::Verdicts::AT_LEAST, 0.8,
-                   benchsupport::whenRan(reporter.seconds(), {"BM_EngineReader/1", "BM_ReferenceReaderSse2/1"}, [&] {
+    const double bytes = static_cast<double>(text.size()) * kRounds;
+    verdicts.judge(what + ", by instructions", benchsupport::Verdicts::AT_LEAST, 1.0,
+                   benchsupport::whenRan(reporter.seconds(), timed, [&] {
                        return benchsupport::instructionRatio(counts, "engineParses", bytes, "referenceSse2Parses",
                                                              bytes, "byte", true);
                    }));

@@ -1,8 +1,10 @@
 // Building the largest demo menu layout (read it and its include from the
 // packed archive, parse both, make, configure, nest and record every object;
-// the art already cached and loaded) against parsing the same two JSON texts alone, in
-// one run. Prints the ratio of CPU times; the goal, a build costing at most 3
-// parses, is judged by the ratio of instructions.
+// the art already cached and loaded) and destroying the menu again, against
+// parsing the same two JSON texts alone and freeing their trees, in one run.
+// Both sides are counted whole: a menu's destruction as a tree's freeing.
+// Prints the ratio of CPU times; the goal, a build and destruction costing at
+// most 3 parses, is judged by the ratio of instructions.
 //
 // Needs the built demo data (the demodata target).
 
@@ -101,16 +103,20 @@ Services& services()
     return s;
 }
 
-// Builds one batch of menus into the given slots; kept out of line so that
-// callgrind can count it on its own.
-[[gnu::noipa]] bool buildMenus(std::unique_ptr<BenchMenu> (&menus)[kBatch])
+// Builds one batch of menus and destroys them again, as the parse side frees
+// every tree it reads; kept out of line so that callgrind can count it on its
+// own.
+[[gnu::noipa]] bool buildMenus()
 {
+    std::unique_ptr<BenchMenu> menus[kBatch];
     bool ok = true;
     for (auto& menu : menus) {
         menu = std::make_unique<BenchMenu>(kLayout);
         ok = ok && menu->isInitialised();
         benchmark::DoNotOptimize(menu->getTopRoot());
     }
+    for (auto& menu : menus)
+        menu.reset();
     return ok;
 }
 
@@ -131,16 +137,8 @@ Services& services()
 
 void BM_BuildLayout(benchmark::State& state)
 {
-    // Tearing the menus down is not building them; they go in batches, so the
-    // cost of stopping the clock is shared out.
-    std::unique_ptr<BenchMenu> menus[kBatch];
-    for (auto _ : state) {
-        if (!buildMenus(menus)) state.SkipWithError("the layout did not build");
-        state.PauseTiming();
-        for (auto& menu : menus)
-            menu.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        if (!buildMenus()) state.SkipWithError("the layout did not build");
 }
 BENCHMARK(BM_BuildLayout);
 
@@ -156,12 +154,9 @@ BENCHMARK(BM_ParseLayout);
 // divides the inclusive counts of buildMenus and parseTexts by N.
 int countBatches(int n)
 {
-    std::unique_ptr<BenchMenu> menus[kBatch];
     bool ok = true;
     for (int i = 0; i < n; ++i) {
-        benchsupport::counted([&] { ok = buildMenus(menus) && ok; });
-        for (auto& menu : menus)
-            menu.reset();
+        benchsupport::counted([&] { ok = buildMenus() && ok; });
         benchsupport::counted([&] { ok = parseTexts() && ok; });
     }
     std::printf("%d batches of %d builds and parses: %s\n", n, kBatch, ok ? "done" : "FAILED");
@@ -195,14 +190,16 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto build = reporter.cpu.find("BM_BuildLayout"), parse = reporter.cpu.find("BM_ParseLayout");
     if (build != reporter.cpu.end() && parse != reporter.cpu.end())
-        std::printf("building %s / parsing its JSON, CPU time (for information) = %.2f\n", kLayout,
-                    build->second / parse->second);
+        std::printf(
+            "building and destroying %s / parsing its JSON and freeing the trees, CPU time (for information) = %.2f\n",
+            kLayout, build->second / parse->second);
     // The verdict goes by instructions, which do not drift with the load.
     constexpr int kBatches = 20;
     benchsupport::InstructionCounts counts(argv[0], kBatches);
     benchsupport::Verdicts verdicts;
     const std::vector<std::string> timed = {"BM_BuildLayout", "BM_ParseLayout"};
-    verdicts.judge(std::string("building ") + kLayout + " / parsing its JSON, per build",
+    verdicts.judge(std::string("building and destroying ") + kLayout +
+                       " / parsing its JSON and freeing the trees, per build",
                    benchsupport::Verdicts::AT_MOST, 3, benchsupport::whenRan(reporter.cpu, timed, [&] {
                        return benchsupport::instructionRatio(counts, "buildMenus", kBatches * kBatch, "parseTexts",
                                                              kBatches * kBatch, "build");

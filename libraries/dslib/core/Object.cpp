@@ -7,6 +7,7 @@
 #include "dslib/data/JsonValue.h"
 #include "port/Print.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <sstream>
@@ -132,7 +133,9 @@ void Object::add(Object* child)
 void Object::remove(Object* child)
 {
     if (!child || child->m_parent != this) return;
-    m_children.remove(child);
+    // A child stands in one list once (add refuses a child with a parent).
+    const auto at = std::find(m_children.begin(), m_children.end(), child);
+    if (at != m_children.end()) m_children.erase(at);
     child->setParent(nullptr);
     if (child->m_flags & FLAG_OWNED) delete child;
 }

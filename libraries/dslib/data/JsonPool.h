@@ -23,8 +23,9 @@ public:
     static constexpr std::size_t granule = 16;
     static constexpr std::size_t sizeClasses = 32;
     static constexpr std::size_t maxPooledBlock = granule * sizeClasses;
-    // What one thread keeps cached at most.
-    static constexpr std::size_t maxCachedBytes = 512 * 1024;
+    // What one thread keeps cached at most: enough for the tree of a layout
+    // of a few hundred KB.
+    static constexpr std::size_t maxCachedBytes = 2 * 1024 * 1024;
 };
 
 // The allocator of the containers inside JSON values.

@@ -135,15 +135,46 @@ void appendCodePoint(std::string& out, unsigned cp)
 
 } // namespace
 
+namespace {
+
+bool isSpace(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+}
+
+// The first character in [p, end) that is not a space, tab, carriage return
+// or line feed, or end. Layouts are indented: a line break is followed by a
+// run of spaces, taken sixteen at a time.
+const char* skipSpaceRun(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, tab)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(blank)) ^ 0xFFFFu;
+        if (other) return p + __builtin_ctz(other);
+        p += 16;
+    }
+#endif
+    while (p != end && isSpace(*p))
+        ++p;
+    return p;
+}
+
+} // namespace
+
 inline void JsonReader::skipSpaces()
 {
-    while (m_current != m_end) {
-        const char c = *m_current;
-        if (static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
-            ++m_current;
-        else
-            break;
-    }
+    // Most tokens follow the one before directly or after a single space.
+    if (m_current == m_end || !isSpace(*m_current)) return;
+    ++m_current;
+    if (m_current == m_end || !isSpace(*m_current)) return;
+    m_current = skipSpaceRun(m_current + 1, m_end);
 }
 
 // Members and elements of the objects and arrays being read, one buffer per

@@ -49,6 +49,9 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name
         if (known != m_answers.end()) return ResourceRef<ResourceData, 0>(known->second);
     }
     if (name.find('\0') != std::string::npos) return {};
+    // Not answered from memory: what a caller kept from earlier answers may
+    // not be what this look-up gives.
+    m_answersStamp = ++s_lastAnswersStamp;
     // The candidates are built in buffers kept from call to call, so that a
     // look-up allocates nothing once they have grown. A factory that asks for
     // another resource while it makes one gets buffers of its own.
@@ -65,6 +68,17 @@ ResourceRef<ResourceData, 0> ResourceManager::getNonSafe(const std::string& name
     return found;
 }
 
+std::uint64_t ResourceManager::getAnswersStamp()
+{
+    return answersHold() ? m_answersStamp : 0;
+}
+
+void ResourceManager::forgetAnswers()
+{
+    m_answers.clear();
+    m_answersStamp = ++s_lastAnswersStamp;
+}
+
 bool ResourceManager::answersHold()
 {
     if (!m_steadyFactories) return false;
@@ -73,7 +87,7 @@ bool ResourceManager::answersHold()
     const std::string_view prefix = loc ? std::string_view(loc->getPathPrefix(), loc->getPrefixLength()) : "";
     if (m_answersFileChanges != FileMan::getChangeCount() ||
         m_answersContentChanges != ResourceFactory::getContentChanges() || m_answersPrefix != prefix) {
-        m_answers.clear();
+        forgetAnswers();
         m_answersFileChanges = FileMan::getChangeCount();
         m_answersContentChanges = ResourceFactory::getContentChanges();
         m_answersPrefix = prefix;
@@ -90,13 +104,13 @@ void ResourceManager::remember(const std::string& name, ResourceLoader* loader)
         const int slot = findUsed(loader->getName(), loader->getHash());
         if (slot < 0 || m_table[slot].getLoader() != loader) return;
     }
-    if (m_answers.size() >= kMaxAnswers) m_answers.clear();
+    if (m_answers.size() >= kMaxAnswers) forgetAnswers();
     m_answers.emplace(name, loader);
 }
 
 void ResourceManager::factoriesChanged()
 {
-    m_answers.clear();
+    forgetAnswers();
     m_steadyFactories =
         !m_factories.empty() && std::all_of(m_factories.begin(), m_factories.end(),
                                             [](const ResourceFactory* f) { return f->hasSteadyContents(); });
@@ -141,7 +155,7 @@ void ResourceManager::add(int hash, const ResourceRef<ResourceData, 0>& handle)
             return;
         }
     }
-    m_answers.clear();
+    forgetAnswers();
     m_table[slot] = handle;
     ++m_entryCount;
     if (m_entryCount > 64) clean(8, kSlots);
@@ -179,7 +193,7 @@ int ResourceManager::remove(const std::string& name, int hash)
     if (hash < 0) hash = generateHash(name);
     const int found = findUsed(name, hash);
     if (found < 0) return found;
-    m_answers.clear();
+    forgetAnswers();
     m_table[found].reset();
     --m_entryCount;
     // Every entry after the freed slot on the probe run may have passed over
@@ -210,7 +224,7 @@ void ResourceManager::clean(int count, int steps)
 
 void ResourceManager::clear()
 {
-    m_answers.clear();
+    forgetAnswers();
     std::vector<ResourceRef<ResourceData, 0>> kept;
     for (int slot = 0; slot < kSlots; ++slot) {
         ResourceRef<ResourceData, 0>& entry = m_table[slot];

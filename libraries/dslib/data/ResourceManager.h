@@ -55,6 +55,13 @@ public:
     const std::list<ResourceFactory*>& getLoaders() const { return m_factories; }
     void printResources() const {}
 
+    // Stays the same while every name getNonSafe answered from memory would
+    // be answered so again with the same loader, and no look-up has been
+    // answered otherwise; 0 while answers are not kept. A caller that asks
+    // for the same names again and again may reuse the loaders it got while
+    // the stamp it read after asking is unchanged. No two managers share one.
+    std::uint64_t getAnswersStamp();
+
     int getEntryCount() const { return m_entryCount; }
     int getCleanCursor() const { return m_cleanCursor; }
     const ResourceRef<ResourceData, 0>& getSlot(int slot) const { return m_table[slot]; }
@@ -66,6 +73,7 @@ private:
     // Whether getNonSafe may answer from m_answers; forgets them first when
     // something they depend on has changed.
     bool answersHold();
+    void forgetAnswers();
     void remember(const std::string& name, ResourceLoader* loader);
     void factoriesChanged();
 
@@ -90,6 +98,8 @@ private:
     std::uint32_t m_answersFileChanges = 0;
     std::uint32_t m_answersContentChanges = 0;
     std::string m_answersPrefix;
+    static inline std::uint64_t s_lastAnswersStamp = 0;
+    std::uint64_t m_answersStamp = ++s_lastAnswersStamp;
 };
 
 } // namespace dslib

@@ -12,6 +12,9 @@
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/NewSpriteObject.h"
 
+#include <array>
+#include <cstdint>
+
 namespace dslib {
 
 namespace {
@@ -98,6 +101,11 @@ void NewButton::mapStateToAnim(ButtonState::Type state, const char* suffix, bool
         art = required ? manager->get(name) : manager->getNonSafe(name);
     else
         DSLIB_DATA_LOG("NewButton: no resource manager for \"%s\"\n", name.c_str());
+    setStateArt(state, art, apply);
+}
+
+void NewButton::setStateArt(ButtonState::Type state, const ResourceRef<ResourceData, 0>& art, bool apply)
+{
     m_art[state] = art;
     if (!apply || !art || (m_sprite && m_state != state)) return;
     if (m_sprite)
@@ -128,8 +136,34 @@ void NewButton::setResourceName(const std::string& name)
 void NewButton::setResourceName(const std::string& name, const char* const suffixes[ButtonState::COUNT])
 {
     m_resourceName = name;
+    // The buttons of a menu mostly share their art. The loaders the last
+    // name's eight look-ups gave are taken again while the resource manager
+    // would give the same ones.
+    static struct {
+        const ResourceManager* manager = nullptr;
+        std::uint64_t stamp = 0;
+        const char* const* suffixes = nullptr;
+        std::string name;
+        std::array<ResourceLoader*, ButtonState::COUNT> loaders{};
+    } last;
+    ResourceManager* manager = resources();
+    const std::uint64_t stamp = manager ? manager->getAnswersStamp() : 0;
+    if (stamp && last.stamp == stamp && last.manager == manager && last.suffixes == suffixes && last.name == name) {
+        for (int s = 0; s < ButtonState::COUNT; ++s)
+            setStateArt(ButtonState::Type(s), ResourceRef<ResourceData, 0>(last.loaders[s]), true);
+        return;
+    }
     for (int s = 0; s < ButtonState::COUNT; ++s)
         mapStateToAnim(ButtonState::Type(s), suffixes[s], true, s == ButtonState::UP);
+    // Kept only when every look-up was answered from the manager's memory.
+    last.stamp = 0;
+    if (!stamp || manager->getAnswersStamp() != stamp) return;
+    last.manager = manager;
+    last.stamp = stamp;
+    last.suffixes = suffixes;
+    last.name = name;
+    for (int s = 0; s < ButtonState::COUNT; ++s)
+        last.loaders[s] = m_art[s].getLoader();
 }
 
 void NewButton::setPaletteName(const std::string& name)

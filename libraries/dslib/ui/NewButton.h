@@ -91,6 +91,8 @@ protected:
     // Looks the art of one state up; with apply, it reaches the sprite when
     // the button is in that state (or creates the sprite when there is none).
     void mapStateToAnim(ButtonState::Type state, const char* suffix, bool apply, bool required);
+    // The part of mapStateToAnim after the look-up.
+    void setStateArt(ButtonState::Type state, const ResourceRef<ResourceData, 0>& art, bool apply);
     void applyPalette();
     void showArt(ButtonState::Type state);
     NewSpriteObject* makeSprite(const ResourceRef<ResourceData, 0>& art);

@@ -8,8 +8,11 @@
 #include "dslib/data/Strings.h"
 #include "dslib/scene/NewSpriteObject.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace dslib {
 
@@ -105,7 +108,7 @@ void NewLabel::construct(const std::wstring& text, const std::string&, int backg
         overlay->text = text;
         overlay->setTextOffset(0);
     }
-    reposition();
+    // init places the text once everything it depends on is set.
     if (m_background) m_background->setOpacity(backgroundOpacity);
     Object::add(&m_text);
     init();
@@ -190,12 +193,13 @@ void NewLabel::init()
 {
     m_flags &= ~TOUCH_FLAGS;
     m_autoSize = false;
-    reposition();
     if (m_background) {
         const basic_sBox<int> b = m_background->getBoundingBox();
         setLayoutBox(px(b.max.x.raw()) - px(b.min.x.raw()), px(b.max.y.raw()) - px(b.min.y.raw()));
-        reposition();
     }
+    // Placing the text is worth doing twice only for an auto-fitting label,
+    // which takes its box from its children when the text is added again.
+    if (isAutoFit()) reposition();
     m_text.setPriority(getPriority());
     reposition();
 }
@@ -233,6 +237,9 @@ void NewLabel::setTextF(const char* format, ...)
 void NewLabel::setParent(Object* parent)
 {
     Object::setParent(parent);
+    // An owned label leaves its parent only to be deleted (Object::remove,
+    // Object::clear): there is nothing to place.
+    if (!parent && hasFlag(FLAG_OWNED)) return;
     reposition();
 }
 
@@ -328,13 +335,21 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             // alignment bits can differ between placings, so the offsets
             // are worked out once, at the end.
             bool matched = false;
-            for (const AlignWord& w : s_LABEL_ALIGN_LOOKUP) {
-                if (hor == w.word) {
+            // The words with their lengths, so that most compare by length alone.
+            static const auto words = [] {
+                std::array<std::string_view, std::size(s_LABEL_ALIGN_LOOKUP)> out;
+                for (std::size_t i = 0; i < out.size(); ++i)
+                    out[i] = s_LABEL_ALIGN_LOOKUP[i].word;
+                return out;
+            }();
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const AlignWord& w = s_LABEL_ALIGN_LOOKUP[i];
+                if (hor == words[i]) {
                     m_horAlign = w.value;
                     matched = true;
                     if (realign) alignOverlay();
                 }
-                if (ver == w.word) {
+                if (ver == words[i]) {
                     m_verAlign = w.value;
                     matched = true;
                     if (realign) alignOverlay();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +187,45 @@ TEST(JsonReader, EveryErrorWithItsPlace)
         EXPECT_FALSE(reader.parse(k.text, root));
         EXPECT_EQ(k.messages, reader.getFormatedErrorMessages());
         EXPECT_EQ(1u, reader.getErrors().size());
+    }
+}
+
+// Runs of blanks of every length up to well past sixteen characters, between
+// every kind of token, at the end of the text and ending on a character that
+// is not a blank; each text sits in a block of exactly its own size, so a
+// read past its end shows under the address sanitizer.
+TEST(JsonReader, RunsOfBlanksOfEveryLengthAreSkippedAndNoFurther)
+{
+    // The block lives until the next parse: the reader's messages point into it.
+    std::unique_ptr<char[]> block;
+    const auto parseExact = [&block](const std::string& text, JsonValue& root, JsonReader& reader) {
+        block.reset(new char[text.size()]);
+        std::copy(text.begin(), text.end(), block.get());
+        return reader.parse(block.get(), block.get() + text.size(), root);
+    };
+    const JsonValue compact = parseOk(R"({"a":[1,"x",true],"b":{"c":-2}})");
+    for (std::size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        std::string blanks;
+        for (std::size_t i = 0; i < n; ++i)
+            blanks += " \t\r\n"[i % 4];
+        std::string spread;
+        for (const char* token : {"{", "\"a\"", ":", "[", "1", ",", "\"x\"", ",", "true", "]", ",", "\"b\"", ":", "{",
+                                  "\"c\"", ":", "-2", "}", "}"})
+            spread += blanks + token;
+        JsonReader reader;
+        JsonValue root;
+        EXPECT_TRUE(parseExact(spread + blanks, root, reader)) << reader.getFormatedErrorMessages();
+        EXPECT_TRUE(root == compact);
+
+        // A run that reaches the end of the text, and one cut by a form feed
+        // (a control character, not a blank).
+        const std::string spaces(n, ' ');
+        const std::string column = "* Line 1, Column " + std::to_string(4 + n) + "\n";
+        EXPECT_FALSE(parseExact("[1," + spaces, root, reader));
+        EXPECT_EQ(column + "  Syntax error: value, object or array expected.\n", reader.getFormatedErrorMessages());
+        EXPECT_FALSE(parseExact("[1," + spaces + "\f" + spaces + "2]", root, reader));
+        EXPECT_EQ(column + "  Syntax error: value, object or array expected.\n", reader.getFormatedErrorMessages());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace resource_manager_test {
@@ -288,6 +289,63 @@ TEST_F(ResourceManagerTest, RememberedAnswersFollowEveryChangeTheyDependOn)
     EXPECT_FALSE(steady.getNonSafe("res/d"));
     changing->supplies["/res/d"] = 1;
     EXPECT_TRUE(steady.getNonSafe("res/d"));
+}
+
+TEST_F(ResourceManagerTest, AnswersStampMovesWheneverAKeptLoaderCouldBeWrong)
+{
+    // Callers keep the loaders of names they ask for again and again while the
+    // stamp stands, so it must move with every change an answer depends on.
+    ResourceManager steady;
+    steady.appendLoader(new FileResourceFactory());
+    static const char kPlain[] = "plain", kEnglish[] = "english";
+    ASSERT_TRUE(fileMan->registerRamFile("/res/a.bin", kPlain, 5));
+    ASSERT_TRUE(fileMan->registerRamFile("/res/english/a.bin", kEnglish, 7));
+    ASSERT_TRUE(fileMan->registerRamFile("/res/c.bin", kPlain, 5));
+
+    // Twice: a loader made for one name makes the manager forget the others.
+    for (int round = 0; round < 2; ++round)
+        for (const char* name : {"res/a.bin", "res/c.bin", "res/missing.bin"})
+            steady.getNonSafe(name);
+    const std::uint64_t stamp = steady.getAnswersStamp();
+    EXPECT_NE(stamp, 0u);
+    // Answers from memory, found or not, leave it.
+    steady.getNonSafe("res/a.bin");
+    steady.getNonSafe("res/missing.bin");
+    EXPECT_EQ(steady.getAnswersStamp(), stamp);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a name asked for the first time", [&] { steady.getNonSafe("res/new.bin"); }},
+        {"a new language folder", [&] { cacheEnglish(); }},
+        {"a file the file manager gains", [&] { ASSERT_TRUE(fileMan->registerRamFile("/res/d.bin", kPlain, 5)); }},
+        {"a loader taken out of the cache", [&] { EXPECT_GE(steady.remove("/res/c.bin", -1), 0); }},
+        {"the cache cleared", [&] { steady.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steady.getNonSafe("res/a.bin");
+        steady.getNonSafe("res/a.bin");
+        const std::uint64_t before = steady.getAnswersStamp();
+        c.change();
+        EXPECT_NE(steady.getAnswersStamp(), before);
+    }
+
+    // No two managers share a stamp, so a manager made where another was
+    // destroyed cannot pass for it.
+    {
+        ResourceManager other;
+        other.appendLoader(new FileResourceFactory());
+        other.getNonSafe("res/a.bin");
+        other.getNonSafe("res/a.bin");
+        EXPECT_NE(other.getAnswersStamp(), steady.getAnswersStamp());
+    }
+
+    // A factory whose contents may change any time: nothing may be kept.
+    steady.appendLoader(new TestFactory());
+    EXPECT_EQ(steady.getAnswersStamp(), 0u);
 }
 
 TEST_F(ResourceManagerTest, AddPermaResourceKeepsItLoaded)
