@@ -30,6 +30,7 @@
 #include "dslib/ui/QuestionDialog.h"
 #include "dslib/world/GameObject.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"

@@ -18,12 +18,7 @@ void NCT_RunFrame();
 // blended only below 0.87). Nothing is drawn at level 0.
 void drawBrightnessOverlay();
 
-// The tablet edition: the device screen is 480 pixels wide.
-extern bool g_isKvadra;
-
 namespace dslib {
 void startup(unsigned int);
 void initCommon();
-// Video memory needs no clearing on this device.
-void clearVRAM(bool);
 } // namespace dslib

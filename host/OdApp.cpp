@@ -60,6 +60,11 @@ void OdApp::setExitType(AppExitType type)
     s_exitType = type;
 }
 
+void setAppExitType(AppExitType type)
+{
+    OdApp::setExitType(type);
+}
+
 void OdApp::RequestNewState(CGameStateBase* state)
 {
     newStateRequested_ = state;

@@ -11,12 +11,9 @@
 #include "app/CAppInterface.h"
 #include "app/CGameStateHandler.h"
 #include "devices/CDebugKSV.h"
+#include "game/foundation/HostLink.h"
 
 #include "FramePacer.h"
-
-// How the title is leaving: 0 when the child left through the title's own
-// home control, otherwise the platform closed it.
-typedef std::int32_t AppExitType;
 
 class OdApp : public CAppInterface {
 public:

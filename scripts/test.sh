@@ -28,6 +28,8 @@ step "packages"
 "$root/scripts/setup.sh"
 step "format"
 "$root/scripts/format.sh" --check
+step "layers"
+"$root/scripts/layers.sh"
 step "release build, the demo data and the benches"
 configure "$release" "${release_options[@]}"
 # The benches are built, not run, so that they cannot rot; naming their target

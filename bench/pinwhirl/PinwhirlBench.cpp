@@ -29,13 +29,12 @@
 #include "dslib/render/Screens.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/json/JsonObjectFactory.h"
+#include "game/foundation/HostLink.h"
 #include "game/minigames/pinwhirl/PachinkoWorld.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
 #include "support/PachinkoOwner.h"
 #include "support/SceneFixtures.h"
-
-extern bool g_isKvadra;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "dslib/render/Screens.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/foundation/Globals.h"
-#include "host/NitroMain.h"
+#include "game/foundation/HostLink.h"
 
 namespace game {
 

@@ -6,6 +6,7 @@
 #include "dslib/ui/NewPanel.h"
 #include "game/flow/DedaveTransformationMenu.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
@@ -13,7 +14,6 @@
 #include "game/progress/PlayerMinigameManager.h"
 #include "game/progress/ProgressRandom.h"
 #include "game/progress/Save.h"
-#include "host/NitroMain.h"
 
 namespace game {
 

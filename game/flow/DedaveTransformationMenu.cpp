@@ -14,13 +14,13 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Player.h"
 #include "game/progress/ProgressRandom.h"
-#include "host/NitroMain.h"
 #include "port/Display.h"
 
 namespace game {

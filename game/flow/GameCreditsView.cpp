@@ -6,8 +6,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/flow/GlyphmillState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Klomper.h"
-#include "host/NitroMain.h"
 #include "port/Display.h"
 
 namespace game {

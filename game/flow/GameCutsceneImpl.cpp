@@ -7,7 +7,7 @@
 #include "game/flow/CutsceneState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
-#include "host/NitroMain.h"
+#include "game/foundation/HostLink.h"
 #include "port/Display.h"
 
 namespace game {

@@ -11,13 +11,13 @@
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
-#include "host/NitroMain.h"
 
 namespace game {
 

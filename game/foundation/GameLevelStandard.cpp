@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "NitroMain.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Math.h"
@@ -22,6 +21,7 @@
 #include "dslib/world/WorldMath.h"
 #include "game/foundation/GameActor.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/ObjectFactory.h"
 #include "game/progress/Player.h"

@@ -16,11 +16,10 @@
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
-
-extern bool g_isKvadra;
 
 namespace game {
 

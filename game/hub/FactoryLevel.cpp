@@ -24,6 +24,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
@@ -35,7 +36,6 @@
 #include "game/progress/Player.h"
 #include "game/progress/PlayerMinigameManager.h"
 #include "game/progress/Save.h"
-#include "host/NitroMain.h"
 #include "port/Display.h"
 
 namespace game {

@@ -8,11 +8,11 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/menus/PagedMenu.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
-#include "host/NitroMain.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/menus/MenuAssetSelector.h"
 
-extern bool g_isKvadra;
+#include "game/foundation/HostLink.h"
 
 namespace game {
 namespace {

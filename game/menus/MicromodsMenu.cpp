@@ -6,12 +6,12 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Micromod.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/menus/PagedMenu.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Player.h"
-#include "host/NitroMain.h"
 
 namespace game {
 

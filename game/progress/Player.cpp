@@ -1,7 +1,5 @@
 #include "game/progress/Player.h"
 
-#include "NitroMain.h"
-#include "OdApp.h"
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
 #include "app/CMilestones.h"
@@ -13,6 +11,7 @@
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/TitleConstants.h"
@@ -248,7 +247,7 @@ std::string Player::getPlayerMinigameLevelAsString(MinigamesEnum::Enum minigame)
 
 void Player::returnHome()
 {
-    OdApp::setExitType(0); // the exit record reads user exit
+    setAppExitType(0); // the exit record reads user exit
     CAppManager::Instance()->PopApp();
 }
 

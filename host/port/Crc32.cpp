@@ -1,7 +1,5 @@
 #include "port/Crc32.h"
 
-#include "dslib/core/Math.h"
-
 namespace {
 bool sCRCINIT = false;
 }
@@ -49,10 +47,5 @@ uint32_t sMATH_CalcCRC32(uint32_t* table, const void* data, uint32_t length)
 {
     if (!sCRCINIT) MATH_CRC32InitTable(table);
     return MATH_CalcCRC32(table, data, length);
-}
-
-void DSLIBI_InitCRC(void)
-{
-    MATH_CRC32InitTable(dslib::Math::g_crc32Table);
 }
 }

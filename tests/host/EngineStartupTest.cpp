@@ -10,6 +10,7 @@
 #include "app/PlatformHost.h"
 #include "dslib/render/FontFile.h"
 #include "dslib/render/FontOverlay.h"
+#include "game/foundation/HostLink.h"
 
 namespace engine_startup_test {
 

@@ -14,11 +14,10 @@
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Micromod.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
-
-extern bool g_isKvadra;
 
 namespace game {
 

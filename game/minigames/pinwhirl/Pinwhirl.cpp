@@ -25,6 +25,7 @@
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/StarEvent.h"
@@ -33,8 +34,6 @@
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
-
-extern bool g_isKvadra;
 
 namespace game {
 

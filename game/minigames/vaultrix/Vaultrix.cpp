@@ -4,7 +4,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "NitroMain.h"
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
 #include "app/LogData.h"
@@ -25,6 +24,7 @@
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/StarEvent.h"
 #include "game/menus/MenuAssetSelector.h"

@@ -1,10 +1,7 @@
 #include "dslib/core/Object.h"
 
 #include "dslib/core/Input.h"
-#include "dslib/core/LayoutKeys.h"
 #include "dslib/core/RootObject.h"
-#include "dslib/core/StringUtils.h"
-#include "dslib/data/JsonValue.h"
 #include "port/Print.h"
 
 #include <algorithm>
@@ -17,14 +14,6 @@ namespace dslib {
 Object::RenderTargets* Object::ms_pRenderTargets = nullptr;
 
 namespace {
-
-// JSON keys, hashed once when the library loads.
-const int s_keyPositionRelative = generateHash("positionRelative");
-const int s_keyPosition = generateHash("position");
-const int s_keyOpacity = generateHash("opacity");
-const int s_keyPriority = generateHash("priority");
-const int s_keyVisible = generateHash("visible");
-const int s_keyTouchable = generateHash("touchable");
 
 const std::string s_noName;
 
@@ -416,53 +405,6 @@ void Object::setOffset(const basic_sVector<int>& offset)
     setFlag(FLAG_HAS_OFFSET, offset.x.raw() != 0 || offset.y.raw() != 0 || offset.z.raw() != 0);
     m_flags &= ~FLAG_ABS_POSITION_DIRTY;
     invalidateWorldPosition();
-}
-
-int Object::getNumPassesForJsonData(const Json::JsonValue* value, Json::JsonValue& inherited) const
-{
-    if (!value) return 0;
-    if (!value->isValidKey(layoutkey::inheritable)) return 1;
-    inherited = value->getByHash(layoutkey::inheritable);
-    return 2;
-}
-
-const Json::JsonValue* Object::getInheritablePass(const Json::JsonValue* value)
-{
-    if (!value || !value->isValidKey(layoutkey::inheritable)) return nullptr;
-    return &value->getByHash(layoutkey::inheritable);
-}
-
-int Object::assignFromJsonData(const Json::JsonValue* value)
-{
-    if (!value) return 0;
-    if (const Json::JsonValue* inherited = getInheritablePass(value))
-        applyJsonPass(*inherited); // the object's own keys, read second, win
-    applyJsonPass(*value);
-    return 1;
-}
-
-void Object::applyJsonPass(const Json::JsonValue& value)
-{
-    auto present = [](const Json::JsonValue& v) { return v.type() != Json::emptyValue; };
-
-    if (const Json::JsonValue& v = value.getByHash(s_keyPositionRelative); present(v))
-        setFlag(FLAG_RELATIVE_TO_PARENT, v.asBool());
-    if (const Json::JsonValue& v = value.getByHash(s_keyPosition); present(v))
-        setPosition(basic_sVector<int>(v[0u].asInt(), v[1u].asInt(), 0));
-    if (const Json::JsonValue& v = value.getByHash(s_keyOpacity); present(v)) {
-        // 0..31 maps onto 0..4096; out-of-range values clamp to the ends.
-        int level = v.asInt();
-        level = level < 0 ? 0 : (level > 31 ? 31 : level);
-        setOpacity(level * 4096 / 31);
-    }
-    if (const Json::JsonValue& v = value.getByHash(s_keyPriority); present(v)) setPriority(v.asInt());
-    if (const Json::JsonValue& v = value.getByHash(s_keyVisible); present(v)) setVisible(v.asBool());
-    if (const Json::JsonValue& v = value.getByHash(s_keyTouchable); present(v)) {
-        if (v.asBool())
-            m_flags |= FLAG_TOUCHABLE;
-        else
-            m_flags &= ~(FLAG_TOUCHABLE | TOUCH_STATE);
-    }
 }
 
 } // namespace dslib

@@ -1,12 +1,12 @@
 #include "dslib/scene/NewSpriteObject.h"
 
 #include "dslib/core/GlobalTable.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/RootObject.h"
 #include "dslib/core/Sound.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ParamsResource.h"
 #include "dslib/data/ResourceManager.h"

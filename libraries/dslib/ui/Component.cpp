@@ -1,9 +1,9 @@
 #include "dslib/ui/Component.h"
 
 #include "dslib/core/Input.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {

@@ -3,10 +3,10 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"

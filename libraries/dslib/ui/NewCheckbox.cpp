@@ -1,8 +1,8 @@
 #include "dslib/ui/NewCheckbox.h"
 
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 
 namespace dslib {

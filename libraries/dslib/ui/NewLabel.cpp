@@ -1,9 +1,9 @@
 #include "dslib/ui/NewLabel.h"
 
 #include "dslib/core/GlobalTable.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/StringUtils.h"
 #include "dslib/data/DataLog.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/Strings.h"
 #include "dslib/scene/NewSpriteObject.h"

@@ -1,9 +1,9 @@
 #include "dslib/ui/NewPanel.h"
 
 #include "dslib/core/GlobalTable.h"
-#include "dslib/core/JsonPasses.h"
 #include "dslib/core/LayoutKeys.h"
 #include "dslib/core/StringUtils.h"
+#include "dslib/data/JsonPasses.h"
 #include "dslib/data/JsonValue.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/NewSpriteObject.h"

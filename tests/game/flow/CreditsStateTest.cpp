@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "NitroMain.h"
 #include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/FileMan.h"
@@ -23,6 +22,7 @@
 #include "game/flow/CreditsState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Klomper.h"
 #include "port/Display.h"
 #include "port/Files.h"

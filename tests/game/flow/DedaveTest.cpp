@@ -12,7 +12,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "NitroMain.h"
 #include "RevealLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/ResourceManager.h"
@@ -20,6 +19,7 @@
 #include "game/flow/DedaveState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"

@@ -10,7 +10,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "NitroMain.h"
 #include "RevealLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
@@ -18,6 +17,7 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/progress/Save.h"
 #include "support/GlContext.h"

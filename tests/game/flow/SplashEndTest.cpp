@@ -5,7 +5,6 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "NitroMain.h"
 #include "TitleLoop.h"
 #include "dslib/render/BGManager.h"
 #include "dslib/render/Wiper.h"
@@ -13,6 +12,7 @@
 #include "game/flow/DedaveState.h"
 #include "game/flow/StartupState.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/HostLink.h"
 #include "port/Display.h"
 
 namespace splash_end_test {

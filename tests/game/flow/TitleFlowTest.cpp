@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "NitroMain.h"
 #include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/render/FLCPlayerState.h"

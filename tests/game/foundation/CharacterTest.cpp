@@ -14,12 +14,12 @@
 #include "game/foundation/CVActor.h"
 #include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/Micromod.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
-#include "host/NitroMain.h"
 
 namespace character_test {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-extern bool g_isKvadra;
+#include "game/foundation/HostLink.h"
 
 namespace menu_asset_selector_test {
 

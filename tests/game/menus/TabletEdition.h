@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "NitroMain.h"
 #include "dslib/core/Object.h"
+#include "game/foundation/HostLink.h"
 #include "port/Display.h"
 
 namespace menutest {

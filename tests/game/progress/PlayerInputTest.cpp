@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ManagerFixture.h"
-#include "NitroMain.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/progress/Player.h"
 #include "support/SoundFiles.h"
 

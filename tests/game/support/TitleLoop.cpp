@@ -13,6 +13,7 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/GLStateCache.h"
+#include "game/foundation/HostLink.h"
 #include "lib/IbitWriter.h"
 #include "lib/RgbaImage.h"
 #include "port/Display.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/foundation/HostLink.h"
 #include "game/minigames/pinwhirl/PachinkoWorld.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "game/minigames/pinwhirl/Pinwhirl.h"
@@ -23,8 +24,6 @@
 #include "support/PachinkoOwner.h"
 #include "support/SceneFixtures.h"
 #include "support/TempDir.h"
-
-extern bool g_isKvadra;
 
 namespace pachinko_world_test {
 

@@ -22,13 +22,12 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewPanel.h"
 #include "game/foundation/GlyphmillMenu.h"
+#include "game/foundation/HostLink.h"
 #include "game/minigames/pinwhirl/PachinkoWorld.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
 #include "support/PachinkoOwner.h"
 #include "support/SoundFiles.h"
-
-extern bool g_isKvadra;
 
 namespace peg_boards_test {
 

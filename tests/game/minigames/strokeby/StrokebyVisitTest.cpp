@@ -16,6 +16,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/StateParameters.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/strokeby/StrokebyState.h"
@@ -27,8 +28,6 @@
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
 #include "support/SoundFiles.h"
-
-extern bool g_isKvadra;
 
 namespace strokeby_visit_test {
 

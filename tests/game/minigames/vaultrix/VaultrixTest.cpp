@@ -15,12 +15,11 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
-
-extern bool g_isKvadra;
 
 namespace vaultrix_test {
 
