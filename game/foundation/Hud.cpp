@@ -16,6 +16,7 @@
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Pixels.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -30,7 +31,6 @@ namespace {
 
 using Vec = dslib::basic_sVector<int>;
 
-constexpr int ONE = 4096;
 constexpr std::uint8_t SFX_VOLUME = 80;
 constexpr int TOP_PRIORITY = 250;
 constexpr int STAR_PRIORITY = 50;
@@ -38,14 +38,9 @@ constexpr unsigned STAR_MOVE_FRAMES = 40;
 constexpr unsigned STAR_FADE_FRAMES = 20;
 constexpr unsigned BANNER_SLIDE_FRAMES = 30;
 constexpr unsigned BANNER_REST_FRAMES = 60;
-constexpr int BADGE_8_TEXT_SCALE = ONE * 3 / 4;
+constexpr int BADGE_8_TEXT_SCALE = fx::ONE * 3 / 4;
 // Stars starting this close to the hub's right end start past its seam.
 constexpr int STAR_WRAP_MARGIN_PX = 128;
-
-Vec pxX(int x)
-{
-    return Vec::fromRaw(x * ONE, 0, 0);
-}
 
 // The save record, or null when none is loaded: the display then reads 0
 // and writes nothing.
@@ -153,9 +148,9 @@ void Hud::showHud(HudType type)
         const save::Save* s = record();
         if (s && s->getAssemblyLineLevel() == 0) {
             if (assemblyMeter) assemblyMeter->setResource(SHORT_ASSEMBLY_METER, true);
-            place(assemblyMeter, assemblyMeterHome + pxX(SHORT_ASSEMBLY_METER_OFFSET_PX));
+            place(assemblyMeter, assemblyMeterHome + pixelPoint(SHORT_ASSEMBLY_METER_OFFSET_PX, 0));
             for (unsigned i = 0; i < 2; ++i)
-                place(assemblyStars[i], assemblyStarHome[i] + pxX(SHORT_ASSEMBLY_STAR_OFFSET_PX));
+                place(assemblyStars[i], assemblyStarHome[i] + pixelPoint(SHORT_ASSEMBLY_STAR_OFFSET_PX, 0));
         } else {
             place(assemblyMeter, assemblyMeterHome);
             for (unsigned i = 0; i < 2; ++i)
@@ -241,8 +236,8 @@ void Hud::fillLetterMeter(unsigned points)
 void Hud::fillLetterMeterByPercent(unsigned percent)
 {
     if (percent > 100 || !letterFill) return;
-    const int width = percent == 0 ? ONE : int(percent) * FULL_FILL_WIDTH_PX / 100 * ONE;
-    letterFill->setScale(Vec::fromRaw(width, ONE, ONE));
+    const int width = percent == 0 ? fx::ONE : fx::fromPixels(int(percent) * FULL_FILL_WIDTH_PX / 100);
+    letterFill->setScale(Vec::fromRaw(width, fx::ONE, fx::ONE));
 }
 
 bool Hud::fullMeterAnimation()
@@ -279,13 +274,13 @@ void Hud::flyStar(const Vec& start, const Vec& end, bool scatter)
         std::rand();
         const int r = std::rand() & 7;
         std::rand();
-        x = (std::int64_t(start.x.toInt()) + start.y.toInt() + 2 * r) * ONE;
+        x = (std::int64_t(start.x.toInt()) + start.y.toInt() + 2 * r) * fx::ONE;
         from = Vec();
     }
-    if (x >= std::int64_t(HUB_WIDTH_PX - STAR_WRAP_MARGIN_PX) * ONE)
-        x -= std::int64_t(HUB_WIDTH_PX) * ONE;
+    if (x >= std::int64_t(HUB_WIDTH_PX - STAR_WRAP_MARGIN_PX) * fx::ONE)
+        x -= std::int64_t(HUB_WIDTH_PX) * fx::ONE;
     else if (x < 0)
-        x += std::int64_t(HUB_WIDTH_PX) * ONE;
+        x += std::int64_t(HUB_WIDTH_PX) * fx::ONE;
     from.x = Vec::value_type::fromRaw(int(x));
 
     star->setPosition(from);
@@ -296,7 +291,7 @@ void Hud::flyStar(const Vec& start, const Vec& end, bool scatter)
     auto* move = new dslib::MoveLinearEffect(end, true, 0, STAR_MOVE_FRAMES);
     move->setBlocking(true);
     star->pushEffect(move);
-    auto* fade = new dslib::FadeEffect(STAR_FADE_FRAMES, 0, 0, ONE);
+    auto* fade = new dslib::FadeEffect(STAR_FADE_FRAMES, 0, 0, fx::ONE);
     fade->setBlocking(true);
     star->pushEffect(fade);
     star->pushEffect(new dslib::KillEffect());
@@ -367,7 +362,7 @@ void Hud::bannerEvent(Badges::Enum badge)
         if (achievementBanner) achievementBanner->setResource(LEVEL_UP_RESOURCE, true);
         if (badgeName) {
             badgeName->setText(strings ? strings->get("LEVEL_UP", "GameStrings", -1) : std::wstring());
-            badgeName->setScale(Vec::fromRaw(ONE, ONE, ONE));
+            badgeName->setScale(Vec::fromRaw(fx::ONE, fx::ONE, fx::ONE));
             if (badgeName->getOverlay()) badgeName->getOverlay()->setTextOffset(0);
             badgeName->reposition();
         }
@@ -378,13 +373,13 @@ void Hud::bannerEvent(Badges::Enum badge)
         if (badgeName) {
             badgeName->setText(strings ? strings->get("BADGE_" + number, "GameStrings", -1) : std::wstring());
             // Badge 8's name is the long one; the next banner draws at full size again.
-            const int scale = badge == Badges::PINS_50 ? BADGE_8_TEXT_SCALE : ONE;
-            badgeName->setScale(Vec::fromRaw(scale, scale, ONE));
+            const int scale = badge == Badges::PINS_50 ? BADGE_8_TEXT_SCALE : fx::ONE;
+            badgeName->setScale(Vec::fromRaw(scale, scale, fx::ONE));
         }
-        slide(badgeIcon, pxX(BADGE_ICON_OFFSET_PX));
+        slide(badgeIcon, pixelPoint(BADGE_ICON_OFFSET_PX, 0));
     }
     slide(achievementBanner, Vec());
-    slide(badgeName, pxX(BADGE_NAME_OFFSET_PX));
+    slide(badgeName, pixelPoint(BADGE_NAME_OFFSET_PX, 0));
 }
 
 void Hud::levelUp(PlayerMinigameManager::Leveling result)

@@ -15,7 +15,10 @@
 
 namespace game {
 
-using namespace dslib::worldfx;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
+using dslib::worldfx::vec;
 
 const char* const KLOMPER_POOF_EFFECT = "vfx/klomper_transform";
 const char* const KLOMPER_POOF_EFFECT_SPECIAL = "vfx/micromod_transform";
@@ -94,7 +97,7 @@ const K::StateOperation K::ms_KlomperStateTable[KLOMPER_STATE_COUNT] = {
 
 KlomperStateHandler::KlomperStateHandler(std::uint16_t worldWidth, bool timeoutsAllowed)
     : m_puff(new dslib::NewSpriteObject(resource(KLOMPER_POOF_EFFECT), dslib::NewSpriteObject::TYPE_BILLBOARD, true)),
-      m_worldWidth(static_cast<std::int32_t>(worldWidth) << 12), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
+      m_worldWidth(fx::fromPixels(worldWidth)), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
 {
     if (Micromod::isActivated(MICROMOD_EXTRA_VEHICLE)) m_nextVehicle = m_currentVehicle = STATE_RUN_LAST;
     if (Micromod::isActivated(MICROMOD_SPECIAL_TIMEOUT))
@@ -199,14 +202,14 @@ void KlomperStateHandler::getNextRunState()
 void KlomperStateHandler::checkKlomperXAxisBounds()
 {
     if (!m_owner) return;
-    std::int32_t x = (rx(m_owner->getAbsPosition()) >> 12) * 4096;
+    std::int32_t x = fx::fromPixels(fx::toPixels(rx(m_owner->getAbsPosition())));
     if (x < 0)
         x += m_worldWidth;
     else if (x >= m_worldWidth)
         x -= m_worldWidth;
     else
         return;
-    x = (x >> 12) * 4096;
+    x = fx::fromPixels(fx::toPixels(x));
     const dslib::basic_sVector<int>& p = m_owner->getPosition();
     m_owner->setPosition(vec(x, ry(p), rz(p)));
 }
@@ -218,7 +221,7 @@ int KlomperStateHandler::updateKlomperMovementType()
         return MOVE_STAND;
     }
     // A talk animation freezes the hold without resetting it.
-    if (!m_owner || !isTalkAnimState(m_owner->getCurrentAnimState())) m_holdCounter += 4096;
+    if (!m_owner || !isTalkAnimState(m_owner->getCurrentAnimState())) m_holdCounter += fx::ONE;
     const bool disabled = movementDisabled();
     if (m_holdCounter >= RUN_HOLD && !disabled) return MOVE_RUN;
     if (m_holdCounter >= WALK_HOLD) return disabled ? MOVE_STAND : MOVE_WALK;
@@ -237,15 +240,15 @@ void KlomperStateHandler::updateKlomperFacingDirection()
     if ((!touching && !dpadHeld()) || movementDisabled()) return;
     if (touching) {
         std::int32_t left = 0;
-        if (theDSLib && theDSLib->camera2D) left = rx(theDSLib->camera2D->getScreenBox().min) >> 12;
+        if (theDSLib && theDSLib->camera2D) left = fx::toPixels(rx(theDSLib->camera2D->getScreenBox().min));
         const std::int32_t t = left + m_lastInput.x;
-        const std::int32_t a = rx(m_owner->getAbsPosition()) >> 12;
+        const std::int32_t a = fx::toPixels(rx(m_owner->getAbsPosition()));
         std::int32_t h = 0;
         if (!m_lastInput.touchingLastFrame) {
             h = 0;
         } else {
             const dslib::basic_sBox<int> box = m_owner->getAbsBoundingBox();
-            h = ((rx(box.max) >> 12) - (rx(box.min) >> 12)) >> 1;
+            h = (fx::toPixels(rx(box.max)) - fx::toPixels(rx(box.min))) >> 1;
         }
         if (t > a + h && !m_facingRight)
             turn(true);
@@ -311,9 +314,9 @@ void KlomperStateHandler::stateWalk()
     const std::int32_t direction = getXDirectionToMoveKlomper();
     std::int32_t speed = 0;
     if (m == MOVE_WALK) {
-        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_WALK_SPEED) >> 12);
+        speed = fx::mul(direction, KLOMPER_WALK_SPEED);
     } else if (m == MOVE_RUN) {
-        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_RUN_SPEED) >> 12);
+        speed = fx::mul(direction, KLOMPER_RUN_SPEED);
         playSound(TRANSFORM_SFX);
         setNewState(m_nextVehicle);
         m_currentVehicle = m_nextVehicle;
@@ -336,7 +339,7 @@ void KlomperStateHandler::stateRun()
     const int m = updateKlomperMovementType();
     std::int32_t speed = 0;
     if (m == MOVE_RUN) {
-        speed = static_cast<std::int32_t>((std::int64_t(getXDirectionToMoveKlomper()) * KLOMPER_RUN_SPEED) >> 12);
+        speed = fx::mul(getXDirectionToMoveKlomper(), KLOMPER_RUN_SPEED);
     } else {
         // A vehicle never turns back into a walk.
         playSound(TRANSFORM_SFX);

@@ -63,7 +63,7 @@ public:
     virtual void stateRun();
 
     void moveKlomperAlongXAxis(std::int32_t speed);
-    std::int32_t getXDirectionToMoveKlomper() const { return m_facingRight ? 4096 : -4096; }
+    std::int32_t getXDirectionToMoveKlomper() const { return m_facingRight ? fx::ONE : -fx::ONE; }
     void getNextWalkState();
     void getNextRunState();
     void checkKlomperXAxisBounds();

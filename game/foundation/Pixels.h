@@ -1,0 +1,23 @@
+#pragma once
+// Screen positions in whole pixels, for the title's sprites and buttons: the
+// engine keeps them as 20.12 raws (see fx in FixedPoint.h).
+#include <cstdint>
+
+#include "dslib/core/FixedPoint.h"
+#include "dslib/core/Vector.h"
+
+namespace game {
+
+// The point at whole pixels x, y (z 0).
+inline dslib::basic_sVector<int> pixelPoint(std::int32_t x, std::int32_t y)
+{
+    return dslib::basic_sVector<int>::fromRaw(fx::fromPixels(x), fx::fromPixels(y), 0);
+}
+
+// A coordinate's whole pixels, rounded towards minus infinity.
+inline std::int32_t wholePixels(X<int, 12u> value)
+{
+    return fx::toPixels(value.raw());
+}
+
+} // namespace game
