@@ -9,13 +9,13 @@
 namespace game {
 
 // The point at whole pixels x, y (z 0).
-inline dslib::basic_sVector<int> pixelPoint(std::int32_t x, std::int32_t y)
+constexpr dslib::basic_sVector<int> pixelPoint(std::int32_t x, std::int32_t y)
 {
     return dslib::basic_sVector<int>::fromRaw(fx::fromPixels(x), fx::fromPixels(y), 0);
 }
 
 // A coordinate's whole pixels, rounded towards minus infinity.
-inline std::int32_t wholePixels(X<int, 12u> value)
+constexpr std::int32_t wholePixels(X<int, 12u> value)
 {
     return fx::toPixels(value.raw());
 }
