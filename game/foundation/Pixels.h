@@ -14,6 +14,12 @@ constexpr dslib::basic_sVector<int> pixelPoint(std::int32_t x, std::int32_t y)
     return dslib::basic_sVector<int>::fromRaw(fx::fromPixels(x), fx::fromPixels(y), 0);
 }
 
+// The coordinate at a whole pixel.
+constexpr X<int, 12u> pixelCoord(std::int32_t whole)
+{
+    return X<int, 12u>::fromRaw(fx::fromPixels(whole));
+}
+
 // A coordinate's whole pixels, rounded towards minus infinity.
 constexpr std::int32_t wholePixels(X<int, 12u> value)
 {

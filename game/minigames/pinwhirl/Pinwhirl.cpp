@@ -27,6 +27,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
@@ -93,11 +94,6 @@ bool tutorialFlag()
     return the.save && the.save->isPinwhirlTutorialComplete();
 }
 
-dslib::basic_sVector<int> wholePixels(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
-}
-
 template <class T>
 T* findAs(const dslib::GenericMenu& menu, const std::string& name)
 {
@@ -150,8 +146,8 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
     if (!tutorialComplete) {
         klomper.setPosition(tutorialPosition);
         if (poof.getSprite()) {
-            const int y = poof.getSprite()->getPosition().y.raw() >> 12;
-            poof.setPosition(wholePixels(tutorialPosition.x.raw() >> 12, y));
+            const int y = wholePixels(poof.getSprite()->getPosition().y);
+            poof.setPosition(pixelPoint(wholePixels(tutorialPosition.x), y));
         }
         if (catcherBack) catcherBack->setPosition(tutorialPosition);
         if (catcherFront) catcherFront->setPosition(tutorialPosition);
@@ -587,12 +583,12 @@ void Pinwhirl::endVisit()
     if (!isFreePlay && !minigameManager.isAssemblyLineOver()) logExit = false;
     stopQueueAndVoice();
     if (catcherBack) {
-        const int x = catcherBack->getPosition().x.raw() >> 12;
+        const int x = wholePixels(catcherBack->getPosition().x);
         if (poof.getSprite())
-            poof.getSprite()->setPosition(wholePixels(x, poof.getSprite()->getPosition().y.raw() >> 12));
+            poof.getSprite()->setPosition(pixelPoint(x, wholePixels(poof.getSprite()->getPosition().y)));
         catcherBack->setVisible(false);
         if (catcherFront) catcherFront->setVisible(false);
-        klomper.setPosition(wholePixels(x, klomper.getPosition().y.raw() >> 12));
+        klomper.setPosition(pixelPoint(x, wholePixels(klomper.getPosition().y)));
         klomper.setVisible(true);
     }
     if (noWrongAnswer && the.cutscene) the.cutscene->dialog("Global_Stinger_Success", ics::WAIT, PAUSE);
@@ -986,7 +982,7 @@ void Pinwhirl::updateLauncher()
         return;
     }
     dslib::basic_sVector<int> rotation = launcher->getRotation();
-    int a = rotation.z.raw() >> 12;
+    int a = wholePixels(rotation.z);
     if (a >= SWING_LIMIT) {
         swingDirection = true;
         swingPause = SWING_PAUSE_FRAMES;
@@ -1033,12 +1029,12 @@ void Pinwhirl::receive(const dslib::Event<dslib::InputEvent>& event)
     const int py = input.y;
     if (launcherButton) {
         const dslib::basic_sBox<int> box = launcherButton->getAbsBoundingBox();
-        const int x0 = box.min.x.raw() >> 12, x1 = box.max.x.raw() >> 12;
-        const int y0 = box.min.y.raw() >> 12, y1 = box.max.y.raw() >> 12;
-        const int z0 = box.min.z.raw() >> 12, z1 = box.max.z.raw() >> 12;
+        const int x0 = wholePixels(box.min.x), x1 = wholePixels(box.max.x);
+        const int y0 = wholePixels(box.min.y), y1 = wholePixels(box.max.y);
+        const int z0 = wholePixels(box.min.z), z1 = wholePixels(box.max.z);
         if (px >= x0 && px <= x1 && py >= y0 && py <= y1 && z0 <= 0 && 0 <= z1) return;
     }
-    const int dx = px - (catcherBack->getPosition().x.raw() >> 12);
+    const int dx = px - wholePixels(catcherBack->getPosition().x);
     if (dx >= -CATCHER_DEAD_ZONE_PX && dx <= CATCHER_DEAD_ZONE_PX) return;
     if (physicsWorld) physicsWorld->moveCatcher(dx > 0 ? 1 : -1);
     if (catcherBack->getResourceLoader() == catcherArt[ART_IDLE].getLoader()) showCatcherArt(ART_WALK);

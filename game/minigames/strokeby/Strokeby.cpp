@@ -38,7 +38,6 @@ using Vec = dslib::basic_sVector<int>;
 constexpr int PAINT_LETTER_PRIORITY = 11;
 constexpr int DISABLED_LETTER_PRIORITY = 10;
 constexpr unsigned LETTER_FADE_FRAMES = 30;
-constexpr int OPAQUE = 4096;
 constexpr const char* HUB_LEAVE_LINE = "Global_Nubbo_VediVaVeraduv";
 
 // The new-letter line chosen last, kept across visits so that no two letters
@@ -251,7 +250,7 @@ void Strokeby::startNewLetter(bool sayNextLine)
     paintLetter.setFrame(0);
     extractRefPointData();
     paintLetter.setVisible(true);
-    paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, OPAQUE, 0, 0));
+    paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, fx::ONE, 0, 0));
 
     playSFX("SB_SFX_NewLetter.wav");
     if (sayNextLine) {

@@ -24,6 +24,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/ics/Cutscene.h"
@@ -72,19 +73,9 @@ struct ButtonArt : dslib::NewButton {
     }
 };
 
-X<int, 12u> pixels(int px)
-{
-    return X<int, 12u>::fromRaw(px * 4096);
-}
-
-Vec pixelVec(int x, int y, int z = 0)
-{
-    return Vec(pixels(x), pixels(y), pixels(z));
-}
-
 Vec absPos(const Object* object)
 {
-    return object ? object->getAbsPosition() : pixelVec(0, 0);
+    return object ? object->getAbsPosition() : pixelPoint(0, 0);
 }
 
 bool hasNoEffects(const Object* object)
@@ -482,8 +473,8 @@ void Thumpwick::makeMonitorGlowForTutCutscene(void* data)
     auto* delay = new dslib::DelayEffect(60);
     delay->setBlocking(true);
     button->setEffect(delay);
-    button->pushEffect(new dslib::FadeEffect(0, 4096, 0, 4096));
-    button->pushEffect(new dslib::FadeEffect(30, 0, 0, 4096));
+    button->pushEffect(new dslib::FadeEffect(0, fx::ONE, 0, fx::ONE));
+    button->pushEffect(new dslib::FadeEffect(30, 0, 0, fx::ONE));
 }
 
 void Thumpwick::playWelcomeBackCutscene()
@@ -526,7 +517,7 @@ void Thumpwick::setTutorialState()
     if (NewSpriteObject* stylus = tutorialStylus.getSprite()) {
         const NewSpriteObject* right = correctSlot >= 0 && correctSlot < 3 ? choices[correctSlot].sprite : nullptr;
         const int x = right ? right->getPosition().x.toInt() : stylus->getPosition().x.toInt();
-        tutorialStylus.setPosition(pixelVec(x, stylus->getPosition().y.toInt()));
+        tutorialStylus.setPosition(pixelPoint(x, stylus->getPosition().y.toInt()));
         tutorialStylus.playAnimLooping("");
     }
     sayFennet("TW_Fennet_Tut_Intro_9");
@@ -543,7 +534,7 @@ void Thumpwick::tutorialCutsceneComplete(void* data)
     machine->klomper.setVisible(false);
     show(machine->klomperSprite, true);
     ButtonArt::mapUp(machine->monitorButton, "_up");
-    setOpacity(machine->monitorButton, 4096);
+    setOpacity(machine->monitorButton, fx::ONE);
     machine->setState(State::Playing);
 }
 
@@ -558,7 +549,7 @@ void Thumpwick::setTransitionLettersInState()
         NewSpriteObject* sprite = wordLetters[n].sprite;
         if (!sprite) continue;
         const Vec pipe = absPos(topPipes[n]);
-        moveOnly(sprite, Vec(pipe.x, pixels(sprite->getPosition().y.toInt()), pipe.z), 0, 60);
+        moveOnly(sprite, Vec(pipe.x, pixelCoord(sprite->getPosition().y.toInt()), pipe.z), 0, 60);
     }
     play(conveyor, true);
 }
@@ -599,9 +590,9 @@ void Thumpwick::updatePoofLettersInState()
             play(poofEffectCannon, false);
             const Vec before = absPos(sprite);
             const Vec at = sprite->getPosition();
-            sprite->setPosition(Vec(pixels(absPos(poofEffectCannon).x.toInt()), at.y, at.z));
+            sprite->setPosition(Vec(pixelCoord(absPos(poofEffectCannon).x.toInt()), at.y, at.z));
             moveOnly(sprite, before, 0, 30);
-            sprite->setOpacity(4096);
+            sprite->setOpacity(fx::ONE);
             poofWait = 0;
         }
         --poofSlot;
@@ -628,7 +619,7 @@ void Thumpwick::setPlayingState()
 void Thumpwick::updatePlayingState()
 {
     if (monitorButton && monitorButton->getOpacity() == 0) {
-        monitorButton->setOpacity(4096);
+        monitorButton->setOpacity(fx::ONE);
         ButtonArt::mapUp(monitorButton, "_up");
     }
     for (const LetterSlot& choice : choices)
@@ -733,9 +724,10 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
         sayFennet("Global_Fennet_GreatJob", CVActor::STATE_CORRECT1);
     } else {
         if (selected) {
-            selected->pushEffect(new dslib::ShakeEffect(0, 60, dslib::basic_sVector<int>::fromRaw(2048, 2048, 0),
+            selected->pushEffect(new dslib::ShakeEffect(0, 60,
+                                                        dslib::basic_sVector<int>::fromRaw(fx::HALF, fx::HALF, 0),
                                                         dslib::basic_sVector<int>::fromRaw(8192, 8192, 0), 6144));
-            selected->pushEffect(new dslib::FadeEffect(60, 0, 0, 4096));
+            selected->pushEffect(new dslib::FadeEffect(60, 0, 0, fx::ONE));
         }
         hadWrongPick = true;
         firstTry = false;
@@ -801,7 +793,7 @@ void Thumpwick::updateTransitionLettersOut()
         if (pipesRun()) break;
         for (const LetterSlot& letter : wordLetters) {
             const Vec at = absPos(letter.sprite);
-            moveOnly(letter.sprite, Vec(at.x, pixels(0), at.z), 0, 60);
+            moveOnly(letter.sprite, Vec(at.x, pixelCoord(0), at.z), 0, 60);
         }
         lettersOutStep = 2;
         break;
@@ -845,7 +837,7 @@ void Thumpwick::updateTransformLettersState()
             setResource(sprite, glyph(convertAsciiToAlphaNumIdx(word[n]), GlyphType::MediumColored) + "_idle_up");
             sprite->setVisible(true);
             const Vec at = absPos(sprite);
-            moveOnly(sprite, Vec(at.x, pixels(lineY), at.z), 0, 60);
+            moveOnly(sprite, Vec(at.x, pixelCoord(lineY), at.z), 0, 60);
         }
         transformStep = 1;
         return;
@@ -952,7 +944,7 @@ void Thumpwick::updateHammerTimeState()
         if (the.player && the.player->m_inactiveTime >= static_cast<std::uint32_t>(INACTIVITY_FRAMES)) {
             queueVoice("TW_Nar_Thumpy_Inactivity.ogg");
             const Vec at = absPos(klomperSprite);
-            tutorialStylus.setPosition(Vec(at.x, at.y - pixels(26), at.z));
+            tutorialStylus.setPosition(Vec(at.x, at.y - pixelCoord(26), at.z));
             tutorialStylus.playAnimLooping("");
             the.player->resetInactiveTime();
         }
@@ -982,14 +974,14 @@ void Thumpwick::updateHammerTimeState()
         NewSpriteObject* second = wordLetters[1].sprite;
         const int w2 = width(second);
         const int w3 = width(wordLetters[2].sprite);
-        const Vec target = absPos(wordLetters[2].sprite) - pixelVec(w3, 0);
+        const Vec target = absPos(wordLetters[2].sprite) - pixelPoint(w3, 0);
         if (first) {
-            auto* closeUp = new dslib::MoveLinearEffect(absPos(second) - pixelVec(w2, 0), true, 0, 5);
+            auto* closeUp = new dslib::MoveLinearEffect(absPos(second) - pixelPoint(w2, 0), true, 0, 5);
             closeUp->setBlocking(true);
             first->setEffect(closeUp);
         }
         moveOnly(second, target, 5, 10);
-        if (first) first->pushEffect(new dslib::MoveLinearEffect(target - pixelVec(w2, 0), true, 0, 5));
+        if (first) first->pushEffect(new dslib::MoveLinearEffect(target - pixelPoint(w2, 0), true, 0, 5));
         hammerStep = 2;
         setResource(klomperSprite, KLOMPER_BASE_PATH + "hammer_idle");
         play(klomperSprite, true);
@@ -998,14 +990,14 @@ void Thumpwick::updateHammerTimeState()
     }
     case 2: {
         if (hammerFrames == 2 && hit1) {
-            hit1->setPosition(absPos(wordLetters[1].sprite) - pixelVec(10, 10));
+            hit1->setPosition(absPos(wordLetters[1].sprite) - pixelPoint(10, 10));
             hit1->playAnim(false, false);
             hit1->setVisible(true);
         }
         if (hammerFrames == 5) {
             play(mechanicalHand, false);
             if (hit2) {
-                hit2->setPosition(absPos(wordLetters[2].sprite) - pixelVec(10, 10));
+                hit2->setPosition(absPos(wordLetters[2].sprite) - pixelPoint(10, 10));
                 hit2->playAnim(false, false);
                 hit2->setVisible(true);
             }
@@ -1014,7 +1006,7 @@ void Thumpwick::updateHammerTimeState()
             hasNoEffects(wordLetters[2].sprite)) {
             hammerFrames = 0;
             for (const LetterSlot& letter : wordLetters)
-                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelVec(40, 0), 0, 7);
+                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelPoint(40, 0), 0, 7);
             queueVoice(wordLine(word) + ".ogg");
             hammerStep = 3;
             break;
@@ -1026,7 +1018,7 @@ void Thumpwick::updateHammerTimeState()
         if (hammerFrames == 10) play(mechanicalHand, false, true);
         if (hammerFrames == 50) {
             for (const LetterSlot& letter : wordLetters)
-                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() + pixelVec(200, 0), 0, 30);
+                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() + pixelPoint(200, 0), 0, 30);
             play(conveyor, true);
             setState(State::PostGame);
         }

@@ -26,6 +26,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -35,9 +36,6 @@
 namespace game {
 
 namespace {
-
-constexpr int ONE = 4096;
-constexpr int FULL_OPACITY = 4096;
 
 // Picks the next "new letter" line without repeating the last one; the
 // first pick never takes the third.
@@ -57,11 +55,6 @@ constexpr const char* NUBBO_BYE = "Global_Nubbo_VediVaVeraduv";
 bool hasDescender(std::int32_t letter)
 {
     return letter == 32 || letter == 35 || letter == 41 || letter == 42 || letter == 50;
-}
-
-dslib::basic_sVector<int> pixels(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
 }
 
 bool touchInside(const dslib::NewSpriteObject* object, const dslib::basic_sVector<int>& point)
@@ -107,7 +100,8 @@ Vaultrix::Vaultrix(bool freePlay, bool* stars)
       m_monitor(sprite("monitor")), m_pumpMeter(sprite("pumpMeter")), m_pump(sprite("pump")),
       m_klomperSprite(sprite("klomper")), m_conveyor(sprite("conveyor")),
       m_nubbo(getReferenceSpritePosition("nubbo"), nubboDir),
-      m_klomper(getObject("klomperOffPos") ? getObject("klomperOffPos")->getAbsPosition() : pixels(0, 0), klomperDir),
+      m_klomper(getObject("klomperOffPos") ? getObject("klomperOffPos")->getAbsPosition() : pixelPoint(0, 0),
+                klomperDir),
       m_talkingLetter(sprite("talkingLetter")), m_pumpBack(sprite("pumpBack")), m_pumpFront(sprite("pumpFront")),
       m_pipe(sprite("pipe")), m_sparkle1(sprite("sparkles")), m_sparkle2(sprite("sparkles1")),
       m_tutorialStylus(this, "tutorialStylus"), m_talkingLetterStart(getReferenceSpritePosition("talkingLetter")),
@@ -117,7 +111,7 @@ Vaultrix::Vaultrix(bool freePlay, bool* stars)
       m_progression(MinigamesEnum::VAULTRIX, freePlay, !(the.save && the.save->isVaultrixTutorialComplete()))
 {
     const dslib::Object* endPos = getObject("endPosForLetters");
-    const VaultrixLetter prototype(dslib::basic_uVector<int>(endPos ? endPos->getAbsPosition() : pixels(0, 0)));
+    const VaultrixLetter prototype(dslib::basic_uVector<int>(endPos ? endPos->getAbsPosition() : pixelPoint(0, 0)));
     m_letters.assign(LETTER_SLOTS, prototype);
 
     m_freePlay = freePlay ? 1 : 0;
@@ -550,7 +544,7 @@ void Vaultrix::setStatePumping()
         sayTargetName();
         showTargetOnDisplay();
         if (m_letterDisplay && m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
-        if (m_letterDisplay) m_letterDisplay->setOpacity(FULL_OPACITY);
+        if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
         m_nubbo.say("VX_Nubbo_Tut_StartMachine", talk, LINE_DELAY, false);
     }
     setKlomperTo(KLOMPER_ON);
@@ -785,10 +779,10 @@ void Vaultrix::sendTalkingLetterOff()
     const int x = static_cast<int>(screenWidthPx()) + halfWidth + TALKING_LETTER_EXIT_MARGIN_PX;
     const int y = m_talkingLetter->getPosition().y.toInt();
     m_talkingLetter->pushEffect(
-        new dslib::MoveLinearEffect(dslib::basic_uVector<int>(pixels(x, y)), true, 0, TALKING_LETTER_EXIT_FRAMES));
-    m_talkingLetter->pushEffect(
-        new dslib::ShakeEffect(0, TALKING_LETTER_EXIT_FRAMES, dslib::basic_uVector<int>::fromRaw(ONE / 2, ONE / 2, 0),
-                               dslib::basic_uVector<int>::fromRaw(2 * ONE, 2 * ONE, 0), ONE * 3 / 2));
+        new dslib::MoveLinearEffect(dslib::basic_uVector<int>(pixelPoint(x, y)), true, 0, TALKING_LETTER_EXIT_FRAMES));
+    m_talkingLetter->pushEffect(new dslib::ShakeEffect(
+        0, TALKING_LETTER_EXIT_FRAMES, dslib::basic_uVector<int>::fromRaw(fx::ONE / 2, fx::ONE / 2, 0),
+        dslib::basic_uVector<int>::fromRaw(2 * fx::ONE, 2 * fx::ONE, 0), fx::ONE * 3 / 2));
     if (m_conveyor) m_conveyor->playAnim(true, false);
     m_letterSent = 1;
 }
@@ -1000,7 +994,7 @@ void Vaultrix::setNubboToGreetThePlayer()
 {
     m_nubbo.say("Global_Nubbo_HiAgain", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     showTargetOnDisplay();
-    if (m_letterDisplay) m_letterDisplay->setOpacity(FULL_OPACITY);
+    if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
 }
 
 void Vaultrix::resetDisplay()
@@ -1021,7 +1015,7 @@ void Vaultrix::launchTalkingLetter()
                                  false);
     const int landing = m_landingHeight - (hasDescender(m_targetLetter) ? DESCENDER_LIFT_PX : 0);
     auto* drop = new dslib::MoveLinearEffect(
-        dslib::basic_uVector<int>(pixels(m_talkingLetter->getPosition().x.toInt(), landing)), true, 0,
+        dslib::basic_uVector<int>(pixelPoint(m_talkingLetter->getPosition().x.toInt(), landing)), true, 0,
         TALKING_LETTER_DROP_FRAMES);
     drop->setBlocking(true);
     m_talkingLetter->pushEffect(drop);
@@ -1038,7 +1032,7 @@ void Vaultrix::display_T_TutorialCallback(void* data)
     if (!self || !self->m_letterDisplay) return;
     const bool uk = isUkLetterLocale();
     self->m_letterDisplay->setResource(getFullGlyphResourcePath(uk ? 45u : 19u, GLYPHS_PLAIN), false);
-    self->m_letterDisplay->setOpacity(FULL_OPACITY);
+    self->m_letterDisplay->setOpacity(fx::ONE);
     if (self->m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
 }
 
