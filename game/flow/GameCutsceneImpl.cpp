@@ -7,6 +7,7 @@
 #include "game/flow/CutsceneState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Pixels.h"
 #include "host/NitroMain.h"
 #include "port/Display.h"
 
@@ -14,8 +15,7 @@ namespace game {
 
 GameCutsceneImpl::GameCutsceneImpl(int id) : dslib::CutsceneImpl(id, PROMPT, NO_TAP_SOUND)
 {
-    setPromptPosition(dslib::basic_sVector<int>::fromRaw((dslib::LCD_WIDTH - PROMPT_RIGHT_INSET) * 4096,
-                                                         (dslib::LCD_HEIGHT - PROMPT_BOTTOM_INSET) * 4096));
+    setPromptPosition(pixelPoint(dslib::LCD_WIDTH - PROMPT_RIGHT_INSET, dslib::LCD_HEIGHT - PROMPT_BOTTOM_INSET));
 }
 
 GameCutsceneImpl::~GameCutsceneImpl()

@@ -12,6 +12,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
@@ -23,26 +24,19 @@ namespace game {
 
 namespace {
 
-constexpr std::int32_t ONE = 4096;
-
-dslib::basic_sVector<int> px(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
-
-const dslib::basic_sVector<int> STAR_VAULTY_POS_0 = px(54, 64);
-const dslib::basic_sVector<int> STAR_WHIRLY_POS_0 = px(188, 64);
-const dslib::basic_sVector<int> LIGHT_1_POS_0 = px(54, 0);
-const dslib::basic_sVector<int> LIGHT_3_POS_0 = px(186, 0);
-const dslib::basic_sVector<int> STAR_VAULTY_POS_1 = px(0, 64);
-const dslib::basic_sVector<int> STAR_WHIRLY_POS_1 = px(107, 64);
-const dslib::basic_sVector<int> STAR_STROKY_POS_1 = px(214, 64);
-const dslib::basic_sVector<int> LIGHT_1_POS_1 = px(0, 0);
-const dslib::basic_sVector<int> LIGHT_2_POS_1 = px(115, 0);
-const dslib::basic_sVector<int> LIGHT_3_POS_1 = px(215, 0);
+const dslib::basic_sVector<int> STAR_VAULTY_POS_0 = pixelPoint(54, 64);
+const dslib::basic_sVector<int> STAR_WHIRLY_POS_0 = pixelPoint(188, 64);
+const dslib::basic_sVector<int> LIGHT_1_POS_0 = pixelPoint(54, 0);
+const dslib::basic_sVector<int> LIGHT_3_POS_0 = pixelPoint(186, 0);
+const dslib::basic_sVector<int> STAR_VAULTY_POS_1 = pixelPoint(0, 64);
+const dslib::basic_sVector<int> STAR_WHIRLY_POS_1 = pixelPoint(107, 64);
+const dslib::basic_sVector<int> STAR_STROKY_POS_1 = pixelPoint(214, 64);
+const dslib::basic_sVector<int> LIGHT_1_POS_1 = pixelPoint(0, 0);
+const dslib::basic_sVector<int> LIGHT_2_POS_1 = pixelPoint(115, 0);
+const dslib::basic_sVector<int> LIGHT_3_POS_1 = pixelPoint(215, 0);
 // The tablet's wider screen centres the belt.
-const dslib::basic_sVector<int> TABLET_STAR_OFFSET = px(86, 17);
-const dslib::basic_sVector<int> TABLET_LIGHT_OFFSET = px(86, 0);
+const dslib::basic_sVector<int> TABLET_STAR_OFFSET = pixelPoint(86, 17);
+const dslib::basic_sVector<int> TABLET_LIGHT_OFFSET = pixelPoint(86, 0);
 
 constexpr int MACHINE_CATCHING = 0;
 constexpr int MACHINE_BALL = 1;
@@ -139,10 +133,10 @@ ResultsScreen::ResultsScreen(const bool* stars)
         m_bront.setVisible(false);
     }
 
-    const dslib::basic_sVector<int> starOffset = g_isKvadra ? TABLET_STAR_OFFSET : px(0, 0);
-    const dslib::basic_sVector<int> lightOffset = g_isKvadra ? TABLET_LIGHT_OFFSET : px(0, 0);
+    const dslib::basic_sVector<int> starOffset = g_isKvadra ? TABLET_STAR_OFFSET : pixelPoint(0, 0);
+    const dslib::basic_sVector<int> lightOffset = g_isKvadra ? TABLET_LIGHT_OFFSET : pixelPoint(0, 0);
     if (m_assemblyLevel == 0) {
-        m_bront.setPosition(m_bront.getPosition() + px(BRONT_SHIFT_LEVEL_0, 0));
+        m_bront.setPosition(m_bront.getPosition() + pixelPoint(BRONT_SHIFT_LEVEL_0, 0));
         place(m_starVaulty, STAR_VAULTY_POS_0 + starOffset);
         place(m_starWhirly, STAR_WHIRLY_POS_0 + starOffset);
         place(m_light1, LIGHT_1_POS_0 + lightOffset);
@@ -200,8 +194,8 @@ void ResultsScreen::setStarsTransitionIn()
         if (!star) continue;
         const dslib::basic_sVector<int> home = star->getAbsPosition();
         // Whole pixels: the slide starts on a pixel boundary.
-        const int startX = (home.x.raw() >> 12) - SLIDE_DISTANCE;
-        star->setPosition(dslib::basic_sVector<int>::fromRaw(startX * ONE, home.y.raw(), home.z.raw()));
+        const int startX = wholePixels(home.x) - SLIDE_DISTANCE;
+        star->setPosition(dslib::basic_sVector<int>(pixelCoord(startX), home.y, home.z));
         star->pushEffect(new dslib::MoveLinearEffect(home, false, 0, SLIDE_FRAMES));
     }
     if (dslib::NewSpriteObject* belt = spriteOf(getObject("ConveyorBelt"))) belt->playAnim(true, false);

@@ -10,6 +10,7 @@
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
@@ -18,7 +19,6 @@ namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
 constexpr int TOY_PRIORITY = 15;
 constexpr std::uint8_t SFX_VOLUME = 80;
 // The touch count's fourth touch completes the toy.
@@ -94,7 +94,7 @@ std::string resourceBase(const dslib::SpawnObject* spawn)
 dslib::basic_sVector<int> spawnPosition(const dslib::SpawnObject* spawn)
 {
     if (!spawn) return dslib::basic_sVector<int>();
-    return dslib::basic_sVector<int>::fromRaw(spawn->x * ONE, spawn->y * ONE, 0);
+    return pixelPoint(spawn->x, spawn->y);
 }
 
 dslib::ResourceRef<dslib::ResourceData, 0> lookUp(const std::string& name)

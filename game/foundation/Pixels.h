@@ -3,6 +3,7 @@
 // engine keeps them as 20.12 raws (see fx in FixedPoint.h).
 #include <cstdint>
 
+#include "dslib/core/Box.h"
 #include "dslib/core/FixedPoint.h"
 #include "dslib/core/Vector.h"
 
@@ -24,6 +25,15 @@ constexpr X<int, 12u> pixelCoord(std::int32_t whole)
 constexpr std::int32_t wholePixels(X<int, 12u> value)
 {
     return fx::toPixels(value.raw());
+}
+
+// Whether a point lies in a box, both cut to whole pixels first (as a touch
+// is tested against a sprite).
+constexpr bool insideInWholePixels(const dslib::basic_sBox<int>& box, const dslib::basic_sVector<int>& point)
+{
+    return wholePixels(box.min.x) <= wholePixels(point.x) && wholePixels(point.x) <= wholePixels(box.max.x) &&
+           wholePixels(box.min.y) <= wholePixels(point.y) && wholePixels(point.y) <= wholePixels(box.max.y) &&
+           wholePixels(box.min.z) <= wholePixels(point.z) && wholePixels(point.z) <= wholePixels(box.max.z);
 }
 
 } // namespace game

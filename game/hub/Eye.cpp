@@ -213,10 +213,7 @@ void Eye::inactiveState()
         if (!player || !player->m_input.touching || player->m_input.touchingLastFrame) return;
         const dslib::basic_sVector<int> point = player->getWorldTouchPos();
         const dslib::basic_sBox<int> box = m_startSprite.getAbsBoundingBox();
-        const bool inside =
-            wholePixels(box.min.x) <= wholePixels(point.x) && wholePixels(point.x) <= wholePixels(box.max.x) &&
-            wholePixels(box.min.y) <= wholePixels(point.y) && wholePixels(point.y) <= wholePixels(box.max.y) &&
-            wholePixels(box.min.z) <= wholePixels(point.z) && wholePixels(point.z) <= wholePixels(box.max.z);
+        const bool inside = insideInWholePixels(box, point);
         if (!inside) return;
     }
     changeMachineState(MACHINE_TRANSITIONING_IN);

@@ -149,10 +149,7 @@ void FlyBy::update()
         FactoryWrapSpriteObject* letter = m_letters[i];
         FactoryWrapSpriteObject* parachute = m_parachutes[i];
         const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
-        const bool inside =
-            wholePixels(box.min.x) <= wholePixels(point.x) && wholePixels(point.x) <= wholePixels(box.max.x) &&
-            wholePixels(box.min.y) <= wholePixels(point.y) && wholePixels(point.y) <= wholePixels(box.max.y) &&
-            wholePixels(box.min.z) <= wholePixels(point.z) && wholePixels(point.z) <= wholePixels(box.max.z);
+        const bool inside = insideInWholePixels(box, point);
         if (!inside || !(letter->getFlags() & dslib::Object::FLAG_TOUCHABLE)) continue;
         if (isFlying(letter)) {
             const dslib::basic_sVector<int> from = letter->getPosition();

@@ -12,6 +12,7 @@
 #include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
@@ -141,7 +142,7 @@ void AlphabetBookMenu::learnedLetter()
     if (!cover) return;
     cover->setVisible(true);
     cover->setColor(COVER_COLOUR);
-    cover->setScale(dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH << 12, dslib::LCD_HEIGHT << 12, 0));
+    cover->setScale(pixelPoint(dslib::LCD_WIDTH, dslib::LCD_HEIGHT));
     cover->setOpacity(COVER_OPACITY);
     // The spotlight, the letter and its crown stand above the darkened page.
     const int base = cover->getPriority();

@@ -15,6 +15,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/progress/ProgressRandom.h"
 #include "game/progress/Save.h"
@@ -256,7 +257,7 @@ void Player::spawnKlomper(const dslib::SpawnObject* spawn, std::uint16_t levelWi
 {
     if (m_avatar || !spawn) return;
     m_avatar = new Klomper(true, spawn, "characters/klomper/", levelWidth);
-    m_avatar->setPosition(dslib::basic_sVector<int>::fromRaw(spawn->x * 4096, spawn->y * 4096, 0));
+    m_avatar->setPosition(pixelPoint(spawn->x, spawn->y));
     m_avatar->setCameraIndex(1);
     m_avatar->setSwappedCameraIndex(1);
     dslib::Screens* screens = theDSLib ? theDSLib->screens : nullptr;
