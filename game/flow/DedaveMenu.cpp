@@ -8,6 +8,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -179,7 +180,7 @@ void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
         break;
     case PREVIOUS:
     case NEXT:
-        if (the.brontSound) the.brontSound->playSFX("h_KROM_MenuSelectSfx_6.ogg", SFX_VOLUME, true, false);
+        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
         if (id == PREVIOUS)
             letter = letter == 0 ? LAST_LETTER : letter - 1;
         else

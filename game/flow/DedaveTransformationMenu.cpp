@@ -16,6 +16,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -261,8 +262,8 @@ void DedaveTransformationMenu::wipe()
     }
     if (m_cover && m_cover->getOpacity() > 0) m_cover->setOpacity(clampOpacity(m_cover->getOpacity() - brush));
 
-    if (the.brontSound && !the.brontSound->isSFXPlaying(ms_wipeSound) && m_wiped < PUFF_COUNT)
-        ms_wipeSound = the.brontSound->playSFX(WIPE_SFX, SFX_VOLUME, true, false);
+    if (the.brontSound && !effectPlaying(the.brontSound, ms_wipeSound) && m_wiped < PUFF_COUNT)
+        ms_wipeSound = playEffect(the.brontSound, WIPE_SFX);
 }
 
 void DedaveTransformationMenu::close()
@@ -278,7 +279,7 @@ void DedaveTransformationMenu::close()
         if (the.cutscene) the.cutscene->terminate();
         if (dslib::BrontSound* sound = the.brontSound) {
             sound->stopAll();
-            sound->playSFX(REVEAL_STINGER, SFX_VOLUME, true, false);
+            playEffect(sound, REVEAL_STINGER);
             sound->queueVO(getLetterSoundFile(m_letter, 0, 0).c_str(), false);
             sound->queueVO(klomperPostTransformationVO[progressRand() % 7], false);
         }

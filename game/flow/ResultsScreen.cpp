@@ -13,6 +13,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
@@ -323,7 +324,7 @@ void ResultsScreen::receive(const dslib::Event<dslib::ButtonEvent>& event)
 {
     const dslib::ButtonEvent& data = event.getData();
     if (data.id != 0 || data.state != dslib::ButtonState::GO_DOWN || !transitionIdle()) return;
-    if (the.brontSound) the.brontSound->playSFX(SELECT_SFX, SELECT_VOLUME, true, false);
+    playEffect(the.brontSound, SELECT_SFX);
     if (the.baseGame && !the.baseGame->isGameStateQueueEmpty()) the.baseGame->setGameStateFromQueue();
 }
 

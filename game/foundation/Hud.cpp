@@ -17,6 +17,7 @@
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -31,7 +32,6 @@ namespace {
 
 using Vec = dslib::basic_sVector<int>;
 
-constexpr std::uint8_t SFX_VOLUME = 80;
 constexpr int TOP_PRIORITY = 250;
 constexpr int STAR_PRIORITY = 50;
 constexpr unsigned STAR_MOVE_FRAMES = 40;
@@ -53,11 +53,6 @@ save::Save* record()
 Player* player()
 {
     return the.player;
-}
-
-void playSfx(const char* name)
-{
-    if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->playSFX(name, SFX_VOLUME, true, false);
 }
 
 void show(dslib::Object* object, bool visible)
@@ -212,7 +207,7 @@ void Hud::updateMeter(bool playFillSound)
         s->setMeterPoints(0);
         s->setMeterFull(true);
         fullMeterAnimation();
-        playSfx("Global_Stinger_Success.ogg");
+        playEffect(engineSound(), "Global_Stinger_Success.ogg");
         s->incrementNumTimesLeveledUp();
         const unsigned filled = s->getNumTimesLeveledUp();
         if (filled == 1)
@@ -221,7 +216,7 @@ void Hud::updateMeter(bool playFillSound)
             BadgeRuleBook::unlockLetterMeterBadges(Badges::LETTER_METER_TENTH);
         p = 0;
     } else if (playFillSound) {
-        playSfx("Global_SFX_Meter_Fill.wav");
+        playEffect(engineSound(), "Global_SFX_Meter_Fill.wav");
     }
     fillLetterMeter(p);
 }
@@ -356,7 +351,7 @@ void Hud::slide(dslib::Object* object, const Vec& offset)
 
 void Hud::bannerEvent(Badges::Enum badge)
 {
-    playSfx("h_KROM_Level_Up_6.ogg");
+    playEffect(engineSound(), "h_KROM_Level_Up_6.ogg");
     dslib::Strings* strings = theDSLib ? theDSLib->strings : nullptr;
     if (levelUpPending) {
         if (achievementBanner) achievementBanner->setResource(LEVEL_UP_RESOURCE, true);
@@ -429,11 +424,11 @@ void Hud::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (theDSLib && theDSLib->baseGame && theDSLib->baseGame->getTransitionStep() != 0) return;
     switch (button.id) {
     case 1:
-        playSfx("h_KROM_BackSfx_6.ogg");
+        playEffect(engineSound(), "h_KROM_BackSfx_6.ogg");
         backPressed = true;
         break;
     case 2:
-        playSfx("h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(engineSound(), "h_KROM_MenuSelectSfx_6.ogg");
         selectPressed = true;
         break;
     case 3:

@@ -11,6 +11,7 @@
 #include "dslib/world/WorldMath.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/Player.h"
 
 namespace game {
@@ -122,22 +123,6 @@ KlomperStateHandler::~KlomperStateHandler()
         delete m_puff;
 }
 
-std::int32_t KlomperStateHandler::playSound(const char* name)
-{
-    if (!theDSLib || !theDSLib->brontSound) return -1;
-    return theDSLib->brontSound->playSFX(name, SOUND_VOLUME, true, false);
-}
-
-void KlomperStateHandler::stopSound(std::int32_t& id)
-{
-    if (id >= 0 && theDSLib && theDSLib->brontSound) theDSLib->brontSound->stopSFX(id);
-}
-
-bool KlomperStateHandler::soundPlaying(std::int32_t id)
-{
-    return id >= 0 && theDSLib && theDSLib->brontSound && theDSLib->brontSound->isSFXPlaying(id);
-}
-
 bool KlomperStateHandler::dpadLeft()
 {
     return the.player && the.player->isDPadLeftTouched();
@@ -167,8 +152,8 @@ void KlomperStateHandler::setNewState(unsigned state)
     const bool puffed = isKlomperTimeoutState(state) || isKlomperRunState(state) ||
                         isKlomperTimeoutState(m_currentState) || isKlomperRunState(m_currentState);
     if (puffed && !m_puff->isAnimPlaying()) {
-        if (soundPlaying(m_puffSound)) stopSound(m_puffSound);
-        m_puffSound = playSound(TRANSFORM_SFX);
+        if (effectPlaying(engineSound(), m_puffSound)) stopEffect(engineSound(), m_puffSound);
+        m_puffSound = playEffect(engineSound(), TRANSFORM_SFX);
         if (m_owner) m_puff->setPosition(m_owner->getAbsPosition());
         m_puff->setVisible(true);
         m_puff->playAnim(false, false);
@@ -295,7 +280,7 @@ void KlomperStateHandler::stateIdle()
 {
     moveKlomperAlongXAxis(0);
     const int m = updateKlomperMovementType();
-    if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
+    if (effectPlaying(engineSound(), m_timeoutSound)) stopEffect(engineSound(), m_timeoutSound);
     if (m == MOVE_WALK) {
         setNewState(m_nextWalk);
         getNextWalkState();
@@ -317,19 +302,19 @@ void KlomperStateHandler::stateWalk()
         speed = fx::mul(direction, KLOMPER_WALK_SPEED);
     } else if (m == MOVE_RUN) {
         speed = fx::mul(direction, KLOMPER_RUN_SPEED);
-        playSound(TRANSFORM_SFX);
+        playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(m_nextVehicle);
         m_currentVehicle = m_nextVehicle;
         getNextRunState();
     } else {
-        if (m_previousState > 18) playSound(TRANSFORM_SFX);
+        if (m_previousState > 18) playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(getDefaultState());
     }
     moveKlomperAlongXAxis(speed);
     if (speed != 0) {
-        if (!soundPlaying(m_movementSound)) m_movementSound = playSound(MOVE_SFX);
-    } else if (soundPlaying(m_movementSound)) {
-        stopSound(m_movementSound);
+        if (!effectPlaying(engineSound(), m_movementSound)) m_movementSound = playEffect(engineSound(), MOVE_SFX);
+    } else if (effectPlaying(engineSound(), m_movementSound)) {
+        stopEffect(engineSound(), m_movementSound);
     }
 }
 
@@ -342,26 +327,27 @@ void KlomperStateHandler::stateRun()
         speed = fx::mul(getXDirectionToMoveKlomper(), KLOMPER_RUN_SPEED);
     } else {
         // A vehicle never turns back into a walk.
-        playSound(TRANSFORM_SFX);
+        playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(getDefaultState());
     }
     moveKlomperAlongXAxis(speed);
-    if (speed != 0 && !soundPlaying(m_movementSound) && isKlomperRunState(m_currentVehicle))
-        m_movementSound = playSound(KLOMPER_RUN_SFX[m_currentVehicle - STATE_RUN_FIRST]);
+    if (speed != 0 && !effectPlaying(engineSound(), m_movementSound) && isKlomperRunState(m_currentVehicle))
+        m_movementSound = playEffect(engineSound(), KLOMPER_RUN_SFX[m_currentVehicle - STATE_RUN_FIRST]);
 }
 
 void KlomperStateHandler::stateTimeOut()
 {
     if (!m_transformSoundPlayed) {
-        playSound(TRANSFORM_SFX);
+        playEffect(engineSound(), TRANSFORM_SFX);
         m_transformSoundPlayed = 1;
     }
-    if (m_currentState == CVActor::STATE_TIMEOUT2 && !soundPlaying(m_timeoutSound)) m_timeoutSound = playSound(UFO_SFX);
+    if (m_currentState == CVActor::STATE_TIMEOUT2 && !effectPlaying(engineSound(), m_timeoutSound))
+        m_timeoutSound = playEffect(engineSound(), UFO_SFX);
     CVActorStateHandler::stateTimeOut();
     if (m_lastInput.touching || dpadHeld()) {
         setNewState(CVActor::STATE_IDLE);
-        if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
-        playSound(TRANSFORM_SFX);
+        if (effectPlaying(engineSound(), m_timeoutSound)) stopEffect(engineSound(), m_timeoutSound);
+        playEffect(engineSound(), TRANSFORM_SFX);
         m_transformSoundPlayed = 0;
     }
 }

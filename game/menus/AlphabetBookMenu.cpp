@@ -13,6 +13,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
@@ -166,18 +167,18 @@ void AlphabetBookMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned i
     if (id >= AWAKE_ID && id < AWAKE_ID + LETTERS) {
         if (sound) sound->stopVO();
         popUp->showPopUp(id - AWAKE_ID, false, AlphabetBookPopUpMenu::LEARNED_THIS_LEVEL);
-        if (sound) sound->playSFX(SELECT_SFX, 80, true, false);
+        playEffect(sound, SELECT_SFX);
     } else if (id >= EARLIER_LEVEL_ID && id < EARLIER_LEVEL_ID + LETTERS) {
         if (sound) sound->stopVO();
         popUp->showPopUp(id - EARLIER_LEVEL_ID, false, AlphabetBookPopUpMenu::LEARNED_EARLIER_LEVEL);
-        if (sound) sound->playSFX(SELECT_SFX, 80, true, false);
+        playEffect(sound, SELECT_SFX);
     } else if (id >= ASLEEP_ID && id < ASLEEP_ID + LETTERS) {
-        if (sound) sound->playSFX(SLEEP_SFX, 80, true, false);
+        playEffect(sound, SLEEP_SFX);
     } else if (id == BACK_ID) {
         const dslib::BaseGame* game = the.game;
         if (!game || game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
         leaveForHub();
-        if (sound) sound->playSFX(BACK_SFX, 80, true, false);
+        playEffect(sound, BACK_SFX);
     }
 }
 
@@ -200,7 +201,7 @@ void AlphabetBookMenu::update()
         if (player->isHomeTouched()) leaveForHub();
         if (player->m_inactiveTime >= IDLE_FRAMES) {
             if (allAsleep) {
-                if (sound) sound->playSFX(SLEEP_SFX, 80, true, false);
+                playEffect(sound, SLEEP_SFX);
             } else {
                 if (sound) sound->queueVO(IDLE_VO[idlePromptToggle], false);
                 idlePromptToggle ^= 1u;

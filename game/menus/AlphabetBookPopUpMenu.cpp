@@ -10,6 +10,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
@@ -125,7 +126,7 @@ void AlphabetBookPopUpMenu::hidePopUp()
 void AlphabetBookPopUpMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned id)
 {
     if (type != dslib::ButtonState::GO_DOWN || id != 0) return;
-    if (the.brontSound) the.brontSound->playSFX(BACK_SFX, 80, true, false);
+    playEffect(the.brontSound, BACK_SFX);
     hidePopUp();
 }
 

@@ -25,6 +25,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -87,7 +88,7 @@ void addToMainScreen(dslib::Object* object)
 
 void playSelect()
 {
-    if (the.brontSound) the.brontSound->playSFX(MainMenuHub::SELECT_SFX, MainMenuHub::SFX_VOLUME, true, false);
+    playEffect(the.brontSound, MainMenuHub::SELECT_SFX);
 }
 
 // A press, not a release nor a look change of a disabled button.
@@ -190,7 +191,7 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     // The options menu shows the title's settings only; its one button leads
     // back, so the child is never stranded there.
     if (!isPress(event) || event.id != OPTIONS_BUTTON_BACK) return;
-    if (the.brontSound) the.brontSound->playSFX(BACK_SFX, SFX_VOLUME, true, false);
+    playEffect(the.brontSound, BACK_SFX);
     changeToMenu(MENU_TITLE);
 }
 

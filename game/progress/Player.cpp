@@ -17,6 +17,7 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/TitleConstants.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/ProgressRandom.h"
 #include "game/progress/Save.h"
 #include "title/CSystem.h"
@@ -24,8 +25,6 @@
 namespace game {
 
 namespace {
-
-constexpr std::uint8_t kInterfaceVolume = 80;
 
 // A change of game state is under way while the base game's transition is
 // not idle.
@@ -37,16 +36,6 @@ bool stateChangeUnderWay()
 bool voiceOverPlaying()
 {
     return the.brontSound && the.brontSound->isVOPlaying();
-}
-
-bool sfxPlaying(std::int32_t id)
-{
-    return the.brontSound && the.brontSound->isSFXPlaying(id);
-}
-
-std::int32_t playInterfaceSound(const char* file)
-{
-    return the.brontSound ? the.brontSound->playSFX(file, kInterfaceVolume, true, false) : dslib::BrontSound::NO_ID;
 }
 
 void appendRecord(const CLogData& record)
@@ -75,8 +64,8 @@ void Player::receive(const dslib::Event<dslib::InputEvent>& event)
     if ((m_input.keys & OFF_TASK_KEYS) && m_offTaskTime >= OFF_TASK_WAIT) {
         // The voice is not laid over itself nor over a voice-over; the wait
         // starts over instead.
-        const bool busy = m_offTaskSfx != 0 && (sfxPlaying(m_offTaskSfx) || voiceOverPlaying());
-        if (!busy) m_offTaskSfx = playInterfaceSound(OFF_TASK_VO);
+        const bool busy = m_offTaskSfx != 0 && (effectPlaying(the.brontSound, m_offTaskSfx) || voiceOverPlaying());
+        if (!busy) m_offTaskSfx = playEffect(the.brontSound, OFF_TASK_VO);
         m_offTaskTime = 0;
     }
 }
@@ -120,8 +109,8 @@ dslib::basic_sVector<int> Player::getWorldTouchPos() const
 
 std::int32_t Player::restartSound(std::int32_t& id, const char* file)
 {
-    if (sfxPlaying(id)) the.brontSound->stopSFX(id);
-    id = playInterfaceSound(file);
+    if (effectPlaying(the.brontSound, id)) stopEffect(the.brontSound, id);
+    id = playEffect(the.brontSound, file);
     return id;
 }
 

@@ -16,6 +16,7 @@
 #include "dslib/ui/NewButton.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
 
@@ -52,12 +53,6 @@ constexpr BoardLine BOARD_LINES[] = {
 
 // Launch speed 30 m/s as the 16.16 product's factor (30 x 4096, shifted by 8).
 constexpr std::int64_t LAUNCH_SPEED_FACTOR = 122880;
-
-void playSfx(const char* name)
-{
-    if (theDSLib && theDSLib->brontSound)
-        theDSLib->brontSound->playSFX(name, PachinkoPhysicsWorld::SFX_VOLUME, true, false);
-}
 
 bool sameContact(const PachinkoContact& entry, const PachinkoContact& pair)
 {
@@ -479,7 +474,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
             return;
         }
         case BLUE_PIN:
-            playSfx(BLUE_PIN_SFX);
+            playEffect(engineSound(), BLUE_PIN_SFX);
             contactListener->removeAllContactsWith(otherFixture);
             lightUpPin(other);
             updateCollisionResult(i - 1);
@@ -487,7 +482,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
             return;
         case BUMPER:
             lightUpPin(other);
-            playSfx(BUMPER_SFX);
+            playEffect(engineSound(), BUMPER_SFX);
             break;
         }
     }

@@ -29,6 +29,7 @@
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -54,7 +55,6 @@ using dslib::Object;
 
 constexpr unsigned TALK = 7;
 constexpr int PAUSE = 20;
-constexpr std::uint8_t SFX_VOLUME = 80;
 constexpr std::uint8_t MUSIC_VOLUME = 51;
 constexpr unsigned CHEER_STATE = 8;
 constexpr unsigned HELP_TALK_STATE = 11;
@@ -82,11 +82,6 @@ void setTouchable(Object* object, bool touchable)
         object->setFlag(Object::FLAG_TOUCHABLE, true);
     else
         object->setFlag(UNTOUCHABLE_MASK, false);
-}
-
-void playSfx(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
 }
 
 bool tutorialFlag()
@@ -415,7 +410,7 @@ void Pinwhirl::display_T_TutorialCallback(void* machine)
         self->letterDisplay->setResource(getFullGlyphResourcePath(t, GLYPHS_BLACK), true);
         self->letterDisplay->setVisible(true);
     }
-    playSfx("PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
 }
 
 void Pinwhirl::klomperBecomesCartSequenceCompleteCallback(void* machine)
@@ -437,8 +432,8 @@ void Pinwhirl::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (game && game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
     const dslib::ButtonEvent& press = event.getData();
     if (press.state != dslib::ButtonState::GO_DOWN) return;
-    if (the.brontSound && !the.brontSound->isSFXPlaying(curSfx))
-        curSfx = the.brontSound->playSFX("h_KROM_MenuSelectSfx_6.ogg", SFX_VOLUME, true, false);
+    if (the.brontSound && !effectPlaying(the.brontSound, curSfx))
+        curSfx = playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
     switch (press.id) {
     case BUTTON_LAUNCHER:
         stopQueueAndVoice();
@@ -684,7 +679,7 @@ void Pinwhirl::startNewQuiz()
     if (letterDisplay) letterDisplay->setResource(getFullGlyphResourcePath(letter, GLYPHS_BLACK), true);
     if (tutorialComplete) setTouchable(getObject(getButtonName(BUTTON_MONITOR)), true);
 
-    playSfx("PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
     fennetSays("PW_Fennet_Tut_Pictures_3");
     sayLetterName();
     sayLetterName(40, true);
@@ -859,7 +854,7 @@ void Pinwhirl::correctAnswer(int index)
     setTouchable(getObject(getButtonName(BUTTON_MONITOR)), false);
     mode = MODE_BALL_PLAY;
     if (tutorialComplete) setTouchable(launcherButton, true);
-    playSfx("PW_SFX_MachineStart.wav");
+    playEffect(the.brontSound, "PW_SFX_MachineStart.wav");
     adjustStoredBallsBy(BALLS_PER_RIGHT_ANSWER);
     if (launcherLetter) launcherLetter->setResource(getFullGlyphResourcePath(letter, GLYPHS_SMALL), true);
     loopLauncherButton();
@@ -1010,7 +1005,7 @@ void Pinwhirl::launchBall()
         physicsWorld->addBall(launcher, ball);
     else
         PachinkoPhysicsWorld::PhysicsObjInfo release(PachinkoPhysicsWorld::BALL, ball);
-    playSfx("PW_SFX_BallLaunch.wav");
+    playEffect(the.brontSound, "PW_SFX_BallLaunch.wav");
     hideStylus();
 }
 
@@ -1096,7 +1091,7 @@ void Pinwhirl::ballAlmostCaught()
 void Pinwhirl::ballCaught()
 {
     showCatcherArt(ART_CATCH);
-    playSfx("PW_SFX_BallCollect.wav");
+    playEffect(the.brontSound, "PW_SFX_BallCollect.wav");
     if (!(the.cutscene && the.cutscene->isPlaying()))
         fennetSays((std::rand() % 2 == 0) ? "PW_Fennet_Catch_2" : "PW_Fennet_Catch_1");
     if (the.save) the.save->incrementNumBallsCaught();

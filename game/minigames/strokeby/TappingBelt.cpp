@@ -14,6 +14,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/minigames/strokeby/Strokeby.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
@@ -116,7 +117,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
                 dslib::BroadcastMember<StarEvent>::broadcast(
                     StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
             }
-            playSFX("h_KROM_DefaultClickSfx_6.ogg");
+            playEffect(the.brontSound, "h_KROM_DefaultClickSfx_6.ogg");
             sprite->setFlags(sprite->getFlags() & ~UNTOUCHABLE_MASK);
             sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, fx::ONE));
             tapCount += 1;

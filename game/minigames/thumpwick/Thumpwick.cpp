@@ -27,6 +27,7 @@
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleConstants.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -57,7 +58,6 @@ const Thumpwick::StateRow Thumpwick::ms_ThumpwickStateMachine[State::Count] = {
 
 namespace {
 
-constexpr std::uint8_t SOUND_VOLUME = 80;
 constexpr std::uint8_t MUSIC_VOLUME = 51;
 // Object flags a touchable layout object loses when it is made untouchable:
 // touchable and every touch and drag state.
@@ -145,11 +145,6 @@ bool hits(const Object* object, const Vec& point)
 std::string glyph(std::int32_t letter, GlyphType::Enum set)
 {
     return getFullGlyphResourcePath(convertLetterIndex(letter, LETTER_LOWER), set);
-}
-
-void playSound(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SOUND_VOLUME, true);
 }
 
 void queueVoice(const std::string& name)
@@ -544,7 +539,7 @@ void Thumpwick::setTransitionLettersInState()
 {
     startNewRound();
     play(monitor, false);
-    playSound("TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
     for (int n = 0; n < 3; ++n) {
         NewSpriteObject* sprite = wordLetters[n].sprite;
         if (!sprite) continue;
@@ -698,7 +693,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (button.id == MONITOR_BUTTON_ID) {
         terminateQueue();
         stopVoice();
-        playSound("h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
         if (the.cutscene) the.cutscene->dialog(wordLine(word), ics::WAIT, 20);
         return;
     }
@@ -749,7 +744,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
 void Thumpwick::setTransitionLettersOut()
 {
     lettersOutFrames = 0;
-    playSound("TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
     const unsigned level = machineLevel();
     if (level <= 1 && wordLetters[0].sprite)
         setResource(wordLetters[0].sprite, glyph(convertAsciiToAlphaNumIdx(word[0]),
@@ -898,7 +893,7 @@ void Thumpwick::setKlomperTransformState()
     show(klomperSprite, false);
     play(klomperSprite, true);
     show(klomperEffect, true);
-    playSound("Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
     play(klomperEffect, false);
     klomperTransformStep = 0;
 }
@@ -908,7 +903,7 @@ void Thumpwick::updateKlomperTransformState()
     if (klomperTransformStep == 0) {
         if (runs(klomperEffect)) return;
         klomperTransformStep = 1;
-        playSound("Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
         play(klomperEffect2, false);
         show(klomperEffect2, true);
         show(klomperEffect, false);
@@ -953,7 +948,7 @@ void Thumpwick::updateHammerTimeState()
             setResource(klomperSprite, KLOMPER_BASE_PATH + "hammer_hit");
             play(klomperSprite, false);
             hammerStep = 1;
-            playSound("TW_SFX_Complete.wav");
+            playEffect(the.brontSound, "TW_SFX_Complete.wav");
             hud.setHintButtonEnable(false);
         }
         break;
@@ -1037,7 +1032,7 @@ void Thumpwick::setPostGameState()
     play(klomperSprite, true);
     show(klomperSprite, false);
     play(klomperEffect2, false);
-    playSound("Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
     show(klomperEffect2, true);
 
     const unsigned level = machineLevel();
@@ -1070,7 +1065,7 @@ void Thumpwick::updatePostGameState()
         break;
     case 2:
         show(klomperEffect, true);
-        playSound("Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
         play(klomperEffect, false);
         show(klomperSprite, true);
         placeAt(klomperSprite, klomperHomePosition);
@@ -1098,8 +1093,7 @@ void Thumpwick::updatePostGameState()
 
 void Thumpwick::setTransitionOutOfMinigame()
 {
-    if (!hadWrongPick && !leaving && the.brontSound)
-        the.brontSound->playSFX("Global_Stinger_Success.ogg", SOUND_VOLUME, true);
+    if (!hadWrongPick && !leaving && the.brontSound) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
     terminateQueue();
     stopVoice();
     klomper.setState(0);

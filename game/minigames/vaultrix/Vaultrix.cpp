@@ -28,6 +28,7 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -300,11 +301,6 @@ void Vaultrix::cutOffSpeech()
     if (the.brontSound) the.brontSound->stopVO();
 }
 
-void Vaultrix::playSfx(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
-}
-
 void Vaultrix::sayNarrator(const std::string& line)
 {
     if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, LINE_DELAY);
@@ -396,7 +392,7 @@ void Vaultrix::handleMachineSound()
     const bool playing = m_machineSound > 0 && sound->isSFXPlaying(m_machineSound);
     if (m_state == STATE_PLAYING) {
         if (!playing) {
-            const std::int32_t id = sound->playSFX(SFX_MACHINE_RUN, SFX_VOLUME, true, false);
+            const std::int32_t id = playEffect(sound, SFX_MACHINE_RUN);
             m_machineSound = id > 0 ? id : 0;
         }
     } else if (playing) {
@@ -543,7 +539,7 @@ void Vaultrix::setStatePumping()
         m_nubbo.say("VX_Nubbo_LookForLetter", talk, LINE_DELAY, false);
         sayTargetName();
         showTargetOnDisplay();
-        if (m_letterDisplay && m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
+        if (m_letterDisplay && m_letterDisplay->isVisible()) playEffect(the.brontSound, SFX_NEW_LETTER);
         if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
         m_nubbo.say("VX_Nubbo_Tut_StartMachine", talk, LINE_DELAY, false);
     }
@@ -583,7 +579,7 @@ void Vaultrix::statePumping()
         setKlomperTo(KLOMPER_PUMP);
         ++m_pumps;
         updatePipe();
-        playSfx(SFX_PUMP);
+        playEffect(the.brontSound, SFX_PUMP);
     }
 
     if (m_pumps >= PUMPS_TO_BLOW) {
@@ -609,7 +605,7 @@ void Vaultrix::statePumping()
 
 void Vaultrix::setStateBlowing()
 {
-    playSfx(SFX_MACHINE_START);
+    playEffect(the.brontSound, SFX_MACHINE_START);
     // Without a gauge animation the frame reads as all ones and the sprite is
     // left alone; the drain below then never moves it.
     const unsigned frames = meterFrames();
@@ -618,7 +614,7 @@ void Vaultrix::setStateBlowing()
     m_state = STATE_BLOWING;
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i)
         m_letters[i].setBehaviorBlowingUp();
-    playSfx(SFX_LETTERS_FLY);
+    playEffect(the.brontSound, SFX_LETTERS_FLY);
     m_roundFrames = 0;
     m_targetsLeft = static_cast<std::int32_t>(getNumLettersCorrect());
     m_helpSaid = 0;
@@ -762,7 +758,7 @@ void Vaultrix::statePlaying()
 void Vaultrix::setStateFalling()
 {
     m_state = STATE_FALLING;
-    playSfx(SFX_LETTER_RETURN);
+    playEffect(the.brontSound, SFX_LETTER_RETURN);
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i) {
         const std::uint32_t b = m_letters[i].getBehavior();
         if (b == VaultrixLetter::BEHAVIOR_WAIT_FOR_TOUCH || b == VaultrixLetter::BEHAVIOR_STAGGERING)
@@ -1000,7 +996,7 @@ void Vaultrix::setNubboToGreetThePlayer()
 void Vaultrix::resetDisplay()
 {
     showTargetOnDisplay();
-    playSfx(SFX_NEW_LETTER);
+    playEffect(the.brontSound, SFX_NEW_LETTER);
 }
 
 void Vaultrix::launchTalkingLetter()
@@ -1033,7 +1029,7 @@ void Vaultrix::display_T_TutorialCallback(void* data)
     const bool uk = isUkLetterLocale();
     self->m_letterDisplay->setResource(getFullGlyphResourcePath(uk ? 45u : 19u, GLYPHS_PLAIN), false);
     self->m_letterDisplay->setOpacity(fx::ONE);
-    if (self->m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
+    if (self->m_letterDisplay->isVisible()) playEffect(the.brontSound, SFX_NEW_LETTER);
 }
 
 } // namespace game
