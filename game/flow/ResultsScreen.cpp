@@ -43,7 +43,7 @@ constexpr int MACHINE_CATCHING = 0;
 constexpr int MACHINE_BALL = 1;
 constexpr int MACHINE_TRACING = 2;
 
-dslib::NewSpriteObject* spriteOf(dslib::Object* object)
+dslib::NewSpriteObject* resultsSprite(dslib::Object* object)
 {
     return dynamic_cast<dslib::NewSpriteObject*>(object);
 }
@@ -70,7 +70,7 @@ void place(dslib::Object* object, const dslib::basic_sVector<int>& position)
     object->setVisible(true);
 }
 
-bool hasEffects(const dslib::Object* object)
+bool resultsHasEffects(const dslib::Object* object)
 {
     return object && (!object->getRunningEffects().empty() || !object->getQueuedEffects().empty());
 }
@@ -97,10 +97,10 @@ ResultsScreen::ResultsScreen(const bool* stars)
     m_starVaulty = getObject("starVaulty");
     m_starWhirly = getObject("starWhirly");
     m_starStroky = getObject("starStroky");
-    m_light1 = spriteOf(getObject("light1"));
-    m_light2 = spriteOf(getObject("light2"));
-    m_light3 = spriteOf(getObject("light3"));
-    m_confetti = spriteOf(getObject("confetti"));
+    m_light1 = resultsSprite(getObject("light1"));
+    m_light2 = resultsSprite(getObject("light2"));
+    m_light3 = resultsSprite(getObject("light3"));
+    m_confetti = resultsSprite(getObject("confetti"));
     m_nextButton = getObject("nextButton");
 
     if (const save::Save* save = the.save) {
@@ -185,7 +185,7 @@ int ResultsScreen::justPlayedMachine() const
 
 void ResultsScreen::setArt(dslib::Object* object, const char* suffix)
 {
-    if (dslib::NewSpriteObject* sprite = spriteOf(object))
+    if (dslib::NewSpriteObject* sprite = resultsSprite(object))
         sprite->setResource(std::string(RESOURCE_PATH) + suffix, true);
 }
 
@@ -199,7 +199,7 @@ void ResultsScreen::setStarsTransitionIn()
         star->setPosition(dslib::basic_sVector<int>(pixelCoord(startX), home.y, home.z));
         star->pushEffect(new dslib::MoveLinearEffect(home, false, 0, SLIDE_FRAMES));
     }
-    if (dslib::NewSpriteObject* belt = spriteOf(getObject("ConveyorBelt"))) belt->playAnim(true, false);
+    if (dslib::NewSpriteObject* belt = resultsSprite(getObject("ConveyorBelt"))) belt->playAnim(true, false);
 
     const dslib::BaseGame* game = the.baseGame;
     const dslib::GameStateID front = game && !game->getGameStateHistory().empty()
@@ -213,8 +213,8 @@ void ResultsScreen::setStarsTransitionIn()
 
 void ResultsScreen::starsTransitionIn()
 {
-    if (hasEffects(m_starVaulty) || hasEffects(m_starWhirly) || hasEffects(m_starStroky)) return;
-    if (dslib::NewSpriteObject* belt = spriteOf(getObject("ConveyorBelt"))) belt->stopAnim();
+    if (resultsHasEffects(m_starVaulty) || resultsHasEffects(m_starWhirly) || resultsHasEffects(m_starStroky)) return;
+    if (dslib::NewSpriteObject* belt = resultsSprite(getObject("ConveyorBelt"))) belt->stopAnim();
     switch (justPlayedMachine()) {
     case MACHINE_CATCHING:
         setArt(m_light1, "Light1_on");

@@ -43,7 +43,7 @@ const char* const kBroken = "Tools/broken";
 constexpr std::uint32_t PARAM_TEXT = 1;
 constexpr std::uint32_t PARAM_TEXT_ALT = 6;
 
-GameActor2D::Handle lookUp(const std::string& name)
+GameActor2D::Handle lookUpActorArt(const std::string& name)
 {
     dslib::ResourceManager* rm = theDSLib ? theDSLib->resourceManager : nullptr;
     return rm ? rm->getNonSafe(name) : GameActor2D::Handle();
@@ -114,14 +114,14 @@ GameActor2D::GameActor2D(const dslib::SpawnObject* spawn, const std::string& fol
 {
     init();
     m_folder = folder;
-    if (folder.empty()) setResource(lookUp(kBroken));
+    if (folder.empty()) setResource(lookUpActorArt(kBroken));
     play(false, false);
 }
 
 GameActor2D::GameActor2D(const dslib::SpawnObject* spawn) : GameActor(spawn)
 {
     init();
-    setResource(lookUp(kBroken));
+    setResource(lookUpActorArt(kBroken));
     play(false, false);
 }
 
@@ -158,7 +158,7 @@ void GameActor2D::release(ResourceInfo& info)
 bool GameActor2D::addState(const std::string& name, const std::string& resourceName, unsigned id)
 {
     const std::string key = sanitizeStateName(name);
-    Handle handle = lookUp(resourceName);
+    Handle handle = lookUpActorArt(resourceName);
     for (auto it = m_states.begin(); it != m_states.end(); ++it) {
         if (it->second.id == id) {
             release(it->second);
@@ -237,7 +237,7 @@ bool GameActor2D::switchState(unsigned id)
         setWorldFlag(WF_PARTITION_STALE, true);
         return true;
     }
-    setResource(lookUp(kBroken));
+    setResource(lookUpActorArt(kBroken));
     return false;
 }
 

@@ -12,7 +12,7 @@ const TriggerParams* paramsOf(const dslib::SpawnObject* spawn)
     return spawn ? static_cast<const TriggerParams*>(spawn->params) : nullptr;
 }
 
-GameActor* placed(GameActor* object, const dslib::SpawnObject* spawn)
+GameActor* placedAtSpawn(GameActor* object, const dslib::SpawnObject* spawn)
 {
     if (spawn) object->setPosition(dslib::worldfx::vec(fx::fromPixels(spawn->x), fx::fromPixels(spawn->y)));
     return object;
@@ -49,11 +49,11 @@ void CameraTrigger::update()
 
 GameActor* MakeCameraTrigger(const dslib::SpawnObject* spawn)
 {
-    return placed(new CameraTrigger(spawn), spawn);
+    return placedAtSpawn(new CameraTrigger(spawn), spawn);
 }
 GameActor* MakeCheckpointTrigger(const dslib::SpawnObject* spawn)
 {
-    return placed(new CheckpointTrigger(spawn), spawn);
+    return placedAtSpawn(new CheckpointTrigger(spawn), spawn);
 }
 
 } // namespace game

@@ -17,7 +17,21 @@ namespace game {
 
 namespace {
 
-using namespace dslib::particle;
+using dslib::particle::Action;
+using dslib::particle::AnimSpriteRenderer;
+using dslib::particle::BurstCreate;
+using dslib::particle::ConditionalAction;
+using dslib::particle::DestroyAlpha;
+using dslib::particle::Disc;
+using dslib::particle::Domain;
+using dslib::particle::LineSegment;
+using dslib::particle::MoveTo;
+using dslib::particle::ParticleObject;
+using dslib::particle::ParticleSystem;
+using dslib::particle::Renderer;
+using dslib::particle::Source;
+using dslib::particle::StepAlpha;
+using dslib::particle::Vec3;
 
 dslib::Object* topRoot()
 {

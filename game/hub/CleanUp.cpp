@@ -16,10 +16,10 @@ namespace game {
 namespace {
 
 using toyart::TOUCH_BITS;
-constexpr int PRIORITY = 20;
-constexpr std::uint32_t TOUCHES = 4;
+constexpr int CLEAN_UP_PRIORITY = 20;
+constexpr std::uint32_t CLEAN_UP_TOUCHES = 4;
 
-dslib::ResourceRef<dslib::ResourceData, 0> art(const char* name)
+dslib::ResourceRef<dslib::ResourceData, 0> cleanUpArt(const char* name)
 {
     if (!theDSLib || !theDSLib->resourceManager) return {};
     return theDSLib->resourceManager->get(std::string(CleanUp::RESOURCE_PATH) + (name ? name : ""));
@@ -45,11 +45,11 @@ Letter letterF = {"upper_f_ground", "upper_f_cart", pixelPoint(895, 227), pixelP
 Letter letterG = {"upper_g_ground", "upper_g_cart", pixelPoint(994, 212), pixelPoint(935, 151), "Global_QF_Ltr_G.ogg"};
 
 CleanUp::CleanUp(const dslib::SpawnObject* spawn)
-    : m_cart(art(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_d(art(letterD.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_e(art(letterE.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_f(art(letterF.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_g(art(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+    : m_cart(cleanUpArt(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_d(cleanUpArt(letterD.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_e(cleanUpArt(letterE.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_f(cleanUpArt(letterF.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_g(cleanUpArt(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
 {
     // The toy owns its sprites: the tree must never delete them.
     for (dslib::Object* o :
@@ -57,7 +57,7 @@ CleanUp::CleanUp(const dslib::SpawnObject* spawn)
           static_cast<dslib::Object*>(&m_f), static_cast<dslib::Object*>(&m_g)})
         o->setFlag(dslib::Object::FLAG_OWNED, false);
     if (spawn) m_cart.setPosition(pixelPoint(spawn->x, spawn->y));
-    m_cart.setPriority(PRIORITY);
+    m_cart.setPriority(CLEAN_UP_PRIORITY);
     addToScreen(m_cart);
     spawnLetter(&m_e, &letterE);
     spawnLetter(&m_f, &letterF);
@@ -68,7 +68,7 @@ CleanUp::CleanUp(const dslib::SpawnObject* spawn)
 void CleanUp::spawnLetter(dslib::NewSpriteObject* sprite, Letter* letter)
 {
     sprite->setPosition(letter->groundPosition);
-    sprite->setPriority(PRIORITY);
+    sprite->setPriority(CLEAN_UP_PRIORITY);
     addToScreen(*sprite);
     sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
     sprite->playAnim(true, false);
@@ -82,7 +82,7 @@ bool CleanUp::picked(dslib::NewSpriteObject* sprite) const
 void CleanUp::pickLetter(dslib::NewSpriteObject* sprite, Letter* letter)
 {
     ++m_count;
-    broadcastStarEvent(screenPosition(*sprite), TOUCHES, m_count > 3);
+    broadcastStarEvent(screenPosition(*sprite), CLEAN_UP_TOUCHES, m_count > 3);
     sprite->setFlag(TOUCH_BITS, false);
     playToySound(letter->sound);
     sprite->setEffect(new dslib::MoveLinearEffect(letter->cartPosition, true, 0, 15));

@@ -20,7 +20,7 @@ namespace {
 
 using toyart::art;
 using toyart::TOUCH_BITS;
-constexpr int PRIORITY = 2;
+constexpr int EYE_PRIORITY = 2;
 const EyeSpawnParams* paramsOf(const dslib::SpawnObject* spawn)
 {
     return spawn ? static_cast<const EyeSpawnParams*>(spawn->params) : nullptr;
@@ -70,7 +70,7 @@ EyeLetter::EyeLetter(std::uint32_t letter, std::string resourceBase, dslib::basi
     m_behavior = BEHAVIOR_NONE;
     Interactable::addToScreen(*m_sprite);
     m_sprite->setPosition(m_start);
-    m_sprite->setPriority(PRIORITY);
+    m_sprite->setPriority(EYE_PRIORITY);
     changeBehavior(BEHAVIOR_INACTIVE);
 }
 
@@ -164,18 +164,18 @@ Eye::Eye(const dslib::SpawnObject* spawn)
 
     m_startSprite.setPosition(p ? pixelPoint(p->startX, p->startY) : pixelPoint(0, 0));
     addToScreen(m_startSprite);
-    m_startSprite.setPriority(PRIORITY);
+    m_startSprite.setPriority(EYE_PRIORITY);
     m_startSprite.playAnim(true, false);
 
     m_loopSprite.setPosition(p ? pixelPoint(p->loopX, p->loopY) : pixelPoint(0, 0));
     addToScreen(m_loopSprite);
-    m_loopSprite.setPriority(PRIORITY);
+    m_loopSprite.setPriority(EYE_PRIORITY);
     m_loopSprite.playAnim(true, false);
 
     m_letter = new EyeLetter(FIRST_LETTER_OF_SEQUENCE, getFullGlyphResourcePath(FIRST_LETTER_OF_SEQUENCE, 0),
                              m_letterStart, m_letterExit, m_letterRest);
     addToScreen(m_eye);
-    m_eye.setPriority(PRIORITY);
+    m_eye.setPriority(EYE_PRIORITY);
 }
 
 Eye::~Eye()

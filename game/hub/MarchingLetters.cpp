@@ -29,7 +29,7 @@ constexpr unsigned LIGHT_MOVE_FRAMES = 60;
 constexpr std::uint32_t RED_UPDATES = 30;
 constexpr int FRONT = 20;
 constexpr int BACK = 2;
-constexpr std::uint32_t TOUCHES = 1;
+constexpr std::uint32_t MARCHING_TOUCHES = 1;
 // The letter as the glyph sets name it, upper case; its name is said by the
 // narrator's voice.
 constexpr std::uint32_t GLYPH_MEDIUM_COLOURED = 1;
@@ -43,7 +43,7 @@ void voice(const std::string& name)
     if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->queueVO(name.c_str(), true);
 }
 
-const MarchingLettersParams* paramsOf(const dslib::SpawnObject* spawn)
+const MarchingLettersParams* marchingParamsOf(const dslib::SpawnObject* spawn)
 {
     return spawn ? static_cast<const MarchingLettersParams*>(spawn->params) : nullptr;
 }
@@ -203,9 +203,9 @@ const char* const MarchingLetters::ms_RedLightAnimations[4] = {"green", "green",
 MarchingLetters::MarchingLetters(const dslib::SpawnObject* spawn)
     : m_light(art(std::string(BASE_PATH_FOR_MARCHING_LETTERS_RESOURCES) + ms_RedLightAnimations[LIGHT_INITIAL]),
               dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_conveyor(art(conveyorName(orDefault(paramsOf(spawn)))), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+      m_conveyor(art(conveyorName(orDefault(marchingParamsOf(spawn)))), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
 {
-    const MarchingLettersParams& p = orDefault(paramsOf(spawn));
+    const MarchingLettersParams& p = orDefault(marchingParamsOf(spawn));
     const int x = spawn ? spawn->x : 0;
     const int y = spawn ? spawn->y : 0;
     m_startPoint = pixelPoint(p.startX, p.startY);
@@ -398,7 +398,7 @@ void MarchingLetters::succeed(const MarchingLettersLetter& touched)
 {
     dslib::basic_sVector<int> where = touched.getPosition();
     if (theDSLib && theDSLib->camera2D) where -= theDSLib->camera2D->m_topLeft;
-    broadcastStarEvent(where, TOUCHES, true);
+    broadcastStarEvent(where, MARCHING_TOUCHES, true);
     changeMarchingLettersState(TRANSITIONING_OUT);
     changeLightState(LIGHT_GREEN, true, false);
     moveLightUp();

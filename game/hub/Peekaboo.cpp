@@ -13,7 +13,7 @@ namespace game {
 
 namespace {
 
-constexpr std::uint32_t TOUCHES = 3;
+constexpr std::uint32_t PEEKABOO_TOUCHES = 3;
 constexpr std::uint32_t COMPLETING_FIND = 5;
 
 struct PeekabooParams {
@@ -59,8 +59,8 @@ void Peekaboo::update()
     playToySound(getLetterSoundFile(m_letter, 0, 4));
     pushEffect(new dslib::FadeEffect(90, 0, 0, fx::ONE));
     const dslib::basic_sVector<int> where = screenPosition(*this);
-    broadcastStarEvent(where, TOUCHES, false);
-    if (++ms_numLettersTouched >= COMPLETING_FIND) broadcastStarEvent(where, TOUCHES, true);
+    broadcastStarEvent(where, PEEKABOO_TOUCHES, false);
+    if (++ms_numLettersTouched >= COMPLETING_FIND) broadcastStarEvent(where, PEEKABOO_TOUCHES, true);
 }
 
 } // namespace game

@@ -33,9 +33,9 @@ constexpr int DESCENDER_LIFT_PX = 18;
 constexpr unsigned TAP_FADE_FRAMES = 30;
 // An object flag word's touch bits: touchable, touching, was touching, drag
 // candidate, dragging.
-constexpr std::uint32_t UNTOUCHABLE_MASK = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                           dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                           dslib::Object::FLAG_DRAGGING;
+constexpr std::uint32_t BELT_TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
+                                          dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                          dslib::Object::FLAG_DRAGGING;
 // Marked for removal and owned: the parent deletes it at its next update.
 constexpr std::uint32_t REMOVE_BY_PARENT = dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED;
 
@@ -118,7 +118,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
                     StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
             }
             playEffect(the.brontSound, "h_KROM_DefaultClickSfx_6.ogg");
-            sprite->setFlags(sprite->getFlags() & ~UNTOUCHABLE_MASK);
+            sprite->setFlags(sprite->getFlags() & ~BELT_TOUCH_BITS);
             sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, fx::ONE));
             tapCount += 1;
             if (tapCount == 3 && isTutorialComplete()) BadgeRuleBook::unlockTapLettersBadge();

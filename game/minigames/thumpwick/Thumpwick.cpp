@@ -58,12 +58,13 @@ const Thumpwick::StateRow Thumpwick::ms_ThumpwickStateMachine[State::Count] = {
 
 namespace {
 
-constexpr std::uint8_t MUSIC_VOLUME = 51;
+constexpr std::uint8_t THUMPWICK_MUSIC_VOLUME = 51;
 // Object flags a touchable layout object loses when it is made untouchable:
 // touchable and every touch and drag state.
-constexpr std::uint32_t UNTOUCHABLE_MASK = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
-                                           Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
-static_assert(UNTOUCHABLE_MASK == 0x790);
+constexpr std::uint32_t THUMPWICK_TOUCH_BITS = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING |
+                                               Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE |
+                                               Object::FLAG_DRAGGING;
+static_assert(THUMPWICK_TOUCH_BITS == 0x790);
 
 // The button's protected art mapping, reached for one state.
 struct ButtonArt : dslib::NewButton {
@@ -127,10 +128,11 @@ void moveOnly(Object* object, const Vec& target, unsigned start, unsigned end)
     if (object) object->setEffect(new dslib::MoveLinearEffect(target, true, start, end));
 }
 
-void setTouchable(Object* object, bool touchable)
+void setThumpwickTouchable(Object* object, bool touchable)
 {
     if (!object) return;
-    object->setFlags(touchable ? object->getFlags() | Object::FLAG_TOUCHABLE : object->getFlags() & ~UNTOUCHABLE_MASK);
+    object->setFlags(touchable ? object->getFlags() | Object::FLAG_TOUCHABLE
+                               : object->getFlags() & ~THUMPWICK_TOUCH_BITS);
 }
 
 // Whole pixels, both edges inclusive, on the screen's two axes.
@@ -258,7 +260,7 @@ Thumpwick::Thumpwick()
     klomperHomePosition = absPos(klomperSprite);
     show(monitorImage, false);
     show(monitorButton, false);
-    setTouchable(monitorButton, false);
+    setThumpwickTouchable(monitorButton, false);
 
     if (Micromod::isActivated(3)) {
         setResource(klomperEffect, KLOMPER_POOF_RESOURCE);
@@ -267,7 +269,7 @@ Thumpwick::Thumpwick()
 
     setState(static_cast<State::ThumpwickStateEnum>(currentState));
 
-    if (the.brontSound) the.brontSound->playMusic("TW_Music.ogg", MUSIC_VOLUME, true);
+    if (the.brontSound) the.brontSound->playMusic("TW_Music.ogg", THUMPWICK_MUSIC_VOLUME, true);
 
     const unsigned level = machineLevel();
     const unsigned subLevel = the.save ? the.save->getMinigameSubLevel(MINIGAME) : 0;
@@ -312,8 +314,8 @@ void Thumpwick::update()
         setState(State::TransitionOutOfMinigame);
         hud.backPressed = false;
         hud.setHintButtonEnable(false);
-        setTouchable(monitorButton, false);
-        setTouchable(confirmButton, false);
+        setThumpwickTouchable(monitorButton, false);
+        setThumpwickTouchable(confirmButton, false);
         if (Object* back = hud.getObject("back")) back->setEnabled(false);
     }
 
@@ -607,7 +609,7 @@ void Thumpwick::setPlayingState()
     if (the.player) the.player->resetInactiveTime();
     for (NewSpriteObject* pad : pads)
         setResource(pad, PAD_UP_RESOURCE);
-    setTouchable(monitorButton, true);
+    setThumpwickTouchable(monitorButton, true);
     hud.setHintButtonEnable(true);
 }
 
@@ -629,7 +631,7 @@ void Thumpwick::updatePlayingState()
             return;
         }
         hud.setHintButtonEnable(true);
-        setTouchable(monitorButton, true);
+        setThumpwickTouchable(monitorButton, true);
         selectedSlot = -1;
     }
 
@@ -734,7 +736,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     }
     pickPending = true;
     hud.setHintButtonEnable(false);
-    setTouchable(monitorButton, false);
+    setThumpwickTouchable(monitorButton, false);
     setResource(pads[selectedSlot], PAD_UP_RESOURCE);
     progression.logRoundData(right, static_cast<unsigned>(choices[selectedSlot].letter));
 }

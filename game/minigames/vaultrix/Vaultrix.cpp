@@ -40,7 +40,7 @@ namespace {
 
 // Picks the next "new letter" line without repeating the last one; the
 // first pick never takes the third.
-unsigned s_lastPlayedNewLetterVOClip = 2;
+unsigned s_vaultrixLastNewLetterVOClip = 2;
 
 constexpr const char* MUSIC = "VX_Music.ogg";
 constexpr const char* SFX_NEW_LETTER = "VX_SFX_NewLetter.wav";
@@ -815,7 +815,7 @@ void Vaultrix::stateFalling()
     }
     if (m_freePlay) {
         if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &s_lastPlayedNewLetterVOClip, 3);
+            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &s_vaultrixLastNewLetterVOClip, 3);
     } else {
         m_nubbo.say("VX_Nubbo_NewLetter_2", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }
