@@ -8,6 +8,8 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -31,18 +33,6 @@ const char* const klomperExcitedVO[7] = {
 
 constexpr std::uint32_t LAST_LETTER = 25;
 constexpr std::uint32_t FREE_PLAY_LETTERS = 24; // B to Y
-
-int whole(const ::X<int, 12u>& value)
-{
-    return value.raw() >> 12;
-}
-
-bool inside(const dslib::basic_sBox<int>& box, const dslib::basic_sVector<int>& point)
-{
-    return whole(box.min.x) <= whole(point.x) && whole(point.x) <= whole(box.max.x) &&
-           whole(box.min.y) <= whole(point.y) && whole(point.y) <= whole(box.max.y) &&
-           whole(box.min.z) <= whole(point.z) && whole(point.z) <= whole(box.max.z);
-}
 
 void voice(const char* name, bool interrupt)
 {
@@ -190,7 +180,7 @@ void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
         break;
     case PREVIOUS:
     case NEXT:
-        if (the.brontSound) the.brontSound->playSFX("h_KROM_MenuSelectSfx_6.ogg", SFX_VOLUME, true, false);
+        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
         if (id == PREVIOUS)
             letter = letter == 0 ? LAST_LETTER : letter - 1;
         else
@@ -213,7 +203,7 @@ void DedaveMenu::update()
     if (!m_confirmed) {
         const dslib::InputEvent& input = player->m_input;
         if (input.isNewPress() && m_letterDisplay && m_switch && m_switch->isEnabled() &&
-            inside(m_letterDisplay->getAbsBoundingBox(), input.getTouchPos())) {
+            insideInWholePixels(m_letterDisplay->getAbsBoundingBox(), input.getTouchPos())) {
             tapLetter();
             m_stylus.setVisible(false);
         }

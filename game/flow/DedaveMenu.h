@@ -37,7 +37,6 @@ public:
     static constexpr unsigned TALK_STATE = 7;
     static constexpr int LINE_DELAY = 20;
     static constexpr int CHARACTER_PRIORITY = 100;
-    static constexpr unsigned char SFX_VOLUME = 80;
 
     DedaveMenu();
     ~DedaveMenu() override;

@@ -16,6 +16,8 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -44,8 +46,6 @@ const char* const klomperPostTransformationVO[7] = {
     "Global_Klom_LettersFun.ogg",
 };
 
-constexpr int OPAQUE = 4096;
-
 dslib::NewSpriteObject* spriteOf(dslib::Object* object)
 {
     return dynamic_cast<dslib::NewSpriteObject*>(object);
@@ -58,20 +58,7 @@ bool hasEffects(const dslib::Object* object)
 
 int clampOpacity(int opacity)
 {
-    return opacity < 0 ? 0 : opacity > OPAQUE ? OPAQUE : opacity;
-}
-
-// The whole pixels of a 20.12 coordinate.
-int whole(const ::X<int, 12u>& value)
-{
-    return value.raw() >> 12;
-}
-
-bool inside(const dslib::basic_sBox<int>& box, const dslib::basic_sVector<int>& point)
-{
-    return whole(box.min.x) <= whole(point.x) && whole(point.x) <= whole(box.max.x) &&
-           whole(box.min.y) <= whole(point.y) && whole(point.y) <= whole(box.max.y) &&
-           whole(box.min.z) <= whole(point.z) && whole(point.z) <= whole(box.max.z);
+    return opacity < 0 ? 0 : opacity > fx::ONE ? fx::ONE : opacity;
 }
 
 std::uint64_t isqrt(std::uint64_t n)
@@ -112,7 +99,8 @@ DedaveTransformationMenu::DedaveTransformationMenu()
     }
     if (m_cover) {
         // The cover is one pixel: scaled by the screen's size it fills it.
-        m_cover->setScale(dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH * OPAQUE, dslib::LCD_HEIGHT * OPAQUE, 0));
+        m_cover->setScale(
+            dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH * fx::ONE, dslib::LCD_HEIGHT * fx::ONE, 0));
         m_cover->setPriority(4);
         m_cover->setOpacity(0);
         m_cover->setVisible(false);
@@ -165,7 +153,7 @@ void DedaveTransformationMenu::activateIntro()
     }
     if (m_cover) {
         m_cover->setVisible(true);
-        m_cover->pushEffect(new dslib::FadeEffect(COVER_FRAMES, OPAQUE, 0, 0));
+        m_cover->pushEffect(new dslib::FadeEffect(COVER_FRAMES, fx::ONE, 0, 0));
     }
     if (dslib::Object* back = getObject("back")) back->setVisible(true);
     if (m_smokeHelp) m_smokeHelp->setVisible(true);
@@ -203,7 +191,7 @@ void DedaveTransformationMenu::update()
 
 void DedaveTransformationMenu::updateIntro()
 {
-    if (m_cover && m_cover->getOpacity() == OPAQUE) activateInteraction();
+    if (m_cover && m_cover->getOpacity() == fx::ONE) activateInteraction();
     for (dslib::NewSpriteObject* puff : m_puffs) {
         if (!puff || !puff->isVisible() || puff->isAnimPlaying()) continue;
         if (puff->getOpacity() > IDLE_OPACITY) {
@@ -256,12 +244,14 @@ void DedaveTransformationMenu::wipe()
         const dslib::basic_sVector<int> d = input.getTouchDelta();
         const std::int64_t x = d.x.raw(), y = d.y.raw(), z = d.z.raw();
         const std::uint64_t length = isqrt(std::uint64_t(x * x + y * y + z * z));
-        brush = BRUSH * int(length >> 12);
+        brush = BRUSH * int(length >> fx::SHIFT);
     }
 
     const dslib::basic_sVector<int> point = input.getTouchPos();
     for (dslib::NewSpriteObject* puff : m_puffs) {
-        if (!puff || !inside(puff->getAbsBoundingBox(), point) || puff->getOpacity() <= 0 || hasEffects(puff)) continue;
+        if (!puff || !insideInWholePixels(puff->getAbsBoundingBox(), point) || puff->getOpacity() <= 0 ||
+            hasEffects(puff))
+            continue;
         const int opacity = clampOpacity(puff->getOpacity() - brush);
         puff->setOpacity(opacity);
         if (opacity > DISSOLVE_OPACITY) continue;
@@ -272,8 +262,8 @@ void DedaveTransformationMenu::wipe()
     }
     if (m_cover && m_cover->getOpacity() > 0) m_cover->setOpacity(clampOpacity(m_cover->getOpacity() - brush));
 
-    if (the.brontSound && !the.brontSound->isSFXPlaying(ms_wipeSound) && m_wiped < PUFF_COUNT)
-        ms_wipeSound = the.brontSound->playSFX(WIPE_SFX, SFX_VOLUME, true, false);
+    if (the.brontSound && !effectPlaying(the.brontSound, ms_wipeSound) && m_wiped < PUFF_COUNT)
+        ms_wipeSound = playEffect(the.brontSound, WIPE_SFX);
 }
 
 void DedaveTransformationMenu::close()
@@ -289,7 +279,7 @@ void DedaveTransformationMenu::close()
         if (the.cutscene) the.cutscene->terminate();
         if (dslib::BrontSound* sound = the.brontSound) {
             sound->stopAll();
-            sound->playSFX(REVEAL_STINGER, SFX_VOLUME, true, false);
+            playEffect(sound, REVEAL_STINGER);
             sound->queueVO(getLetterSoundFile(m_letter, 0, 0).c_str(), false);
             sound->queueVO(klomperPostTransformationVO[progressRand() % 7], false);
         }

@@ -46,7 +46,6 @@ public:
     static constexpr const char* WIPE_SFX = "Dedave_SFX_WipeSmoke.wav";
     static constexpr const char* REVEAL_STINGER = "Dedave_Stinger_Reveal.ogg";
     static constexpr const char* WIPE_HELP = "Dedave_Nar_Help_WipeSmoke.ogg";
-    static constexpr unsigned char SFX_VOLUME = 80;
     static constexpr unsigned HINT_BUTTON = 11;
 
     DedaveTransformationMenu();

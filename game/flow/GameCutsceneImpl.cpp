@@ -8,14 +8,14 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/Pixels.h"
 #include "port/Display.h"
 
 namespace game {
 
 GameCutsceneImpl::GameCutsceneImpl(int id) : dslib::CutsceneImpl(id, PROMPT, NO_TAP_SOUND)
 {
-    setPromptPosition(dslib::basic_sVector<int>::fromRaw((dslib::LCD_WIDTH - PROMPT_RIGHT_INSET) * 4096,
-                                                         (dslib::LCD_HEIGHT - PROMPT_BOTTOM_INSET) * 4096));
+    setPromptPosition(pixelPoint(dslib::LCD_WIDTH - PROMPT_RIGHT_INSET, dslib::LCD_HEIGHT - PROMPT_BOTTOM_INSET));
 }
 
 GameCutsceneImpl::~GameCutsceneImpl()

@@ -13,6 +13,8 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
@@ -23,32 +25,25 @@ namespace game {
 
 namespace {
 
-constexpr std::int32_t ONE = 4096;
-
-dslib::basic_sVector<int> px(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
-
-const dslib::basic_sVector<int> STAR_VAULTY_POS_0 = px(54, 64);
-const dslib::basic_sVector<int> STAR_WHIRLY_POS_0 = px(188, 64);
-const dslib::basic_sVector<int> LIGHT_1_POS_0 = px(54, 0);
-const dslib::basic_sVector<int> LIGHT_3_POS_0 = px(186, 0);
-const dslib::basic_sVector<int> STAR_VAULTY_POS_1 = px(0, 64);
-const dslib::basic_sVector<int> STAR_WHIRLY_POS_1 = px(107, 64);
-const dslib::basic_sVector<int> STAR_STROKY_POS_1 = px(214, 64);
-const dslib::basic_sVector<int> LIGHT_1_POS_1 = px(0, 0);
-const dslib::basic_sVector<int> LIGHT_2_POS_1 = px(115, 0);
-const dslib::basic_sVector<int> LIGHT_3_POS_1 = px(215, 0);
+const dslib::basic_sVector<int> STAR_VAULTY_POS_0 = pixelPoint(54, 64);
+const dslib::basic_sVector<int> STAR_WHIRLY_POS_0 = pixelPoint(188, 64);
+const dslib::basic_sVector<int> LIGHT_1_POS_0 = pixelPoint(54, 0);
+const dslib::basic_sVector<int> LIGHT_3_POS_0 = pixelPoint(186, 0);
+const dslib::basic_sVector<int> STAR_VAULTY_POS_1 = pixelPoint(0, 64);
+const dslib::basic_sVector<int> STAR_WHIRLY_POS_1 = pixelPoint(107, 64);
+const dslib::basic_sVector<int> STAR_STROKY_POS_1 = pixelPoint(214, 64);
+const dslib::basic_sVector<int> LIGHT_1_POS_1 = pixelPoint(0, 0);
+const dslib::basic_sVector<int> LIGHT_2_POS_1 = pixelPoint(115, 0);
+const dslib::basic_sVector<int> LIGHT_3_POS_1 = pixelPoint(215, 0);
 // The tablet's wider screen centres the belt.
-const dslib::basic_sVector<int> TABLET_STAR_OFFSET = px(86, 17);
-const dslib::basic_sVector<int> TABLET_LIGHT_OFFSET = px(86, 0);
+const dslib::basic_sVector<int> TABLET_STAR_OFFSET = pixelPoint(86, 17);
+const dslib::basic_sVector<int> TABLET_LIGHT_OFFSET = pixelPoint(86, 0);
 
 constexpr int MACHINE_CATCHING = 0;
 constexpr int MACHINE_BALL = 1;
 constexpr int MACHINE_TRACING = 2;
 
-dslib::NewSpriteObject* spriteOf(dslib::Object* object)
+dslib::NewSpriteObject* resultsSprite(dslib::Object* object)
 {
     return dynamic_cast<dslib::NewSpriteObject*>(object);
 }
@@ -75,7 +70,7 @@ void place(dslib::Object* object, const dslib::basic_sVector<int>& position)
     object->setVisible(true);
 }
 
-bool hasEffects(const dslib::Object* object)
+bool resultsHasEffects(const dslib::Object* object)
 {
     return object && (!object->getRunningEffects().empty() || !object->getQueuedEffects().empty());
 }
@@ -102,10 +97,10 @@ ResultsScreen::ResultsScreen(const bool* stars)
     m_starVaulty = getObject("starVaulty");
     m_starWhirly = getObject("starWhirly");
     m_starStroky = getObject("starStroky");
-    m_light1 = spriteOf(getObject("light1"));
-    m_light2 = spriteOf(getObject("light2"));
-    m_light3 = spriteOf(getObject("light3"));
-    m_confetti = spriteOf(getObject("confetti"));
+    m_light1 = resultsSprite(getObject("light1"));
+    m_light2 = resultsSprite(getObject("light2"));
+    m_light3 = resultsSprite(getObject("light3"));
+    m_confetti = resultsSprite(getObject("confetti"));
     m_nextButton = getObject("nextButton");
 
     if (const save::Save* save = the.save) {
@@ -139,10 +134,10 @@ ResultsScreen::ResultsScreen(const bool* stars)
         m_bront.setVisible(false);
     }
 
-    const dslib::basic_sVector<int> starOffset = g_isKvadra ? TABLET_STAR_OFFSET : px(0, 0);
-    const dslib::basic_sVector<int> lightOffset = g_isKvadra ? TABLET_LIGHT_OFFSET : px(0, 0);
+    const dslib::basic_sVector<int> starOffset = g_isKvadra ? TABLET_STAR_OFFSET : pixelPoint(0, 0);
+    const dslib::basic_sVector<int> lightOffset = g_isKvadra ? TABLET_LIGHT_OFFSET : pixelPoint(0, 0);
     if (m_assemblyLevel == 0) {
-        m_bront.setPosition(m_bront.getPosition() + px(BRONT_SHIFT_LEVEL_0, 0));
+        m_bront.setPosition(m_bront.getPosition() + pixelPoint(BRONT_SHIFT_LEVEL_0, 0));
         place(m_starVaulty, STAR_VAULTY_POS_0 + starOffset);
         place(m_starWhirly, STAR_WHIRLY_POS_0 + starOffset);
         place(m_light1, LIGHT_1_POS_0 + lightOffset);
@@ -190,7 +185,7 @@ int ResultsScreen::justPlayedMachine() const
 
 void ResultsScreen::setArt(dslib::Object* object, const char* suffix)
 {
-    if (dslib::NewSpriteObject* sprite = spriteOf(object))
+    if (dslib::NewSpriteObject* sprite = resultsSprite(object))
         sprite->setResource(std::string(RESOURCE_PATH) + suffix, true);
 }
 
@@ -200,11 +195,11 @@ void ResultsScreen::setStarsTransitionIn()
         if (!star) continue;
         const dslib::basic_sVector<int> home = star->getAbsPosition();
         // Whole pixels: the slide starts on a pixel boundary.
-        const int startX = (home.x.raw() >> 12) - SLIDE_DISTANCE;
-        star->setPosition(dslib::basic_sVector<int>::fromRaw(startX * ONE, home.y.raw(), home.z.raw()));
+        const int startX = wholePixels(home.x) - SLIDE_DISTANCE;
+        star->setPosition(dslib::basic_sVector<int>(pixelCoord(startX), home.y, home.z));
         star->pushEffect(new dslib::MoveLinearEffect(home, false, 0, SLIDE_FRAMES));
     }
-    if (dslib::NewSpriteObject* belt = spriteOf(getObject("ConveyorBelt"))) belt->playAnim(true, false);
+    if (dslib::NewSpriteObject* belt = resultsSprite(getObject("ConveyorBelt"))) belt->playAnim(true, false);
 
     const dslib::BaseGame* game = the.baseGame;
     const dslib::GameStateID front = game && !game->getGameStateHistory().empty()
@@ -218,8 +213,8 @@ void ResultsScreen::setStarsTransitionIn()
 
 void ResultsScreen::starsTransitionIn()
 {
-    if (hasEffects(m_starVaulty) || hasEffects(m_starWhirly) || hasEffects(m_starStroky)) return;
-    if (dslib::NewSpriteObject* belt = spriteOf(getObject("ConveyorBelt"))) belt->stopAnim();
+    if (resultsHasEffects(m_starVaulty) || resultsHasEffects(m_starWhirly) || resultsHasEffects(m_starStroky)) return;
+    if (dslib::NewSpriteObject* belt = resultsSprite(getObject("ConveyorBelt"))) belt->stopAnim();
     switch (justPlayedMachine()) {
     case MACHINE_CATCHING:
         setArt(m_light1, "Light1_on");
@@ -329,7 +324,7 @@ void ResultsScreen::receive(const dslib::Event<dslib::ButtonEvent>& event)
 {
     const dslib::ButtonEvent& data = event.getData();
     if (data.id != 0 || data.state != dslib::ButtonState::GO_DOWN || !transitionIdle()) return;
-    if (the.brontSound) the.brontSound->playSFX(SELECT_SFX, SELECT_VOLUME, true, false);
+    playEffect(the.brontSound, SELECT_SFX);
     if (the.baseGame && !the.baseGame->isGameStateQueueEmpty()) the.baseGame->setGameStateFromQueue();
 }
 

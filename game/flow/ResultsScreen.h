@@ -47,7 +47,6 @@ public:
     static constexpr unsigned char MUSIC_VOLUME = 51;
     static constexpr const char* CHEER = "Cheer_ResultScreen.ogg";
     static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr unsigned char SELECT_VOLUME = 80;
     // Voice-free frames the confirm step waits for.
     static constexpr unsigned CONFIRM_FRAMES = 60;
     // Frames the stars take to slide in, and how far left they start (px).

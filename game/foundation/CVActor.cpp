@@ -8,6 +8,7 @@
 #include "dslib/core/Input.h"
 #include "dslib/world/WorldMath.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/ics/Cutscene.h"
 
 namespace game {
@@ -18,8 +19,8 @@ dslib::SpawnObject spawnAt(const dslib::basic_sVector<int>& position)
 {
     dslib::SpawnObject spawn;
     spawn.type = CVActor::POSITION_SPAWN_TYPE;
-    spawn.x = dslib::worldfx::rx(position) >> 12;
-    spawn.y = dslib::worldfx::ry(position) >> 12;
+    spawn.x = fx::toPixels(dslib::worldfx::rx(position));
+    spawn.y = fx::toPixels(dslib::worldfx::ry(position));
     spawn.params = nullptr;
     return spawn;
 }
@@ -86,9 +87,7 @@ void CVActor::initCVActor(const AnimationMapData* rows, GenericStateHandler* han
     setCheckObjectCollision(true, false, false);
     setFlag(FLAG_TOUCHABLE, true);
     setFixedDamage(false);
-    // Whole pixels to 20.12 (a shift of the bits, as the record's range allows).
-    const auto whole = [](std::int32_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << 12); };
-    setPosition(dslib::basic_sVector<int>::fromRaw(whole(m_spawn.x), whole(m_spawn.y), 0));
+    setPosition(pixelPoint(m_spawn.x, m_spawn.y));
 }
 
 bool CVActor::instanceOf(unsigned id) const

@@ -10,7 +10,9 @@
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
 
@@ -18,9 +20,7 @@ namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
 constexpr int TOY_PRIORITY = 15;
-constexpr std::uint8_t SFX_VOLUME = 80;
 // The touch count's fourth touch completes the toy.
 constexpr std::int32_t COMPLETING_CLICK = 3;
 
@@ -94,7 +94,7 @@ std::string resourceBase(const dslib::SpawnObject* spawn)
 dslib::basic_sVector<int> spawnPosition(const dslib::SpawnObject* spawn)
 {
     if (!spawn) return dslib::basic_sVector<int>();
-    return dslib::basic_sVector<int>::fromRaw(spawn->x * ONE, spawn->y * ONE, 0);
+    return pixelPoint(spawn->x, spawn->y);
 }
 
 dslib::ResourceRef<dslib::ResourceData, 0> lookUp(const std::string& name)
@@ -153,7 +153,7 @@ void ClickableStateHandler::playAssociatedSound(unsigned state)
 {
     if (state == IDLE || state > CLICKED_3 || m_soundRow < 0) return;
     const char* name = CLICKABLE_SOUND_TABLE[m_soundRow].sounds[state - 1];
-    if (name && *name && theDSLib && theDSLib->brontSound) theDSLib->brontSound->playSFX(name, SFX_VOLUME, true, false);
+    if (name && *name) playEffect(engineSound(), name);
 }
 
 void ClickableStateHandler::handleTouch(bool force)

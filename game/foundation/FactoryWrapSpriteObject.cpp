@@ -11,7 +11,9 @@
 
 namespace game {
 
-using namespace dslib::worldfx;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
 
 namespace {
 
@@ -47,8 +49,8 @@ Window windowOf(int c)
             w.top = camera->getEye().y.raw();
         }
     }
-    w.right = w.left + std::int64_t(dslib::LCD_WIDTH) * ONE;
-    w.bottom = w.top + std::int64_t(dslib::LCD_HEIGHT) * ONE;
+    w.right = w.left + std::int64_t(dslib::LCD_WIDTH) * fx::ONE;
+    w.bottom = w.top + std::int64_t(dslib::LCD_HEIGHT) * fx::ONE;
     return w;
 }
 
@@ -119,10 +121,10 @@ bool FactoryWrapSpriteObject::checkTouching(const dslib::InputEvent& event, bool
     if (!inTree || !event.touching) return false;
     if (!event.touchingLastFrame) {
         const dslib::basic_uVector<int> point = getWrappingTouchPos(
-            getCameraIndex(), dslib::basic_uVector<int>::fromRaw(fromWhole(event.x), fromWhole(event.y), 0));
+            getCameraIndex(), dslib::basic_uVector<int>::fromRaw(fx::fromPixels(event.x), fx::fromPixels(event.y), 0));
         const dslib::basic_sBox<int> box = getTouchBox();
         auto inside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
-            return whole(lo) <= whole(v) && whole(v) <= whole(hi);
+            return fx::toPixels(lo) <= fx::toPixels(v) && fx::toPixels(v) <= fx::toPixels(hi);
         };
         if (inside(point.x.raw(), rx(box.min), rx(box.max)) && inside(point.y.raw(), ry(box.min), ry(box.max)) &&
             inside(point.z.raw(), rz(box.min), rz(box.max)))

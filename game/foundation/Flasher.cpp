@@ -4,6 +4,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/render/Screens.h"
+#include "game/foundation/Pixels.h"
 #include "port/Display.h"
 
 namespace game {
@@ -19,7 +20,7 @@ dslib::ResourceRef<dslib::ResourceData, 0> named(const char* name)
 // opacity / n as a 20.12 division, truncated toward zero.
 std::int32_t part(std::int32_t opacity, std::uint32_t n)
 {
-    return static_cast<std::int32_t>((std::int64_t(opacity) << 12) / (std::int64_t(n) << 12));
+    return fx::div(opacity, std::int64_t(n) * fx::ONE);
 }
 
 } // namespace
@@ -41,9 +42,8 @@ Flasher::Flasher(unsigned fadeIn, unsigned hold, unsigned fadeOut, bool onTopScr
     setPosition(dslib::basic_sVector<int>());
     setOpacity(0);
     if (dslib::BillboardNewSprite* sprite = getSprite()) {
-        sprite->m_scale = dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH * 4096, dslib::LCD_HEIGHT * 4096, 0);
-        if (dslib::LCD_WIDTH * 4096 != 4096 || dslib::LCD_HEIGHT * 4096 != 4096)
-            sprite->m_flags |= dslib::BillboardNewSprite::APPLY_SCALE;
+        sprite->m_scale = pixelPoint(dslib::LCD_WIDTH, dslib::LCD_HEIGHT);
+        if (dslib::LCD_WIDTH != 1 || dslib::LCD_HEIGHT != 1) sprite->m_flags |= dslib::BillboardNewSprite::APPLY_SCALE;
     }
     dslib::Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     if (dslib::Object* root = screens ? (onTopScreen ? screens->getTopRoot() : screens->getBottomRoot()) : nullptr)
@@ -53,11 +53,11 @@ Flasher::Flasher(unsigned fadeIn, unsigned hold, unsigned fadeOut, bool onTopScr
 void Flasher::update()
 {
     if (m_fadeIn > 0) {
-        m_opacityValue += part(4096 - m_opacityValue, m_fadeIn);
+        m_opacityValue += part(fx::ONE - m_opacityValue, m_fadeIn);
         --m_fadeIn;
     } else if (m_hold > 0) {
         --m_hold;
-        m_opacityValue = 4096;
+        m_opacityValue = fx::ONE;
     } else if (m_fadeOut > 0) {
         m_opacityValue -= part(m_opacityValue, m_fadeOut);
         --m_fadeOut;

@@ -11,7 +11,11 @@
 
 namespace game {
 
-using namespace dslib::worldfx;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
+using dslib::worldfx::sub;
+using dslib::worldfx::vec;
 
 namespace {
 
@@ -59,7 +63,7 @@ void GameActor::update()
     if (m_stateHandler) m_stateHandler->stateUpdate();
     if (!m_frictionHold && m_pushed && m_pushFrictionOn && (m_vectorContacts & CONTACT_GROUND)) {
         const std::int32_t vx = rx(m_velocity);
-        std::int32_t slowed = mulRounded(vx, kPushFriction);
+        std::int32_t slowed = fx::mulRounded(vx, kPushFriction);
         // Rounded to nearest, the step holds speeds of up to 9/4096 where
         // they are: such a speed is spent at once, so that every push ends.
         if (slowed == vx) slowed = 0;
@@ -128,10 +132,10 @@ void GameActor::playVFX()
 void GameActor::applyHitPush(const GameActor* attacker)
 {
     const dslib::basic_sVector<int> p = attacker->getPushVectorFromAttack();
-    std::int32_t x = mulRounded(rx(p), m_pushScale);
-    const std::int32_t y = mulRounded(ry(p), m_pushScale);
+    std::int32_t x = fx::mulRounded(rx(p), m_pushScale);
+    const std::int32_t y = fx::mulRounded(ry(p), m_pushScale);
     m_pushed = 1;
-    x = mulRounded(x, attacker->getFacingDir());
+    x = fx::mulRounded(x, attacker->getFacingDir());
     m_velocity = vec(x, y, rz(p));
 }
 
@@ -147,9 +151,9 @@ void GameActor::applyOwnerPush(std::uint8_t state)
     }
     if (d->startFrame > d->endFrame) return;
     if (f == d->startFrame) {
-        m_velocity = vec(mulRounded(d->ownerPushX, getFacingDir()), d->ownerPushY, rz(m_velocity));
+        m_velocity = vec(fx::mulRounded(d->ownerPushX, getFacingDir()), d->ownerPushY, rz(m_velocity));
     } else if (inside) {
-        if (d->slowHorizontal) m_velocity.x = ::X<int, 12u>::fromRaw(mulRounded(rx(m_velocity), kWindowSlow));
+        if (d->slowHorizontal) m_velocity.x = ::X<int, 12u>::fromRaw(fx::mulRounded(rx(m_velocity), kWindowSlow));
         if (d->holdVertical) m_velocity.y = 0;
     } else if (f == d->endFrame) {
         m_velocity.x = 0;

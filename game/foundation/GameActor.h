@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/data/ResourceLoader.h"
 #include "dslib/world/GameObject.h"
 #include "dslib/world/LevelData.h"
@@ -86,7 +87,7 @@ public:
     void initActor(const dslib::SpawnObject* spawn);
     // Broadcasts the current state's entry effect, if it has one.
     void playVFX();
-    int getFacingDirS32() const { return getFacingDir() >> 12; }
+    int getFacingDirS32() const { return fx::toPixels(getFacingDir()); }
     int getDamageMod() const { return m_damageMod; }
     void setDamageMod(unsigned mod) { m_damageMod = static_cast<std::int32_t>(mod); }
     void applyHitPush(const GameActor* attacker);
@@ -145,7 +146,7 @@ protected:
     std::uint32_t m_attackFlags = 0;
     std::int32_t m_baseDamage = 1;
     std::uint32_t m_uniqueId = 0;
-    std::int32_t m_pushScale = 4096;
+    std::int32_t m_pushScale = fx::ONE;
     std::int32_t m_fallLimit = 0;
     std::int32_t m_damageMod = 0;
 };

@@ -24,9 +24,16 @@
 
 namespace game {
 
-using namespace dslib::worldfx;
 using dslib::basic_sBox;
 using dslib::basic_sVector;
+using dslib::worldfx::add;
+using dslib::worldfx::isZero;
+using dslib::worldfx::neg;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
+using dslib::worldfx::sub;
+using dslib::worldfx::vec;
 
 namespace {
 
@@ -36,7 +43,7 @@ const char* const kBroken = "Tools/broken";
 constexpr std::uint32_t PARAM_TEXT = 1;
 constexpr std::uint32_t PARAM_TEXT_ALT = 6;
 
-GameActor2D::Handle lookUp(const std::string& name)
+GameActor2D::Handle lookUpActorArt(const std::string& name)
 {
     dslib::ResourceManager* rm = theDSLib ? theDSLib->resourceManager : nullptr;
     return rm ? rm->getNonSafe(name) : GameActor2D::Handle();
@@ -45,7 +52,8 @@ GameActor2D::Handle lookUp(const std::string& name)
 basic_sBox<int> pixelBox(const dslib::Param* p)
 {
     const std::int32_t x = p->getInt(0), y = p->getInt(1), w = p->getInt(2), h = p->getInt(3);
-    return basic_sBox<int>(vec(fromWhole(x), fromWhole(y)), vec(fromWhole(add(x, w)), fromWhole(add(y, h))));
+    return basic_sBox<int>(vec(fx::fromPixels(x), fx::fromPixels(y)),
+                           vec(fx::fromPixels(add(x, w)), fx::fromPixels(add(y, h))));
 }
 
 // The whole-animation entry of a parameter (frame and id both -1), or null.
@@ -69,11 +77,11 @@ void placeAxis(std::int32_t lo, std::int32_t hi, std::int32_t pivot, Mirror mirr
     std::int32_t a = sub(lo, pivot), z = sub(hi, pivot);
     if (mirror != MIRROR_NONE) {
         const std::int32_t low = a, high = z;
-        a = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(high)) : high);
-        z = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(low)) : low);
+        a = neg(mirror == MIRROR_WHOLE_PIXELS ? fx::fromPixels(fx::toPixels(high)) : high);
+        z = neg(mirror == MIRROR_WHOLE_PIXELS ? fx::fromPixels(fx::toPixels(low)) : low);
     }
-    outLo = add(mulRounded(a, scale), origin);
-    outHi = add(mulRounded(z, scale), origin);
+    outLo = add(fx::mulRounded(a, scale), origin);
+    outHi = add(fx::mulRounded(z, scale), origin);
 }
 
 dslib::basic_uBox<int> unsignedBox(const basic_sBox<int>& b)
@@ -106,14 +114,14 @@ GameActor2D::GameActor2D(const dslib::SpawnObject* spawn, const std::string& fol
 {
     init();
     m_folder = folder;
-    if (folder.empty()) setResource(lookUp(kBroken));
+    if (folder.empty()) setResource(lookUpActorArt(kBroken));
     play(false, false);
 }
 
 GameActor2D::GameActor2D(const dslib::SpawnObject* spawn) : GameActor(spawn)
 {
     init();
-    setResource(lookUp(kBroken));
+    setResource(lookUpActorArt(kBroken));
     play(false, false);
 }
 
@@ -150,7 +158,7 @@ void GameActor2D::release(ResourceInfo& info)
 bool GameActor2D::addState(const std::string& name, const std::string& resourceName, unsigned id)
 {
     const std::string key = sanitizeStateName(name);
-    Handle handle = lookUp(resourceName);
+    Handle handle = lookUpActorArt(resourceName);
     for (auto it = m_states.begin(); it != m_states.end(); ++it) {
         if (it->second.id == id) {
             release(it->second);
@@ -229,7 +237,7 @@ bool GameActor2D::switchState(unsigned id)
         setWorldFlag(WF_PARTITION_STALE, true);
         return true;
     }
-    setResource(lookUp(kBroken));
+    setResource(lookUpActorArt(kBroken));
     return false;
 }
 
@@ -280,7 +288,7 @@ void GameActor2D::setResource(const Handle& resource)
         m_sprite->setResource(data() ? dslib::ResourceRef<dslib::SpriteResourceData, 0>(m_spriteResource)
                                      : dslib::ResourceRef<dslib::SpriteResourceData, 0>());
         m_frame = 0;
-        m_frameTimeLeft = fromWhole(duration(0));
+        m_frameTimeLeft = fx::fromPixels(duration(0));
         m_animFlags = 0;
         for (BoxLists* b : {&m_attackBoxes, &m_vulnerableBoxes, &m_attackSelBoxes})
             b->clear();
@@ -299,7 +307,7 @@ void GameActor2D::readParams()
 {
     const dslib::ParamsResourceData& params = *data()->getParams();
     if (const dslib::Param* centre = wholeAnimation(params, "center"))
-        m_sprite->m_pivot = vec(fromWhole(centre->getInt(0)), fromWhole(centre->getInt(1)), 0);
+        m_sprite->m_pivot = vec(fx::fromPixels(centre->getInt(0)), fx::fromPixels(centre->getInt(1)), 0);
     const dslib::Param* looping = wholeAnimation(params, "looping");
     setBit(m_animFlags, ANIM_LOOPING, looping && looping->getSize() > 0 && looping->getValue()[0] != 0);
     if (const dslib::Param* bounds = wholeAnimation(params, "bounds")) {
@@ -398,7 +406,7 @@ void GameActor2D::play(bool loop, bool reverse)
         m_frame = static_cast<std::uint16_t>(reverse ? count - 1 : 0);
         if (loop) m_animFlags |= ANIM_LOOPING;
     }
-    m_frameTimeLeft = fromWhole(duration(m_frame));
+    m_frameTimeLeft = fx::fromPixels(duration(m_frame));
     // The picture starts with the animation: a reversed or replayed one
     // would otherwise show the frame left from before for a whole frame.
     m_sprite->setFrame(m_frame);
@@ -443,7 +451,7 @@ void GameActor2D::updateSprite()
         }
     }
     // The overshoot is dropped, not carried into the next frame.
-    m_frameTimeLeft = fromWhole(duration(m_frame));
+    m_frameTimeLeft = fx::fromPixels(duration(m_frame));
     m_sprite->setFrame(m_frame);
 }
 
@@ -452,9 +460,9 @@ void GameActor2D::update()
     GameActor::update();
     updateSprite();
     const dslib::Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
-    const std::int32_t cx = camera ? whole(rx(camera->m_position)) : 0;
-    const std::int32_t cy = camera ? whole(ry(camera->m_position)) : 0;
-    const std::int64_t ax = whole(rx(m_position)), ay = whole(ry(m_position));
+    const std::int32_t cx = camera ? fx::toPixels(rx(camera->m_position)) : 0;
+    const std::int32_t cy = camera ? fx::toPixels(ry(camera->m_position)) : 0;
+    const std::int64_t ax = fx::toPixels(rx(m_position)), ay = fx::toPixels(ry(m_position));
     // Only actors within half a screen of the view make sounds.
     if (std::int64_t(cx) - dslib::LCD_WIDTH_HALF < ax &&
         ax < std::int64_t(cx) + dslib::LCD_WIDTH + dslib::LCD_WIDTH_HALF &&
@@ -504,10 +512,10 @@ bool GameActor2D::checkTouching(const dslib::InputEvent& event, bool check) cons
     if (!check || !event.touching) return false;
     if (!event.touchingLastFrame) {
         const dslib::basic_uVector<int> point = FactoryWrapSpriteObject::getWrappingTouchPos(
-            getCameraIndex(), dslib::basic_uVector<int>(vec(fromWhole(event.x), fromWhole(event.y), 0)));
+            getCameraIndex(), dslib::basic_uVector<int>(vec(fx::fromPixels(event.x), fx::fromPixels(event.y), 0)));
         const basic_sBox<int> box = getTouchBox();
         auto inside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
-            return whole(lo) <= whole(v) && whole(v) <= whole(hi);
+            return fx::toPixels(lo) <= fx::toPixels(v) && fx::toPixels(v) <= fx::toPixels(hi);
         };
         if (inside(rx(point), rx(box.min), rx(box.max)) && inside(ry(point), ry(box.min), ry(box.max)) &&
             inside(rz(point), rz(box.min), rz(box.max)))
@@ -539,13 +547,13 @@ bool GameActor2D::getFlipY() const
 void GameActor2D::setScale(const basic_sVector<int>& scale)
 {
     m_sprite->m_scale = scale;
-    setBit(m_sprite->m_flags, dslib::NewSprite::APPLY_SCALE, rx(scale) != ONE || ry(scale) != ONE);
+    setBit(m_sprite->m_flags, dslib::NewSprite::APPLY_SCALE, rx(scale) != fx::ONE || ry(scale) != fx::ONE);
 }
 
 void GameActor2D::setUniformScale(int scale)
 {
     m_sprite->m_scale = vec(scale, scale, scale);
-    setBit(m_sprite->m_flags, dslib::NewSprite::APPLY_SCALE, scale != ONE);
+    setBit(m_sprite->m_flags, dslib::NewSprite::APPLY_SCALE, scale != fx::ONE);
 }
 
 basic_sVector<int> GameActor2D::getScale() const
@@ -571,11 +579,11 @@ basic_sVector<int> GameActor2D::getCenter() const
 
 int GameActor2D::getFacingDir() const
 {
-    if (getFlipX()) return -ONE;
+    if (getFlipX()) return -fx::ONE;
     // The whole part of z is a 16-bit angle: from a quarter turn up to just
     // before three quarters the actor looks left.
-    const std::int32_t angle = whole(rz(m_sprite->m_rotation));
-    return (angle >= 0x4000 && angle <= 0xBFFE) ? -ONE : ONE;
+    const std::int32_t angle = fx::toPixels(rz(m_sprite->m_rotation));
+    return (angle >= 0x4000 && angle <= 0xBFFE) ? -fx::ONE : fx::ONE;
 }
 
 // ---- Boxes ----

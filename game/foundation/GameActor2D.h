@@ -185,7 +185,7 @@ private:
     dslib::basic_sBox<int> worldBox(const BoxLists& lists, bool mirror) const;
 
     dslib::BillboardNewSprite* m_sprite = nullptr;
-    std::int32_t m_frameStep = 4096;
+    std::int32_t m_frameStep = fx::ONE;
     std::int32_t m_frameTimeLeft = 0;
     std::uint16_t m_frame = 0;
     std::uint8_t m_animFlags = 0;

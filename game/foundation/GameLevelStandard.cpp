@@ -32,16 +32,6 @@ namespace game {
 
 namespace {
 
-std::int32_t scaled(std::int32_t value, std::uint16_t factor)
-{
-    return static_cast<std::int32_t>((std::int64_t(value) * factor + 2048) >> 12);
-}
-
-std::int32_t decay(std::int32_t value, std::int32_t factor)
-{
-    return static_cast<std::int32_t>((std::int64_t(value) * factor + 2048) >> 12);
-}
-
 dslib::basic_uVector<int> uvec(std::int32_t x, std::int32_t y, std::int32_t z = 0)
 {
     return dslib::basic_uVector<int>::fromRaw(x, y, z);
@@ -137,17 +127,18 @@ void GameLevelStandard::setLevel(const char* name)
         theDSLib->bgManager->load();
     }
 
-    m_startPosition = dslib::worldfx::vec(DEFAULT_START_X << 12, DEFAULT_START_Y << 12);
+    m_startPosition = dslib::worldfx::vec(fx::fromPixels(DEFAULT_START_X), fx::fromPixels(DEFAULT_START_Y));
     if (level.spawnGroupCount > 0) {
         const dslib::SpawnGroup& first = level.spawnGroups[0];
         for (std::uint32_t i = 0; i < first.count; ++i)
             if (first.objects[i].type == 0)
-                m_startPosition =
-                    dslib::worldfx::vec(std::max(first.objects[i].x, 0) << 12, std::max(first.objects[i].y, 0) << 12);
+                m_startPosition = dslib::worldfx::vec(fx::fromPixels(std::max(first.objects[i].x, 0)),
+                                                      fx::fromPixels(std::max(first.objects[i].y, 0)));
     }
 
     if (dslib::Camera2D* camera = theDSLib->camera2D) {
-        camera->m_worldSize = dslib::worldfx::vec(std::int32_t(level.width) << 12, std::int32_t(level.height) << 12);
+        camera->m_worldSize =
+            dslib::worldfx::vec(fx::fromPixels(std::int32_t(level.width)), fx::fromPixels(std::int32_t(level.height)));
         camera->m_clampX = !m_wrapsHorizontally;
         camera->m_clampY = false;
         camera->m_position = m_startPosition;
@@ -158,7 +149,7 @@ void GameLevelStandard::setLevel(const char* name)
             if (theDSLib->bgManager && m_layerHandles[i] >= 0)
                 theDSLib->bgManager->setPosition(
                     static_cast<unsigned>(m_layerHandles[i]),
-                    uvec(scaled(x, level.layers[i].parallaxX), scaled(y, level.layers[i].parallaxY)));
+                    uvec(fx::mulRounded(x, level.layers[i].parallaxX), fx::mulRounded(y, level.layers[i].parallaxY)));
     }
 
     if (theDSLib->vectorCollision) theDSLib->vectorCollision->loadLevel(m_levelData, m_wrapsHorizontally != 0);
@@ -193,8 +184,8 @@ void GameLevelStandard::startCamera()
         y = 0;
     else if (y > maxY)
         y = maxY;
-    m_cameraX = x << 12;
-    m_cameraY = y << 12;
+    m_cameraX = fx::fromPixels(x);
+    m_cameraY = fx::fromPixels(y);
     m_lookAhead = START_LOOK_AHEAD;
     if (theDSLib->camera2D) theDSLib->camera2D->setTopLeftPosition(dslib::worldfx::vec(m_cameraX, m_cameraY));
     updateSpacePartition();
@@ -280,14 +271,14 @@ void GameLevelStandard::updateScrolling(bool smooth)
     const std::int32_t px = (rx(box.min) + rx(box.max)) >> 1;
     const std::int32_t py = (ry(box.min) + ry(box.max)) >> 1;
 
-    m_cameraTargetX = px - (dslib::LCD_WIDTH_HALF << 12);
+    m_cameraTargetX = px - fx::fromPixels(dslib::LCD_WIDTH_HALF);
 
     const bool facingLeft = the.player && the.player->getFlipX();
-    m_lookAhead = decay(m_lookAhead, 3932) + (facingLeft ? -2458 : 2458);
+    m_lookAhead = fx::mulRounded(m_lookAhead, 3932) + (facingLeft ? -2458 : 2458);
     if (m_cameraBias & BIAS_LEFT)
-        m_lookAhead -= 2048;
+        m_lookAhead -= fx::HALF;
     else if (m_cameraBias & BIAS_RIGHT)
-        m_lookAhead += 2048;
+        m_lookAhead += fx::HALF;
 
     stepVertical(py, !m_activationSwitch);
     m_cameraX = m_cameraTargetX + m_lookAhead;
@@ -303,7 +294,7 @@ void GameLevelStandard::updateScrolling(bool smooth)
         checkScrollEdges();
     }
     if (theDSLib->camera2D) theDSLib->camera2D->setTopLeftPosition(dslib::worldfx::vec(m_cameraX, m_cameraY));
-    placeScreenCamera(g_isKvadra ? 0 : 16 << 12);
+    placeScreenCamera(g_isKvadra ? 0 : fx::fromPixels(16));
     if (m_activationSwitch) updateSpacePartition();
     scrollLayers(smooth, false);
 }
@@ -314,10 +305,10 @@ void GameLevelStandard::stepVertical(std::int32_t avatarY, bool furtherLead)
         m_cameraTargetY = avatarY - 61440;
     else if (m_cameraTargetY > avatarY + 61440)
         m_cameraTargetY = avatarY + 61440;
-    m_cameraTargetY -= (dslib::LCD_HEIGHT_HALF + 10) << 12;
+    m_cameraTargetY -= fx::fromPixels(dslib::LCD_HEIGHT_HALF + 10);
     if (furtherLead) m_cameraTargetY -= 102400;
 
-    m_verticalOffset = decay(m_verticalOffset, 3645);
+    m_verticalOffset = fx::mulRounded(m_verticalOffset, 3645);
     if (m_cameraBias & BIAS_DOWN)
         m_verticalOffset += 13107;
     else if (m_cameraBias & BIAS_UP)
@@ -341,8 +332,9 @@ void GameLevelStandard::placeScreenCamera(std::int32_t y)
 {
     dslib::Camera3D* screenCamera = theDSLib->screens ? theDSLib->screens->getCamera(1) : nullptr;
     if (!screenCamera) return;
-    const std::int32_t x = theDSLib->camera2D ? (dslib::worldfx::rx(theDSLib->camera2D->m_topLeft) >> 12) << 12 : 0;
-    screenCamera->positionCamera(uvec(x, y, 4096), uvec(x, y, 0), screenCamera->getUp());
+    const std::int32_t x =
+        theDSLib->camera2D ? fx::fromPixels(fx::toPixels(dslib::worldfx::rx(theDSLib->camera2D->m_topLeft))) : 0;
+    screenCamera->positionCamera(uvec(x, y, fx::ONE), uvec(x, y, 0), screenCamera->getUp());
 }
 
 void GameLevelStandard::scrollLayers(bool smooth, bool horizontalAutoScrollOnly)
@@ -353,8 +345,8 @@ void GameLevelStandard::scrollLayers(bool smooth, bool horizontalAutoScrollOnly)
         if ((m_layerScrollMask >> i) & 1 || m_layerHandles[i] < 0) continue;
         const dslib::BGLayerData& layer = m_levelData->layers[i];
         const unsigned handle = static_cast<unsigned>(m_layerHandles[i]);
-        std::int32_t x = scaled(m_cameraX, layer.parallaxX);
-        std::int32_t y = scaled(m_cameraY, layer.parallaxY);
+        std::int32_t x = fx::mulRounded(m_cameraX, layer.parallaxX);
+        std::int32_t y = fx::mulRounded(m_cameraY, layer.parallaxY);
         if (layer.autoScrollX || layer.autoScrollY) {
             const dslib::basic_uVector<int> now = theDSLib->bgManager->getPosition(handle);
             if (horizontalAutoScrollOnly) {
@@ -383,7 +375,7 @@ void GameLevelStandard::updateForcedScrolling()
         dslib::GameObject::WF_GRAVITY | dslib::GameObject::WF_VECTOR_COLLISION | dslib::GameObject::WF_ONE_WAY, false);
     follow->setCheckObjectCollision(false, false, false);
     const dslib::basic_sVector<int>& v = follow->getVelocity();
-    follow->setVelocity(dslib::worldfx::vec(m_forcedScrollSpeed >> 12, ry(v), dslib::worldfx::rz(v)));
+    follow->setVelocity(dslib::worldfx::vec(fx::toPixels(m_forcedScrollSpeed), ry(v), dslib::worldfx::rz(v)));
     follow->update();
     const dslib::basic_sBox<int> followBox = follow->getAbsBoundingBox();
     m_cameraTargetX = rx(followBox.min);
@@ -395,21 +387,21 @@ void GameLevelStandard::updateForcedScrolling()
     if (!(the.player && the.player->onGround())) limitVertical();
 
     if (theDSLib->camera2D) theDSLib->camera2D->setTopLeftPosition(dslib::worldfx::vec(m_cameraX, m_cameraY));
-    const std::int32_t top = theDSLib->camera2D ? ry(theDSLib->camera2D->m_topLeft) >> 12 : 0;
-    placeScreenCamera((top - dslib::LCD_HEIGHT) * 4096);
+    const std::int32_t top = theDSLib->camera2D ? fx::toPixels(ry(theDSLib->camera2D->m_topLeft)) : 0;
+    placeScreenCamera(fx::fromPixels(top - dslib::LCD_HEIGHT));
 
     if (dslib::VectorCollision* collision = theDSLib->vectorCollision) {
         dslib::CollisionVector wall;
         wall.owner = follow;
         wall.halfLength = FORCED_SCROLL_WALL_HALF_LENGTH;
-        wall.centreX = rx(followBox.min) + (15 << 12);
+        wall.centreX = rx(followBox.min) + fx::fromPixels(15);
         wall.centreY = ry(followBox.min);
         wall.directionX = 0;
-        wall.directionY = 4096;
+        wall.directionY = fx::ONE;
         wall.type = dslib::CollisionVector::TYPE_WALL_FACING_RIGHT;
         collision->addDynamicVector(wall);
-        wall.centreX = rx(followBox.max) + (320 << 12);
-        wall.directionY = -4096;
+        wall.centreX = rx(followBox.max) + fx::fromPixels(320);
+        wall.directionY = -fx::ONE;
         wall.type = dslib::CollisionVector::TYPE_WALL_FACING_LEFT;
         collision->addDynamicVector(wall);
     }
@@ -475,23 +467,23 @@ void GameLevelStandard::checkScrollEdges()
 {
     if (!m_levelData) return;
     const bool wrap = m_wrapsHorizontally != 0;
-    const std::int32_t maxX = (std::int32_t(m_levelData->width) - dslib::LCD_WIDTH) * 4096;
+    const std::int32_t maxX = fx::fromPixels(std::int32_t(m_levelData->width) - dslib::LCD_WIDTH);
     if (m_cameraX < 0 && !wrap) {
         m_cameraX = 0;
     } else if (m_softScrollEdges && m_cameraX < m_leftScrollEdge) {
         const std::int32_t d = m_leftScrollEdge - m_cameraX;
-        m_cameraX = d <= 2048 ? m_leftScrollEdge : m_leftScrollEdge - (d >> 1);
+        m_cameraX = d <= fx::HALF ? m_leftScrollEdge : m_leftScrollEdge - (d >> 1);
         m_lookAhead = m_cameraX - m_cameraTargetX;
     } else if (m_cameraX > maxX && !wrap) {
         m_cameraX = maxX;
-    } else if (m_softScrollEdges && m_cameraX > m_rightScrollEdge - dslib::LCD_WIDTH * 4096) {
-        const std::int32_t r = m_rightScrollEdge - dslib::LCD_WIDTH * 4096;
+    } else if (m_softScrollEdges && m_cameraX > m_rightScrollEdge - fx::fromPixels(dslib::LCD_WIDTH)) {
+        const std::int32_t r = m_rightScrollEdge - fx::fromPixels(dslib::LCD_WIDTH);
         const std::int32_t d = m_cameraX - r;
-        m_cameraX = d <= 2048 ? r : r + (d >> 1);
+        m_cameraX = d <= fx::HALF ? r : r + (d >> 1);
         m_lookAhead = m_cameraX - m_cameraTargetX;
     }
 
-    const std::int32_t maxY = (std::int32_t(m_levelData->height) - dslib::LCD_HEIGHT) * 4096;
+    const std::int32_t maxY = fx::fromPixels(std::int32_t(m_levelData->height) - dslib::LCD_HEIGHT);
     if (m_cameraY < 0) {
         m_cameraY = 0;
     } else if (m_cameraY > maxY) {
@@ -515,8 +507,8 @@ void GameLevelStandard::updateSpacePartition()
             dslib::worldfx::vec(dslib::worldfx::rx(screen.max) + ACTIVATION_EXPAND_X,
                                 dslib::worldfx::ry(screen.max) + ACTIVATION_EXPAND_Y, dslib::worldfx::rz(screen.max));
     } else {
-        const std::int32_t w = m_levelData ? std::int32_t(m_levelData->width) << 12 : 0;
-        const std::int32_t h = m_levelData ? std::int32_t(m_levelData->height) << 12 : 0;
+        const std::int32_t w = m_levelData ? fx::fromPixels(std::int32_t(m_levelData->width)) : 0;
+        const std::int32_t h = m_levelData ? fx::fromPixels(std::int32_t(m_levelData->height)) : 0;
         box.max = dslib::worldfx::vec(w, h);
     }
     theDSLib->spacePartition->moveActivation(box);
@@ -559,7 +551,7 @@ void GameLevelStandard::cameraShake(dslib::basic_uVector<int>& position)
             std::min<std::uint32_t>(len, static_cast<std::uint32_t>(std::max(m_shakeStepLimit, 0)));
         const std::int64_t ratio = ((std::int64_t(step) << 32) / len) >> 20;
         for (int i = 0; i < 3; ++i) {
-            const std::int32_t move = static_cast<std::int32_t>((d[i] * ratio + 2048) >> 12);
+            const std::int32_t move = fx::mulRounded(d[i], ratio);
             p[i] += move;
             m_shakeOffset[i] += move;
         }
@@ -569,11 +561,10 @@ void GameLevelStandard::cameraShake(dslib::basic_uVector<int>& position)
         // A shake whose last frame is its first has nothing to interpolate:
         // it uses the start amplitude.
         const std::uint32_t span = m_shakeLast - m_shakeFirst;
-        const std::int64_t t = span ? (std::int64_t(c - m_shakeFirst) << 12) / span : 0;
+        const std::int64_t t = span ? fx::div64(c - m_shakeFirst, span) : 0;
         for (int i = 0; i < 3; ++i) {
             const std::int32_t a =
-                m_shakeAmpStart[i] +
-                static_cast<std::int32_t>(((std::int64_t(m_shakeAmpEnd[i]) - m_shakeAmpStart[i]) * t + 2048) >> 12);
+                m_shakeAmpStart[i] + fx::mulRounded(std::int64_t(m_shakeAmpEnd[i]) - m_shakeAmpStart[i], t);
             m_shakeTarget[i] = 0;
             if (a > 0)
                 m_shakeTarget[i] = static_cast<std::int32_t>(dslib::Math::rand(static_cast<unsigned>(a))) - (a >> 1);
@@ -586,8 +577,8 @@ void GameLevelStandard::cameraShake(dslib::basic_uVector<int>& position)
 void GameLevelStandard::getLayerScrollParams(unsigned layer, int* x, int* y) const
 {
     if (!m_levelData || layer >= m_levelData->layerCount) return;
-    if (x) *x = scaled(m_cameraX, m_levelData->layers[layer].parallaxX);
-    if (y) *y = scaled(m_cameraY, m_levelData->layers[layer].parallaxY);
+    if (x) *x = fx::mulRounded(m_cameraX, m_levelData->layers[layer].parallaxX);
+    if (y) *y = fx::mulRounded(m_cameraY, m_levelData->layers[layer].parallaxY);
 }
 
 } // namespace game

@@ -57,11 +57,11 @@ public:
     static constexpr unsigned OTHER_LAYER_TILES = 768;
     // How far around the screen objects stay switched on: a quarter of the
     // console screen's width and its whole height.
-    static constexpr std::int32_t ACTIVATION_EXPAND_X = 64 << 12;
-    static constexpr std::int32_t ACTIVATION_EXPAND_Y = 192 << 12;
+    static constexpr std::int32_t ACTIVATION_EXPAND_X = fx::fromPixels(64);
+    static constexpr std::int32_t ACTIVATION_EXPAND_Y = fx::fromPixels(192);
     // Each wall forced scrolling puts beside its follow object: 500 px either
     // side of its centre.
-    static constexpr std::int32_t FORCED_SCROLL_WALL_HALF_LENGTH = 500 << 12;
+    static constexpr std::int32_t FORCED_SCROLL_WALL_HALF_LENGTH = fx::fromPixels(500);
 
     // Builds the level from the named level data file.
     explicit GameLevelStandard(const char* levelName = LEVEL_NAME);

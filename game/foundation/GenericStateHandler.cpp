@@ -5,7 +5,13 @@
 
 namespace game {
 
-using namespace dslib::worldfx;
+using dslib::worldfx::add;
+using dslib::worldfx::neg;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
+using dslib::worldfx::sub;
+using dslib::worldfx::vec;
 
 void GenericStateHandler::receive(const dslib::Event<dslib::InputEvent>& event)
 {

@@ -17,6 +17,8 @@
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -29,22 +31,15 @@ namespace {
 
 using Vec = dslib::basic_sVector<int>;
 
-constexpr int ONE = 4096;
-constexpr std::uint8_t SFX_VOLUME = 80;
 constexpr int TOP_PRIORITY = 250;
 constexpr int STAR_PRIORITY = 50;
 constexpr unsigned STAR_MOVE_FRAMES = 40;
 constexpr unsigned STAR_FADE_FRAMES = 20;
 constexpr unsigned BANNER_SLIDE_FRAMES = 30;
 constexpr unsigned BANNER_REST_FRAMES = 60;
-constexpr int BADGE_8_TEXT_SCALE = ONE * 3 / 4;
+constexpr int BADGE_8_TEXT_SCALE = fx::ONE * 3 / 4;
 // Stars starting this close to the hub's right end start past its seam.
 constexpr int STAR_WRAP_MARGIN_PX = 128;
-
-Vec pxX(int x)
-{
-    return Vec::fromRaw(x * ONE, 0, 0);
-}
 
 // The save record, or null when none is loaded: the display then reads 0
 // and writes nothing.
@@ -57,11 +52,6 @@ save::Save* record()
 Player* player()
 {
     return the.player;
-}
-
-void playSfx(const char* name)
-{
-    if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->playSFX(name, SFX_VOLUME, true, false);
 }
 
 void show(dslib::Object* object, bool visible)
@@ -152,9 +142,9 @@ void Hud::showHud(HudType type)
         const save::Save* s = record();
         if (s && s->getAssemblyLineLevel() == 0) {
             if (assemblyMeter) assemblyMeter->setResource(SHORT_ASSEMBLY_METER, true);
-            place(assemblyMeter, assemblyMeterHome + pxX(SHORT_ASSEMBLY_METER_OFFSET_PX));
+            place(assemblyMeter, assemblyMeterHome + pixelPoint(SHORT_ASSEMBLY_METER_OFFSET_PX, 0));
             for (unsigned i = 0; i < 2; ++i)
-                place(assemblyStars[i], assemblyStarHome[i] + pxX(SHORT_ASSEMBLY_STAR_OFFSET_PX));
+                place(assemblyStars[i], assemblyStarHome[i] + pixelPoint(SHORT_ASSEMBLY_STAR_OFFSET_PX, 0));
         } else {
             place(assemblyMeter, assemblyMeterHome);
             for (unsigned i = 0; i < 2; ++i)
@@ -216,7 +206,7 @@ void Hud::updateMeter(bool playFillSound)
         s->setMeterPoints(0);
         s->setMeterFull(true);
         fullMeterAnimation();
-        playSfx("Global_Stinger_Success.ogg");
+        playEffect(engineSound(), "Global_Stinger_Success.ogg");
         s->incrementNumTimesLeveledUp();
         const unsigned filled = s->getNumTimesLeveledUp();
         if (filled == 1)
@@ -225,7 +215,7 @@ void Hud::updateMeter(bool playFillSound)
             BadgeRuleBook::unlockLetterMeterBadges(Badges::LETTER_METER_TENTH);
         p = 0;
     } else if (playFillSound) {
-        playSfx("Global_SFX_Meter_Fill.wav");
+        playEffect(engineSound(), "Global_SFX_Meter_Fill.wav");
     }
     fillLetterMeter(p);
 }
@@ -240,8 +230,8 @@ void Hud::fillLetterMeter(unsigned points)
 void Hud::fillLetterMeterByPercent(unsigned percent)
 {
     if (percent > 100 || !letterFill) return;
-    const int width = percent == 0 ? ONE : int(percent) * FULL_FILL_WIDTH_PX / 100 * ONE;
-    letterFill->setScale(Vec::fromRaw(width, ONE, ONE));
+    const int width = percent == 0 ? fx::ONE : fx::fromPixels(int(percent) * FULL_FILL_WIDTH_PX / 100);
+    letterFill->setScale(Vec::fromRaw(width, fx::ONE, fx::ONE));
 }
 
 bool Hud::fullMeterAnimation()
@@ -278,13 +268,13 @@ void Hud::flyStar(const Vec& start, const Vec& end, bool scatter)
         std::rand();
         const int r = std::rand() & 7;
         std::rand();
-        x = (std::int64_t(start.x.toInt()) + start.y.toInt() + 2 * r) * ONE;
+        x = (std::int64_t(start.x.toInt()) + start.y.toInt() + 2 * r) * fx::ONE;
         from = Vec();
     }
-    if (x >= std::int64_t(HUB_WIDTH_PX - STAR_WRAP_MARGIN_PX) * ONE)
-        x -= std::int64_t(HUB_WIDTH_PX) * ONE;
+    if (x >= std::int64_t(HUB_WIDTH_PX - STAR_WRAP_MARGIN_PX) * fx::ONE)
+        x -= std::int64_t(HUB_WIDTH_PX) * fx::ONE;
     else if (x < 0)
-        x += std::int64_t(HUB_WIDTH_PX) * ONE;
+        x += std::int64_t(HUB_WIDTH_PX) * fx::ONE;
     from.x = Vec::value_type::fromRaw(int(x));
 
     star->setPosition(from);
@@ -295,7 +285,7 @@ void Hud::flyStar(const Vec& start, const Vec& end, bool scatter)
     auto* move = new dslib::MoveLinearEffect(end, true, 0, STAR_MOVE_FRAMES);
     move->setBlocking(true);
     star->pushEffect(move);
-    auto* fade = new dslib::FadeEffect(STAR_FADE_FRAMES, 0, 0, ONE);
+    auto* fade = new dslib::FadeEffect(STAR_FADE_FRAMES, 0, 0, fx::ONE);
     fade->setBlocking(true);
     star->pushEffect(fade);
     star->pushEffect(new dslib::KillEffect());
@@ -360,13 +350,13 @@ void Hud::slide(dslib::Object* object, const Vec& offset)
 
 void Hud::bannerEvent(Badges::Enum badge)
 {
-    playSfx("h_KROM_Level_Up_6.ogg");
+    playEffect(engineSound(), "h_KROM_Level_Up_6.ogg");
     dslib::Strings* strings = theDSLib ? theDSLib->strings : nullptr;
     if (levelUpPending) {
         if (achievementBanner) achievementBanner->setResource(LEVEL_UP_RESOURCE, true);
         if (badgeName) {
             badgeName->setText(strings ? strings->get("LEVEL_UP", "GameStrings", -1) : std::wstring());
-            badgeName->setScale(Vec::fromRaw(ONE, ONE, ONE));
+            badgeName->setScale(Vec::fromRaw(fx::ONE, fx::ONE, fx::ONE));
             if (badgeName->getOverlay()) badgeName->getOverlay()->setTextOffset(0);
             badgeName->reposition();
         }
@@ -377,13 +367,13 @@ void Hud::bannerEvent(Badges::Enum badge)
         if (badgeName) {
             badgeName->setText(strings ? strings->get("BADGE_" + number, "GameStrings", -1) : std::wstring());
             // Badge 8's name is the long one; the next banner draws at full size again.
-            const int scale = badge == Badges::PINS_50 ? BADGE_8_TEXT_SCALE : ONE;
-            badgeName->setScale(Vec::fromRaw(scale, scale, ONE));
+            const int scale = badge == Badges::PINS_50 ? BADGE_8_TEXT_SCALE : fx::ONE;
+            badgeName->setScale(Vec::fromRaw(scale, scale, fx::ONE));
         }
-        slide(badgeIcon, pxX(BADGE_ICON_OFFSET_PX));
+        slide(badgeIcon, pixelPoint(BADGE_ICON_OFFSET_PX, 0));
     }
     slide(achievementBanner, Vec());
-    slide(badgeName, pxX(BADGE_NAME_OFFSET_PX));
+    slide(badgeName, pixelPoint(BADGE_NAME_OFFSET_PX, 0));
 }
 
 void Hud::levelUp(PlayerMinigameManager::Leveling result)
@@ -433,11 +423,11 @@ void Hud::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (theDSLib && theDSLib->baseGame && theDSLib->baseGame->getTransitionStep() != 0) return;
     switch (button.id) {
     case 1:
-        playSfx("h_KROM_BackSfx_6.ogg");
+        playEffect(engineSound(), "h_KROM_BackSfx_6.ogg");
         backPressed = true;
         break;
     case 2:
-        playSfx("h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(engineSound(), "h_KROM_MenuSelectSfx_6.ogg");
         selectPressed = true;
         break;
     case 3:

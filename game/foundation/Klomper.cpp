@@ -11,11 +11,15 @@
 #include "dslib/world/WorldMath.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/Player.h"
 
 namespace game {
 
-using namespace dslib::worldfx;
+using dslib::worldfx::rx;
+using dslib::worldfx::ry;
+using dslib::worldfx::rz;
+using dslib::worldfx::vec;
 
 const char* const KLOMPER_POOF_EFFECT = "vfx/klomper_transform";
 const char* const KLOMPER_POOF_EFFECT_SPECIAL = "vfx/micromod_transform";
@@ -94,7 +98,7 @@ const K::StateOperation K::ms_KlomperStateTable[KLOMPER_STATE_COUNT] = {
 
 KlomperStateHandler::KlomperStateHandler(std::uint16_t worldWidth, bool timeoutsAllowed)
     : m_puff(new dslib::NewSpriteObject(resource(KLOMPER_POOF_EFFECT), dslib::NewSpriteObject::TYPE_BILLBOARD, true)),
-      m_worldWidth(static_cast<std::int32_t>(worldWidth) << 12), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
+      m_worldWidth(fx::fromPixels(worldWidth)), m_timeoutsAllowed(timeoutsAllowed ? 1 : 0)
 {
     if (Micromod::isActivated(MICROMOD_EXTRA_VEHICLE)) m_nextVehicle = m_currentVehicle = STATE_RUN_LAST;
     if (Micromod::isActivated(MICROMOD_SPECIAL_TIMEOUT))
@@ -117,22 +121,6 @@ KlomperStateHandler::~KlomperStateHandler()
         m_puff->setFlag(dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED, true);
     else
         delete m_puff;
-}
-
-std::int32_t KlomperStateHandler::playSound(const char* name)
-{
-    if (!theDSLib || !theDSLib->brontSound) return -1;
-    return theDSLib->brontSound->playSFX(name, SOUND_VOLUME, true, false);
-}
-
-void KlomperStateHandler::stopSound(std::int32_t& id)
-{
-    if (id >= 0 && theDSLib && theDSLib->brontSound) theDSLib->brontSound->stopSFX(id);
-}
-
-bool KlomperStateHandler::soundPlaying(std::int32_t id)
-{
-    return id >= 0 && theDSLib && theDSLib->brontSound && theDSLib->brontSound->isSFXPlaying(id);
 }
 
 bool KlomperStateHandler::dpadLeft()
@@ -164,8 +152,8 @@ void KlomperStateHandler::setNewState(unsigned state)
     const bool puffed = isKlomperTimeoutState(state) || isKlomperRunState(state) ||
                         isKlomperTimeoutState(m_currentState) || isKlomperRunState(m_currentState);
     if (puffed && !m_puff->isAnimPlaying()) {
-        if (soundPlaying(m_puffSound)) stopSound(m_puffSound);
-        m_puffSound = playSound(TRANSFORM_SFX);
+        if (effectPlaying(engineSound(), m_puffSound)) stopEffect(engineSound(), m_puffSound);
+        m_puffSound = playEffect(engineSound(), TRANSFORM_SFX);
         if (m_owner) m_puff->setPosition(m_owner->getAbsPosition());
         m_puff->setVisible(true);
         m_puff->playAnim(false, false);
@@ -199,14 +187,14 @@ void KlomperStateHandler::getNextRunState()
 void KlomperStateHandler::checkKlomperXAxisBounds()
 {
     if (!m_owner) return;
-    std::int32_t x = (rx(m_owner->getAbsPosition()) >> 12) * 4096;
+    std::int32_t x = fx::fromPixels(fx::toPixels(rx(m_owner->getAbsPosition())));
     if (x < 0)
         x += m_worldWidth;
     else if (x >= m_worldWidth)
         x -= m_worldWidth;
     else
         return;
-    x = (x >> 12) * 4096;
+    x = fx::fromPixels(fx::toPixels(x));
     const dslib::basic_sVector<int>& p = m_owner->getPosition();
     m_owner->setPosition(vec(x, ry(p), rz(p)));
 }
@@ -218,7 +206,7 @@ int KlomperStateHandler::updateKlomperMovementType()
         return MOVE_STAND;
     }
     // A talk animation freezes the hold without resetting it.
-    if (!m_owner || !isTalkAnimState(m_owner->getCurrentAnimState())) m_holdCounter += 4096;
+    if (!m_owner || !isTalkAnimState(m_owner->getCurrentAnimState())) m_holdCounter += fx::ONE;
     const bool disabled = movementDisabled();
     if (m_holdCounter >= RUN_HOLD && !disabled) return MOVE_RUN;
     if (m_holdCounter >= WALK_HOLD) return disabled ? MOVE_STAND : MOVE_WALK;
@@ -237,15 +225,15 @@ void KlomperStateHandler::updateKlomperFacingDirection()
     if ((!touching && !dpadHeld()) || movementDisabled()) return;
     if (touching) {
         std::int32_t left = 0;
-        if (theDSLib && theDSLib->camera2D) left = rx(theDSLib->camera2D->getScreenBox().min) >> 12;
+        if (theDSLib && theDSLib->camera2D) left = fx::toPixels(rx(theDSLib->camera2D->getScreenBox().min));
         const std::int32_t t = left + m_lastInput.x;
-        const std::int32_t a = rx(m_owner->getAbsPosition()) >> 12;
+        const std::int32_t a = fx::toPixels(rx(m_owner->getAbsPosition()));
         std::int32_t h = 0;
         if (!m_lastInput.touchingLastFrame) {
             h = 0;
         } else {
             const dslib::basic_sBox<int> box = m_owner->getAbsBoundingBox();
-            h = ((rx(box.max) >> 12) - (rx(box.min) >> 12)) >> 1;
+            h = (fx::toPixels(rx(box.max)) - fx::toPixels(rx(box.min))) >> 1;
         }
         if (t > a + h && !m_facingRight)
             turn(true);
@@ -292,7 +280,7 @@ void KlomperStateHandler::stateIdle()
 {
     moveKlomperAlongXAxis(0);
     const int m = updateKlomperMovementType();
-    if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
+    if (effectPlaying(engineSound(), m_timeoutSound)) stopEffect(engineSound(), m_timeoutSound);
     if (m == MOVE_WALK) {
         setNewState(m_nextWalk);
         getNextWalkState();
@@ -311,22 +299,22 @@ void KlomperStateHandler::stateWalk()
     const std::int32_t direction = getXDirectionToMoveKlomper();
     std::int32_t speed = 0;
     if (m == MOVE_WALK) {
-        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_WALK_SPEED) >> 12);
+        speed = fx::mul(direction, KLOMPER_WALK_SPEED);
     } else if (m == MOVE_RUN) {
-        speed = static_cast<std::int32_t>((std::int64_t(direction) * KLOMPER_RUN_SPEED) >> 12);
-        playSound(TRANSFORM_SFX);
+        speed = fx::mul(direction, KLOMPER_RUN_SPEED);
+        playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(m_nextVehicle);
         m_currentVehicle = m_nextVehicle;
         getNextRunState();
     } else {
-        if (m_previousState > 18) playSound(TRANSFORM_SFX);
+        if (m_previousState > 18) playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(getDefaultState());
     }
     moveKlomperAlongXAxis(speed);
     if (speed != 0) {
-        if (!soundPlaying(m_movementSound)) m_movementSound = playSound(MOVE_SFX);
-    } else if (soundPlaying(m_movementSound)) {
-        stopSound(m_movementSound);
+        if (!effectPlaying(engineSound(), m_movementSound)) m_movementSound = playEffect(engineSound(), MOVE_SFX);
+    } else if (effectPlaying(engineSound(), m_movementSound)) {
+        stopEffect(engineSound(), m_movementSound);
     }
 }
 
@@ -336,29 +324,30 @@ void KlomperStateHandler::stateRun()
     const int m = updateKlomperMovementType();
     std::int32_t speed = 0;
     if (m == MOVE_RUN) {
-        speed = static_cast<std::int32_t>((std::int64_t(getXDirectionToMoveKlomper()) * KLOMPER_RUN_SPEED) >> 12);
+        speed = fx::mul(getXDirectionToMoveKlomper(), KLOMPER_RUN_SPEED);
     } else {
         // A vehicle never turns back into a walk.
-        playSound(TRANSFORM_SFX);
+        playEffect(engineSound(), TRANSFORM_SFX);
         setNewState(getDefaultState());
     }
     moveKlomperAlongXAxis(speed);
-    if (speed != 0 && !soundPlaying(m_movementSound) && isKlomperRunState(m_currentVehicle))
-        m_movementSound = playSound(KLOMPER_RUN_SFX[m_currentVehicle - STATE_RUN_FIRST]);
+    if (speed != 0 && !effectPlaying(engineSound(), m_movementSound) && isKlomperRunState(m_currentVehicle))
+        m_movementSound = playEffect(engineSound(), KLOMPER_RUN_SFX[m_currentVehicle - STATE_RUN_FIRST]);
 }
 
 void KlomperStateHandler::stateTimeOut()
 {
     if (!m_transformSoundPlayed) {
-        playSound(TRANSFORM_SFX);
+        playEffect(engineSound(), TRANSFORM_SFX);
         m_transformSoundPlayed = 1;
     }
-    if (m_currentState == CVActor::STATE_TIMEOUT2 && !soundPlaying(m_timeoutSound)) m_timeoutSound = playSound(UFO_SFX);
+    if (m_currentState == CVActor::STATE_TIMEOUT2 && !effectPlaying(engineSound(), m_timeoutSound))
+        m_timeoutSound = playEffect(engineSound(), UFO_SFX);
     CVActorStateHandler::stateTimeOut();
     if (m_lastInput.touching || dpadHeld()) {
         setNewState(CVActor::STATE_IDLE);
-        if (soundPlaying(m_timeoutSound)) stopSound(m_timeoutSound);
-        playSound(TRANSFORM_SFX);
+        if (effectPlaying(engineSound(), m_timeoutSound)) stopEffect(engineSound(), m_timeoutSound);
+        playEffect(engineSound(), TRANSFORM_SFX);
         m_transformSoundPlayed = 0;
     }
 }

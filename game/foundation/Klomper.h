@@ -38,7 +38,6 @@ public:
     enum Movement : int { MOVE_WALK = 0, MOVE_RUN = 1, MOVE_STAND = 2 };
     static constexpr std::int32_t WALK_HOLD = 32768; // 8 frames
     static constexpr std::int32_t RUN_HOLD = 614400; // 150 frames
-    static constexpr std::uint8_t SOUND_VOLUME = 80;
 
     using StateOperation = void (KlomperStateHandler::*)();
     static const StateOperation ms_KlomperStateTable[KLOMPER_STATE_COUNT];
@@ -63,7 +62,7 @@ public:
     virtual void stateRun();
 
     void moveKlomperAlongXAxis(std::int32_t speed);
-    std::int32_t getXDirectionToMoveKlomper() const { return m_facingRight ? 4096 : -4096; }
+    std::int32_t getXDirectionToMoveKlomper() const { return m_facingRight ? fx::ONE : -fx::ONE; }
     void getNextWalkState();
     void getNextRunState();
     void checkKlomperXAxisBounds();
@@ -91,9 +90,6 @@ private:
     static bool dpadRight();
     static bool dpadHeld() { return dpadLeft() || dpadRight(); }
     bool movementDisabled() const;
-    static std::int32_t playSound(const char* name);
-    static void stopSound(std::int32_t& id);
-    static bool soundPlaying(std::int32_t id);
     void turn(bool right);
 
     // Shown on the top screen beside the companion. It lives on the heap so

@@ -21,12 +21,10 @@ namespace game {
 
 namespace {
 
-using dslib::worldfx::fromWhole;
 using dslib::worldfx::rx;
 using dslib::worldfx::ry;
 using dslib::worldfx::rz;
 using dslib::worldfx::vec;
-using dslib::worldfx::whole;
 
 // The native parameter records of the objects without a spawn type: the
 // fields as the level reader lays blocks out (LevelSchema.h).
@@ -92,15 +90,15 @@ bool onScreen(const dslib::basic_sVector<int>& position)
     const dslib::Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
     if (!camera) return false;
     const dslib::basic_sBox<int> box = camera->getScreenBox();
-    const std::int32_t x = whole(rx(position)), y = whole(ry(position));
-    return whole(rx(box.min)) <= x && x <= whole(rx(box.max)) && whole(ry(box.min)) <= y && y <= whole(ry(box.max)) &&
-           whole(rz(box.min)) <= 0 && whole(rz(box.max)) >= 0;
+    const std::int32_t x = fx::toPixels(rx(position)), y = fx::toPixels(ry(position));
+    return fx::toPixels(rx(box.min)) <= x && x <= fx::toPixels(rx(box.max)) && fx::toPixels(ry(box.min)) <= y &&
+           y <= fx::toPixels(ry(box.max)) && fx::toPixels(rz(box.min)) <= 0 && fx::toPixels(rz(box.max)) >= 0;
 }
 
 template <class T>
 GameActor* placed(T* object, const dslib::SpawnObject* spawn)
 {
-    if (spawn) object->setPosition(vec(fromWhole(spawn->x), fromWhole(spawn->y), 0));
+    if (spawn) object->setPosition(vec(fx::fromPixels(spawn->x), fx::fromPixels(spawn->y), 0));
     return object;
 }
 
@@ -110,7 +108,7 @@ GameActor* placed(T* object, const dslib::SpawnObject* spawn)
 
 bool ProximityDetector::isWithinRangeOf(const dslib::basic_sVector<int>& other, unsigned range) const
 {
-    const std::int64_t d = std::int64_t(whole(rx(*m_ownerPosition))) - whole(rx(other));
+    const std::int64_t d = std::int64_t(fx::toPixels(rx(*m_ownerPosition))) - fx::toPixels(rx(other));
     return (d < 0 ? -d : d) <= std::int64_t(range);
 }
 
@@ -233,10 +231,10 @@ void SwitchBasic::setAnimation(unsigned state)
 {
     switchState(state);
     const dslib::basic_sBox<int> box = getBoundingBox();
-    const std::int32_t w = whole(rx(box.max)) - whole(rx(box.min));
-    const std::int32_t h = whole(ry(box.max)) - whole(ry(box.min));
-    setFixedBoundingBox(
-        dslib::basic_sBox<int>(vec(fromWhole(-(w >> 1)), fromWhole(-h), 0), vec(fromWhole(w >> 1), 0, 0)));
+    const std::int32_t w = fx::toPixels(rx(box.max)) - fx::toPixels(rx(box.min));
+    const std::int32_t h = fx::toPixels(ry(box.max)) - fx::toPixels(ry(box.min));
+    setFixedBoundingBox(dslib::basic_sBox<int>(vec(fx::fromPixels(-(w >> 1)), fx::fromPixels(-h), 0),
+                                               vec(fx::fromPixels(w >> 1), 0, 0)));
 }
 
 // ---- interactive items -----------------------------------------------------
@@ -306,11 +304,11 @@ bool InteractiveBGItemStateHandler::ownerIsTouched() const
     const dslib::Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
     if (!item || !camera || !onScreen(item->getPosition())) return false;
     if (!m_lastInput.touching || m_lastInput.touchingLastFrame) return false;
-    const std::int32_t x = std::int32_t(m_lastInput.x) + whole(rx(camera->m_topLeft));
-    const std::int32_t y = std::int32_t(m_lastInput.y) + whole(ry(camera->m_topLeft));
+    const std::int32_t x = std::int32_t(m_lastInput.x) + fx::toPixels(rx(camera->m_topLeft));
+    const std::int32_t y = std::int32_t(m_lastInput.y) + fx::toPixels(ry(camera->m_topLeft));
     const dslib::basic_sBox<int> box = item->getAbsBoundingBox();
-    return whole(rx(box.min)) <= x && x <= whole(rx(box.max)) && whole(ry(box.min)) <= y && y <= whole(ry(box.max)) &&
-           whole(rz(box.min)) <= 0 && 0 <= whole(rz(box.max));
+    return fx::toPixels(rx(box.min)) <= x && x <= fx::toPixels(rx(box.max)) && fx::toPixels(ry(box.min)) <= y &&
+           y <= fx::toPixels(ry(box.max)) && fx::toPixels(rz(box.min)) <= 0 && 0 <= fx::toPixels(rz(box.max));
 }
 
 void InteractiveBGItemStateHandler::createParticleFX()
@@ -329,8 +327,8 @@ void InteractiveBGItemStateHandler::createParticleFX()
                                    : dslib::ResourceRef<dslib::SpriteResourceData, 0>());
 
     // One sparkle per 256 square pixels, truncated toward zero.
-    const std::int64_t area =
-        (std::int64_t(whole(rx(b.max))) - whole(rx(b.min))) * (std::int64_t(whole(ry(b.max))) - whole(ry(b.min)));
+    const std::int64_t area = (std::int64_t(fx::toPixels(rx(b.max))) - fx::toPixels(rx(b.min))) *
+                              (std::int64_t(fx::toPixels(ry(b.max))) - fx::toPixels(ry(b.min)));
     const std::int64_t capacity = area / 256;
     auto* sparkles =
         new ParticleObject(capacity > 0 ? static_cast<unsigned>(std::min<std::int64_t>(capacity, 0x7FFFFFFF)) : 0u,
@@ -362,7 +360,7 @@ GameActor* InteractiveBGItemStateHandler::createCollectible(unsigned type, void*
     if (!current || current->getId() != MainGameState::ID) return nullptr;
     auto* hub = static_cast<MainGameState*>(current);
     if (!hub->getLevel()) return nullptr;
-    const dslib::SpawnObject record{type, rx(position) >> 12, ry(position) >> 12, params};
+    const dslib::SpawnObject record{type, fx::toPixels(rx(position)), fx::toPixels(ry(position)), params};
     GameActor* made = hub->getLevel()->spawn(&record);
     if (made) {
         made->setWorldFlag(dslib::GameObject::WF_GRAVITY, true);
@@ -522,7 +520,7 @@ NonInteractiveObject::NonInteractiveObject(const dslib::SpawnObject* spawn)
     play(true, false);
     setVisible(true);
     setFlipX(p && p->flipX);
-    const std::int32_t opacity = p ? p->opacity : 4096;
+    const std::int32_t opacity = p ? p->opacity : fx::ONE;
     if (getSprite()) getSprite()->m_opacity = static_cast<std::int16_t>(opacity & 0xFFFF);
     setOpacity(opacity);
     setWorldFlag(WF_VECTOR_COLLISION, false);
@@ -536,7 +534,7 @@ MovingObject::MovingObject(const dslib::SpawnObject* spawn)
     setWorldFlag(WF_GRAVITY, false);
     setWorldFlag(WF_VECTOR_COLLISION, false);
     setFlipX(p && p->flipX);
-    if (spawn) setPosition(vec(fromWhole(spawn->x), fromWhole(spawn->y), 0));
+    if (spawn) setPosition(vec(fx::fromPixels(spawn->x), fx::fromPixels(spawn->y), 0));
     setVelocity(vec(p ? p->speed : 0, 0, 0));
 }
 
@@ -549,15 +547,16 @@ void MovingObject::update()
 {
     if (!isAnimPlaying() && getFrameCount() > 1) playAnim(true, false);
     const std::int32_t vx = rx(getVelocity());
-    const std::int32_t worldWidth = theDSLib && theDSLib->camera2D ? whole(rx(theDSLib->camera2D->m_worldSize)) : 0;
+    const std::int32_t worldWidth =
+        theDSLib && theDSLib->camera2D ? fx::toPixels(rx(theDSLib->camera2D->m_worldSize)) : 0;
     if (vx != 0) {
         const dslib::basic_sBox<int> box = getAbsBoundingBox();
-        const std::int32_t left = whole(rx(box.min)), right = whole(rx(box.max));
-        const std::int32_t y = whole(ry(getPosition()));
+        const std::int32_t left = fx::toPixels(rx(box.min)), right = fx::toPixels(rx(box.max));
+        const std::int32_t y = fx::toPixels(ry(getPosition()));
         if (vx > 0 && left > worldWidth)
-            setPosition(vec(fromWhole(left - right), fromWhole(y), 0));
+            setPosition(vec(fx::fromPixels(left - right), fx::fromPixels(y), 0));
         else if (vx < 0 && rx(box.max) < 0)
-            setPosition(vec(fromWhole(worldWidth + right - left), fromWhole(y), 0));
+            setPosition(vec(fx::fromPixels(worldWidth + right - left), fx::fromPixels(y), 0));
     }
     GameActor2D::update();
 }

@@ -162,7 +162,7 @@ public:
 
 class ForegroundObject : public GameActor2D {
 public:
-    static constexpr int DEPTH = -40960; // -10.0
+    static constexpr int DEPTH = -10 * fx::ONE;
     explicit ForegroundObject(const dslib::SpawnObject* spawn);
     // Drawn at its own place at the fixed depth, without the seam.
     void render() override;

@@ -12,11 +12,9 @@ const TriggerParams* paramsOf(const dslib::SpawnObject* spawn)
     return spawn ? static_cast<const TriggerParams*>(spawn->params) : nullptr;
 }
 
-GameActor* placed(GameActor* object, const dslib::SpawnObject* spawn)
+GameActor* placedAtSpawn(GameActor* object, const dslib::SpawnObject* spawn)
 {
-    if (spawn)
-        object->setPosition(
-            dslib::worldfx::vec(dslib::worldfx::fromWhole(spawn->x), dslib::worldfx::fromWhole(spawn->y)));
+    if (spawn) object->setPosition(dslib::worldfx::vec(fx::fromPixels(spawn->x), fx::fromPixels(spawn->y)));
     return object;
 }
 
@@ -26,9 +24,8 @@ GenericTrigger::GenericTrigger(const dslib::SpawnObject* spawn) : GameActor2D(sp
 {
     const TriggerParams* p = paramsOf(spawn);
     const std::int32_t w = p ? p->width : 0, h = p ? p->height : 0;
-    using dslib::worldfx::fromWhole;
-    setBoundingBox(dslib::basic_sBox<int>(dslib::worldfx::vec(fromWhole(-(w >> 1)), fromWhole(-h), 0),
-                                          dslib::worldfx::vec(fromWhole(w >> 1), 0, 0)));
+    setBoundingBox(dslib::basic_sBox<int>(dslib::worldfx::vec(fx::fromPixels(-(w >> 1)), fx::fromPixels(-h), 0),
+                                          dslib::worldfx::vec(fx::fromPixels(w >> 1), 0, 0)));
     setResource(Handle());
 }
 
@@ -52,11 +49,11 @@ void CameraTrigger::update()
 
 GameActor* MakeCameraTrigger(const dslib::SpawnObject* spawn)
 {
-    return placed(new CameraTrigger(spawn), spawn);
+    return placedAtSpawn(new CameraTrigger(spawn), spawn);
 }
 GameActor* MakeCheckpointTrigger(const dslib::SpawnObject* spawn)
 {
-    return placed(new CheckpointTrigger(spawn), spawn);
+    return placedAtSpawn(new CheckpointTrigger(spawn), spawn);
 }
 
 } // namespace game

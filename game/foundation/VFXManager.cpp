@@ -17,7 +17,21 @@ namespace game {
 
 namespace {
 
-using namespace dslib::particle;
+using dslib::particle::Action;
+using dslib::particle::AnimSpriteRenderer;
+using dslib::particle::BurstCreate;
+using dslib::particle::ConditionalAction;
+using dslib::particle::DestroyAlpha;
+using dslib::particle::Disc;
+using dslib::particle::Domain;
+using dslib::particle::LineSegment;
+using dslib::particle::MoveTo;
+using dslib::particle::ParticleObject;
+using dslib::particle::ParticleSystem;
+using dslib::particle::Renderer;
+using dslib::particle::Source;
+using dslib::particle::StepAlpha;
+using dslib::particle::Vec3;
 
 dslib::Object* topRoot()
 {
@@ -101,7 +115,7 @@ void VFXManager::spawnSpriteVFX(const dslib::basic_sVector<int>& pos, const char
     // One animation step per update, whatever the frame time.
     sprite->setUseFrameTime(false);
     sprite->playAnim(false, false);
-    sprite->setOpacity((flags & VFXEvent::TRANSLUCENT) ? OPACITY_TRANSLUCENT : 4096);
+    sprite->setOpacity((flags & VFXEvent::TRANSLUCENT) ? OPACITY_TRANSLUCENT : fx::ONE);
     if (dslib::Object* root = topRoot()) root->add(sprite);
     if (dslib::BillboardNewSprite* drawn = sprite->getSprite()) {
         if (flags & VFXEvent::MIRRORED)
@@ -135,7 +149,7 @@ void VFXManager::spawnParticleVFX(const dslib::basic_sVector<int>& pos, const ch
 
     const Vec3 centre(pos);
     // A ring of 50 to 80 pixels about the centre, facing the viewer; sizes 1.5 to 3.
-    Source source(Ref<Domain>(new Disc(centre, raw(0, 0, -4096), 0x50000, 0x32000)), {}, {}, {},
+    Source source(Ref<Domain>(new Disc(centre, raw(0, 0, -fx::ONE), 0x50000, 0x32000)), {}, {}, {},
                   Ref<Domain>(new LineSegment(raw(6144, 6144, 0), raw(12288, 12288, 0))), {}, {}, {}, {});
 
     const std::uint32_t now = dslib::RootObject::ms_frameCount;

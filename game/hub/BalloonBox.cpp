@@ -8,13 +8,13 @@
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/scene/effects/MoveEffects.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 
 namespace game {
 
 namespace {
 
-using toyart::ONE;
 using toyart::TOUCH_BITS;
 constexpr int BOX_PRIORITY = 20;
 constexpr std::uint32_t TOUCHES = 3;
@@ -107,7 +107,7 @@ void BalloonBoxStateHandler::setBalloonIdle()
     BalloonBox* b = box();
     if (!b) return;
     const dslib::basic_sVector<int>& at = b->getAbsPosition();
-    const auto amplitude = dslib::basic_uVector<int>::fromRaw(at.x.raw(), 2 * ONE, at.z.raw());
+    const auto amplitude = dslib::basic_uVector<int>::fromRaw(at.x.raw(), 2 * fx::ONE, at.z.raw());
     const unsigned start = static_cast<unsigned>(std::rand()) % 10;
     b->setEffect(new dslib::MoveSineYEffect(amplitude, true, start, ~0u, 225, 0));
 }
@@ -163,7 +163,7 @@ void BalloonBoxStateHandler::letterSpawned()
     if (!letterWasTouched()) return;
     setNewState(LETTER_TOUCHED);
     Interactable::playToySound(getLetterSoundFile(m_letter, 0, 4));
-    m_letterSprite->pushEffect(new dslib::FadeEffect(90, 0, 0, ONE));
+    m_letterSprite->pushEffect(new dslib::FadeEffect(90, 0, 0, fx::ONE));
     m_letterSprite->setFlag(TOUCH_BITS, false);
     if (box()) broadcastStarEvent(Interactable::screenPosition(*box()), TOUCHES, true);
 }
@@ -172,7 +172,7 @@ BalloonBox::BalloonBox(const dslib::SpawnObject* spawn, const char* folder)
     : GameActor2D(spawn, folder ? folder : "", 0)
 {
     setStateHandler(&m_handler);
-    if (spawn) setPosition(dslib::basic_sVector<int>::fromRaw(spawn->x * ONE, spawn->y * ONE, 0));
+    if (spawn) setPosition(pixelPoint(spawn->x, spawn->y));
     Interactable::addToScreen(*this);
     mapAnimData(BalloonBoxAnimationData, 6, 6);
     m_handler.setOwner(this);

@@ -7,6 +7,7 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
@@ -14,16 +15,11 @@ namespace game {
 
 namespace {
 
-using toyart::ONE;
 using toyart::TOUCH_BITS;
-constexpr int PRIORITY = 20;
-constexpr std::uint32_t TOUCHES = 4;
-constexpr dslib::basic_sVector<int> at(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
+constexpr int CLEAN_UP_PRIORITY = 20;
+constexpr std::uint32_t CLEAN_UP_TOUCHES = 4;
 
-dslib::ResourceRef<dslib::ResourceData, 0> art(const char* name)
+dslib::ResourceRef<dslib::ResourceData, 0> cleanUpArt(const char* name)
 {
     if (!theDSLib || !theDSLib->resourceManager) return {};
     return theDSLib->resourceManager->get(std::string(CleanUp::RESOURCE_PATH) + (name ? name : ""));
@@ -43,25 +39,25 @@ bool hasEffects(const dslib::Object& o)
 
 } // namespace
 
-Letter letterD = {"upper_d_ground", "upper_d_cart", at(1009, 245), at(900, 149), "Global_QF_Ltr_D.ogg"};
-Letter letterE = {"upper_e_ground", "upper_e_cart", at(921, 217), at(954, 148), "Global_QF_Ltr_E.ogg"};
-Letter letterF = {"upper_f_ground", "upper_f_cart", at(895, 227), at(919, 150), "Global_QF_Ltr_F.ogg"};
-Letter letterG = {"upper_g_ground", "upper_g_cart", at(994, 212), at(935, 151), "Global_QF_Ltr_G.ogg"};
+Letter letterD = {"upper_d_ground", "upper_d_cart", pixelPoint(1009, 245), pixelPoint(900, 149), "Global_QF_Ltr_D.ogg"};
+Letter letterE = {"upper_e_ground", "upper_e_cart", pixelPoint(921, 217), pixelPoint(954, 148), "Global_QF_Ltr_E.ogg"};
+Letter letterF = {"upper_f_ground", "upper_f_cart", pixelPoint(895, 227), pixelPoint(919, 150), "Global_QF_Ltr_F.ogg"};
+Letter letterG = {"upper_g_ground", "upper_g_cart", pixelPoint(994, 212), pixelPoint(935, 151), "Global_QF_Ltr_G.ogg"};
 
 CleanUp::CleanUp(const dslib::SpawnObject* spawn)
-    : m_cart(art(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_d(art(letterD.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_e(art(letterE.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_f(art(letterF.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_g(art(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+    : m_cart(cleanUpArt(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_d(cleanUpArt(letterD.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_e(cleanUpArt(letterE.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_f(cleanUpArt(letterF.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
+      m_g(cleanUpArt(letterG.groundArt), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
 {
     // The toy owns its sprites: the tree must never delete them.
     for (dslib::Object* o :
          {static_cast<dslib::Object*>(&m_cart), static_cast<dslib::Object*>(&m_d), static_cast<dslib::Object*>(&m_e),
           static_cast<dslib::Object*>(&m_f), static_cast<dslib::Object*>(&m_g)})
         o->setFlag(dslib::Object::FLAG_OWNED, false);
-    if (spawn) m_cart.setPosition(at(spawn->x, spawn->y));
-    m_cart.setPriority(PRIORITY);
+    if (spawn) m_cart.setPosition(pixelPoint(spawn->x, spawn->y));
+    m_cart.setPriority(CLEAN_UP_PRIORITY);
     addToScreen(m_cart);
     spawnLetter(&m_e, &letterE);
     spawnLetter(&m_f, &letterF);
@@ -72,7 +68,7 @@ CleanUp::CleanUp(const dslib::SpawnObject* spawn)
 void CleanUp::spawnLetter(dslib::NewSpriteObject* sprite, Letter* letter)
 {
     sprite->setPosition(letter->groundPosition);
-    sprite->setPriority(PRIORITY);
+    sprite->setPriority(CLEAN_UP_PRIORITY);
     addToScreen(*sprite);
     sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
     sprite->playAnim(true, false);
@@ -86,7 +82,7 @@ bool CleanUp::picked(dslib::NewSpriteObject* sprite) const
 void CleanUp::pickLetter(dslib::NewSpriteObject* sprite, Letter* letter)
 {
     ++m_count;
-    broadcastStarEvent(screenPosition(*sprite), TOUCHES, m_count > 3);
+    broadcastStarEvent(screenPosition(*sprite), CLEAN_UP_TOUCHES, m_count > 3);
     sprite->setFlag(TOUCH_BITS, false);
     playToySound(letter->sound);
     sprite->setEffect(new dslib::MoveLinearEffect(letter->cartPosition, true, 0, 15));

@@ -10,6 +10,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
@@ -18,11 +19,8 @@ namespace game {
 namespace {
 
 using toyart::art;
-using toyart::at;
-using toyart::ONE;
 using toyart::TOUCH_BITS;
-using toyart::whole;
-constexpr int PRIORITY = 2;
+constexpr int EYE_PRIORITY = 2;
 const EyeSpawnParams* paramsOf(const dslib::SpawnObject* spawn)
 {
     return spawn ? static_cast<const EyeSpawnParams*>(spawn->params) : nullptr;
@@ -72,7 +70,7 @@ EyeLetter::EyeLetter(std::uint32_t letter, std::string resourceBase, dslib::basi
     m_behavior = BEHAVIOR_NONE;
     Interactable::addToScreen(*m_sprite);
     m_sprite->setPosition(m_start);
-    m_sprite->setPriority(PRIORITY);
+    m_sprite->setPriority(EYE_PRIORITY);
     changeBehavior(BEHAVIOR_INACTIVE);
 }
 
@@ -122,11 +120,11 @@ void EyeLetter::setBehaviorTransitionIn()
 {
     if (!m_sprite) return;
     m_sprite->setVisible(true);
-    queue(*m_sprite, new dslib::FadeEffect(20, 4096, 0, 0), true);
-    const int sx = whole(m_start.x);
-    const int rx = whole(m_rest.x);
-    const int ry = whole(m_rest.y);
-    const dslib::basic_sVector<int> swing = at(sx - (rx - sx) / 2, ry - 3);
+    queue(*m_sprite, new dslib::FadeEffect(20, fx::ONE, 0, 0), true);
+    const int sx = wholePixels(m_start.x);
+    const int rx = wholePixels(m_rest.x);
+    const int ry = wholePixels(m_rest.y);
+    const dslib::basic_sVector<int> swing = pixelPoint(sx - (rx - sx) / 2, ry - 3);
     queue(*m_sprite, new dslib::MoveLinearEffect(swing, true, 0, 22), true);
     queue(*m_sprite, new dslib::MoveLinearEffect(m_rest, true, 0, 60), false);
     m_sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
@@ -155,29 +153,29 @@ Eye::Eye(const dslib::SpawnObject* spawn)
 {
     const EyeSpawnParams* p = paramsOf(spawn);
     if (p) {
-        m_letterStart = at(p->letterStartX, p->letterStartY);
-        m_letterExit = at(p->exitX, p->exitY);
-        m_letterRest = at(p->restX, p->restY);
+        m_letterStart = pixelPoint(p->letterStartX, p->letterStartY);
+        m_letterExit = pixelPoint(p->exitX, p->exitY);
+        m_letterRest = pixelPoint(p->restX, p->restY);
     }
     // The toy owns its parts: the tree must never delete them.
     m_startSprite.setFlag(dslib::Object::FLAG_OWNED, false);
     m_loopSprite.setFlag(dslib::Object::FLAG_OWNED, false);
     m_eye.setFlag(dslib::Object::FLAG_OWNED, false);
 
-    m_startSprite.setPosition(p ? at(p->startX, p->startY) : at(0, 0));
+    m_startSprite.setPosition(p ? pixelPoint(p->startX, p->startY) : pixelPoint(0, 0));
     addToScreen(m_startSprite);
-    m_startSprite.setPriority(PRIORITY);
+    m_startSprite.setPriority(EYE_PRIORITY);
     m_startSprite.playAnim(true, false);
 
-    m_loopSprite.setPosition(p ? at(p->loopX, p->loopY) : at(0, 0));
+    m_loopSprite.setPosition(p ? pixelPoint(p->loopX, p->loopY) : pixelPoint(0, 0));
     addToScreen(m_loopSprite);
-    m_loopSprite.setPriority(PRIORITY);
+    m_loopSprite.setPriority(EYE_PRIORITY);
     m_loopSprite.playAnim(true, false);
 
     m_letter = new EyeLetter(FIRST_LETTER_OF_SEQUENCE, getFullGlyphResourcePath(FIRST_LETTER_OF_SEQUENCE, 0),
                              m_letterStart, m_letterExit, m_letterRest);
     addToScreen(m_eye);
-    m_eye.setPriority(PRIORITY);
+    m_eye.setPriority(EYE_PRIORITY);
 }
 
 Eye::~Eye()
@@ -215,9 +213,7 @@ void Eye::inactiveState()
         if (!player || !player->m_input.touching || player->m_input.touchingLastFrame) return;
         const dslib::basic_sVector<int> point = player->getWorldTouchPos();
         const dslib::basic_sBox<int> box = m_startSprite.getAbsBoundingBox();
-        const bool inside = whole(box.min.x) <= whole(point.x) && whole(point.x) <= whole(box.max.x) &&
-                            whole(box.min.y) <= whole(point.y) && whole(point.y) <= whole(box.max.y) &&
-                            whole(box.min.z) <= whole(point.z) && whole(point.z) <= whole(box.max.z);
+        const bool inside = insideInWholePixels(box, point);
         if (!inside) return;
     }
     changeMachineState(MACHINE_TRANSITIONING_IN);

@@ -10,6 +10,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
@@ -18,10 +19,7 @@ namespace game {
 namespace {
 
 using toyart::art;
-using toyart::at;
-using toyart::ONE;
 using toyart::TOUCH_BITS;
-using toyart::whole;
 constexpr int FLYER_PRIORITY = 49;
 constexpr int PARACHUTE_PRIORITY = 51;
 constexpr int LETTER_PRIORITY = 52;
@@ -35,7 +33,7 @@ std::string flyerName(const dslib::SpawnObject* spawn, bool welcome)
 std::int32_t widthOf(dslib::NewSpriteObject* sprite)
 {
     const dslib::basic_sBox<int> box = sprite->getBoundingBox();
-    return whole(box.max.x) - whole(box.min.x);
+    return wholePixels(box.max.x) - wholePixels(box.min.x);
 }
 
 unsigned frameCountOf(const dslib::NewSpriteObject& sprite)
@@ -58,7 +56,7 @@ FlyBy::FlyBy(const dslib::SpawnObject* spawn, bool welcome)
 {
     // The toy owns its sprites: the tree must never delete them.
     m_flyer.setFlag(dslib::Object::FLAG_OWNED, false);
-    m_flyer.setPosition(spawn ? at(spawn->x, spawn->y) : at(0, 0));
+    m_flyer.setPosition(spawn ? pixelPoint(spawn->x, spawn->y) : pixelPoint(0, 0));
     m_flyer.setPriority(FLYER_PRIORITY);
     addToScreen(m_flyer);
     m_flyer.playAnim(true, false);
@@ -77,7 +75,7 @@ FlyBy::FlyBy(const dslib::SpawnObject* spawn, bool welcome)
         letter->setFlag(dslib::Object::FLAG_OWNED, false);
         m_letters.push_back(letter);
         dslib::basic_sVector<int> where = m_flyer.getPosition();
-        where.y = where.y + at(0, m_rowOffset).y;
+        where.y = where.y + pixelPoint(0, m_rowOffset).y;
         letter->setPosition(where);
         letter->setPriority(LETTER_PRIORITY);
         addToScreen(*letter);
@@ -104,7 +102,7 @@ FlyBy::~FlyBy()
 
 bool FlyBy::isFlying(dslib::NewSpriteObject* letter) const
 {
-    return whole(letter->getPosition().y) - m_rowOffset == whole(m_flyer.getPosition().y);
+    return wholePixels(letter->getPosition().y) - m_rowOffset == wholePixels(m_flyer.getPosition().y);
 }
 
 std::int32_t FlyBy::getSpacing(dslib::NewSpriteObject* a, dslib::NewSpriteObject* b)
@@ -118,9 +116,9 @@ void FlyBy::update()
     // A flight ends when its move is gone; the next one starts at once from
     // the world's right end, just left of x 0 across the seam.
     if (m_flyer.getRunningEffects().empty()) {
-        const int y = whole(m_flyer.getPosition().y);
-        m_flyer.setPosition(at(FLIGHT_START_X, y));
-        m_flyer.setEffect(new dslib::MoveLinearEffect(at(0, y), true, 0, FLIGHT_FRAMES));
+        const int y = wholePixels(m_flyer.getPosition().y);
+        m_flyer.setPosition(pixelPoint(FLIGHT_START_X, y));
+        m_flyer.setEffect(new dslib::MoveLinearEffect(pixelPoint(0, y), true, 0, FLIGHT_FRAMES));
     }
     const std::uint32_t count = static_cast<std::uint32_t>(m_letters.size());
     if (m_lettersDone >= count) return;
@@ -133,11 +131,11 @@ void FlyBy::update()
         stepOutsideTree(*parachute);
         m_rowX += i == 0 ? widthOf(letter) / 2 : getSpacing(m_letters[i - 1], letter);
         if (letter->getRunningEffects().empty() && isFlying(letter)) {
-            const int y = whole(m_flyer.getPosition().y) + m_rowOffset;
-            letter->setPosition(at(m_rowX + FLIGHT_START_X, y));
-            letter->setEffect(new dslib::MoveLinearEffect(at(m_rowX, y), true, 0, FLIGHT_FRAMES));
+            const int y = wholePixels(m_flyer.getPosition().y) + m_rowOffset;
+            letter->setPosition(pixelPoint(m_rowX + FLIGHT_START_X, y));
+            letter->setEffect(new dslib::MoveLinearEffect(pixelPoint(m_rowX, y), true, 0, FLIGHT_FRAMES));
         }
-        if (whole(parachute->getPosition().y) == GROUND_Y && frameCountOf(*parachute) == 1) {
+        if (wholePixels(parachute->getPosition().y) == GROUND_Y && frameCountOf(*parachute) == 1) {
             parachute->setResource(std::string(RESOURCE_PATH) + "parachute_land", true);
             parachute->playAnimUsingDefaults(false);
         }
@@ -151,22 +149,20 @@ void FlyBy::update()
         FactoryWrapSpriteObject* letter = m_letters[i];
         FactoryWrapSpriteObject* parachute = m_parachutes[i];
         const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
-        const bool inside = whole(box.min.x) <= whole(point.x) && whole(point.x) <= whole(box.max.x) &&
-                            whole(box.min.y) <= whole(point.y) && whole(point.y) <= whole(box.max.y) &&
-                            whole(box.min.z) <= whole(point.z) && whole(point.z) <= whole(box.max.z);
+        const bool inside = insideInWholePixels(box, point);
         if (!inside || !(letter->getFlags() & dslib::Object::FLAG_TOUCHABLE)) continue;
         if (isFlying(letter)) {
             const dslib::basic_sVector<int> from = letter->getPosition();
-            parachute->setPosition(at(whole(from.x), whole(from.y)));
+            parachute->setPosition(pixelPoint(wholePixels(from.x), wholePixels(from.y)));
             addToScreen(*parachute);
-            const dslib::basic_sVector<int> landing = at(whole(from.x) + 20, GROUND_Y);
+            const dslib::basic_sVector<int> landing = pixelPoint(wholePixels(from.x) + 20, GROUND_Y);
             letter->setEffect(new dslib::MoveLinearEffect(landing, true, 0, DROP_FRAMES));
             parachute->setEffect(new dslib::MoveLinearEffect(landing, true, 0, DROP_FRAMES));
             broadcastStarEvent(screenPosition(*letter), touches, false);
         } else {
             letter->setFlag(TOUCH_BITS, false);
-            letter->setEffect(new dslib::FadeEffect(FADE_FRAMES, 0, 0, 4096));
-            parachute->setEffect(new dslib::FadeEffect(FADE_FRAMES, 0, 0, 4096));
+            letter->setEffect(new dslib::FadeEffect(FADE_FRAMES, 0, 0, fx::ONE));
+            parachute->setEffect(new dslib::FadeEffect(FADE_FRAMES, 0, 0, fx::ONE));
             ++m_lettersDone;
             broadcastStarEvent(screenPosition(*letter), touches, m_lettersDone == count);
         }

@@ -8,6 +8,7 @@
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
 
@@ -50,7 +51,7 @@ dslib::basic_sVector<int> Interactable::screenPosition(const dslib::Object& obje
 
 void Interactable::playToySound(const std::string& name)
 {
-    if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->playSFX(name.c_str(), 80, true, false);
+    playEffect(engineSound(), name.c_str());
 }
 
 void Interactable::addToScreen(dslib::Object& object)

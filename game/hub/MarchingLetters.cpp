@@ -11,6 +11,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 #include "game/progress/Player.h"
 
@@ -19,9 +20,6 @@ namespace game {
 namespace {
 
 using toyart::art;
-using toyart::at;
-using toyart::ONE;
-using toyart::whole;
 using Fixed = dslib::basic_sVector<int>::value_type;
 constexpr std::uint32_t LETTERS = 26;
 constexpr int SLOT_FROM_END = 45;
@@ -31,7 +29,7 @@ constexpr unsigned LIGHT_MOVE_FRAMES = 60;
 constexpr std::uint32_t RED_UPDATES = 30;
 constexpr int FRONT = 20;
 constexpr int BACK = 2;
-constexpr std::uint32_t TOUCHES = 1;
+constexpr std::uint32_t MARCHING_TOUCHES = 1;
 // The letter as the glyph sets name it, upper case; its name is said by the
 // narrator's voice.
 constexpr std::uint32_t GLYPH_MEDIUM_COLOURED = 1;
@@ -45,7 +43,7 @@ void voice(const std::string& name)
     if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->queueVO(name.c_str(), true);
 }
 
-const MarchingLettersParams* paramsOf(const dslib::SpawnObject* spawn)
+const MarchingLettersParams* marchingParamsOf(const dslib::SpawnObject* spawn)
 {
     return spawn ? static_cast<const MarchingLettersParams*>(spawn->params) : nullptr;
 }
@@ -205,13 +203,13 @@ const char* const MarchingLetters::ms_RedLightAnimations[4] = {"green", "green",
 MarchingLetters::MarchingLetters(const dslib::SpawnObject* spawn)
     : m_light(art(std::string(BASE_PATH_FOR_MARCHING_LETTERS_RESOURCES) + ms_RedLightAnimations[LIGHT_INITIAL]),
               dslib::NewSpriteObject::TYPE_BILLBOARD, true),
-      m_conveyor(art(conveyorName(orDefault(paramsOf(spawn)))), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
+      m_conveyor(art(conveyorName(orDefault(marchingParamsOf(spawn)))), dslib::NewSpriteObject::TYPE_BILLBOARD, true)
 {
-    const MarchingLettersParams& p = orDefault(paramsOf(spawn));
+    const MarchingLettersParams& p = orDefault(marchingParamsOf(spawn));
     const int x = spawn ? spawn->x : 0;
     const int y = spawn ? spawn->y : 0;
-    m_startPoint = at(p.startX, p.startY);
-    m_endPoint = at(p.endX, p.endY);
+    m_startPoint = pixelPoint(p.startX, p.startY);
+    m_endPoint = pixelPoint(p.endX, p.endY);
     m_wakeRange = p.wakeRange;
     m_lightLoweredY = p.lightLoweredY;
     m_lightRaisedY = y;
@@ -220,12 +218,12 @@ MarchingLetters::MarchingLetters(const dslib::SpawnObject* spawn)
     // The toy owns its light and belt: the tree must never delete them.
     m_light.setFlag(dslib::Object::FLAG_OWNED, false);
     m_conveyor.setFlag(dslib::Object::FLAG_OWNED, false);
-    m_light.setPosition(at(x, y));
+    m_light.setPosition(pixelPoint(x, y));
     addToScreen(m_light);
     m_light.setPriority(FRONT);
     changeLightState(LIGHT_GREEN, true, false);
 
-    m_conveyor.setPosition(at(p.conveyorX, p.conveyorY));
+    m_conveyor.setPosition(pixelPoint(p.conveyorX, p.conveyorY));
     m_conveyor.setPriority(BACK);
     addToScreen(m_conveyor);
     m_conveyor.playAnim(true, false);
@@ -261,15 +259,15 @@ void MarchingLetters::spawnLetters()
     m_targetLetter = target;
     const std::uint32_t distractor = getDistractor(target);
 
-    const int startX = whole(m_startPoint.x);
-    const int startY = whole(m_startPoint.y);
-    const int endX = whole(m_endPoint.x);
+    const int startX = wholePixels(m_startPoint.x);
+    const int startY = wholePixels(m_startPoint.y);
+    const int endX = wholePixels(m_endPoint.x);
     const int span = std::abs(endX - SPAN_FROM_END - startX);
     const int spacing = n == 1 ? 0 : span / static_cast<int>(n - 1);
     const std::string rightSound = getLetterSoundFile(target, SOUND_OF_LETTER, SPEAKER);
 
     for (std::uint32_t i = 0; i < n; ++i) {
-        const dslib::basic_sVector<int> slot = at(endX - SLOT_FROM_END - static_cast<int>(i) * spacing, startY);
+        const dslib::basic_sVector<int> slot = pixelPoint(endX - SLOT_FROM_END - static_cast<int>(i) * spacing, startY);
         boost::shared_ptr<MarchingLettersLetter> letter;
         if (m_soundOut) {
             const std::string sound = i == odd ? getLetterSoundFile(distractor, SOUND_OF_LETTER, SPEAKER) : rightSound;
@@ -312,14 +310,14 @@ void MarchingLetters::changeLightState(RedLightStates state, bool loop, bool rev
 void MarchingLetters::moveLightDown()
 {
     dslib::basic_sVector<int> target = m_light.getPosition();
-    target.y = Fixed::fromRaw(m_lightLoweredY * ONE);
+    target.y = Fixed::fromRaw(fx::fromPixels(m_lightLoweredY));
     m_light.setEffect(new dslib::MoveLinearEffect(target, true, 0, LIGHT_MOVE_FRAMES));
 }
 
 void MarchingLetters::moveLightUp()
 {
     dslib::basic_sVector<int> target = m_light.getPosition();
-    target.y = Fixed::fromRaw(m_lightRaisedY * ONE);
+    target.y = Fixed::fromRaw(fx::fromPixels(m_lightRaisedY));
     m_light.setEffect(new dslib::MoveLinearEffect(target, true, 0, LIGHT_MOVE_FRAMES));
 }
 
@@ -333,8 +331,8 @@ void MarchingLetters::inactiveState()
 {
     if (m_completed) return;
     // Compared as they stand, without the hub's wrap.
-    const int px = the.player ? whole(the.player->getAbsPosition().x) : 0;
-    const int lx = whole(m_light.getAbsPosition().x);
+    const int px = the.player ? wholePixels(the.player->getAbsPosition().x) : 0;
+    const int lx = wholePixels(m_light.getAbsPosition().x);
     if (!(lx - m_wakeRange < px && px < lx + m_wakeRange)) return;
     changeMarchingLettersState(TRANSITIONING_IN);
     changeLightState(LIGHT_RED, true, false);
@@ -400,7 +398,7 @@ void MarchingLetters::succeed(const MarchingLettersLetter& touched)
 {
     dslib::basic_sVector<int> where = touched.getPosition();
     if (theDSLib && theDSLib->camera2D) where -= theDSLib->camera2D->m_topLeft;
-    broadcastStarEvent(where, TOUCHES, true);
+    broadcastStarEvent(where, MARCHING_TOUCHES, true);
     changeMarchingLettersState(TRANSITIONING_OUT);
     changeLightState(LIGHT_GREEN, true, false);
     moveLightUp();

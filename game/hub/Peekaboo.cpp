@@ -7,13 +7,13 @@
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 
 namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
-constexpr std::uint32_t TOUCHES = 3;
+constexpr std::uint32_t PEEKABOO_TOUCHES = 3;
 constexpr std::uint32_t COMPLETING_FIND = 5;
 
 struct PeekabooParams {
@@ -44,7 +44,7 @@ Peekaboo::Peekaboo(const dslib::SpawnObject* spawn, const char& letter)
 {
     // Owned by its wrapper, never by the tree.
     setFlag(FLAG_OWNED, false);
-    if (spawn) setPosition(dslib::basic_sVector<int>::fromRaw(spawn->x * ONE, spawn->y * ONE, 0));
+    if (spawn) setPosition(pixelPoint(spawn->x, spawn->y));
     addToScreen(*this);
     setPriority(2);
     setFlag(FLAG_TOUCHABLE, true);
@@ -57,10 +57,10 @@ void Peekaboo::update()
     if (m_touched || getVulnerableBoxCount() == 0 || !isNewTouch(*this)) return;
     m_touched = true;
     playToySound(getLetterSoundFile(m_letter, 0, 4));
-    pushEffect(new dslib::FadeEffect(90, 0, 0, ONE));
+    pushEffect(new dslib::FadeEffect(90, 0, 0, fx::ONE));
     const dslib::basic_sVector<int> where = screenPosition(*this);
-    broadcastStarEvent(where, TOUCHES, false);
-    if (++ms_numLettersTouched >= COMPLETING_FIND) broadcastStarEvent(where, TOUCHES, true);
+    broadcastStarEvent(where, PEEKABOO_TOUCHES, false);
+    if (++ms_numLettersTouched >= COMPLETING_FIND) broadcastStarEvent(where, PEEKABOO_TOUCHES, true);
 }
 
 } // namespace game

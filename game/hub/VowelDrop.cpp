@@ -6,6 +6,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/world/LevelData.h"
+#include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
 
 namespace game {
@@ -13,8 +14,6 @@ namespace game {
 namespace {
 
 using toyart::art;
-using toyart::at;
-using toyart::ONE;
 constexpr std::uint32_t VOWELS = 5;
 
 } // namespace
@@ -37,13 +36,13 @@ VowelDrop::VowelDrop(const dslib::SpawnObject* spawn)
     const int y = spawn ? spawn->y : 0;
     const auto* params = spawn ? static_cast<const VowelDropParams*>(spawn->params) : nullptr;
     const int landingY = params ? params->landingY : y + 30;
-    m_pumpPosition = at(x, y);
-    m_landingPoint = at(x + 4, landingY);
+    m_pumpPosition = pixelPoint(x, y);
+    m_landingPoint = pixelPoint(x + 4, landingY);
     // The toy owns its sprites: the tree must never delete them.
     m_pump.setFlag(dslib::Object::FLAG_OWNED, false);
     m_letter.setFlag(dslib::Object::FLAG_OWNED, false);
     m_pump.setPosition(m_pumpPosition);
-    m_letter.setPosition(at(x + 4, y + 30));
+    m_letter.setPosition(pixelPoint(x + 4, y + 30));
     m_pump.playAnim(true, false);
     addToScreen(m_pump);
     m_pump.setFlag(dslib::Object::FLAG_TOUCHABLE, true);

@@ -30,15 +30,11 @@ bool loopsIn(ButtonState::Type s)
            s == ButtonState::DISABLED_DOWN;
 }
 
-// A 20.12 value rounded down to a whole pixel, still in 20.12.
-std::int64_t wholeFloor(std::int64_t v)
+// A 20.12 value rounded down to a whole pixel, still in 20.12; kept in 64
+// bits, as a mirrored box's distances from the pivot may not fit in 32.
+std::int64_t wholePixelFloor64(std::int64_t v)
 {
-    return (v >> 12) << 12;
-}
-
-std::int64_t whole(std::int64_t v)
-{
-    return v >> 12;
+    return (v >> fx::SHIFT) << fx::SHIFT;
 }
 
 } // namespace
@@ -249,10 +245,11 @@ bool WrappingNewButton::checkTouching(const InputEvent& event, bool touchable) c
     if (!touchable) return false;
     if (event.touching) {
         const basic_uVector<int> point = game::FactoryWrapSpriteObject::getWrappingTouchPos(
-            getCameraIndex(), basic_uVector<int>::fromRaw(int(event.x) * 4096, int(event.y) * 4096, 0));
+            getCameraIndex(),
+            basic_uVector<int>::fromRaw(fx::fromPixels(int(event.x)), fx::fromPixels(int(event.y)), 0));
         const basic_sBox<int> box = getTouchBox();
-        auto inside = [](std::int64_t v, std::int64_t lo, std::int64_t hi) {
-            return whole(lo) <= whole(v) && whole(v) <= whole(hi);
+        auto inside = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
+            return fx::toPixels(lo) <= fx::toPixels(v) && fx::toPixels(v) <= fx::toPixels(hi);
         };
         if (inside(point.x.raw(), box.min.x.raw(), box.max.x.raw()) &&
             inside(point.y.raw(), box.min.y.raw(), box.max.y.raw()) &&
@@ -292,8 +289,8 @@ basic_sBox<int> WrappingNewButton::getBoundingBox() const
     if (!drawable) return box;
     auto mirror = [](X<int, 12u>& lo, X<int, 12u>& hi, std::int64_t pivot) {
         const std::int64_t oldLo = lo.raw(), oldHi = hi.raw();
-        lo = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholeFloor(oldHi - pivot)));
-        hi = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholeFloor(oldLo - pivot)));
+        lo = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholePixelFloor64(oldHi - pivot)));
+        hi = X<int, 12u>::fromRaw(static_cast<int>(pivot - wholePixelFloor64(oldLo - pivot)));
     };
     if (drawable->m_flags & BillboardNewSprite::FLIP_H) mirror(box.min.x, box.max.x, drawable->m_pivot.x.raw());
     if (drawable->m_flags & BillboardNewSprite::FLIP_V) mirror(box.min.y, box.max.y, drawable->m_pivot.y.raw());
@@ -314,7 +311,7 @@ basic_sBox<int> WrappingNewButton::getAbsBoundingBox() const
     const basic_sVector<int> scale = getScale();
     const basic_sVector<int>& at = getAbsPosition();
     auto axis = [](int v, int p, int s, int a) {
-        return static_cast<int>(a + ((std::int64_t(s) * (std::int64_t(v) - p) + 2048) >> 12));
+        return static_cast<int>(a + fx::mulRounded64(s, std::int64_t(v) - p));
     };
     auto corner = [&](const basic_sVector<int>& c) {
         return basic_sVector<int>::fromRaw(axis(c.x.raw(), pivot.x.raw(), scale.x.raw(), at.x.raw()),

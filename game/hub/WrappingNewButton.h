@@ -92,7 +92,7 @@ protected:
     std::uint16_t m_pressKeys = 0;
     std::uint16_t m_focusKeys = 0;
     std::int16_t m_targetFadeDelta = 0;
-    std::int16_t m_targetMaxOpacity = 2048;
+    std::int16_t m_targetMaxOpacity = fx::HALF;
     std::int16_t m_targetFadeStep = 205;
     std::uint16_t m_disabledColor = 0x4210;
     bool m_hasExplicitBox = false;

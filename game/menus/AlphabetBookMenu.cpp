@@ -12,6 +12,8 @@
 #include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
@@ -141,7 +143,7 @@ void AlphabetBookMenu::learnedLetter()
     if (!cover) return;
     cover->setVisible(true);
     cover->setColor(COVER_COLOUR);
-    cover->setScale(dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH << 12, dslib::LCD_HEIGHT << 12, 0));
+    cover->setScale(pixelPoint(dslib::LCD_WIDTH, dslib::LCD_HEIGHT));
     cover->setOpacity(COVER_OPACITY);
     // The spotlight, the letter and its crown stand above the darkened page.
     const int base = cover->getPriority();
@@ -165,18 +167,18 @@ void AlphabetBookMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned i
     if (id >= AWAKE_ID && id < AWAKE_ID + LETTERS) {
         if (sound) sound->stopVO();
         popUp->showPopUp(id - AWAKE_ID, false, AlphabetBookPopUpMenu::LEARNED_THIS_LEVEL);
-        if (sound) sound->playSFX(SELECT_SFX, 80, true, false);
+        playEffect(sound, SELECT_SFX);
     } else if (id >= EARLIER_LEVEL_ID && id < EARLIER_LEVEL_ID + LETTERS) {
         if (sound) sound->stopVO();
         popUp->showPopUp(id - EARLIER_LEVEL_ID, false, AlphabetBookPopUpMenu::LEARNED_EARLIER_LEVEL);
-        if (sound) sound->playSFX(SELECT_SFX, 80, true, false);
+        playEffect(sound, SELECT_SFX);
     } else if (id >= ASLEEP_ID && id < ASLEEP_ID + LETTERS) {
-        if (sound) sound->playSFX(SLEEP_SFX, 80, true, false);
+        playEffect(sound, SLEEP_SFX);
     } else if (id == BACK_ID) {
         const dslib::BaseGame* game = the.game;
         if (!game || game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
         leaveForHub();
-        if (sound) sound->playSFX(BACK_SFX, 80, true, false);
+        playEffect(sound, BACK_SFX);
     }
 }
 
@@ -199,7 +201,7 @@ void AlphabetBookMenu::update()
         if (player->isHomeTouched()) leaveForHub();
         if (player->m_inactiveTime >= IDLE_FRAMES) {
             if (allAsleep) {
-                if (sound) sound->playSFX(SLEEP_SFX, 80, true, false);
+                playEffect(sound, SLEEP_SFX);
             } else {
                 if (sound) sound->queueVO(IDLE_VO[idlePromptToggle], false);
                 idlePromptToggle ^= 1u;

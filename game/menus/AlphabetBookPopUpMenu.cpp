@@ -9,6 +9,8 @@
 #include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
@@ -51,7 +53,7 @@ AlphabetBookPopUpMenu::AlphabetBookPopUpMenu(unsigned assemblyLineLevel)
         cover->setVisible(true);
         cover->setPosition({});
         cover->setColor(COVER_COLOUR);
-        cover->setScale(dslib::basic_sVector<int>::fromRaw(dslib::LCD_WIDTH << 12, dslib::LCD_HEIGHT << 12, 0));
+        cover->setScale(pixelPoint(dslib::LCD_WIDTH, dslib::LCD_HEIGHT));
         cover->setOpacity(COVER_OPACITY);
         cover->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
     }
@@ -124,7 +126,7 @@ void AlphabetBookPopUpMenu::hidePopUp()
 void AlphabetBookPopUpMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned id)
 {
     if (type != dslib::ButtonState::GO_DOWN || id != 0) return;
-    if (the.brontSound) the.brontSound->playSFX(BACK_SFX, 80, true, false);
+    playEffect(the.brontSound, BACK_SFX);
     hidePopUp();
 }
 

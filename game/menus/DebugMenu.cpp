@@ -14,6 +14,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -194,7 +195,7 @@ void DebugMenu::receive(const dslib::Event<dslib::ButtonEvent>& event)
 {
     const dslib::ButtonEvent& button = event.getData();
     if (button.state != dslib::ButtonState::GO_DOWN) return;
-    if (the.brontSound) the.brontSound->playSFX(SELECT_SFX, 80, true, false);
+    playEffect(the.brontSound, SELECT_SFX);
     switch (button.id) {
     case BACK:
         if (the.game) the.game->returnToLastGameState(true);

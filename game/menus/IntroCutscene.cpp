@@ -9,6 +9,7 @@
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -148,7 +149,7 @@ void IntroCutscene::receive(const dslib::Event<dslib::ButtonEvent>& event)
     const dslib::ButtonEvent& press = event.getData();
     if (press.state != dslib::ButtonState::GO_DOWN || press.id != SKIP_BUTTON) return;
     if (transitionRunning()) return;
-    if (the.brontSound) the.brontSound->playSFX(SKIP_SFX, SKIP_SFX_VOLUME, true, false);
+    playEffect(the.brontSound, SKIP_SFX);
     toTheGlyphmill();
 }
 

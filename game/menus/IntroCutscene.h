@@ -31,7 +31,6 @@ public:
     // The skip button's id in the layout.
     static constexpr std::uint32_t SKIP_BUTTON = 0;
     static constexpr const char* SKIP_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr std::uint8_t SKIP_SFX_VOLUME = 80;
     static constexpr const char* MUSIC = "Global_Mus_Minigame1.ogg";
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     // A touch that began this frame: touching, and neither was touching, a

@@ -25,6 +25,8 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -84,14 +86,9 @@ void addToMainScreen(dslib::Object* object)
     if (dslib::Object* screen = mainScreen()) screen->add(object);
 }
 
-dslib::basic_sVector<int> px(int x, int y)
-{
-    return dslib::basic_sVector<int>(x, y, 0);
-}
-
 void playSelect()
 {
-    if (the.brontSound) the.brontSound->playSFX(MainMenuHub::SELECT_SFX, MainMenuHub::SFX_VOLUME, true, false);
+    playEffect(the.brontSound, MainMenuHub::SELECT_SFX);
 }
 
 // A press, not a release nor a look change of a disabled button.
@@ -194,7 +191,7 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     // The options menu shows the title's settings only; its one button leads
     // back, so the child is never stranded there.
     if (!isPress(event) || event.id != OPTIONS_BUTTON_BACK) return;
-    if (the.brontSound) the.brontSound->playSFX(BACK_SFX, SFX_VOLUME, true, false);
+    playEffect(the.brontSound, BACK_SFX);
     changeToMenu(MENU_TITLE);
 }
 
@@ -210,7 +207,8 @@ void MainMenuHub::setupOptionsMenu()
     const dslib::Object* back = menuObject("back");
     for (const auto& [hash, object] : m_currentMenu->getRecordedObjects()) {
         if (!object || object == background) continue;
-        const dslib::basic_sVector<int> shift = object == back ? px(0, taller) : px(wider / 2, taller / 2);
+        const dslib::basic_sVector<int> shift =
+            object == back ? pixelPoint(0, taller) : pixelPoint(wider / 2, taller / 2);
         object->setPosition(object->getPosition() + shift);
     }
 }
@@ -248,7 +246,7 @@ void MainMenuHub::selectSprite(unsigned index, dslib::NewSpriteObject* sprite)
     m_selectedSprite = sprite;
     m_selectedIndex = index;
     // The pulse replaces whatever the sprite had queued.
-    sprite->setEffect(new dslib::ScalePulseEffect(1024, 550, 4096));
+    sprite->setEffect(new dslib::ScalePulseEffect(1024, 550, fx::ONE));
 }
 
 void MainMenuHub::endBadgeVOCallback(void*)
@@ -321,7 +319,7 @@ void MainMenuHub::loadMenu()
 void MainMenuHub::setupTitleMenu()
 {
     m_cover.setPriority(COVER_PRIORITY);
-    m_cover.setPosition(px(0, 0));
+    m_cover.setPosition(pixelPoint(0, 0));
     m_cover.setScale(dslib::basic_sVector<int>(dslib::LCD_WIDTH, dslib::LCD_HEIGHT, 1));
     m_cover.setCameraIndex(POPUP_CAMERA);
     m_cover.setSwappedCameraIndex(POPUP_CAMERA);
@@ -336,7 +334,7 @@ void MainMenuHub::setupTitleMenu()
         m_popUpPanel = new dslib::NewSpriteObject(resource(POPUP_RESOURCE), dslib::NewSpriteObject::TYPE_BILLBOARD);
         m_popUpPanel->setFlag(dslib::Object::FLAG_OWNED, true);
         m_popUpPanel->setPriority(POPUP_PRIORITY);
-        m_popUpPanel->setPosition(px(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
+        m_popUpPanel->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
         m_popUpPanel->setVisible(false);
         m_popUpPanel->setCameraIndex(POPUP_CAMERA);
         addToMainScreen(m_popUpPanel);
@@ -344,13 +342,13 @@ void MainMenuHub::setupTitleMenu()
         std::wstring exitText;
         if (the.strings) exitText = the.strings->get("EXIT", "GameStrings", -1);
         m_popUpText = new dslib::NewLabel(POPUP_FONT, exitText, dslib::NewLabel::LEFT_OR_TOP,
-                                          dslib::NewLabel::LEFT_OR_TOP, "", 4096, false);
+                                          dslib::NewLabel::LEFT_OR_TOP, "", fx::ONE, false);
         m_popUpText->setFlag(dslib::Object::FLAG_OWNED, true);
         m_popUpText->setColor(POPUP_TEXT_COLOUR);
         m_popUpText->setVisible(false);
         m_popUpText->setPriority(POPUP_CONTENT_PRIORITY);
         m_popUpText->setAlignment(dslib::NewLabel::CENTER, dslib::NewLabel::CENTER);
-        m_popUpText->setPosition(px(0, -35));
+        m_popUpText->setPosition(pixelPoint(0, -35));
         m_popUpText->setCameraIndex(POPUP_CAMERA);
         addToMainScreen(m_popUpText);
 
@@ -358,7 +356,7 @@ void MainMenuHub::setupTitleMenu()
             auto* button = new dslib::NewButton(id, art, true);
             button->setFlag(dslib::Object::FLAG_OWNED, true);
             button->setPriority(POPUP_CONTENT_PRIORITY);
-            button->setPosition(px(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
+            button->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
             button->setVisible(false);
             button->setCameraIndex(POPUP_CAMERA);
             button->subscribe(this);

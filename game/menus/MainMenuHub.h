@@ -77,7 +77,6 @@ public:
     static constexpr const char* CREDITS_VO = "Credits_Klomper_People";
     static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
-    static constexpr std::uint8_t SFX_VOLUME = 80;
     // Quiet frames before the opening narration is spoken again.
     static constexpr std::uint32_t REPROMPT_FRAMES = 800;
     static constexpr int NARRATION_DELAY = 20;

@@ -8,6 +8,7 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/menus/PagedMenu.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -90,17 +91,17 @@ void MicromodsMenu::receive(const dslib::Event<dslib::ButtonEvent>& event)
     switch (button.id) {
     case BACK_ID:
         if (!game || game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
-        if (sound) sound->playSFX(BACK_SFX, 80, true, false);
+        playEffect(sound, BACK_SFX);
         game->returnToLastGameState(true);
         break;
     case LEFT_ID:
         if (m_isScrolling) return;
-        if (sound) sound->playSFX(PAGE_SFX, 80, true, false);
+        playEffect(sound, PAGE_SFX);
         scrollLeft();
         break;
     case RIGHT_ID:
         if (m_isScrolling) return;
-        if (sound) sound->playSFX(PAGE_SFX, 80, true, false);
+        playEffect(sound, PAGE_SFX);
         scrollRight();
         break;
     default: break;

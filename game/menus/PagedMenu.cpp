@@ -19,7 +19,7 @@ void slideBy(dslib::Object* object, int dx)
 {
     if (!object) return;
     dslib::basic_sVector<int> target = object->getPosition();
-    target.x = target.x + dslib::basic_sVector<int>::value_type::fromRaw(dx * 4096);
+    target.x = target.x + dslib::basic_sVector<int>::value_type::fromRaw(fx::fromPixels(dx));
     slideTo(object, target);
 }
 

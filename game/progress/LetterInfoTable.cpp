@@ -16,7 +16,7 @@ const char* const LETTER_INFO_TABLE_LOCS[4] = {
 
 namespace {
 
-const char* locationOf(std::uint32_t minigame)
+const char* letterLocationOf(std::uint32_t minigame)
 {
     return minigame < 4 ? LETTER_INFO_TABLE_LOCS[minigame] : nullptr;
 }
@@ -37,7 +37,7 @@ constexpr std::uint32_t kDistractorsAt = 4 + 4 * LetterInfoTable::kMaxLetters;
 } // namespace
 
 LetterInfoTable::LetterInfoTable(MinigamesEnum::Enum minigame)
-    : m_tableID(minigame), m_file(locationOf(minigame)), m_levels(m_file, kEntrySize)
+    : m_tableID(minigame), m_file(letterLocationOf(minigame)), m_levels(m_file, kEntrySize)
 {
     m_levels.checkEntries(m_file, kMaxLetters, kDistractorsAt, "more than 52 letters in a sublevel",
                           "a distractor string outside the file");

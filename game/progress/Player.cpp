@@ -14,7 +14,9 @@
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/TitleConstants.h"
+#include "game/foundation/TitleSound.h"
 #include "game/progress/ProgressRandom.h"
 #include "game/progress/Save.h"
 #include "title/CSystem.h"
@@ -22,8 +24,6 @@
 namespace game {
 
 namespace {
-
-constexpr std::uint8_t kInterfaceVolume = 80;
 
 // A change of game state is under way while the base game's transition is
 // not idle.
@@ -35,16 +35,6 @@ bool stateChangeUnderWay()
 bool voiceOverPlaying()
 {
     return the.brontSound && the.brontSound->isVOPlaying();
-}
-
-bool sfxPlaying(std::int32_t id)
-{
-    return the.brontSound && the.brontSound->isSFXPlaying(id);
-}
-
-std::int32_t playInterfaceSound(const char* file)
-{
-    return the.brontSound ? the.brontSound->playSFX(file, kInterfaceVolume, true, false) : dslib::BrontSound::NO_ID;
 }
 
 void appendRecord(const CLogData& record)
@@ -73,8 +63,8 @@ void Player::receive(const dslib::Event<dslib::InputEvent>& event)
     if ((m_input.keys & OFF_TASK_KEYS) && m_offTaskTime >= OFF_TASK_WAIT) {
         // The voice is not laid over itself nor over a voice-over; the wait
         // starts over instead.
-        const bool busy = m_offTaskSfx != 0 && (sfxPlaying(m_offTaskSfx) || voiceOverPlaying());
-        if (!busy) m_offTaskSfx = playInterfaceSound(OFF_TASK_VO);
+        const bool busy = m_offTaskSfx != 0 && (effectPlaying(the.brontSound, m_offTaskSfx) || voiceOverPlaying());
+        if (!busy) m_offTaskSfx = playEffect(the.brontSound, OFF_TASK_VO);
         m_offTaskTime = 0;
     }
 }
@@ -118,8 +108,8 @@ dslib::basic_sVector<int> Player::getWorldTouchPos() const
 
 std::int32_t Player::restartSound(std::int32_t& id, const char* file)
 {
-    if (sfxPlaying(id)) the.brontSound->stopSFX(id);
-    id = playInterfaceSound(file);
+    if (effectPlaying(the.brontSound, id)) stopEffect(the.brontSound, id);
+    id = playEffect(the.brontSound, file);
     return id;
 }
 
@@ -255,7 +245,7 @@ void Player::spawnKlomper(const dslib::SpawnObject* spawn, std::uint16_t levelWi
 {
     if (m_avatar || !spawn) return;
     m_avatar = new Klomper(true, spawn, "characters/klomper/", levelWidth);
-    m_avatar->setPosition(dslib::basic_sVector<int>::fromRaw(spawn->x * 4096, spawn->y * 4096, 0));
+    m_avatar->setPosition(pixelPoint(spawn->x, spawn->y));
     m_avatar->setCameraIndex(1);
     m_avatar->setSwappedCameraIndex(1);
     dslib::Screens* screens = theDSLib ? theDSLib->screens : nullptr;

@@ -6,6 +6,7 @@
 #include "app/PlatformTypes.h"
 #include "dslib/core/PlatformConstants.h"
 #include "dslib/data/Backup.h"
+#include "game/foundation/Pixels.h"
 #include "game/progress/Player.h"
 #include "port/Print.h"
 #include "title/CPlayerProfile.h"
@@ -63,8 +64,7 @@ bool Save::getDialogButtonOkPosition(dslib::basic_sVector<int>& position) const
 {
     // Computed from the screen's half size as it stands when the library is
     // loaded: (78, 96) pixels.
-    static const dslib::basic_sVector<int> kOkPosition(X<int, 12u>::fromRaw((128 - 50) << 12),
-                                                       X<int, 12u>::fromRaw(96 << 12), X<int, 12u>());
+    static const dslib::basic_sVector<int> kOkPosition(game::pixelPoint(128 - 50, 96));
     position = kOkPosition;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "dslib/core/RootObject.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/foundation/TitleSound.h"
 
 namespace game {
 namespace ics {
@@ -21,13 +22,6 @@ namespace {
 
 using Segment = Cutscene::Segment;
 
-constexpr std::uint8_t SFX_VOLUME = 80;
-
-dslib::BrontSound* sound()
-{
-    return theDSLib ? theDSLib->brontSound : nullptr;
-}
-
 // Voice lines and effects named without ".wav" or ".ogg" are ".ogg" files.
 std::string withExtension(const std::string& name)
 {
@@ -38,7 +32,7 @@ std::string withExtension(const std::string& name)
 
 void queueVoice(const std::string& file)
 {
-    if (dslib::BrontSound* s = sound()) s->queueVO(file.c_str(), false);
+    if (dslib::BrontSound* s = engineSound()) s->queueVO(file.c_str(), false);
 }
 
 bool spriteAnimRunning(const dslib::NewSpriteObject* sprite)
@@ -90,7 +84,7 @@ void endBeginSegment(const Segment*)
 
 bool isVOComplete(const Segment*)
 {
-    const dslib::BrontSound* s = sound();
+    const dslib::BrontSound* s = engineSound();
     return !s || !s->isVOPlaying();
 }
 
@@ -103,7 +97,7 @@ void startSFXSegment(const Segment* s)
 {
     auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_SFX>(s);
     if (!d) return;
-    if (dslib::BrontSound* snd = sound()) snd->playSFX(withExtension(d->name).c_str(), SFX_VOLUME, true, false);
+    playEffect(engineSound(), withExtension(d->name).c_str());
 }
 
 void startCharacterDialogSegment(const Segment* s)
@@ -388,7 +382,7 @@ void Cutscene::queueSegment(Segment* segment, bool allowRepeat)
             if (static_cast<const ActorDialogSegment*>(it->get())->line == line) return;
             break;
         }
-        if (const dslib::BrontSound* s = sound(); s && s->isVOPlaying(line)) return;
+        if (const dslib::BrontSound* s = engineSound(); s && s->isVOPlaying(line)) return;
     }
     m_queue.push_back(std::move(owned));
     if (m_queue.size() == 1) segment->start(segment);

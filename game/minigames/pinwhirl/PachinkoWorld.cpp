@@ -16,6 +16,8 @@
 #include "dslib/ui/NewButton.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
 
@@ -51,12 +53,6 @@ constexpr BoardLine BOARD_LINES[] = {
 // Launch speed 30 m/s as the 16.16 product's factor (30 x 4096, shifted by 8).
 constexpr std::int64_t LAUNCH_SPEED_FACTOR = 122880;
 
-void playSfx(const char* name)
-{
-    if (theDSLib && theDSLib->brontSound)
-        theDSLib->brontSound->playSFX(name, PachinkoPhysicsWorld::SFX_VOLUME, true, false);
-}
-
 bool sameContact(const PachinkoContact& entry, const PachinkoContact& pair)
 {
     return (entry.fixtureA == pair.fixtureA && entry.fixtureB == pair.fixtureB) ||
@@ -66,16 +62,6 @@ bool sameContact(const PachinkoContact& entry, const PachinkoContact& pair)
 void setUserData(b2Body* body, PachinkoPhysicsWorld::PhysicsObjInfo* info)
 {
     body->GetUserData().pointer = reinterpret_cast<std::uintptr_t>(info);
-}
-
-int wholePixels(const X<int, 12u>& value)
-{
-    return value.raw() >> 12;
-}
-
-dslib::basic_sVector<int> screenPoint(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
 }
 
 } // namespace
@@ -153,8 +139,9 @@ b2Vec2 PachinkoPhysicsWorld::launchVelocity(int rotation)
     // sprite draws the same number as 1/65536 turn), looked up in the
     // engine's 4096-step table with the table's own rounding.
     constexpr std::int64_t TURN_SCALE = std::int64_t(281474976710656.0 / (2.0 * std::numbers::pi));
+    constexpr int SINE_TABLE_STEPS = 4096;
     const std::int64_t k = rotation;
-    const int index = int(((k * TURN_SCALE + (std::int64_t(1) << 43)) >> 48) & 4095);
+    const int index = int(((k * TURN_SCALE + (std::int64_t(1) << 43)) >> 48) & (SINE_TABLE_STEPS - 1));
     const std::int64_t s = ::SinCosTable16[index * 2];
     const std::int64_t c = ::SinCosTable16[index * 2 + 1];
     const std::int64_t vx = (s * LAUNCH_SPEED_FACTOR) >> 8;
@@ -418,7 +405,7 @@ void PachinkoPhysicsWorld::updateSpritePositions()
         PhysicsObjInfo* info = infoOf(body);
         if (!info || !info->sprite) return;
         const b2Vec2 p = body->GetPosition();
-        info->sprite->setPosition(screenPoint(convToScreenX(p.x), convToScreenY(p.y)));
+        info->sprite->setPosition(pixelPoint(convToScreenX(p.x), convToScreenY(p.y)));
     };
     for (b2Body* ball : balls)
         follow(ball);
@@ -466,7 +453,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
             metCatcherWall = true;
             break;
         case CATCHER: {
-            dslib::basic_sVector<int> at = screenPoint(0, 0);
+            dslib::basic_sVector<int> at = pixelPoint(0, 0);
             if (ballInfo->sprite) at = ballInfo->sprite->getAbsPosition();
             game.receivePoints(at);
             contactListener->removeAllContactsWith(ballFixture);
@@ -477,7 +464,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
         }
         case GOLD_PIN: {
             contactListener->removeAllContactsWith(otherFixture);
-            game.receivePoints(otherInfo->sprite ? otherInfo->sprite->getPosition() : screenPoint(0, 0));
+            game.receivePoints(otherInfo->sprite ? otherInfo->sprite->getPosition() : pixelPoint(0, 0));
             game.hitKeyPin();
             lightUpPin(other);
             updateCollisionResult(i - 1);
@@ -486,7 +473,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
             return;
         }
         case BLUE_PIN:
-            playSfx(BLUE_PIN_SFX);
+            playEffect(engineSound(), BLUE_PIN_SFX);
             contactListener->removeAllContactsWith(otherFixture);
             lightUpPin(other);
             updateCollisionResult(i - 1);
@@ -494,7 +481,7 @@ void PachinkoPhysicsWorld::updateCollisionResult(int start)
             return;
         case BUMPER:
             lightUpPin(other);
-            playSfx(BUMPER_SFX);
+            playEffect(engineSound(), BUMPER_SFX);
             break;
         }
     }

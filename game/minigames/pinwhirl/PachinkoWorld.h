@@ -156,7 +156,6 @@ public:
     static constexpr float CATCHER_MAX_X = 61.0f;
     static constexpr float CATCHER_OFF_BOARD_SHIFT = 25.0f;
     static constexpr int MAX_PINS = 40;
-    static constexpr unsigned char SFX_VOLUME = 80;
 
     // Read access for tests and the bench.
     b2World& getWorld() { return *world; }

@@ -28,7 +28,9 @@
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
@@ -52,7 +54,6 @@ using dslib::Object;
 
 constexpr unsigned TALK = 7;
 constexpr int PAUSE = 20;
-constexpr std::uint8_t SFX_VOLUME = 80;
 constexpr std::uint8_t MUSIC_VOLUME = 51;
 constexpr unsigned CHEER_STATE = 8;
 constexpr unsigned HELP_TALK_STATE = 11;
@@ -82,19 +83,9 @@ void setTouchable(Object* object, bool touchable)
         object->setFlag(UNTOUCHABLE_MASK, false);
 }
 
-void playSfx(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
-}
-
 bool tutorialFlag()
 {
     return the.save && the.save->isPinwhirlTutorialComplete();
-}
-
-dslib::basic_sVector<int> wholePixels(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
 }
 
 template <class T>
@@ -149,8 +140,8 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
     if (!tutorialComplete) {
         klomper.setPosition(tutorialPosition);
         if (poof.getSprite()) {
-            const int y = poof.getSprite()->getPosition().y.raw() >> 12;
-            poof.setPosition(wholePixels(tutorialPosition.x.raw() >> 12, y));
+            const int y = wholePixels(poof.getSprite()->getPosition().y);
+            poof.setPosition(pixelPoint(wholePixels(tutorialPosition.x), y));
         }
         if (catcherBack) catcherBack->setPosition(tutorialPosition);
         if (catcherFront) catcherFront->setPosition(tutorialPosition);
@@ -418,7 +409,7 @@ void Pinwhirl::display_T_TutorialCallback(void* machine)
         self->letterDisplay->setResource(getFullGlyphResourcePath(t, GLYPHS_BLACK), true);
         self->letterDisplay->setVisible(true);
     }
-    playSfx("PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
 }
 
 void Pinwhirl::klomperBecomesCartSequenceCompleteCallback(void* machine)
@@ -440,8 +431,8 @@ void Pinwhirl::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (game && game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
     const dslib::ButtonEvent& press = event.getData();
     if (press.state != dslib::ButtonState::GO_DOWN) return;
-    if (the.brontSound && !the.brontSound->isSFXPlaying(curSfx))
-        curSfx = the.brontSound->playSFX("h_KROM_MenuSelectSfx_6.ogg", SFX_VOLUME, true, false);
+    if (the.brontSound && !effectPlaying(the.brontSound, curSfx))
+        curSfx = playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
     switch (press.id) {
     case BUTTON_LAUNCHER:
         stopQueueAndVoice();
@@ -586,12 +577,12 @@ void Pinwhirl::endVisit()
     if (!isFreePlay && !minigameManager.isAssemblyLineOver()) logExit = false;
     stopQueueAndVoice();
     if (catcherBack) {
-        const int x = catcherBack->getPosition().x.raw() >> 12;
+        const int x = wholePixels(catcherBack->getPosition().x);
         if (poof.getSprite())
-            poof.getSprite()->setPosition(wholePixels(x, poof.getSprite()->getPosition().y.raw() >> 12));
+            poof.getSprite()->setPosition(pixelPoint(x, wholePixels(poof.getSprite()->getPosition().y)));
         catcherBack->setVisible(false);
         if (catcherFront) catcherFront->setVisible(false);
-        klomper.setPosition(wholePixels(x, klomper.getPosition().y.raw() >> 12));
+        klomper.setPosition(pixelPoint(x, wholePixels(klomper.getPosition().y)));
         klomper.setVisible(true);
     }
     if (noWrongAnswer && the.cutscene) the.cutscene->dialog("Global_Stinger_Success", ics::WAIT, PAUSE);
@@ -687,7 +678,7 @@ void Pinwhirl::startNewQuiz()
     if (letterDisplay) letterDisplay->setResource(getFullGlyphResourcePath(letter, GLYPHS_BLACK), true);
     if (tutorialComplete) setTouchable(getObject(getButtonName(BUTTON_MONITOR)), true);
 
-    playSfx("PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
     fennetSays("PW_Fennet_Tut_Pictures_3");
     sayLetterName();
     sayLetterName(40, true);
@@ -862,7 +853,7 @@ void Pinwhirl::correctAnswer(int index)
     setTouchable(getObject(getButtonName(BUTTON_MONITOR)), false);
     mode = MODE_BALL_PLAY;
     if (tutorialComplete) setTouchable(launcherButton, true);
-    playSfx("PW_SFX_MachineStart.wav");
+    playEffect(the.brontSound, "PW_SFX_MachineStart.wav");
     adjustStoredBallsBy(BALLS_PER_RIGHT_ANSWER);
     if (launcherLetter) launcherLetter->setResource(getFullGlyphResourcePath(letter, GLYPHS_SMALL), true);
     loopLauncherButton();
@@ -985,7 +976,7 @@ void Pinwhirl::updateLauncher()
         return;
     }
     dslib::basic_sVector<int> rotation = launcher->getRotation();
-    int a = rotation.z.raw() >> 12;
+    int a = wholePixels(rotation.z);
     if (a >= SWING_LIMIT) {
         swingDirection = true;
         swingPause = SWING_PAUSE_FRAMES;
@@ -1013,7 +1004,7 @@ void Pinwhirl::launchBall()
         physicsWorld->addBall(launcher, ball);
     else
         PachinkoPhysicsWorld::PhysicsObjInfo release(PachinkoPhysicsWorld::BALL, ball);
-    playSfx("PW_SFX_BallLaunch.wav");
+    playEffect(the.brontSound, "PW_SFX_BallLaunch.wav");
     hideStylus();
 }
 
@@ -1032,12 +1023,12 @@ void Pinwhirl::receive(const dslib::Event<dslib::InputEvent>& event)
     const int py = input.y;
     if (launcherButton) {
         const dslib::basic_sBox<int> box = launcherButton->getAbsBoundingBox();
-        const int x0 = box.min.x.raw() >> 12, x1 = box.max.x.raw() >> 12;
-        const int y0 = box.min.y.raw() >> 12, y1 = box.max.y.raw() >> 12;
-        const int z0 = box.min.z.raw() >> 12, z1 = box.max.z.raw() >> 12;
+        const int x0 = wholePixels(box.min.x), x1 = wholePixels(box.max.x);
+        const int y0 = wholePixels(box.min.y), y1 = wholePixels(box.max.y);
+        const int z0 = wholePixels(box.min.z), z1 = wholePixels(box.max.z);
         if (px >= x0 && px <= x1 && py >= y0 && py <= y1 && z0 <= 0 && 0 <= z1) return;
     }
-    const int dx = px - (catcherBack->getPosition().x.raw() >> 12);
+    const int dx = px - wholePixels(catcherBack->getPosition().x);
     if (dx >= -CATCHER_DEAD_ZONE_PX && dx <= CATCHER_DEAD_ZONE_PX) return;
     if (physicsWorld) physicsWorld->moveCatcher(dx > 0 ? 1 : -1);
     if (catcherBack->getResourceLoader() == catcherArt[ART_IDLE].getLoader()) showCatcherArt(ART_WALK);
@@ -1099,7 +1090,7 @@ void Pinwhirl::ballAlmostCaught()
 void Pinwhirl::ballCaught()
 {
     showCatcherArt(ART_CATCH);
-    playSfx("PW_SFX_BallCollect.wav");
+    playEffect(the.brontSound, "PW_SFX_BallCollect.wav");
     if (!(the.cutscene && the.cutscene->isPlaying()))
         fennetSays((std::rand() % 2 == 0) ? "PW_Fennet_Catch_2" : "PW_Fennet_Catch_1");
     if (the.save) the.save->incrementNumBallsCaught();

@@ -139,6 +139,8 @@ public:
     static constexpr int BALLS_PER_RIGHT_ANSWER = 3;
     static constexpr int LAUNCH_HOLD_FRAMES = 20;
     static constexpr int SWING_STEP = 205;
+    // The launcher swings between these turns either way (65536 to a full
+    // turn: one sixteenth).
     static constexpr int SWING_LIMIT = 4096;
     static constexpr int SWING_PAUSE_FRAMES = 5;
     static constexpr int CATCHER_DEAD_ZONE_PX = 3;

@@ -13,7 +13,7 @@ struct Unit {
     std::int64_t x = 0, y = 0, z = 0;
 };
 
-// Each component of b - a times 4096, divided by the difference's length.
+// Each component of b - a as a 20.12 quotient of the difference's length.
 Unit unitDirection(const Point& a, const Point& b)
 {
     const std::int64_t dx = std::int64_t(b.x.raw()) - a.x.raw();
@@ -21,12 +21,12 @@ Unit unitDirection(const Point& a, const Point& b)
     const std::int64_t dz = std::int64_t(b.z.raw()) - a.z.raw();
     const std::int64_t len = StrokeTracer::distance(a, b);
     if (len == 0) return {};
-    return {dx * 4096 / len, dy * 4096 / len, dz * 4096 / len};
+    return {fx::div64(dx, len), fx::div64(dy, len), fx::div64(dz, len)};
 }
 
 std::int64_t dot(const Unit& a, const Unit& b)
 {
-    return (a.x * b.x + a.y * b.y + a.z * b.z + 2048) >> 12;
+    return (a.x * b.x + a.y * b.y + a.z * b.z + fx::HALF) >> fx::SHIFT;
 }
 
 } // namespace

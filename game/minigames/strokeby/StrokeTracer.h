@@ -52,11 +52,11 @@ public:
     };
 
     // Tolerances in 20.12 pixels.
-    static constexpr std::int32_t NEAR = 15 << 12;
-    static constexpr std::int32_t START = 25 << 12;
-    static constexpr std::int32_t WANDER = 25 << 12;
-    static constexpr std::int32_t STROKE_GAP = 25 << 12;
-    static constexpr std::int32_t LENIENT_ADJUSTMENT = 5 << 12;
+    static constexpr std::int32_t NEAR = fx::fromPixels(15);
+    static constexpr std::int32_t START = fx::fromPixels(25);
+    static constexpr std::int32_t WANDER = fx::fromPixels(25);
+    static constexpr std::int32_t STROKE_GAP = fx::fromPixels(25);
+    static constexpr std::int32_t LENIENT_ADJUSTMENT = fx::fromPixels(5);
     // The search stops at a segment turning away by more than about 101.5
     // degrees (dot product of unit directions below -0.2).
     static constexpr std::int32_t BEND = -819;

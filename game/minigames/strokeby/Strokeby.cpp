@@ -18,6 +18,7 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -38,7 +39,6 @@ using Vec = dslib::basic_sVector<int>;
 constexpr int PAINT_LETTER_PRIORITY = 11;
 constexpr int DISABLED_LETTER_PRIORITY = 10;
 constexpr unsigned LETTER_FADE_FRAMES = 30;
-constexpr int OPAQUE = 4096;
 constexpr const char* HUB_LEAVE_LINE = "Global_Nubbo_VediVaVeraduv";
 
 // The new-letter line chosen last, kept across visits so that no two letters
@@ -162,11 +162,6 @@ void Strokeby::say(CVActor& who, const std::string& line, unsigned state)
     who.say(line, state, LINE_PAUSE, false);
 }
 
-void Strokeby::playSFX(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
-}
-
 void Strokeby::update()
 {
     hud.update();
@@ -251,9 +246,9 @@ void Strokeby::startNewLetter(bool sayNextLine)
     paintLetter.setFrame(0);
     extractRefPointData();
     paintLetter.setVisible(true);
-    paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, OPAQUE, 0, 0));
+    paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, fx::ONE, 0, 0));
 
-    playSFX("SB_SFX_NewLetter.wav");
+    playEffect(the.brontSound, "SB_SFX_NewLetter.wav");
     if (sayNextLine) {
         if (!isFreePlay || !isTutorialComplete()) {
             say(nubbo, "SB_Nubbo_NextCase");
@@ -272,7 +267,7 @@ void Strokeby::letterComplete()
         dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{
             disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
     say(nubbo, "Global_Nubbo_Awesome", CORRECT_ANSWER);
-    playSFX("SB_SFX_MachineRun.wav");
+    playEffect(the.brontSound, "SB_SFX_MachineRun.wav");
     klomper.setState(CORRECT_ANSWER);
     mode = MODE_TAPPING_TUTORIAL;
     if (isTutorialComplete()) {
@@ -359,7 +354,7 @@ void Strokeby::endVisit()
     exitCode = 1;
     if (isFreePlay) {
         stopCutsceneAndVoice();
-        if (!hadFailureRun) playSFX("Global_Stinger_Success.ogg");
+        if (!hadFailureRun) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
         say(nubbo, HUB_LEAVE_LINE);
         enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
     } else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
@@ -370,7 +365,7 @@ void Strokeby::endVisit()
                                             new MinigameStateParameters(false, false, stars[0], stars[1], stars[2])));
         minigameManager.endAssemblyLine(stars);
         if (minigameManager.shouldGoToDedave(stars)) {
-            playSFX("Global_Stinger_Success.ogg");
+            playEffect(the.brontSound, "Global_Stinger_Success.ogg");
             // Not browsing: the book wakes the letter just learned.
             enqueue(AlphabetBookState::ID,
                     boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)));

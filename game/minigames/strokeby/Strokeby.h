@@ -120,7 +120,6 @@ public:
     // The raw 20.12 step between belt letters (-40 px), times 1, 2 and 3.
     static constexpr std::int32_t TAP_LETTER_SEPARATION_RAW = static_cast<std::int32_t>(0xD8000000u);
     static constexpr int IDLE_PROMPT_FRAMES = 600;
-    static constexpr std::uint8_t SFX_VOLUME = 80;
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     static constexpr unsigned TALK = 7, CORRECT_ANSWER = 8, WRONG_ANSWER = 11;
     static constexpr int LINE_PAUSE = 20;
@@ -151,7 +150,6 @@ private:
     void switchOffBackAndHint();
     void removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it);
     void say(CVActor& who, const std::string& line, unsigned state = TALK);
-    void playSFX(const char* name);
     bool ukLocale() const;
     void hideStyluses();
 

@@ -7,6 +7,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/strokeby/Strokeby.h"
 #include "game/progress/Player.h"
@@ -88,7 +89,7 @@ void Strokeby::TracerHooks::penWentDown()
 void Strokeby::TracerHooks::strokeFinished(bool lastStroke)
 {
     Strokeby& m = *machine;
-    m.playSFX("SB_SFX_CorrectStroke.wav");
+    playEffect(the.brontSound, "SB_SFX_CorrectStroke.wav");
     if (!m.isTutorialComplete() && !m.strokeTutorialShown)
         m.playStrokeTutorial();
     else if (lastStroke) {
@@ -154,7 +155,7 @@ void Strokeby::updateStrokeSound()
     dslib::BrontSound* sound = the.brontSound;
     if (!sound) return;
     if (strokeSound == -1 || !sound->isSFXPlaying(strokeSound))
-        strokeSound = sound->playSFX("SFX_Letter_Writing.wav", SFX_VOLUME, true, false);
+        strokeSound = playEffect(sound, "SFX_Letter_Writing.wav");
 }
 
 void Strokeby::stopStrokeSound()

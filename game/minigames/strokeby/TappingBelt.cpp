@@ -13,6 +13,8 @@
 #include "dslib/ui/NewPanel.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/TitleSound.h"
 #include "game/minigames/strokeby/Strokeby.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Save.h"
@@ -29,26 +31,17 @@ constexpr std::uint32_t BELT_GLYPH_TYPE = 1;
 // Letters with a tail ride this much higher (px) so the tail clears the belt.
 constexpr int DESCENDER_LIFT_PX = 18;
 constexpr unsigned TAP_FADE_FRAMES = 30;
-constexpr int OPAQUE = 4096;
 // An object flag word's touch bits: touchable, touching, was touching, drag
 // candidate, dragging.
-constexpr std::uint32_t UNTOUCHABLE_MASK = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
-                                           dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
-                                           dslib::Object::FLAG_DRAGGING;
+constexpr std::uint32_t BELT_TOUCH_BITS = dslib::Object::FLAG_TOUCHABLE | dslib::Object::FLAG_TOUCHING |
+                                          dslib::Object::FLAG_WAS_TOUCHING | dslib::Object::FLAG_DRAG_CANDIDATE |
+                                          dslib::Object::FLAG_DRAGGING;
 // Marked for removal and owned: the parent deletes it at its next update.
 constexpr std::uint32_t REMOVE_BY_PARENT = dslib::Object::FLAG_REMOVE_PENDING | dslib::Object::FLAG_OWNED;
 
 bool hasDescender(std::uint32_t letter)
 {
     return letter == 32 || letter == 35 || letter == 41 || letter == 42 || letter == 50;
-}
-
-// The 20.12 product the belt's spacing goes through with a plain factor:
-// component times factor, rounded and shifted as if the factor were 20.12,
-// in 64 bits (so the raw step 0xD8000000 becomes -40 px per letter).
-std::int32_t times(std::int32_t raw, std::int64_t factor)
-{
-    return static_cast<std::int32_t>((std::int64_t(raw) * factor + 2048) >> 12);
 }
 
 } // namespace
@@ -74,7 +67,10 @@ void Strokeby::enterTappingMode()
     clearTapLetters();
     for (int k = 1; k <= 3; ++k) {
         Vec position = beltReference;
-        position.x = Vec::value_type::fromRaw(beltReference.x.raw() + times(TAP_LETTER_SEPARATION_RAW, k));
+        // The belt's spacing goes through a rounded 20.12 product with a plain
+        // factor, in 64 bits (so the raw step 0xD8000000 becomes -40 px per
+        // letter).
+        position.x = Vec::value_type::fromRaw(beltReference.x.raw() + fx::mulRounded(TAP_LETTER_SEPARATION_RAW, k));
         createTapLetter(position);
     }
     if (conveyor) conveyor->playAnim(true, false);
@@ -110,7 +106,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
             if (!sprite->hasFlag(dslib::Object::FLAG_TOUCHABLE)) continue;
             const dslib::basic_sBox<int> box = sprite->getAbsBoundingBox();
             const auto inside = [](int v, int lo, int hi) {
-                return (v >> 12) >= (lo >> 12) && (v >> 12) <= (hi >> 12);
+                return fx::toPixels(v) >= fx::toPixels(lo) && fx::toPixels(v) <= fx::toPixels(hi);
             };
             if (!inside(t.x.raw(), box.min.x.raw(), box.max.x.raw()) ||
                 !inside(t.y.raw(), box.min.y.raw(), box.max.y.raw()) ||
@@ -121,9 +117,9 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
                 dslib::BroadcastMember<StarEvent>::broadcast(
                     StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
             }
-            playSFX("h_KROM_DefaultClickSfx_6.ogg");
-            sprite->setFlags(sprite->getFlags() & ~UNTOUCHABLE_MASK);
-            sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, OPAQUE));
+            playEffect(the.brontSound, "h_KROM_DefaultClickSfx_6.ogg");
+            sprite->setFlags(sprite->getFlags() & ~BELT_TOUCH_BITS);
+            sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, fx::ONE));
             tapCount += 1;
             if (tapCount == 3 && isTutorialComplete()) BadgeRuleBook::unlockTapLettersBadge();
             break;
@@ -141,7 +137,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
 void Strokeby::tappingModeUpdate()
 {
     for (auto it = tapLetters.begin(); it != tapLetters.end(); ++it)
-        if (((*it)->getPosition().x.raw() >> 12) > dslib::LCD_WIDTH + 20) {
+        if (wholePixels((*it)->getPosition().x) > dslib::LCD_WIDTH + 20) {
             removeTapLetter(it);
             break;
         }

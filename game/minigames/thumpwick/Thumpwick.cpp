@@ -24,8 +24,10 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleConstants.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
@@ -56,13 +58,13 @@ const Thumpwick::StateRow Thumpwick::ms_ThumpwickStateMachine[State::Count] = {
 
 namespace {
 
-constexpr std::uint8_t SOUND_VOLUME = 80;
-constexpr std::uint8_t MUSIC_VOLUME = 51;
+constexpr std::uint8_t THUMPWICK_MUSIC_VOLUME = 51;
 // Object flags a touchable layout object loses when it is made untouchable:
 // touchable and every touch and drag state.
-constexpr std::uint32_t UNTOUCHABLE_MASK = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
-                                           Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
-static_assert(UNTOUCHABLE_MASK == 0x790);
+constexpr std::uint32_t THUMPWICK_TOUCH_BITS = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING |
+                                               Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE |
+                                               Object::FLAG_DRAGGING;
+static_assert(THUMPWICK_TOUCH_BITS == 0x790);
 
 // The button's protected art mapping, reached for one state.
 struct ButtonArt : dslib::NewButton {
@@ -72,19 +74,9 @@ struct ButtonArt : dslib::NewButton {
     }
 };
 
-X<int, 12u> pixels(int px)
-{
-    return X<int, 12u>::fromRaw(px * 4096);
-}
-
-Vec pixelVec(int x, int y, int z = 0)
-{
-    return Vec(pixels(x), pixels(y), pixels(z));
-}
-
 Vec absPos(const Object* object)
 {
-    return object ? object->getAbsPosition() : pixelVec(0, 0);
+    return object ? object->getAbsPosition() : pixelPoint(0, 0);
 }
 
 bool hasNoEffects(const Object* object)
@@ -136,10 +128,11 @@ void moveOnly(Object* object, const Vec& target, unsigned start, unsigned end)
     if (object) object->setEffect(new dslib::MoveLinearEffect(target, true, start, end));
 }
 
-void setTouchable(Object* object, bool touchable)
+void setThumpwickTouchable(Object* object, bool touchable)
 {
     if (!object) return;
-    object->setFlags(touchable ? object->getFlags() | Object::FLAG_TOUCHABLE : object->getFlags() & ~UNTOUCHABLE_MASK);
+    object->setFlags(touchable ? object->getFlags() | Object::FLAG_TOUCHABLE
+                               : object->getFlags() & ~THUMPWICK_TOUCH_BITS);
 }
 
 // Whole pixels, both edges inclusive, on the screen's two axes.
@@ -154,11 +147,6 @@ bool hits(const Object* object, const Vec& point)
 std::string glyph(std::int32_t letter, GlyphType::Enum set)
 {
     return getFullGlyphResourcePath(convertLetterIndex(letter, LETTER_LOWER), set);
-}
-
-void playSound(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SOUND_VOLUME, true);
 }
 
 void queueVoice(const std::string& name)
@@ -272,7 +260,7 @@ Thumpwick::Thumpwick()
     klomperHomePosition = absPos(klomperSprite);
     show(monitorImage, false);
     show(monitorButton, false);
-    setTouchable(monitorButton, false);
+    setThumpwickTouchable(monitorButton, false);
 
     if (Micromod::isActivated(3)) {
         setResource(klomperEffect, KLOMPER_POOF_RESOURCE);
@@ -281,7 +269,7 @@ Thumpwick::Thumpwick()
 
     setState(static_cast<State::ThumpwickStateEnum>(currentState));
 
-    if (the.brontSound) the.brontSound->playMusic("TW_Music.ogg", MUSIC_VOLUME, true);
+    if (the.brontSound) the.brontSound->playMusic("TW_Music.ogg", THUMPWICK_MUSIC_VOLUME, true);
 
     const unsigned level = machineLevel();
     const unsigned subLevel = the.save ? the.save->getMinigameSubLevel(MINIGAME) : 0;
@@ -326,8 +314,8 @@ void Thumpwick::update()
         setState(State::TransitionOutOfMinigame);
         hud.backPressed = false;
         hud.setHintButtonEnable(false);
-        setTouchable(monitorButton, false);
-        setTouchable(confirmButton, false);
+        setThumpwickTouchable(monitorButton, false);
+        setThumpwickTouchable(confirmButton, false);
         if (Object* back = hud.getObject("back")) back->setEnabled(false);
     }
 
@@ -482,8 +470,8 @@ void Thumpwick::makeMonitorGlowForTutCutscene(void* data)
     auto* delay = new dslib::DelayEffect(60);
     delay->setBlocking(true);
     button->setEffect(delay);
-    button->pushEffect(new dslib::FadeEffect(0, 4096, 0, 4096));
-    button->pushEffect(new dslib::FadeEffect(30, 0, 0, 4096));
+    button->pushEffect(new dslib::FadeEffect(0, fx::ONE, 0, fx::ONE));
+    button->pushEffect(new dslib::FadeEffect(30, 0, 0, fx::ONE));
 }
 
 void Thumpwick::playWelcomeBackCutscene()
@@ -526,7 +514,7 @@ void Thumpwick::setTutorialState()
     if (NewSpriteObject* stylus = tutorialStylus.getSprite()) {
         const NewSpriteObject* right = correctSlot >= 0 && correctSlot < 3 ? choices[correctSlot].sprite : nullptr;
         const int x = right ? right->getPosition().x.toInt() : stylus->getPosition().x.toInt();
-        tutorialStylus.setPosition(pixelVec(x, stylus->getPosition().y.toInt()));
+        tutorialStylus.setPosition(pixelPoint(x, stylus->getPosition().y.toInt()));
         tutorialStylus.playAnimLooping("");
     }
     sayFennet("TW_Fennet_Tut_Intro_9");
@@ -543,7 +531,7 @@ void Thumpwick::tutorialCutsceneComplete(void* data)
     machine->klomper.setVisible(false);
     show(machine->klomperSprite, true);
     ButtonArt::mapUp(machine->monitorButton, "_up");
-    setOpacity(machine->monitorButton, 4096);
+    setOpacity(machine->monitorButton, fx::ONE);
     machine->setState(State::Playing);
 }
 
@@ -553,12 +541,12 @@ void Thumpwick::setTransitionLettersInState()
 {
     startNewRound();
     play(monitor, false);
-    playSound("TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
     for (int n = 0; n < 3; ++n) {
         NewSpriteObject* sprite = wordLetters[n].sprite;
         if (!sprite) continue;
         const Vec pipe = absPos(topPipes[n]);
-        moveOnly(sprite, Vec(pipe.x, pixels(sprite->getPosition().y.toInt()), pipe.z), 0, 60);
+        moveOnly(sprite, Vec(pipe.x, pixelCoord(sprite->getPosition().y.toInt()), pipe.z), 0, 60);
     }
     play(conveyor, true);
 }
@@ -599,9 +587,9 @@ void Thumpwick::updatePoofLettersInState()
             play(poofEffectCannon, false);
             const Vec before = absPos(sprite);
             const Vec at = sprite->getPosition();
-            sprite->setPosition(Vec(pixels(absPos(poofEffectCannon).x.toInt()), at.y, at.z));
+            sprite->setPosition(Vec(pixelCoord(absPos(poofEffectCannon).x.toInt()), at.y, at.z));
             moveOnly(sprite, before, 0, 30);
-            sprite->setOpacity(4096);
+            sprite->setOpacity(fx::ONE);
             poofWait = 0;
         }
         --poofSlot;
@@ -621,14 +609,14 @@ void Thumpwick::setPlayingState()
     if (the.player) the.player->resetInactiveTime();
     for (NewSpriteObject* pad : pads)
         setResource(pad, PAD_UP_RESOURCE);
-    setTouchable(monitorButton, true);
+    setThumpwickTouchable(monitorButton, true);
     hud.setHintButtonEnable(true);
 }
 
 void Thumpwick::updatePlayingState()
 {
     if (monitorButton && monitorButton->getOpacity() == 0) {
-        monitorButton->setOpacity(4096);
+        monitorButton->setOpacity(fx::ONE);
         ButtonArt::mapUp(monitorButton, "_up");
     }
     for (const LetterSlot& choice : choices)
@@ -643,7 +631,7 @@ void Thumpwick::updatePlayingState()
             return;
         }
         hud.setHintButtonEnable(true);
-        setTouchable(monitorButton, true);
+        setThumpwickTouchable(monitorButton, true);
         selectedSlot = -1;
     }
 
@@ -707,7 +695,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (button.id == MONITOR_BUTTON_ID) {
         terminateQueue();
         stopVoice();
-        playSound("h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
         if (the.cutscene) the.cutscene->dialog(wordLine(word), ics::WAIT, 20);
         return;
     }
@@ -733,9 +721,10 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
         sayFennet("Global_Fennet_GreatJob", CVActor::STATE_CORRECT1);
     } else {
         if (selected) {
-            selected->pushEffect(new dslib::ShakeEffect(0, 60, dslib::basic_sVector<int>::fromRaw(2048, 2048, 0),
+            selected->pushEffect(new dslib::ShakeEffect(0, 60,
+                                                        dslib::basic_sVector<int>::fromRaw(fx::HALF, fx::HALF, 0),
                                                         dslib::basic_sVector<int>::fromRaw(8192, 8192, 0), 6144));
-            selected->pushEffect(new dslib::FadeEffect(60, 0, 0, 4096));
+            selected->pushEffect(new dslib::FadeEffect(60, 0, 0, fx::ONE));
         }
         hadWrongPick = true;
         firstTry = false;
@@ -747,7 +736,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     }
     pickPending = true;
     hud.setHintButtonEnable(false);
-    setTouchable(monitorButton, false);
+    setThumpwickTouchable(monitorButton, false);
     setResource(pads[selectedSlot], PAD_UP_RESOURCE);
     progression.logRoundData(right, static_cast<unsigned>(choices[selectedSlot].letter));
 }
@@ -757,7 +746,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
 void Thumpwick::setTransitionLettersOut()
 {
     lettersOutFrames = 0;
-    playSound("TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
     const unsigned level = machineLevel();
     if (level <= 1 && wordLetters[0].sprite)
         setResource(wordLetters[0].sprite, glyph(convertAsciiToAlphaNumIdx(word[0]),
@@ -801,7 +790,7 @@ void Thumpwick::updateTransitionLettersOut()
         if (pipesRun()) break;
         for (const LetterSlot& letter : wordLetters) {
             const Vec at = absPos(letter.sprite);
-            moveOnly(letter.sprite, Vec(at.x, pixels(0), at.z), 0, 60);
+            moveOnly(letter.sprite, Vec(at.x, pixelCoord(0), at.z), 0, 60);
         }
         lettersOutStep = 2;
         break;
@@ -845,7 +834,7 @@ void Thumpwick::updateTransformLettersState()
             setResource(sprite, glyph(convertAsciiToAlphaNumIdx(word[n]), GlyphType::MediumColored) + "_idle_up");
             sprite->setVisible(true);
             const Vec at = absPos(sprite);
-            moveOnly(sprite, Vec(at.x, pixels(lineY), at.z), 0, 60);
+            moveOnly(sprite, Vec(at.x, pixelCoord(lineY), at.z), 0, 60);
         }
         transformStep = 1;
         return;
@@ -906,7 +895,7 @@ void Thumpwick::setKlomperTransformState()
     show(klomperSprite, false);
     play(klomperSprite, true);
     show(klomperEffect, true);
-    playSound("Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
     play(klomperEffect, false);
     klomperTransformStep = 0;
 }
@@ -916,7 +905,7 @@ void Thumpwick::updateKlomperTransformState()
     if (klomperTransformStep == 0) {
         if (runs(klomperEffect)) return;
         klomperTransformStep = 1;
-        playSound("Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
         play(klomperEffect2, false);
         show(klomperEffect2, true);
         show(klomperEffect, false);
@@ -952,7 +941,7 @@ void Thumpwick::updateHammerTimeState()
         if (the.player && the.player->m_inactiveTime >= static_cast<std::uint32_t>(INACTIVITY_FRAMES)) {
             queueVoice("TW_Nar_Thumpy_Inactivity.ogg");
             const Vec at = absPos(klomperSprite);
-            tutorialStylus.setPosition(Vec(at.x, at.y - pixels(26), at.z));
+            tutorialStylus.setPosition(Vec(at.x, at.y - pixelCoord(26), at.z));
             tutorialStylus.playAnimLooping("");
             the.player->resetInactiveTime();
         }
@@ -961,7 +950,7 @@ void Thumpwick::updateHammerTimeState()
             setResource(klomperSprite, KLOMPER_BASE_PATH + "hammer_hit");
             play(klomperSprite, false);
             hammerStep = 1;
-            playSound("TW_SFX_Complete.wav");
+            playEffect(the.brontSound, "TW_SFX_Complete.wav");
             hud.setHintButtonEnable(false);
         }
         break;
@@ -982,14 +971,14 @@ void Thumpwick::updateHammerTimeState()
         NewSpriteObject* second = wordLetters[1].sprite;
         const int w2 = width(second);
         const int w3 = width(wordLetters[2].sprite);
-        const Vec target = absPos(wordLetters[2].sprite) - pixelVec(w3, 0);
+        const Vec target = absPos(wordLetters[2].sprite) - pixelPoint(w3, 0);
         if (first) {
-            auto* closeUp = new dslib::MoveLinearEffect(absPos(second) - pixelVec(w2, 0), true, 0, 5);
+            auto* closeUp = new dslib::MoveLinearEffect(absPos(second) - pixelPoint(w2, 0), true, 0, 5);
             closeUp->setBlocking(true);
             first->setEffect(closeUp);
         }
         moveOnly(second, target, 5, 10);
-        if (first) first->pushEffect(new dslib::MoveLinearEffect(target - pixelVec(w2, 0), true, 0, 5));
+        if (first) first->pushEffect(new dslib::MoveLinearEffect(target - pixelPoint(w2, 0), true, 0, 5));
         hammerStep = 2;
         setResource(klomperSprite, KLOMPER_BASE_PATH + "hammer_idle");
         play(klomperSprite, true);
@@ -998,14 +987,14 @@ void Thumpwick::updateHammerTimeState()
     }
     case 2: {
         if (hammerFrames == 2 && hit1) {
-            hit1->setPosition(absPos(wordLetters[1].sprite) - pixelVec(10, 10));
+            hit1->setPosition(absPos(wordLetters[1].sprite) - pixelPoint(10, 10));
             hit1->playAnim(false, false);
             hit1->setVisible(true);
         }
         if (hammerFrames == 5) {
             play(mechanicalHand, false);
             if (hit2) {
-                hit2->setPosition(absPos(wordLetters[2].sprite) - pixelVec(10, 10));
+                hit2->setPosition(absPos(wordLetters[2].sprite) - pixelPoint(10, 10));
                 hit2->playAnim(false, false);
                 hit2->setVisible(true);
             }
@@ -1014,7 +1003,7 @@ void Thumpwick::updateHammerTimeState()
             hasNoEffects(wordLetters[2].sprite)) {
             hammerFrames = 0;
             for (const LetterSlot& letter : wordLetters)
-                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelVec(40, 0), 0, 7);
+                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelPoint(40, 0), 0, 7);
             queueVoice(wordLine(word) + ".ogg");
             hammerStep = 3;
             break;
@@ -1026,7 +1015,7 @@ void Thumpwick::updateHammerTimeState()
         if (hammerFrames == 10) play(mechanicalHand, false, true);
         if (hammerFrames == 50) {
             for (const LetterSlot& letter : wordLetters)
-                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() + pixelVec(200, 0), 0, 30);
+                if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() + pixelPoint(200, 0), 0, 30);
             play(conveyor, true);
             setState(State::PostGame);
         }
@@ -1045,7 +1034,7 @@ void Thumpwick::setPostGameState()
     play(klomperSprite, true);
     show(klomperSprite, false);
     play(klomperEffect2, false);
-    playSound("Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
     show(klomperEffect2, true);
 
     const unsigned level = machineLevel();
@@ -1078,7 +1067,7 @@ void Thumpwick::updatePostGameState()
         break;
     case 2:
         show(klomperEffect, true);
-        playSound("Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
         play(klomperEffect, false);
         show(klomperSprite, true);
         placeAt(klomperSprite, klomperHomePosition);
@@ -1106,8 +1095,7 @@ void Thumpwick::updatePostGameState()
 
 void Thumpwick::setTransitionOutOfMinigame()
 {
-    if (!hadWrongPick && !leaving && the.brontSound)
-        the.brontSound->playSFX("Global_Stinger_Success.ogg", SOUND_VOLUME, true);
+    if (!hadWrongPick && !leaving && the.brontSound) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
     terminateQueue();
     stopVoice();
     klomper.setState(0);

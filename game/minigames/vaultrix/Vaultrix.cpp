@@ -26,7 +26,9 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -36,12 +38,9 @@ namespace game {
 
 namespace {
 
-constexpr int ONE = 4096;
-constexpr int FULL_OPACITY = 4096;
-
 // Picks the next "new letter" line without repeating the last one; the
 // first pick never takes the third.
-unsigned s_lastPlayedNewLetterVOClip = 2;
+unsigned s_vaultrixLastNewLetterVOClip = 2;
 
 constexpr const char* MUSIC = "VX_Music.ogg";
 constexpr const char* SFX_NEW_LETTER = "VX_SFX_NewLetter.wav";
@@ -57,11 +56,6 @@ constexpr const char* NUBBO_BYE = "Global_Nubbo_VediVaVeraduv";
 bool hasDescender(std::int32_t letter)
 {
     return letter == 32 || letter == 35 || letter == 41 || letter == 42 || letter == 50;
-}
-
-dslib::basic_sVector<int> pixels(int x, int y)
-{
-    return dslib::basic_sVector<int>::fromRaw(x * ONE, y * ONE, 0);
 }
 
 bool touchInside(const dslib::NewSpriteObject* object, const dslib::basic_sVector<int>& point)
@@ -107,7 +101,8 @@ Vaultrix::Vaultrix(bool freePlay, bool* stars)
       m_monitor(sprite("monitor")), m_pumpMeter(sprite("pumpMeter")), m_pump(sprite("pump")),
       m_klomperSprite(sprite("klomper")), m_conveyor(sprite("conveyor")),
       m_nubbo(getReferenceSpritePosition("nubbo"), nubboDir),
-      m_klomper(getObject("klomperOffPos") ? getObject("klomperOffPos")->getAbsPosition() : pixels(0, 0), klomperDir),
+      m_klomper(getObject("klomperOffPos") ? getObject("klomperOffPos")->getAbsPosition() : pixelPoint(0, 0),
+                klomperDir),
       m_talkingLetter(sprite("talkingLetter")), m_pumpBack(sprite("pumpBack")), m_pumpFront(sprite("pumpFront")),
       m_pipe(sprite("pipe")), m_sparkle1(sprite("sparkles")), m_sparkle2(sprite("sparkles1")),
       m_tutorialStylus(this, "tutorialStylus"), m_talkingLetterStart(getReferenceSpritePosition("talkingLetter")),
@@ -117,7 +112,7 @@ Vaultrix::Vaultrix(bool freePlay, bool* stars)
       m_progression(MinigamesEnum::VAULTRIX, freePlay, !(the.save && the.save->isVaultrixTutorialComplete()))
 {
     const dslib::Object* endPos = getObject("endPosForLetters");
-    const VaultrixLetter prototype(dslib::basic_uVector<int>(endPos ? endPos->getAbsPosition() : pixels(0, 0)));
+    const VaultrixLetter prototype(dslib::basic_uVector<int>(endPos ? endPos->getAbsPosition() : pixelPoint(0, 0)));
     m_letters.assign(LETTER_SLOTS, prototype);
 
     m_freePlay = freePlay ? 1 : 0;
@@ -306,11 +301,6 @@ void Vaultrix::cutOffSpeech()
     if (the.brontSound) the.brontSound->stopVO();
 }
 
-void Vaultrix::playSfx(const char* name)
-{
-    if (the.brontSound) the.brontSound->playSFX(name, SFX_VOLUME, true, false);
-}
-
 void Vaultrix::sayNarrator(const std::string& line)
 {
     if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, LINE_DELAY);
@@ -402,7 +392,7 @@ void Vaultrix::handleMachineSound()
     const bool playing = m_machineSound > 0 && sound->isSFXPlaying(m_machineSound);
     if (m_state == STATE_PLAYING) {
         if (!playing) {
-            const std::int32_t id = sound->playSFX(SFX_MACHINE_RUN, SFX_VOLUME, true, false);
+            const std::int32_t id = playEffect(sound, SFX_MACHINE_RUN);
             m_machineSound = id > 0 ? id : 0;
         }
     } else if (playing) {
@@ -549,8 +539,8 @@ void Vaultrix::setStatePumping()
         m_nubbo.say("VX_Nubbo_LookForLetter", talk, LINE_DELAY, false);
         sayTargetName();
         showTargetOnDisplay();
-        if (m_letterDisplay && m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
-        if (m_letterDisplay) m_letterDisplay->setOpacity(FULL_OPACITY);
+        if (m_letterDisplay && m_letterDisplay->isVisible()) playEffect(the.brontSound, SFX_NEW_LETTER);
+        if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
         m_nubbo.say("VX_Nubbo_Tut_StartMachine", talk, LINE_DELAY, false);
     }
     setKlomperTo(KLOMPER_ON);
@@ -589,7 +579,7 @@ void Vaultrix::statePumping()
         setKlomperTo(KLOMPER_PUMP);
         ++m_pumps;
         updatePipe();
-        playSfx(SFX_PUMP);
+        playEffect(the.brontSound, SFX_PUMP);
     }
 
     if (m_pumps >= PUMPS_TO_BLOW) {
@@ -615,7 +605,7 @@ void Vaultrix::statePumping()
 
 void Vaultrix::setStateBlowing()
 {
-    playSfx(SFX_MACHINE_START);
+    playEffect(the.brontSound, SFX_MACHINE_START);
     // Without a gauge animation the frame reads as all ones and the sprite is
     // left alone; the drain below then never moves it.
     const unsigned frames = meterFrames();
@@ -624,7 +614,7 @@ void Vaultrix::setStateBlowing()
     m_state = STATE_BLOWING;
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i)
         m_letters[i].setBehaviorBlowingUp();
-    playSfx(SFX_LETTERS_FLY);
+    playEffect(the.brontSound, SFX_LETTERS_FLY);
     m_roundFrames = 0;
     m_targetsLeft = static_cast<std::int32_t>(getNumLettersCorrect());
     m_helpSaid = 0;
@@ -768,7 +758,7 @@ void Vaultrix::statePlaying()
 void Vaultrix::setStateFalling()
 {
     m_state = STATE_FALLING;
-    playSfx(SFX_LETTER_RETURN);
+    playEffect(the.brontSound, SFX_LETTER_RETURN);
     for (unsigned i = 0; i < m_letterCount && i < m_letters.size(); ++i) {
         const std::uint32_t b = m_letters[i].getBehavior();
         if (b == VaultrixLetter::BEHAVIOR_WAIT_FOR_TOUCH || b == VaultrixLetter::BEHAVIOR_STAGGERING)
@@ -785,10 +775,10 @@ void Vaultrix::sendTalkingLetterOff()
     const int x = static_cast<int>(screenWidthPx()) + halfWidth + TALKING_LETTER_EXIT_MARGIN_PX;
     const int y = m_talkingLetter->getPosition().y.toInt();
     m_talkingLetter->pushEffect(
-        new dslib::MoveLinearEffect(dslib::basic_uVector<int>(pixels(x, y)), true, 0, TALKING_LETTER_EXIT_FRAMES));
-    m_talkingLetter->pushEffect(
-        new dslib::ShakeEffect(0, TALKING_LETTER_EXIT_FRAMES, dslib::basic_uVector<int>::fromRaw(ONE / 2, ONE / 2, 0),
-                               dslib::basic_uVector<int>::fromRaw(2 * ONE, 2 * ONE, 0), ONE * 3 / 2));
+        new dslib::MoveLinearEffect(dslib::basic_uVector<int>(pixelPoint(x, y)), true, 0, TALKING_LETTER_EXIT_FRAMES));
+    m_talkingLetter->pushEffect(new dslib::ShakeEffect(
+        0, TALKING_LETTER_EXIT_FRAMES, dslib::basic_uVector<int>::fromRaw(fx::ONE / 2, fx::ONE / 2, 0),
+        dslib::basic_uVector<int>::fromRaw(2 * fx::ONE, 2 * fx::ONE, 0), fx::ONE * 3 / 2));
     if (m_conveyor) m_conveyor->playAnim(true, false);
     m_letterSent = 1;
 }
@@ -825,7 +815,7 @@ void Vaultrix::stateFalling()
     }
     if (m_freePlay) {
         if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &s_lastPlayedNewLetterVOClip, 3);
+            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &s_vaultrixLastNewLetterVOClip, 3);
     } else {
         m_nubbo.say("VX_Nubbo_NewLetter_2", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }
@@ -1000,13 +990,13 @@ void Vaultrix::setNubboToGreetThePlayer()
 {
     m_nubbo.say("Global_Nubbo_HiAgain", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     showTargetOnDisplay();
-    if (m_letterDisplay) m_letterDisplay->setOpacity(FULL_OPACITY);
+    if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
 }
 
 void Vaultrix::resetDisplay()
 {
     showTargetOnDisplay();
-    playSfx(SFX_NEW_LETTER);
+    playEffect(the.brontSound, SFX_NEW_LETTER);
 }
 
 void Vaultrix::launchTalkingLetter()
@@ -1021,7 +1011,7 @@ void Vaultrix::launchTalkingLetter()
                                  false);
     const int landing = m_landingHeight - (hasDescender(m_targetLetter) ? DESCENDER_LIFT_PX : 0);
     auto* drop = new dslib::MoveLinearEffect(
-        dslib::basic_uVector<int>(pixels(m_talkingLetter->getPosition().x.toInt(), landing)), true, 0,
+        dslib::basic_uVector<int>(pixelPoint(m_talkingLetter->getPosition().x.toInt(), landing)), true, 0,
         TALKING_LETTER_DROP_FRAMES);
     drop->setBlocking(true);
     m_talkingLetter->pushEffect(drop);
@@ -1038,8 +1028,8 @@ void Vaultrix::display_T_TutorialCallback(void* data)
     if (!self || !self->m_letterDisplay) return;
     const bool uk = isUkLetterLocale();
     self->m_letterDisplay->setResource(getFullGlyphResourcePath(uk ? 45u : 19u, GLYPHS_PLAIN), false);
-    self->m_letterDisplay->setOpacity(FULL_OPACITY);
-    if (self->m_letterDisplay->isVisible()) playSfx(SFX_NEW_LETTER);
+    self->m_letterDisplay->setOpacity(fx::ONE);
+    if (self->m_letterDisplay->isVisible()) playEffect(the.brontSound, SFX_NEW_LETTER);
 }
 
 } // namespace game

@@ -76,7 +76,6 @@ public:
     static constexpr unsigned BLOW_WAIT_LIMIT = 149;
     static constexpr std::uint32_t INACTIVITY_LIMIT = 599;
     static constexpr int LINE_DELAY = 20;
-    static constexpr std::uint8_t SFX_VOLUME = 80;
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     static constexpr int DESCENDER_LIFT_PX = 18;
     static constexpr unsigned TALKING_LETTER_DROP_FRAMES = 50;
@@ -195,7 +194,6 @@ private:
     dslib::NewSpriteObject* sprite(const char* name) const;
     // Cuts off the queued lines and the voice before a reaction.
     static void cutOffSpeech();
-    static void playSfx(const char* name);
     static void sayNarrator(const std::string& line);
     void sayTargetName();
     void showTargetOnDisplay();

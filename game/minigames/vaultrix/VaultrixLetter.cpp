@@ -8,20 +8,9 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/scene/effects/ScaleRotateEffects.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Pixels.h"
 
 namespace game {
-
-namespace {
-
-constexpr int ONE = 4096;
-constexpr int FULL_OPACITY = 4096;
-
-dslib::basic_uVector<int> pixels(int x, int y)
-{
-    return dslib::basic_uVector<int>::fromRaw(x * ONE, y * ONE, 0);
-}
-
-} // namespace
 
 const VaultrixLetter::BehaviorFunction VaultrixLetter::LettersBehaviorTable[BEHAVIOR_NONE] = {
     &VaultrixLetter::behaviorInvisible, &VaultrixLetter::behaviorWaitForTouch, &VaultrixLetter::behaviorFade,
@@ -106,8 +95,8 @@ void VaultrixLetter::setBehaviorBlowingUp()
     m_behavior = BEHAVIOR_BLOWING_UP;
     m_touchable = 0;
     if (!m_sprite) return;
-    m_sprite->setOpacity(FULL_OPACITY);
-    m_sprite->setScale(dslib::basic_sVector<int>::fromRaw(ONE, ONE, 0));
+    m_sprite->setOpacity(fx::ONE);
+    m_sprite->setScale(dslib::basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, 0));
     m_sprite->setEffect(new dslib::MoveLinearEffect(m_layoutPosition, true, 0, MOVE_FRAMES));
 }
 
@@ -117,22 +106,22 @@ void VaultrixLetter::setBehaviorWaitToBeTouched()
     m_touchable = 1;
     if (!m_sprite) return;
     const unsigned start = static_cast<unsigned>(std::rand()) % BOB_START_SPREAD;
-    m_sprite->setEffect(
-        new dslib::MoveSineYEffect(pixels(0, BOB_AMPLITUDE_PX), true, start, 0xFFFFFFFFu, BOB_SPEED, 0));
+    m_sprite->setEffect(new dslib::MoveSineYEffect(dslib::basic_uVector<int>(pixelPoint(0, BOB_AMPLITUDE_PX)), true,
+                                                   start, 0xFFFFFFFFu, BOB_SPEED, 0));
 }
 
 void VaultrixLetter::setBehaviorStaggering()
 {
     m_behavior = BEHAVIOR_STAGGERING;
     if (!m_sprite) return;
-    const dslib::basic_uVector<int> lower =
-        dslib::basic_uVector<int>(m_sprite->getAbsPosition()) + pixels(0, STAGGER_DROP_PX);
+    const dslib::basic_uVector<int> lower = dslib::basic_uVector<int>(m_sprite->getAbsPosition()) +
+                                            dslib::basic_uVector<int>(pixelPoint(0, STAGGER_DROP_PX));
     auto* drop = new dslib::MoveLinearEffect(lower, true, 0, STAGGER_DROP_FRAMES);
     drop->setBlocking(true);
     m_sprite->setEffect(drop);
     const unsigned start = static_cast<unsigned>(std::rand()) % BOB_START_SPREAD;
-    m_sprite->pushEffect(
-        new dslib::MoveSineYEffect(pixels(0, BOB_AMPLITUDE_PX), true, start, STAGGER_BOB_END, STAGGER_BOB_SPEED, 0));
+    m_sprite->pushEffect(new dslib::MoveSineYEffect(dslib::basic_uVector<int>(pixelPoint(0, BOB_AMPLITUDE_PX)), true,
+                                                    start, STAGGER_BOB_END, STAGGER_BOB_SPEED, 0));
 }
 
 void VaultrixLetter::setBehaviorFlyToHUD()
@@ -141,8 +130,8 @@ void VaultrixLetter::setBehaviorFlyToHUD()
     m_touchable = 0;
     if (!m_sprite) return;
     m_sprite->setEffect(new dslib::FadeScaleEffect(0, MOVE_FRAMES, dslib::basic_uVector<int>(m_sprite->getScale()),
-                                                   dslib::basic_uVector<int>::fromRaw(2 * ONE, 2 * ONE, 0), 0,
-                                                   FULL_OPACITY));
+                                                   dslib::basic_uVector<int>::fromRaw(2 * fx::ONE, 2 * fx::ONE, 0), 0,
+                                                   fx::ONE));
 }
 
 void VaultrixLetter::setBehaviorFading()
@@ -150,7 +139,7 @@ void VaultrixLetter::setBehaviorFading()
     m_behavior = BEHAVIOR_FADE;
     m_touchable = 0;
     if (!m_sprite) return;
-    m_sprite->setEffect(new dslib::FadeEffect(MOVE_FRAMES, 0, 0, FULL_OPACITY));
+    m_sprite->setEffect(new dslib::FadeEffect(MOVE_FRAMES, 0, 0, fx::ONE));
 }
 
 void VaultrixLetter::setBehaviorFalling()
