@@ -94,6 +94,24 @@ constexpr std::int32_t toPixelsRounded(std::int32_t raw)
     return static_cast<std::int32_t>((std::int64_t(raw) + HALF) >> SHIFT);
 }
 
+// Whole pixels to a raw in 64 bits, for spans that may pass the 32-bit range.
+constexpr std::int64_t fromPixels64(std::int64_t whole)
+{
+    return whole * ONE;
+}
+
+// A product of raws, or a sum of such products (24 fraction bits), brought
+// back to a raw: rounded to nearest, halves up. `roundProduct` keeps the low
+// 32 bits.
+constexpr std::int64_t roundProduct64(std::int64_t product)
+{
+    return (product + HALF) >> SHIFT;
+}
+constexpr std::int32_t roundProduct(std::int64_t product)
+{
+    return static_cast<std::int32_t>(roundProduct64(product));
+}
+
 // Products of two raws, formed in 64 bits. `mul` rounds towards minus
 // infinity; `mulRounded` adds one half first (round to nearest). The 32-bit
 // forms keep the low 32 bits of the result, as the device's registers do.
@@ -103,7 +121,7 @@ constexpr std::int64_t mul64(std::int64_t a, std::int64_t b)
 }
 constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b)
 {
-    return (a * b + HALF) >> SHIFT;
+    return roundProduct64(a * b);
 }
 constexpr std::int32_t mul(std::int64_t a, std::int64_t b)
 {

@@ -31,6 +31,9 @@ TEST(FixedPoint, ProductsShiftTowardsMinusInfinity)
     for (const auto& c : cases) {
         EXPECT_EQ((Fx::fromRaw(c.a) * Fx::fromRaw(c.b)).raw(), c.product) << c.a << "*" << c.b;
         EXPECT_EQ(Fx::mulRawRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::mul(c.a, c.b), c.product) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::mulRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::roundProduct(std::int64_t(c.a) * c.b), c.rounded) << c.a << "*" << c.b;
     }
 }
 
