@@ -94,10 +94,22 @@ constexpr std::int32_t toPixelsRounded(std::int32_t raw)
     return static_cast<std::int32_t>((std::int64_t(raw) + HALF) >> SHIFT);
 }
 
-// Whole pixels to a raw in 64 bits, for spans that may pass the 32-bit range.
+// Whole pixels to a raw and back in 64 bits, for spans that may pass the
+// 32-bit range.
 constexpr std::int64_t fromPixels64(std::int64_t whole)
 {
     return whole * ONE;
+}
+constexpr std::int64_t toPixels64(std::int64_t raw)
+{
+    return raw >> SHIFT;
+}
+
+// The full product of two raws (24 fraction bits) in 64 bits, wrapping on
+// overflow like the device's multiplier instead of trapping.
+constexpr std::int64_t product64(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
 }
 
 // A product of raws, or a sum of such products (24 fraction bits), brought
