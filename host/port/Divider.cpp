@@ -6,7 +6,7 @@ namespace {
 int64_t s_divQuotient = 0;
 int64_t s_divRemainder = 0;
 
-void divide(int64_t n, int64_t d)
+void startDivision(int64_t n, int64_t d)
 {
     if (d == 0) {
         s_divQuotient = 0;
@@ -24,15 +24,15 @@ void divide(int64_t n, int64_t d)
 extern "C" {
 void CP_SetDiv32_32(int32_t numerator, int32_t denominator)
 {
-    divide(numerator, denominator);
+    startDivision(numerator, denominator);
 }
 void CP_SetDiv64_32(int64_t numerator, int32_t denominator)
 {
-    divide(numerator, denominator);
+    startDivision(numerator, denominator);
 }
 void CP_SetDiv64_64(int64_t numerator, int64_t denominator)
 {
-    divide(numerator, denominator);
+    startDivision(numerator, denominator);
 }
 int CP_IsDivBusy(void)
 {

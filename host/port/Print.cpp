@@ -12,7 +12,8 @@
 #include "port/GlEnumNames.inc"
 
 namespace {
-char sTempDebugBuffer[4096];
+constexpr std::size_t kDebugBufferSize = 4096;
+char sTempDebugBuffer[kDebugBufferSize];
 
 const uint32_t kDebugSignature = 1024;
 

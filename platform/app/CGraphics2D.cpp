@@ -36,6 +36,9 @@ struct CGraphics2D::Impl {
 
 namespace {
 
+// The largest frame side, in pixels, a window or buffer is made for.
+constexpr int kMaxFrameSide = 4096;
+
 bool initHeadless(CGraphics2D::Impl& g, int width, int height)
 {
     auto getPlatformDisplay =
@@ -271,11 +274,11 @@ bool CGraphics2D::init(const tVect2& size, const tColor& colour, int, int)
     cleanup();
     int width = size.x >> 16;
     int height = size.y >> 16;
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
         std::fprintf(stderr, "graphics: refused frame size %dx%d\n", width, height);
         return false;
     }
-    if (m_screenWidth > 0 && m_screenHeight > 0 && m_screenWidth <= 4096 && m_screenHeight <= 4096) {
+    if (m_screenWidth > 0 && m_screenHeight > 0 && m_screenWidth <= kMaxFrameSide && m_screenHeight <= kMaxFrameSide) {
         width = m_screenWidth;
         height = m_screenHeight;
     }

@@ -14,17 +14,23 @@ namespace platform {
 
 namespace {
 
-using namespace Corvane::Halvex;
-
 struct ButtonName {
     const char* name;
     U32 bit;
 };
 
 const ButtonName kButtons[] = {
-    {"up", kButtonUp},     {"down", kButtonDown}, {"right", kButtonRight},    {"left", kButtonLeft},
-    {"a", kButtonA},       {"b", kButtonB},       {"l", kButtonLeftShoulder}, {"r", kButtonRightShoulder},
-    {"home", kButtonHome}, {"hint", kButtonHint}, {"extra", kButtonExtra},
+    {"up", Corvane::Halvex::kButtonUp},
+    {"down", Corvane::Halvex::kButtonDown},
+    {"right", Corvane::Halvex::kButtonRight},
+    {"left", Corvane::Halvex::kButtonLeft},
+    {"a", Corvane::Halvex::kButtonA},
+    {"b", Corvane::Halvex::kButtonB},
+    {"l", Corvane::Halvex::kButtonLeftShoulder},
+    {"r", Corvane::Halvex::kButtonRightShoulder},
+    {"home", Corvane::Halvex::kButtonHome},
+    {"hint", Corvane::Halvex::kButtonHint},
+    {"extra", Corvane::Halvex::kButtonExtra},
 };
 
 bool parseLong(const std::string& text, long lo, long hi, long& out, int base = 10)

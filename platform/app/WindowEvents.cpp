@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-using namespace Corvane::Halvex;
-
 U32 s_buttons = 0;
 bool s_penDown = false;
 int s_scale = 1;
@@ -22,21 +20,21 @@ int s_scale = 1;
 U32 buttonOf(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_UP: return kButtonUp;
-    case SDLK_DOWN: return kButtonDown;
-    case SDLK_RIGHT: return kButtonRight;
-    case SDLK_LEFT: return kButtonLeft;
+    case SDLK_UP: return Corvane::Halvex::kButtonUp;
+    case SDLK_DOWN: return Corvane::Halvex::kButtonDown;
+    case SDLK_RIGHT: return Corvane::Halvex::kButtonRight;
+    case SDLK_LEFT: return Corvane::Halvex::kButtonLeft;
     case SDLK_z:
-    case SDLK_RETURN: return kButtonA;
+    case SDLK_RETURN: return Corvane::Halvex::kButtonA;
     case SDLK_x:
-    case SDLK_BACKSPACE: return kButtonB;
-    case SDLK_q: return kButtonLeftShoulder;
-    case SDLK_w: return kButtonRightShoulder;
+    case SDLK_BACKSPACE: return Corvane::Halvex::kButtonB;
+    case SDLK_q: return Corvane::Halvex::kButtonLeftShoulder;
+    case SDLK_w: return Corvane::Halvex::kButtonRightShoulder;
     case SDLK_ESCAPE:
-    case SDLK_h: return kButtonHome;
+    case SDLK_h: return Corvane::Halvex::kButtonHome;
     case SDLK_SLASH:
-    case SDLK_F1: return kButtonHint;
-    case SDLK_SPACE: return kButtonExtra;
+    case SDLK_F1: return Corvane::Halvex::kButtonHint;
+    case SDLK_SPACE: return Corvane::Halvex::kButtonExtra;
     default: return 0;
     }
 }

@@ -36,7 +36,7 @@ struct Sound {
 std::map<tAudioID, Sound> s_sounds;
 tAudioID s_nextId = 1;
 std::FILE* s_log = nullptr;
-bool s_output = false;
+bool s_outputOpen = false;
 
 void logLine(const std::string& fields)
 {
@@ -122,7 +122,7 @@ bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why)
 void finish(tAudioID id, Sound& s, const char* event, bool sendMessage, U8 count)
 {
     logLine(std::string("\"event\":\"") + event + "\"," + idPath(id, s.path));
-    if (s_output) AudioOutput::Stop(id);
+    if (s_outputOpen) AudioOutput::Stop(id);
     if (!sendMessage) return;
     auto message = std::make_unique<CAudioEventMessage>(codes::kAudioCompletedEvent, id, s.payload, count);
     if (s.listener)
@@ -182,7 +182,7 @@ tAudioID CAudioKSV::StartAudio(const Glib::ustring& path, tAudioVolume volume, t
     std::snprintf(buf, sizeof buf, ",\"volume\":%u,\"priority\":%u,\"pan\":%d,\"loop\":%s,\"length\":%.3f",
                   unsigned(volume), unsigned(priority), int(pan), looping ? "true" : "false", double(length) / 1e9);
     logLine("\"event\":\"start\"," + idPath(id, s.path) + buf);
-    if (s_output) AudioOutput::Play(id, s.path, volume, pan, s.plays);
+    if (s_outputOpen) AudioOutput::Play(id, s.path, volume, pan, s.plays);
     s_sounds[id] = s;
     return id;
 }
@@ -225,10 +225,13 @@ void CAudioKSV::StopAllAudio()
 namespace platform {
 namespace internal {
 
-using namespace Corvane::Halvex;
+// The audio state is Corvane::Halvex's file-local one above; each function
+// opens that namespace for itself, so nothing leaks into the next file of a
+// batch.
 
 bool AudioOpenLog(const std::string& path, std::string& error)
 {
+    using namespace Corvane::Halvex;
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
     if (path.empty()) return true;
@@ -242,6 +245,7 @@ bool AudioOpenLog(const std::string& path, std::string& error)
 
 void AudioPump()
 {
+    using namespace Corvane::Halvex;
     S64 now = NowNs();
     for (auto it = s_sounds.begin(); it != s_sounds.end();) {
         if (ended(it->second, now)) {
@@ -257,12 +261,13 @@ void AudioPump()
 
 void AudioShutdown()
 {
+    using namespace Corvane::Halvex;
     std::map<tAudioID, Sound> all;
     all.swap(s_sounds);
     for (auto& [id, s] : all)
         finish(id, s, "stop", false, 0);
-    if (s_output) AudioOutput::Close();
-    s_output = false;
+    if (s_outputOpen) AudioOutput::Close();
+    s_outputOpen = false;
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
     s_nextId = 1;
@@ -272,6 +277,7 @@ void AudioShutdown()
 
 void AudioReadLengthTable(const std::string& folder)
 {
+    using namespace Corvane::Halvex;
     s_built.clear();
     const std::string path = JoinPath(folder, soundlengths::kTableName);
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -303,11 +309,13 @@ void AudioReadLengthTable(const std::string& folder)
 
 void AudioSetOutput(bool enabled)
 {
-    s_output = enabled && AudioOutput::Open();
+    using namespace Corvane::Halvex;
+    s_outputOpen = enabled && AudioOutput::Open();
 }
 
 void AudioForgetListener(const void* listener)
 {
+    using namespace Corvane::Halvex;
     for (auto& [id, s] : s_sounds)
         if (s.listener == listener) s.listener = nullptr;
 }

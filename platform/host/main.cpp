@@ -30,6 +30,9 @@
 
 namespace {
 
+// The largest screen side, in pixels, --screen accepts.
+constexpr unsigned long long kMaxScreenSide = 4096;
+
 struct Options {
     std::string title = GLYPHMILL_DEFAULT_TITLE;
     std::string input;
@@ -70,7 +73,7 @@ bool parseCount(const char* text, unsigned long long& out)
     return errno == 0 && *end == '\0';
 }
 
-// "480x272": both sides from 1 to 4096.
+// "480x272": both sides from 1 to kMaxScreenSide.
 bool parseScreen(const char* text, int& width, int& height)
 {
     if (!text) return false;
@@ -78,7 +81,7 @@ bool parseScreen(const char* text, int& width, int& height)
     if (!x) return false;
     unsigned long long w = 0, h = 0;
     if (!parseCount(std::string(text, x).c_str(), w) || !parseCount(x + 1, h)) return false;
-    if (w == 0 || h == 0 || w > 4096 || h > 4096) return false;
+    if (w == 0 || h == 0 || w > kMaxScreenSide || h > kMaxScreenSide) return false;
     width = int(w);
     height = int(h);
     return true;

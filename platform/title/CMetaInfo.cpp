@@ -11,6 +11,9 @@ namespace PXM {
 
 namespace {
 
+// A meta file is a few lines; anything far larger is not one.
+constexpr std::size_t kMaxMetaBytes = 4096;
+
 std::string trim(const std::string& s)
 {
     std::size_t b = s.find_first_not_of(" \t\r");
@@ -29,11 +32,10 @@ CMetaInfo::CMetaInfo(const Glib::ustring& packagePath)
         m_error = path + ": cannot open";
         return;
     }
-    // A meta file is a few lines; anything far larger is not one.
-    std::string text(4096 + 1, '\0');
+    std::string text(kMaxMetaBytes + 1, '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(std::size_t(in.gcount()));
-    if (text.size() > 4096) {
+    if (text.size() > kMaxMetaBytes) {
         m_error = path + ": too large";
         return;
     }

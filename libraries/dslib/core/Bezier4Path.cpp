@@ -7,7 +7,7 @@ Bezier4Path::Bezier4Path(const BezierPoint* points, int count)
 {
     m_sections = getNumSections();
     // 1.0 / sections; with no sections there is no step.
-    m_step = m_sections > 0 ? X<int, 12u>::fromRaw(4096 / m_sections) : X<int, 12u>();
+    m_step = m_sections > 0 ? X<int, 12u>::fromRaw(fx::ONE / m_sections) : X<int, 12u>();
 }
 
 basic_sVector<int> Bezier4Path::operator()(int)

@@ -1,5 +1,7 @@
 #include "dslib/core/FX.h"
 
+#include "dslib/core/FixedPoint.h"
+
 namespace {
 int64_t s_fxResult = 0;
 
@@ -14,7 +16,7 @@ int64_t divide(__int128 n, int64_t d)
 extern "C" {
 int FX_Div(int a, int b)
 {
-    return static_cast<int>(divide(__int128(a) * 4096, b));
+    return static_cast<int>(divide(__int128(a) * fx::ONE, b));
 }
 
 int FX_DivS32(int a, int b)

@@ -94,6 +94,36 @@ constexpr std::int32_t toPixelsRounded(std::int32_t raw)
     return static_cast<std::int32_t>((std::int64_t(raw) + HALF) >> SHIFT);
 }
 
+// Whole pixels to a raw and back in 64 bits, for spans that may pass the
+// 32-bit range.
+constexpr std::int64_t fromPixels64(std::int64_t whole)
+{
+    return whole * ONE;
+}
+constexpr std::int64_t toPixels64(std::int64_t raw)
+{
+    return raw >> SHIFT;
+}
+
+// The full product of two raws (24 fraction bits) in 64 bits, wrapping on
+// overflow like the device's multiplier instead of trapping.
+constexpr std::int64_t product64(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+// A product of raws, or a sum of such products (24 fraction bits), brought
+// back to a raw: rounded to nearest, halves up. `roundProduct` keeps the low
+// 32 bits.
+constexpr std::int64_t roundProduct64(std::int64_t product)
+{
+    return (product + HALF) >> SHIFT;
+}
+constexpr std::int32_t roundProduct(std::int64_t product)
+{
+    return static_cast<std::int32_t>(roundProduct64(product));
+}
+
 // Products of two raws, formed in 64 bits. `mul` rounds towards minus
 // infinity; `mulRounded` adds one half first (round to nearest). The 32-bit
 // forms keep the low 32 bits of the result, as the device's registers do.
@@ -103,7 +133,7 @@ constexpr std::int64_t mul64(std::int64_t a, std::int64_t b)
 }
 constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b)
 {
-    return (a * b + HALF) >> SHIFT;
+    return roundProduct64(a * b);
 }
 constexpr std::int32_t mul(std::int64_t a, std::int64_t b)
 {

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Ref.h"
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
@@ -39,7 +40,8 @@ struct InputEvent {
 private:
     static basic_sVector<int> pixels(int32_t px, int32_t py)
     {
-        return basic_sVector<int>(X<int, 12u>::fromRaw(px * 4096), X<int, 12u>::fromRaw(py * 4096), X<int, 12u>());
+        return basic_sVector<int>(X<int, 12u>::fromRaw(px * fx::ONE), X<int, 12u>::fromRaw(py * fx::ONE),
+                                  X<int, 12u>());
     }
 };
 

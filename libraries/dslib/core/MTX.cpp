@@ -19,35 +19,30 @@ inline Fx raw(int64_t v)
 {
     return Fx::fromRaw(static_cast<int>(v));
 }
-// 64-bit sums that may wrap, without undefined behaviour.
-inline int64_t mul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
 
 template <typename M>
 void identity(M* m, int rows, int cols)
 {
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
-            m->m[i][j] = Fx::fromRaw(i == j ? 4096 : 0);
+            m->m[i][j] = Fx::fromRaw(i == j ? fx::ONE : 0);
 }
 
 void rotAxis(Fx out[3][3], const dslib::basic_Vector<int>* axis, int s, int c)
 {
-    const int64_t f = 4096 - int64_t(c);
+    const int64_t f = fx::ONE - int64_t(c);
     const int64_t ax = g(axis->x), ay = g(axis->y), az = g(axis->z);
-    auto triple = [f](int64_t p, int64_t q) { return mul(mul(f, p), q) >> 24; };
+    auto triple = [f](int64_t p, int64_t q) { return fx::product64(fx::product64(f, p), q) >> 24; };
     const int64_t xy = triple(ax, ay), xz = triple(ax, az), yz = triple(ay, az);
     out[0][0] = raw(c + triple(ax, ax));
     out[1][1] = raw(c + triple(ay, ay));
     out[2][2] = raw(c + triple(az, az));
-    out[0][1] = raw(xy + (mul(s, az) >> 12));
-    out[1][0] = raw(xy - (mul(s, az) >> 12));
-    out[0][2] = raw(xz - (mul(s, ay) >> 12));
-    out[2][0] = raw(xz + (mul(s, ay) >> 12));
-    out[1][2] = raw(yz + (mul(s, ax) >> 12));
-    out[2][1] = raw(yz - (mul(s, ax) >> 12));
+    out[0][1] = raw(xy + (fx::product64(s, az) >> 12));
+    out[1][0] = raw(xy - (fx::product64(s, az) >> 12));
+    out[0][2] = raw(xz - (fx::product64(s, ay) >> 12));
+    out[2][0] = raw(xz + (fx::product64(s, ay) >> 12));
+    out[1][2] = raw(yz + (fx::product64(s, ax) >> 12));
+    out[2][1] = raw(yz - (fx::product64(s, ax) >> 12));
 }
 
 dslib::basic_Vector<int> normalized(int64_t x, int64_t y, int64_t z)
@@ -60,15 +55,16 @@ dslib::basic_Vector<int> normalized(int64_t x, int64_t y, int64_t z)
 // Cross product a x b, each component rounded.
 dslib::basic_Vector<int> crossRounded(const dslib::basic_Vector<int>& a, const dslib::basic_Vector<int>& b)
 {
-    const int64_t x = mul(g(a.y), g(b.z)) - mul(g(a.z), g(b.y));
-    const int64_t y = mul(g(a.z), g(b.x)) - mul(g(a.x), g(b.z));
-    const int64_t z = mul(g(a.x), g(b.y)) - mul(g(a.y), g(b.x));
-    return dslib::basic_Vector<int>::fromRaw(int((x + 2048) >> 12), int((y + 2048) >> 12), int((z + 2048) >> 12));
+    const int64_t x = fx::product64(g(a.y), g(b.z)) - fx::product64(g(a.z), g(b.y));
+    const int64_t y = fx::product64(g(a.z), g(b.x)) - fx::product64(g(a.x), g(b.z));
+    const int64_t z = fx::product64(g(a.x), g(b.y)) - fx::product64(g(a.y), g(b.x));
+    return dslib::basic_Vector<int>::fromRaw(fx::roundProduct(x), fx::roundProduct(y), fx::roundProduct(z));
 }
 
 int64_t dotRounded(const dslib::basic_Vector<int>& a, const dslib::basic_Vector<int>& b)
 {
-    return (mul(g(a.x), g(b.x)) + mul(g(a.y), g(b.y)) + mul(g(a.z), g(b.z)) + 2048) >> 12;
+    return fx::roundProduct64(fx::product64(g(a.x), g(b.x)) + fx::product64(g(a.y), g(b.y)) +
+                              fx::product64(g(a.z), g(b.z)));
 }
 } // namespace
 
@@ -112,7 +108,7 @@ void MTX_Copy43To44(const Matrix43* src, Matrix44* dst)
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 3; ++j)
             dst->m[i][j] = s.m[i][j];
-        dst->m[i][3] = Fx::fromRaw(i == 3 ? 4096 : 0);
+        dst->m[i][3] = Fx::fromRaw(i == 3 ? fx::ONE : 0);
     }
 }
 
@@ -127,7 +123,7 @@ void MTX_Scale43(Matrix43* m, int x, int y, int z)
 void MTX_RotX43(Matrix43* m, int sin, int cos)
 {
     *m = Matrix43();
-    m->m[0][0] = Fx::fromRaw(4096);
+    m->m[0][0] = Fx::fromRaw(fx::ONE);
     m->m[1][1] = Fx::fromRaw(cos);
     m->m[1][2] = Fx::fromRaw(sin);
     m->m[2][1] = Fx::fromRaw(-sin);
@@ -139,7 +135,7 @@ void MTX_RotY43(Matrix43* m, int sin, int cos)
     *m = Matrix43();
     m->m[0][0] = Fx::fromRaw(cos);
     m->m[0][2] = Fx::fromRaw(-sin);
-    m->m[1][1] = Fx::fromRaw(4096);
+    m->m[1][1] = Fx::fromRaw(fx::ONE);
     m->m[2][0] = Fx::fromRaw(sin);
     m->m[2][2] = Fx::fromRaw(cos);
 }
@@ -151,7 +147,7 @@ void MTX_RotZ43(Matrix43* m, int sin, int cos)
     m->m[0][1] = Fx::fromRaw(sin);
     m->m[1][0] = Fx::fromRaw(-sin);
     m->m[1][1] = Fx::fromRaw(cos);
-    m->m[2][2] = Fx::fromRaw(4096);
+    m->m[2][2] = Fx::fromRaw(fx::ONE);
 }
 
 void MTX_RotAxis33(Matrix33* m, const dslib::basic_Vector<int>* axis, int sin, int cos)
@@ -176,7 +172,7 @@ void MTX_ScaleApply33(const Matrix33* src, Matrix33* dst, int x, int y, int z)
     Matrix33 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = raw(mul(g(src->m[i][j]), scale[i]) >> 12);
+            r.m[i][j] = raw(fx::product64(g(src->m[i][j]), scale[i]) >> 12);
     *dst = r;
 }
 
@@ -186,7 +182,7 @@ void MTX_ScaleApply43(const Matrix43* src, Matrix43* dst, int x, int y, int z)
     Matrix43 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = raw(mul(g(src->m[i][j]), scale[i]) >> 12);
+            r.m[i][j] = raw(fx::product64(g(src->m[i][j]), scale[i]) >> 12);
     for (int j = 0; j < 3; ++j)
         r.m[3][j] = src->m[3][j];
     *dst = r;
@@ -196,8 +192,9 @@ void MTX_TransApply43(const Matrix43* src, Matrix43* dst, int x, int y, int z)
 {
     Matrix43 r = *src;
     for (int j = 0; j < 3; ++j)
-        r.m[3][j] = raw(g(src->m[3][j]) +
-                        ((mul(x, g(src->m[0][j])) + mul(y, g(src->m[1][j])) + mul(z, g(src->m[2][j]))) >> 12));
+        r.m[3][j] = raw(g(src->m[3][j]) + ((fx::product64(x, g(src->m[0][j])) + fx::product64(y, g(src->m[1][j])) +
+                                            fx::product64(z, g(src->m[2][j]))) >>
+                                           12));
     *dst = r;
 }
 
@@ -208,7 +205,7 @@ void MTX_Concat43(const Matrix43* a, const Matrix43* b, Matrix43* r)
         for (int j = 0; j < 3; ++j) {
             int64_t sum = 0;
             for (int k = 0; k < 3; ++k)
-                sum += mul(g(a->m[i][k]), g(b->m[k][j]));
+                sum += fx::product64(g(a->m[i][k]), g(b->m[k][j]));
             out.m[i][j] = raw((sum >> 12) + (i == 3 ? g(b->m[3][j]) : 0));
         }
     *r = out;
@@ -221,7 +218,7 @@ void MTX_Concat44(const Matrix44* a, const Matrix44* b, Matrix44* r)
         for (int j = 0; j < 4; ++j) {
             int64_t sum = 0;
             for (int k = 0; k < 4; ++k)
-                sum += mul(g(a->m[i][k]), g(b->m[k][j]));
+                sum += fx::product64(g(a->m[i][k]), g(b->m[k][j]));
             out.m[i][j] = raw(sum >> 12);
         }
     *r = out;
@@ -232,8 +229,10 @@ void MTX_MultVec43(const dslib::basic_Vector<int>* v, const Matrix43* m, dslib::
     const int64_t in[3] = {g(v->x), g(v->y), g(v->z)};
     int64_t out[3];
     for (int j = 0; j < 3; ++j)
-        out[j] =
-            ((mul(in[0], g(m->m[0][j])) + mul(in[1], g(m->m[1][j])) + mul(in[2], g(m->m[2][j]))) >> 12) + g(m->m[3][j]);
+        out[j] = ((fx::product64(in[0], g(m->m[0][j])) + fx::product64(in[1], g(m->m[1][j])) +
+                   fx::product64(in[2], g(m->m[2][j]))) >>
+                  12) +
+                 g(m->m[3][j]);
     *r = dslib::basic_Vector<int>::fromRaw(int(out[0]), int(out[1]), int(out[2]));
 }
 
@@ -243,24 +242,25 @@ int MTX_Inverse43(const Matrix43* src, Matrix43* dst)
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m[i][j] = g(src->m[i][j]);
-    const int64_t c0 = (mul(m[1][1], m[2][2]) - mul(m[1][2], m[2][1]) + 2048) >> 12;
-    const int64_t c1 = (mul(m[1][0], m[2][2]) - mul(m[1][2], m[2][0]) + 2048) >> 12;
-    const int64_t c2 = (mul(m[1][0], m[2][1]) - mul(m[1][1], m[2][0]) + 2048) >> 12;
-    const int64_t det = (mul(m[0][0], c0) - mul(m[0][1], c1) + mul(m[0][2], c2) + 2048) >> 12;
+    const int64_t c0 = fx::roundProduct64(fx::product64(m[1][1], m[2][2]) - fx::product64(m[1][2], m[2][1]));
+    const int64_t c1 = fx::roundProduct64(fx::product64(m[1][0], m[2][2]) - fx::product64(m[1][2], m[2][0]));
+    const int64_t c2 = fx::roundProduct64(fx::product64(m[1][0], m[2][1]) - fx::product64(m[1][1], m[2][0]));
+    const int64_t det =
+        fx::roundProduct64(fx::product64(m[0][0], c0) - fx::product64(m[0][1], c1) + fx::product64(m[0][2], c2));
     if (static_cast<int>(det) == 0) return -1;
     FX_InvAsync(static_cast<int>(det));
     const int64_t r = FX_GetInvResult();
 
     int64_t o[3][3];
-    o[0][0] = mul(r, c0) >> 12;
-    o[1][0] = -(mul(r, c1) >> 12);
-    o[2][0] = mul(r, c2) >> 12;
-    o[0][1] = -(mul(r, (mul(m[0][1], m[2][2]) - mul(m[0][2], m[2][1])) >> 12) >> 12);
-    o[0][2] = mul(r, (mul(m[0][1], m[1][2]) - mul(m[0][2], m[1][1])) >> 12) >> 12;
-    o[1][1] = mul(r, (mul(m[0][0], m[2][2]) - mul(m[0][2], m[2][0])) >> 12) >> 12;
-    o[1][2] = -(mul(r, (mul(m[0][0], m[1][2]) - mul(m[0][2], m[1][0])) >> 12) >> 12);
-    o[2][1] = -(mul(r, (mul(m[0][0], m[2][1]) - mul(m[0][1], m[2][0])) >> 12) >> 12);
-    o[2][2] = mul(r, (mul(m[0][0], m[1][1]) - mul(m[0][1], m[1][0])) >> 12) >> 12;
+    o[0][0] = fx::product64(r, c0) >> 12;
+    o[1][0] = -(fx::product64(r, c1) >> 12);
+    o[2][0] = fx::product64(r, c2) >> 12;
+    o[0][1] = -(fx::product64(r, (fx::product64(m[0][1], m[2][2]) - fx::product64(m[0][2], m[2][1])) >> 12) >> 12);
+    o[0][2] = fx::product64(r, (fx::product64(m[0][1], m[1][2]) - fx::product64(m[0][2], m[1][1])) >> 12) >> 12;
+    o[1][1] = fx::product64(r, (fx::product64(m[0][0], m[2][2]) - fx::product64(m[0][2], m[2][0])) >> 12) >> 12;
+    o[1][2] = -(fx::product64(r, (fx::product64(m[0][0], m[1][2]) - fx::product64(m[0][2], m[1][0])) >> 12) >> 12);
+    o[2][1] = -(fx::product64(r, (fx::product64(m[0][0], m[2][1]) - fx::product64(m[0][1], m[2][0])) >> 12) >> 12);
+    o[2][2] = fx::product64(r, (fx::product64(m[0][0], m[1][1]) - fx::product64(m[0][1], m[1][0])) >> 12) >> 12;
 
     const int64_t t[3] = {g(src->m[3][0]), g(src->m[3][1]), g(src->m[3][2])};
     Matrix43 out;
@@ -270,7 +270,7 @@ int MTX_Inverse43(const Matrix43* src, Matrix43* dst)
     for (int j = 0; j < 3; ++j) {
         // The 3x3 part is kept to 32 bits before the translation uses it.
         const int64_t a = g(out.m[0][j]), b = g(out.m[1][j]), c = g(out.m[2][j]);
-        out.m[3][j] = raw(-((mul(t[0], a) + mul(t[1], b) + mul(t[2], c)) >> 12));
+        out.m[3][j] = raw(-((fx::product64(t[0], a) + fx::product64(t[1], b) + fx::product64(t[2], c)) >> 12));
     }
     *dst = out;
     return 0;
@@ -354,7 +354,7 @@ void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44
         MTX_Identity44(m);
         return;
     }
-    auto term = [scaleW](int64_t num, int64_t den) { return raw(mul(num, scaleW) / den); };
+    auto term = [scaleW](int64_t num, int64_t den) { return raw(fx::product64(num, scaleW) / den); };
     Matrix44 out{};
     out.m[0][0] = term(2LL * n, int64_t(r) - l);
     out.m[1][1] = term(2LL * n, int64_t(t) - b);
@@ -362,7 +362,7 @@ void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44
     out.m[2][1] = term(int64_t(t) + b, int64_t(t) - b);
     out.m[2][2] = term(int64_t(f) + n, int64_t(n) - f);
     out.m[2][3] = raw(-int64_t(scaleW));
-    out.m[3][2] = term((2 * mul(n, f)) >> 12, int64_t(n) - f);
+    out.m[3][2] = term((2 * fx::product64(n, f)) >> 12, int64_t(n) - f);
     *m = out;
 }
 
@@ -381,7 +381,7 @@ void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44* 
         MTX_Identity44(m);
         return;
     }
-    auto term = [scaleW](int64_t num, int64_t den) { return raw(mul(num, scaleW) / den); };
+    auto term = [scaleW](int64_t num, int64_t den) { return raw(fx::product64(num, scaleW) / den); };
     Matrix44 out{};
     out.m[0][0] = term(8192, int64_t(r) - l);
     out.m[1][1] = term(8192, int64_t(t) - b);
@@ -394,15 +394,15 @@ void MTX_OrthoW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44* 
 }
 void MTX_Frustum(int t, int b, int l, int r, int n, int f, Matrix44* m)
 {
-    MTX_FrustumW(t, b, l, r, n, f, 4096, m);
+    MTX_FrustumW(t, b, l, r, n, f, fx::ONE, m);
 }
 void MTX_Perspective(int fovySin, int fovyCos, int aspect, int n, int f, Matrix44* m)
 {
-    MTX_PerspectiveW(fovySin, fovyCos, aspect, n, f, 4096, m);
+    MTX_PerspectiveW(fovySin, fovyCos, aspect, n, f, fx::ONE, m);
 }
 void MTX_Ortho(int t, int b, int l, int r, int n, int f, Matrix44* m)
 {
-    MTX_OrthoW(t, b, l, r, n, f, 4096, m);
+    MTX_OrthoW(t, b, l, r, n, f, fx::ONE, m);
 }
 void MTX_Copy33To43(const Matrix33*, Matrix43*)
 {}

@@ -18,7 +18,7 @@ constexpr M makeIdentity(int rows, int cols)
     M m;
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j)
-            m.m[i][j] = Fx::fromRaw(i == j ? 4096 : 0);
+            m.m[i][j] = Fx::fromRaw(i == j ? fx::ONE : 0);
     return m;
 }
 
@@ -38,10 +38,6 @@ std::string matrixText(const Fx (&m)[R][C])
     return out.str();
 }
 
-inline int64_t mul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
 } // namespace
 
 constinit const Matrix22 Matrix22::IDENTITY = makeIdentity<Matrix22>(2, 2);
@@ -72,7 +68,7 @@ int Matrix44::inverse()
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             a[i][j] = m[i][j].raw();
-            inv[i][j] = (i == j) ? 4096 : 0;
+            inv[i][j] = (i == j) ? fx::ONE : 0;
         }
     auto store = [this, &inv]() {
         for (int i = 0; i < 4; ++i)
@@ -106,8 +102,8 @@ int Matrix44::inverse()
             if (j == i) continue;
             const int64_t e = a[j][i];
             for (int k = 0; k < 4; ++k) {
-                a[j][k] = static_cast<int>(a[j][k] - (mul(e, a[i][k]) >> 12));
-                inv[j][k] = static_cast<int>(inv[j][k] - (mul(e, inv[i][k]) >> 12));
+                a[j][k] = static_cast<int>(a[j][k] - (fx::product64(e, a[i][k]) >> 12));
+                inv[j][k] = static_cast<int>(inv[j][k] - (fx::product64(e, inv[i][k]) >> 12));
             }
         }
     }
@@ -118,16 +114,16 @@ int Matrix44::inverse()
 void Matrix44::_setPerspectiveW(int sin, int cos, int aspect, int nearZ, int farZ, int scale, int offset)
 {
     int h = FX_Div(cos, sin);
-    if (scale != 4096) h = static_cast<int>(mul(scale, h) >> 12);
+    if (scale != fx::ONE) h = static_cast<int>(fx::product64(scale, h) >> 12);
     FX_DivAsyncImm(h, aspect);
     const int m00 = FX_GetDivResult();
     int64_t q = FX_InvFx64c(nearZ - farZ);
-    if (scale != 4096) q = mul(scale, q) >> 12;
+    if (scale != fx::ONE) q = fx::product64(scale, q) >> 12;
     *this = Matrix44();
     m[0][0] = Fx::fromRaw(m00);
     m[1][1] = Fx::fromRaw(h);
     m[2][2] = Fx::fromRaw(FX_Mul32x64c(nearZ + farZ, q));
-    m[3][2] = Fx::fromRaw(offset + FX_Mul32x64c(static_cast<int>((2 * mul(nearZ, farZ) + 2048) >> 12), q));
+    m[3][2] = Fx::fromRaw(offset + FX_Mul32x64c(fx::roundProduct(2 * fx::product64(nearZ, farZ)), q));
     m[2][3] = Fx::fromRaw(-scale);
     m[3][3] = Fx();
 }

@@ -20,12 +20,6 @@ const std::string s_noName;
 constexpr std::uint32_t TOUCH_STATE =
     Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING | Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
 
-// 20.12 product rounded to nearest (ties up).
-int roundedProduct(int a, int b)
-{
-    return static_cast<int>((static_cast<std::int64_t>(a) * b + 2048) >> 12);
-}
-
 } // namespace
 
 Object::Object() = default;
@@ -180,9 +174,9 @@ basic_sBox<int> Object::getAbsBoundingBox() const
     const basic_sVector<int> scale = getScale();
     const basic_sVector<int>& at = getAbsPosition();
     auto scaled = [](const basic_sVector<int>& v, const basic_sVector<int>& s, const basic_sVector<int>& offset) {
-        return basic_sVector<int>::fromRaw(roundedProduct(v.x.raw(), s.x.raw()) + offset.x.raw(),
-                                           roundedProduct(v.y.raw(), s.y.raw()) + offset.y.raw(),
-                                           roundedProduct(v.z.raw(), s.z.raw()) + offset.z.raw());
+        return basic_sVector<int>::fromRaw(fx::mulRounded(v.x.raw(), s.x.raw()) + offset.x.raw(),
+                                           fx::mulRounded(v.y.raw(), s.y.raw()) + offset.y.raw(),
+                                           fx::mulRounded(v.z.raw(), s.z.raw()) + offset.z.raw());
     };
     return basic_sBox<int>(scaled(box.min, scale, at), scaled(box.max, scale, at));
 }
@@ -204,7 +198,7 @@ void Object::setBoundingBox(const basic_sBox<int>& box)
 
 basic_sVector<int> Object::getScale() const
 {
-    return basic_sVector<int>::fromRaw(4096, 4096, 4096);
+    return basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
 }
 
 basic_sVector<int> Object::getRotation() const

@@ -9,6 +9,7 @@
 // runs over it.
 
 #include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/TemplateEffect.h"
 #include "dslib/core/Vector.h"
 
@@ -168,7 +169,7 @@ protected:
     mutable basic_sVector<int> m_absPosition;
     mutable std::uint32_t m_flags = FLAGS_DEFAULT;
     unsigned short m_color = 0x7fff;
-    std::int16_t m_opacity = 4096;
+    std::int16_t m_opacity = fx::ONE;
     std::int16_t m_priority = 0;
     std::uint8_t m_renderType = 0;
     std::uint8_t m_dragThreshold = 4;

@@ -3,17 +3,9 @@
 namespace dslib {
 
 namespace {
-inline int64_t mul(int64_t a, int64_t b)
-{
-    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-inline int64_t R(int64_t sum)
-{
-    return (sum + 2048) >> 12;
-}
 int64_t dot(int64_t ax, int64_t ay, int64_t az, const basic_Vector<int>& b)
 {
-    return mul(ax, b.x.raw()) + mul(ay, b.y.raw()) + mul(az, b.z.raw());
+    return fx::product64(ax, b.x.raw()) + fx::product64(ay, b.y.raw()) + fx::product64(az, b.z.raw());
 }
 } // namespace
 
@@ -28,8 +20,9 @@ Ray::Ray(const basic_sVector<int>& a, const basic_sVector<int>& b, bool isDirect
 X<int, 12u> Ray::getDistanceBetween(const basic_uVector<int>& point, const Plane& plane) const
 {
     const basic_Vector<int> n(plane.x, plane.y, plane.z);
-    const int64_t numerator = plane.offset.raw() - R(dot(point.x.raw(), point.y.raw(), point.z.raw(), n));
-    const int64_t denominator = R(dot(direction.x.raw(), direction.y.raw(), direction.z.raw(), n));
+    const int64_t numerator =
+        plane.offset.raw() - fx::roundProduct64(dot(point.x.raw(), point.y.raw(), point.z.raw(), n));
+    const int64_t denominator = fx::roundProduct64(dot(direction.x.raw(), direction.y.raw(), direction.z.raw(), n));
     if (denominator == 0) return X<int, 12u>();
     const __int128 q = (__int128(numerator) << 32) / denominator;
     return X<int, 12u>::fromRaw(static_cast<int>(static_cast<int64_t>(q) >> 20));
@@ -40,10 +33,11 @@ bool Ray::intersects(const basic_uVector<int>& centre, X<int, 12u> radius) const
     const int64_t dx = int64_t(origin.x.raw()) - centre.x.raw();
     const int64_t dy = int64_t(origin.y.raw()) - centre.y.raw();
     const int64_t dz = int64_t(origin.z.raw()) - centre.z.raw();
-    const int64_t a = R(mul(dx, dx) + mul(dy, dy) + mul(dz, dz)) - R(mul(radius.raw(), radius.raw()));
+    const int64_t a = fx::roundProduct64(fx::product64(dx, dx) + fx::product64(dy, dy) + fx::product64(dz, dz)) -
+                      fx::roundProduct64(fx::product64(radius.raw(), radius.raw()));
     if (a < 1) return true;
-    const int64_t b = R(dot(dx, dy, dz, direction));
-    return b < 1 && R(mul(b, b)) - a >= 0;
+    const int64_t b = fx::roundProduct64(dot(dx, dy, dz, direction));
+    return b < 1 && fx::roundProduct64(fx::product64(b, b)) - a >= 0;
 }
 
 } // namespace dslib

@@ -1,7 +1,7 @@
 #include "dslib/core/SinCosTable.h"
 
 // sin and cos of i * 2pi / 4096, times 4096, rounded to nearest; sine first.
-const int16_t SinCosTable16[4096 * 2] = {
+const int16_t SinCosTable16[SIN_COS_STEPS * 2] = {
     0,     4096,  6,     4096,  13,    4096,  19,    4096,  25,    4096,  31,    4096,  38,    4096,  44,    4096,
     50,    4096,  57,    4096,  63,    4096,  69,    4095,  75,    4095,  82,    4095,  88,    4095,  94,    4095,
     101,   4095,  107,   4095,  113,   4094,  119,   4094,  126,   4094,  132,   4094,  138,   4094,  144,   4093,

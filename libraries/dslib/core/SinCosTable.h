@@ -4,4 +4,7 @@
 
 #include <cstdint>
 
-extern const int16_t SinCosTable16[4096 * 2];
+// Steps of the full turn the table holds.
+inline constexpr int SIN_COS_STEPS = 4096;
+
+extern const int16_t SinCosTable16[SIN_COS_STEPS * 2];

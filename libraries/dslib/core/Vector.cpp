@@ -5,10 +5,10 @@
 namespace dslib {
 
 constinit const basic_sVector<int> VECTOR_ZERO = basic_sVector<int>::fromRaw(0, 0, 0);
-constinit const basic_sVector<int> VECTOR_ONES = basic_sVector<int>::fromRaw(4096, 4096, 4096);
-constinit const basic_sVector<int> VECTOR_UNIT_X = basic_sVector<int>::fromRaw(4096, 0, 0);
-constinit const basic_sVector<int> VECTOR_UNIT_Y = basic_sVector<int>::fromRaw(0, 4096, 0);
-constinit const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0, 0, 4096);
+constinit const basic_sVector<int> VECTOR_ONES = basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
+constinit const basic_sVector<int> VECTOR_UNIT_X = basic_sVector<int>::fromRaw(fx::ONE, 0, 0);
+constinit const basic_sVector<int> VECTOR_UNIT_Y = basic_sVector<int>::fromRaw(0, fx::ONE, 0);
+constinit const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0, 0, fx::ONE);
 
 namespace fixedmath {
 uint32_t isqrt64(uint64_t value)
@@ -53,9 +53,9 @@ void basic_Vector<T>::setLen(T length)
 {
     const uint32_t len = static_cast<uint32_t>(getLen().raw());
     const int64_t f = fixedmath::normalizedComponent(length, len);
-    x.setRaw(static_cast<int>((x.raw() * f + 2048) >> 12));
-    y.setRaw(static_cast<int>((y.raw() * f + 2048) >> 12));
-    z.setRaw(static_cast<int>((z.raw() * f + 2048) >> 12));
+    x.setRaw(fx::mulRounded(x.raw(), f));
+    y.setRaw(fx::mulRounded(y.raw(), f));
+    z.setRaw(fx::mulRounded(z.raw(), f));
 }
 
 template <typename T>

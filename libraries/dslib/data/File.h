@@ -45,6 +45,15 @@ public:
     // A new, unopened file of the same kind over the same bytes; the caller owns it.
     virtual File* clone() const = 0;
 
+    // Reads count bytes from offset; false, reading nothing, when they do not
+    // all lie inside the file.
+    bool readAt(std::uint32_t offset, void* buffer, std::uint32_t count)
+    {
+        if (std::uint64_t(offset) + count > getLength()) return false;
+        setPosition(static_cast<int>(offset), kOriginStart);
+        return readRaw(buffer, count) == count;
+    }
+
     // Reads one value of T; true when all of its bytes were there.
     template <typename T>
     bool read(T& value)

@@ -1,5 +1,6 @@
 #include "dslib/data/JsonValue.h"
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/StringUtils.h"
 
 #include <algorithm>
@@ -342,7 +343,7 @@ std::int64_t JsonValue::asDouble() const
     case intValue: return m_value.i;
     case uintValue: return m_value.u;
     case realValue: return static_cast<std::int64_t>(m_value.real);
-    case booleanValue: return m_value.b ? 4096 : 0;
+    case booleanValue: return m_value.b ? fx::ONE : 0;
     default: return 0;
     }
 }

@@ -16,12 +16,12 @@ namespace {
 alignas(32) std::uint8_t sStaticCompressedBuffer[NcrFile::kStaticBufferSize];
 std::uint8_t sUsingStaticBuffer = 0;
 
-voidpf dsi_zmalloc(voidpf, uInt items, uInt size)
+voidpf inflateAlloc(voidpf, uInt items, uInt size)
 {
     return std::malloc(static_cast<std::size_t>(items) * size);
 }
 
-void dsi_zfree(voidpf, voidpf block)
+void inflateFree(voidpf, voidpf block)
 {
     if (block) std::free(block);
 }
@@ -119,8 +119,8 @@ bool NcrFile::open(const char*)
         }
         z_stream stream;
         std::memset(&stream, 0, sizeof stream);
-        stream.zalloc = dsi_zmalloc;
-        stream.zfree = dsi_zfree;
+        stream.zalloc = inflateAlloc;
+        stream.zfree = inflateFree;
         stream.opaque = Z_NULL;
         int result = inflateInit_(&stream, "1.2.3", static_cast<int>(sizeof(z_stream)));
         if (result == Z_OK) {

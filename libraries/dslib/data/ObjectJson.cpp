@@ -60,7 +60,7 @@ void Object::applyJsonPass(const Json::JsonValue& value)
         // 0..31 maps onto 0..4096; out-of-range values clamp to the ends.
         int level = v.asInt();
         level = level < 0 ? 0 : (level > 31 ? 31 : level);
-        setOpacity(level * 4096 / 31);
+        setOpacity(level * fx::ONE / 31);
     }
     if (const Json::JsonValue& v = value.getByHash(s_objectKeyPriority); present(v)) setPriority(v.asInt());
     if (const Json::JsonValue& v = value.getByHash(s_objectKeyVisible); present(v)) setVisible(v.asBool());

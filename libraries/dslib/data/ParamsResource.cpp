@@ -1,5 +1,6 @@
 #include "dslib/data/ParamsResource.h"
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/data/Archive.h"
 #include "dslib/data/DataLog.h"
 
@@ -192,7 +193,7 @@ ResourceData* CorvaneFakeParamsResourceLoader::loadData() const
     std::uint32_t size = 0;
     auto center = words({0, 0}, size);
     data->add("center", 0, 0, new Param(4, std::move(center), size));
-    auto bounds = words({0, 0, m_width * 4096, m_height * 4096}, size);
+    auto bounds = words({0, 0, m_width * fx::ONE, m_height * fx::ONE}, size);
     data->add("bounds", 0, 1, new Param(5, std::move(bounds), size));
     data->sort();
     return data;

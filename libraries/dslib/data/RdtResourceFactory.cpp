@@ -19,13 +19,6 @@ constexpr std::uint32_t kLengthAt = 11;
 constexpr std::uint32_t kIndexAt = 17;
 constexpr std::size_t kLongestName = 4096;
 
-bool readAt(File& file, std::uint32_t offset, void* buffer, std::uint32_t count)
-{
-    if (std::uint64_t(offset) + count > file.getLength()) return false;
-    file.setPosition(static_cast<int>(offset), File::kOriginStart);
-    return file.readRaw(buffer, count) == count;
-}
-
 // One child of a tree node: its label bytes and the u32 after them.
 struct Label {
     std::uint32_t start = 0;  // tree position of the first label byte
@@ -104,14 +97,14 @@ void RdtResourceFactory::init()
         return;
     }
     std::uint8_t word[4];
-    if (!readAt(file, kLengthAt, word, 4)) {
+    if (!file.readAt(kLengthAt, word, 4)) {
         DSLIB_DATA_LOG("RdtResourceFactory: %s: too short for an index\n", m_name.c_str());
         file.close();
         return;
     }
     const std::uint32_t L = le32(word);
     m_indexStart = kIndexAt;
-    if (!readAt(file, kIndexAt, word, 4)) {
+    if (!file.readAt(kIndexAt, word, 4)) {
         DSLIB_DATA_LOG("RdtResourceFactory: %s: too short for an index\n", m_name.c_str());
         file.close();
         return;
@@ -121,7 +114,7 @@ void RdtResourceFactory::init()
         std::vector<std::uint8_t> raw;
         const bool fits = L >= 6 && std::uint64_t(kIndexAt) + 4 + std::uint64_t(count) * 8 <= file.getLength();
         if (fits) raw.resize(std::size_t(count) * 8);
-        if (!fits || !readAt(file, kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size()))) {
+        if (!fits || !file.readAt(kIndexAt + 4, raw.data(), static_cast<std::uint32_t>(raw.size()))) {
             DSLIB_DATA_LOG("RdtResourceFactory: %s: hash table of length %u does not fit\n", m_name.c_str(), L);
             file.close();
             return;
@@ -137,7 +130,7 @@ void RdtResourceFactory::init()
             return;
         }
         m_nameTree.resize(L);
-        readAt(file, kIndexAt, m_nameTree.data(), L);
+        file.readAt(kIndexAt, m_nameTree.data(), L);
     }
     file.close();
 }
@@ -208,7 +201,7 @@ ResourceRef<ResourceData, 0> RdtResourceFactory::create(std::uint32_t offset, co
     if (!m_file || !m_file->open("")) return {};
     std::uint8_t head[12];
     ResourceRef<ResourceData, 0> made;
-    if (!readAt(*m_file, offset, head, 12))
+    if (!m_file->readAt(offset, head, 12))
         DSLIB_DATA_LOG("RdtResourceFactory: %s: block of '%s' at %u lies outside the file\n", m_name.c_str(),
                        name.c_str(), offset);
     else if (le32(head + 6) == 4) {

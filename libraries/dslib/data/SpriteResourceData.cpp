@@ -171,7 +171,7 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
     info.displaySize =
         basic_sVector<int>::fromRaw(int(w - std::min(trimX, w)) << 12, int(h - std::min(trimY, h)) << 12, 0);
     info.textureSize = basic_sVector<int>::fromRaw(int(W) << 12, int(H) << 12, 0);
-    info.origin = basic_sVector<int>::fromRaw(int(ox) * 4096, int(oy) * 4096, 0);
+    info.origin = basic_sVector<int>::fromRaw(int(ox) * fx::ONE, int(oy) * fx::ONE, 0);
     info.flags |= FRAME_GEOMETRY;
 
     std::uint8_t* image = new std::uint8_t[imageBytes]();
@@ -404,6 +404,9 @@ RdtiPhoneSpriteResourceLoader::cloneWithPalette(const ResourceRef<SpriteResource
 
 namespace {
 
+// A palette with more distinct colours than this is not remapped.
+constexpr std::size_t MAX_COLOUR_MAP_ENTRIES = 4096;
+
 std::uint32_t pixelBytes(std::uint32_t format)
 {
     return format == 3 ? 4 : 2;
@@ -450,7 +453,7 @@ std::vector<PalMapEntry> RdtiPhoneSpriteResourceLoader::buildColourMap(const std
 {
     std::vector<PalMapEntry> map;
     if (format < 1 || format > 3) return map;
-    map.reserve(4097);
+    map.reserve(MAX_COLOUR_MAP_ENTRIES + 1);
     const std::uint32_t step = pixelBytes(format);
     for (std::uint32_t i = 0; i < pixels; ++i) {
         std::uint32_t colour = 0, replacement = 0;
@@ -460,7 +463,7 @@ std::vector<PalMapEntry> RdtiPhoneSpriteResourceLoader::buildColourMap(const std
                                    [](const PalMapEntry& e, std::uint32_t c) { return e.source < c; });
         if (it != map.end() && it->source == colour) continue;
         map.insert(it, {colour, replacement});
-        if (map.size() > 4096) {
+        if (map.size() > MAX_COLOUR_MAP_ENTRIES) {
             map.clear();
             break;
         }

@@ -57,13 +57,6 @@ std::uint32_t foldedFileHash(std::string_view name, Fold fold)
     return Archive::getFileHash(folded);
 }
 
-bool readAt(File& file, std::uint32_t offset, void* buffer, std::uint32_t count)
-{
-    if (std::uint64_t(offset) + count > file.getLength()) return false;
-    file.setPosition(static_cast<int>(offset), File::kOriginStart);
-    return file.readRaw(buffer, count) == count;
-}
-
 } // namespace
 
 Strings::Strings(std::uint32_t tables)
@@ -147,11 +140,11 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
         return nullptr;
     };
     std::uint8_t header[8];
-    if (!readAt(*file, 0, header, 8)) return bad("header cut short");
+    if (!file->readAt(0, header, 8)) return bad("header cut short");
     if ((header[0] | header[1] << 8) != 0x0200) return bad("wrong version");
     const std::uint32_t L = header[3], I = header[4], T = header[6] | header[7] << 8;
     std::vector<std::uint8_t> languages(512 * L);
-    if (!readAt(*file, 512, languages.data(), 512 * L)) return bad("language table cut short");
+    if (!file->readAt(512, languages.data(), 512 * L)) return bad("language table cut short");
     const std::uint8_t* entry = nullptr;
     for (std::uint32_t i = 0; i < 16 * L && !entry; ++i) {
         const std::uint8_t* e = languages.data() + 32 * i;
@@ -178,7 +171,7 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     table->textOffset = le32(entry + 28);
     table->textLength = 512 * T;
     std::vector<std::uint8_t> raw(512 * I);
-    if (!readAt(*file, indexOffset, raw.data(), 512 * I)) return bad("index cut short");
+    if (!file->readAt(indexOffset, raw.data(), 512 * I)) return bad("index cut short");
     table->records.resize(32 * I);
     if (!raw.empty()) // an index of no blocks holds no records
         std::memcpy(table->records.data(), raw.data(), raw.size());
@@ -194,7 +187,7 @@ Strings::StringFile* Strings::loadAndGetFile(std::string_view name, int language
     table->count = count;
     if (std::uint64_t(table->textOffset) + 512 * T > file->getLength()) return bad("text cut short");
     std::vector<std::uint8_t> text(512 * T);
-    if (!readAt(*file, table->textOffset, text.data(), 512 * T)) return bad("text cut short");
+    if (!file->readAt(table->textOffset, text.data(), 512 * T)) return bad("text cut short");
     table->text.resize(256 * T + 1, 0);
     for (std::uint32_t i = 0; i < 256 * T; ++i)
         table->text[i] = static_cast<wchar_t>(text[2 * i] | text[2 * i + 1] << 8);

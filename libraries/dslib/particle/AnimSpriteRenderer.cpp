@@ -320,7 +320,7 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
         m.m[3][2] = p.position.z;
         if (m_flags & SCALE) MTX_ScaleApply43(&m, &m, p.scale.x.raw(), p.scale.y.raw(), p.scale.z.raw());
         MTX_TransApply43(&m, &m, ox, oy, 0);
-        MTX_ScaleApply43(&m, &m, anim.cellWidth, anim.cellHeight, 4096);
+        MTX_ScaleApply43(&m, &m, anim.cellWidth, anim.cellHeight, fx::ONE);
         const std::int32_t(*unit)[3] = CommandBufferGLES::getStaticQuadVertsFx32();
         for (int i = 0; i < 4; ++i) {
             const int q = kCorners[i][1] * 2 + kCorners[i][0]; // unit quad order (0,0), (1,0), (0,1), (1,1)
@@ -335,12 +335,12 @@ void AnimSpriteRenderer::writeQuad(const Particle& p, AnimInfo& anim, const Colo
     const bool flipU = p.flags & Particle::FLIP_X, flipV = p.flags & Particle::FLIP_Y;
     const float u0 = flipU ? f.uMax : f.uMin, u1 = flipU ? f.uMin : f.uMax;
     const float v0 = flipV ? f.vMax : f.vMin, v1 = flipV ? f.vMin : f.vMax;
-    const float z = float(p.position.z.raw()) / 4096.0f;
+    const float z = float(p.position.z.raw()) / float(fx::ONE);
     const std::uint32_t b = m_nextVertex;
     CommandVertex* v = m_vertexBlocks[block].get() + b;
     for (int i = 0; i < 4; ++i) {
-        v[i].x = float(t[0] + cx[i]) / 4096.0f;
-        v[i].y = float(t[1] + cy[i]) / 4096.0f;
+        v[i].x = float(t[0] + cx[i]) / float(fx::ONE);
+        v[i].y = float(t[1] + cy[i]) / float(fx::ONE);
         v[i].z = z;
         v[i].u = kCorners[i][0] ? u1 : u0;
         v[i].v = kCorners[i][1] ? v1 : v0;

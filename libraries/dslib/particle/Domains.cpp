@@ -11,8 +11,6 @@
 
 namespace dslib::particle {
 
-using namespace fx;
-
 namespace {
 
 constexpr std::uint16_t kDebugGreen = 0x3E0;
@@ -61,7 +59,7 @@ struct BoxShape {
             const std::int64_t lo = std::min(-h[i], h[i]), hi = std::max(-h[i], h[i]);
             out[i] = std::int32_t(c[i] + std::clamp(raw(p, i) - c[i], lo, hi));
         }
-        return vec(out[0], out[1], out[2]);
+        return particlemath::vec(out[0], out[1], out[2]);
     }
 
     Vec3 generate() const
@@ -71,17 +69,17 @@ struct BoxShape {
             f[i] = random() % 4097u;
         std::int32_t out[3];
         for (int i = 0; i < 3; ++i)
-            out[i] = std::int32_t(c[i] - h[i] + ((f[i] * 2 * h[i] + 2048) >> 12));
-        return vec(out[0], out[1], out[2]);
+            out[i] = std::int32_t(c[i] - h[i] + fx::roundProduct64(f[i] * 2 * h[i]));
+        return particlemath::vec(out[0], out[1], out[2]);
     }
 
     int size() const
     {
-        std::int32_t s = 4096;
+        std::int32_t s = fx::ONE;
         bool any = false;
         for (int i = 2; i >= 0; --i)
             if (h[i] != 0) {
-                s = rmul(s, h[i]);
+                s = fx::mulRounded(s, h[i]);
                 any = true;
             }
         return any ? s : 0;
@@ -106,12 +104,12 @@ void drawBoundBox(const Box3& box)
 
 void drawPointAt(const Vec3& p)
 {
-    drawPoint(p.x.raw() >> 12, p.y.raw() >> 12, -4096, kDebugGreen, 31, 1);
+    drawPoint(p.x.raw() >> 12, p.y.raw() >> 12, -fx::ONE, kDebugGreen, 31, 1);
 }
 
 void drawSegment(const Vec3& a, const Vec3& b)
 {
-    drawLine(a.x.raw() >> 12, a.y.raw() >> 12, b.x.raw() >> 12, b.y.raw() >> 12, -4096, kDebugGreen, 31, 16);
+    drawLine(a.x.raw() >> 12, a.y.raw() >> 12, b.x.raw() >> 12, b.y.raw() >> 12, -fx::ONE, kDebugGreen, 31, 16);
 }
 
 } // namespace
@@ -128,11 +126,11 @@ Ref<Domain> Point::False()
 }
 Ref<Domain> Point::One()
 {
-    return Ref<Domain>(new Point(4096, 0, 0));
+    return Ref<Domain>(new Point(fx::ONE, 0, 0));
 }
 Ref<Domain> Point::True()
 {
-    return Ref<Domain>(new Point(4096, 0, 0));
+    return Ref<Domain>(new Point(fx::ONE, 0, 0));
 }
 
 void Point::draw() const
@@ -148,15 +146,15 @@ void BoundPoint::draw() const
 
 LineSegment::LineSegment(int a, int b)
 {
-    set(vec(a, 0, 0), vec(b, 0, 0));
+    set(particlemath::vec(a, 0, 0), particlemath::vec(b, 0, 0));
 }
 LineSegment::LineSegment(int x0, int y0, int x1, int y1)
 {
-    set(vec(x0, y0, 0), vec(x1, y1, 0));
+    set(particlemath::vec(x0, y0, 0), particlemath::vec(x1, y1, 0));
 }
 LineSegment::LineSegment(int x0, int y0, int z0, int x1, int y1, int z1)
 {
-    set(vec(x0, y0, z0), vec(x1, y1, z1));
+    set(particlemath::vec(x0, y0, z0), particlemath::vec(x1, y1, z1));
 }
 LineSegment::LineSegment(const Vec3& from, const Vec3& to)
 {
@@ -165,52 +163,52 @@ LineSegment::LineSegment(const Vec3& from, const Vec3& to)
 
 void LineSegment::setPosition(int x0, int y0, int x1, int y1)
 {
-    set(vec(x0, y0, 0), vec(x1, y1, 0));
+    set(particlemath::vec(x0, y0, 0), particlemath::vec(x1, y1, 0));
 }
 void LineSegment::setPosition(basic_sVector<int> from, basic_sVector<int> to)
 {
-    set(vec(from.x.raw(), from.y.raw(), 0), vec(to.x.raw(), to.y.raw(), 0));
+    set(particlemath::vec(from.x.raw(), from.y.raw(), 0), particlemath::vec(to.x.raw(), to.y.raw(), 0));
 }
 void LineSegment::setPosition(int x0, int y0, int z0, int x1, int y1, int z1)
 {
-    set(vec(x0, y0, z0), vec(x1, y1, z1));
+    set(particlemath::vec(x0, y0, z0), particlemath::vec(x1, y1, z1));
 }
 
 void LineSegment::set(const Vec3& from, const Vec3& to)
 {
-    const Vec3 d = sub(to, from);
+    const Vec3 d = particlemath::sub(to, from);
     m_start = from;
-    m_length = length(d);
-    m_direction = normalise(d);
+    m_length = particlemath::length(d);
+    m_direction = particlemath::normalise(d);
 }
 
 bool LineSegment::contains(const Vec3& p) const
 {
-    const Vec3 d = sub(p, m_start);
-    const std::int64_t t = rdot(d, m_direction);
-    const std::int64_t dist = length(d);
+    const Vec3 d = particlemath::sub(p, m_start);
+    const std::int64_t t = particlemath::rdot(d, m_direction);
+    const std::int64_t dist = particlemath::length(d);
     const std::int64_t diff = t - dist;
     return (diff < 0 ? -diff : diff) <= 4;
 }
 
 Vec3 LineSegment::pointNearest(const Vec3& p) const
 {
-    std::int32_t t = rdot(sub(p, m_start), m_direction);
+    std::int32_t t = particlemath::rdot(particlemath::sub(p, m_start), m_direction);
     if (t < 0) return m_start;
     t = std::min(t, m_length);
-    return add(m_start, rscale(m_direction, t));
+    return particlemath::add(m_start, particlemath::rscale(m_direction, t));
 }
 
 Vec3 LineSegment::generate() const
 {
     std::uint32_t r = random();
     if (m_length != 0) r %= std::uint32_t(m_length);
-    return add(m_start, rscale(m_direction, std::int32_t(r)));
+    return particlemath::add(m_start, particlemath::rscale(m_direction, std::int32_t(r)));
 }
 
 void LineSegment::draw() const
 {
-    drawSegment(m_start, add(m_start, rscale(m_direction, m_length)));
+    drawSegment(m_start, particlemath::add(m_start, particlemath::rscale(m_direction, m_length)));
 }
 
 // --- boxes ---
@@ -218,8 +216,8 @@ void LineSegment::draw() const
 AABox::AABox(const Box3& box)
 {
     const BoxShape s(box);
-    m_center = vec(std::int32_t(s.c[0]), std::int32_t(s.c[1]), std::int32_t(s.c[2]));
-    m_halfExtents = vec(std::int32_t(s.h[0]), std::int32_t(s.h[1]), std::int32_t(s.h[2]));
+    m_center = particlemath::vec(std::int32_t(s.c[0]), std::int32_t(s.c[1]), std::int32_t(s.c[2]));
+    m_halfExtents = particlemath::vec(std::int32_t(s.h[0]), std::int32_t(s.h[1]), std::int32_t(s.h[2]));
 }
 
 bool AABox::contains(const Vec3& p) const
@@ -309,46 +307,46 @@ void BoundObject::draw() const
 // --- discs ---
 
 Disc::Shape::Shape(const Vec3& n, int outerRadius, int innerRadius)
-    : normal(fx::normalise(n)), outer(0), outerSquared(0), inner(0), innerSquared(0)
+    : normal(particlemath::normalise(n)), outer(0), outerSquared(0), inner(0), innerSquared(0)
 {
     setOuter(outerRadius);
     setInner(innerRadius);
     // A reference axis not along the normal, less its part along the normal, spans the plane.
     const bool alongX = std::abs(normal.x.raw()) > 4091;
-    const Vec3 reference = alongX ? vec(0, 4096, 0) : vec(4096, 0, 0);
-    const std::int32_t k = rmul(alongX ? normal.y.raw() : normal.x.raw(), 4096);
-    u = fx::normalise(sub(reference, rscale(normal, k)));
+    const Vec3 reference = alongX ? particlemath::vec(0, fx::ONE, 0) : particlemath::vec(fx::ONE, 0, 0);
+    const std::int32_t k = fx::mulRounded(alongX ? normal.y.raw() : normal.x.raw(), fx::ONE);
+    u = particlemath::normalise(particlemath::sub(reference, particlemath::rscale(normal, k)));
     const std::int64_t nx = normal.x.raw(), ny = normal.y.raw(), nz = normal.z.raw();
     const std::int64_t ux = u.x.raw(), uy = u.y.raw(), uz = u.z.raw();
-    v = vec(std::int32_t((ny * uz - nz * uy + 2048) >> 12), std::int32_t((nz * ux - nx * uz + 2048) >> 12),
-            std::int32_t((nx * uy - ny * ux + 2048) >> 12));
+    v = particlemath::vec(fx::roundProduct(ny * uz - nz * uy), fx::roundProduct(nz * ux - nx * uz),
+                          fx::roundProduct(nx * uy - ny * ux));
 }
 
 void Disc::Shape::setOuter(int r)
 {
     outer = r;
-    outerSquared = rmul(r, r);
+    outerSquared = fx::mulRounded(r, r);
 }
 
 void Disc::Shape::setInner(int r)
 {
     inner = r;
-    innerSquared = rmul(r, r);
+    innerSquared = fx::mulRounded(r, r);
 }
 
 bool Disc::Shape::contains(const Vec3& center, const Vec3& p) const
 {
-    const Vec3 d = sub(p, center);
-    const std::int64_t off = rdot(d, normal);
+    const Vec3 d = particlemath::sub(p, center);
+    const std::int64_t off = particlemath::rdot(d, normal);
     if ((off < 0 ? -off : off) > 4) return false;
-    const std::int32_t dist = length(d);
+    const std::int32_t dist = particlemath::length(d);
     return dist >= inner && dist <= outer;
 }
 
 Vec3 Disc::Shape::pointNearest(const Vec3& center, const Vec3& p) const
 {
-    const Vec3 d = sub(p, center);
-    const std::int64_t dist = length(d);
+    const Vec3 d = particlemath::sub(p, center);
+    const std::int64_t dist = particlemath::length(d);
     std::int64_t radius;
     if (dist > outer)
         radius = outer;
@@ -357,9 +355,9 @@ Vec3 Disc::Shape::pointNearest(const Vec3& center, const Vec3& p) const
     else
         return p;
     if (dist == 0) // the exact centre of a ring has no ray of its own: take u's
-        return add(center, rscale(u, std::int32_t(radius)));
+        return particlemath::add(center, particlemath::rscale(u, std::int32_t(radius)));
     const std::int32_t ratio = std::int32_t(((radius << 32) / dist) >> 20);
-    return add(center, rscale(d, ratio));
+    return particlemath::add(center, particlemath::rscale(d, ratio));
 }
 
 Vec3 Disc::Shape::generate(const Vec3& center) const
@@ -371,11 +369,12 @@ Vec3 Disc::Shape::generate(const Vec3& center) const
     const std::uint32_t w = range ? r0 % range : r0;
     const std::uint64_t q = std::uint64_t(std::uint32_t(w + std::uint32_t(innerSquared)));
     if (q == 0) return center;
-    const std::int64_t r = fixedmath::isqrt64(q * 4096);
-    const std::int32_t a = rmul(r, c), b = rmul(r, s);
-    return vec(std::int32_t(center.x.raw() + rmul(a, u.x.raw()) + rmul(b, v.x.raw())),
-               std::int32_t(center.y.raw() + rmul(a, u.y.raw()) + rmul(b, v.y.raw())),
-               std::int32_t(center.z.raw() + rmul(a, u.z.raw()) + rmul(b, v.z.raw())));
+    const std::int64_t r = fixedmath::isqrt64(q * fx::ONE);
+    const std::int32_t a = fx::mulRounded(r, c), b = fx::mulRounded(r, s);
+    return particlemath::vec(
+        std::int32_t(center.x.raw() + fx::mulRounded(a, u.x.raw()) + fx::mulRounded(b, v.x.raw())),
+        std::int32_t(center.y.raw() + fx::mulRounded(a, u.y.raw()) + fx::mulRounded(b, v.y.raw())),
+        std::int32_t(center.z.raw() + fx::mulRounded(a, u.z.raw()) + fx::mulRounded(b, v.z.raw())));
 }
 
 int Disc::Shape::size() const
@@ -431,23 +430,23 @@ void BoundDisc::draw() const
 // --- half space ---
 
 HalfSpace::HalfSpace(const Vec3& point, const Vec3& normal)
-    : m_point(point), m_normal(fx::normalise(normal)), m_offset(rdot(point, m_normal))
+    : m_point(point), m_normal(particlemath::normalise(normal)), m_offset(particlemath::rdot(point, m_normal))
 {}
 
 bool HalfSpace::contains(const Vec3& p) const
 {
-    return rdot(p, m_normal) >= m_offset;
+    return particlemath::rdot(p, m_normal) >= m_offset;
 }
 
 Vec3 HalfSpace::pointNearest(const Vec3& p) const
 {
-    const std::int32_t s = rdot(p, m_normal) - m_offset;
-    return s >= 0 ? p : sub(p, rscale(m_normal, s));
+    const std::int32_t s = particlemath::rdot(p, m_normal) - m_offset;
+    return s >= 0 ? p : particlemath::sub(p, particlemath::rscale(m_normal, s));
 }
 
 void HalfSpace::draw() const
 {
-    drawSegment(m_point, add(m_point, m_normal));
+    drawSegment(m_point, particlemath::add(m_point, m_normal));
 }
 
 // --- union ---
@@ -467,7 +466,7 @@ Vec3 Union::pointNearest(const Vec3& p) const
     for (const Ref<Domain>& m : m_members) {
         if (!m) continue;
         const Vec3 q = m->pointNearest(p);
-        const std::uint64_t d = fixedmath::isqrt64(squaredLength(sub(q, p)));
+        const std::uint64_t d = fixedmath::isqrt64(particlemath::squaredLength(particlemath::sub(q, p)));
         if (!found || d < bestDistance) {
             best = q;
             bestDistance = d;
@@ -482,7 +481,7 @@ Vec3 Union::generate() const
     auto weightOf = [](const Ref<Domain>& m) -> std::int64_t {
         if (!m) return 0;
         const int s = m->size();
-        return s == 0 ? 4096 : s;
+        return s == 0 ? fx::ONE : s;
     };
     std::int64_t total = 0;
     for (const Ref<Domain>& m : m_members)

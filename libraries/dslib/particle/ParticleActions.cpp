@@ -100,8 +100,8 @@ void BurstCreate::draw() const
 
 RandomCreate::RandomCreate(const Source& source, ParticleSystem* system, Ref<Domain> delay, Ref<Domain> count)
     : m_source(source), m_system(checkedSystem(system)),
-      m_delayDomain(delay ? delay : Ref<Domain>(new Point(4096, 0, 0))),
-      m_countDomain(count ? count : Ref<Domain>(new Point(4096, 0, 0)))
+      m_delayDomain(delay ? delay : Ref<Domain>(new Point(fx::ONE, 0, 0))),
+      m_countDomain(count ? count : Ref<Domain>(new Point(fx::ONE, 0, 0)))
 {
     generateCurrentDelayAndNumber();
 }
@@ -162,7 +162,7 @@ int StepAlpha::run(ParticleIterator first, ParticleIterator last)
         if (m_step > (d < 0 ? -d : d))
             p.alpha = m_target;
         else
-            p.alpha += fx::rmul(d > 0 ? 4096 : d < 0 ? -4096 : 0, m_step);
+            p.alpha += fx::mulRounded(d > 0 ? fx::ONE : d < 0 ? -fx::ONE : 0, m_step);
     });
     return 0;
 }
@@ -184,9 +184,9 @@ int MoveTo::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
         const std::int32_t x = p.position.x.raw(), y = p.position.y.raw(), z = p.position.z.raw();
-        p.position = fx::vec(x + fx::rmul(std::int64_t(m_target.x.raw()) - x, m_rate.x.raw()),
-                             y + fx::rmul(std::int64_t(m_target.y.raw()) - y, m_rate.y.raw()),
-                             z + fx::rmul(std::int64_t(m_target.z.raw()) - z, m_rate.z.raw()));
+        p.position = particlemath::vec(x + fx::mulRounded(std::int64_t(m_target.x.raw()) - x, m_rate.x.raw()),
+                                       y + fx::mulRounded(std::int64_t(m_target.y.raw()) - y, m_rate.y.raw()),
+                                       z + fx::mulRounded(std::int64_t(m_target.z.raw()) - z, m_rate.z.raw()));
     });
     return 0;
 }

@@ -4,6 +4,7 @@
 // integer square roots, and nothing here divides by zero: a zero length gives
 // a zero reciprocal, a zero divisor a zero quotient.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Vector.h"
 
 #include <cstdint>
@@ -12,20 +13,14 @@ namespace dslib::particle {
 
 using Vec3 = basic_uVector<int>;
 
-namespace fx {
+namespace particlemath {
 
-// (a * b + 2048) >> 12, truncated to 32 bits.
-inline std::int32_t rmul(std::int64_t a, std::int64_t b)
-{
-    return std::int32_t((a * b + 2048) >> 12);
-}
-
-// Sum of the three 64-bit products, then rounded like rmul.
+// Sum of the three 64-bit products, rounded back to 20.12 like fx::mulRounded.
 inline std::int32_t rdot(const Vec3& a, const Vec3& b)
 {
     const std::int64_t sum =
         std::int64_t(a.x.raw()) * b.x.raw() + std::int64_t(a.y.raw()) * b.y.raw() + std::int64_t(a.z.raw()) * b.z.raw();
-    return std::int32_t((sum + 2048) >> 12);
+    return fx::roundProduct(sum);
 }
 
 inline Vec3 vec(std::int32_t x, std::int32_t y, std::int32_t z)
@@ -51,7 +46,7 @@ inline Vec3 sub(const Vec3& a, const Vec3& b)
 // Each component rounded-multiplied by s.
 inline Vec3 rscale(const Vec3& v, std::int32_t s)
 {
-    return vec(rmul(v.x.raw(), s), rmul(v.y.raw(), s), rmul(v.z.raw(), s));
+    return vec(fx::mulRounded(v.x.raw(), s), fx::mulRounded(v.y.raw(), s), fx::mulRounded(v.z.raw(), s));
 }
 
 inline std::uint64_t squaredLength(const Vec3& v)
@@ -60,10 +55,11 @@ inline std::uint64_t squaredLength(const Vec3& v)
     return std::uint64_t(x * x) + std::uint64_t(y * y) + std::uint64_t(z * z);
 }
 
-// Length in 20.12: the integer square root of the sum of the raw squares.
+// Length in 20.12: the integer square root of the sum of the raw squares
+// (the vector's own getLen).
 inline std::int32_t length(const Vec3& v)
 {
-    return std::int32_t(fixedmath::isqrt64(squaredLength(v)));
+    return v.getLen().raw();
 }
 
 // 1 / length in 20.12: (2^44 / length) >> 20; 0 for a zero length.
@@ -78,12 +74,12 @@ inline std::int32_t quotient(std::int64_t a, std::int64_t b)
     return b == 0 ? 0 : std::int32_t((a * (std::int64_t(1) << 32) / b) >> 20);
 }
 
-// d scaled to length 4096 through the reciprocal of its length. A zero
+// d scaled to length 1.0 through the reciprocal of its length. A zero
 // vector has no direction and stays zero.
 inline Vec3 normalise(const Vec3& d)
 {
     return rscale(d, reciprocal(length(d)));
 }
 
-} // namespace fx
+} // namespace particlemath
 } // namespace dslib::particle

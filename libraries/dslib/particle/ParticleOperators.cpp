@@ -7,19 +7,17 @@
 
 namespace dslib::particle {
 
-using namespace fx;
-
 namespace {
 
 std::int32_t towards(std::int32_t value, std::int32_t target, std::int32_t rate)
 {
-    return std::int32_t(std::int64_t(value) + rmul(std::int64_t(target) - value, rate));
+    return std::int32_t(std::int64_t(value) + fx::mulRounded(std::int64_t(target) - value, rate));
 }
 
 Vec3 towards(const Vec3& value, const Vec3& target, std::int32_t rate)
 {
-    return vec(towards(value.x.raw(), target.x.raw(), rate), towards(value.y.raw(), target.y.raw(), rate),
-               towards(value.z.raw(), target.z.raw(), rate));
+    return particlemath::vec(towards(value.x.raw(), target.x.raw(), rate), towards(value.y.raw(), target.y.raw(), rate),
+                             towards(value.z.raw(), target.z.raw(), rate));
 }
 
 // The sine of the table at a 16-bit angle (65536 to the turn).
@@ -51,8 +49,8 @@ int CapSpeed::run(ParticleIterator first, ParticleIterator last)
 {
     const std::int32_t maximum = std::max(m_maximum, 0);
     forEachPassing(first, last, [maximum](Particle& p) {
-        const std::int32_t len = length(p.velocity);
-        if (len > maximum) p.velocity = rscale(p.velocity, quotient(maximum, len));
+        const std::int32_t len = particlemath::length(p.velocity);
+        if (len > maximum) p.velocity = particlemath::rscale(p.velocity, particlemath::quotient(maximum, len));
     });
     return 0;
 }
@@ -82,9 +80,9 @@ MulSpeed::MulSpeed(int factor, Ref<Domain> filter, bool inside) : Action(filter,
 int MulSpeed::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
-        const std::int32_t len = length(p.velocity);
+        const std::int32_t len = particlemath::length(p.velocity);
         if (len == 0) return;
-        p.velocity = rscale(p.velocity, quotient(rmul(len, m_factor), len));
+        p.velocity = particlemath::rscale(p.velocity, particlemath::quotient(fx::mulRounded(len, m_factor), len));
     });
     return 0;
 }
@@ -93,7 +91,7 @@ AddVelocity::AddVelocity(const Vec3& delta, Ref<Domain> filter, bool inside) : A
 {}
 int AddVelocity::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [this](Particle& p) { p.velocity = add(p.velocity, m_delta); });
+    forEachPassing(first, last, [this](Particle& p) { p.velocity = particlemath::add(p.velocity, m_delta); });
     return 0;
 }
 
@@ -103,8 +101,9 @@ BindVelocity::BindVelocity(Vec3& bound, const Vec3& multiplier, Ref<Domain> filt
 int BindVelocity::run(ParticleIterator first, ParticleIterator last)
 {
     const Vec3& b = *m_bound;
-    const Vec3 v = vec(rmul(b.x.raw(), m_multiplier.x.raw()), rmul(b.y.raw(), m_multiplier.y.raw()),
-                       rmul(b.z.raw(), m_multiplier.z.raw()));
+    const Vec3 v = particlemath::vec(fx::mulRounded(b.x.raw(), m_multiplier.x.raw()),
+                                     fx::mulRounded(b.y.raw(), m_multiplier.y.raw()),
+                                     fx::mulRounded(b.z.raw(), m_multiplier.z.raw()));
     forEachPassing(first, last, [&v](Particle& p) { p.velocity = v; });
     return 0;
 }
@@ -168,8 +167,9 @@ DestroySpeed::DestroySpeed(int threshold, bool atOrAbove, Ref<Domain> filter, bo
 {}
 int DestroySpeed::run(ParticleIterator first, ParticleIterator last)
 {
-    return removeWhere(first, last,
-                       [this](const Particle& p) { return (length(p.velocity) >= m_threshold) == m_atOrAbove; });
+    return removeWhere(first, last, [this](const Particle& p) {
+        return (particlemath::length(p.velocity) >= m_threshold) == m_atOrAbove;
+    });
 }
 
 DestroySize::DestroySize(const Vec3& threshold, bool atOrAbove, Ref<Domain> filter, bool inside)
@@ -194,16 +194,17 @@ int PairForce<Attract>::run(ParticleIterator first, ParticleIterator last)
     for (ParticleIterator i = first; i != last; ++i) {
         if (!passes(*i)) continue;
         for (ParticleIterator j = i + 1; j != last; ++j) {
-            const Vec3 d = sub(j->position, i->position);
-            const std::int32_t len = length(d);
+            const Vec3 d = particlemath::sub(j->position, i->position);
+            const std::int32_t len = particlemath::length(d);
             if (len == 0 || len > m_range) continue;
-            std::int64_t power = rmul(len, len);
-            if (!Attract) power = rmul(power, len);
+            std::int64_t power = fx::mulRounded(len, len);
+            if (!Attract) power = fx::mulRounded(power, len);
             const std::int64_t denominator = m_softening + power;
             if (denominator == 0) continue;
-            const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
-            i->velocity = Attract ? add(i->velocity, f) : sub(i->velocity, f);
-            j->velocity = Attract ? sub(j->velocity, f) : add(j->velocity, f);
+            const Vec3 f = particlemath::rscale(particlemath::rscale(d, particlemath::reciprocal(len)),
+                                                particlemath::quotient(m_strength, denominator));
+            i->velocity = Attract ? particlemath::add(i->velocity, f) : particlemath::sub(i->velocity, f);
+            j->velocity = Attract ? particlemath::sub(j->velocity, f) : particlemath::add(j->velocity, f);
         }
     }
     return 0;
@@ -222,16 +223,17 @@ int BaseForce<Attract>::run(ParticleIterator first, ParticleIterator last, unsig
 {
     if (!m_base) return 0;
     forEachPassing(first, last, [&](Particle& p) {
-        const Vec3 d = sub(m_base->pointNearest(p.position), p.position);
-        const std::int32_t len = length(d);
+        const Vec3 d = particlemath::sub(m_base->pointNearest(p.position), p.position);
+        const std::int32_t len = particlemath::length(d);
         if (len == 0 || len > m_range) return;
-        std::int64_t power = 4096;
+        std::int64_t power = fx::ONE;
         for (unsigned k = 0; k < exponent; ++k)
-            power = rmul(power, len);
+            power = fx::mulRounded(power, len);
         const std::int64_t denominator = power + m_softening;
         if (denominator == 0) return;
-        const Vec3 f = rscale(rscale(d, reciprocal(len)), quotient(m_strength, denominator));
-        p.velocity = Attract ? add(p.velocity, f) : sub(p.velocity, f);
+        const Vec3 f = particlemath::rscale(particlemath::rscale(d, particlemath::reciprocal(len)),
+                                            particlemath::quotient(m_strength, denominator));
+        p.velocity = Attract ? particlemath::add(p.velocity, f) : particlemath::sub(p.velocity, f);
     });
     return 0;
 }
@@ -251,7 +253,7 @@ Move::Move(Ref<Domain> filter, bool inside) : Action(filter, inside)
 {}
 int Move::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [](Particle& p) { p.position = add(p.position, p.velocity); });
+    forEachPassing(first, last, [](Particle& p) { p.position = particlemath::add(p.position, p.velocity); });
     return 0;
 }
 
@@ -262,7 +264,7 @@ int MoveSineX::run(ParticleIterator first, ParticleIterator last)
 {
     const std::int32_t s = sine16(m_phase);
     m_phase = std::uint16_t(m_phase + m_step);
-    const std::int32_t offset = rmul(s, m_amplitude);
+    const std::int32_t offset = fx::mulRounded(s, m_amplitude);
     forEachPassing(first, last, [offset](Particle& p) { swayX(p, offset); });
     return 0;
 }
@@ -271,7 +273,7 @@ Rotate::Rotate(Ref<Domain> filter, bool inside) : Action(filter, inside)
 {}
 int Rotate::run(ParticleIterator first, ParticleIterator last)
 {
-    forEachPassing(first, last, [](Particle& p) { p.rotation = add(p.rotation, p.rotationVelocity); });
+    forEachPassing(first, last, [](Particle& p) { p.rotation = particlemath::add(p.rotation, p.rotationVelocity); });
     return 0;
 }
 
@@ -282,7 +284,7 @@ int SineAgeX::run(ParticleIterator first, ParticleIterator last)
 {
     forEachPassing(first, last, [this](Particle& p) {
         const std::uint32_t angle = (std::uint32_t(p.age) * 16u) >> 16;
-        swayX(p, rmul(m_amplitude, sine16(angle)));
+        swayX(p, fx::mulRounded(m_amplitude, sine16(angle)));
     });
     return 0;
 }

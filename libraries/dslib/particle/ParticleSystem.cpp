@@ -197,9 +197,9 @@ Source::Source(Ref<Domain> position, Ref<Domain> velocity, Ref<Domain> rotation,
                Ref<Domain> scale, Ref<Domain> color, Ref<Domain> alpha, Ref<Domain> flipX, Ref<Domain> flipY)
     : m_position(orPoint(position, 0, 0, 0)), m_velocity(orPoint(velocity, 0, 0, 0)),
       m_rotation(orPoint(rotation, 0, 0, 0)), m_rotationVelocity(orPoint(rotationVelocity, 0, 0, 0)),
-      m_scale(orPoint(scale, 4096, 4096, 4096)),
+      m_scale(orPoint(scale, fx::ONE, fx::ONE, fx::ONE)),
       m_color(orPoint(color, VECTOR_ONES.x.raw(), VECTOR_ONES.y.raw(), VECTOR_ONES.z.raw())),
-      m_alpha(orPoint(alpha, 4096, 0, 0)), m_age(Point::Zero()), m_flipX(flipX ? flipX : Point::False()),
+      m_alpha(orPoint(alpha, fx::ONE, 0, 0)), m_age(Point::Zero()), m_flipX(flipX ? flipX : Point::False()),
       m_flipY(flipY ? flipY : Point::False()), m_backwards(Point::False()), m_loop(Point::False()),
       m_killAtEnd(Point::False()), m_animation(Point::Zero())
 {}
@@ -214,9 +214,9 @@ void Source::generate(Particle& p) const
     p.rotation = draw(m_rotation, 0, 0, 0);
     p.rotationVelocity = draw(m_rotationVelocity, 0, 0, 0);
     p.age = draw(m_age, 0, 0, 0).x.raw();
-    p.scale = draw(m_scale, 4096, 4096, 4096);
-    p.color = draw(m_color, 4096, 4096, 4096);
-    p.alpha = draw(m_alpha, 4096, 0, 0).x.raw();
+    p.scale = draw(m_scale, fx::ONE, fx::ONE, fx::ONE);
+    p.color = draw(m_color, fx::ONE, fx::ONE, fx::ONE);
+    p.alpha = draw(m_alpha, fx::ONE, 0, 0).x.raw();
     p.frame = Particle::FRAME_NOT_SHOWN;
     p.frameTicks = 0;
     p.animation = std::uint8_t(draw(m_animation, 0, 0, 0).x.raw() >> 12);

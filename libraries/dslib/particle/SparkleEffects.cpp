@@ -20,11 +20,9 @@ const char* g_pParticleAsset2 = "particles/sparkle";
 
 namespace {
 
-using namespace dslib::particle;
-
 enum class Form { Basic, Bound };
 
-constexpr std::uint8_t kSparkleRendererFlags = AnimSpriteRenderer::NO_EFFECT;
+constexpr std::uint8_t kSparkleRendererFlags = particle::AnimSpriteRenderer::NO_EFFECT;
 constexpr int kFadeStep = 68;
 constexpr int kFadedAlpha = 128;
 
@@ -38,8 +36,8 @@ ResourceRef<SpriteResourceData, 0> sprite(const char* name)
 void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a, int b)
 {
     if (!object) return;
-    Ref<Renderer> renderer(new AnimSpriteRenderer(kSparkleRendererFlags));
-    auto* anims = static_cast<AnimSpriteRenderer*>(renderer.get());
+    Ref<particle::Renderer> renderer(new particle::AnimSpriteRenderer(kSparkleRendererFlags));
+    auto* anims = static_cast<particle::AnimSpriteRenderer*>(renderer.get());
     for (const char* name : {g_pParticleAsset0, g_pParticleAsset1, g_pParticleAsset2})
         anims->addResource(sprite(name));
 
@@ -49,28 +47,30 @@ void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a,
                               (std::int64_t(box.max.y.raw() >> 12) - (box.min.y.raw() >> 12));
     const unsigned capacity = area > 0 ? unsigned(std::min<std::int64_t>(area / 256, 0x7FFFFFFF)) : 0u;
 
-    auto* sparkles =
-        new ParticleObject(capacity, renderer, 0,
-                           form == Form::Basic ? ParticleObject::FOLLOW_PARENT | ParticleObject::MIRROR_VISIBLE |
-                                                     ParticleObject::HIDE_WHEN_DISABLED
-                                               : ParticleObject::MIRROR_VISIBLE);
+    auto* sparkles = new particle::ParticleObject(capacity, renderer, 0,
+                                                  form == Form::Basic ? particle::ParticleObject::FOLLOW_PARENT |
+                                                                            particle::ParticleObject::MIRROR_VISIBLE |
+                                                                            particle::ParticleObject::HIDE_WHEN_DISABLED
+                                                                      : particle::ParticleObject::MIRROR_VISIBLE);
     sparkles->setFlags(sparkles->getFlags() | Object::FLAG_ACTIVE | Object::FLAG_VISIBLE | Object::FLAG_OWNED);
-    ParticleSystem& system = sparkles->m_particleSystem;
+    particle::ParticleSystem& system = sparkles->m_particleSystem;
 
-    Ref<Domain> where;
+    Ref<particle::Domain> where;
     if (form == Form::Basic)
-        where = Ref<Domain>(new AABox(Box3(Vec3(box.min + offset), Vec3(box.max + offset))));
+        where = Ref<particle::Domain>(
+            new particle::AABox(particle::Box3(particle::Vec3(box.min + offset), particle::Vec3(box.max + offset))));
     else
-        where = Ref<Domain>(new BoundObject(*object));
-    Source source(where, {}, {}, {}, {}, {}, {}, {}, {});
-    source.m_animation = Ref<Domain>(new LineSegment(0, 0x2FFF)); // animation 0, 1 or 2
+        where = Ref<particle::Domain>(new particle::BoundObject(*object));
+    particle::Source source(where, {}, {}, {}, {}, {}, {}, {}, {});
+    source.m_animation = Ref<particle::Domain>(new particle::LineSegment(0, 0x2FFF)); // animation 0, 1 or 2
 
     // Pauses of 0 to a + b updates (the lower end is a - b raw units, below one update).
-    Ref<Domain> delay(new LineSegment(int(std::int64_t(a) - b), int((std::int64_t(a) + b + 1) * 4096 - 1)));
-    Ref<Domain> count(new LineSegment(1, 0x1FFF)); // 0 or 1 sparkle
-    system.m_actions.push_back(Ref<Action>(new RandomCreate(source, &system, delay, count)));
-    system.m_actions.push_back(Ref<Action>(new StepAlpha(0, kFadeStep)));
-    system.m_actions.push_back(Ref<Action>(new DestroyAlpha(kFadedAlpha, false)));
+    Ref<particle::Domain> delay(
+        new particle::LineSegment(int(std::int64_t(a) - b), int((std::int64_t(a) + b + 1) * fx::ONE - 1)));
+    Ref<particle::Domain> count(new particle::LineSegment(1, 0x1FFF)); // 0 or 1 sparkle
+    system.m_actions.push_back(Ref<particle::Action>(new particle::RandomCreate(source, &system, delay, count)));
+    system.m_actions.push_back(Ref<particle::Action>(new particle::StepAlpha(0, kFadeStep)));
+    system.m_actions.push_back(Ref<particle::Action>(new particle::DestroyAlpha(kFadedAlpha, false)));
     object->add(sparkles);
 }
 

@@ -4,6 +4,7 @@
 // word per layer), filled by their loaders, positioned, and drawn when they
 // carry a texture.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Manager.h"
 #include "dslib/core/Vector.h"
 #include "dslib/render/BGSpec.h"
@@ -40,7 +41,7 @@ public:
     static constexpr std::uint32_t TEXTURE_KEY_BASE = 0x44455500;
 
     struct BGAffine {
-        int a = 4096, b = 0, c = 0, d = 4096;
+        int a = fx::ONE, b = 0, c = 0, d = fx::ONE;
         int centreX = 0, centreY = 0;
     };
 

@@ -71,8 +71,8 @@ void Layer::init(unsigned index, const BGLayerData* record, bool, const basic_uV
     m_clamp = !(record && (record->wrap || record->wrap2));
     const int w = record ? record->mapWidth : 0;
     const int h = record ? record->mapHeight : 0;
-    const std::int64_t maxX = (std::int64_t(w) * 8 - LCD_WIDTH) * 4096 - 1;
-    const std::int64_t maxY = (std::int64_t(h) * 8 - LCD_HEIGHT) * 4096 - 1;
+    const std::int64_t maxX = (std::int64_t(w) * 8 - LCD_WIDTH) * fx::ONE - 1;
+    const std::int64_t maxY = (std::int64_t(h) * 8 - LCD_HEIGHT) * fx::ONE - 1;
     m_maxX = maxX < 0 ? 0 : static_cast<int>(maxX);
     m_maxY = maxY < 0 ? 0 : static_cast<int>(maxY);
     m_position = position;
@@ -134,7 +134,7 @@ void Layer::setPos(const basic_uVector<int>& position, bool)
     if (m_position.x.raw() < 0) {
         // A wrapping layer: x comes back into the map's width. A map of width
         // 0 has nothing to wrap into, so the position stays at 0.
-        const std::int64_t span = std::int64_t(m_record ? m_record->mapWidth : 0) * 8 * 4096;
+        const std::int64_t span = std::int64_t(m_record ? m_record->mapWidth : 0) * 8 * fx::ONE;
         if (span == 0) {
             m_position.x.setRaw(0);
         } else {

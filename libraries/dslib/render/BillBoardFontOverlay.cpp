@@ -76,8 +76,8 @@ void BillBoardFontOverlay::renderFast(int x, int y, int)
     if (opacity <= 132 || !m_font.valid() || !theDSLib || !theDSLib->commandBuffer) return;
     CommandBufferGLES& buffer = *theDSLib->commandBuffer;
     const std::int32_t* translate = buffer.getGlobalModelviewTranslate();
-    const std::int64_t tx = static_cast<std::int64_t>(x) * 4096 + translate[0];
-    const std::int64_t ty = static_cast<std::int64_t>(y) * 4096 + translate[1];
+    const std::int64_t tx = static_cast<std::int64_t>(x) * fx::ONE + translate[0];
+    const std::int64_t ty = static_cast<std::int64_t>(y) * fx::ONE + translate[1];
     if (text.empty()) return;
 
     const unsigned length = static_cast<unsigned>(text.size());
@@ -101,10 +101,10 @@ void BillBoardFontOverlay::renderFast(int x, int y, int)
             auto* c = static_cast<Context*>(p);
             if (c->glyphs >= c->capacity) return;
             CommandVertex* v = c->vertices + c->glyphs * 4;
-            const float left = float(static_cast<std::int64_t>(g.left) * 4096 + c->tx) / 4096.0f;
-            const float right = float(static_cast<std::int64_t>(g.right) * 4096 + c->tx) / 4096.0f;
-            const float top = float(static_cast<std::int64_t>(g.top) * 4096 + c->ty) / 4096.0f;
-            const float bottom = float(static_cast<std::int64_t>(g.bottom) * 4096 + c->ty) / 4096.0f;
+            const float left = float(static_cast<std::int64_t>(g.left) * fx::ONE + c->tx) / float(fx::ONE);
+            const float right = float(static_cast<std::int64_t>(g.right) * fx::ONE + c->tx) / float(fx::ONE);
+            const float top = float(static_cast<std::int64_t>(g.top) * fx::ONE + c->ty) / float(fx::ONE);
+            const float bottom = float(static_cast<std::int64_t>(g.bottom) * fx::ONE + c->ty) / float(fx::ONE);
             const float uLeft = float(g.glyph->sheetX) / c->sheetW;
             const float uRight = float(g.glyph->sheetX + g.glyph->width) / c->sheetW;
             const float vTop = float(g.glyph->sheetY) / c->sheetH;

@@ -187,9 +187,9 @@ void BillBoardSprite::showFrame(unsigned frame)
     m_image.centerY = les16(p + 10);
     m_image.mirroredCenterX = les16(p + 12);
     m_image.mirroredCenterY = les16(p + 14);
-    m_visibleBox =
-        Box(basic_sVector<int>::fromRaw(m_image.x * 4096, m_image.y * 4096, 0),
-            basic_sVector<int>::fromRaw((m_image.x + m_image.width) * 4096, (m_image.y + m_image.height) * 4096, 0));
+    m_visibleBox = Box(
+        basic_sVector<int>::fromRaw(m_image.x * fx::ONE, m_image.y * fx::ONE, 0),
+        basic_sVector<int>::fromRaw((m_image.x + m_image.width) * fx::ONE, (m_image.y + m_image.height) * fx::ONE, 0));
 }
 
 unsigned BillBoardSprite::getTriggerEvent() const
@@ -213,7 +213,7 @@ basic_sVector<int> BillBoardSprite::getCenter() const
     if (!m_hasFrame) return basic_sVector<int>();
     const int x = (m_flags & FLAG_MIRROR_X) ? m_image.mirroredCenterX : m_image.centerX;
     const int y = (m_flags & FLAG_MIRROR_Y) ? m_image.mirroredCenterY : m_image.centerY;
-    return basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
+    return basic_sVector<int>(x, y, 0);
 }
 
 void BillBoardSprite::render(const basic_sVector<int>&, int)

@@ -125,7 +125,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
     if (texture == 0) texture = upload();
 
-    const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / 4096.0f;
+    const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / float(fx::ONE);
 
     CommandVertex* v = cb->allocVertices(4);
     CommandEntry* e = cb->allocCommandEntry();
@@ -166,7 +166,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     const std::int64_t ty = std::int64_t(position.y.raw()) + global[1];
 
     bool rotate = false;
-    std::int64_t sn = 0, cs = 4096;
+    std::int64_t sn = 0, cs = fx::ONE;
     if (m_flags & APPLY_ROTATION) {
         const std::uint16_t angle = std::uint16_t(-(m_rotation.z.raw() >> 12));
         if (angle != 0) {
@@ -195,11 +195,11 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         }
         x += tx;
         y += ty;
-        v[i].x = float(x) / 4096.0f;
-        v[i].y = float(y) / 4096.0f;
+        v[i].x = float(x) / float(fx::ONE);
+        v[i].y = float(y) / float(fx::ONE);
         v[i].z = z;
-        v[i].u = float(cx ? u1 : u0) / 4096.0f;
-        v[i].v = float(cy ? v1 : v0) / 4096.0f;
+        v[i].u = float(cx ? u1 : u0) / float(fx::ONE);
+        v[i].v = float(cy ? v1 : v0) / float(fx::ONE);
         v[i].r = r;
         v[i].g = g;
         v[i].b = b;

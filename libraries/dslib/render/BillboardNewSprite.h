@@ -3,6 +3,7 @@
 // drawing state its owner gives it; render queues one textured quad into the
 // command buffer, uploading the frame's texture when it is not in GL.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Vector.h"
 #include "dslib/data/ResourceLoader.h"
 
@@ -32,7 +33,7 @@ public:
     basic_sVector<int> m_pivot;
     basic_sVector<int> m_scale{X<int, 12u>(1), X<int, 12u>(1), X<int, 12u>(1)};
     std::uint16_t m_colour = 0x7FFF; // BGR555 tint
-    std::int16_t m_opacity = 4096;
+    std::int16_t m_opacity = fx::ONE;
     std::uint8_t m_unused = 0;
     std::uint8_t m_flags = 0;
 };

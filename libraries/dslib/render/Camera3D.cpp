@@ -13,20 +13,18 @@
 
 namespace dslib {
 
-const basic_uVector<int> DEFAULT_CAM_EYE = basic_uVector<int>::fromRaw(0, 0, 5 * 4096);
+const basic_uVector<int> DEFAULT_CAM_EYE = basic_uVector<int>::fromRaw(0, 0, 5 * fx::ONE);
 const basic_uVector<int> DEFAULT_CAM_LOOKAT = basic_uVector<int>::fromRaw(0, 0, 0);
-const basic_uVector<int> DEFAULT_CAM_UP = basic_uVector<int>::fromRaw(0, 4096, 0);
+const basic_uVector<int> DEFAULT_CAM_UP = basic_uVector<int>::fromRaw(0, fx::ONE, 0);
 
 Camera3D* Camera3D::ms_pCurrentCamera = nullptr;
 Camera3D* Camera3D::ms_pTouchCamera = nullptr;
 int Camera3D::ms_renderDepth = -1024;
 int Camera3D::ms_initialRenderDepth = -1024;
 int Camera3D::ms_renderDepthStep = 2;
-int Camera3D::ms_defaultFarPlane = 1024 * 4096;
+int Camera3D::ms_defaultFarPlane = 1024 * fx::ONE;
 
 namespace {
-
-constexpr int kOne = 4096;
 
 // Double-precision work for the picking: a row vector (x, y, z, w) times a
 // 4 x 4 matrix, and the matrices as doubles.
@@ -46,14 +44,14 @@ void toDoubles(const Matrix44& src, double out[4][4])
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out[r][c] = double(src.m[r][c].raw()) / kOne;
+            out[r][c] = double(src.m[r][c].raw()) / fx::ONE;
 }
 
 void toDoubles(const Matrix43& src, double out[4][4])
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out[r][c] = c < 3 ? double(src.m[r][c].raw()) / kOne : (r == 3 ? 1.0 : 0.0);
+            out[r][c] = c < 3 ? double(src.m[r][c].raw()) / fx::ONE : (r == 3 ? 1.0 : 0.0);
 }
 
 // Gauss-Jordan with partial pivoting; false for a singular matrix.
@@ -98,18 +96,18 @@ Matrix44 inverse44(const Matrix44& src)
     }
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            result.m[r][c] = X<int, 12u>::fromRaw(int(out[r][c] * kOne));
+            result.m[r][c] = X<int, 12u>::fromRaw(int(out[r][c] * fx::ONE));
     return result;
 }
 
 V4 point(const basic_Vector<int>& v)
 {
-    return {double(v.x.raw()) / kOne, double(v.y.raw()) / kOne, double(v.z.raw()) / kOne, 1.0};
+    return {double(v.x.raw()) / fx::ONE, double(v.y.raw()) / fx::ONE, double(v.z.raw()) / fx::ONE, 1.0};
 }
 
 int toRaw(double v)
 {
-    const double r = std::nearbyint(v * kOne);
+    const double r = std::nearbyint(v * fx::ONE);
     return r > 2147483647.0 ? 2147483647 : r < -2147483648.0 ? -2147483647 - 1 : int(r);
 }
 
@@ -132,7 +130,7 @@ struct D3 {
 };
 D3 d3(const basic_Vector<int>& v)
 {
-    return {double(v.x.raw()) / kOne, double(v.y.raw()) / kOne, double(v.z.raw()) / kOne};
+    return {double(v.x.raw()) / fx::ONE, double(v.y.raw()) / fx::ONE, double(v.z.raw()) / fx::ONE};
 }
 D3 unit(const D3& v)
 {
@@ -147,17 +145,17 @@ D3 cross(const D3& a, const D3& b)
 } // namespace
 
 Camera3D::Camera3D(CameraMode mode, const basic_sBox<int>& box, bool enabled)
-    : m_eye(basic_uVector<int>::fromRaw(0, 0, 0)), m_lookAt(basic_uVector<int>::fromRaw(0, kOne, kOne / 2)),
-      m_up(basic_uVector<int>::fromRaw(0, 0, kOne)), m_enabled(enabled ? 1 : 0)
+    : m_eye(basic_uVector<int>::fromRaw(0, 0, 0)), m_lookAt(basic_uVector<int>::fromRaw(0, fx::ONE, fx::ONE / 2)),
+      m_up(basic_uVector<int>::fromRaw(0, 0, fx::ONE)), m_enabled(enabled ? 1 : 0)
 {
     m_renderQueue.reserve(10);
     const int minZ = box.min.z.raw();
-    m_near = minZ != 0 ? minZ : kOne;
-    m_far = minZ != 0 ? box.max.z.raw() : 1000 * kOne;
+    m_near = minZ != 0 ? minZ : fx::ONE;
+    m_far = minZ != 0 ? box.max.z.raw() : 1000 * fx::ONE;
     m_dirty = DIRTY_VIEW | DIRTY_INV_VIEW | DIRTY_INV_VIEW_PROJECTION;
     switch (mode) {
     case FRUSTUM: setFrustum(box.min.y.raw(), box.max.y.raw(), box.min.x.raw(), box.max.x.raw()); break;
-    case PERSPECTIVE: setFOV(30 * kOne); break;
+    case PERSPECTIVE: setFOV(30 * fx::ONE); break;
     default: setOrtho(box.min.y.raw(), box.max.y.raw(), box.min.x.raw(), box.max.x.raw()); break;
     }
 }
@@ -372,7 +370,7 @@ void Camera3D::viewPosToWorldPos(const basic_uVector<int>& view, basic_uVector<i
 int Camera3D::screenPosToWorldLine(const basic_uVector<int>& screen, basic_uVector<int>& nearPoint,
                                    basic_uVector<int>& farPoint)
 {
-    const double sx = double(screen.x.raw()) / kOne, sy = double(screen.y.raw()) / kOne;
+    const double sx = double(screen.x.raw()) / fx::ONE, sy = double(screen.y.raw()) / fx::ONE;
     if (sx < 0 || sx >= 256 || sy < 0 || sy >= 192) return -1;
     double projection[4][4], view[4][4], inverseProjection[4][4], inverseView[4][4];
     toDoubles(getProjectionMtx(), projection);
@@ -395,9 +393,9 @@ int Camera3D::screenPosToWorldPos(const basic_uVector<int>& screen, basic_uVecto
     basic_uVector<int> nearPoint, farPoint;
     if (screenPosToWorldLine(screen, nearPoint, farPoint) != 0) return -1;
     const D3 a = d3(nearPoint), b = d3(farPoint);
-    if (std::abs(b.y - a.y) < 1.0 / kOne) return -1;
-    const double t = (double(height) / kOne - a.y) / (b.y - a.y);
-    world = vectorOf(a.x + t * (b.x - a.x), double(height) / kOne, a.z + t * (b.z - a.z));
+    if (std::abs(b.y - a.y) < 1.0 / fx::ONE) return -1;
+    const double t = (double(height) / fx::ONE - a.y) / (b.y - a.y);
+    world = vectorOf(a.x + t * (b.x - a.x), double(height) / fx::ONE, a.z + t * (b.z - a.z));
     return 0;
 }
 
@@ -414,7 +412,7 @@ void Camera3D::move(const basic_uVector<int>& delta)
 void Camera3D::moveForward(int distance)
 {
     const D3 dir = unit(d3(m_lookAt - m_eye));
-    const double d = double(distance) / kOne;
+    const double d = double(distance) / fx::ONE;
     const basic_uVector<int> step = vectorOf(dir.x * d, dir.y * d, dir.z * d);
     const basic_uVector<int> lookAt = m_lookAt + step;
     if (lookAt.z < m_bounds.min.z || lookAt.z > m_bounds.max.z) return;
@@ -426,7 +424,7 @@ void Camera3D::moveForward(int distance)
 void Camera3D::strafe(int distance)
 {
     const D3 side = unit(cross(d3(m_lookAt - m_eye), d3(m_up)));
-    const double d = double(distance) / kOne;
+    const double d = double(distance) / fx::ONE;
     const basic_uVector<int> step = vectorOf(side.x * d, side.y * d, side.z * d);
     const basic_uVector<int> eye = m_eye + step;
     if (eye.x < m_bounds.min.x || eye.x > m_bounds.max.x) return;
@@ -439,7 +437,7 @@ void Camera3D::rotateView(int angle, const basic_uVector<int>& axis)
 {
     int sine = 0, cosine = 0;
     sinCosOfDegrees(angle, sine, cosine);
-    const double s = double(sine) / kOne, c = double(cosine) / kOne;
+    const double s = double(sine) / fx::ONE, c = double(cosine) / fx::ONE;
     const D3 k = unit(d3(axis));
     const D3 v = d3(m_lookAt - m_eye);
     // Rodrigues: v c + (k x v) s + k (k . v)(1 - c).

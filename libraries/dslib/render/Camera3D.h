@@ -4,6 +4,7 @@
 // draw offset while the objects of its render queue draw.
 
 #include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Matrix.h"
 #include "dslib/core/Vector.h"
 
@@ -139,9 +140,9 @@ private:
     basic_uVector<int> m_up;
     basic_uVector<int> m_perspectiveOffset;
     int m_perspectiveAngle = 0;
-    int m_wScale = 4096;
-    int m_near = 4096;
-    int m_far = 1000 * 4096;
+    int m_wScale = fx::ONE;
+    int m_near = fx::ONE;
+    int m_far = 1000 * fx::ONE;
     int m_renderDepth = 0;
     int m_invViewCount = 0;
     std::uint8_t m_dirty = 0;

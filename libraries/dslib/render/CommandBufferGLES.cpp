@@ -1,5 +1,6 @@
 #include "dslib/render/CommandBufferGLES.h"
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 
@@ -14,10 +15,10 @@ namespace dslib {
 namespace {
 
 const std::int32_t kUnitQuad[4][3] = {
-    {0, 0, 4096},
-    {4096, 0, 4096},
-    {0, 4096, 4096},
-    {4096, 4096, 4096},
+    {0, 0, fx::ONE},
+    {fx::ONE, 0, fx::ONE},
+    {0, fx::ONE, fx::ONE},
+    {fx::ONE, fx::ONE, fx::ONE},
 };
 
 const std::uint16_t kQuadPattern[6] = {0, 1, 2, 1, 3, 2};

@@ -279,12 +279,12 @@ void FontOverlay::appendTextF(const char* format, ...)
 
 int FontOverlay::scaledX(int v) const
 {
-    return static_cast<int>((static_cast<std::int64_t>(v) * scale.x + 2048) >> 12);
+    return fx::mulRounded(v, scale.x);
 }
 
 int FontOverlay::scaledY(int v) const
 {
-    return static_cast<int>((static_cast<std::int64_t>(v) * scale.y + 2048) >> 12);
+    return fx::mulRounded(v, scale.y);
 }
 
 int FontOverlay::getCharSpaceX(std::uint32_t code) const
@@ -517,11 +517,11 @@ const FontOverlay::Box& FontOverlay::getBoundingBox()
             m.highlighting = ms_specialHighlightingOn;
             measureText(m.width, m.height);
         }
-        boundingBox.minX = offsetX * 4096;
-        boundingBox.minY = offsetY * 4096;
+        boundingBox.minX = offsetX * fx::ONE;
+        boundingBox.minY = offsetY * fx::ONE;
         boundingBox.minZ = 0;
-        boundingBox.maxX = (offsetX + m_measure.width) * 4096;
-        boundingBox.maxY = (offsetY + m_measure.height) * 4096;
+        boundingBox.maxX = (offsetX + m_measure.width) * fx::ONE;
+        boundingBox.maxY = (offsetY + m_measure.height) * fx::ONE;
         boundingBox.maxZ = 0;
     }
     return boundingBox;

@@ -3,6 +3,7 @@
 // wrapping, alignment, pages and the typewriter reveal. The subclasses put the
 // laid-out glyphs on screen.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/data/BinaryResource.h"
 #include "dslib/render/FontFile.h"
 
@@ -33,8 +34,8 @@ public:
 
     // Scale in 20.12 fixed point (4096 = 1.0).
     struct Scale {
-        std::int32_t x = 4096;
-        std::int32_t y = 4096;
+        std::int32_t x = fx::ONE;
+        std::int32_t y = fx::ONE;
     };
     // Box in 20.12 fixed point.
     struct Box {
@@ -115,7 +116,7 @@ public:
     int offsetY = 0;
     Scale scale;
     std::uint16_t colour = 0x7FFF;
-    int opacity = 4096;
+    int opacity = fx::ONE;
     std::uint16_t highlightColor = 0x7C1D;
     std::uint8_t kerning = 0;
     std::int8_t spacing = 0;

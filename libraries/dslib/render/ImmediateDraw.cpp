@@ -1,5 +1,6 @@
 #include "dslib/render/ImmediateDraw.h"
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/render/GLStateCache.h"
 #include "port/Display.h"
 
@@ -71,7 +72,7 @@ std::int64_t isqrt(std::uint64_t v)
 void drawSolidQuad(int x, int y, int width, int height, int z, std::uint16_t colour, int alpha, int)
 {
     setup(colour, alpha);
-    const float depth = -0.25f * float(DSLIBI_BGPriorities[0]) - float(z) / 4096.0f;
+    const float depth = -0.25f * float(DSLIBI_BGPriorities[0]) - float(z) / float(fx::ONE);
     float(*v)[3] = sQuadVertexBuffer[sVertOffset];
     const float xs[4] = {float(x), float(x), float(x + width), float(x + width)};
     const float ys[4] = {float(y), float(y + height), float(y), float(y + height)};
@@ -85,18 +86,18 @@ void drawSolidQuad(int x, int y, int width, int height, int z, std::uint16_t col
 
 void lineOffset(int x0, int y0, int x1, int y1, int width, std::int32_t& nx, std::int32_t& ny)
 {
-    const std::int64_t X0 = std::int64_t(x0) * 4096 + 2048, Y0 = std::int64_t(y0) * 4096 + 2048;
-    const std::int64_t X1 = std::int64_t(x1) * 4096 + 2048, Y1 = std::int64_t(y1) * 4096 + 2048;
+    const std::int64_t X0 = fx::fromPixels64(x0) + fx::HALF, Y0 = fx::fromPixels64(y0) + fx::HALF;
+    const std::int64_t X1 = fx::fromPixels64(x1) + fx::HALF, Y1 = fx::fromPixels64(y1) + fx::HALF;
     const std::int64_t dy = Y0 - Y1, dx = X1 - X0;
-    const std::int64_t L = ((dy * dy + 2048) >> 12) + ((dx * dx + 2048) >> 12);
+    const std::int64_t L = fx::mulRounded64(dy, dy) + fx::mulRounded64(dx, dx);
     nx = ny = 0;
     if (L <= 0) return;
     const std::int64_t r = isqrt(static_cast<std::uint64_t>(L) * 65536);
     const std::int64_t inv = (std::int64_t(1) << 44) / L;
     const std::int64_t n = (r * 256 * inv + (std::int64_t(1) << 41)) >> 42;
     const std::int64_t h = (n * width) >> 1;
-    nx = static_cast<std::int32_t>((h * dy + 2048) >> 12);
-    ny = static_cast<std::int32_t>((h * dx + 2048) >> 12);
+    nx = fx::mulRounded(h, dy);
+    ny = fx::mulRounded(h, dx);
 }
 
 void drawLine(int x0, int y0, int x1, int y1, int, std::uint16_t colour, int alpha, int width)
@@ -114,12 +115,12 @@ void drawLine(int x0, int y0, int x1, int y1, int, std::uint16_t colour, int alp
     }
     std::int32_t nx = 0, ny = 0;
     lineOffset(x0, y0, x1, y1, width, nx, ny);
-    const std::int64_t X0 = std::int64_t(x0) * 4096 + 2048, Y0 = std::int64_t(y0) * 4096 + 2048;
-    const std::int64_t X1 = std::int64_t(x1) * 4096 + 2048, Y1 = std::int64_t(y1) * 4096 + 2048;
+    const std::int64_t X0 = fx::fromPixels64(x0) + fx::HALF, Y0 = fx::fromPixels64(y0) + fx::HALF;
+    const std::int64_t X1 = fx::fromPixels64(x1) + fx::HALF, Y1 = fx::fromPixels64(y1) + fx::HALF;
     const std::int64_t pts[4][2] = {{X0 - nx, Y0 - ny}, {X1 - nx, Y1 - ny}, {X0 + nx, Y0 + ny}, {X1 + nx, Y1 + ny}};
     for (int i = 0; i < 4; ++i) {
-        v[i][0] = float(pts[i][0]) / 4096.0f;
-        v[i][1] = float(pts[i][1]) / 4096.0f;
+        v[i][0] = float(pts[i][0]) / float(fx::ONE);
+        v[i][1] = float(pts[i][1]) / float(fx::ONE);
         v[i][2] = -0.1f;
     }
     draw(GL_TRIANGLE_STRIP, 4);

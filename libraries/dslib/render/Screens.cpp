@@ -29,8 +29,6 @@ void vblankOverflow()
 
 namespace {
 
-constexpr int kOne = 4096;
-
 const std::uint32_t kTemplates[2][9] = {
     {10, 2, 0, 0, 11, 3, 3, 0, 0},
     {10, 10, 0, 0, 2, 11, 3, 0, 0},
@@ -145,20 +143,20 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
 
     const int far = (Camera3D::ms_defaultFarPlane >> 12) << 12;
     const basic_sBox<int> box2d = config == SCREENS_ONE_FULL
-                                      ? basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne),
-                                                        basic_sVector<int>::fromRaw(320 * kOne, 480 * kOne, far))
-                                      : basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, kOne),
-                                                        basic_sVector<int>::fromRaw(256 * kOne, 192 * kOne, far));
+                                      ? basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, fx::ONE),
+                                                        basic_sVector<int>::fromRaw(320 * fx::ONE, 480 * fx::ONE, far))
+                                      : basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, fx::ONE),
+                                                        basic_sVector<int>::fromRaw(256 * fx::ONE, 192 * fx::ONE, far));
     const int cam2d = addCamera(Camera3D::ORTHOGRAPHIC, box2d, true, "camera2d");
     Camera3D* c2d = getCamera(cam2d);
-    c2d->positionCamera(basic_uVector<int>::fromRaw(0, 0, kOne), basic_uVector<int>::fromRaw(0, 0, 0),
-                        basic_uVector<int>::fromRaw(0, kOne, 0));
-    c2d->setWScale(1024 * kOne);
+    c2d->positionCamera(basic_uVector<int>::fromRaw(0, 0, fx::ONE), basic_uVector<int>::fromRaw(0, 0, 0),
+                        basic_uVector<int>::fromRaw(0, fx::ONE, 0));
+    c2d->setWScale(1024 * fx::ONE);
     c2d->setDirty(Camera3D::DIRTY_VIEW);
     c2d->registerWithPropertyManager("2D");
 
-    const basic_sBox<int> box3d(basic_sVector<int>::fromRaw(-165 * kOne, 124 * kOne, kOne),
-                                basic_sVector<int>::fromRaw(165 * kOne, -124 * kOne, far));
+    const basic_sBox<int> box3d(basic_sVector<int>::fromRaw(-165 * fx::ONE, 124 * fx::ONE, fx::ONE),
+                                basic_sVector<int>::fromRaw(165 * fx::ONE, -124 * fx::ONE, far));
     Camera3D* top = getCamera(addCamera(Camera3D::PERSPECTIVE, box3d, true, "camera3dtop"));
     top->positionCamera(DEFAULT_CAM_EYE, DEFAULT_CAM_LOOKAT, DEFAULT_CAM_UP);
     top->registerWithPropertyManager("3D_Top");
@@ -177,13 +175,13 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
         m_top->setFlag(Object::FLAG_DROPPABLE, false);
         m_top->setBoundingBox(
             basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
-                            basic_sVector<int>::fromRaw((LCD_WIDTH - 1) * kOne, (LCD_HEIGHT - 1) * kOne, 0)));
+                            basic_sVector<int>::fromRaw((LCD_WIDTH - 1) * fx::ONE, (LCD_HEIGHT - 1) * fx::ONE, 0)));
     } else {
         m_top->setFlag(kTouchFlags, false);
         m_extra->setFlag(kTouchFlags, false);
         m_bottom->setFlag(Object::FLAG_TOUCHABLE, true);
         const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, 0),
-                                  basic_sVector<int>::fromRaw(255 * kOne, 192 * kOne, 0));
+                                  basic_sVector<int>::fromRaw(255 * fx::ONE, 192 * fx::ONE, 0));
         for (Screen* root : {m_top, m_bottom, m_extra}) {
             root->setFlag(Object::FLAG_DROPPABLE, false);
             root->setBoundingBox(box);

@@ -2,7 +2,7 @@
 
 namespace dslib {
 
-Sprite::Sprite(Type type) : m_scale(basic_sVector<int>::fromRaw(4096, 4096, 4096)), m_type(type)
+Sprite::Sprite(Type type) : m_scale(basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE)), m_type(type)
 {}
 
 Sprite::~Sprite() = default;

@@ -97,7 +97,7 @@ protected:
     std::uint32_t m_reserved[3] = {};
     basic_sVector<int> m_scale;
     basic_sVector<int> m_rotation;
-    std::uint16_t m_opacity = 4096;
+    std::uint16_t m_opacity = fx::ONE;
     std::uint16_t m_color = 0x7FFF;
     std::uint8_t m_flags = 0;
     Type m_type;

@@ -13,12 +13,10 @@
 
 namespace dslib {
 
-using namespace effectmath;
-
 namespace {
 
 // How far short of (or past) its destination a springing move glides.
-constexpr int SPRING_OFFSET = 61440; // 15 pixels
+constexpr int SPRING_OFFSET = fx::fromPixels(15);
 constexpr int SPRING_STIFFNESS = 1638;
 constexpr int SPRING_DAMPING = 2458;
 
@@ -73,7 +71,7 @@ Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<O
         case TRANSITION_FADE_OUT: {
             int target = 0;
             if (type == TRANSITION_FADE_IN)
-                target = flags.isSet(FLAG_FADE_TO_OWN_OPACITY) ? object->getOpacity() : 4096;
+                target = flags.isSet(FLAG_FADE_TO_OWN_OPACITY) ? object->getOpacity() : fx::ONE;
             FadeEffect* fade = new FadeEffect(m_duration, target, 0, -1);
             subscribeListenerToEffect(fade);
             if (type == TRANSITION_FADE_IN) object->setOpacity(0);
@@ -82,10 +80,11 @@ Object* BatchTransition::transition(std::vector<Object*>& objects, std::vector<O
             break;
         }
         default: {
-            const basic_uVector<int> half = basic_uVector<int>::fromRaw(2048, 2048, 0);
-            const basic_uVector<int> whole = basic_uVector<int>::fromRaw(4096, 4096, 0);
-            FadeScaleEffect* effect = flags.isSet(FLAG_GROW) ? new FadeScaleEffect(0, m_duration, half, whole, 4096, 0)
-                                                             : new FadeScaleEffect(0, m_duration, whole, half, 0, -1);
+            const basic_uVector<int> half = basic_uVector<int>::fromRaw(fx::HALF, fx::HALF, 0);
+            const basic_uVector<int> whole = basic_uVector<int>::fromRaw(fx::ONE, fx::ONE, 0);
+            FadeScaleEffect* effect = flags.isSet(FLAG_GROW)
+                                          ? new FadeScaleEffect(0, m_duration, half, whole, fx::ONE, 0)
+                                          : new FadeScaleEffect(0, m_duration, whole, half, 0, -1);
             subscribeListenerToEffect(effect);
             object->pushEffect(effect);
             subscribeEffectToCancellationEvent(effect);
@@ -107,8 +106,8 @@ basic_sVector<int> BatchTransition::getModifiedPosition(const basic_sVector<int>
                                                         TransitionType type) const
 {
     basic_sVector<int> p = position;
-    const auto height = X<int, 12u>::fromRaw(static_cast<int>((LCD_HEIGHT + m_margin) * 4096u));
-    const auto width = X<int, 12u>::fromRaw(static_cast<int>((LCD_WIDTH + m_margin) * 4096u));
+    const auto height = X<int, 12u>::fromRaw(fx::fromPixels(LCD_HEIGHT + m_margin));
+    const auto width = X<int, 12u>::fromRaw(fx::fromPixels(LCD_WIDTH + m_margin));
     if (flags.isSet(FLAG_ABOVE))
         p.y = p.y - height;
     else if (flags.isSet(FLAG_RIGHT))
@@ -143,16 +142,16 @@ void BatchTransition::springingMoveTransition(Object* object, basic_sVector<int>
         offset[0] = SPRING_OFFSET;
     else if (flags.isSet(FLAG_LEFT))
         offset[0] = -SPRING_OFFSET;
-    basic_sVector<int> o = vec(offset[0], offset[1], offset[2]);
+    basic_sVector<int> o = effectmath::vec(offset[0], offset[1], offset[2]);
     if (flags.isSet(FLAG_UNIFORM_START)) {
         // Along the travel, pointing past the destination. A destination on
         // the uniform start has no direction: no offset, and the object
         // already stands where it belongs.
         const basic_sVector<int> d = destination - m_uniformStart;
-        const int len = length(d);
-        o = len != 0 ? scaled(d, std::int64_t(SPRING_OFFSET) * 4096 / len) : basic_sVector<int>();
+        const int len = effectmath::length(d);
+        o = len != 0 ? effectmath::scaled(d, fx::div64(SPRING_OFFSET, len)) : basic_sVector<int>();
     }
-    if (isZero(o)) return;
+    if (effectmath::isZero(o)) return;
     const unsigned half = m_duration >> 1;
     MoveLinearEffect* glide = new MoveLinearEffect(destination + o, true, 0, half);
     glide->setBlocking(true);

@@ -5,6 +5,7 @@
 // at frame 0 and draws nothing. Code written against them compiles and runs
 // harmlessly.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Object.h"
 #include "dslib/data/ResourceLoader.h"
 
@@ -61,8 +62,8 @@ private:
     const std::uint8_t* m_frameCommand = nullptr;
     const std::uint8_t* m_firstCommand = nullptr;
     CommandCallback m_callback = nullptr;
-    std::int32_t m_framePeriod = 4096; // 20.12
-    std::int32_t m_time = 0;           // 20.12
+    std::int32_t m_framePeriod = fx::ONE; // 20.12
+    std::int32_t m_time = 0;              // 20.12
     std::uint16_t m_frame = 0;
     bool m_looping = false;
 };

@@ -36,11 +36,6 @@ Vec raw(std::int64_t x, std::int64_t y, std::int64_t z)
 }
 
 // Whole pixels from a parameter into 20.12 (wrapping like the device's shift).
-int pixels(std::int32_t v)
-{
-    return static_cast<int>(static_cast<std::uint32_t>(v) << 12);
-}
-
 // A parameter name with its hash, worked out once: every sprite asks for
 // the same few names.
 struct ParamName {
@@ -177,7 +172,8 @@ void NewSpriteObject::loadParams()
     const ParamsResourceData* params = data ? data->getParams() : nullptr;
     if (!params) return;
     if (const Param* centre = defaultParam(*params, kCenter, PARAM_POINT)) {
-        if (m_sprite) m_sprite->m_pivot = Vec::fromRaw(pixels(centre->getInt(0)), pixels(centre->getInt(1)), 0);
+        if (m_sprite)
+            m_sprite->m_pivot = Vec::fromRaw(fx::fromPixels(centre->getInt(0)), fx::fromPixels(centre->getInt(1)), 0);
         m_objFlags |= OBJ_CENTRE_SET;
     }
     if (const Param* bounds = defaultParam(*params, kBounds, PARAM_RECT)) {
@@ -374,8 +370,7 @@ basic_sBox<int> NewSpriteObject::placed(const basic_sBox<int>& box) const
     const Vec s = getScale();
     const Vec& a = getAbsPosition();
     auto axis = [](int value, int p, int scale, int at) {
-        const std::int64_t product = (std::int64_t(value) - p) * scale + 2048;
-        return static_cast<int>(static_cast<std::int64_t>(at) + static_cast<std::int32_t>(product >> 12));
+        return static_cast<int>(static_cast<std::int64_t>(at) + fx::mulRounded(std::int64_t(value) - p, scale));
     };
     return basic_sBox<int>(raw(axis(box.min.x.raw(), pivot.x.raw(), s.x.raw(), a.x.raw()),
                                axis(box.min.y.raw(), pivot.y.raw(), s.y.raw(), a.y.raw()),
@@ -458,7 +453,7 @@ void NewSpriteObject::setScale(const basic_sVector<int>& scale)
 {
     if (!m_sprite) return;
     m_sprite->m_scale = scale;
-    const bool active = scale.x.raw() != 4096 || scale.y.raw() != 4096;
+    const bool active = scale.x.raw() != fx::ONE || scale.y.raw() != fx::ONE;
     m_sprite->m_flags = static_cast<std::uint8_t>(active ? (m_sprite->m_flags | BillboardNewSprite::APPLY_SCALE)
                                                          : (m_sprite->m_flags & ~BillboardNewSprite::APPLY_SCALE));
 }

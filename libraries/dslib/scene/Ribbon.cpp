@@ -13,8 +13,6 @@ namespace {
 
 using Fx = Ribbon::Fx;
 using Vec = Ribbon::Vec;
-constexpr int ONE = 4096;
-
 // Truncated and rounded 20.12 products (the fixed-point type's own rules).
 Fx mulT(Fx a, Fx b)
 {
@@ -190,7 +188,7 @@ Vec Ribbon::predictNext(const Vec& value, Vec* table) const
 
 void Ribbon::setFinalTans(const RibbonSample& previous, RibbonSample& current, const RibbonSample& next) const
 {
-    const Fx one = Fx::fromRaw(ONE);
+    const Fx one = Fx::fromRaw(fx::ONE);
     const Fx t1 = one - m_tension;
     const Fx k1 = mulT(m_tangentScale, mulT(mulT(t1, one + m_continuity), one + m_bias));
     const Fx k2 = mulT(m_tangentScale, mulT(mulT(t1, one - m_continuity), one - m_bias));
@@ -226,7 +224,7 @@ Ribbon::RibbonSample Ribbon::interpolate(const RibbonSample& from, const RibbonS
     auto times = [](int k, Fx v) {
         return Fx::fromRaw(static_cast<std::int32_t>(static_cast<std::int64_t>(k) * v.raw()));
     };
-    const Fx h1 = times(2, u3) - times(3, u2) + Fx::fromRaw(ONE);
+    const Fx h1 = times(2, u3) - times(3, u2) + Fx::fromRaw(fx::ONE);
     const Fx h2 = times(3, u2) - times(2, u3);
     const Fx h3 = u3 - times(2, u2) + u;
     const Fx h4 = u3 - u2;
@@ -242,7 +240,7 @@ void Ribbon::pushPredictedPoints(const RibbonSample& from, unsigned count, const
         const Fx u = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(i) << 24) /
                                                            (static_cast<std::int64_t>(count + 1) << 12)));
         RibbonSample s = interpolate(from, to, u);
-        const Fx rest = Fx::fromRaw(ONE) - u;
+        const Fx rest = Fx::fromRaw(fx::ONE) - u;
         s.velocity = Vec(Fx(), mulT(rest, -m_gravity), Fx());
         s.age = mulT(rest, m_timeStep);
         pushBack(s);

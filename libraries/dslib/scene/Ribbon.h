@@ -123,7 +123,7 @@ private:
     Fx m_maxSegmentLength = Fx::fromRaw(819);
     unsigned m_lastSubdivisions = 0;
     Fx m_lifetime;
-    Fx m_timeStep = Fx::fromRaw(4096);
+    Fx m_timeStep = Fx::fromRaw(fx::ONE);
     Fx m_tension, m_continuity, m_bias;
     Fx m_tangentScale = Fx::fromRaw(2048);
     Fx m_gravity = Fx::fromRaw(DEFAULT_GRAVITY);

@@ -19,16 +19,14 @@ const Fx ScrollingMenu::CENTER_TIME = Fx::fromRaw(204800);
 
 namespace {
 
-const Fx INVALID_EFFECT_TIME_RANGE = Fx::fromRaw(-4096);
-const Fx DEFAULT_MIN_SCALE = Fx::fromRaw(4096);
+const Fx INVALID_EFFECT_TIME_RANGE = Fx::fromRaw(-fx::ONE);
+const Fx DEFAULT_MIN_SCALE = Fx::fromRaw(fx::ONE);
 const Fx DEFAULT_MAX_SCALE = Fx::fromRaw(8192);
 const Fx DEFAULT_MIN_OPACITY = Fx::fromRaw(0);
-const Fx DEFAULT_MAX_OPACITY = Fx::fromRaw(4096);
+const Fx DEFAULT_MAX_OPACITY = Fx::fromRaw(fx::ONE);
 const Fx DEFAULT_LINEAR_FRAMES = Fx::fromRaw(61440);
 const Fx DEFAULT_TIME_STEP = Fx::fromRaw(2048);
 const Fx DEFAULT_MIN_LINEAR_TIME = Fx::fromRaw(20480);
-constexpr int ONE = 4096;
-
 // Truncated and rounded 20.12 products, and (a << 12) / b: the fixed-point
 // type's own rules. Callers keep divisors away from 0.
 Fx mulT(Fx a, Fx b)
@@ -47,20 +45,16 @@ Fx absolute(Fx v)
 {
     return Fx::fromRaw(v.raw() < 0 ? -v.raw() : v.raw());
 }
-Fx pixels(int whole)
-{
-    return Fx::fromRaw(whole * ONE);
-}
 
 // A point on a circle of the given radius at a 20.12 angle in degrees.
 basic_uVector<int> onCircle(Fx angle, int radius)
 {
-    const std::int64_t turn = (static_cast<std::int64_t>(angle.raw()) * 65536 + 180 * ONE) / (360 * ONE);
+    const std::int64_t turn = (static_cast<std::int64_t>(angle.raw()) * 65536 + 180 * fx::ONE) / (360 * fx::ONE);
     const unsigned index = static_cast<unsigned>(turn & 0xFFFF) >> 4;
     const Fx sine = Fx::fromRaw(SinCosTable16[index * 2]);
     const Fx cosine = Fx::fromRaw(SinCosTable16[index * 2 + 1]);
     const Fx length = basic_Vector<int>(cosine, sine).getLen();
-    const Fx k = quotient(pixels(radius), length);
+    const Fx k = quotient(Fx(radius), length);
     return basic_uVector<int>(mulR(cosine, k), mulR(sine, k), Fx());
 }
 
@@ -121,7 +115,7 @@ void ScrollingMenu::configureLoopingClamping(Fx backLimit, Fx forwardLimit)
 
 void ScrollingMenu::configureSmoothing(SmoothingTypes type)
 {
-    static const int controls[4][2] = {{4096, 0}, {4096, 2048}, {2048, 0}, {2731, 1365}};
+    static const int controls[4][2] = {{fx::ONE, 0}, {fx::ONE, fx::HALF}, {fx::HALF, 0}, {2731, 1365}};
     const int row = std::min<int>(static_cast<int>(type), 3);
     m_easeA = Fx::fromRaw(controls[row][0]);
     m_easeB = Fx::fromRaw(controls[row][1]);
@@ -308,7 +302,7 @@ void ScrollingMenu::updateScrolling()
                                                        std::max(1u, m_totalSmoothFrames)));
     ++m_approachFrame;
     const Fx e = Math::bezierPercentageDecrease(m_easeA, m_easeB, s);
-    const Fx target = mulT(Fx::fromRaw(ONE) - e, CENTER_TIME) + mulT(e, m_approachStart);
+    const Fx target = mulT(Fx::fromRaw(fx::ONE) - e, CENTER_TIME) + mulT(e, m_approachStart);
     const Fx d = absolute(m_items[m_centre]->time - target);
     if (d > absolute(m_pending)) {
         m_approachFrame = 0;
@@ -473,29 +467,29 @@ void ScrollingMenu::update()
 basic_uVector<int> ScrollingMenu::basicHorizScrolling(Fx time)
 {
     const Fx u = pathParameter(time);
-    const Fx rest = Fx::fromRaw(ONE) - u;
-    const Fx w = pixels(LCD_WIDTH), hw = pixels(LCD_WIDTH_HALF), hh = pixels(LCD_HEIGHT_HALF);
+    const Fx rest = Fx::fromRaw(fx::ONE) - u;
+    const Fx w = Fx(LCD_WIDTH), hw = Fx(LCD_WIDTH_HALF), hh = Fx(LCD_HEIGHT_HALF);
     return basic_uVector<int>(mulR(u, w + hw) + mulR(rest, Fx() - hw), mulR(u, hh) + mulR(rest, hh), Fx());
 }
 
 basic_uVector<int> ScrollingMenu::basicVertScrolling(Fx time)
 {
     const Fx u = pathParameter(time);
-    const Fx rest = Fx::fromRaw(ONE) - u;
-    const Fx h = pixels(LCD_HEIGHT), hw = pixels(LCD_WIDTH_HALF);
+    const Fx rest = Fx::fromRaw(fx::ONE) - u;
+    const Fx h = Fx(LCD_HEIGHT), hw = Fx(LCD_WIDTH_HALF);
     return basic_uVector<int>(mulR(u, hw) + mulR(rest, hw), mulR(u, h + h) + mulR(rest, Fx() - h), Fx());
 }
 
 basic_uVector<int> ScrollingMenu::basicCircularScrolling(Fx time)
 {
-    const basic_uVector<int> v = onCircle(mulR(pathParameter(time), pixels(360)), 50);
-    return basic_uVector<int>(pixels(LCD_WIDTH_HALF) + v.x, pixels(LCD_HEIGHT_HALF) + v.y, Fx());
+    const basic_uVector<int> v = onCircle(mulR(pathParameter(time), Fx(360)), 50);
+    return basic_uVector<int>(Fx(LCD_WIDTH_HALF) + v.x, Fx(LCD_HEIGHT_HALF) + v.y, Fx());
 }
 
 basic_uVector<int> ScrollingMenu::topRightCornerCircularScrolling(Fx time)
 {
-    const basic_uVector<int> v = onCircle(mulR(Fx::fromRaw(ONE) - pathParameter(time), pixels(360)), 150);
-    return basic_uVector<int>(pixels(LCD_WIDTH) + v.x, v.y, Fx());
+    const basic_uVector<int> v = onCircle(mulR(Fx::fromRaw(fx::ONE) - pathParameter(time), Fx(360)), 150);
+    return basic_uVector<int>(Fx(LCD_WIDTH) + v.x, v.y, Fx());
 }
 
 } // namespace dslib

@@ -25,15 +25,6 @@ constexpr unsigned SCRIPT_EVENT_TURN_PAGE = 2;
 // A sender for one stop event.
 class EffectStopper : public Sender<TemplateEffectStopEvent<Object>> {};
 
-int wholePixels(X<int, 12u> v)
-{
-    return v.raw() >> 12;
-}
-X<int, 12u> pixels(int v)
-{
-    return X<int, 12u>::fromRaw(static_cast<int>(static_cast<std::uint32_t>(v) << 12));
-}
-
 NewSpriteObject* makeSprite(const std::string& resource)
 {
     auto* sprite = new NewSpriteObject(ResourceRef<ResourceData, 0>(), NewSpriteObject::TYPE_BILLBOARD);
@@ -86,7 +77,7 @@ void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_s
         // The text under the id is still replaced: the old one must not stay
         // on under a set-up that asked for another. The new one shows nothing.
         DSLIB_DATA_LOG("SlideShowScreen: no font '%s' for text %u\n", fontFile ? fontFile : "(null)", id);
-        if (size.y.raw() < 0) record.size.y = pixels(TEXT_INSET_HEIGHT); // no font: lines of no height
+        if (size.y.raw() < 0) record.size.y = X<int, 12u>(TEXT_INSET_HEIGHT); // no font: lines of no height
     } else {
         overlay->flags |=
             FontOverlay::FLAG_WRAP | FontOverlay::FLAG_PAGE | FontOverlay::FLAG_BOX_STALE | FontOverlay::FLAG_CHANGED;
@@ -97,16 +88,16 @@ void SlideShowScreen::setupText(unsigned id, const char* fontFile, const basic_s
         overlay->offsetX = TEXT_INSET_X;
         overlay->offsetY = 0;
 
-        overlay->boxWidth = wholePixels(size.x) - TEXT_INSET_WIDTH;
+        overlay->boxWidth = size.x.toInt() - TEXT_INSET_WIDTH;
         if (size.y.raw() >= 0)
-            overlay->boxHeight = wholePixels(size.y) - TEXT_INSET_HEIGHT;
+            overlay->boxHeight = size.y.toInt() - TEXT_INSET_HEIGHT;
         else {
             // A negative height counts lines of this font.
-            const int lines = -wholePixels(size.y);
+            const int lines = -size.y.toInt();
             const auto lineHeight = static_cast<std::int64_t>(overlay->font().header().lineHeight);
-            const int lineStep = static_cast<int>((lineHeight * overlay->scale.y + 2048) >> 12) + overlay->spacing;
+            const int lineStep = fx::mulRounded(lineHeight, overlay->scale.y) + overlay->spacing;
             overlay->boxHeight = lines * lineStep;
-            record.size.y = pixels(overlay->boxHeight + TEXT_INSET_HEIGHT);
+            record.size.y = X<int, 12u>(overlay->boxHeight + TEXT_INSET_HEIGHT);
         }
     }
     record.overlay = std::move(overlay);

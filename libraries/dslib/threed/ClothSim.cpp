@@ -42,7 +42,7 @@ Fx distance(const basic_uVector<int>& a, const basic_uVector<int>& b)
 // and kept inside the 32-bit range.
 int toFixed(double v)
 {
-    double scaled = v > 0 ? v * 4096.0 + 0.5 : v * 4096.0 - 0.5;
+    double scaled = v > 0 ? v * double(fx::ONE) + 0.5 : v * double(fx::ONE) - 0.5;
     if (!(scaled == scaled)) return 0;
     scaled = std::clamp(scaled, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
     return static_cast<int>(scaled);
@@ -52,10 +52,10 @@ int toFixed(double v)
 // 20.12 reciprocal of count - 1.
 basic_uVector<int> lineStep(const basic_sVector<int>& start, const basic_sVector<int>& end, unsigned count)
 {
-    const std::int64_t parts = static_cast<std::int64_t>(count - 1) * 4096;
+    const std::int64_t parts = static_cast<std::int64_t>(count - 1) * fx::ONE;
     const std::int64_t r = ((std::int64_t(1) << 44) / parts) >> 20;
     auto component = [r](Fx from, Fx to) {
-        return Fx::fromRaw(wrap(((std::int64_t(to.raw()) - from.raw()) * r + 2048) >> 12));
+        return Fx::fromRaw(wrap(fx::mulRounded64(std::int64_t(to.raw()) - from.raw(), r)));
     };
     return basic_uVector<int>(component(start.x, end.x), component(start.y, end.y), component(start.z, end.z));
 }
@@ -148,7 +148,7 @@ void ClothSim::createRibbon(const basic_sVector<int>& start, const basic_sVector
     addPoint(end, m_force);
 
     const int n = static_cast<int>(m_points.size());
-    const Fx diagonal = Fx::fromRaw(wrap((std::int64_t(width.raw()) * 5792 + 2048) >> 12));
+    const Fx diagonal = Fx::fromRaw(wrap(fx::mulRounded64(width.raw(), 5792)));
     if (n >= 2) addConstraint(0, 1, width);
     if (n >= 3) addConstraint(0, 2, width);
     for (int i = 1; i < n - 3; i += 2) {
@@ -254,12 +254,12 @@ void ClothSim::satisfyConstraints()
             const std::int64_t length = distance(a, b).raw();
             // Two points on top of each other give no direction to push along.
             if (length == 0) continue;
-            const std::int64_t ratio = ((length - c.rest.raw()) * 4096) / length;
+            const std::int64_t ratio = ((length - c.rest.raw()) * fx::ONE) / length;
             auto correct = [ratio](Fx& pa, Fx& pb) {
                 const std::int64_t d = std::int64_t(pb.raw()) - pa.raw();
-                const std::int64_t half = (d * 2048 + 2048) >> 12;
+                const std::int64_t half = fx::mulRounded64(d, fx::HALF);
                 // Wide enough for any stretch; the result wraps to 32 bits like the device's.
-                const __int128 correction = (static_cast<__int128>(half) * ratio + 2048) >> 12;
+                const __int128 correction = (static_cast<__int128>(half) * ratio + fx::HALF) >> fx::SHIFT;
                 pa = Fx::fromRaw(wrap(static_cast<std::int64_t>(pa.raw() + correction)));
                 pb = Fx::fromRaw(wrap(static_cast<std::int64_t>(pb.raw() - correction)));
             };
@@ -283,7 +283,8 @@ void ClothSim::drawLine(int a, int b) const
     if (a < 0 || b < 0 || a >= count || b >= count) return;
     const basic_uVector<int>& pa = m_points[a].position;
     const basic_uVector<int>& pb = m_points[b].position;
-    dslib::drawLine(pa.x.raw() >> 12, pa.y.raw() >> 12, pb.x.raw() >> 12, pb.y.raw() >> 12, -4096, getColor(), 31, 2);
+    dslib::drawLine(pa.x.raw() >> 12, pa.y.raw() >> 12, pb.x.raw() >> 12, pb.y.raw() >> 12, -fx::ONE, getColor(), 31,
+                    2);
 }
 
 } // namespace dslib

@@ -190,7 +190,7 @@ void Model3D::updateTransform()
 
 void Model3D::use60Hz()
 {
-    ms_animSpeed = 4096;
+    ms_animSpeed = fx::ONE;
     ms_skipEveryOtherFrame = false;
 }
 

@@ -12,6 +12,7 @@
 // counts in 60 Hz ticks. Bone id 0xFFFFFFFF stands for no bone.
 
 #include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Matrix.h"
 #include "dslib/core/Vector.h"
 #include "dslib/data/BinaryResource.h"
@@ -325,7 +326,7 @@ private:
     bool m_sphereCulling = false;
     bool m_sphereCullingFlag = false;
     bool m_sphereCullingCached = false;
-    int m_sphereCullingValue = 4096;
+    int m_sphereCullingValue = fx::ONE;
 };
 
 } // namespace dslib

@@ -89,9 +89,7 @@ Model3D::BoneRecord* Model3D::findBone(std::uint32_t id)
 
 basic_uBox<int> Model3D::enlargeForBoneBoxes(const basic_uBox<int>& box)
 {
-    auto enlarge = [](X<int, 12u>& v) {
-        v = X<int, 12u>::fromRaw(static_cast<int>((static_cast<std::int64_t>(v.raw()) * 5325 + 2048) >> 12));
-    };
+    auto enlarge = [](X<int, 12u>& v) { v = X<int, 12u>::fromRaw(fx::mulRounded(v.raw(), 5325)); };
     basic_uBox<int> enlarged = box;
     for (basic_uVector<int>* corner : {&enlarged.min, &enlarged.max}) {
         enlarge(corner->x);

@@ -186,7 +186,7 @@ void Button::setBoundingBox(const basic_sBox<int>& box)
 
 basic_sVector<int> Button::getScale() const
 {
-    return m_main ? m_main->getScale() : basic_sVector<int>::fromRaw(4096, 4096, 4096);
+    return m_main ? m_main->getScale() : basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
 }
 
 void Button::setScale(const basic_sVector<int>& scale)

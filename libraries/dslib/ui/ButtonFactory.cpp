@@ -60,7 +60,7 @@ bool ButtonFactory::addLabelToButton(std::uint32_t key, const std::wstring& text
         DSLIB_DATA_LOG("ButtonFactory: no button under key %u for a label\n", key);
         return false;
     }
-    auto* label = new NewLabel(fontByName(fontName.c_str()), text, hor, ver, "", 4096, false);
+    auto* label = new NewLabel(fontByName(fontName.c_str()), text, hor, ver, "", fx::ONE, false);
     label->setPosition(position);
     label->setColor(0);
     label->setFlag(Object::FLAG_OWNED, true);

@@ -4,15 +4,6 @@
 
 namespace dslib {
 
-namespace {
-
-int px(int raw)
-{
-    return raw >> 12;
-}
-
-} // namespace
-
 ActiveComboitem::ActiveComboitem(Listitem* item) : Component(0), m_item(item)
 {}
 
@@ -50,7 +41,8 @@ void Combobox::init()
     if (m_listbox) {
         const basic_sBox<int> box = m_button ? m_button->getBoundingBox() : basic_sBox<int>();
         m_listbox->setVisible(false);
-        m_listbox->setPosition(basic_sVector<int>(px(box.min.x.raw()), px(box.max.y.raw()), px(box.min.z.raw())));
+        m_listbox->setPosition(basic_sVector<int>(fx::toPixels(box.min.x.raw()), fx::toPixels(box.max.y.raw()),
+                                                  fx::toPixels(box.min.z.raw())));
         add(m_listbox);
     }
     setOpened(false);

@@ -21,8 +21,6 @@ namespace dslib {
 
 namespace {
 
-constexpr int ONE = 4096;
-
 bool endsWith(const std::string& s, const char* tail)
 {
     const std::string t(tail);
@@ -256,16 +254,17 @@ CreditsView::CreditsView(CreditsData* data, unsigned music, CreditsFontSettings 
 {
     Screens* s = theDSLib ? theDSLib->screens : nullptr;
     if (screens == BOTH_SCREENS && s) {
-        const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, ONE),
+        const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, fx::ONE),
                                   basic_sVector<int>(LCD_WIDTH, LCD_HEIGHT, Camera3D::ms_defaultFarPlane >> 12));
-        const basic_uVector<int> up = basic_uVector<int>::fromRaw(0, ONE, 0);
+        const basic_uVector<int> up = basic_uVector<int>::fromRaw(0, fx::ONE, 0);
         for (int i = 0; i < 2; ++i) {
             m_cameras[i] = s->addCamera(Camera3D::ORTHOGRAPHIC, box, true, "");
             Camera3D* camera = s->getCamera(m_cameras[i]);
             if (!camera) continue;
-            const int y = i == 0 ? 0 : LCD_HEIGHT * ONE;
-            camera->positionCamera(basic_uVector<int>::fromRaw(0, y, ONE), basic_uVector<int>::fromRaw(0, y, 0), up);
-            camera->setWScale(1024 * ONE);
+            const int y = i == 0 ? 0 : LCD_HEIGHT * fx::ONE;
+            camera->positionCamera(basic_uVector<int>::fromRaw(0, y, fx::ONE), basic_uVector<int>::fromRaw(0, y, 0),
+                                   up);
+            camera->setWScale(1024 * fx::ONE);
         }
     }
     if (Sound* sound = theDSLib ? theDSLib->sound : nullptr) {
@@ -293,7 +292,7 @@ void CreditsView::update()
 
     // Whole pixels move; the fraction waits for the next frame.
     s_scrollInc += ms_scrollSpeed * RootObject::ms_frameTime;
-    const int step = s_scrollInc & ~(ONE - 1);
+    const int step = s_scrollInc & ~(fx::ONE - 1);
     m_distance -= step;
     if (m_distance <= 0 && m_next < m_data->getItemCount()) {
         CreditsItem* item = m_data->getItem(m_next++);
@@ -304,7 +303,7 @@ void CreditsView::update()
             const basic_sBox<int> box = item->textObject->getAbsBoundingBox();
             height = (box.max.y.raw() >> 12) - (box.min.y.raw() >> 12);
         }
-        m_distance += (item->gap + height) * ONE;
+        m_distance += (item->gap + height) * fx::ONE;
     }
     const int onScreen = m_data->updateActiveCredits(0, static_cast<int>(m_maxY), step);
     s_scrollInc -= step;

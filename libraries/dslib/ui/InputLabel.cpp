@@ -15,7 +15,7 @@ std::uint16_t lengthOf(std::uint32_t n)
 
 InputLabel::InputLabel(std::uint32_t minLength, std::uint32_t maxLength, const char* fontName, const std::wstring& text,
                        HorAlign hor, VerAlign ver, const std::string& backgroundName)
-    : NewLabel(fontName, text, hor, ver, backgroundName, 4096, false), m_minLength(lengthOf(minLength)),
+    : NewLabel(fontName, text, hor, ver, backgroundName, fx::ONE, false), m_minLength(lengthOf(minLength)),
       m_maxLength(lengthOf(maxLength)), m_buffer(std::size_t(m_maxLength) + 1, L'\0'), m_shown(text)
 {}
 

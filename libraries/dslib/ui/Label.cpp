@@ -8,11 +8,6 @@ namespace dslib {
 
 namespace {
 
-int px(int v)
-{
-    return v >> 12;
-}
-
 void setOverlayHorAlign(FontOverlay* overlay, unsigned align)
 {
     if (!overlay) return;
@@ -87,8 +82,8 @@ void Label::reposition()
     const basic_sBox<int> P = parent ? parent->getBoundingBox() : basic_sBox<int>();
     const int W = overlay ? overlay->boxWidth : 0;
     const basic_sBox<int> T = m_text.getBoundingBox();
-    const int textHeight = px(T.max.y.raw()) - px(T.min.y.raw());
-    const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
+    const int textHeight = fx::toPixels(T.max.y.raw()) - fx::toPixels(T.min.y.raw());
+    const int parentHeight = fx::toPixels(P.max.y.raw()) - fx::toPixels(P.min.y.raw());
 
     int x = 0;
     switch (m_horAlign) {
@@ -99,22 +94,22 @@ void Label::reposition()
     case BESIDE_PARENT_LEFT:
         if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_END);
-        x = px(P.min.x.raw()) - W - 2;
+        x = fx::toPixels(P.min.x.raw()) - W - 2;
         break;
     case BESIDE_PARENT_RIGHT:
         if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_START);
-        x = px(P.max.x.raw()) + 2;
+        x = fx::toPixels(P.max.x.raw()) + 2;
         break;
     case INNER_PARENT_RIGHT:
         if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_END);
-        x = px(P.max.x.raw()) - W;
+        x = fx::toPixels(P.max.x.raw()) - W;
         break;
     case PARENT_CENTER:
         if (!parent) break;
         setOverlayHorAlign(overlay, FontOverlay::ALIGN_CENTRE);
-        x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        x = fx::toPixels(P.min.x.raw()) + ((fx::toPixels(P.max.x.raw()) - fx::toPixels(P.min.x.raw()) - W) >> 1);
         break;
     }
 
@@ -125,7 +120,7 @@ void Label::reposition()
         case ABOVE_PARENT: y = -textHeight; break;
         case BELOW_PARENT: y = parentHeight; break;
         case INNER_PARENT_BOTTOM: y = parentHeight - textHeight; break;
-        case PARENT_MIDDLE: y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1); break;
+        case PARENT_MIDDLE: y = fx::toPixels(P.min.y.raw()) + ((parentHeight - textHeight) >> 1); break;
         default: break;
         }
     }
@@ -168,7 +163,7 @@ basic_sVector<int> Label::getScale() const
 {
     const FontOverlay* overlay = getOverlay();
     return overlay ? basic_sVector<int>::fromRaw(overlay->scale.x, overlay->scale.y, 0)
-                   : basic_sVector<int>::fromRaw(4096, 4096, 0);
+                   : basic_sVector<int>::fromRaw(fx::ONE, fx::ONE, 0);
 }
 
 void Label::setScale(const basic_sVector<int>& scale)

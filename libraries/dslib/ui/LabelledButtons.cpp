@@ -7,17 +7,12 @@ namespace dslib {
 
 namespace {
 
-int px(int v)
-{
-    return v >> 12;
-}
-
 basic_sBox<int> textBox(const FontOverlay* overlay)
 {
     if (!overlay) return {};
-    return basic_sBox<int>(
-        basic_sVector<int>::fromRaw(0, 0, 0),
-        basic_sVector<int>::fromRaw(overlay->getTextWidth() * 4096, overlay->getTextHeight(0, nullptr) * 4096, 0));
+    return basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, 0),
+                           basic_sVector<int>::fromRaw(overlay->getTextWidth() * fx::ONE,
+                                                       overlay->getTextHeight(0, nullptr) * fx::ONE, 0));
 }
 
 void setLayoutBox(FontOverlay* overlay, int width, int height)
@@ -48,7 +43,7 @@ void ButtonTextColours::set(ButtonState::Type state, std::uint16_t colour, Butto
 MenuButton::MenuButton(const std::wstring& text, std::uint32_t id, const std::string& resourceName, bool loadParams,
                        std::uint16_t textColour, const std::string& fontName)
     : NewButton(id, resourceName, loadParams),
-      m_label(fontByName(fontName.c_str()), text, NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP, "", 4096, false)
+      m_label(fontByName(fontName.c_str()), text, NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP, "", fx::ONE, false)
 {
     // Camera 0 whatever the screen arrangement, not the parent's.
     m_label.setCameraIndex(0);
@@ -76,7 +71,7 @@ void MenuButton::update()
 {
     // Another effect on the button postpones the next beat until it is gone.
     if (!m_pulse || !getRunningEffects().empty() || !getQueuedEffects().empty()) return;
-    const basic_uVector<int> one = basic_uVector<int>::fromRaw(4096, 4096, 4096);
+    const basic_uVector<int> one = basic_uVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
     const basic_uVector<int> big = basic_uVector<int>::fromRaw(PULSE_SCALE, PULSE_SCALE, PULSE_SCALE);
     pushEffect(new ScaleEffect(PULSE_REST, PULSE_REST + PULSE_STEP, one, big));
     pushEffect(new ScaleEffect(PULSE_REST + PULSE_STEP, PULSE_REST + 2 * PULSE_STEP, big, one));
@@ -159,11 +154,11 @@ void TextButton::buildWithArt(const std::wstring& text, Label::HorAlign hor, Lab
     if (m_autoSize) {
         NewButton::setBoundingBox(m_label.getBoundingBox());
         const basic_sBox<int> t = textBox(overlay);
-        setLayoutBox(overlay, px(t.max.x.raw()), px(t.max.y.raw()));
+        setLayoutBox(overlay, fx::toPixels(t.max.x.raw()), fx::toPixels(t.max.y.raw()));
     } else {
         const basic_sBox<int> b = getBoundingBox();
         m_label.setPosition(b.min);
-        setLayoutBox(overlay, px(b.max.x.raw() - b.min.x.raw()), px(b.max.y.raw() - b.min.y.raw()));
+        setLayoutBox(overlay, fx::toPixels(b.max.x.raw() - b.min.x.raw()), fx::toPixels(b.max.y.raw() - b.min.y.raw()));
     }
     m_label.reposition();
     m_colours.setDefaults(textColour);

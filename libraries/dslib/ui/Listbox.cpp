@@ -13,7 +13,7 @@ using Fixed = X<int, 12u>;
 
 Fixed wholeOf(Fixed v)
 {
-    return Fixed::fromRaw((v.raw() >> 12) * 4096);
+    return Fixed::fromRaw((v.raw() >> 12) * fx::ONE);
 }
 
 bool listed(const std::list<Listitem*>& items, const Listitem* item)
@@ -62,7 +62,7 @@ MultiListitem::MultiListitem(std::uint32_t id, const std::string& checkboxName, 
 {
     if (fontName)
         m_label = new NewLabel(fontName, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER, std::string(),
-                               4096, false);
+                               fx::ONE, false);
     assemble();
 }
 
@@ -72,7 +72,7 @@ MultiListitem::MultiListitem(std::uint32_t id, const std::string& checkboxName, 
 {
     if (font)
         m_label = new NewLabel(font, text, NewLabel::PARENT_RIGHT_OR_BOTTOM, NewLabel::PARENT_CENTER, std::string(),
-                               4096, false);
+                               fx::ONE, false);
     assemble();
 }
 

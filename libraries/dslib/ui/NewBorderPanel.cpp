@@ -109,7 +109,7 @@ void NewBorderPanel::setPositions()
     const Size bl = sizeOf(m_pieces[BOTTOM_LEFT]), br = sizeOf(m_pieces[BOTTOM_RIGHT]);
     const Size top = sizeOf(m_pieces[TOP]), bottom = sizeOf(m_pieces[BOTTOM]);
     const Size left = sizeOf(m_pieces[LEFT]), right = sizeOf(m_pieces[RIGHT]);
-    constexpr std::int64_t P = 4096;
+    constexpr std::int64_t P = fx::ONE;
     auto place = [this](Piece piece, const basic_sVector<int>& position) {
         if (m_pieces[piece]) m_pieces[piece]->setPosition(position);
     };

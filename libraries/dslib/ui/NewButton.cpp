@@ -336,7 +336,7 @@ basic_sBox<int> NewButton::getAbsBoundingBox() const
     const basic_sVector<int>& at = getAbsPosition();
     auto corner = [&](const basic_sVector<int>& c) {
         auto axis = [](int v, int p, int s, int a) {
-            return static_cast<int>(a + ((std::int64_t(s) * (std::int64_t(v) - p) + 2048) >> 12));
+            return static_cast<int>(a + fx::mulRounded64(s, std::int64_t(v) - p));
         };
         return basic_sVector<int>::fromRaw(axis(c.x.raw(), pivot.x.raw(), scale.x.raw(), at.x.raw()),
                                            axis(c.y.raw(), pivot.y.raw(), scale.y.raw(), at.y.raw()),

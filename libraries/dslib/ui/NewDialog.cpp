@@ -8,19 +8,6 @@ namespace dslib {
 
 namespace {
 
-constexpr int ONE = 4096;
-
-template <typename F>
-int whole(const F& v)
-{
-    return v.toInt();
-}
-
-basic_sVector<int> pixels(int x, int y, int z)
-{
-    return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE);
-}
-
 constexpr std::uint32_t TOUCH_FLAGS = Object::FLAG_TOUCHABLE | Object::FLAG_TOUCHING | Object::FLAG_WAS_TOUCHING |
                                       Object::FLAG_DRAG_CANDIDATE | Object::FLAG_DRAGGING;
 
@@ -49,7 +36,7 @@ void NewDialog::TitleButton::dragging(const InputEvent& event, Object*)
     const basic_sVector<int> p = dialog->getPosition();
     const int dx = int(event.x) - int(event.lastX);
     const int dy = int(event.y) - int(event.lastY);
-    dialog->setPosition(basic_sVector<int>::fromRaw(p.x.raw() + dx * ONE, p.y.raw() + dy * ONE, p.z.raw()));
+    dialog->setPosition(basic_sVector<int>::fromRaw(p.x.raw() + dx * fx::ONE, p.y.raw() + dy * fx::ONE, p.z.raw()));
 }
 
 NewDialog::NewDialog(unsigned id, const std::string& resource, bool draggable)
@@ -132,22 +119,24 @@ void NewDialog::init()
     }
     const basic_sBox<int> b = getBoundingBox();
     const basic_sBox<int>& t = m_titleBarBox;
-    const int maxX = t.max.x.raw() < 0 ? whole(b.max.x) : whole(t.max.x);
-    const int maxY = t.max.y.raw() < 0 ? whole(b.max.y) : whole(t.max.y);
-    const basic_sBox<int> title(pixels(whole(b.min.x) + whole(t.min.x), whole(b.min.y) + whole(t.min.y), 0),
-                                pixels(maxX, maxY, 0));
+    const int maxX = t.max.x.raw() < 0 ? b.max.x.toInt() : t.max.x.toInt();
+    const int maxY = t.max.y.raw() < 0 ? b.max.y.toInt() : t.max.y.toInt();
+    const basic_sBox<int> title(
+        basic_sVector<int>(b.min.x.toInt() + t.min.x.toInt(), b.min.y.toInt() + t.min.y.toInt(), 0),
+        basic_sVector<int>(maxX, maxY, 0));
     m_titleButton.setBoundingBox(title);
     if (!m_titleButton.getParent()) Object::add(&m_titleButton);
 
-    const int titleHeight = whole(title.max.y) - whole(title.min.y);
-    m_clientArea.setPosition(pixels(whole(title.min.x), whole(title.max.y), whole(title.min.z)));
+    const int titleHeight = title.max.y.toInt() - title.min.y.toInt();
+    m_clientArea.setPosition(basic_sVector<int>(title.min.x.toInt(), title.max.y.toInt(), title.min.z.toInt()));
     m_clientArea.setBoundingBox(
-        basic_sBox<int>(b.min, pixels(whole(b.max.x), whole(b.max.y) - titleHeight, whole(b.max.z))));
+        basic_sBox<int>(b.min, basic_sVector<int>(b.max.x.toInt(), b.max.y.toInt() - titleHeight, b.max.z.toInt())));
     if (!m_clientArea.getParent()) Object::add(&m_clientArea);
 
     const basic_sBox<int> closeBox = m_closeButton.getBoundingBox();
-    const int closeWidth = whole(closeBox.max.x) - whole(closeBox.min.x);
-    const basic_sVector<int> closeAt = pixels(whole(b.max.x) - closeWidth, whole(b.min.y) + 1, whole(b.min.z));
+    const int closeWidth = closeBox.max.x.toInt() - closeBox.min.x.toInt();
+    const basic_sVector<int> closeAt =
+        basic_sVector<int>(b.max.x.toInt() - closeWidth, b.min.y.toInt() + 1, b.min.z.toInt());
     m_closeButton.setPosition(closeAt);
     if (!m_closeButton.getParent()) {
         Object::add(&m_closeButton);
@@ -236,27 +225,27 @@ void NewDialog::setPosition(const basic_sVector<int>& position)
     int x = position.x.raw(), y = position.y.raw();
     if (a.min.x.raw() < 0)
         x = 0;
-    else if (whole(a.max.x) > LCD_WIDTH)
-        x = (LCD_WIDTH + whole(a.min.x) - whole(a.max.x)) * ONE;
+    else if (a.max.x.toInt() > LCD_WIDTH)
+        x = (LCD_WIDTH + a.min.x.toInt() - a.max.x.toInt()) * fx::ONE;
     if (a.min.y.raw() < 0)
         y = 0;
-    else if (whole(a.max.y) > LCD_HEIGHT)
-        y = (LCD_HEIGHT + whole(a.min.y) - whole(a.max.y)) * ONE;
+    else if (a.max.y.toInt() > LCD_HEIGHT)
+        y = (LCD_HEIGHT + a.min.y.toInt() - a.max.y.toInt()) * fx::ONE;
     Object::setPosition(basic_sVector<int>::fromRaw(x, y, position.z.raw()));
 }
 
 void NewDialog::setHorCentered()
 {
     const basic_sBox<int> b = getBoundingBox();
-    const int w = whole(b.max.x) - whole(b.min.x);
-    setPosition(pixels(LCD_WIDTH_HALF - w / 2, whole(getPosition().y), 0));
+    const int w = b.max.x.toInt() - b.min.x.toInt();
+    setPosition(basic_sVector<int>(LCD_WIDTH_HALF - w / 2, getPosition().y.toInt(), 0));
 }
 
 void NewDialog::setVertCentered()
 {
     const basic_sBox<int> b = getBoundingBox();
-    const int h = whole(b.max.y) - whole(b.min.y);
-    setPosition(pixels(whole(getPosition().x), LCD_HEIGHT_HALF - h / 2, 0));
+    const int h = b.max.y.toInt() - b.min.y.toInt();
+    setPosition(basic_sVector<int>(getPosition().x.toInt(), LCD_HEIGHT_HALF - h / 2, 0));
 }
 
 bool NewDialog::instanceOf(unsigned id) const

@@ -11,6 +11,7 @@
 // corrected so that the dialog's box stays on the screen where it fits.
 
 #include "dslib/core/Box.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Sender.h"
 #include "dslib/ui/Button.h"
 #include "dslib/ui/Component.h"
@@ -106,7 +107,7 @@ private:
     Lock m_lock;
     // (0, 0)-(-1, 20): a negative maximum stands for the dialog box's own.
     basic_sBox<int> m_titleBarBox{basic_sVector<int>::fromRaw(0, 0, 0),
-                                  basic_sVector<int>::fromRaw(-4096, 20 * 4096, 0)};
+                                  basic_sVector<int>::fromRaw(-fx::ONE, 20 * fx::ONE, 0)};
     TitleButton m_titleButton;
     NewButton m_minMaxButton;
     NewButton m_closeButton;

@@ -29,11 +29,6 @@ const int clipOverflowHash = generateHash("clipOverflow");
 const int autoSizeHash = generateHash("autoSize");
 const int sizeHash = generateHash("size");
 
-int px(int v)
-{
-    return v >> 12;
-}
-
 // Overlay alignment bits for start / centre / end on one axis.
 void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
 {
@@ -149,23 +144,24 @@ void NewLabel::reposition()
         setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
     const int W = overlay ? overlay->boxWidth : 0;
     const basic_sBox<int> T = m_text.getBoundingBox();
-    const int textHeight = px(T.max.y.raw()) - px(T.min.y.raw());
-    const int parentHeight = px(P.max.y.raw()) - px(P.min.y.raw());
+    const int textHeight = fx::toPixels(T.max.y.raw()) - fx::toPixels(T.min.y.raw());
+    const int parentHeight = fx::toPixels(P.max.y.raw()) - fx::toPixels(P.min.y.raw());
 
     alignOverlayAxes(overlay, m_horAlign, m_verAlign, parent != nullptr);
     int x = 0;
     switch (m_horAlign) {
     case PARENT_LEFT_OR_TOP:
-        if (parent) x = px(P.min.x.raw()) - W - 2;
+        if (parent) x = fx::toPixels(P.min.x.raw()) - W - 2;
         break;
     case PARENT_RIGHT_OR_BOTTOM:
-        if (parent) x = px(P.max.x.raw()) + 2;
+        if (parent) x = fx::toPixels(P.max.x.raw()) + 2;
         break;
     case INNER_PARENT_RIGHT_OR_BOTTOM:
-        if (parent) x = px(P.max.x.raw()) - W;
+        if (parent) x = fx::toPixels(P.max.x.raw()) - W;
         break;
     case PARENT_CENTER:
-        if (parent) x = px(P.min.x.raw()) + ((px(P.max.x.raw()) - px(P.min.x.raw()) - W) >> 1);
+        if (parent)
+            x = fx::toPixels(P.min.x.raw()) + ((fx::toPixels(P.max.x.raw()) - fx::toPixels(P.min.x.raw()) - W) >> 1);
         break;
     default: break;
     }
@@ -173,7 +169,7 @@ void NewLabel::reposition()
     int y = 0;
     switch (m_verAlign) {
     case PARENT_LEFT_OR_TOP:
-        if (parent) y = px(T.min.y.raw()) - px(T.max.y.raw());
+        if (parent) y = fx::toPixels(T.min.y.raw()) - fx::toPixels(T.max.y.raw());
         break;
     case PARENT_RIGHT_OR_BOTTOM:
         if (parent) y = parentHeight;
@@ -182,7 +178,7 @@ void NewLabel::reposition()
         if (parent) y = parentHeight - textHeight;
         break;
     case PARENT_CENTER:
-        if (parent) y = px(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
+        if (parent) y = fx::toPixels(P.min.y.raw()) + ((parentHeight - textHeight) >> 1);
         break;
     default: break;
     }
@@ -195,7 +191,8 @@ void NewLabel::init()
     m_autoSize = false;
     if (m_background) {
         const basic_sBox<int> b = m_background->getBoundingBox();
-        setLayoutBox(px(b.max.x.raw()) - px(b.min.x.raw()), px(b.max.y.raw()) - px(b.min.y.raw()));
+        setLayoutBox(fx::toPixels(b.max.x.raw()) - fx::toPixels(b.min.x.raw()),
+                     fx::toPixels(b.max.y.raw()) - fx::toPixels(b.min.y.raw()));
     }
     // Placing the text is worth doing twice only for an auto-fitting label,
     // which takes its box from its children when the text is added again.

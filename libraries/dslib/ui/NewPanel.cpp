@@ -15,11 +15,6 @@ namespace {
 const int clipHash = generateHash("clip");
 const int autoFitHash = generateHash("autoFit");
 
-int px(int v)
-{
-    return v >> 12;
-}
-
 } // namespace
 
 NewPanel::NewPanel(std::uint32_t id, const std::string& resourceName, bool loadParams)
@@ -93,7 +88,8 @@ bool NewPanel::isChildVisible(const Object* child) const
     const basic_sBox<int> c = child->getBoundingBox();
     const basic_sVector<int>& at = child->getPosition();
     auto inside = [](int lo, int hi, int a, int b) {
-        return px(lo) <= px(a) && px(a) <= px(hi) && px(lo) <= px(b) && px(b) <= px(hi);
+        return fx::toPixels(lo) <= fx::toPixels(a) && fx::toPixels(a) <= fx::toPixels(hi) &&
+               fx::toPixels(lo) <= fx::toPixels(b) && fx::toPixels(b) <= fx::toPixels(hi);
     };
     return inside(p.min.x.raw(), p.max.x.raw(), (at.x + c.min.x).raw(), (at.x + c.max.x).raw()) &&
            inside(p.min.y.raw(), p.max.y.raw(), (at.y + c.min.y).raw(), (at.y + c.max.y).raw()) &&
@@ -105,8 +101,8 @@ basic_sBox<int> NewPanel::getMaxBoundingBox() const
     int maxX = 0, maxY = 0;
     for (const Object* child : m_children) {
         const basic_sVector<int> corner = child->getPosition() + child->getBoundingBox().max;
-        if (px(corner.x.raw()) > px(maxX)) maxX = px(corner.x.raw()) * 4096;
-        if (px(corner.y.raw()) > px(maxY)) maxY = px(corner.y.raw()) * 4096;
+        if (fx::toPixels(corner.x.raw()) > fx::toPixels(maxX)) maxX = fx::toPixels(corner.x.raw()) * fx::ONE;
+        if (fx::toPixels(corner.y.raw()) > fx::toPixels(maxY)) maxY = fx::toPixels(corner.y.raw()) * fx::ONE;
     }
     return basic_sBox<int>(basic_sVector<int>(), basic_sVector<int>::fromRaw(maxX, maxY, 0));
 }

@@ -34,13 +34,6 @@ int QuestionDialog::ms_dialogsOnScreen = 0;
 
 namespace {
 
-constexpr int ONE = 4096;
-
-basic_sVector<int> pixels(int x, int y, int z = 0)
-{
-    return basic_sVector<int>::fromRaw(x * ONE, y * ONE, z * ONE);
-}
-
 int widthOf(const basic_sBox<int>& b)
 {
     return b.max.x.toInt() - b.min.x.toInt();
@@ -54,7 +47,7 @@ int heightOf(const basic_sBox<int>& b)
 // overlay's layout box takes it as well as the text object.
 void setTextBox(NewLabel& label, int w, int h)
 {
-    label.setFontBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
+    label.setFontBoundingBox(basic_sBox<int>(basic_sVector<int>(0, 0), basic_sVector<int>(w, h)));
     if (FontOverlay* overlay = label.getOverlay()) {
         overlay->boxWidth = std::max(w, 0);
         overlay->boxHeight = std::max(h, 0);
@@ -83,7 +76,7 @@ QuestionDialog::QuestionDialog(unsigned id, bool removeOnAnswer, bool addToScree
       m_sound(soundOrDefault(sound)), m_removeOnAnswer(removeOnAnswer ? 1 : 0), m_addToScreen(addToScreen ? 1 : 0)
 {
     init(ms_pOkImage, ms_pCancelImage, ms_pYesImage, ms_pNoImage);
-    setOpacity(4096);
+    setOpacity(fx::ONE);
     lockScreenOnMe(ms_greyoutOnLock, ms_greyoutColor, static_cast<unsigned>(ms_greyoutAlpha));
 }
 
@@ -173,7 +166,7 @@ void QuestionDialog::init(const char* okArt, const char* cancelArt, const char* 
     const Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     int w = 204, h = 144;
     if (!screens || screens->getConfig() == 3) w = LCD_WIDTH * 4 / 5, h = LCD_HEIGHT * 3 / 4;
-    setBoundingBox(basic_sBox<int>(pixels(0, 0), pixels(w, h)));
+    setBoundingBox(basic_sBox<int>(basic_sVector<int>(0, 0), basic_sVector<int>(w, h)));
     setCameraIndex(0);
     setPriority(1000);
     if (m_addToScreen && screens && screens->getBottomRoot()) screens->getBottomRoot()->add(this);
@@ -186,7 +179,7 @@ void QuestionDialog::setBoundingBox(const basic_sBox<int>& box)
     const int w = widthOf(box), h = heightOf(box);
     setTextBox(m_title, w, 30);
     setTextBox(m_text, w - 2 * ms_borderWidth, h - 40);
-    m_text.setPosition(pixels(ms_borderWidth, 5));
+    m_text.setPosition(basic_sVector<int>(ms_borderWidth, 5));
 }
 
 void QuestionDialog::reposition()
@@ -206,13 +199,13 @@ void QuestionDialog::reposition()
         NewButton& button = *s->button;
         button.setFlag(FLAG_RELATIVE_TO_PARENT, true);
         if (ms_respectButtonReferencePoints) {
-            button.setPosition(pixels(x, rowY));
+            button.setPosition(basic_sVector<int>(x, rowY));
             continue;
         }
         // Centre the button's box in its slot whatever its reference point.
         const basic_sBox<int> b = button.getBoundingBox();
-        button.setPosition(basic_sVector<int>::fromRaw((x - widthOf(b) / 2) * ONE - b.min.x.raw(),
-                                                       rowY * ONE - b.min.y.raw(), -b.min.z.raw()));
+        button.setPosition(basic_sVector<int>::fromRaw((x - widthOf(b) / 2) * fx::ONE - b.min.x.raw(),
+                                                       rowY * fx::ONE - b.min.y.raw(), -b.min.z.raw()));
     }
 }
 

@@ -17,8 +17,6 @@
 namespace dslib {
 
 namespace {
-
-constexpr int ONE = 4096;
 constexpr unsigned SAVE_DIALOG_ID = 99999;
 constexpr int TOP_PRIORITY = 32766;
 constexpr std::uint32_t SHOW_INDICATOR = 0x1;
@@ -83,9 +81,9 @@ void Persistence::showSaveGUI()
             cover->setPriority(TOP_PRIORITY);
             // One screen of this title's single full screen, whichever is asked for.
             const basic_sBox<int> box = cover->getBoundingBox();
-            cover->setScale(basic_sVector<int>::fromRaw(LCD_WIDTH * ONE / side(box.min.x.raw(), box.max.x.raw()),
-                                                        LCD_HEIGHT * ONE / side(box.min.y.raw(), box.max.y.raw()),
-                                                        ONE));
+            cover->setScale(basic_sVector<int>::fromRaw(LCD_WIDTH * fx::ONE / side(box.min.x.raw(), box.max.x.raw()),
+                                                        LCD_HEIGHT * fx::ONE / side(box.min.y.raw(), box.max.y.raw()),
+                                                        fx::ONE));
             indicator->setFlag(Object::FLAG_OWNED, true);
             cover->add(indicator);
             m_display = cover;

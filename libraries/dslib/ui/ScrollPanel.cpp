@@ -10,11 +10,6 @@ namespace {
 using Fixed = X<int, 12u>;
 using Vec = basic_sVector<int>;
 
-int px(int raw)
-{
-    return raw >> 12;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- sliders
@@ -42,7 +37,8 @@ std::string ScrollPanelVerticalSlider::toString() const
 
 void ScrollPanelVerticalSlider::updateBubble()
 {
-    m_bubble.setPosition(Vec(0, px(m_bar.getPosition().y.raw()) + px(m_track.min.y.raw()) + getPosForValue(), 0));
+    m_bubble.setPosition(
+        Vec(0, fx::toPixels(m_bar.getPosition().y.raw()) + fx::toPixels(m_track.min.y.raw()) + getPosForValue(), 0));
 }
 
 ScrollPanelHorizontalSlider::ScrollPanelHorizontalSlider(std::uint32_t id, const std::string& barName,
@@ -69,7 +65,8 @@ std::string ScrollPanelHorizontalSlider::toString() const
 
 void ScrollPanelHorizontalSlider::updateBubble()
 {
-    m_bubble.setPosition(Vec(px(m_bar.getPosition().x.raw()) + px(m_track.min.x.raw()) + getPosForValue(), 0, 0));
+    m_bubble.setPosition(
+        Vec(fx::toPixels(m_bar.getPosition().x.raw()) + fx::toPixels(m_track.min.x.raw()) + getPosForValue(), 0, 0));
 }
 
 // ---------------------------------------------------------------- panel
@@ -166,9 +163,9 @@ void ScrollPanel::receive(const Event<SliderEvent>& event)
     // A slider taken out of the panel while it lived may still be linked.
     if (e.slider != m_verticalSlider && e.slider != m_horizontalSlider) return;
     if (e.id == 0)
-        m_scroll.y = Fixed::fromRaw(e.value * 4096);
+        m_scroll.y = Fixed::fromRaw(e.value * fx::ONE);
     else if (e.id == 1)
-        m_scroll.x = Fixed::fromRaw(e.value * 4096);
+        m_scroll.x = Fixed::fromRaw(e.value * fx::ONE);
     reposition();
 }
 
@@ -192,18 +189,20 @@ void ScrollPanel::reposition()
     if (m_verticalSlider) {
         const basic_sBox<int> V = m_verticalSlider->getBoundingBox();
         const basic_sBox<int> H = m_horizontalSlider ? m_horizontalSlider->getBoundingBox() : none;
-        m_verticalSlider->setPosition(Vec(px(B.max.x.raw()) - px(V.max.x.raw()) - px(H.min.x.raw()),
-                                          px(B.max.y.raw()) - px(V.max.y.raw()) - px(H.max.y.raw()),
-                                          px(B.min.z.raw()) - px(V.min.z.raw()) - px(H.min.z.raw())));
+        m_verticalSlider->setPosition(
+            Vec(fx::toPixels(B.max.x.raw()) - fx::toPixels(V.max.x.raw()) - fx::toPixels(H.min.x.raw()),
+                fx::toPixels(B.max.y.raw()) - fx::toPixels(V.max.y.raw()) - fx::toPixels(H.max.y.raw()),
+                fx::toPixels(B.min.z.raw()) - fx::toPixels(V.min.z.raw()) - fx::toPixels(H.min.z.raw())));
         setRange(*m_verticalSlider, Slider::pxHeight(m_content.getMaxBoundingBox()),
                  Slider::pxHeight(m_content.getBoundingBox()));
     }
     if (m_horizontalSlider) {
         const basic_sBox<int> H = m_horizontalSlider->getBoundingBox();
         const basic_sBox<int> V = m_verticalSlider ? m_verticalSlider->getBoundingBox() : none;
-        m_horizontalSlider->setPosition(Vec(px(B.max.x.raw()) - px(H.max.x.raw()) - px(V.max.x.raw()),
-                                            px(B.max.y.raw()) - px(H.max.y.raw()) - px(V.min.y.raw()),
-                                            px(B.min.z.raw()) - px(H.min.z.raw()) - px(V.min.z.raw())));
+        m_horizontalSlider->setPosition(
+            Vec(fx::toPixels(B.max.x.raw()) - fx::toPixels(H.max.x.raw()) - fx::toPixels(V.max.x.raw()),
+                fx::toPixels(B.max.y.raw()) - fx::toPixels(H.max.y.raw()) - fx::toPixels(V.min.y.raw()),
+                fx::toPixels(B.min.z.raw()) - fx::toPixels(H.min.z.raw()) - fx::toPixels(V.min.z.raw())));
         setRange(*m_horizontalSlider, Slider::pxWidth(m_content.getMaxBoundingBox()),
                  Slider::pxWidth(m_content.getBoundingBox()));
     }

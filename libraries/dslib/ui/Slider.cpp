@@ -18,7 +18,7 @@ using Fixed = X<int, 12u>;
 
 Fixed wholeOf(Fixed v)
 {
-    return Fixed::fromRaw((v.raw() >> 12) * 4096);
+    return Fixed::fromRaw((v.raw() >> 12) * fx::ONE);
 }
 
 std::int32_t clampToInt32(std::int64_t v)
@@ -88,7 +88,7 @@ Slider::BarButton::BarButton(const std::string& resourceName, bool loadParams) :
     setHoldThreshold(0);
     // A bar without art still offers a 16 by 16 place to touch.
     auto widen = [](Fixed& lo, Fixed& hi) {
-        const int d = (16 * 4096 - (hi.raw() - lo.raw())) >> 1;
+        const int d = (16 * fx::ONE - (hi.raw() - lo.raw())) >> 1;
         if (d > 0) {
             lo = Fixed::fromRaw(lo.raw() - d);
             hi = Fixed::fromRaw(hi.raw() + d);
@@ -173,10 +173,10 @@ void Slider::update()
     const basic_sBox<int> bubble = m_bubble.frameBox();
     for (basic_sBox<int>* box : {&m_track, &m_absTrack}) {
         if (isVertical()) {
-            box->max.y = Fixed::fromRaw((px(box->max.y.raw()) - pxHeight(bubble)) * 4096);
+            box->max.y = Fixed::fromRaw((fx::toPixels(box->max.y.raw()) - pxHeight(bubble)) * fx::ONE);
             box->max.x = wholeOf(box->max.x);
         } else {
-            box->max.x = Fixed::fromRaw((px(box->max.x.raw()) - pxWidth(bubble)) * 4096);
+            box->max.x = Fixed::fromRaw((fx::toPixels(box->max.x.raw()) - pxWidth(bubble)) * fx::ONE);
             box->max.y = wholeOf(box->max.y);
         }
         box->max.z = wholeOf(box->max.z);
@@ -244,9 +244,10 @@ std::int32_t Slider::getValueForPos(const basic_sVector<int>& position) const
 {
     const bool vertical = isVertical();
     const auto axis = [vertical](const basic_sVector<int>& v) { return vertical ? v.y.raw() : v.x.raw(); };
-    const std::int64_t length = px(axis(m_absTrack.max)) - px(axis(m_absTrack.min));
+    const std::int64_t length = fx::toPixels(axis(m_absTrack.max)) - fx::toPixels(axis(m_absTrack.min));
     if (length <= 0) return m_value; // no room to travel: a drag leaves the value
-    const std::int64_t offset = px(axis(position)) - px(axis(m_barPosition)) - px(axis(m_track.min));
+    const std::int64_t offset =
+        fx::toPixels(axis(position)) - fx::toPixels(axis(m_barPosition)) - fx::toPixels(axis(m_track.min));
     return clampToInt32(m_min + (std::int64_t(m_max) - m_min) * offset / length);
 }
 
@@ -255,7 +256,7 @@ std::int32_t Slider::getPosForValue() const
     if (m_max == m_min) return 0;
     const bool vertical = isVertical();
     const auto axis = [vertical](const basic_sVector<int>& v) { return vertical ? v.y.raw() : v.x.raw(); };
-    const std::int64_t length = std::max(0, px(axis(m_absTrack.max)) - px(axis(m_absTrack.min)));
+    const std::int64_t length = std::max(0, fx::toPixels(axis(m_absTrack.max)) - fx::toPixels(axis(m_absTrack.min)));
     return clampToInt32((std::int64_t(m_value) - m_min) * length / (std::int64_t(m_max) - m_min));
 }
 
@@ -316,8 +317,8 @@ void HorizontalSlider::setPosition(const basic_sVector<int>& position)
 {
     Object::setPosition(position);
     m_bar.setPosition(position);
-    const int barX = px(m_bar.getPosition().x.raw());
-    const int barY = px(m_bar.getPosition().y.raw());
+    const int barX = fx::toPixels(m_bar.getPosition().x.raw());
+    const int barY = fx::toPixels(m_bar.getPosition().y.raw());
     const basic_sBox<int> box = m_bar.frameBox();
     const int w = pxWidth(box), h = pxHeight(box);
     if (m_startArrow) m_startArrow->setPosition(basic_sVector<int>(barX - (w >> 1), barY - (h >> 1), 0));
@@ -332,8 +333,8 @@ std::string HorizontalSlider::toString() const
 
 void HorizontalSlider::updateBubble()
 {
-    const int barX = px(m_bar.getPosition().x.raw());
-    const int barY = px(m_bar.getPosition().y.raw());
+    const int barX = fx::toPixels(m_bar.getPosition().x.raw());
+    const int barY = fx::toPixels(m_bar.getPosition().y.raw());
     const int w = pxWidth(m_bar.frameBox());
     const int left = barX - (w >> 1);
     int x = left + std::abs(barX + (w >> 1) - w) + getPosForValue() - w + 15;
@@ -365,8 +366,8 @@ void VerticalSlider::setPosition(const basic_sVector<int>& position)
 {
     Object::setPosition(position);
     m_bar.setPosition(position);
-    const int barX = px(m_bar.getPosition().x.raw());
-    const int barY = px(m_bar.getPosition().y.raw());
+    const int barX = fx::toPixels(m_bar.getPosition().x.raw());
+    const int barY = fx::toPixels(m_bar.getPosition().y.raw());
     const int h = pxHeight(m_bar.frameBox());
     if (m_startArrow) m_startArrow->setPosition(basic_sVector<int>(barX, std::abs(barY - h), 0));
     if (m_endArrow) m_endArrow->setPosition(m_bar.getPosition());
@@ -380,11 +381,11 @@ std::string VerticalSlider::toString() const
 
 void VerticalSlider::updateBubble()
 {
-    const int barX = px(m_bar.getPosition().x.raw());
-    const int barY = px(m_bar.getPosition().y.raw());
+    const int barX = fx::toPixels(m_bar.getPosition().x.raw());
+    const int barY = fx::toPixels(m_bar.getPosition().y.raw());
     const int h = pxHeight(m_bar.frameBox());
     const int half = (m_value == m_max || m_value == m_min) ? pxHeight(m_bubble.frameBox()) >> 1 : 0;
-    const int y = std::abs(barY - h) + px(m_track.min.y.raw()) + half + getPosForValue();
+    const int y = std::abs(barY - h) + fx::toPixels(m_track.min.y.raw()) + half + getPosForValue();
     m_bubble.setPosition(basic_sVector<int>(barX, y, 0));
 }
 

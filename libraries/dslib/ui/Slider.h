@@ -16,6 +16,7 @@
 // keeps the value in [min, max]. A track no longer than the bubble leaves the
 // value where it is when the bar or bubble is dragged.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Sender.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
@@ -116,9 +117,8 @@ protected:
     friend class ScrollPanel;
 
     // Whole pixels: a coordinate (arithmetic shift), a box's width and height.
-    static int px(int raw) { return raw >> 12; }
-    static int pxWidth(const basic_sBox<int>& box) { return (box.max.x.raw() - box.min.x.raw()) >> 12; }
-    static int pxHeight(const basic_sBox<int>& box) { return (box.max.y.raw() - box.min.y.raw()) >> 12; }
+    static int pxWidth(const basic_sBox<int>& box) { return fx::toPixels(box.max.x.raw() - box.min.x.raw()); }
+    static int pxHeight(const basic_sBox<int>& box) { return fx::toPixels(box.max.y.raw() - box.min.y.raw()); }
     // An arrow's box, or nothing for a missing arrow.
     static basic_sBox<int> arrowBox(NewButton* arrow) { return arrow ? arrow->getBoundingBox() : basic_sBox<int>(); }
 

@@ -33,17 +33,6 @@ const StyleRule s_styles[] = {
 };
 constexpr std::uint8_t STYLE_COUNT = sizeof s_styles / sizeof s_styles[0];
 
-// Whole pixels of a 20.12 value, rounded down.
-std::int64_t px(const X<int, 12u>& v)
-{
-    return v.raw() >> 12;
-}
-std::int64_t px(std::int64_t raw)
-{
-    return raw >> 12;
-}
-constexpr std::int64_t ONE = 4096;
-
 } // namespace
 
 // ---- Tab -------------------------------------------------------------------
@@ -241,7 +230,7 @@ void TabControl::updatePositions()
         origin[2] = B.min.z.raw();
         if (!rule.exactOrigin)
             for (std::int64_t& o : origin)
-                o = px(o) * ONE;
+                o = fx::toPixels64(o) * fx::ONE;
     }
     std::int64_t cursor[3] = {origin[0], origin[1], origin[2]};
 
@@ -254,41 +243,43 @@ void TabControl::updatePositions()
         Button* button = entry.second->getButton();
         if (!button) continue;
         const basic_sBox<int> box = button->getBoundingBox();
-        const std::int64_t minX = px(box.min.x), minY = px(box.min.y), minZ = px(box.min.z);
-        const std::int64_t maxX = px(box.max.x), maxY = px(box.max.y);
+        const std::int64_t minX = box.min.x.toInt(), minY = box.min.y.toInt(), minZ = box.min.z.toInt();
+        const std::int64_t maxX = box.max.x.toInt(), maxY = box.max.y.toInt();
         const std::int64_t w = maxX - minX, h = maxY - minY;
 
         std::int64_t at[3] = {cursor[0], cursor[1], cursor[2]};
-        if (rule.anchorRight) at[0] -= (maxX + minX) * ONE;
-        if (rule.anchorBottom) at[1] -= (maxY + minY) * ONE;
+        if (rule.anchorRight) at[0] -= (maxX + minX) * fx::ONE;
+        if (rule.anchorBottom) at[1] -= (maxY + minY) * fx::ONE;
         button->setPosition(
             basic_sVector<int>::fromRaw(static_cast<int>(at[0]), static_cast<int>(at[1]), static_cast<int>(at[2])));
 
-        cursor[0] += (rule.runX ? rule.runX * maxX : minX) * ONE;
-        cursor[1] += (rule.runY ? rule.runY * maxY : minY) * ONE;
-        cursor[2] += minZ * ONE;
+        cursor[0] += (rule.runX ? rule.runX * maxX : minX) * fx::ONE;
+        cursor[1] += (rule.runY ? rule.runY * maxY : minY) * fx::ONE;
+        cursor[2] += minZ * fx::ONE;
 
         if (row) {
-            const bool reached = rule.runX > 0 ? px(cursor[0]) >= px(B.max.x) : px(cursor[0]) <= px(B.min.x);
+            const bool reached = rule.runX > 0 ? fx::toPixels64(cursor[0]) >= B.max.x.toInt()
+                                               : fx::toPixels64(cursor[0]) <= B.min.x.toInt();
             if (reached) {
                 cursor[0] = origin[0];
-                cursor[1] += rule.wrapY * h * ONE;
+                cursor[1] += rule.wrapY * h * fx::ONE;
             }
         } else if (column) {
-            const bool reached = rule.runY > 0 ? px(cursor[1]) >= px(B.max.y) : px(cursor[1]) <= px(B.min.y);
+            const bool reached = rule.runY > 0 ? fx::toPixels64(cursor[1]) >= B.max.y.toInt()
+                                               : fx::toPixels64(cursor[1]) <= B.min.y.toInt();
             if (reached) {
                 cursor[1] = origin[1];
-                cursor[0] += rule.wrapX * w * ONE;
+                cursor[0] += rule.wrapX * w * fx::ONE;
             }
         }
 
-        if (px(cursor[1]) + h > px(areaMin[1])) {
-            const std::int64_t cx = px(cursor[0]), cy = px(cursor[1]);
-            areaMin[0] = rule.wrapX > 0 ? (cx + w) * ONE : rule.wrapX < 0 ? -(cx + w) * ONE : 0;
-            areaMin[1] = rule.wrapY > 0 ? (cy + h) * ONE : rule.wrapY < 0 ? -(cy + h) * ONE : 0;
+        if (fx::toPixels64(cursor[1]) + h > fx::toPixels64(areaMin[1])) {
+            const std::int64_t cx = fx::toPixels64(cursor[0]), cy = fx::toPixels64(cursor[1]);
+            areaMin[0] = rule.wrapX > 0 ? (cx + w) * fx::ONE : rule.wrapX < 0 ? -(cx + w) * fx::ONE : 0;
+            areaMin[1] = rule.wrapY > 0 ? (cy + h) * fx::ONE : rule.wrapY < 0 ? -(cy + h) * fx::ONE : 0;
             areaMin[2] = 0;
-            far[0] = (cx - w) * ONE;
-            far[1] = (cy - h) * ONE;
+            far[0] = (cx - w) * fx::ONE;
+            far[1] = (cy - h) * fx::ONE;
         }
     }
 

@@ -4,8 +4,8 @@
 
 namespace dslib {
 
-basic_sVector<int> Accelerator::ms_gravity = basic_sVector<int>::fromRaw(0, 4096, 0);
-basic_sVector<int> Accelerator::ms_terminal = basic_sVector<int>::fromRaw(0, 6 * 4096, 0);
+basic_sVector<int> Accelerator::ms_gravity = basic_sVector<int>::fromRaw(0, fx::ONE, 0);
+basic_sVector<int> Accelerator::ms_terminal = basic_sVector<int>::fromRaw(0, fx::fromPixels(6), 0);
 
 void Accelerator::setMove(const basic_sVector<int>& speed, const basic_sVector<int>& change,
                           const basic_sVector<int>& final)

@@ -15,8 +15,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 std::uint8_t GameObject::ms_flags = 0;
 
 namespace {
@@ -175,8 +173,9 @@ void GameObject::updateSolidPlatform()
     VectorCollision* vc = vectorCollision();
     if (!vc) return;
     const basic_sBox<int> box = getAbsBoundingBox();
-    const std::int32_t x1 = rx(box.min), y1 = ry(box.min), x2 = rx(box.max), y2 = ry(box.max);
-    const std::int32_t halfWidth = sub(x2, x1) >> 1, halfHeight = sub(y2, y1) >> 1;
+    const std::int32_t x1 = worldfx::rx(box.min), y1 = worldfx::ry(box.min), x2 = worldfx::rx(box.max),
+                       y2 = worldfx::ry(box.max);
+    const std::int32_t halfWidth = worldfx::sub(x2, x1) >> 1, halfHeight = worldfx::sub(y2, y1) >> 1;
     auto publish = [&](std::int32_t cx, std::int32_t cy, std::int32_t dx, std::int32_t dy, std::int32_t half,
                        std::uint8_t type, std::uint8_t flags) {
         CollisionVector v;
@@ -191,14 +190,14 @@ void GameObject::updateSolidPlatform()
         vc->addDynamicVector(v);
     };
     if (m_solidEdges & EDGE_TOP)
-        publish(worldfx::add(x1, halfWidth), y1, ONE, 0, halfWidth, CollisionVector::TYPE_FLOOR,
+        publish(worldfx::add(x1, halfWidth), y1, fx::ONE, 0, halfWidth, CollisionVector::TYPE_FLOOR,
                 (m_solidEdges & EDGE_TOP_ONE_WAY) ? CollisionVector::FLAG_ONE_WAY : 0);
     if (m_solidEdges & EDGE_BOTTOM)
-        publish(worldfx::add(x1, halfWidth), y2, -ONE, 0, halfWidth, CollisionVector::TYPE_CEILING, 0);
+        publish(worldfx::add(x1, halfWidth), y2, -fx::ONE, 0, halfWidth, CollisionVector::TYPE_CEILING, 0);
     if (m_solidEdges & EDGE_LEFT)
-        publish(x1, worldfx::add(y1, halfHeight), 0, -ONE, halfHeight, CollisionVector::TYPE_WALL_FACING_LEFT, 0);
+        publish(x1, worldfx::add(y1, halfHeight), 0, -fx::ONE, halfHeight, CollisionVector::TYPE_WALL_FACING_LEFT, 0);
     if (m_solidEdges & EDGE_RIGHT)
-        publish(x2, worldfx::add(y1, halfHeight), 0, ONE, halfHeight, CollisionVector::TYPE_WALL_FACING_RIGHT, 0);
+        publish(x2, worldfx::add(y1, halfHeight), 0, fx::ONE, halfHeight, CollisionVector::TYPE_WALL_FACING_RIGHT, 0);
 }
 
 void GameObject::updatePhysicsVelocity()
@@ -216,7 +215,7 @@ void GameObject::updatePhysicsPosition()
 
 void GameObject::updateDefaultPhysicsPosition()
 {
-    if (!isZero(m_spin)) {
+    if (!worldfx::isZero(m_spin)) {
         const basic_sVector<int> spin = getFlipX() != getFlipY() ? -m_spin : m_spin;
         setRotation(getRotation() + spin);
     }
@@ -227,12 +226,12 @@ void GameObject::updateDefaultPhysicsPosition()
         handleVectorCollision(position, m_velocity, CollisionVector::TYPES_ALL);
         return;
     }
-    if (isZero(m_velocity)) return;
-    const std::int32_t step = (m_worldFlags & WF_FIXED_STEP) ? ONE : fromWhole(RootObject::ms_frameTime);
+    if (worldfx::isZero(m_velocity)) return;
+    const std::int32_t step = (m_worldFlags & WF_FIXED_STEP) ? fx::ONE : fx::fromPixels(RootObject::ms_frameTime);
     // Rounded products: velocity times the frame step.
-    setPosition(vec(worldfx::add(rx(position), mulRounded(rx(m_velocity), step)),
-                    worldfx::add(ry(position), mulRounded(ry(m_velocity), step)),
-                    worldfx::add(rz(position), mulRounded(rz(m_velocity), step))));
+    setPosition(worldfx::vec(worldfx::add(worldfx::rx(position), fx::mulRounded(worldfx::rx(m_velocity), step)),
+                             worldfx::add(worldfx::ry(position), fx::mulRounded(worldfx::ry(m_velocity), step)),
+                             worldfx::add(worldfx::rz(position), fx::mulRounded(worldfx::rz(m_velocity), step))));
 }
 
 void GameObject::handleVectorCollision(const basic_sVector<int>& position, const basic_sVector<int>& velocity,
@@ -244,13 +243,15 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
         return;
     }
     // Ledge guard: stand still rather than walk off the end of a floor.
-    if ((m_worldFlags & WF_LEDGE_GUARD) && (m_vectorContacts & CONTACT_GROUND) && rx(velocity) != 0) {
+    if ((m_worldFlags & WF_LEDGE_GUARD) && (m_vectorContacts & CONTACT_GROUND) && worldfx::rx(velocity) != 0) {
         const basic_sBox<int> box = getAbsBoundingBox();
-        const std::int32_t width = sub(rx(box.max), rx(box.min));
-        const std::int32_t shift = rx(velocity) > 0 ? width : neg(width);
-        const std::int32_t bottom = sub(worldfx::add(ry(box.max), ry(box.max)), ry(box.min));
-        const basic_sBox<int> ahead(vec(worldfx::add(rx(box.min), shift), ry(box.min), rz(box.min)),
-                                    vec(worldfx::add(rx(box.max), shift), bottom, rz(box.max)));
+        const std::int32_t width = worldfx::sub(worldfx::rx(box.max), worldfx::rx(box.min));
+        const std::int32_t shift = worldfx::rx(velocity) > 0 ? width : worldfx::neg(width);
+        const std::int32_t bottom =
+            worldfx::sub(worldfx::add(worldfx::ry(box.max), worldfx::ry(box.max)), worldfx::ry(box.min));
+        const basic_sBox<int> ahead(
+            worldfx::vec(worldfx::add(worldfx::rx(box.min), shift), worldfx::ry(box.min), worldfx::rz(box.min)),
+            worldfx::vec(worldfx::add(worldfx::rx(box.max), shift), bottom, worldfx::rz(box.max)));
         if (!vc->checkForCollision(ahead, CollisionVector::TYPE_FLOOR)) return;
     }
     m_vectorContacts = 0;
@@ -316,8 +317,8 @@ void GameObject::handleVectorCollision(const basic_sVector<int>& position, const
         if (v.flags & CollisionVector::FLAG_RECORD_SPAN) {
             m_vectorContacts |= CONTACT_SPAN;
             // The ends: centre -/+ direction * half length, rounded products.
-            const std::int32_t ey = mulRounded(v.directionY, v.halfLength);
-            const std::int32_t a = sub(v.centreY, ey), b = worldfx::add(v.centreY, ey);
+            const std::int32_t ey = fx::mulRounded(v.directionY, v.halfLength);
+            const std::int32_t a = worldfx::sub(v.centreY, ey), b = worldfx::add(v.centreY, ey);
             m_vectorSpanTop = std::min(a, b);
             m_vectorSpanBottom = std::max(a, b);
         }
@@ -334,14 +335,17 @@ void GameObject::drawBoxes()
     const basic_sVector<int>& at = getAbsPosition();
     std::int32_t cx = 0, cy = 0;
     if (const Camera3D* camera = Camera3D::ms_pCurrentCamera) {
-        cx = rx(camera->getEye());
-        cy = ry(camera->getEye());
+        cx = worldfx::rx(camera->getEye());
+        cy = worldfx::ry(camera->getEye());
     }
-    const std::int32_t depth = neg(ONE);
-    drawPoint(whole(sub(rx(at), cx)), whole(sub(ry(at), cy)), depth, 0x001f, 20, 3);
+    const std::int32_t depth = worldfx::neg(fx::ONE);
+    drawPoint(fx::toPixels(worldfx::sub(worldfx::rx(at), cx)), fx::toPixels(worldfx::sub(worldfx::ry(at), cy)), depth,
+              0x001f, 20, 3);
     const basic_sBox<int> box = getAbsBoundingBox();
-    drawSolidQuad(whole(rx(box.min)), whole(ry(box.min)), whole(sub(rx(box.max), rx(box.min))),
-                  whole(sub(ry(box.max), ry(box.min))), depth, 0x7c00, 0, static_cast<int>(0xffffffffu));
+    drawSolidQuad(fx::toPixels(worldfx::rx(box.min)), fx::toPixels(worldfx::ry(box.min)),
+                  fx::toPixels(worldfx::sub(worldfx::rx(box.max), worldfx::rx(box.min))),
+                  fx::toPixels(worldfx::sub(worldfx::ry(box.max), worldfx::ry(box.min))), depth, 0x7c00, 0,
+                  static_cast<int>(0xffffffffu));
 }
 
 } // namespace dslib

@@ -12,8 +12,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 void LayerScroller::clear()
 {
     std::vector<Entry>().swap(m_entries);
@@ -23,7 +21,7 @@ void LayerScroller::initWorldSize(int width, int height, const basic_sVector<int
 {
     Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
     if (!camera) return;
-    camera->m_worldSize = vec(fromWhole(width - 1), fromWhole(height - 1), 0);
+    camera->m_worldSize = worldfx::vec(fx::fromPixels(width - 1), fx::fromPixels(height - 1), 0);
     camera->m_clampX = true;
     camera->m_clampY = true;
     if (place) {
@@ -76,8 +74,8 @@ basic_uVector<int> LayerScroller::parallaxPosition(const Entry& e) const
     const Camera2D* camera = theDSLib ? theDSLib->camera2D : nullptr;
     const basic_sVector<int> topLeft = camera ? camera->m_topLeft : VECTOR_ZERO;
     // Rounded products: the camera's corner times the parallax factors.
-    return basic_uVector<int>::fromRaw(mulRounded(rx(topLeft), e.record->parallaxX),
-                                       mulRounded(ry(topLeft), e.record->parallaxY), 0);
+    return basic_uVector<int>::fromRaw(fx::mulRounded(worldfx::rx(topLeft), e.record->parallaxX),
+                                       fx::mulRounded(worldfx::ry(topLeft), e.record->parallaxY), 0);
 }
 
 void LayerScroller::initPos(bool place)
@@ -96,8 +94,8 @@ void LayerScroller::update()
         basic_uVector<int> position = parallaxPosition(e);
         if (e.record->autoScrollX != 0 || e.record->autoScrollY != 0) {
             const std::int32_t frames = RootObject::ms_frameTime;
-            e.driftX = add(e.driftX, static_cast<std::int32_t>(e.record->autoScrollX) * frames);
-            e.driftY = add(e.driftY, static_cast<std::int32_t>(e.record->autoScrollY) * frames);
+            e.driftX = worldfx::add(e.driftX, static_cast<std::int32_t>(e.record->autoScrollX) * frames);
+            e.driftY = worldfx::add(e.driftY, static_cast<std::int32_t>(e.record->autoScrollY) * frames);
             position += basic_uVector<int>::fromRaw(e.driftX, e.driftY, 0);
         }
         position.z = X<int, 12u>::fromRaw(e.z);

@@ -10,8 +10,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 namespace {
 
 class BGManagerLayers : public MapLayerAccess {
@@ -47,15 +45,15 @@ std::uint64_t sq(std::int64_t v)
 // The integer square root of the 64-bit sum of squares, in 20.12.
 std::int64_t length3(const basic_uVector<int>& v)
 {
-    return fixedmath::isqrt64(sq(rx(v)) + sq(ry(v)) + sq(rz(v)));
+    return fixedmath::isqrt64(sq(worldfx::rx(v)) + sq(worldfx::ry(v)) + sq(worldfx::rz(v)));
 }
 
 // Components with magnitude below `deadZone` become 0 (x and y only).
 void dropSmall(basic_uVector<int>& v, std::int32_t deadZone)
 {
-    const std::int32_t x = abs(rx(v)) < deadZone ? 0 : rx(v);
-    const std::int32_t y = abs(ry(v)) < deadZone ? 0 : ry(v);
-    v = uvec(x, y, rz(v));
+    const std::int32_t x = worldfx::abs(worldfx::rx(v)) < deadZone ? 0 : worldfx::rx(v);
+    const std::int32_t y = worldfx::abs(worldfx::ry(v)) < deadZone ? 0 : worldfx::ry(v);
+    v = uvec(x, y, worldfx::rz(v));
 }
 
 // The 20.12 ratio ((numerator << 32) / length) >> 20, on 64 bits.
@@ -69,9 +67,9 @@ std::int32_t ratio(std::int64_t numerator, std::int64_t length)
 void capExactly(basic_uVector<int>& v, std::int64_t limit)
 {
     const std::int64_t length = length3(v);
-    if (length == 0 || (length >> 12) <= (limit >> 12)) return;
+    if (length == 0 || (length >> fx::SHIFT) <= (limit >> fx::SHIFT)) return;
     auto cut = [&](std::int32_t c) { return static_cast<std::int32_t>(std::int64_t(c) * limit / length); };
-    v = uvec(cut(rx(v)), cut(ry(v)), cut(rz(v)));
+    v = uvec(cut(worldfx::rx(v)), cut(worldfx::ry(v)), cut(worldfx::rz(v)));
 }
 
 } // namespace
@@ -104,7 +102,7 @@ void DragControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
     const basic_uVector<int> current = layers.getPosition(m_layer);
     // The map follows the pen: the view moves against it.
     basic_uVector<int> change = m_layerAtTouchDown + basic_uVector<int>(m_touchDown - pos) - current;
-    if (!isZero(change)) {
+    if (!worldfx::isZero(change)) {
         massageChange(change);
         layers.scrollToPosition(m_layer, current + change);
     }
@@ -115,14 +113,15 @@ void DragControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x3000);
     const std::int64_t length = length3(change);
-    if (std::int64_t(m_maxSpeed) >= (length >> 12)) return;
+    if (std::int64_t(m_maxSpeed) >= (length >> fx::SHIFT)) return;
     // The drag's cap is a 20.12 factor applied by rounded products, so a capped
     // step may fall a few units short of the limit; the absolute target makes
     // the next frames catch up. ((limit << 32) / length) >> 20 is the same
     // floor as (limit << 12) / length, which cannot overflow here: the cap only
     // applies while the limit is below the length.
-    const std::int32_t factor = static_cast<std::int32_t>((std::int64_t(m_maxSpeed) * ONE << 12) / length);
-    change = uvec(mulRounded(rx(change), factor), mulRounded(ry(change), factor), mulRounded(rz(change), factor));
+    const std::int32_t factor = static_cast<std::int32_t>((std::int64_t(m_maxSpeed) * fx::ONE << fx::SHIFT) / length);
+    change = uvec(fx::mulRounded(worldfx::rx(change), factor), fx::mulRounded(worldfx::ry(change), factor),
+                  fx::mulRounded(worldfx::rz(change), factor));
 }
 
 void DragControlMethod::onNoTouch()
@@ -134,7 +133,7 @@ void DragControlMethod::onNoTouch()
     // drops by exactly the friction and reaches 0 on time.
     const std::int64_t kept = speed - std::min<std::int64_t>(std::max(m_friction, 0), speed);
     auto slow = [&](std::int32_t c) { return static_cast<std::int32_t>(std::int64_t(c) * kept / speed); };
-    m_velocity = uvec(slow(rx(m_velocity)), slow(ry(m_velocity)), slow(rz(m_velocity)));
+    m_velocity = uvec(slow(worldfx::rx(m_velocity)), slow(worldfx::ry(m_velocity)), slow(worldfx::rz(m_velocity)));
     MapLayerAccess& layers = MapLayerAccess::current();
     layers.scrollToPosition(m_layer, layers.getPosition(m_layer) + m_velocity);
 }
@@ -145,19 +144,21 @@ void DragScrollControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
 {
     const basic_sVector<int> offset = pos - m_touchDown;
     // About a fifth of the offset per frame (rounded products).
-    basic_uVector<int> step =
-        uvec(mulRounded(rx(offset), 819), mulRounded(ry(offset), 819), mulRounded(rz(offset), 819));
+    basic_uVector<int> step = uvec(fx::mulRounded(worldfx::rx(offset), 819), fx::mulRounded(worldfx::ry(offset), 819),
+                                   fx::mulRounded(worldfx::rz(offset), 819));
     massageChange(step);
     MapLayerAccess& layers = MapLayerAccess::current();
     const basic_uVector<int> current = layers.getPosition(m_layer);
-    layers.scrollToPosition(m_layer, uvec(add(rx(current), rx(step)) >> 12 << 12,
-                                          add(ry(current), ry(step)) >> 12 << 12, add(rz(current), rz(step))));
+    layers.scrollToPosition(m_layer,
+                            uvec(fx::fromPixels(fx::toPixels(worldfx::add(worldfx::rx(current), worldfx::rx(step)))),
+                                 fx::fromPixels(fx::toPixels(worldfx::add(worldfx::ry(current), worldfx::ry(step)))),
+                                 worldfx::add(worldfx::rz(current), worldfx::rz(step))));
 }
 
 void DragScrollControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x1000);
-    capExactly(change, 3 * ONE);
+    capExactly(change, 3 * fx::ONE);
 }
 
 // ---- Scroll to a point ----
@@ -170,8 +171,9 @@ void ScrollToControlMethod::onTouchTrigger(const basic_sVector<int>& pos)
 {
     // The layer position that puts the touched point at the screen centre.
     const basic_uVector<int> layer = MapLayerAccess::current().getPosition(m_layer);
-    m_target = uvec(sub(add(rx(pos), rx(layer)), fromWhole(LCD_WIDTH_HALF)),
-                    sub(add(ry(pos), ry(layer)), fromWhole(LCD_HEIGHT_HALF)), add(rz(pos), rz(layer)));
+    m_target = uvec(worldfx::sub(worldfx::add(worldfx::rx(pos), worldfx::rx(layer)), fx::fromPixels(LCD_WIDTH_HALF)),
+                    worldfx::sub(worldfx::add(worldfx::ry(pos), worldfx::ry(layer)), fx::fromPixels(LCD_HEIGHT_HALF)),
+                    worldfx::add(worldfx::rz(pos), worldfx::rz(layer)));
 }
 
 void ScrollToControlMethod::onTouchUpdate(const basic_sVector<int>& pos)
@@ -188,7 +190,7 @@ void ScrollToControlMethod::onNoTouch()
 void ScrollToControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x1000);
-    capExactly(change, std::int64_t(m_maxSpeed) * ONE);
+    capExactly(change, std::int64_t(m_maxSpeed) * fx::ONE);
 }
 
 void ScrollToControlMethod::updateScrolling()
@@ -210,7 +212,7 @@ bool ScrollToControlMethod::isScrollToComplete() const
 void DPadControlMethod::keypadUpdate()
 {
     if (m_keys == 0) return;
-    const std::int64_t speed = std::int64_t(m_speed) * ONE;
+    const std::int64_t speed = std::int64_t(m_speed) * fx::ONE;
     const std::int64_t dx = ((m_keys & KEY_RIGHT) ? speed : 0) - ((m_keys & KEY_LEFT) ? speed : 0);
     const std::int64_t dy = ((m_keys & KEY_DOWN) ? speed : 0) - ((m_keys & KEY_UP) ? speed : 0);
     if (dx == 0 && dy == 0) return;
@@ -218,12 +220,14 @@ void DPadControlMethod::keypadUpdate()
     const std::int32_t factor = ratio(speed, length);
     MapLayerAccess& layers = MapLayerAccess::current();
     const basic_uVector<int> p = layers.getPosition(m_layer);
-    layers.scrollToPosition(m_layer, p + uvec(mulRounded(clamp32(dx), factor), mulRounded(clamp32(dy), factor), 0));
+    layers.scrollToPosition(m_layer, p + uvec(fx::mulRounded(worldfx::clamp32(dx), factor),
+                                              fx::mulRounded(worldfx::clamp32(dy), factor), 0));
 }
 
 // ---- Controller ----
 
-basic_uVector<int> BaseMapController::ms_startPosition = basic_uVector<int>::fromRaw(96 * 4096, 264 * 4096, 0);
+basic_uVector<int> BaseMapController::ms_startPosition =
+    basic_uVector<int>::fromRaw(fx::fromPixels(96), fx::fromPixels(264), 0);
 
 BaseMapController::BaseMapController(unsigned layer, BaseTouchControlMethod* touch, BaseKeypadControlMethod* keypad)
     : m_touch(touch), m_keypad(keypad), m_layer(layer)
@@ -257,10 +261,11 @@ void BaseMapController::place(MapItem& item)
     // The screen as it is now, not as it was when the program started.
     const basic_sBox<int> box = item.object->getAbsBoundingBox();
     auto axis = [](std::int32_t lo, std::int32_t hi, std::int32_t screenLo, std::int32_t screenHi) {
-        return whole(hi) >= screenLo && screenHi >= whole(lo);
+        return fx::toPixels(hi) >= screenLo && screenHi >= fx::toPixels(lo);
     };
-    const bool onScreen = axis(rx(box.min), rx(box.max), 0, LCD_WIDTH) &&
-                          axis(ry(box.min), ry(box.max), 0, LCD_HEIGHT) && axis(rz(box.min), rz(box.max), 0, 0);
+    const bool onScreen = axis(worldfx::rx(box.min), worldfx::rx(box.max), 0, LCD_WIDTH) &&
+                          axis(worldfx::ry(box.min), worldfx::ry(box.max), 0, LCD_HEIGHT) &&
+                          axis(worldfx::rz(box.min), worldfx::rz(box.max), 0, 0);
     item.object->setVisible(onScreen);
 }
 

@@ -13,8 +13,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 namespace {
 
 unsigned frameCountOf(const NewSpriteObject& sprite)
@@ -87,15 +85,15 @@ MinigameHUD::Handle MinigameHUD::addImage(const basic_sVector<int>& position,
     image->setPriority(priority);
     if ((flags & IMAGE_STRETCH_TO_SCREEN_WIDTH) && image->getSpriteData() && frameCountOf(*image) > 0) {
         // The texture width floored to whole pixels, still in 20.12.
-        const std::int64_t texture = fromWhole(whole(rx(image->getSpriteData()->getDataSize(0))));
+        const std::int64_t texture = fx::fromPixels(fx::toPixels(worldfx::rx(image->getSpriteData()->getDataSize(0))));
         if (texture > 0) {
             const Screens* screens = theDSLib ? theDSLib->screens : nullptr;
             const std::int32_t width = !screens || screens->getConfig() == SCREENS_ONE_FULL
                                            ? LCD_WIDTH
                                            : (screens->m_verticalLayout ? 192 : 256);
-            const std::int64_t w = fromWhole(width);
+            const std::int64_t w = fx::fromPixels(width);
             const std::int32_t scale = static_cast<std::int32_t>(((w << 32) / texture) >> 20);
-            image->setScale(vec(scale, ONE, ONE));
+            image->setScale(worldfx::vec(scale, fx::ONE, fx::ONE));
         }
     }
     NewSpriteObject* raw = image.get();
@@ -214,8 +212,8 @@ void MinigameHUD::setTextOverflow(Handle handle, unsigned value)
 void MinigameHUD::setTextSize(Handle handle, const basic_sVector<int>& size)
 {
     if (TextData* t = find(m_texts, handle); t && t->getOverlay()) {
-        t->getOverlay()->boxWidth = whole(rx(size));
-        t->getOverlay()->boxHeight = whole(ry(size));
+        t->getOverlay()->boxWidth = fx::toPixels(worldfx::rx(size));
+        t->getOverlay()->boxHeight = fx::toPixels(worldfx::ry(size));
         markLayout(*t->getOverlay());
     }
 }
@@ -244,7 +242,7 @@ int MinigameHUD::getTextOpacity(Handle handle) const
 {
     if (handle == 0) return 0;
     const TextData* t = find(m_texts, handle);
-    return t ? t->getOpacity() : -4096;
+    return t ? t->getOpacity() : -fx::ONE;
 }
 
 bool MinigameHUD::isTextVisible(Handle handle) const

@@ -14,8 +14,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 namespace {
 
 const char* const kBroken = "Tools/broken";
@@ -35,8 +33,8 @@ NewSpriteGameObject::Handle lookUp(const std::string& name)
 basic_sBox<int> pixelBox(const Param* p)
 {
     const std::int32_t x = p->getInt(0), y = p->getInt(1), w = p->getInt(2), h = p->getInt(3);
-    return basic_sBox<int>(vec(fromWhole(x), fromWhole(y)),
-                           vec(fromWhole(worldfx::add(x, w)), fromWhole(worldfx::add(y, h))));
+    return basic_sBox<int>(worldfx::vec(fx::fromPixels(x), fx::fromPixels(y)),
+                           worldfx::vec(fx::fromPixels(worldfx::add(x, w)), fx::fromPixels(worldfx::add(y, h))));
 }
 
 // The whole-sprite entry of a parameter (frame and id both -1), or null.
@@ -57,14 +55,14 @@ enum Mirror { MIRROR_NONE, MIRROR_EXACT, MIRROR_WHOLE_PIXELS };
 void placeAxis(std::int32_t lo, std::int32_t hi, std::int32_t centre, Mirror mirror, std::int32_t scale,
                std::int32_t origin, std::int32_t& outLo, std::int32_t& outHi)
 {
-    std::int32_t a = sub(lo, centre), z = sub(hi, centre);
+    std::int32_t a = worldfx::sub(lo, centre), z = worldfx::sub(hi, centre);
     if (mirror != MIRROR_NONE) {
         const std::int32_t low = a, high = z;
-        a = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(high)) : high);
-        z = neg(mirror == MIRROR_WHOLE_PIXELS ? fromWhole(whole(low)) : low);
+        a = worldfx::neg(mirror == MIRROR_WHOLE_PIXELS ? fx::fromPixels(fx::toPixels(high)) : high);
+        z = worldfx::neg(mirror == MIRROR_WHOLE_PIXELS ? fx::fromPixels(fx::toPixels(low)) : low);
     }
-    outLo = worldfx::add(mulRounded(a, scale), origin);
-    outHi = worldfx::add(mulRounded(z, scale), origin);
+    outLo = worldfx::add(fx::mulRounded(a, scale), origin);
+    outHi = worldfx::add(fx::mulRounded(z, scale), origin);
 }
 
 } // namespace
@@ -336,7 +334,7 @@ void NewSpriteGameObject::setResource(const Handle& resource)
         m_sprite->setResource(data() ? ResourceRef<SpriteResourceData, 0>(m_resource)
                                      : ResourceRef<SpriteResourceData, 0>());
         m_frame = 0;
-        m_timeLeft = fromWhole(duration(0));
+        m_timeLeft = fx::fromPixels(duration(0));
         m_animFlags = 0;
         for (BoxLists* b : {&m_attackBoxes, &m_vulnerableBoxes, &m_attackSelBoxes})
             b->clear();
@@ -354,7 +352,7 @@ void NewSpriteGameObject::readParams()
 {
     const ParamsResourceData& params = *data()->getParams();
     if (const Param* centre = wholeSprite(params, "center"))
-        m_sprite->m_pivot = vec(fromWhole(centre->getInt(0)), fromWhole(centre->getInt(1)), 0);
+        m_sprite->m_pivot = worldfx::vec(fx::fromPixels(centre->getInt(0)), fx::fromPixels(centre->getInt(1)), 0);
     const Param* looping = wholeSprite(params, "looping");
     if (looping && looping->getSize() > 0 && looping->getValue()[0] != 0)
         m_animFlags |= ANIM_LOOPING;
@@ -424,7 +422,7 @@ void NewSpriteGameObject::playAnim(bool loop, bool reverse)
         if (reverse) m_animFlags |= ANIM_REVERSED;
         m_frame = static_cast<std::uint16_t>(reverse ? count - 1 : 0);
         if (loop) m_animFlags |= ANIM_LOOPING;
-        m_timeLeft = fromWhole(duration(m_frame));
+        m_timeLeft = fx::fromPixels(duration(m_frame));
     }
     if (borrowed) {
         m_resource.getLoader()->unload();
@@ -469,23 +467,23 @@ void NewSpriteGameObject::update()
 {
     GameObject::update();
     if (!m_loaded || !isAnimPlaying()) return;
-    m_timeLeft = sub(m_timeLeft, m_animSpeed);
+    m_timeLeft = worldfx::sub(m_timeLeft, m_animSpeed);
     if (m_timeLeft > 0 || !step()) return;
     // The overshoot is dropped, and a long frame is cut to 255 updates.
-    m_timeLeft = fromWhole(std::min(duration(m_frame), kMaxStepDuration));
+    m_timeLeft = fx::fromPixels(std::min(duration(m_frame), kMaxStepDuration));
     m_sprite->setFrame(m_frame);
 }
 
 void NewSpriteGameObject::incrementAnimationByTime(int time)
 {
     if (!data()) return;
-    m_timeLeft = clamp32(std::int64_t(m_timeLeft) - mulRounded(time, m_animSpeed));
+    m_timeLeft = worldfx::clamp32(std::int64_t(m_timeLeft) - fx::mulRounded(time, m_animSpeed));
     // Frames of no duration add nothing: one pass over every frame ends the
     // walk instead of looping for ever.
     for (unsigned steps = 0; m_timeLeft <= 0; ++steps) {
         if (steps > getFrameCount() && duration(m_frame) == 0) break;
         if (!step()) break;
-        m_timeLeft = clamp32(std::int64_t(m_timeLeft) + fromWhole(duration(m_frame)));
+        m_timeLeft = worldfx::clamp32(std::int64_t(m_timeLeft) + fx::fromPixels(duration(m_frame)));
         m_sprite->setFrame(m_frame);
     }
 }
@@ -495,7 +493,7 @@ void NewSpriteGameObject::setFrame(unsigned frame, int time)
     const unsigned count = getFrameCount();
     if (!m_loaded || count == 0) return;
     const std::int32_t d = std::min(duration(m_frame), kMaxStepDuration);
-    m_timeLeft = fromWhole(time >= 0 && time <= d ? time : d);
+    m_timeLeft = fx::fromPixels(time >= 0 && time <= d ? time : d);
     m_frame = static_cast<std::uint16_t>(std::min(frame, count - 1));
     m_sprite->setFrame(m_frame);
 }
@@ -505,16 +503,16 @@ int NewSpriteGameObject::getFrameByTime() const
     if (!data()) return 0;
     std::int64_t t = 0;
     for (unsigned i = 0; i <= m_frame; ++i)
-        t += fromWhole(duration(i));
-    return clamp32(t - m_timeLeft);
+        t += fx::fromPixels(duration(i));
+    return worldfx::clamp32(t - m_timeLeft);
 }
 
 int NewSpriteGameObject::getFrameByTimeCount() const
 {
     std::int64_t t = 0;
     for (unsigned i = 0; i < getFrameCount(); ++i)
-        t += fromWhole(duration(i));
-    return clamp32(t);
+        t += fx::fromPixels(duration(i));
+    return worldfx::clamp32(t);
 }
 
 void NewSpriteGameObject::setActive(bool active)
@@ -563,14 +561,14 @@ bool NewSpriteGameObject::getFlipY() const
 void NewSpriteGameObject::setScale(const basic_sVector<int>& scale)
 {
     m_sprite->m_scale = scale;
-    const bool scaled = rx(scale) != ONE || ry(scale) != ONE;
+    const bool scaled = worldfx::rx(scale) != fx::ONE || worldfx::ry(scale) != fx::ONE;
     m_sprite->m_flags = static_cast<std::uint8_t>(scaled ? (m_sprite->m_flags | NewSprite::APPLY_SCALE)
                                                          : (m_sprite->m_flags & ~NewSprite::APPLY_SCALE));
 }
 
 void NewSpriteGameObject::setUniformScale(int scale)
 {
-    setScale(vec(scale, scale, scale));
+    setScale(worldfx::vec(scale, scale, scale));
 }
 
 basic_sVector<int> NewSpriteGameObject::getScale() const
@@ -581,8 +579,9 @@ basic_sVector<int> NewSpriteGameObject::getScale() const
 void NewSpriteGameObject::setRotation(const basic_sVector<int>& rotation)
 {
     m_sprite->m_rotation = rotation;
-    m_sprite->m_flags = static_cast<std::uint8_t>(!isZero(rotation) ? (m_sprite->m_flags | NewSprite::APPLY_ROTATION)
-                                                                    : (m_sprite->m_flags & ~NewSprite::APPLY_ROTATION));
+    m_sprite->m_flags =
+        static_cast<std::uint8_t>(!worldfx::isZero(rotation) ? (m_sprite->m_flags | NewSprite::APPLY_ROTATION)
+                                                             : (m_sprite->m_flags & ~NewSprite::APPLY_ROTATION));
 }
 
 basic_sVector<int> NewSpriteGameObject::getRotation() const
@@ -625,9 +624,11 @@ basic_sBox<int> NewSpriteGameObject::getAbsBoundingBox() const
     const basic_sBox<int> b = getBoundingBox();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
     std::int32_t x1, x2, y1, y2;
-    placeAxis(rx(b.min), rx(b.max), rx(c), getFlipX() ? MIRROR_EXACT : MIRROR_NONE, rx(s), rx(at), x1, x2);
-    placeAxis(ry(b.min), ry(b.max), ry(c), getFlipY() ? MIRROR_EXACT : MIRROR_NONE, ry(s), ry(at), y1, y2);
-    return basic_sBox<int>(vec(x1, y1, 0), vec(x2, y2, 0));
+    placeAxis(worldfx::rx(b.min), worldfx::rx(b.max), worldfx::rx(c), getFlipX() ? MIRROR_EXACT : MIRROR_NONE,
+              worldfx::rx(s), worldfx::rx(at), x1, x2);
+    placeAxis(worldfx::ry(b.min), worldfx::ry(b.max), worldfx::ry(c), getFlipY() ? MIRROR_EXACT : MIRROR_NONE,
+              worldfx::ry(s), worldfx::ry(at), y1, y2);
+    return basic_sBox<int>(worldfx::vec(x1, y1, 0), worldfx::vec(x2, y2, 0));
 }
 
 const std::vector<basic_sBox<int>>* NewSpriteGameObject::framesBoxes(const BoxLists& lists) const
@@ -649,12 +650,13 @@ basic_sBox<int> NewSpriteGameObject::worldBox(const BoxLists& lists, bool mirror
     const basic_sBox<int>& b = boxes->front();
     const basic_sVector<int> c = m_sprite->m_pivot, s = m_sprite->m_scale, at = getAbsPosition();
     std::int32_t x1, x2, y1, y2, z1, z2;
-    placeAxis(rx(b.min), rx(b.max), rx(c), mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, rx(s), rx(at), x1,
-              x2);
-    placeAxis(ry(b.min), ry(b.max), ry(c), mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, ry(s), ry(at), y1,
-              y2);
-    placeAxis(rz(b.min), rz(b.max), rz(c), MIRROR_NONE, rz(s), rz(at), z1, z2);
-    return basic_sBox<int>(vec(x1, y1, z1), vec(x2, y2, z2));
+    placeAxis(worldfx::rx(b.min), worldfx::rx(b.max), worldfx::rx(c),
+              mirror && getFlipX() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, worldfx::rx(s), worldfx::rx(at), x1, x2);
+    placeAxis(worldfx::ry(b.min), worldfx::ry(b.max), worldfx::ry(c),
+              mirror && getFlipY() ? MIRROR_WHOLE_PIXELS : MIRROR_NONE, worldfx::ry(s), worldfx::ry(at), y1, y2);
+    placeAxis(worldfx::rz(b.min), worldfx::rz(b.max), worldfx::rz(c), MIRROR_NONE, worldfx::rz(s), worldfx::rz(at), z1,
+              z2);
+    return basic_sBox<int>(worldfx::vec(x1, y1, z1), worldfx::vec(x2, y2, z2));
 }
 
 const basic_sBox<int>* NewSpriteGameObject::firstBox(const BoxLists& lists) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dslib/core/BroadcastMember.h"
+#include "dslib/core/FixedPoint.h"
 #include "dslib/data/ResourceLoader.h"
 #include "dslib/world/GameObject.h"
 
@@ -139,7 +140,7 @@ public:
     void incrementAnimationByTime(int time);
     void setAnimSpeed(int speed) { m_animSpeed = speed; }
     int getAnimSpeed() const { return m_animSpeed; }
-    void resetAnimSpeed() { m_animSpeed = 4096; }
+    void resetAnimSpeed() { m_animSpeed = fx::ONE; }
     basic_sVector<int> getCenter() const;
     void updateLoadStatus();
 
@@ -177,7 +178,7 @@ private:
     basic_sBox<int> worldBox(const BoxLists& lists, bool mirror) const;
 
     std::unique_ptr<BillboardNewSprite> m_sprite;
-    std::int32_t m_animSpeed = 4096;
+    std::int32_t m_animSpeed = fx::ONE;
     std::int32_t m_timeLeft = 0;
     std::uint16_t m_frame = 0;
     std::uint8_t m_animFlags = 0;

@@ -9,8 +9,6 @@
 
 namespace dslib {
 
-using namespace worldfx;
-
 SlidingObjectController::SlidingObjectController(unsigned dragThreshold) : m_dragThreshold(dragThreshold)
 {
     m_objects.reserve(10);
@@ -28,8 +26,8 @@ void SlidingObjectController::settle(Object* object, std::int32_t xPixels, unsig
 {
     const basic_sVector<int>& p = object->getPosition();
     // Starts where the object stands and ends exactly on the target.
-    object->pushEffect(
-        new MoveLinearEffect(basic_uVector<int>::fromRaw(fromWhole(xPixels), ry(p), rz(p)), true, 0, endFrame));
+    object->pushEffect(new MoveLinearEffect(
+        basic_uVector<int>::fromRaw(fx::fromPixels(xPixels), worldfx::ry(p), worldfx::rz(p)), true, 0, endFrame));
 }
 
 void SlidingObjectController::touchInput(const Event<InputEvent>& event)
@@ -39,7 +37,7 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
     if (e.touching && !e.touchingLastFrame) {
         for (Object* o : m_objects)
             o->clearEffects(nullptr);
-        m_touchDownX = whole(rx(touch));
+        m_touchDownX = fx::toPixels(worldfx::rx(touch));
         m_dragging = false;
     }
     if (m_objects.empty() || !m_enabled) return;
@@ -48,24 +46,27 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
             const basic_sVector<int> delta = e.getTouchDelta();
             for (Object* o : m_objects) {
                 const basic_sVector<int>& p = o->getPosition();
-                o->setPosition(vec(worldfx::add(rx(p), rx(delta)), ry(p), worldfx::add(rz(p), rz(delta))));
+                o->setPosition(worldfx::vec(worldfx::add(worldfx::rx(p), worldfx::rx(delta)), worldfx::ry(p),
+                                            worldfx::add(worldfx::rz(p), worldfx::rz(delta))));
             }
-        } else if (std::abs(whole(rx(touch)) - m_touchDownX) > static_cast<std::int32_t>(m_dragThreshold)) {
+        } else if (std::abs(fx::toPixels(worldfx::rx(touch)) - m_touchDownX) >
+                   static_cast<std::int32_t>(m_dragThreshold)) {
             m_dragging = true;
         }
         m_lastTouch = e.getLastTouchPos();
         return;
     }
-    if (!e.touchingLastFrame || isZero(m_lastTouch)) {
+    if (!e.touchingLastFrame || worldfx::isZero(m_lastTouch)) {
         checkComplete();
         return;
     }
     // Released: a fast flick turns the page its way; a slow one turns it
     // only when the row was dragged far enough.
-    const std::int32_t flick = sub(rx(e.getLastTouchPos()), rx(m_lastTouch));
-    m_lastFlick = flick >> 12;
-    const std::int32_t offset = whole(rx(m_objects.front()->getPosition())) - whole(rx(m_startPosition));
-    const std::int32_t speed = std::abs(flick >> 12);
+    const std::int32_t flick = worldfx::sub(worldfx::rx(e.getLastTouchPos()), worldfx::rx(m_lastTouch));
+    m_lastFlick = fx::toPixels(flick);
+    const std::int32_t offset =
+        fx::toPixels(worldfx::rx(m_objects.front()->getPosition())) - fx::toPixels(worldfx::rx(m_startPosition));
+    const std::int32_t speed = std::abs(fx::toPixels(flick));
     int turn = 0; // -1 left, +1 right
     if (std::abs(offset) < 129 || speed > 9) {
         if (speed >= 11) turn = flick < 0 ? -1 : 1;
@@ -73,7 +74,7 @@ void SlidingObjectController::touchInput(const Event<InputEvent>& event)
         turn = offset < 0 ? -1 : 1;
     }
     for (Object* o : m_objects) {
-        const std::int32_t home = whole(rx(o->getPosition())) - offset;
+        const std::int32_t home = fx::toPixels(worldfx::rx(o->getPosition())) - offset;
         settle(o, home + turn * LCD_WIDTH, 10);
     }
 }
@@ -83,22 +84,23 @@ void SlidingObjectController::checkComplete()
     if (m_objects.empty()) return;
     Object* first = m_objects.front();
     if (!first->getQueuedEffects().empty() || !first->getRunningEffects().empty()) return;
-    const std::int32_t d = whole(rx(first->getPosition())) - whole(rx(m_startPosition));
+    const std::int32_t d = fx::toPixels(worldfx::rx(first->getPosition())) - fx::toPixels(worldfx::rx(m_startPosition));
     m_state = d == LCD_WIDTH ? STATE_RIGHT : (d == -LCD_WIDTH ? STATE_LEFT : STATE_ELSEWHERE);
 }
 
 bool SlidingObjectController::isRestingAtStartPosition() const
 {
     if (m_objects.empty()) return true;
-    return whole(rx(m_objects.front()->getPosition())) == whole(rx(m_startPosition));
+    return fx::toPixels(worldfx::rx(m_objects.front()->getPosition())) == fx::toPixels(worldfx::rx(m_startPosition));
 }
 
 void SlidingObjectController::resetPositions()
 {
     if (!m_objects.empty()) {
-        const std::int32_t shift = whole(rx(m_startPosition)) - whole(rx(m_objects.front()->getPosition()));
+        const std::int32_t shift =
+            fx::toPixels(worldfx::rx(m_startPosition)) - fx::toPixels(worldfx::rx(m_objects.front()->getPosition()));
         for (Object* o : m_objects)
-            settle(o, whole(rx(o->getPosition())) + shift, 20);
+            settle(o, fx::toPixels(worldfx::rx(o->getPosition())) + shift, 20);
     }
     m_state = STATE_ELSEWHERE;
 }

@@ -10,8 +10,6 @@ namespace dslib {
 
 namespace {
 
-using namespace worldfx;
-
 using Wide = __int128;
 
 // A 64-bit value from a wider one, saturated.
@@ -20,17 +18,17 @@ constexpr std::int64_t narrow(Wide v)
     return v > INT64_MAX ? INT64_MAX : (v < INT64_MIN ? INT64_MIN : static_cast<std::int64_t>(v));
 }
 
-// The rounded product (a * b + 2048) >> 12 for operands beyond 32 bits
-// (degenerate segments from a file can carry any direction values).
-constexpr std::int64_t mulRounded64(std::int64_t a, std::int64_t b)
+// The rounded product for operands beyond 32 bits, formed in 128 bits and
+// saturated (degenerate segments from a file can carry any direction values).
+constexpr std::int64_t mulRoundedSaturated(std::int64_t a, std::int64_t b)
 {
-    return narrow((Wide(a) * b + HALF) >> 12);
+    return narrow((Wide(a) * b + fx::HALF) >> fx::SHIFT);
 }
 
-// (a1 * b1 - a2 * b2 + 2048) >> 12, the rounded cross and dot forms.
+// a1 * b1 - a2 * b2, rounded back to 20.12: the rounded cross and dot forms.
 constexpr std::int64_t mulDiffRounded(std::int64_t a1, std::int64_t b1, std::int64_t a2, std::int64_t b2)
 {
-    return narrow((Wide(a1) * b1 - Wide(a2) * b2 + HALF) >> 12);
+    return narrow((Wide(a1) * b1 - Wide(a2) * b2 + fx::HALF) >> fx::SHIFT);
 }
 
 bool isWall(std::uint8_t type)
@@ -74,20 +72,20 @@ std::int64_t wrapInto(std::int64_t v, std::int64_t lo, std::int64_t range)
 CollisionAABB2d toAABB(const basic_sBox<int>& box)
 {
     CollisionAABB2d a;
-    a.centreX = static_cast<std::int32_t>((std::int64_t(rx(box.min)) + rx(box.max)) >> 1);
-    a.centreY = static_cast<std::int32_t>((std::int64_t(ry(box.min)) + ry(box.max)) >> 1);
-    a.centreZ = static_cast<std::int32_t>((std::int64_t(rz(box.min)) + rz(box.max)) >> 1);
-    a.halfX = clamp32((std::int64_t(rx(box.max)) - rx(box.min)) >> 1);
-    a.halfY = clamp32((std::int64_t(ry(box.max)) - ry(box.min)) >> 1);
+    a.centreX = static_cast<std::int32_t>((std::int64_t(worldfx::rx(box.min)) + worldfx::rx(box.max)) >> 1);
+    a.centreY = static_cast<std::int32_t>((std::int64_t(worldfx::ry(box.min)) + worldfx::ry(box.max)) >> 1);
+    a.centreZ = static_cast<std::int32_t>((std::int64_t(worldfx::rz(box.min)) + worldfx::rz(box.max)) >> 1);
+    a.halfX = worldfx::clamp32((std::int64_t(worldfx::rx(box.max)) - worldfx::rx(box.min)) >> 1);
+    a.halfY = worldfx::clamp32((std::int64_t(worldfx::ry(box.max)) - worldfx::ry(box.min)) >> 1);
     return a;
 }
 
 CollisionAABB2d moved(const CollisionAABB2d& box, std::int32_t dx, std::int32_t dy, std::int32_t dz)
 {
     CollisionAABB2d m = box;
-    m.centreX = add(m.centreX, dx);
-    m.centreY = add(m.centreY, dy);
-    m.centreZ = add(m.centreZ, dz);
+    m.centreX = worldfx::add(m.centreX, dx);
+    m.centreY = worldfx::add(m.centreY, dy);
+    m.centreZ = worldfx::add(m.centreZ, dz);
     return m;
 }
 
@@ -120,7 +118,7 @@ void VectorCollision::loadLevel(const LevelData* data, bool wrap)
     m_dynamicVectors.clear();
     m_wrap = wrap;
     m_wrapMin = VECTOR_ZERO;
-    m_wrapMax = vec(fromWhole(data->width), fromWhole(data->height), 0);
+    m_wrapMax = worldfx::vec(fx::fromPixels(data->width), fx::fromPixels(data->height), 0);
     m_bucketColumns = (std::uint32_t(data->width) + 127) >> 7;
     m_bucketRows = (std::uint32_t(data->height) + 127) >> 7;
     m_buckets.clear();
@@ -136,8 +134,8 @@ void VectorCollision::loadLevel(const LevelData* data, bool wrap)
     for (std::uint32_t i = 0; i < m_vectorCount; ++i) {
         const CollisionVector& v = m_pVectors[i];
         // The ends: centre -/+ direction * half length, rounded products.
-        const std::int64_t ex = mulRounded64(v.directionX, v.halfLength);
-        const std::int64_t ey = mulRounded64(v.directionY, v.halfLength);
+        const std::int64_t ex = mulRoundedSaturated(v.directionX, v.halfLength);
+        const std::int64_t ey = mulRoundedSaturated(v.directionY, v.halfLength);
         const std::int64_t ax = std::int64_t(v.centreX) - ex, bx = std::int64_t(v.centreX) + ex;
         const std::int64_t ay = std::int64_t(v.centreY) - ey, by = std::int64_t(v.centreY) + ey;
         const std::uint32_t c1 = bucketIndex(std::min(ax, bx), m_bucketColumns);
@@ -147,9 +145,9 @@ void VectorCollision::loadLevel(const LevelData* data, bool wrap)
         for (std::uint32_t row = r1; row <= r2; ++row) {
             for (std::uint32_t col = c1; col <= c2; ++col) {
                 CollisionAABB2d cell;
-                cell.centreX = fromWhole(std::int32_t(128 * col + 64));
-                cell.centreY = fromWhole(std::int32_t(128 * row + 64));
-                cell.halfX = cell.halfY = fromWhole(64);
+                cell.centreX = fx::fromPixels(std::int32_t(128 * col + 64));
+                cell.centreY = fx::fromPixels(std::int32_t(128 * row + 64));
+                cell.halfX = cell.halfY = fx::fromPixels(64);
                 basic_sVector<int> push;
                 if (testAABBVsSegment(cell, v, push, true, true))
                     m_buckets[std::size_t(row) * m_bucketColumns + col].push_back(&v);
@@ -195,8 +193,9 @@ void VectorCollision::setupCurrentBuckets(const basic_sBox<int>& box) const
         slot = nullptr;
     if (m_buckets.empty()) return;
     // The far corner is rounded up to a whole pixel.
-    const std::int64_t x1 = rx(box.min), y1 = ry(box.min);
-    const std::int64_t x2 = std::int64_t(rx(box.max)) + 4095, y2 = std::int64_t(ry(box.max)) + 4095;
+    const std::int64_t x1 = worldfx::rx(box.min), y1 = worldfx::ry(box.min);
+    const std::int64_t x2 = std::int64_t(worldfx::rx(box.max)) + fx::ONE - 1,
+                       y2 = std::int64_t(worldfx::ry(box.max)) + fx::ONE - 1;
     const std::int64_t corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
     int n = 0;
     for (const auto& c : corners) {
@@ -209,10 +208,10 @@ void VectorCollision::setupCurrentBuckets(const basic_sBox<int>& box) const
 
 void VectorCollision::wrapAABB(CollisionAABB2d& box) const
 {
-    box.centreX =
-        static_cast<std::int32_t>(wrapInto(box.centreX, rx(m_wrapMin), std::int64_t(rx(m_wrapMax)) - rx(m_wrapMin)));
-    box.centreY =
-        static_cast<std::int32_t>(wrapInto(box.centreY, ry(m_wrapMin), std::int64_t(ry(m_wrapMax)) - ry(m_wrapMin)));
+    box.centreX = static_cast<std::int32_t>(
+        wrapInto(box.centreX, worldfx::rx(m_wrapMin), std::int64_t(worldfx::rx(m_wrapMax)) - worldfx::rx(m_wrapMin)));
+    box.centreY = static_cast<std::int32_t>(
+        wrapInto(box.centreY, worldfx::ry(m_wrapMin), std::int64_t(worldfx::ry(m_wrapMax)) - worldfx::ry(m_wrapMin)));
 }
 
 void VectorCollision::wrapBox(basic_sBox<int>& box) const
@@ -221,10 +220,14 @@ void VectorCollision::wrapBox(basic_sBox<int>& box) const
         const std::int64_t c = (lo + hi) >> 1;
         return wrapInto(c, min, max - min) - c;
     };
-    const std::int64_t sx = shiftFor(rx(box.min), rx(box.max), rx(m_wrapMin), rx(m_wrapMax));
-    const std::int64_t sy = shiftFor(ry(box.min), ry(box.max), ry(m_wrapMin), ry(m_wrapMax));
-    box.min = vec(clamp32(rx(box.min) + sx), clamp32(ry(box.min) + sy), rz(box.min));
-    box.max = vec(clamp32(rx(box.max) + sx), clamp32(ry(box.max) + sy), rz(box.max));
+    const std::int64_t sx =
+        shiftFor(worldfx::rx(box.min), worldfx::rx(box.max), worldfx::rx(m_wrapMin), worldfx::rx(m_wrapMax));
+    const std::int64_t sy =
+        shiftFor(worldfx::ry(box.min), worldfx::ry(box.max), worldfx::ry(m_wrapMin), worldfx::ry(m_wrapMax));
+    box.min = worldfx::vec(worldfx::clamp32(worldfx::rx(box.min) + sx), worldfx::clamp32(worldfx::ry(box.min) + sy),
+                           worldfx::rz(box.min));
+    box.max = worldfx::vec(worldfx::clamp32(worldfx::rx(box.max) + sx), worldfx::clamp32(worldfx::ry(box.max) + sy),
+                           worldfx::rz(box.max));
 }
 
 bool VectorCollision::testAABBVsSegment(const CollisionAABB2d& box, const CollisionSegment2d& seg,
@@ -236,13 +239,13 @@ bool VectorCollision::testAABBVsSegment(const CollisionAABB2d& box, const Collis
     std::int64_t pushX = 0, pushY = 0;
     std::int64_t bestDepth = INT64_MAX;
 
-    std::int64_t gap = abs64(dx) - box.halfX - mulRounded64(segHalf, abs64(seg.directionX));
+    std::int64_t gap = abs64(dx) - box.halfX - mulRoundedSaturated(segHalf, abs64(seg.directionX));
     if (gap > 0) return false;
     if (xAxis) {
         bestDepth = -gap;
         pushX = dx < 0 ? -gap : gap;
     }
-    gap = abs64(dy) - box.halfY - mulRounded64(segHalf, abs64(seg.directionY));
+    gap = abs64(dy) - box.halfY - mulRoundedSaturated(segHalf, abs64(seg.directionY));
     if (gap > 0) return false;
     if (yAxis && -gap < bestDepth) {
         pushX = 0;
@@ -252,14 +255,15 @@ bool VectorCollision::testAABBVsSegment(const CollisionAABB2d& box, const Collis
     // The normal (direction y, -direction x) points to the free side.
     const std::int64_t nx = seg.directionY, ny = -std::int64_t(seg.directionX);
     const std::int64_t k = mulDiffRounded(dx, nx, -dy, ny);
-    gap = abs64(k) - mulRounded64(box.halfY, abs64(seg.directionX)) - mulRounded64(box.halfX, abs64(seg.directionY));
+    gap = abs64(k) - mulRoundedSaturated(box.halfY, abs64(seg.directionX)) -
+          mulRoundedSaturated(box.halfX, abs64(seg.directionY));
     if (gap > 0) return false;
     if (-gap < bestDepth) {
         const std::int64_t depth = k < 0 ? -gap : gap;
-        pushX = mulRounded64(nx, depth);
-        pushY = mulRounded64(ny, depth);
+        pushX = mulRoundedSaturated(nx, depth);
+        pushY = mulRoundedSaturated(ny, depth);
     }
-    push = vec(clamp32(pushX), clamp32(pushY), 0);
+    push = worldfx::vec(worldfx::clamp32(pushX), worldfx::clamp32(pushY), 0);
     return true;
 }
 
@@ -269,7 +273,7 @@ bool VectorCollision::collideAABBWithCV(const CollisionAABB2d& start, const Coll
 {
     const bool isOneWay = (cv.flags & CollisionVector::FLAG_ONE_WAY) != 0;
     if (isOneWay && !oneWay) return false;
-    const std::int32_t mx = rx(move), my = ry(move), mz = rz(move);
+    const std::int32_t mx = worldfx::rx(move), my = worldfx::ry(move), mz = worldfx::rz(move);
     // Moving away from the solid side never collides.
     if (!twoSided && mulDiffRounded(mx, cv.directionY, my, cv.directionX) > 0) return false;
     const bool xAxis = isWall(cv.type);
@@ -290,10 +294,11 @@ bool VectorCollision::collideAABBWithCV(const CollisionAABB2d& start, const Coll
     // Probe the sweep a quarter pixel at a time for the first contact.
     for (std::int64_t t = 0; t < length; t += 1024) {
         const std::int32_t t32 = static_cast<std::int32_t>(t);
-        const std::int32_t ox = mulRounded(dirX, t32), oy = mulRounded(dirY, t32), oz = mulRounded(dirZ, t32);
+        const std::int32_t ox = fx::mulRounded(dirX, t32), oy = fx::mulRounded(dirY, t32),
+                           oz = fx::mulRounded(dirZ, t32);
         basic_sVector<int> probePush;
         if (testAABBVsSegment(moved(start, ox, oy, oz), cv, probePush, xAxis, yAxis)) {
-            info.displacement = vec(ox, oy, oz);
+            info.displacement = worldfx::vec(ox, oy, oz);
             push = probePush;
             info.distance = t32;
             remaining = length - t32;
@@ -302,22 +307,24 @@ bool VectorCollision::collideAABBWithCV(const CollisionAABB2d& start, const Coll
     }
     // A one-way segment only catches a box it pushes back by 0 to 1 pixel.
     if (isOneWay && !twoSided) {
-        const std::int64_t along = mulDiffRounded(rx(push), cv.directionY, ry(push), cv.directionX);
-        if (along < 0 || along > ONE) return false;
+        const std::int64_t along = mulDiffRounded(worldfx::rx(push), cv.directionY, worldfx::ry(push), cv.directionX);
+        if (along < 0 || along > fx::ONE) return false;
     }
     info.displacement += push;
     if (remaining <= 0) return true;
 
     // Slide what is left of the motion along the segment.
-    std::int32_t fx = rx(info.slide), fy = ry(info.slide);
-    if (xAxis) fx = 0;
-    if (yAxis) fy = 0;
-    info.slide = vec(fx, fy, rz(info.slide));
-    const std::int64_t sx = mulRounded(fx, dirX), sy = mulRounded(fy, dirY);
-    const std::int64_t rX = mulRounded64(remaining, sx), rY = mulRounded64(remaining, sy);
+    std::int32_t slideX = worldfx::rx(info.slide), slideY = worldfx::ry(info.slide);
+    if (xAxis) slideX = 0;
+    if (yAxis) slideY = 0;
+    info.slide = worldfx::vec(slideX, slideY, worldfx::rz(info.slide));
+    const std::int64_t sx = fx::mulRounded(slideX, dirX), sy = fx::mulRounded(slideY, dirY);
+    const std::int64_t rX = mulRoundedSaturated(remaining, sx), rY = mulRoundedSaturated(remaining, sy);
     const std::int64_t p = mulDiffRounded(rX, cv.directionX, -rY, cv.directionY);
-    info.displacement = vec(add(rx(info.displacement), clamp32(mulRounded64(p, cv.directionX))),
-                            add(ry(info.displacement), clamp32(mulRounded64(p, cv.directionY))), rz(info.displacement));
+    info.displacement = worldfx::vec(
+        worldfx::add(worldfx::rx(info.displacement), worldfx::clamp32(mulRoundedSaturated(p, cv.directionX))),
+        worldfx::add(worldfx::ry(info.displacement), worldfx::clamp32(mulRoundedSaturated(p, cv.directionY))),
+        worldfx::rz(info.displacement));
     return true;
 }
 
@@ -334,21 +341,21 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
         wrapBox(unmoved);
     }
     basic_sVector<int> move = velocity;
-    basic_sVector<int> factors = vec(ONE, ONE, 0);
+    basic_sVector<int> factors = worldfx::vec(fx::ONE, fx::ONE, 0);
 
     for (;;) {
         // The swept box, truncated to whole pixels.
         auto sweep = [](std::int32_t lo, std::int32_t hi, std::int32_t m, std::int32_t& outLo, std::int32_t& outHi) {
             const std::int64_t a = std::min<std::int64_t>(lo, std::int64_t(lo) + m);
             const std::int64_t b = std::max<std::int64_t>(hi, std::int64_t(hi) + m);
-            outLo = clamp32(a >> 12 << 12);
-            outHi = clamp32(b >> 12 << 12);
+            outLo = worldfx::clamp32(a >> fx::SHIFT << fx::SHIFT);
+            outHi = worldfx::clamp32(b >> fx::SHIFT << fx::SHIFT);
         };
         std::int32_t x1, x2, y1, y2, z1, z2;
-        sweep(rx(unmoved.min), rx(unmoved.max), rx(move), x1, x2);
-        sweep(ry(unmoved.min), ry(unmoved.max), ry(move), y1, y2);
-        sweep(rz(unmoved.min), rz(unmoved.max), rz(move), z1, z2);
-        setupCurrentBuckets(basic_sBox<int>(vec(x1, y1, z1), vec(x2, y2, z2)));
+        sweep(worldfx::rx(unmoved.min), worldfx::rx(unmoved.max), worldfx::rx(move), x1, x2);
+        sweep(worldfx::ry(unmoved.min), worldfx::ry(unmoved.max), worldfx::ry(move), y1, y2);
+        sweep(worldfx::rz(unmoved.min), worldfx::rz(unmoved.max), worldfx::rz(move), z1, z2);
+        setupCurrentBuckets(basic_sBox<int>(worldfx::vec(x1, y1, z1), worldfx::vec(x2, y2, z2)));
 
         const CollisionVector* best = nullptr;
         std::int32_t bestDistance = INT32_MAX;
@@ -437,19 +444,20 @@ bool VectorCollision::testSegmentVsSegment(const CollisionSegment2d& a, const Co
 bool VectorCollision::checkForCollision(const basic_sVector<int>& from, const basic_sVector<int>& to,
                                         std::uint8_t types) const
 {
-    const std::int64_t fx = rx(from), fy = ry(from), tx = rx(to), ty = ry(to);
+    const std::int64_t fx = worldfx::rx(from), fy = worldfx::ry(from), tx = worldfx::rx(to), ty = worldfx::ry(to);
     const std::int64_t ddx = tx - fx, ddy = ty - fy;
     CollisionSegment2d query;
-    query.centreX = clamp32(std::min(fx, tx) + (abs64(ddx) >> 1));
-    query.centreY = clamp32(std::min(fy, ty) + (abs64(ddy) >> 1));
-    const std::int32_t length = motionLength(clamp32(ddx), clamp32(ddy), 0);
+    query.centreX = worldfx::clamp32(std::min(fx, tx) + (abs64(ddx) >> 1));
+    query.centreY = worldfx::clamp32(std::min(fy, ty) + (abs64(ddy) >> 1));
+    const std::int32_t length = motionLength(worldfx::clamp32(ddx), worldfx::clamp32(ddy), 0);
     query.halfLength = length >> 1;
     if (length > 0) {
-        query.directionX = unitComponent(clamp32(ddx), length);
-        query.directionY = unitComponent(clamp32(ddy), length);
+        query.directionX = unitComponent(worldfx::clamp32(ddx), length);
+        query.directionY = unitComponent(worldfx::clamp32(ddy), length);
     }
-    setupCurrentBuckets(basic_sBox<int>(vec(clamp32(std::min(fx, tx)), clamp32(std::min(fy, ty)), 0),
-                                        vec(clamp32(std::max(fx, tx)), clamp32(std::max(fy, ty)), 0)));
+    setupCurrentBuckets(
+        basic_sBox<int>(worldfx::vec(worldfx::clamp32(std::min(fx, tx)), worldfx::clamp32(std::min(fy, ty)), 0),
+                        worldfx::vec(worldfx::clamp32(std::max(fx, tx)), worldfx::clamp32(std::max(fy, ty)), 0)));
     for (const Bucket* bucket : m_currentBuckets) {
         if (!bucket) continue;
         for (const CollisionVector* v : *bucket)
@@ -466,9 +474,10 @@ std::int32_t VectorCollision::findGround(std::int32_t x, std::int32_t y, bool in
     auto examine = [&](const CollisionVector& v) {
         if (v.type != CollisionVector::TYPE_FLOOR || v.directionX == 0) return;
         if (!includeOneWay && (v.flags & CollisionVector::FLAG_ONE_WAY)) return;
-        if (abs64(std::int64_t(v.centreX) - x) - mulRounded64(v.halfLength, abs64(v.directionX)) > 0) return;
+        if (abs64(std::int64_t(v.centreX) - x) - mulRoundedSaturated(v.halfLength, abs64(v.directionX)) > 0) return;
         const std::int64_t slope = narrow((Wide(v.directionY) * (Wide(1) << 32) / v.directionX) >> 20);
-        const std::int64_t surface = std::int64_t(v.centreY) + mulRounded64(slope, x) - mulRounded64(slope, v.centreX);
+        const std::int64_t surface =
+            std::int64_t(v.centreY) + mulRoundedSaturated(slope, x) - mulRoundedSaturated(slope, v.centreX);
         if (surface > y && surface < best) best = static_cast<std::int32_t>(surface);
     };
     // Only the bucket column that holds x: one outside the grid has none.

@@ -1,9 +1,8 @@
 #pragma once
 // The arithmetic rules of the side-view world, kept in one place so every
 // call says which one it uses:
-//  - mulRounded: a product of two 20.12 values rounded to nearest,
-//    (a * b + 2048) >> 12 taken in 64 bits (the fixed-point type's
-//    mulRawRounded). Positions, segment ends, slides and parallax use it.
+//  - fx::mulRounded (core/FixedPoint.h): a product of two 20.12 values
+//    rounded to nearest. Positions, segment ends, slides and parallax use it.
 //  - the port layer's matrix routines (MTX_*) truncate (>> 12); the world
 //    calls none of them.
 // Sums and differences wrap in 32 bits like the fixed-point type itself, so
@@ -17,13 +16,6 @@
 
 namespace dslib::worldfx {
 
-constexpr std::int32_t ONE = 4096;
-constexpr std::int32_t HALF = 2048;
-
-constexpr std::int32_t mulRounded(std::int32_t a, std::int32_t b)
-{
-    return X<int, 12u>::mulRawRounded(a, b);
-}
 constexpr std::int32_t add(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
@@ -46,14 +38,18 @@ constexpr std::int32_t clamp32(std::int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
 }
-// Whole pixels: an arithmetic shift, rounding towards minus infinity.
+// The title's side-view code still reaches these through worldfx; they are
+// the core fixed-point ones.
+using ::fx::HALF;
+using ::fx::mulRounded;
+using ::fx::ONE;
 constexpr std::int32_t whole(std::int32_t v)
 {
-    return v >> 12;
+    return ::fx::toPixels(v);
 }
 constexpr std::int32_t fromWhole(std::int32_t w)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(w) << 12);
+    return ::fx::fromPixels(w);
 }
 
 inline std::int32_t rx(const basic_Vector<int>& v)

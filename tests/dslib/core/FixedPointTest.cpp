@@ -31,7 +31,28 @@ TEST(FixedPoint, ProductsShiftTowardsMinusInfinity)
     for (const auto& c : cases) {
         EXPECT_EQ((Fx::fromRaw(c.a) * Fx::fromRaw(c.b)).raw(), c.product) << c.a << "*" << c.b;
         EXPECT_EQ(Fx::mulRawRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::mul(c.a, c.b), c.product) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::mulRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
+        EXPECT_EQ(fx::roundProduct(std::int64_t(c.a) * c.b), c.rounded) << c.a << "*" << c.b;
     }
+}
+
+TEST(FixedPoint, WidePixelsAndProducts)
+{
+    // Spans past the 32-bit range keep their pixels, and shifts floor.
+    EXPECT_EQ(fx::fromPixels64(std::int64_t(1) << 24), std::int64_t(1) << 36);
+    EXPECT_EQ(fx::toPixels64(std::int64_t(1) << 36), std::int64_t(1) << 24);
+    EXPECT_EQ(fx::toPixels64(-1), -1);
+    EXPECT_EQ(fx::fromPixels(-3), -3 * 4096);
+    EXPECT_EQ(fx::toPixelsRounded(-2048), 0); // halves round up
+    // The full product wraps in 64 bits instead of trapping.
+    EXPECT_EQ(fx::product64(std::int64_t(1) << 40, std::int64_t(1) << 40), 0);
+    EXPECT_EQ(fx::product64(INT64_MIN, -1), INT64_MIN);
+    EXPECT_EQ(fx::product64(-3, 4096), -12288);
+    // A sum of products rounds once, not per product.
+    EXPECT_EQ(fx::roundProduct64(fx::product64(1, 2048) + fx::product64(1, 2048)), 1);
+    EXPECT_EQ(fx::mulRounded64(1, 2048) + fx::mulRounded64(1, 2048), 2);
+    EXPECT_EQ(fx::roundProduct(std::int64_t(1) << 44), 0); // 2^32 keeps its low 32 bits
 }
 
 TEST(FixedPoint, QuotientsTruncateTowardsZero)

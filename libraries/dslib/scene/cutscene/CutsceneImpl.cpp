@@ -26,11 +26,6 @@ unsigned CutsceneImpl::s_buttonId = 0;
 
 namespace {
 
-basic_sVector<int> pixels(int x, int y)
-{
-    return basic_sVector<int>::fromRaw(x * 4096, y * 4096, 0);
-}
-
 Screen* rootOf(ScreenChoice screen)
 {
     Screens* screens = theDSLib ? theDSLib->screens : nullptr;
@@ -59,7 +54,7 @@ bool knownKind(int kind)
 } // namespace
 
 CutsceneImpl::CutsceneImpl(int id, const std::string& promptResource, int tapSound)
-    : m_promptResource(promptResource), m_promptPosition(pixels(LCD_WIDTH_HALF, LCD_HEIGHT - 12)), m_id(id),
+    : m_promptResource(promptResource), m_promptPosition(basic_sVector<int>(LCD_WIDTH_HALF, LCD_HEIGHT - 12)), m_id(id),
       m_tapSound(tapSound)
 {
     Input* input = theDSLib ? theDSLib->input : nullptr;
@@ -256,7 +251,7 @@ template <>
 ObjectWrapper<NewLabel> CutsceneImpl::addNew<NewLabel>(const std::string& name, const std::string& fontResource,
                                                        const basic_sVector<int>& pos, ScreenChoice screen)
 {
-    auto* label = new NewLabel(fontResource.c_str(), L"", NewLabel::CENTER, NewLabel::LEFT_OR_TOP, "", 4096, false);
+    auto* label = new NewLabel(fontResource.c_str(), L"", NewLabel::CENTER, NewLabel::LEFT_OR_TOP, "", fx::ONE, false);
     pageText(label->getOverlay());
     place(name, label, pos, screen, OBJECT_PRIORITY);
     return ObjectWrapper<NewLabel>(label);
@@ -403,7 +398,7 @@ bool CutsceneImpl::hasEffects(const std::string& name) const
 int CutsceneImpl::getOpacity(const std::string& name) const
 {
     const Object* object = getObj(name);
-    return object ? object->getOpacity() : 4096;
+    return object ? object->getOpacity() : fx::ONE;
 }
 
 const basic_sVector<int>& CutsceneImpl::getPosition(const std::string& name) const
@@ -511,15 +506,15 @@ void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverRes
     cover->setColor(colour);
     const Screens* screens = theDSLib ? theDSLib->screens : nullptr;
     const bool fullScreen = screens && screens->getConfig() == SCREENS_ONE_FULL;
-    cover->setScale(fullScreen ? pixels(LCD_WIDTH, LCD_HEIGHT) : pixels(256, 192));
+    cover->setScale(fullScreen ? basic_sVector<int>(LCD_WIDTH, LCD_HEIGHT) : basic_sVector<int>(256, 192));
     cover->setOpacity(0);
     const unsigned end = delay + duration;
     if (fadeIn) {
         FadeEffect* in;
         if (bgName.empty()) {
-            in = new FadeEffect(end, 4096, delay, -1);
+            in = new FadeEffect(end, fx::ONE, delay, -1);
         } else {
-            auto* bgFade = new BGFadeEffect(end, 4096, delay, -1);
+            auto* bgFade = new BGFadeEffect(end, fx::ONE, delay, -1);
             bgFade->setBackgroundName(bgName);
             bgFade->setScreenChoice(screen);
             in = bgFade;
@@ -527,7 +522,7 @@ void CutsceneImpl::fadeBg(const std::string& bgName, const std::string& coverRes
         in->setBlocking(true);
         cover->pushEffect(in);
     } else {
-        if (fadeOut) cover->setOpacity(4096);
+        if (fadeOut) cover->setOpacity(fx::ONE);
         // An empty name has no background to load.
         if (!bgName.empty()) setBg(bgName, screen);
     }

@@ -19,7 +19,7 @@ void BGFadeEffect::init()
 void BGFadeEffect::run()
 {
     FadeEffect::run();
-    if (m_frameCounter != m_endFrame || getTargetOpacity() != 4096 || m_backgroundName.empty()) return;
+    if (m_frameCounter != m_endFrame || getTargetOpacity() != fx::ONE || m_backgroundName.empty()) return;
     BGManager* manager = theDSLib ? theDSLib->bgManager : nullptr;
     if (!manager) return;
     manager->setBg(m_screenChoice == SCREEN_CHOICE_1 ? 0u : 1u, m_backgroundName, false);

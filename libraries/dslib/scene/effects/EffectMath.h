@@ -1,8 +1,9 @@
 #pragma once
 // The fixed-point arithmetic every frame-stepped effect shares, in raw 20.12
-// numbers: the tween fraction of a frame range, rounded products, lengths,
-// quotients and the sine table.
+// numbers: the tween fraction of a frame range, lengths, quotients and the
+// sine table. Rounded products are the core fx::mulRounded.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/SinCosTable.h"
 #include "dslib/core/Vector.h"
 
@@ -20,12 +21,6 @@ int tweenFraction(unsigned counter, unsigned start, unsigned end);
 
 // True when the frame range gives no fraction to interpolate with.
 bool degenerateRange(unsigned start, unsigned end);
-
-// (a * b + 2048) >> 12 on the 64-bit product, cut to 32 bits.
-inline int rounded(std::int64_t a, std::int64_t b)
-{
-    return static_cast<int>((a * b + 2048) >> 12);
-}
 
 // a + b wrapping in 32 bits, as the device's adds do.
 inline int add(std::int64_t a, std::int64_t b)
@@ -51,7 +46,8 @@ inline bool isZero(const Vec& v)
     return v.x.raw() == 0 && v.y.raw() == 0 && v.z.raw() == 0;
 }
 
-// Integer square root of the 64-bit sum of the squared components.
+// Integer square root of the 64-bit sum of the squared components (the
+// vector's own getLen).
 int length(const Vec& v);
 // Each component scaled by a 20.12 factor, rounded.
 Vec scaled(const Vec& v, std::int64_t factor);

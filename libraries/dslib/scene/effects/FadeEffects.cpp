@@ -7,8 +7,6 @@
 
 namespace dslib {
 
-using namespace effectmath;
-
 DelayEffect::DelayEffect(unsigned ticks) : EffectObject(0, NEVER_ENDS), m_remaining(ticks)
 {
     m_blocking = true;
@@ -47,7 +45,7 @@ std::int16_t takeStartOpacity(Object* target, std::int16_t start)
 
 int fadedOpacity(unsigned counter, unsigned startFrame, unsigned endFrame, int start, int target)
 {
-    return start + rounded(tweenFraction(counter, startFrame, endFrame), target - start);
+    return start + fx::mulRounded(effectmath::tweenFraction(counter, startFrame, endFrame), target - start);
 }
 
 void FadeEffect::init()
@@ -72,7 +70,7 @@ FadePulseEffect::FadePulseEffect(unsigned speed, int amplitude, int baseOpacity)
 void FadePulseEffect::run()
 {
     const unsigned angle = (m_frameCounter * m_speed) & 0xFFFFu;
-    m_target->setOpacity(m_base + ((sine(angle) * m_amplitude) >> 12));
+    m_target->setOpacity(m_base + ((effectmath::sine(angle) * m_amplitude) >> 12));
 }
 
 KillEffect::KillEffect() : EffectObject(0, NEVER_ENDS)
@@ -115,24 +113,24 @@ ColorChangeEffect::ColorChangeEffect(unsigned short startColor, unsigned short e
 void ColorChangeEffect::init()
 {
     m_target->setColor(m_startColor);
-    if (degenerateRange(m_startFrame, m_endFrame)) return;
+    if (effectmath::degenerateRange(m_startFrame, m_endFrame)) return;
     const std::int64_t duration = std::int64_t(m_endFrame - m_startFrame) << 12;
     for (int c = 0; c < 3; ++c) {
         const std::int64_t d = std::int64_t(channel(m_endColor, c) - channel(m_startColor, c)) << 12;
-        m_step[c] = d != 0 ? static_cast<std::int32_t>(quotient(d, duration)) : 0;
+        m_step[c] = d != 0 ? static_cast<std::int32_t>(effectmath::quotient(d, duration)) : 0;
     }
 }
 
 void ColorChangeEffect::run()
 {
-    if (degenerateRange(m_startFrame, m_endFrame)) {
+    if (effectmath::degenerateRange(m_startFrame, m_endFrame)) {
         m_target->setColor(m_endColor);
         return;
     }
     const std::int64_t u = std::int64_t(m_frameCounter - m_startFrame) << 12;
     unsigned colour = 0;
     for (int c = 0; c < 3; ++c) {
-        const int value = channel(m_startColor, c) + static_cast<int>(((u * m_step[c] + 2048) >> 12) >> 12);
+        const int value = channel(m_startColor, c) + static_cast<int>(fx::roundProduct64(u * m_step[c]) >> fx::SHIFT);
         colour |= static_cast<unsigned>(value) << (5 * c);
     }
     m_target->setColor(static_cast<unsigned short>(colour));

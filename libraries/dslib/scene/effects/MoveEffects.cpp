@@ -9,8 +9,6 @@
 
 namespace dslib {
 
-using namespace effectmath;
-
 namespace {
 
 // Below this distance (1/100 pixel) a steering move has arrived.
@@ -53,8 +51,8 @@ basic_sVector<int> MoveEffect::linearPosition() const
     if (m_endFrame == NEVER_ENDS)
         f = static_cast<int>((m_frameCounter - m_startFrame) << 12);
     else
-        f = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
-    return lerp(m_startPos, target(), f);
+        f = effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
+    return effectmath::lerp(m_startPos, target(), f);
 }
 
 basic_sVector<int> MoveEffect::speedGoal() const
@@ -67,7 +65,7 @@ bool MoveEffect::approachGoal(Approach& a)
     a.goal = speedGoal();
     a.position = position();
     a.distance = a.goal - a.position;
-    a.length = length(a.distance);
+    a.length = effectmath::length(a.distance);
     if (a.length >= ARRIVED) return true;
     place(a.goal);
     finish();
@@ -81,8 +79,8 @@ void MoveEffect::stepTowardGoal(int speed)
     const basic_sVector<int>& p = a.position;
     const basic_sVector<int>& d = a.distance;
     const int dist = a.length;
-    const std::int64_t k = quotient(std::min(speed, dist), dist);
-    place(p + scaled(d, k));
+    const std::int64_t k = effectmath::quotient(std::min(speed, dist), dist);
+    place(p + effectmath::scaled(d, k));
 }
 
 MoveLinearEffect::MoveLinearEffect(const basic_uVector<int>& target, bool fromCurrent, unsigned startFrame,
@@ -119,12 +117,12 @@ MoveSineEffect::MoveSineEffect(const basic_uVector<int>& amplitude, bool fromCur
 int MoveSineEffect::step()
 {
     m_phase = static_cast<std::uint16_t>(m_phase + m_speed);
-    return sine(m_phase);
+    return effectmath::sine(m_phase);
 }
 
 void MoveSineEffect::run()
 {
-    place(m_startPos + scaled(target(), step()));
+    place(m_startPos + effectmath::scaled(target(), step()));
 }
 
 void MoveSineEffect::doStop()
@@ -139,7 +137,7 @@ void MoveSineEffect::bobAxis(int axis)
     auto& out = axis == 0 ? p.x : p.y;
     const int start = axis == 0 ? m_startPos.x.raw() : m_startPos.y.raw();
     const int amplitude = axis == 0 ? target().x.raw() : target().y.raw();
-    out = X<int, 12u>::fromRaw(add(start, rounded(s, amplitude)));
+    out = X<int, 12u>::fromRaw(effectmath::add(start, fx::mulRounded(s, amplitude)));
     place(p);
 }
 
@@ -187,16 +185,16 @@ void MoveLinearRampEffect::run()
     const basic_sVector<int>& p = a.position;
     const basic_sVector<int>& d = a.distance;
     const int dist = a.length;
-    const int travelled = length(p - m_origin);
-    int step = add(m_minStep, rounded(m_rampFactor, dist));
+    const int travelled = effectmath::length(p - m_origin);
+    int step = effectmath::add(m_minStep, fx::mulRounded(m_rampFactor, dist));
     step = std::min(step, m_maxStep);
-    step = std::min(step, add(m_minStep, rounded(m_rampFactor, travelled)));
+    step = std::min(step, effectmath::add(m_minStep, fx::mulRounded(m_rampFactor, travelled)));
     step = std::max(step, m_minStep);
     if (dist < step) {
         place(goal);
         return;
     }
-    basic_sVector<int> move = scaled(d, quotient(step, dist));
+    basic_sVector<int> move = effectmath::scaled(d, effectmath::quotient(step, dist));
     if (move.x.raw() == 0 && move.y.raw() == 0) {
         // Too short a step to show: move by whole steps on the axes that differ.
         if (d.x.raw() != 0) move.x = X<int, 12u>::fromRaw(d.x.raw() > 0 ? step : -step);
@@ -214,7 +212,7 @@ MoveSpeedEffect::MoveSpeedEffect(const basic_uVector<int>& target, bool fromCurr
 void MoveSpeedEffect::run()
 {
     stepTowardGoal(m_speed);
-    m_speed = std::min(std::max(rounded(m_speed, m_acceleration), m_minSpeed), m_maxSpeed);
+    m_speed = std::min(std::max(fx::mulRounded(m_speed, m_acceleration), m_minSpeed), m_maxSpeed);
 }
 
 void MoveSpeedEffect::doStop()
@@ -234,9 +232,9 @@ void MoveEaseEffect::run()
     stepTowardGoal(m_speed);
     const unsigned c = m_frameCounter, s = m_startFrame;
     if (s <= c && c <= s + m_easeInLength)
-        m_speed = rounded(m_speed, m_easeInFactor);
+        m_speed = fx::mulRounded(m_speed, m_easeInFactor);
     else if (s + m_easeOutStart <= c && c <= m_endFrame)
-        m_speed = rounded(m_speed, m_easeOutFactor);
+        m_speed = fx::mulRounded(m_speed, m_easeOutFactor);
 }
 
 void MoveEaseEffect::doStop()
@@ -253,19 +251,19 @@ void MoveDifEffect::run()
 {
     const basic_sVector<int> p = position();
     const basic_sVector<int> d = target() - p;
-    if (isZero(d)) {
+    if (effectmath::isZero(d)) {
         finish();
         return;
     }
     auto axisStep = [this](int diff, int threshold) {
         if (threshold < 0 || std::llabs(diff) < threshold) return diff;
-        const int share = rounded(diff, m_factor);
+        const int share = fx::mulRounded(diff, m_factor);
         // A share that rounds to nothing would leave the axis short for good.
         return share != 0 ? share : diff;
     };
     const basic_sVector<int> move =
-        vec(axisStep(d.x.raw(), m_thresholds.x.raw()), axisStep(d.y.raw(), m_thresholds.y.raw()),
-            axisStep(d.z.raw(), m_thresholds.z.raw()));
+        effectmath::vec(axisStep(d.x.raw(), m_thresholds.x.raw()), axisStep(d.y.raw(), m_thresholds.y.raw()),
+                        axisStep(d.z.raw(), m_thresholds.z.raw()));
     place(p + move);
 }
 
@@ -277,9 +275,9 @@ struct Weights {
 
 Weights smartWeights(bool easeIn, bool easeOut)
 {
-    if (easeIn && easeOut) return {4096, 0};
-    if (easeIn) return {4096, 2048};
-    if (easeOut) return {2048, 0};
+    if (easeIn && easeOut) return {fx::ONE, 0};
+    if (easeIn) return {fx::ONE, fx::HALF};
+    if (easeOut) return {fx::HALF, 0};
     return {2731, 1365};
 }
 
@@ -293,11 +291,11 @@ MoveSmartEffect::MoveSmartEffect(const basic_uVector<int>& from, const basic_uVe
 
 void MoveSmartEffect::run()
 {
-    const int t = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
+    const int t = effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
     const int e = Math::bezierPercentageDecrease(X<int, 12u>::fromRaw(m_weight1), X<int, 12u>::fromRaw(m_weight2),
                                                  X<int, 12u>::fromRaw(t))
                       .raw();
-    place(scaled(m_from, e) + scaled(target(), 4096 - e));
+    place(effectmath::scaled(m_from, e) + effectmath::scaled(target(), fx::ONE - e));
 }
 
 DriftEffect::DriftEffect(const basic_uVector<int>& from, const basic_uVector<int>& velocity,
@@ -306,21 +304,23 @@ DriftEffect::DriftEffect(const basic_uVector<int>& from, const basic_uVector<int
 {
     // A range without a tween fraction lands on the end at once; its
     // velocity plays no part.
-    const std::int64_t k =
-        degenerateRange(startFrame, endFrame) ? 0 : (std::int64_t(endFrame) - std::int64_t(startFrame)) * 4096 / 3;
-    m_control = m_from + scaled(basic_sVector<int>(velocity), k);
+    const std::int64_t k = effectmath::degenerateRange(startFrame, endFrame)
+                               ? 0
+                               : fx::div64(std::int64_t(endFrame) - std::int64_t(startFrame), 3);
+    m_control = m_from + effectmath::scaled(basic_sVector<int>(velocity), k);
 }
 
 void DriftEffect::run()
 {
-    const std::int64_t t = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
-    const std::int64_t u = 4096 - t;
-    const std::int64_t uu = (u * u) >> 12, tt = (t * t) >> 12;
-    const std::int64_t b0 = (u * uu) >> 12;
-    const std::int64_t b1 = 3 * ((t * uu) >> 12);
-    const std::int64_t b2 = 3 * ((t * ((t * u) >> 12)) >> 12);
-    const std::int64_t b3 = (t * tt) >> 12;
-    place(scaled(m_from, b0) + scaled(m_control, b1) + scaled(m_end, b2) + scaled(m_end, b3));
+    const std::int64_t t = effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
+    const std::int64_t u = fx::ONE - t;
+    const std::int64_t uu = fx::mul64(u, u), tt = fx::mul64(t, t);
+    const std::int64_t b0 = fx::mul64(u, uu);
+    const std::int64_t b1 = 3 * fx::mul64(t, uu);
+    const std::int64_t b2 = 3 * fx::mul64(t, fx::mul64(t, u));
+    const std::int64_t b3 = fx::mul64(t, tt);
+    place(effectmath::scaled(m_from, b0) + effectmath::scaled(m_control, b1) + effectmath::scaled(m_end, b2) +
+          effectmath::scaled(m_end, b3));
 }
 
 } // namespace dslib

@@ -6,8 +6,6 @@
 
 namespace dslib {
 
-using namespace effectmath;
-
 namespace {
 
 int component(const basic_sVector<int>& v, int axis)
@@ -39,7 +37,7 @@ ScaleEffect::ScaleEffect(unsigned startFrame, unsigned endFrame, const basic_uVe
 
 basic_sVector<int> ScaleEffect::currentScale() const
 {
-    return lerp(m_from, m_to, tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
+    return effectmath::lerp(m_from, m_to, effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
 }
 
 void ScaleEffect::run()
@@ -71,8 +69,8 @@ ScalePulseEffect::ScalePulseEffect(int amplitude, unsigned speed, int base)
 
 void ScalePulseEffect::apply(unsigned angle)
 {
-    const int v = m_base + ((sine(angle) * m_amplitude) >> 12);
-    m_target->setScale(vec(v, v, 4096));
+    const int v = m_base + ((effectmath::sine(angle) * m_amplitude) >> 12);
+    m_target->setScale(effectmath::vec(v, v, fx::ONE));
 }
 
 void ScalePulseEffect::run()
@@ -107,15 +105,15 @@ void RotateEffect::init()
     // The list starts an effect and its first step calls init again: the
     // relative angle counts once.
     if (m_relative && !m_relativeApplied) {
-        m_targetRotation = add(m_targetRotation, m_startRotation);
+        m_targetRotation = effectmath::add(m_targetRotation, m_startRotation);
         m_relativeApplied = true;
     }
 }
 
 void RotateEffect::run()
 {
-    const int t = tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
-    setRotation(add(m_startRotation, rounded(t, std::int64_t(m_targetRotation) - m_startRotation)));
+    const int t = effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
+    setRotation(effectmath::add(m_startRotation, fx::mulRounded(t, std::int64_t(m_targetRotation) - m_startRotation)));
 }
 
 RotateForeverEffect::RotateForeverEffect(int speed, Axis axis)
@@ -159,9 +157,9 @@ RotateSineEffect::RotateSineEffect(const basic_uVector<int>& amplitude, bool fro
 
 void RotateSineEffect::run()
 {
-    const int s = sine(m_phase);
+    const int s = effectmath::sine(m_phase);
     m_phase = static_cast<std::uint16_t>(m_phase + m_speed);
-    m_target->setRotation(m_baseRotation + scaled(m_amplitude, s));
+    m_target->setRotation(m_baseRotation + effectmath::scaled(m_amplitude, s));
 }
 
 } // namespace dslib

@@ -8,8 +8,6 @@
 
 namespace dslib {
 
-using namespace effectmath;
-
 ShakeEffect::TickSource ShakeEffect::ms_tickSource = &OS_GetTickLo;
 
 ShakeEffect::ShakeEffect(unsigned startFrame, unsigned endFrame, const basic_uVector<int>& fromAmplitude,
@@ -34,24 +32,24 @@ int ShakeEffect::draw(std::uint32_t bound)
 void ShakeEffect::run()
 {
     const basic_sVector<int> d = m_goal - m_offset;
-    if (!isZero(d)) {
-        const int dist = length(d);
+    if (!effectmath::isZero(d)) {
+        const int dist = effectmath::length(d);
         // A step limit of 0 or less would never arrive (or run away): no limit.
         const int step = m_maxStep > 0 ? std::min(dist, m_maxStep) : dist;
-        const basic_sVector<int> move = scaled(d, quotient(step, dist));
+        const basic_sVector<int> move = effectmath::scaled(d, effectmath::quotient(step, dist));
         m_offset += move;
         m_target->setPosition(m_target->getPosition() + move);
         return;
     }
     m_goal = basic_sVector<int>();
-    if (!isZero(m_offset)) return; // at a turn: the next steps lead back to the place
-    const basic_sVector<int> amplitude =
-        lerp(m_fromAmplitude, m_toAmplitude, tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
+    if (!effectmath::isZero(m_offset)) return; // at a turn: the next steps lead back to the place
+    const basic_sVector<int> amplitude = effectmath::lerp(
+        m_fromAmplitude, m_toAmplitude, effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame));
     int goal[3] = {0, 0, 0};
     const int amp[3] = {amplitude.x.raw(), amplitude.y.raw(), amplitude.z.raw()};
     for (int axis = 0; axis < 3; ++axis)
         if (amp[axis] > 0) goal[axis] = draw(static_cast<std::uint32_t>(amp[axis])) - (amp[axis] >> 1);
-    m_goal = vec(goal[0], goal[1], goal[2]);
+    m_goal = effectmath::vec(goal[0], goal[1], goal[2]);
 }
 
 void ShakeEffect::deinit()
@@ -78,10 +76,10 @@ void SpringEffect::run()
 {
     const basic_sVector<int> p = m_target->getPosition();
     const basic_sVector<int> d = m_targetPos - p;
-    const int dist = length(d);
-    if (dist != 0) m_velocity += scaled(d, quotient(rounded(m_stiffness, dist), dist));
-    m_velocity = scaled(m_velocity, m_damping);
-    if (length(m_velocity) > m_minVelocity) {
+    const int dist = effectmath::length(d);
+    if (dist != 0) m_velocity += effectmath::scaled(d, effectmath::quotient(fx::mulRounded(m_stiffness, dist), dist));
+    m_velocity = effectmath::scaled(m_velocity, m_damping);
+    if (effectmath::length(m_velocity) > m_minVelocity) {
         m_target->setPosition(p + m_velocity);
         return;
     }

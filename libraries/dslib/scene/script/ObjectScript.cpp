@@ -10,16 +10,6 @@ namespace {
 
 using Fx = X<int, 12u>;
 
-// Whole pixels, rounded down, of a 20.12 coordinate.
-int wholePixels(Fx value)
-{
-    return value.raw() >> 12;
-}
-Fx pixels(int value)
-{
-    return Fx::fromRaw(static_cast<int>(static_cast<std::uint32_t>(value) << 12));
-}
-
 // One component of a vector: 0 is x, 1 is y, 2 is z.
 Fx& component(basic_sVector<int>& v, unsigned axis)
 {
@@ -46,10 +36,10 @@ void ObjectScript::evaluate(const ScriptCommand* command, Object* target)
     const int value = command->arguments->value[0];
     const basic_sVector<int>& position = target->getPosition();
     switch (command->opcode) {
-    case OP_SET_X: target->setPosition(basic_sVector<int>(pixels(value), pixels(wholePixels(position.y)), Fx())); break;
-    case OP_GET_X: setResult(wholePixels(position.x)); break;
-    case OP_SET_Y: target->setPosition(basic_sVector<int>(pixels(wholePixels(position.x)), pixels(value), Fx())); break;
-    case OP_GET_Y: setResult(wholePixels(position.y)); break;
+    case OP_SET_X: target->setPosition(basic_sVector<int>(Fx(value), Fx(position.y.toInt()), Fx())); break;
+    case OP_GET_X: setResult(position.x.toInt()); break;
+    case OP_SET_Y: target->setPosition(basic_sVector<int>(Fx(position.x.toInt()), Fx(value), Fx())); break;
+    case OP_GET_Y: setResult(position.y.toInt()); break;
     case OP_SHOW: target->setVisible(true); break;
     case OP_HIDE: target->setVisible(false); break;
     default: // OP_IS_VISIBLE

@@ -9,7 +9,7 @@ void SlideShowScript::evaluate(const ScriptCommand*, Object*)
 
 int SlideShowScript::getWipeSpeed() const
 {
-    return isGlobalVarSet("wipeSpeed") ? getGlobalVar("wipeSpeed") : 4096;
+    return isGlobalVarSet("wipeSpeed") ? getGlobalVar("wipeSpeed") : fx::ONE;
 }
 
 } // namespace dslib

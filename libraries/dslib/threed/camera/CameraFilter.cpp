@@ -10,9 +10,7 @@ namespace camera_math {
 
 basic_uVector<int> roundedProduct(const basic_uVector<int>& v, Fx gain)
 {
-    auto one = [gain](Fx c) {
-        return Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(c.raw()) * gain.raw() + 2048) >> 12));
-    };
+    auto one = [gain](Fx c) { return Fx::fromRaw(fx::mulRounded(c.raw(), gain.raw())); };
     return basic_uVector<int>(one(v.x), one(v.y), one(v.z));
 }
 
@@ -27,11 +25,11 @@ std::int64_t length(const basic_uVector<int>& v)
 
 void toUnitLength(basic_uVector<int>& v)
 {
-    const std::int64_t len = length(v);
+    // The length is an integer square root, so it fits the 32 bits the
+    // vector code's normalisation takes.
+    const auto len = static_cast<std::uint32_t>(length(v));
     if (len == 0) return;
-    auto one = [len](Fx c) {
-        return Fx::fromRaw(static_cast<std::int32_t>(((static_cast<std::int64_t>(c.raw()) << 32) / len) >> 20));
-    };
+    auto one = [len](Fx c) { return Fx::fromRaw(fixedmath::normalizedComponent(c.raw(), len)); };
     v = basic_uVector<int>(one(v.x), one(v.y), one(v.z));
 }
 
@@ -67,7 +65,7 @@ bool LaggedPOVCameraFilter::applyFilter(basic_uVector<int>&, basic_uVector<int>&
 
 bool OrbitCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector<int>& target, basic_uVector<int>&)
 {
-    constexpr std::int32_t FULL_TURN = 360 * 4096;
+    constexpr std::int32_t FULL_TURN = 360 * fx::ONE; // degrees
     m_angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_angle) + static_cast<std::uint32_t>(m_step));
     if (m_angle > FULL_TURN) m_angle -= FULL_TURN;
     // 65536/360 in 32.32 fixed point, then rounded to the table's 4096 steps.
@@ -78,9 +76,10 @@ bool OrbitCameraFilter::applyFilter(basic_uVector<int>& position, basic_uVector<
     const std::int64_t cos = SinCosTable16[index * 2 + 1];
     const std::int64_t dx = std::int64_t(position.x.raw()) - target.x.raw();
     const std::int64_t dz = std::int64_t(position.z.raw()) - target.z.raw();
-    auto r = [](std::int64_t v) { return (v + 2048) >> 12; };
-    position.x = Fx::fromRaw(static_cast<std::int32_t>(target.x.raw() + r(sin * dz) + r(cos * dx)));
-    position.z = Fx::fromRaw(static_cast<std::int32_t>(target.z.raw() + r(cos * dz) - r(sin * dx)));
+    position.x =
+        Fx::fromRaw(static_cast<std::int32_t>(target.x.raw() + fx::mulRounded64(sin, dz) + fx::mulRounded64(cos, dx)));
+    position.z =
+        Fx::fromRaw(static_cast<std::int32_t>(target.z.raw() + fx::mulRounded64(cos, dz) - fx::mulRounded64(sin, dx)));
     return true;
 }
 
@@ -89,9 +88,7 @@ bool OrbitDistantCameraFilter::applyFilter(basic_uVector<int>& position, basic_u
 {
     OrbitCameraFilter::applyFilter(position, target, up);
     m_scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_scale) + static_cast<std::uint32_t>(m_zoomStep));
-    auto scaled = [this](Fx c) {
-        return Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(c.raw()) * m_scale + 2048) >> 12));
-    };
+    auto scaled = [this](Fx c) { return Fx::fromRaw(fx::mulRounded(c.raw(), m_scale)); };
     position.x = scaled(position.x);
     position.z = scaled(position.z);
     return true;

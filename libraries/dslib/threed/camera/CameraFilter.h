@@ -6,8 +6,8 @@
 // cameras keeps one set of remembered values and is applied to the top
 // camera and then the bottom one, each continuing from the other.
 //
-// Rounded products of a 20.12 value and a gain are (a * b + 2048) >> 12 in 64
-// bits; the orbit kinds keep the 32-bit products of their 4.12 sine and cosine
+// Rounded products of a 20.12 value and a gain are fx::mulRounded, formed in
+// 64 bits; the orbit kinds keep the 32-bit products of their 4.12 sine and cosine
 // inside range by working in 64 bits.
 
 #include "dslib/core/FixedPoint.h"
@@ -80,7 +80,7 @@ public:
 
 private:
     std::int32_t m_zoomStep;
-    std::int32_t m_scale = 4096;
+    std::int32_t m_scale = fx::ONE;
 };
 
 // Banks the up vector with the eye's velocity and acceleration.
@@ -119,11 +119,12 @@ private:
 };
 
 namespace camera_math {
-// (a * b + 2048) >> 12 per component, in 64 bits.
+// Each component times the gain, rounded (fx::mulRounded).
 basic_uVector<int> roundedProduct(const basic_uVector<int>& v, X<int, 12u> gain);
 // Integer square root of the 64-bit sum of squares, as 20.12.
 std::int64_t length(const basic_uVector<int>& v);
-// Rescales to length 4096 (c * 4096 / L); a zero vector stays zero.
+// Rescales to length 1.0 (c / L, as the vector code normalises); a zero
+// vector stays zero.
 void toUnitLength(basic_uVector<int>& v);
 } // namespace camera_math
 

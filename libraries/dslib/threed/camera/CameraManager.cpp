@@ -14,11 +14,9 @@ using Fx = X<int, 12u>;
 
 namespace {
 
-constexpr int FULL = 4096;
-
 const basic_uVector<int> DEFAULT_POSITION;
-const basic_uVector<int> DEFAULT_TARGET = basic_uVector<int>::fromRaw(FULL, FULL, FULL);
-const basic_uVector<int> DEFAULT_UP = basic_uVector<int>::fromRaw(0, FULL, 0);
+const basic_uVector<int> DEFAULT_TARGET = basic_uVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
+const basic_uVector<int> DEFAULT_UP = basic_uVector<int>::fromRaw(0, fx::ONE, 0);
 
 bool countsFor(CameraType::Camera entry, CameraType::Camera camera)
 {
@@ -62,7 +60,7 @@ const basic_uVector<int>* CameraManager::addVector(const basic_uVector<int>* vec
     for (std::list<camVector>* each : {&m_positions, &m_targets, &m_ups})
         for (const camVector& entry : *each)
             if (entry.vector == vector) return each == &list ? vector : nullptr;
-    list.push_back(camVector{vector, camera, id, Fx::fromRaw(FULL), 0});
+    list.push_back(camVector{vector, camera, id, Fx::fromRaw(fx::ONE), 0});
     return vector;
 }
 
@@ -231,7 +229,7 @@ void CameraManager::setPercent(std::uint32_t target, Fx percent, std::uint32_t s
 {
     const BaseCameraTransition* from = transitionById(source);
     if (!from) return;
-    const std::int64_t w = from->percentSet ? from->percent.raw() : FULL;
+    const std::int64_t w = from->percentSet ? from->percent.raw() : fx::ONE;
     const std::int32_t share = static_cast<std::int32_t>((w * percent.raw()) >> 12);
     auto add = [share](Fx& value, std::uint8_t& set) {
         value = Fx::fromRaw(
@@ -387,17 +385,17 @@ bool CameraManager::accumulateFromList(const std::list<camVector>& list, CameraT
     std::int64_t totalWeight = 0;
     for (const camVector& entry : list) {
         if (!countsFor(*entry.camera, camera)) continue;
-        const std::int64_t w = entry.percentSet ? entry.percent.raw() : FULL;
+        const std::int64_t w = entry.percentSet ? entry.percent.raw() : fx::ONE;
         const std::int32_t c[3] = {entry.vector->x.raw(), entry.vector->y.raw(), entry.vector->z.raw()};
         for (int i = 0; i < 3; ++i)
-            sum[i] = static_cast<std::int32_t>(sum[i] + ((c[i] * w + 2048) >> 12));
+            sum[i] = static_cast<std::int32_t>(sum[i] + fx::mulRounded64(c[i], w));
         totalWeight += w < 0 ? -w : w;
     }
     // Zero total weight also covers weights that cancel in 32 bits on the device.
     const std::int32_t total = static_cast<std::int32_t>(totalWeight);
     if (total == 0) return false;
-    const std::int64_t inv = ((std::int64_t(FULL) << 32) / total) >> 20;
-    auto scaled = [inv](std::int64_t c) { return Fx::fromRaw(static_cast<std::int32_t>((c * inv + 2048) >> 12)); };
+    const std::int64_t inv = ((std::int64_t(fx::ONE) << 32) / total) >> 20;
+    auto scaled = [inv](std::int64_t c) { return Fx::fromRaw(fx::mulRounded(c, inv)); };
     result = basic_uVector<int>(scaled(sum[0]), scaled(sum[1]), scaled(sum[2]));
     return true;
 }
@@ -417,9 +415,7 @@ void CameraManager::vectorNormalizeSafety(basic_uVector<int>& v)
             sum += static_cast<unsigned __int128>(c * c);
         return sum;
     };
-    auto halve = [](Fx c) {
-        return Fx::fromRaw(static_cast<std::int32_t>((std::int64_t(c.raw()) * 2048 + 2048) >> 12));
-    };
+    auto halve = [](Fx c) { return Fx::fromRaw(fx::mulRounded(c.raw(), fx::HALF)); };
     while (squares() >= (static_cast<unsigned __int128>(1) << 56))
         v = basic_uVector<int>(halve(v.x), halve(v.y), halve(v.z));
 }
@@ -429,7 +425,7 @@ void CameraManager::vectorSafety(basic_uVector<int>& position, basic_uVector<int
     vectorNormalizeSafety(position);
     vectorNormalizeSafety(target);
     vectorNormalizeSafety(up);
-    if (target == position) target.x = Fx::fromRaw(position.x.raw() + FULL);
+    if (target == position) target.x = Fx::fromRaw(position.x.raw() + fx::ONE);
     if (up == basic_uVector<int>()) up = DEFAULT_UP;
     camera_math::toUnitLength(up);
 }

@@ -12,8 +12,6 @@ namespace dslib {
 namespace {
 
 using Fx = X<int, 12u>;
-constexpr int FULL = 4096;
-
 // A 64-bit product shifted arithmetically right by 12, kept as a 32-bit value.
 std::int32_t mul12(std::int32_t a, std::int32_t b)
 {
@@ -59,7 +57,7 @@ void TimedCameraTransition::timerCallback(void* data)
 
 void TimedCameraTransition::whenTimerDone()
 {
-    m_cachedPercent = Fx::fromRaw(FULL);
+    m_cachedPercent = Fx::fromRaw(fx::ONE);
 }
 
 Fx TimedCameraTransition::percentElapsed()
@@ -70,13 +68,13 @@ Fx TimedCameraTransition::percentElapsed()
     const std::int32_t elapsed12 = static_cast<std::int32_t>(elapsed * 4096u);
     const std::int32_t duration12 = static_cast<std::int32_t>(m_duration.value * 4096u);
     m_cachedPercent =
-        Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(elapsed12) * 4096) / duration12));
+        Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(elapsed12) * fx::ONE) / duration12));
     return m_cachedPercent;
 }
 
 bool TimedCameraTransition::update()
 {
-    return percentElapsed().raw() < FULL;
+    return percentElapsed().raw() < fx::ONE;
 }
 
 // ---- linear, smooth, reversible ----
@@ -84,25 +82,25 @@ bool TimedCameraTransition::update()
 bool LinearCameraTransition::update()
 {
     const Fx p = percentElapsed();
-    setPercent(m_from, Fx::fromRaw(FULL - p.raw()));
+    setPercent(m_from, Fx::fromRaw(fx::ONE - p.raw()));
     setPercent(m_to, p);
-    return p.raw() < FULL;
+    return p.raw() < fx::ONE;
 }
 
 Fx turnIntoSmoothPercent(Fx x)
 {
     const unsigned index = static_cast<unsigned>(x.raw() >> 1) & 0xFFF;
     const int cosine = SinCosTable16[index * 2 + 1];
-    return Fx::fromRaw((FULL - cosine) / 2);
+    return Fx::fromRaw((fx::ONE - cosine) / 2);
 }
 
 bool SmoothCameraTransition::update()
 {
     const Fx p = percentElapsed();
     const Fx s = turnIntoSmoothPercent(p);
-    setPercent(m_from, Fx::fromRaw(FULL - s.raw()));
+    setPercent(m_from, Fx::fromRaw(fx::ONE - s.raw()));
     setPercent(m_to, s);
-    return p.raw() < FULL;
+    return p.raw() < fx::ONE;
 }
 
 ReversibleSmoothCameraTransition::ReversibleSmoothCameraTransition(std::uint32_t from, std::uint32_t to,
@@ -115,9 +113,9 @@ ReversibleSmoothCameraTransition::ReversibleSmoothCameraTransition(std::uint32_t
 bool ReversibleSmoothCameraTransition::update()
 {
     const Fx s = turnIntoSmoothPercent(percentElapsed());
-    const Fx to = m_forward ? s : Fx::fromRaw(FULL - s.raw());
+    const Fx to = m_forward ? s : Fx::fromRaw(fx::ONE - s.raw());
     setPercent(m_to, to);
-    setPercent(m_from, Fx::fromRaw(FULL - to.raw()));
+    setPercent(m_from, Fx::fromRaw(fx::ONE - to.raw()));
     return true;
 }
 
@@ -146,7 +144,7 @@ void DelayedCameraTransition::whenTimerDone()
 Fx focusBezier(const CameraFocus& e, Fx tFx)
 {
     const std::int32_t t = tFx.raw();
-    const std::int32_t s = FULL - t;
+    const std::int32_t s = fx::ONE - t;
     std::int32_t sum = 0;
     auto add = [&sum](std::int32_t term) {
         sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(term));
@@ -200,8 +198,8 @@ void CameraFocusSwitchTransition::focusOn(std::uint32_t key, timer::Milliseconds
     if (m_settled) {
         if (target == current) return;
         for (auto it = m_focus.begin(); it != m_focus.end(); ++it) {
-            const int from = it == current ? FULL : 0;
-            const int to = it == target ? FULL : 0;
+            const int from = it == current ? fx::ONE : 0;
+            const int to = it == target ? fx::ONE : 0;
             it->p0 = it->p1 = Fx::fromRaw(from);
             it->p2 = it->p3 = Fx::fromRaw(to);
         }
@@ -213,7 +211,7 @@ void CameraFocusSwitchTransition::focusOn(std::uint32_t key, timer::Milliseconds
             const std::int32_t c = focusBezier(*it, p).raw();
             const std::int32_t d = focusBezier(*it, Fx::fromRaw(p.raw() + 341)).raw();
             const std::int32_t e = focusBezier(*it, Fx::fromRaw(p.raw() - 341)).raw();
-            const int to = it == target ? FULL : 0;
+            const int to = it == target ? fx::ONE : 0;
             it->p0 = Fx::fromRaw(c);
             it->p1 = Fx::fromRaw(c + 2 * (d - e));
             it->p2 = it->p3 = Fx::fromRaw(to);
@@ -228,7 +226,7 @@ void CameraFocusSwitchTransition::focusOn(std::uint32_t key, timer::Milliseconds
 bool CameraFocusSwitchTransition::update()
 {
     if (m_settled) {
-        setPercent(m_currentId, Fx::fromRaw(FULL));
+        setPercent(m_currentId, Fx::fromRaw(fx::ONE));
         for (const CameraFocus& e : m_focus)
             if (e.vectorId != m_currentId) setPercent(e.vectorId, Fx());
         return true;
@@ -236,7 +234,7 @@ bool CameraFocusSwitchTransition::update()
     const Fx p = percentElapsed();
     for (const CameraFocus& e : m_focus)
         setPercent(e.vectorId, focusBezier(e, p));
-    if (p.raw() >= FULL) m_settled = 1;
+    if (p.raw() >= fx::ONE) m_settled = 1;
     TimedCameraTransition::update();
     return true;
 }
@@ -254,14 +252,14 @@ std::list<std::uint32_t> CameraFocusSwitchTransition::getTargets() const
 bool CollectionTransition::update()
 {
     for (std::uint32_t target : m_ids)
-        setPercent(target, Fx::fromRaw(FULL));
+        setPercent(target, Fx::fromRaw(fx::ONE));
     return true;
 }
 
 bool DrivenCameraTransition::update()
 {
-    drive = Fx::fromRaw(std::clamp(drive.raw(), 0, FULL));
-    setPercent(m_from, Fx::fromRaw(FULL - drive.raw()));
+    drive = Fx::fromRaw(std::clamp(drive.raw(), 0, fx::ONE));
+    setPercent(m_from, Fx::fromRaw(fx::ONE - drive.raw()));
     setPercent(m_to, drive);
     return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The 20.12 integer arithmetic of the navigation code, on raw values: rounded
-// products, 64-bit dot products, integer square roots and normalisation. Every
+// The 20.12 integer arithmetic of the navigation code, on raw values (rounded
+// products are the core fx::mulRounded64): 64-bit dot products, integer square roots and normalisation. Every
 // operation is defined for every input: a zero vector normalises to zero, and
 // squared lengths saturate instead of wrapping.
 
+#include "dslib/core/FixedPoint.h"
 #include "dslib/core/Vector.h"
 
 #include <cstdint>
@@ -28,12 +29,6 @@ inline std::int64_t ry(const Vec& v)
 inline std::int64_t rz(const Vec& v)
 {
     return v.z.raw();
-}
-
-// (a * b + 2048) >> 12 with a 64-bit intermediate.
-inline std::int64_t mulRound(std::int64_t a, std::int64_t b)
-{
-    return (a * b + 2048) >> 12;
 }
 
 // The floor of the square root of a 64-bit value.
@@ -72,15 +67,15 @@ inline int normalComponent(std::int64_t c, std::uint32_t len)
 Vec normalised(const Vec& v);
 // x and z scaled to 1.0 by their own length, y 0 (zero stays zero).
 Vec normalisedXZ(const Vec& v);
-// The 64-bit sum of the three products, plus 2048, shifted right by 12.
+// The 64-bit sum of the three products, rounded back to 20.12.
 inline std::int64_t dot(const Vec& a, const Vec& b)
 {
-    return (rx(a) * rx(b) + ry(a) * ry(b) + rz(a) * rz(b) + 2048) >> 12;
+    return fx::roundProduct64(rx(a) * rx(b) + ry(a) * ry(b) + rz(a) * rz(b));
 }
 // Each component of v times s, rounded.
 inline Vec scaled(const Vec& v, std::int64_t s)
 {
-    return vec(mulRound(rx(v), s), mulRound(ry(v), s), mulRound(rz(v), s));
+    return vec(fx::mulRounded64(rx(v), s), fx::mulRounded64(ry(v), s), fx::mulRounded64(rz(v), s));
 }
 inline Vec flatY(const Vec& v)
 {

@@ -13,8 +13,6 @@
 
 namespace dslib {
 
-using namespace navmath;
-
 namespace {
 
 constexpr std::size_t MAX_VERTICES = 65536; // vertex indices are 16-bit
@@ -24,7 +22,7 @@ const std::vector<NavMeshFace*> NO_FACES;
 int readCoordinate(const std::string& line, std::size_t at)
 {
     if (at >= line.size()) return 0;
-    double value = std::strtod(line.c_str() + at, nullptr) * 4096.0;
+    double value = std::strtod(line.c_str() + at, nullptr) * double(fx::ONE);
     if (!(value == value)) return 0;
     value += value > 0 ? 0.5 : -0.5;
     if (value >= 2147483647.0) return std::numeric_limits<int>::max();
@@ -42,8 +40,8 @@ NavMeshFace::TerrainType terrainOf(const std::string& name)
 // The signed 128-bit side value of p against the edge a -> b (negative: outside).
 __int128 side(const basic_uVector<int>& a, const basic_uVector<int>& b, const basic_uVector<int>& p)
 {
-    return static_cast<__int128>(rx(p) - rx(a)) * (rz(b) - rz(a)) +
-           static_cast<__int128>(rx(a) - rx(b)) * (rz(p) - rz(a));
+    return static_cast<__int128>(navmath::rx(p) - navmath::rx(a)) * (navmath::rz(b) - navmath::rz(a)) +
+           static_cast<__int128>(navmath::rx(a) - navmath::rx(b)) * (navmath::rz(p) - navmath::rz(a));
 }
 
 int clampCell(std::int64_t c)
@@ -130,9 +128,9 @@ void NavMesh::loadMeshData(const char* begin, const char* end)
             if (++vertexLines > MAX_VERTICES) continue;
             const std::size_t y = line.find(' ', 3);
             const std::size_t z = y == std::string::npos ? y : line.find(' ', y + 1);
-            m_vertices.push_back(Vec::fromRaw(readCoordinate(line, 3),
-                                              y == std::string::npos ? 0 : readCoordinate(line, y + 1),
-                                              z == std::string::npos ? 0 : readCoordinate(line, z + 1)));
+            m_vertices.push_back(navmath::Vec::fromRaw(readCoordinate(line, 3),
+                                                       y == std::string::npos ? 0 : readCoordinate(line, y + 1),
+                                                       z == std::string::npos ? 0 : readCoordinate(line, z + 1)));
         } else if (line[0] == 'f') {
             FaceLine face{numbers.size(), 0, terrain};
             for (std::size_t at = 2; at <= line.size();) {
@@ -278,38 +276,39 @@ void NavMesh::buildSpatialIndex()
 {
     m_grid.assign(GRID_SIZE, std::vector<std::vector<NavMeshFace*>>(GRID_SIZE));
     const basic_uBox<int>& b = getMeshBounds();
-    m_cellWidth = static_cast<int>(static_cast<std::uint32_t>(rx(b.max) - rx(b.min)) / GRID_SIZE);
-    m_cellDepth = static_cast<int>(static_cast<std::uint32_t>(rz(b.max) - rz(b.min)) / GRID_SIZE);
+    m_cellWidth = static_cast<int>(static_cast<std::uint32_t>(navmath::rx(b.max) - navmath::rx(b.min)) / GRID_SIZE);
+    m_cellDepth = static_cast<int>(static_cast<std::uint32_t>(navmath::rz(b.max) - navmath::rz(b.min)) / GRID_SIZE);
     if (m_cellWidth <= 0 || m_cellDepth <= 0) return;
     for (NavMeshFace* face : m_faces) {
         const basic_uBox<int> box = faceToAABB(face);
         if (face->vertexIndices.empty()) continue;
         // A face reaching outside the wall bounds is only tested against the
         // cells at the grid's edge.
-        const int x0 = clampCell(floorDiv(rx(box.min) - rx(b.min), m_cellWidth));
-        const int x1 = clampCell(floorDiv(rx(box.max) - rx(b.min), m_cellWidth));
-        const int z0 = clampCell(floorDiv(rz(box.min) - rz(b.min), m_cellDepth));
-        const int z1 = clampCell(floorDiv(rz(box.max) - rz(b.min), m_cellDepth));
+        const int x0 = clampCell(navmath::floorDiv(navmath::rx(box.min) - navmath::rx(b.min), m_cellWidth));
+        const int x1 = clampCell(navmath::floorDiv(navmath::rx(box.max) - navmath::rx(b.min), m_cellWidth));
+        const int z0 = clampCell(navmath::floorDiv(navmath::rz(box.min) - navmath::rz(b.min), m_cellDepth));
+        const int z1 = clampCell(navmath::floorDiv(navmath::rz(box.max) - navmath::rz(b.min), m_cellDepth));
         for (int cx = x0; cx <= x1; ++cx)
             for (int cz = z0; cz <= z1; ++cz) {
-                const std::int64_t minX = rx(b.min) + std::int64_t(m_cellWidth) * cx;
-                const std::int64_t minZ = rz(b.min) + std::int64_t(m_cellDepth) * cz;
+                const std::int64_t minX = navmath::rx(b.min) + std::int64_t(m_cellWidth) * cx;
+                const std::int64_t minZ = navmath::rz(b.min) + std::int64_t(m_cellDepth) * cz;
                 const basic_uBox<int> cell(
-                    vec(minX, std::numeric_limits<int>::min(), minZ),
-                    vec(minX + m_cellWidth, std::numeric_limits<int>::max(), minZ + m_cellDepth));
+                    navmath::vec(minX, std::numeric_limits<int>::min(), minZ),
+                    navmath::vec(minX + m_cellWidth, std::numeric_limits<int>::max(), minZ + m_cellDepth));
                 bool add = false;
                 for (std::uint16_t v : face->vertexIndices) {
-                    const Vec& p = vertexOf(v);
-                    add = add || (rx(cell.min) <= rx(p) && rx(p) <= rx(cell.max) && rz(cell.min) <= rz(p) &&
-                                  rz(p) <= rz(cell.max));
+                    const navmath::Vec& p = vertexOf(v);
+                    add = add || (navmath::rx(cell.min) <= navmath::rx(p) && navmath::rx(p) <= navmath::rx(cell.max) &&
+                                  navmath::rz(cell.min) <= navmath::rz(p) && navmath::rz(p) <= navmath::rz(cell.max));
                 }
-                add = add || doesFaceContainPoint(face, vec(rx(cell.min), 0, rz(cell.min))) ||
-                      doesFaceContainPoint(face, vec(rx(cell.max), 0, rz(cell.min)));
+                add = add ||
+                      doesFaceContainPoint(face, navmath::vec(navmath::rx(cell.min), 0, navmath::rz(cell.min))) ||
+                      doesFaceContainPoint(face, navmath::vec(navmath::rx(cell.max), 0, navmath::rz(cell.min)));
                 // The cells are a plan of x and z: the edge is tested flat, so
                 // a sloped face reaches every cell it covers.
                 for (const NavMeshEdge* e : face->edges)
-                    add = add || QuadTree::intersectBoxSegment(cell, flatY(vertexOf(e->firstVertex)),
-                                                               flatY(vertexOf(e->secondVertex)));
+                    add = add || QuadTree::intersectBoxSegment(cell, navmath::flatY(vertexOf(e->firstVertex)),
+                                                               navmath::flatY(vertexOf(e->secondVertex)));
                 if (add) m_grid[cx][cz].push_back(face);
             }
     }
@@ -325,8 +324,8 @@ NavMeshFace* NavMesh::faceContainingPoint(const basic_uVector<int>& p) const
 {
     if (m_cellWidth <= 0 || m_cellDepth <= 0) return nullptr;
     const basic_uBox<int>& b = getMeshBounds();
-    const std::int64_t cx = floorDiv(rx(p) - rx(b.min), m_cellWidth);
-    const std::int64_t cz = floorDiv(rz(p) - rz(b.min), m_cellDepth);
+    const std::int64_t cx = navmath::floorDiv(navmath::rx(p) - navmath::rx(b.min), m_cellWidth);
+    const std::int64_t cz = navmath::floorDiv(navmath::rz(p) - navmath::rz(b.min), m_cellDepth);
     if (cx < 0 || cz < 0 || cx >= GRID_SIZE || cz >= GRID_SIZE) return nullptr;
     for (NavMeshFace* face : m_grid[cx][cz])
         if (doesFaceContainPoint(face, p)) return face;
@@ -346,16 +345,16 @@ bool NavMesh::doesFaceContainPoint(const NavMeshFace* face, const basic_uVector<
 bool NavMesh::checkFaceWinding(const NavMeshFace* face) const
 {
     const std::size_t n = face->vertexIndices.size();
-    Vec centroid;
+    navmath::Vec centroid;
     if (n > 0) {
-        const std::int64_t r = ((std::int64_t(1) << 44) / (std::int64_t(n) * 4096)) >> 20;
+        const std::int64_t r = ((std::int64_t(1) << 44) / (std::int64_t(n) * fx::ONE)) >> 20;
         std::int64_t sx = 0, sy = 0, sz = 0;
         for (std::uint16_t i : face->vertexIndices) {
-            sx += rx(vertexOf(i));
-            sy += ry(vertexOf(i));
-            sz += rz(vertexOf(i));
+            sx += navmath::rx(vertexOf(i));
+            sy += navmath::ry(vertexOf(i));
+            sz += navmath::rz(vertexOf(i));
         }
-        centroid = vec(mulRound(sx, r), mulRound(sy, r), mulRound(sz, r));
+        centroid = navmath::vec(fx::mulRounded64(sx, r), fx::mulRounded64(sy, r), fx::mulRounded64(sz, r));
     }
     return doesFaceContainPoint(face, centroid);
 }
@@ -371,12 +370,12 @@ basic_uBox<int> NavMesh::faceToAABB(const NavMeshFace* face) const
 {
     std::int64_t minX = 0x7FFFFFFF, minZ = 0x7FFFFFFF, maxX = INT32_MIN, maxZ = INT32_MIN;
     for (std::uint16_t i : face->vertexIndices) {
-        minX = std::min(minX, rx(vertexOf(i)));
-        maxX = std::max(maxX, rx(vertexOf(i)));
-        minZ = std::min(minZ, rz(vertexOf(i)));
-        maxZ = std::max(maxZ, rz(vertexOf(i)));
+        minX = std::min(minX, navmath::rx(vertexOf(i)));
+        maxX = std::max(maxX, navmath::rx(vertexOf(i)));
+        minZ = std::min(minZ, navmath::rz(vertexOf(i)));
+        maxZ = std::max(maxZ, navmath::rz(vertexOf(i)));
     }
-    return basic_uBox<int>(vec(minX, 0, minZ), vec(maxX, 0, maxZ));
+    return basic_uBox<int>(navmath::vec(minX, 0, minZ), navmath::vec(maxX, 0, maxZ));
 }
 
 NavMeshFace* NavMesh::randomFace(bool (*suits)(const NavMeshFace*, NavMeshFace::TerrainType),
@@ -397,37 +396,37 @@ basic_uVector<int> NavMesh::getRandomPoint() const
     const NavMeshFace* f = randomFace(
         [](const NavMeshFace* face, NavMeshFace::TerrainType) { return face->terrain != NavMeshFace::VERTICAL; },
         NavMeshFace::LAND);
-    return f ? randomPointInFace(f) : Vec();
+    return f ? randomPointInFace(f) : navmath::Vec();
 }
 
 basic_uVector<int> NavMesh::getRandomPointInTerrain(NavMeshFace::TerrainType t) const
 {
     const NavMeshFace* f =
         randomFace([](const NavMeshFace* face, NavMeshFace::TerrainType want) { return face->terrain == want; }, t);
-    return f ? randomPointInFace(f) : Vec();
+    return f ? randomPointInFace(f) : navmath::Vec();
 }
 
 basic_uVector<int> NavMesh::randomPointInFace(const NavMeshFace* face) const
 {
     const std::size_t n = face->vertexIndices.size();
-    if (n == 0) return Vec();
+    if (n == 0) return navmath::Vec();
     std::vector<std::int64_t> w(n);
     std::int64_t s = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        w[i] = (std::int64_t(std::rand() % 0x7FFFFFFF) * 4096) / 0x7FFFFFFF;
+        w[i] = (std::int64_t(std::rand() % 0x7FFFFFFF) * fx::ONE) / 0x7FFFFFFF;
         s += w[i];
     }
     // All draws 0 (every weight below one step): the first vertex.
     if (s == 0) return vertexOf(face->vertexIndices.front());
     std::int64_t x = 0, y = 0, z = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int64_t wi = (w[i] * 4096) / s;
-        const Vec& v = vertexOf(face->vertexIndices[i]);
-        x += mulRound(wi, rx(v));
-        y += mulRound(wi, ry(v));
-        z += mulRound(wi, rz(v));
+        const std::int64_t wi = (w[i] * fx::ONE) / s;
+        const navmath::Vec& v = vertexOf(face->vertexIndices[i]);
+        x += fx::mulRounded64(wi, navmath::rx(v));
+        y += fx::mulRounded64(wi, navmath::ry(v));
+        z += fx::mulRounded64(wi, navmath::rz(v));
     }
-    return vec(x, y, z);
+    return navmath::vec(x, y, z);
 }
 
 NavMeshFace* NavMesh::getFaceInHalfSpace(const basic_uVector<int>& point, const basic_uVector<int>& normal,
@@ -438,8 +437,8 @@ NavMeshFace* NavMesh::getFaceInHalfSpace(const basic_uVector<int>& point, const 
         std::uint8_t ahead = 0;
         for (std::uint16_t i : face->vertexIndices) {
             // A vertex on the point has no direction: it is not ahead.
-            const Vec u = normalised(vertexOf(i) - point);
-            if (dot(u, normal) > 0) {
+            const navmath::Vec u = navmath::normalised(vertexOf(i) - point);
+            if (navmath::dot(u, normal) > 0) {
                 if (!all) return face;
                 if (++ahead == static_cast<std::uint8_t>(face->vertexIndices.size())) return face;
             } else if (all) {

@@ -11,8 +11,6 @@
 
 namespace dslib {
 
-using namespace navmath;
-
 namespace {
 
 constexpr std::uint16_t COLOUR_LINKED_EDGE = 0x3E0;
@@ -34,7 +32,7 @@ Camera3D* overlayCamera()
 // projection is taken from the camera's own parameters (the standard
 // orthographic, frustum and perspective forms), so that it does not depend
 // on a projection matrix having been built.
-int worldPosToScreenPos(Camera3D& camera, const Vec& world, Vec& screen)
+int worldPosToScreenPos(Camera3D& camera, const navmath::Vec& world, navmath::Vec& screen)
 {
     const Matrix43& view = camera.getCameraMtx();
     const double w[3] = {world.x.toFloat(), world.y.toFloat(), world.z.toFloat()};
@@ -43,7 +41,7 @@ int worldPosToScreenPos(Camera3D& camera, const Vec& world, Vec& screen)
         v[c] = w[0] * view.m[0][c].toFloat() + w[1] * view.m[1][c].toFloat() + w[2] * view.m[2][c].toFloat() +
                view.m[3][c].toFloat();
     const int* params = camera.getProjectionParams();
-    auto real = [](int raw) { return raw / 4096.0; };
+    auto real = [](int raw) { return raw / double(fx::ONE); };
     double nx = 0, ny = 0;
     bool front = true;
     switch (camera.getMode()) {
@@ -78,19 +76,19 @@ int worldPosToScreenPos(Camera3D& camera, const Vec& world, Vec& screen)
     }
     const double px = (nx + 1) / 2 * 255 + 0.5, py = 190.5 - (ny + 1) / 2 * 191;
     auto raw = [](double pixels) {
-        const double r = pixels * 4096.0;
+        const double r = pixels * double(fx::ONE);
         return static_cast<int>(r > 2147483647.0 ? 2147483647.0 : r < -2147483648.0 ? -2147483648.0 : r);
     };
     // Behind the eye nothing projects: far off on both axes.
-    screen = front ? vec(raw(px), raw(py), 0) : vec(INT32_MIN, INT32_MIN, 0);
+    screen = front ? navmath::vec(raw(px), raw(py), 0) : navmath::vec(INT32_MIN, INT32_MIN, 0);
     return front && nx >= -1 && nx <= 1 && ny >= -1 && ny <= 1 ? 0 : -1;
 }
 
 // The pixel position of a world point, or false when it is to be left out:
 // off the view and far outside it on both axes.
-bool usablePoint(Camera3D& camera, const Vec& world, int& x, int& y)
+bool usablePoint(Camera3D& camera, const navmath::Vec& world, int& x, int& y)
 {
-    Vec screen;
+    navmath::Vec screen;
     const int result = worldPosToScreenPos(camera, world, screen);
     x = screen.x.raw() >> 12;
     y = screen.y.raw() >> 12;
@@ -100,12 +98,12 @@ bool usablePoint(Camera3D& camera, const Vec& world, int& x, int& y)
     return xNear || yNear;
 }
 
-void drawWorldLine(Camera3D& camera, const Vec& a, const Vec& b, std::uint16_t colour)
+void drawWorldLine(Camera3D& camera, const navmath::Vec& a, const navmath::Vec& b, std::uint16_t colour)
 {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!usablePoint(camera, a, x0, y0)) return;
     if (!usablePoint(camera, b, x1, y1)) return;
-    drawLine(x0, y0, x1, y1, -4096, colour, 31, 2);
+    drawLine(x0, y0, x1, y1, -fx::ONE, colour, 31, 2);
 }
 
 } // namespace

@@ -10,9 +10,7 @@
 
 namespace dslib {
 
-using namespace navmath;
-
-const basic_uVector<int> NO_INTERSECTION = basic_uVector<int>::fromRaw(4096, 4096, 4096);
+const basic_uVector<int> NO_INTERSECTION = basic_uVector<int>::fromRaw(fx::ONE, fx::ONE, fx::ONE);
 
 namespace {
 
@@ -25,29 +23,30 @@ bool isNone(const basic_uVector<int>& v)
 
 basic_uVector<int> NavMesh::perpXZ(const basic_uVector<int>& v)
 {
-    return vec(-rz(v), 0, rx(v));
+    return navmath::vec(-navmath::rz(v), 0, navmath::rx(v));
 }
 
 basic_uVector<int> NavMesh::intersectSegments(basic_uVector<int> a0, basic_uVector<int> a1, basic_uVector<int> b0,
                                               basic_uVector<int> b1)
 {
-    a0 = flatY(a0);
-    a1 = flatY(a1);
-    b0 = flatY(b0);
-    b1 = flatY(b1);
-    const Vec da = a1 - a0, db = b1 - b0;
-    const Vec u1 = normalised(da), u2 = normalised(db);
-    const Vec w = b0 - a0;
-    const Vec q = perpXZ(u2);
-    const std::int64_t denominator = dot(u1, q);
+    a0 = navmath::flatY(a0);
+    a1 = navmath::flatY(a1);
+    b0 = navmath::flatY(b0);
+    b1 = navmath::flatY(b1);
+    const navmath::Vec da = a1 - a0, db = b1 - b0;
+    const navmath::Vec u1 = navmath::normalised(da), u2 = navmath::normalised(db);
+    const navmath::Vec w = b0 - a0;
+    const navmath::Vec q = perpXZ(u2);
+    const std::int64_t denominator = navmath::dot(u1, q);
     // Parallel or zero-length segments: no crossing (and nothing to divide by).
     if (denominator == 0) return NO_INTERSECTION;
     const std::int64_t inv = (std::int64_t(1) << 24) / denominator;
-    const std::int64_t t = (dot(q, w) * inv) >> 12;
-    const std::int64_t s = (dot(perpXZ(u1), w) * inv) >> 12;
-    const std::int64_t len1 = length(da), len2 = length(db);
+    const std::int64_t t = (navmath::dot(q, w) * inv) >> 12;
+    const std::int64_t s = (navmath::dot(perpXZ(u1), w) * inv) >> 12;
+    const std::int64_t len1 = navmath::length(da), len2 = navmath::length(db);
     if (t <= len1 && s <= len2 && t > 0 && s > 0)
-        return vec(rx(a0) + mulRound(rx(u1), t), 0, rz(a0) + mulRound(rz(u1), t));
+        return navmath::vec(navmath::rx(a0) + fx::mulRounded64(navmath::rx(u1), t), 0,
+                            navmath::rz(a0) + fx::mulRounded64(navmath::rz(u1), t));
     return NO_INTERSECTION;
 }
 
@@ -57,7 +56,8 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
     NavMeshFace* face = faceContainingPoint(position);
     if (!face) return;
     bool failed = false;
-    const Vec start = vec(rx(position), getHeightOfFace(face, failed), rz(position));
+    const navmath::Vec start =
+        navmath::vec(navmath::rx(position), getHeightOfFace(face, failed), navmath::rz(position));
     // Degrees (20.12) to the sine table's 4096 steps per turn, wrapping as the
     // 64-bit product does.
     const std::uint64_t product =
@@ -65,11 +65,13 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
         (std::uint64_t(1) << 43);
     const unsigned index = static_cast<unsigned>(product >> 48) & 0xFFF;
     const std::int64_t sine = SinCosTable16[index * 2], cosine = SinCosTable16[index * 2 + 1];
-    const Vec probe = vec(rx(position) + mulRound(sine, 409600), ry(position), rz(position) + mulRound(cosine, 409600));
+    const navmath::Vec probe =
+        navmath::vec(navmath::rx(position) + fx::mulRounded64(sine, 409600), navmath::ry(position),
+                     navmath::rz(position) + fx::mulRounded64(cosine, 409600));
 
     // The first edge of f, in edge order, that passes `accept` and that the
     // probe crosses; x receives the crossing.
-    auto firstCrossed = [&](const NavMeshFace* f, auto accept, Vec& x) -> const NavMeshEdge* {
+    auto firstCrossed = [&](const NavMeshFace* f, auto accept, navmath::Vec& x) -> const NavMeshEdge* {
         for (const NavMeshEdge* e : f->edges) {
             if (!accept(e)) continue;
             x = intersectSegments(position, probe, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
@@ -78,17 +80,19 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
         return nullptr;
     };
     std::uint8_t island = face->island;
-    Vec x;
+    navmath::Vec x;
     const NavMeshEdge* crossed = firstCrossed(
         face, [](const NavMeshEdge*) { return true; }, x);
     // The probe leaves the face nowhere within its length: no landing.
     if (!crossed) return;
-    Vec landing = vec(2 * rx(x) - rx(position), 2 * ry(x) - ry(position), 2 * rz(x) - rz(position));
+    navmath::Vec landing =
+        navmath::vec(2 * navmath::rx(x) - navmath::rx(position), 2 * navmath::ry(x) - navmath::ry(position),
+                     2 * navmath::rz(x) - navmath::rz(position));
     const NavMeshFace* n = crossed->neighbour;
     if (n && n->terrain != NavMeshFace::VERTICAL) {
         island = n->island;
     } else if (n) {
-        Vec x2;
+        navmath::Vec x2;
         const NavMeshEdge* far = firstCrossed(
             n,
             [face](const NavMeshEdge* e) {
@@ -98,8 +102,9 @@ void NavMesh::createJumpPoint(const basic_uVector<int>& position, int angle, Jum
             x2);
         // A wall whose far side the probe never reaches: no landing.
         if (!far) return;
-        landing =
-            vec(rx(x2) + rx(x) - rx(position), getHeightOfFace(far->neighbour, failed), rz(x2) + rz(x) - rz(position));
+        landing = navmath::vec(navmath::rx(x2) + navmath::rx(x) - navmath::rx(position),
+                               getHeightOfFace(far->neighbour, failed),
+                               navmath::rz(x2) + navmath::rz(x) - navmath::rz(position));
         island = far->neighbour->island;
     }
     face->jumpPoints.emplace_back(start, angle, direction, from, to, landing);
@@ -136,7 +141,7 @@ int NavMesh::findPath(const basic_uVector<int>& start, const basic_uVector<int>&
     if (m_jumpGraph.empty()) return PATH_NO_JUMPS;
     jumps = getJumpPointPath(goal, fs->island, fg->island);
     if (jumps->empty()) return PATH_NO_JUMPS;
-    Vec from = start;
+    navmath::Vec from = start;
     for (const JumpPoint* j : *jumps) {
         paths->push_back(findPathHelper(from, j->position, radius));
         from = j->landing;
@@ -163,13 +168,13 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
     struct Decision {
         NavMeshFace* face;
         std::size_t points;
-        Vec entry;
+        navmath::Vec entry;
     };
     std::vector<Decision> decisions;
     resetVisitedFaces();
     result->push_back(start);
     NavMeshFace* current = fs;
-    Vec entry = start;
+    navmath::Vec entry = start;
     auto open = [&](const NavMeshEdge* e, const NavMeshFace* f) {
         return e->neighbour && !e->neighbour->visited && e->neighbour->terrain == f->terrain;
     };
@@ -182,7 +187,7 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
 
         // Straight toward the goal while the line stays on faces of this terrain.
         const NavMeshEdge* straight = nullptr;
-        Vec crossing;
+        navmath::Vec crossing;
         for (const NavMeshEdge* e : current->edges) {
             if (e->neighbour && e->neighbour->visited) continue;
             crossing = intersectSegments(result->back(), goal, vertexOf(e->firstVertex), vertexOf(e->secondVertex));
@@ -194,20 +199,20 @@ NavPath* NavMesh::findPathHelper(const basic_uVector<int>& start, const basic_uV
         if (straight && straight->neighbour && straight->neighbour->terrain == current->terrain) {
             current = straight->neighbour;
             bool failed = false;
-            entry = vec(rx(crossing), getHeightOfFace(current, failed), rz(crossing));
+            entry = navmath::vec(navmath::rx(crossing), getHeightOfFace(current, failed), navmath::rz(crossing));
         } else {
             // Best edge: the open edge end, kept `radius` in from the corner,
             // nearest the goal.
             const NavMeshEdge* best = nullptr;
-            Vec bestPoint;
+            navmath::Vec bestPoint;
             std::uint32_t bestScore = 0;
             for (const NavMeshEdge* e : current->edges) {
                 if (!open(e, current)) continue;
-                const Vec& v0 = vertexOf(e->firstVertex);
-                const Vec& v1 = vertexOf(e->secondVertex);
-                const Vec o = scaled(normalised(v1 - v0), radius.raw());
-                for (const Vec& candidate : {v0 + o, v1 - o}) {
-                    const std::uint32_t score = distance(candidate, goal);
+                const navmath::Vec& v0 = vertexOf(e->firstVertex);
+                const navmath::Vec& v1 = vertexOf(e->secondVertex);
+                const navmath::Vec o = navmath::scaled(navmath::normalised(v1 - v0), radius.raw());
+                for (const navmath::Vec& candidate : {v0 + o, v1 - o}) {
+                    const std::uint32_t score = navmath::distance(candidate, goal);
                     if (!best || score < bestScore) {
                         best = e;
                         bestPoint = candidate;
@@ -249,7 +254,7 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
     JumpPointLink* startLink = nullptr;
     std::uint32_t nearest = 0;
     for (JumpPointLink& link : fromList->second) {
-        const std::uint32_t d = distance(link.point->position, point);
+        const std::uint32_t d = navmath::distance(link.point->position, point);
         if (!startLink || d < nearest) {
             startLink = &link;
             nearest = d;
@@ -274,7 +279,7 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
         if (link->cost == JumpPointLink::UNREACHED) break;
         openSet.erase(openSet.begin() + static_cast<std::ptrdiff_t>(pick));
         const JumpPoint* j = link->point;
-        const std::int64_t total = std::int64_t(link->cost) + distance(j->position, j->landing);
+        const std::int64_t total = std::int64_t(link->cost) + navmath::distance(j->position, j->landing);
         if (total < islands[link->island].cost) {
             islands[link->island].cost = total;
             islands[link->island].link = link;
@@ -282,7 +287,7 @@ std::list<JumpPoint*>* NavMesh::getJumpPointPath(const basic_uVector<int>& point
         const auto landed = m_jumpGraph.find(link->island);
         if (landed == m_jumpGraph.end()) continue;
         for (JumpPointLink& next : landed->second) {
-            const std::int64_t cost = total + distance(j->landing, next.point->position);
+            const std::int64_t cost = total + navmath::distance(j->landing, next.point->position);
             if (cost < next.cost) {
                 next.cost = static_cast<int>(std::min<std::int64_t>(cost, JumpPointLink::UNREACHED - 1));
                 next.previous = link;

@@ -7,38 +7,39 @@
 
 namespace dslib {
 
-using namespace navmath;
-
 namespace {
 
 const basic_uBox<int> NO_BOUNDS;
 
 basic_uBox<int> boxXZ(std::int64_t minX, std::int64_t minZ, std::int64_t maxX, std::int64_t maxZ)
 {
-    return basic_uBox<int>(vec(minX, 0, minZ), vec(maxX, 0, maxZ));
+    return basic_uBox<int>(navmath::vec(minX, 0, minZ), navmath::vec(maxX, 0, maxZ));
 }
 
 basic_uVector<int> centreOf(const basic_uBox<int>& b)
 {
-    return vec((rx(b.min) + rx(b.max)) >> 1, (ry(b.min) + ry(b.max)) >> 1, (rz(b.min) + rz(b.max)) >> 1);
+    return navmath::vec((navmath::rx(b.min) + navmath::rx(b.max)) >> 1, (navmath::ry(b.min) + navmath::ry(b.max)) >> 1,
+                        (navmath::rz(b.min) + navmath::rz(b.max)) >> 1);
 }
 
 bool inBox(const basic_uBox<int>& b, const basic_uVector<int>& p)
 {
-    return rx(b.min) <= rx(p) && rx(p) <= rx(b.max) && ry(b.min) <= ry(p) && ry(p) <= ry(b.max) && rz(b.min) <= rz(p) &&
-           rz(p) <= rz(b.max);
+    return navmath::rx(b.min) <= navmath::rx(p) && navmath::rx(p) <= navmath::rx(b.max) &&
+           navmath::ry(b.min) <= navmath::ry(p) && navmath::ry(p) <= navmath::ry(b.max) &&
+           navmath::rz(b.min) <= navmath::rz(p) && navmath::rz(p) <= navmath::rz(b.max);
 }
 
 bool overlaps(const basic_uBox<int>& a, const basic_uBox<int>& b)
 {
-    return rx(a.min) <= rx(b.max) && rx(b.min) <= rx(a.max) && ry(a.min) <= ry(b.max) && ry(b.min) <= ry(a.max) &&
-           rz(a.min) <= rz(b.max) && rz(b.min) <= rz(a.max);
+    return navmath::rx(a.min) <= navmath::rx(b.max) && navmath::rx(b.min) <= navmath::rx(a.max) &&
+           navmath::ry(a.min) <= navmath::ry(b.max) && navmath::ry(b.min) <= navmath::ry(a.max) &&
+           navmath::rz(a.min) <= navmath::rz(b.max) && navmath::rz(b.min) <= navmath::rz(a.max);
 }
 
 void quadrants(const QuadTree::QuadTreeNode& node, basic_uBox<int> out[4])
 {
-    const std::int64_t x0 = rx(node.box.min), x1 = rx(node.box.max), cx = rx(node.centre);
-    const std::int64_t z0 = rz(node.box.min), z1 = rz(node.box.max), cz = rz(node.centre);
+    const std::int64_t x0 = navmath::rx(node.box.min), x1 = navmath::rx(node.box.max), cx = navmath::rx(node.centre);
+    const std::int64_t z0 = navmath::rz(node.box.min), z1 = navmath::rz(node.box.max), cz = navmath::rz(node.centre);
     out[0] = boxXZ(x0, z0, cx, cz);
     out[1] = boxXZ(x0, cz, cx, z1);
     out[2] = boxXZ(cx, cz, x1, z1);
@@ -57,7 +58,9 @@ bool separable(const std::vector<basic_uVector<int>>& vertices,
 {
     const basic_uVector<int>& first = vertices[map.begin()->first];
     for (const auto& entry : map)
-        if (rx(vertices[entry.first]) != rx(first) || rz(vertices[entry.first]) != rz(first)) return true;
+        if (navmath::rx(vertices[entry.first]) != navmath::rx(first) ||
+            navmath::rz(vertices[entry.first]) != navmath::rz(first))
+            return true;
     return false;
 }
 
@@ -81,20 +84,20 @@ void QuadTree::buildTree(const std::vector<basic_uVector<int>>& vertices, const 
     std::list<NavMeshEdge*> usable;
     for (NavMeshEdge* e : edges)
         if (validEdge(vertices, e)) usable.push_back(e);
-    std::int64_t minX = -4096, maxX = 4096, minZ = -4096, maxZ = 4096;
+    std::int64_t minX = -fx::ONE, maxX = fx::ONE, minZ = -fx::ONE, maxZ = fx::ONE;
     if (!usable.empty()) {
         minX = maxX = minZ = maxZ = 0;
         for (const NavMeshEdge* e : usable)
             for (std::uint16_t v : {e->firstVertex, e->secondVertex}) {
-                minX = std::min(minX, rx(vertices[v]));
-                maxX = std::max(maxX, rx(vertices[v]));
-                minZ = std::min(minZ, rz(vertices[v]));
-                maxZ = std::max(maxZ, rz(vertices[v]));
+                minX = std::min(minX, navmath::rx(vertices[v]));
+                maxX = std::max(maxX, navmath::rx(vertices[v]));
+                minZ = std::min(minZ, navmath::rz(vertices[v]));
+                maxZ = std::max(maxZ, navmath::rz(vertices[v]));
             }
-        minX -= 4096;
-        minZ -= 4096;
-        maxX += 4096;
-        maxZ += 4096;
+        minX -= fx::ONE;
+        minZ -= fx::ONE;
+        maxX += fx::ONE;
+        maxZ += fx::ONE;
     }
     deleteNode(m_root);
     m_results.clear();
@@ -113,8 +116,8 @@ void QuadTree::splitNode(const std::vector<basic_uVector<int>>& vertices, QuadTr
     std::set<NavMeshEdge*> crossing[4];
 
     for (NavMeshEdge* e : node->vertexEdges) {
-        const basic_uVector<int> p0 = flatY(vertices[e->firstVertex]);
-        const basic_uVector<int> p1 = flatY(vertices[e->secondVertex]);
+        const basic_uVector<int> p0 = navmath::flatY(vertices[e->firstVertex]);
+        const basic_uVector<int> p1 = navmath::flatY(vertices[e->secondVertex]);
         bool placed0 = false, placed1 = false;
         for (int q = 0; q < 4; ++q) {
             const bool in0 = inBox(boxes[q], p0);
@@ -131,8 +134,8 @@ void QuadTree::splitNode(const std::vector<basic_uVector<int>>& vertices, QuadTr
         }
     }
     for (NavMeshEdge* e : node->crossingEdges) {
-        const basic_uVector<int> p0 = flatY(vertices[e->firstVertex]);
-        const basic_uVector<int> p1 = flatY(vertices[e->secondVertex]);
+        const basic_uVector<int> p0 = navmath::flatY(vertices[e->firstVertex]);
+        const basic_uVector<int> p1 = navmath::flatY(vertices[e->secondVertex]);
         for (int q = 0; q < 4; ++q)
             if (intersectBoxSegment(boxes[q], p0, p1)) crossing[q].insert(e);
     }
@@ -192,22 +195,24 @@ const basic_uBox<int>& QuadTree::getTreeBounds() const
 bool QuadTree::intersectBoxSegment(const basic_uBox<int>& box, const basic_uVector<int>& p0,
                                    const basic_uVector<int>& p1)
 {
-    const std::int64_t dx = rx(p1) - rx(p0), dy = ry(p1) - ry(p0), dz = rz(p1) - rz(p0);
-    const std::uint32_t len = isqrt(squared(dx, dy, dz));
+    const std::int64_t dx = navmath::rx(p1) - navmath::rx(p0), dy = navmath::ry(p1) - navmath::ry(p0),
+                       dz = navmath::rz(p1) - navmath::rz(p0);
+    const std::uint32_t len = navmath::isqrt(navmath::squared(dx, dy, dz));
     const std::int64_t h = len >> 1;
-    const std::int64_t ux = normalComponent(dx, len), uy = normalComponent(dy, len), uz = normalComponent(dz, len);
-    const std::int64_t mx = ((rx(p0) + rx(p1)) * 2048 + 2048) >> 12;
-    const std::int64_t my = ((ry(p0) + ry(p1)) * 2048 + 2048) >> 12;
-    const std::int64_t mz = ((rz(p0) + rz(p1)) * 2048 + 2048) >> 12;
-    const std::int64_t cx = (rx(box.min) + rx(box.max)) >> 1;
-    const std::int64_t cy = (ry(box.min) + ry(box.max)) >> 1;
-    const std::int64_t cz = (rz(box.min) + rz(box.max)) >> 1;
-    const std::int64_t ex = (rx(box.max) - rx(box.min)) >> 1;
-    const std::int64_t ez = (rz(box.max) - rz(box.min)) >> 1;
-    if (std::llabs(mx - cx) > ex + std::llabs(mulRound(h, ux))) return false;
-    if (std::llabs(mz - cz) > ez + std::llabs(mulRound(h, uz))) return false;
-    const std::int64_t s = ((mx - cx) * ux + (my - cy) * uy + (mz - cz) * uz + 2048) >> 12;
-    return std::llabs(s) <= std::llabs(mulRound(ex, ux)) + std::llabs(mulRound(ez, uz)) + h;
+    const std::int64_t ux = navmath::normalComponent(dx, len), uy = navmath::normalComponent(dy, len),
+                       uz = navmath::normalComponent(dz, len);
+    const std::int64_t mx = fx::mulRounded64(navmath::rx(p0) + navmath::rx(p1), fx::HALF);
+    const std::int64_t my = fx::mulRounded64(navmath::ry(p0) + navmath::ry(p1), fx::HALF);
+    const std::int64_t mz = fx::mulRounded64(navmath::rz(p0) + navmath::rz(p1), fx::HALF);
+    const std::int64_t cx = (navmath::rx(box.min) + navmath::rx(box.max)) >> 1;
+    const std::int64_t cy = (navmath::ry(box.min) + navmath::ry(box.max)) >> 1;
+    const std::int64_t cz = (navmath::rz(box.min) + navmath::rz(box.max)) >> 1;
+    const std::int64_t ex = (navmath::rx(box.max) - navmath::rx(box.min)) >> 1;
+    const std::int64_t ez = (navmath::rz(box.max) - navmath::rz(box.min)) >> 1;
+    if (std::llabs(mx - cx) > ex + std::llabs(fx::mulRounded64(h, ux))) return false;
+    if (std::llabs(mz - cz) > ez + std::llabs(fx::mulRounded64(h, uz))) return false;
+    const std::int64_t s = fx::roundProduct64((mx - cx) * ux + (my - cy) * uy + (mz - cz) * uz);
+    return std::llabs(s) <= std::llabs(fx::mulRounded64(ex, ux)) + std::llabs(fx::mulRounded64(ez, uz)) + h;
 }
 
 } // namespace dslib

@@ -88,7 +88,7 @@ Object* JsonMenuMakerDirectory::makeLabel(const JsonValue&)
                                   : "/fonts/smallUI.fnt";
     }
     return notDrawn(new NewLabel(m_pDefaultLabelFont, std::wstring(), NewLabel::HorAlign(0), NewLabel::VerAlign(0), "",
-                                 4096, false));
+                                 fx::ONE, false));
 }
 
 } // namespace Json
