@@ -27,12 +27,11 @@ void Accelerator::setMove(const basic_sVector<int>& change, const basic_sVector<
 
 void Accelerator::update()
 {
-    using worldfx::fromWhole;
-    using worldfx::whole;
+    using fx::fromPixels, fx::toPixels;
     auto step = [](std::int32_t speed, std::int32_t change, std::int32_t final) {
-        const std::int64_t s = whole(speed), c = whole(change), f = whole(final);
-        if (s < f) return fromWhole(static_cast<std::int32_t>(std::min(s + c, f)));
-        if (s > f) return fromWhole(static_cast<std::int32_t>(std::max(s - c, f)));
+        const std::int64_t s = toPixels(speed), c = toPixels(change), f = toPixels(final);
+        if (s < f) return fromPixels(static_cast<std::int32_t>(std::min(s + c, f)));
+        if (s > f) return fromPixels(static_cast<std::int32_t>(std::max(s - c, f)));
         return speed;
     };
     m_speed = worldfx::vec(step(m_speed.x.raw(), m_change.x.raw(), m_final.x.raw()),

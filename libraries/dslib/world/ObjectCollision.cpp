@@ -9,9 +9,9 @@ namespace dslib {
 
 bool ObjectCollision::overlaps(const basic_sBox<int>& a, const basic_sBox<int>& b)
 {
-    using worldfx::whole;
+    using fx::toPixels;
     auto axis = [](std::int32_t aLo, std::int32_t aHi, std::int32_t bLo, std::int32_t bHi) {
-        return whole(aLo) <= whole(bHi) && whole(bLo) <= whole(aHi);
+        return toPixels(aLo) <= toPixels(bHi) && toPixels(bLo) <= toPixels(aHi);
     };
     return axis(a.min.x.raw(), a.max.x.raw(), b.min.x.raw(), b.max.x.raw()) &&
            axis(a.min.y.raw(), a.max.y.raw(), b.min.y.raw(), b.max.y.raw()) &&

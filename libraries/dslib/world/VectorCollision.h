@@ -8,7 +8,7 @@
 // below a point is (findGround).
 //
 // Coordinates are 20.12 pixels, y downwards. Every product of two 20.12
-// values here is rounded (worldfx::mulRounded); intermediate sums that could
+// values here is rounded (fx::mulRounded); intermediate sums that could
 // leave 32 bits are taken in 64. Degenerate input is answered, never trapped
 // on: zero-length segments collide as points, an empty wrap range does not
 // wrap, and queries outside the bucket grid find nothing there.

@@ -38,20 +38,6 @@ constexpr std::int32_t clamp32(std::int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(v));
 }
-// The title's side-view code still reaches these through worldfx; they are
-// the core fixed-point ones.
-using ::fx::HALF;
-using ::fx::mulRounded;
-using ::fx::ONE;
-constexpr std::int32_t whole(std::int32_t v)
-{
-    return ::fx::toPixels(v);
-}
-constexpr std::int32_t fromWhole(std::int32_t w)
-{
-    return ::fx::fromPixels(w);
-}
-
 inline std::int32_t rx(const basic_Vector<int>& v)
 {
     return v.x.raw();
