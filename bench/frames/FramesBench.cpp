@@ -49,14 +49,17 @@ constexpr int kCounted = 10;
 
 // Counted on the same scripts with the drawing as it was (the texture
 // formats the sprites carry, linear filtering and the colour multiplied in
-// everywhere, every sprite blended).
+// everywhere, every sprite blended). The alphabet book is counted on its
+// letter's page and the letter reveal before its machine's switch lights,
+// where the picture is the same from run to run (the book's opening wash
+// and the moment the switch lights are not).
 const Scene kScenes[] = {
     {"hub", "line", 1370, 10398480, 0.60},
     {"catching machine", "line", 2940, 10853191, 0.60},
     {"results", "line", 3500, 8442553, 0.60},
     {"ball machine", "line", 4470, 13883612, 0.60},
-    {"alphabet book", "line", 6000, 25299207, 0.50},
-    {"letter reveal", "line", 6990, 8545674, 0.50},
+    {"alphabet book", "line", 6120, 29051915, 0.50},
+    {"letter reveal", "line", 6900, 8545900, 0.50},
     {"letter reveal under its smoke", "line", 7400, 23596751, 0.50},
     {"tracing machine", "tracing", 1290, 8701358, 0.60},
 };
@@ -69,14 +72,15 @@ std::string tap(int refresh, int x, int y)
 
 // The end-to-end test's first assembly line from a later launch: the story
 // skipped, Start, Bront offers the line's letter, the catching machine's
-// pumps and targets, the ball machine's picture, tick and launches, and the
+// pumps and targets (where the end-to-end test taps them), the ball
+// machine's picture, tick and launches, and the
 // letter reveal's switch (whose smoke then covers the screen).
 std::string lineScript()
 {
     std::string s = tap(420, 160, 120) + tap(600, 160, 110) + tap(1400, 77, 195) + tap(2200, 225, 178);
     for (int pump : {2600, 2660, 2720, 2780, 2840})
         s += tap(pump, 278, 140);
-    s += tap(2920, 84, 80) + tap(2950, 164, 78) + tap(4500, 68, 96) + tap(4540, 72, 136);
+    s += tap(2920, 84, 80) + tap(2950, 44, 62) + tap(4500, 68, 96) + tap(4540, 72, 136);
     for (int launch = 4620; launch <= 5160; launch += 60)
         s += tap(launch, 228, 12);
     return s + tap(7000, 160, 168);

@@ -286,6 +286,17 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
     }
     opaque = opaque && nearest;
     if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height);
+    // A texture of one colour throughout (a wash stretched from a single
+    // texel) gives that colour to every filter, however it is laid; opaque,
+    // under opaque vertex colours, it covers what is under it.
+    if (!nearest && TextureVramManager::isUniform(entry.texture) &&
+        TextureVramManager::textureSize(entry.texture, width, height)) {
+        nearest = true;
+        opaque =
+            (entry.flags & FLAG_VERTEX_COLOURS) && TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
+        for (unsigned i = 0; opaque && i < used; ++i)
+            opaque = entry.vertices[i].a == 255;
+    }
     const auto it = std::find(m_nearest.begin(), m_nearest.end(), entry.texture);
     if (nearest != (it != m_nearest.end())) {
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;

@@ -29,6 +29,7 @@ struct TextureFacts {
     std::uint16_t width = 0, height = 0;
     std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
     std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
+    bool uniform = false;                  // every texel the same colour
 };
 std::unordered_map<std::uint32_t, TextureFacts> s_facts;
 
@@ -57,6 +58,9 @@ void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba)
             }
         }
     }
+    facts.uniform = true;
+    for (std::size_t i = 4; facts.uniform && i < std::size_t(w) * h * 4; i += 4)
+        facts.uniform = std::memcmp(rgba + i, rgba, 4) == 0;
     for (int i = 0; i < 4; ++i)
         facts.shown[i] = std::uint16_t(shown[0] < shown[2] ? shown[i] : 0);
     facts.seeThrough.assign(std::size_t(columns + 1) * (rows + 1), 0);
@@ -144,10 +148,19 @@ bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, s
     return true;
 }
 
+bool TextureVramManager::isUniform(std::uint32_t texture)
+{
+    const auto it = s_facts.find(texture);
+    return it != s_facts.end() && !it->second.seeThrough.empty() && it->second.uniform;
+}
+
 void TextureVramManager::texelsReplaced(std::uint32_t texture)
 {
     const auto it = s_facts.find(texture);
-    if (it != s_facts.end()) it->second.seeThrough.clear();
+    if (it != s_facts.end()) {
+        it->second.seeThrough.clear();
+        it->second.uniform = false;
+    }
 }
 
 TextureVramManager::TextureVramManager()

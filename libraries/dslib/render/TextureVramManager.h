@@ -27,6 +27,10 @@ public:
     // when unknown.
     static bool shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
                             std::uint32_t& y1);
+    // Whether every texel of such a texture is the same colour: any filter
+    // then samples that colour wherever the texture is laid; false when
+    // unknown.
+    static bool isUniform(std::uint32_t texture);
     // A texture's texels were replaced behind the manager's back: forget
     // what is known of them.
     static void texelsReplaced(std::uint32_t texture);

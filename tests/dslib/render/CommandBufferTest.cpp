@@ -374,6 +374,111 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
     statecache_InitGLESCache();
 }
 
+// A texture of one colour throughout (a wash stretched from a single texel)
+// samples that colour under any filter, wherever its quad lies: it is drawn
+// with nearest filtering, and without blending when it and its vertex
+// colours are opaque; every pixel must be what the plain GL path draws.
+TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
+{
+    GlContext big{96, 64};
+    ASSERT_TRUE(big.ok()) << big.error();
+    struct Wash {
+        std::vector<std::uint16_t> texels;
+        std::uint32_t type, width, height;
+    };
+    const Wash washes[] = {
+        {{0xC84F}, GL_UNSIGNED_SHORT_4_4_4_4, 1, 1},                               // opaque, one texel
+        {{0x3A97}, GL_UNSIGNED_SHORT_4_4_4_4, 1, 1},                               // see-through, one texel
+        {std::vector<std::uint16_t>(8, 0x7A4F), GL_UNSIGNED_SHORT_5_5_5_1, 4, 2},  // opaque, 4 x 2
+        {std::vector<std::uint16_t>(8, 0x7A4F), GL_UNSIGNED_SHORT_5_5_5_1, 4, 2}}; // the same, drawn faded
+    const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, faded{255, 255, 255, 140};
+    struct Quad {
+        int wash;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        Rgba colour;
+        std::uint16_t blend;
+        bool blended; // what the draw pass is expected to do
+    };
+    const Quad quads[] = {
+        {0, 0.0f, 0.0f, 96.0f, 64.0f, 0, 0, 1, 1, white, CommandBufferGLES::FLAG_BLEND_ALPHA, false}, // the screen
+        {1, 3.3f, 5.7f, 80.6f, 41.2f, 0.2f, 0.1f, 0.7f, 0.9f, tint, CommandBufferGLES::FLAG_BLEND_ALPHA, true},
+        {2, 20.5f, 30.25f, 70.75f, 60.5f, -0.5f, 0, 1.5f, 1, tint, CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED, false},
+        {3, 40.1f, 2.9f, 95.0f, 50.0f, 0, 1, 1, 0, faded, CommandBufferGLES::FLAG_BLEND_ALPHA, true},
+    };
+    dslib::TextureVramManager manager;
+    std::vector<GLuint> textures;
+    for (const Wash& w : washes)
+        textures.push_back(manager.addGLES(0x00010040 + 0x20 * std::uint32_t(textures.size()), w.texels.data(),
+                                           w.width * w.height * 2, nullptr, w.type, w.width, w.height, 0));
+    const auto draw = [&](bool plain) {
+        big.setPixelProjection();
+        big.clear(30, 60, 90);
+        statecache_InitGLESCache();
+        std::vector<GLuint> references(std::size(washes), 0);
+        if (plain) {
+            glGenTextures(GLsizei(references.size()), references.data());
+            for (std::size_t i = 0; i < references.size(); ++i) {
+                glBindTexture(GL_TEXTURE_2D, references[i]);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(washes[i].width), GLsizei(washes[i].height), 0, GL_RGBA,
+                             washes[i].type, washes[i].texels.data());
+            }
+            glEnable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+        } else {
+            cb.beginCommandBuffer();
+        }
+        for (const Quad& q : quads) {
+            CommandVertex v[4] = {{q.x0, q.y0, 0, q.u0, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x1, q.y0, 0, q.u1, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x0, q.y1, 0, q.u0, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
+                                  {q.x1, q.y1, 0, q.u1, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a}};
+            if (plain) {
+                glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.wash)]);
+                glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
+                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
+                glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
+                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
+                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+            } else {
+                CommandVertex* run = cb.allocVertices(4);
+                CommandEntry* e = cb.allocCommandEntry();
+                e->flags = std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend);
+                e->texture = textures[std::size_t(q.wash)];
+                e->vertices = run;
+                e->indexCount = 6;
+                std::copy(v, v + 4, run);
+            }
+        }
+        if (plain) {
+            glDeleteTextures(GLsizei(references.size()), references.data());
+        } else {
+            gltest::log().reset();
+            cb.endCommandBuffer();
+        }
+        return big.readPixels();
+    };
+    const testsupport::Image ours = draw(false);
+    const auto draws = gltest::log().draws;
+    const testsupport::Image plain = draw(true);
+    ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
+        differing += std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &plain.rgba[i]) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    ASSERT_EQ(draws.size(), std::size(quads));
+    for (std::size_t i = 0; i < std::size(quads); ++i)
+        EXPECT_EQ(draws[i].blend, quads[i].blended) << "quad " << i;
+    statecache_InitGLESCache();
+}
+
 TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws)
 {
     // 300 entries (more than one block of 256) and enough vertices to cross
