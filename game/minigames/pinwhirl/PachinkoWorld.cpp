@@ -139,9 +139,8 @@ b2Vec2 PachinkoPhysicsWorld::launchVelocity(int rotation)
     // sprite draws the same number as 1/65536 turn), looked up in the
     // engine's 4096-step table with the table's own rounding.
     constexpr std::int64_t TURN_SCALE = std::int64_t(281474976710656.0 / (2.0 * std::numbers::pi));
-    constexpr int SINE_TABLE_STEPS = 4096;
     const std::int64_t k = rotation;
-    const int index = int(((k * TURN_SCALE + (std::int64_t(1) << 43)) >> 48) & (SINE_TABLE_STEPS - 1));
+    const int index = int(((k * TURN_SCALE + (std::int64_t(1) << 43)) >> 48) & (SIN_COS_STEPS - 1));
     const std::int64_t s = ::SinCosTable16[index * 2];
     const std::int64_t c = ::SinCosTable16[index * 2 + 1];
     const std::int64_t vx = (s * LAUNCH_SPEED_FACTOR) >> 8;

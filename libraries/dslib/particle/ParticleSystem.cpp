@@ -189,7 +189,7 @@ Ref<Domain> orPoint(Ref<Domain> given, int x, int y, int z)
 // 4096 or more counts as true, and so does any negative value.
 bool isTrue(const Vec3& v)
 {
-    return std::uint32_t(v.x.raw()) >= 4096u;
+    return std::uint32_t(v.x.raw()) >= std::uint32_t(fx::ONE);
 }
 } // namespace
 

@@ -65,8 +65,8 @@ Fx TimedCameraTransition::percentElapsed()
     const bool frozen = theDSLib && theDSLib->timers && theDSLib->timers->areFrozen();
     if (!m_timer->isScheduled() || (m_timer->isFreezable() && frozen)) return m_cachedPercent;
     const std::uint32_t elapsed = m_timer->getPeriod().value - m_timer->getTimeUntil().value;
-    const std::int32_t elapsed12 = static_cast<std::int32_t>(elapsed * 4096u);
-    const std::int32_t duration12 = static_cast<std::int32_t>(m_duration.value * 4096u);
+    const std::int32_t elapsed12 = fx::fromPixels(static_cast<std::int32_t>(elapsed));
+    const std::int32_t duration12 = fx::fromPixels(static_cast<std::int32_t>(m_duration.value));
     m_cachedPercent =
         Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(elapsed12) * fx::ONE) / duration12));
     return m_cachedPercent;
