@@ -61,7 +61,10 @@ const Scene kScenes[] = {
     {"alphabet book", "line", 6120, 29051915, 0.50},
     {"letter reveal", "line", 6900, 8545900, 0.50},
     {"letter reveal under its smoke", "line", 7400, 23596751, 0.50},
-    {"tracing machine", "tracing", 1290, 8701358, 0.60},
+    // Counted again like the book and the reveal (7.85 M to three figures):
+    // the title's own work in this scene has changed since its first count
+    // (8.70 M), which made the goal look met when it was not.
+    {"tracing machine", "tracing", 1290, 7850000, 0.60},
 };
 
 std::string tap(int refresh, int x, int y)
