@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace command_buffer_test {
@@ -78,6 +79,75 @@ protected:
 };
 
 constexpr std::uint16_t kColoured = CommandBufferGLES::FLAG_VERTEX_COLOURS;
+
+// The shortcut tests draw one picture twice, through the command buffer and
+// through plain GL (the texels as they came, linear filtering, the colour
+// multiplied in, blending as the flags say), and compare every pixel.
+
+// The four corners of a quad of the shortcut tests' tables (corners, texture
+// corners and colour), in the order the static quad indices take them.
+template <typename Quad>
+std::array<CommandVertex, 4> cornersOf(const Quad& q)
+{
+    const Rgba& c = q.colour;
+    return {CommandVertex{q.x0, q.y0, 0, q.u0, q.v0, c.r, c.g, c.b, c.a},
+            CommandVertex{q.x1, q.y0, 0, q.u1, q.v0, c.r, c.g, c.b, c.a},
+            CommandVertex{q.x0, q.y1, 0, q.u0, q.v1, c.r, c.g, c.b, c.a},
+            CommandVertex{q.x1, q.y1, 0, q.u1, q.v1, c.r, c.g, c.b, c.a}};
+}
+
+// A texture for the plain path: linear filtering, clamped edges.
+GLuint plainTexture(GLsizei width, GLsizei height, GLenum type, const void* texels)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, type, texels);
+    return name;
+}
+
+// Texturing and the client arrays the plain path draws with.
+void beginPlainPath()
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+}
+
+// One quad through plain GL, with the texture and blending already set.
+void drawPlainQuad(const CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v)
+{
+    glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+}
+
+// One quad into the command buffer, vertices first, as producers queue it.
+void queueCorners(CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v, std::uint16_t flags, GLuint texture)
+{
+    CommandVertex* run = cb.allocVertices(4);
+    CommandEntry* e = cb.allocCommandEntry();
+    e->flags = flags;
+    e->texture = texture;
+    e->vertices = run;
+    e->indexCount = 6;
+    std::copy(v.begin(), v.end(), run);
+}
+
+// How many pixels of two pictures of one size differ.
+int differingPixels(const testsupport::Image& a, const testsupport::Image& b)
+{
+    int differing = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        differing += std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i]) ? 0 : 1;
+    return differing;
+}
 
 } // namespace
 
@@ -309,25 +379,13 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
         statecache_InitGLESCache();
         GLuint reference = 0;
         if (plain) {
-            glGenTextures(1, &reference);
-            glBindTexture(GL_TEXTURE_2D, reference);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kW, kH, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
-            glEnable(GL_TEXTURE_2D);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glEnableClientState(GL_COLOR_ARRAY);
+            reference = plainTexture(kW, kH, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
+            beginPlainPath();
         } else {
             cb.beginCommandBuffer();
         }
         for (const Quad& q : quads) {
-            CommandVertex v[4] = {{q.x0, q.y0, 0, q.u0, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x1, q.y0, 0, q.u1, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x0, q.y1, 0, q.u0, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x1, q.y1, 0, q.u1, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a}};
+            const std::array<CommandVertex, 4> v = cornersOf(q);
             if (plain) {
                 const unsigned blend = q.flags & CommandBufferGLES::FLAG_BLEND_MASK;
                 if (blend != CommandBufferGLES::FLAG_BLEND_KEEP) {
@@ -335,18 +393,9 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
                     glBlendFunc(blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
                 }
-                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
-                glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
-                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
-                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+                drawPlainQuad(cb, v);
             } else {
-                CommandVertex* run = cb.allocVertices(4);
-                CommandEntry* e = cb.allocCommandEntry();
-                e->flags = q.flags;
-                e->texture = texture;
-                e->vertices = run;
-                e->indexCount = 6;
-                std::copy(v, v + 4, run);
+                queueCorners(cb, v, q.flags, texture);
             }
         }
         if (plain) {
@@ -361,10 +410,7 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
     const auto draws = gltest::log().draws;
     const testsupport::Image plain = draw(true);
     ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
-        differing += std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &plain.rgba[i]) ? 0 : 1;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(ours, plain), 0);
     // The opaque quads went without blending; the one after, which keeps
     // the blending asked before it, blended.
     ASSERT_EQ(draws.size(), 9u);
@@ -416,45 +462,24 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
         statecache_InitGLESCache();
         std::vector<GLuint> references(std::size(washes), 0);
         if (plain) {
-            glGenTextures(GLsizei(references.size()), references.data());
-            for (std::size_t i = 0; i < references.size(); ++i) {
-                glBindTexture(GL_TEXTURE_2D, references[i]);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(washes[i].width), GLsizei(washes[i].height), 0, GL_RGBA,
-                             washes[i].type, washes[i].texels.data());
-            }
-            glEnable(GL_TEXTURE_2D);
+            for (std::size_t i = 0; i < references.size(); ++i)
+                references[i] = plainTexture(GLsizei(washes[i].width), GLsizei(washes[i].height), washes[i].type,
+                                             washes[i].texels.data());
+            beginPlainPath();
             glEnable(GL_BLEND);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glEnableClientState(GL_COLOR_ARRAY);
         } else {
             cb.beginCommandBuffer();
         }
         for (const Quad& q : quads) {
-            CommandVertex v[4] = {{q.x0, q.y0, 0, q.u0, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x1, q.y0, 0, q.u1, q.v0, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x0, q.y1, 0, q.u0, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a},
-                                  {q.x1, q.y1, 0, q.u1, q.v1, q.colour.r, q.colour.g, q.colour.b, q.colour.a}};
+            const std::array<CommandVertex, 4> v = cornersOf(q);
             if (plain) {
                 glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.wash)]);
                 glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
                             GL_ONE_MINUS_SRC_ALPHA);
-                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
-                glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
-                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
-                glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+                drawPlainQuad(cb, v);
             } else {
-                CommandVertex* run = cb.allocVertices(4);
-                CommandEntry* e = cb.allocCommandEntry();
-                e->flags = std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend);
-                e->texture = textures[std::size_t(q.wash)];
-                e->vertices = run;
-                e->indexCount = 6;
-                std::copy(v, v + 4, run);
+                queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
+                             textures[std::size_t(q.wash)]);
             }
         }
         if (plain) {
@@ -469,10 +494,7 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
     const auto draws = gltest::log().draws;
     const testsupport::Image plain = draw(true);
     ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
-        differing += std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &plain.rgba[i]) ? 0 : 1;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(ours, plain), 0);
     ASSERT_EQ(draws.size(), std::size(quads));
     for (std::size_t i = 0; i < std::size(quads); ++i)
         EXPECT_EQ(draws[i].blend, quads[i].blended) << "quad " << i;
