@@ -139,7 +139,15 @@ void NewLabel::reposition()
 {
     FontOverlay* overlay = getOverlay();
     const Object* parent = getParent();
-    const basic_sBox<int> P = parent ? parent->getBoundingBox() : basic_sBox<int>();
+    if (!parent) {
+        // Every offset is taken from the parent, so a label on its own sits at
+        // the origin whatever its text measures: a label being built is placed
+        // several times before it has a parent, and measuring is not cheap.
+        alignOverlayAxes(overlay, m_horAlign, m_verAlign, false);
+        m_text.setPosition(basic_sVector<int>(0, 0, 0));
+        return;
+    }
+    const basic_sBox<int> P = parent->getBoundingBox();
     if (m_autoSize && parent)
         setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
     const int W = overlay ? overlay->boxWidth : 0;
