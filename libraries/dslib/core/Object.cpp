@@ -102,11 +102,12 @@ void Object::add(Object* child)
             ++at;
     } else {
         // Then non-negative priorities, descending; the newest of equals first.
-        while (at != m_children.begin()) {
-            const int q = (*std::prev(at))->m_priority;
-            if (q < 0 || q > p) break;
-            --at;
-        }
+        // The list is kept in that order (children join only here), so the
+        // place is before the first child it outranks or equals: found from
+        // the front, a run of equals (a menu's widgets) is not walked at all.
+        at = m_children.begin();
+        while (at != m_children.end() && ((*at)->m_priority < 0 || (*at)->m_priority > p))
+            ++at;
     }
     m_children.insert(at, child);
     child->setParent(this);

@@ -139,11 +139,23 @@ void NewLabel::reposition()
 {
     FontOverlay* overlay = getOverlay();
     const Object* parent = getParent();
-    const basic_sBox<int> P = parent ? parent->getBoundingBox() : basic_sBox<int>();
+    if (!parent) {
+        // Every offset is taken from the parent, so a label on its own sits at
+        // the origin whatever its text measures: a label being built is placed
+        // several times before it has a parent, and measuring is not cheap.
+        alignOverlayAxes(overlay, m_horAlign, m_verAlign, false);
+        m_text.setPosition(basic_sVector<int>(0, 0, 0));
+        return;
+    }
+    const basic_sBox<int> P = parent->getBoundingBox();
     if (m_autoSize && parent)
         setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
     const int W = overlay ? overlay->boxWidth : 0;
-    const basic_sBox<int> T = m_text.getBoundingBox();
+    // Measuring the text is the dear part of a placing, and only the vertical
+    // alignments that start from the text's height need it.
+    const bool measured =
+        m_verAlign == PARENT_LEFT_OR_TOP || m_verAlign == INNER_PARENT_RIGHT_OR_BOTTOM || m_verAlign == PARENT_CENTER;
+    const basic_sBox<int> T = measured ? m_text.getBoundingBox() : basic_sBox<int>();
     const int textHeight = fx::toPixels(T.max.y.raw()) - fx::toPixels(T.min.y.raw());
     const int parentHeight = fx::toPixels(P.max.y.raw()) - fx::toPixels(P.min.y.raw());
 
