@@ -125,9 +125,9 @@ const std::string& openGrid(int target)
     return text;
 }
 
-void LoadMesh(benchmark::State& state)
+// A load of the mesh text and the mesh's release, once per iteration.
+void loadAndFree(benchmark::State& state, const std::string& text)
 {
-    const std::string& text = openGrid(static_cast<int>(state.range(0)));
     std::size_t faces = 0;
     for (auto _ : state) {
         dslib::NavMesh mesh(text.data(), text.data() + text.size());
@@ -135,6 +135,11 @@ void LoadMesh(benchmark::State& state)
         benchmark::DoNotOptimize(faces);
     }
     state.counters["faces"] = static_cast<double>(faces);
+}
+
+void LoadMesh(benchmark::State& state)
+{
+    loadAndFree(state, openGrid(static_cast<int>(state.range(0))));
 }
 
 // Reads every number of the text the way the loader does, and keeps nothing.
@@ -200,14 +205,7 @@ const std::string& triangleGrid(int target)
 // 127,000 faces: the size where the working set outgrows the caches.
 void LoadTriangles(benchmark::State& state)
 {
-    const std::string& text = triangleGrid(static_cast<int>(state.range(0)));
-    std::size_t faces = 0;
-    for (auto _ : state) {
-        dslib::NavMesh mesh(text.data(), text.data() + text.size());
-        faces = mesh.getFaces().size();
-        benchmark::DoNotOptimize(faces);
-    }
-    state.counters["faces"] = static_cast<double>(faces);
+    loadAndFree(state, triangleGrid(static_cast<int>(state.range(0))));
 }
 
 BENCHMARK(LoadMesh)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
