@@ -240,6 +240,35 @@ TEST_F(AppHost, TheSoundDecoderIsLoadedOnlyWhenASoundIsDecoded)
     }
 }
 
+// The program links no more than the C library (and, when sanitized, the
+// sanitizers' runtimes) and opens the application manager beside it with
+// everything the manager needs kept out of the global scope, which every
+// symbol look-up of the GL driver walks first. Alone in a folder, it says
+// what it could not load.
+TEST_F(AppHost, TheProgramKeepsTheManagersLibrariesOutOfTheGlobalScope)
+{
+    const testsupport::CommandRun run =
+        testsupport::runCommand("LD_DEBUG=scopes " + testsupport::quote(APPHOST_PATH) + " --help");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("usage: apphost"), std::string::npos) << run.output;
+    const std::size_t initial = run.output.find("Initial object scopes");
+    const std::size_t scope = run.output.find("scope 0:", initial);
+    ASSERT_TRUE(initial != std::string::npos && scope != std::string::npos) << run.output;
+    const std::string global = run.output.substr(scope, run.output.find('\n', scope) - scope);
+    EXPECT_NE(global.find("libc.so"), std::string::npos) << global;
+    for (const char* library : {"libapphost", "libplatform", "libglibmm", "libEGL", "libGLES", "libpng"})
+        EXPECT_EQ(global.find(library), std::string::npos) << library << " in " << global;
+    EXPECT_NE(run.output.find("libapphost.so"), std::string::npos) << "the manager was opened:\n" << run.output;
+
+    std::filesystem::create_directories(m_dir / "alone");
+    std::filesystem::copy_file(APPHOST_PATH, m_dir / "alone/apphost");
+    const testsupport::CommandRun alone = testsupport::runCommand(testsupport::quote(m_dir / "alone/apphost"));
+    EXPECT_EQ(alone.status, 1) << alone.output;
+    EXPECT_NE(alone.output.find("apphost: cannot load the application manager: " + (m_dir / "alone/libapphost.so")),
+              std::string::npos)
+        << alone.output;
+}
+
 TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
 {
     writeFile(m_dir / "bad-input.txt", "1 down 5 5\n2 jump\n");

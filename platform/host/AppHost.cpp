@@ -2,7 +2,8 @@
 // through its CreateApp, enters it, updates it once per display refresh at
 // 60 Hz, suspends and resumes it on request, and exits and releases it when
 // the window closes, the title pops itself, the input script quits or the
-// frame count is reached.
+// frame count is reached. The apphost program (platform/launcher) only opens
+// this library and calls GlyphmillAppHostMain.
 
 #include <cerrno>
 #include <chrono>
@@ -218,7 +219,7 @@ std::string shotPath(const std::string& dir, unsigned long long frame)
 
 } // namespace
 
-int main(int argc, char** argv)
+extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, char** argv)
 {
     Options o;
     int status = parseOptions(argc, argv, o);
