@@ -1,11 +1,13 @@
 #include "devices/CAudioKSV.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -68,16 +70,28 @@ constexpr std::size_t kKnownSoundsLimit = 512;
 std::map<std::string, KnownSound> s_known;
 
 // The data build's table of its sounds' lengths (audio/sound-lengths.txt),
-// read when the platform is configured, by path as the audio finder makes it:
-// a sound's first start looks its length up here instead of probing the file
-// with the decoder. A file whose size or modification time differs from its
-// line was changed since the build, and is probed.
-struct BuiltSound {
-    S64 lengthNs = 0;
-    off_t size = 0;
-    timespec modified{};
-};
-std::unordered_map<std::string, BuiltSound> s_built;
+// read when the platform is configured: a sound's first start looks its
+// length up here instead of probing the file with the decoder. A file whose
+// size or modification time differs from its line was changed since the
+// build, and is probed. The table is read at every start, so it is kept as
+// read: its bytes, and its lines in name order with their names viewing the
+// bytes, without a copy or an allocation per sound. A sound's path, as the
+// audio finder makes it, is the table's folder (s_builtFolder) followed by
+// its name; of two lines with one name the later holds.
+std::string s_builtBytes;
+std::string s_builtFolder;
+std::vector<soundlengths::EntryView> s_built;
+
+const soundlengths::EntryView* builtSound(const std::string& path)
+{
+    if (s_built.empty() || path.compare(0, s_builtFolder.size(), s_builtFolder) != 0) return nullptr;
+    const std::string_view name = std::string_view(path).substr(s_builtFolder.size());
+    const auto after =
+        std::upper_bound(s_built.begin(), s_built.end(), name,
+                         [](std::string_view n, const soundlengths::EntryView& e) { return n < e.name; });
+    if (after == s_built.begin() || std::prev(after)->name != name) return nullptr;
+    return &*std::prev(after);
+}
 
 bool sameFile(const KnownSound& k, const struct stat& st)
 {
@@ -98,11 +112,10 @@ bool knownSoundLength(const std::string& path, S64& lengthNs, std::string& why)
         return true;
     }
     if (it == s_known.end()) {
-        const auto built = s_built.find(path);
-        if (built != s_built.end() && built->second.size == st.st_size &&
-            built->second.modified.tv_sec == st.st_mtim.tv_sec &&
-            built->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
-            lengthNs = built->second.lengthNs;
+        const soundlengths::EntryView* built = builtSound(path);
+        if (built && built->size == st.st_size && built->modifiedSeconds == st.st_mtim.tv_sec &&
+            built->modifiedNanoseconds == st.st_mtim.tv_nsec) {
+            lengthNs = built->lengthNs;
             return true;
         }
     }
@@ -272,39 +285,48 @@ void AudioShutdown()
     s_log = nullptr;
     s_nextId = 1;
     s_known.clear();
-    s_built.clear();
+    s_built = {};
+    s_builtBytes = {};
+    s_builtFolder = {};
 }
 
 void AudioReadLengthTable(const std::string& folder)
 {
     using namespace Corvane::Halvex;
     s_built.clear();
+    s_builtBytes.clear();
+    // As JoinPath joins a folder and a name.
+    s_builtFolder = folder.empty() || folder.back() == '/' ? folder : folder + '/';
     const std::string path = JoinPath(folder, soundlengths::kTableName);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return; // no table: every sound is probed
-    std::string bytes;
     char block[65536];
     std::size_t got = 0;
-    while (bytes.size() <= soundlengths::kMostTableBytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
-        bytes.append(block, got);
+    while (s_builtBytes.size() <= soundlengths::kMostTableBytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
+        s_builtBytes.append(block, got);
     std::fclose(f);
-    std::vector<soundlengths::Entry> entries;
     std::string why;
-    if (!soundlengths::ParseTable(bytes, entries, why)) {
+    if (!soundlengths::ParseTableViews(s_builtBytes, s_built, why)) {
+        s_built.clear();
+        s_builtBytes.clear();
         // The platform's own channel: signature 0, level 0 text always written.
         CDebugKSV(0).DebugOut(0,
                               "audio: the sound length table %s is ignored (%s); sounds are measured as they start\n",
                               path.c_str(), why.c_str());
         return;
     }
-    s_built.reserve(entries.size());
-    for (const soundlengths::Entry& e : entries) {
-        BuiltSound& b = s_built[JoinPath(folder, e.name)];
-        b.lengthNs = e.lengthNs;
-        b.size = off_t(e.size);
-        b.modified.tv_sec = time_t(e.modifiedSeconds);
-        b.modified.tv_nsec = long(e.modifiedNanoseconds);
+    if (!folder.empty()) {
+        // JoinPath drops a name's leading slashes.
+        for (soundlengths::EntryView& e : s_built)
+            e.name.remove_prefix(std::min(e.name.find_first_not_of('/'), e.name.size()));
     }
+    // The data build writes the table in name order; any other order is
+    // sorted, keeping lines of one name in the table's order.
+    const auto byName = [](const soundlengths::EntryView& a, const soundlengths::EntryView& b) {
+        return a.name < b.name;
+    };
+    if (!std::is_sorted(s_built.begin(), s_built.end(), byName))
+        std::stable_sort(s_built.begin(), s_built.end(), byName);
 }
 
 void AudioSetOutput(bool enabled)

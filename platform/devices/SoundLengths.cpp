@@ -57,9 +57,17 @@ bool number(std::string_view text, std::int64_t least, std::int64_t& value)
 {
     if (text.empty() || text.size() > 19) return false;
     std::int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, c - '0', &v)) return false;
+    // Up to 18 digits cannot overflow; only a 19th needs checking.
+    const std::size_t safe = text.size() < 18 ? text.size() : 18;
+    for (std::size_t i = 0; i < safe; ++i) {
+        const unsigned digit = unsigned(text[i]) - '0';
+        if (digit > 9) return false;
+        v = v * 10 + std::int64_t(digit);
+    }
+    if (text.size() > safe) {
+        const unsigned digit = unsigned(text[safe]) - '0';
+        if (digit > 9 || __builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, std::int64_t(digit), &v))
+            return false;
     }
     if (v < least) return false;
     value = v;
@@ -110,7 +118,7 @@ std::string TableText(const std::vector<Entry>& entries)
     return text;
 }
 
-bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::string& why)
+bool ParseTableViews(std::string_view bytes, std::vector<EntryView>& entries, std::string& why)
 {
     entries.clear();
     if (bytes.size() > kMostTableBytes) {
@@ -120,14 +128,12 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
     std::size_t at = 0, lineNumber = 0;
     while (at < bytes.size()) {
         const std::size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             why = "line " + std::to_string(lineNumber + 1) + " is cut short";
             entries.clear();
             return false;
         }
-        // Views into the bytes: the table is read at every start, and a copy
-        // of each line and field cost more than all the rest of the reading.
-        const std::string_view line(bytes.data() + at, end - at);
+        const std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
         if (lineNumber == 1) {
@@ -145,7 +151,7 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             if (tab == std::string_view::npos || count > 5) break;
             from = tab + 1;
         }
-        Entry e;
+        EntryView e;
         const bool ok = count == 5 && !fields[0].empty() && fields[0].find('\0') == std::string_view::npos &&
                         number(fields[1], 0, e.size) && number(fields[2], 0, e.modifiedSeconds) &&
                         number(fields[3], 0, e.modifiedNanoseconds) && e.modifiedNanoseconds < kNsPerSecond &&
@@ -156,12 +162,23 @@ bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::stri
             return false;
         }
         e.name = fields[0];
-        entries.push_back(std::move(e));
+        entries.push_back(e);
     }
     if (lineNumber == 0) {
         why = "it is empty";
         return false;
     }
+    return true;
+}
+
+bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::string& why)
+{
+    entries.clear();
+    std::vector<EntryView> views;
+    if (!ParseTableViews(bytes, views, why)) return false;
+    entries.reserve(views.size());
+    for (const EntryView& v : views)
+        entries.push_back({std::string(v.name), v.size, v.modifiedSeconds, v.modifiedNanoseconds, v.lengthNs});
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace soundlengths {
@@ -32,9 +33,22 @@ struct Entry {
 // missing or is no sound the decoder reads.
 bool Probe(const std::string& path, std::int64_t& lengthNs, std::string& why);
 
+// An entry whose name is a view into the table's bytes.
+struct EntryView {
+    std::string_view name;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t lengthNs = 0;
+};
+
 std::string TableText(const std::vector<Entry>& entries);
 // The entries of a table's bytes; false, and why (with the line), when any
 // line is malformed: a damaged table is not believed in part.
 bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::string& why);
+// The same, each name a view into `bytes`, which must outlive the entries:
+// the platform reads the table at every start, and a copy of every name cost
+// as much as the rest of the reading.
+bool ParseTableViews(std::string_view bytes, std::vector<EntryView>& entries, std::string& why);
 
 } // namespace soundlengths

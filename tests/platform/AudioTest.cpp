@@ -361,6 +361,24 @@ TEST_F(BuiltLengths, AListedSoundStartsWithTheTablesLengthUntilItChanges)
     EXPECT_EQ(startedLength(uk), "0.750");
 }
 
+// The data build writes its table in name order, but any table is believed
+// as a whole: lines in another order, a name spelled with a leading slash,
+// and a name given twice, whose later line holds.
+TEST_F(BuiltLengths, ATableInAnyOrderGivesEachNameItsLastLine)
+{
+    const std::string a = installed("a.wav", 0.5), b = installed("b.wav", 0.5), uk = installed("en-gb/c.wav", 0.5),
+                      between = installed("ab.wav", 0.5);
+    soundlengths::Entry slashed = claim("en-gb/c.wav", 4000000000);
+    slashed.name = "/en-gb/c.wav";
+    EXPECT_EQ(reconfigure(soundlengths::TableText(
+                  {claim("b.wav", 3000000000), claim("a.wav", 1000000000), slashed, claim("a.wav", 2000000000)})),
+              "");
+    EXPECT_EQ(startedLength(a), "2.000");
+    EXPECT_EQ(startedLength(b), "3.000");
+    EXPECT_EQ(startedLength(uk), "4.000");
+    EXPECT_EQ(startedLength(between), "0.500") << "a name between two listed ones is probed";
+}
+
 TEST_F(BuiltLengths, ADamagedTableIsIgnoredWithOneDebugLine)
 {
     const std::string a = installed("a.wav", 0.5);
