@@ -1,18 +1,32 @@
 #include "app/CTexturePNG.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include <png.h>
-
 #include "app/CGraphics2D.h"
+#include "app/PngLibrary.h"
 #include "app/fopenAtomic.h"
 
 namespace {
 
+using platform::Png;
+
 const std::size_t kMaxFileSize = 64u << 20;
+
+// The eight bytes every PNG file begins with. Compared here rather than by
+// libpng, so that reading a picture's size does not open the library.
+const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// png_error through the function pointer, which does not carry the
+// function's promise never to return.
+[[noreturn]] void pngError(png_structp png, const char* message)
+{
+    Png().error(png, message);
+    __builtin_unreachable();
+}
 
 } // namespace
 
@@ -61,7 +75,7 @@ bool CTexturePNG::ReadSize(const Glib::ustring& path, std::uint32_t& width, std:
 bool CTexturePNG::ReadSize(const std::uint8_t* head, std::size_t size, std::uint32_t& width, std::uint32_t& height)
 {
     if (!head || size < kHeaderSize) return false;
-    if (png_sig_cmp(const_cast<std::uint8_t*>(head), 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
     auto be32 = [head](std::size_t at) {
         return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8 |
                std::uint32_t(head[at + 3]);
@@ -94,16 +108,17 @@ struct MemoryReader {
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t n)
 {
-    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (n > r->size - r->at) png_error(png, "file cut short");
+    auto* r = static_cast<MemoryReader*>(Png().get_io_ptr(png));
+    if (n > r->size - r->at) pngError(png, "file cut short");
     std::memcpy(out, r->data + r->at, n);
     r->at += n;
 }
 
 void onError(png_structp png, png_const_charp message)
 {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = std::string("bad PNG: ") + message;
-    png_longjmp(png, 1);
+    *static_cast<std::string*>(Png().get_error_ptr(png)) = std::string("bad PNG: ") + message;
+    Png().longjmp(png, 1);
+    __builtin_unreachable();
 }
 
 void onWarning(png_structp, png_const_charp)
@@ -124,53 +139,55 @@ struct Decoded {
 // colour-space conversion, so the samples are the stored ones.
 bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded* out)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out->error, onError, onWarning);
+    if (!platform::LoadPng(&out->error)) return false;
+    png_structp png = Png().create_read_struct(PNG_LIBPNG_VER_STRING, &out->error, onError, onWarning);
     if (!png) {
         out->error = "out of memory";
         return false;
     }
-    png_infop info = png_create_info_struct(png);
+    png_infop info = Png().create_info_struct(png);
     if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
+        Png().destroy_read_struct(&png, nullptr, nullptr);
         out->error = "out of memory";
         return false;
     }
     MemoryReader reader{data, size, 0};
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    // png_jmpbuf, through the function pointer.
+    if (setjmp(*Png().set_longjmp_fn(png, longjmp, sizeof(std::jmp_buf)))) {
+        Png().destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &reader, readFromMemory);
+    Png().set_read_fn(png, &reader, readFromMemory);
     // A header larger than the device can draw is refused before anything
     // is allocated for the picture.
-    png_set_user_limits(png, CTexturePNG::kMaxSide, CTexturePNG::kMaxSide);
+    Png().set_user_limits(png, CTexturePNG::kMaxSide, CTexturePNG::kMaxSide);
     // Only the header, palette, transparency and image data make the
     // pixels. Every other chunk (texts, suggested palettes, profiles, Exif
     // and the like) is skipped through a small fixed buffer instead of being
     // read whole into one sized by its length: libpng's own limit on that
     // size only warns.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(png, info);
+    Png().set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    Png().read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
-    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (depth == 16) png_set_strip_16(png); // keeps the high byte
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const int channels = png_get_channels(png, info);
-    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    Png().get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) Png().set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) Png().set_expand_gray_1_2_4_to_8(png);
+    if (Png().get_valid(png, info, PNG_INFO_tRNS)) Png().set_tRNS_to_alpha(png);
+    if (depth == 16) Png().set_strip_16(png); // keeps the high byte
+    Png().set_interlace_handling(png);
+    Png().read_update_info(png, info);
+    const int channels = Png().get_channels(png, info);
+    const std::size_t rowBytes = Png().get_rowbytes(png, info);
     if (channels < 1 || channels > 4 || rowBytes != std::size_t(width) * std::size_t(channels))
-        png_error(png, "unexpected pixel layout");
+        pngError(png, "unexpected pixel layout");
     out->pixels.resize(rowBytes * height);
     out->rows.resize(height);
     for (png_uint_32 r = 0; r < height; ++r)
         out->rows[r] = out->pixels.data() + rowBytes * (flipRows ? height - 1 - r : r);
-    png_read_image(png, out->rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    Png().read_image(png, out->rows.data());
+    Png().read_end(png, nullptr);
+    Png().destroy_read_struct(&png, &info, nullptr);
     out->width = width;
     out->height = height;
     out->channels = channels;
@@ -184,7 +201,7 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
     m_pixels.clear();
     m_format = kFormatNone;
     m_width = m_height = 0;
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    if (!data || size < 8 || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
         m_error = "not a PNG picture";
         return;
     }
@@ -236,7 +253,7 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
 
 bool WritePNG(const std::string& path, int width, int height, const std::uint8_t* rgba)
 {
-    if (width <= 0 || height <= 0 || !rgba) return false;
+    if (width <= 0 || height <= 0 || !rgba || !platform::LoadPng()) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -247,7 +264,7 @@ bool WritePNG(const std::string& path, int width, int height, const std::uint8_t
     // first compresses the whole picture twice).
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) return false;
+    if (!Png().image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) return false;
     std::FILE* f = fopenAtomic(path.c_str(), "wb");
     if (!f) return false;
     // A failed write leaves the stream in error, so the close keeps the old

@@ -240,6 +240,33 @@ TEST_F(AppHost, TheSoundDecoderIsLoadedOnlyWhenASoundIsDecoded)
     }
 }
 
+// libpng likewise is loaded only when a picture is read or written: a run
+// that takes no screenshot (and whose title draws no PNG file) never loads it,
+// and a run that does writes its pictures all the same.
+TEST_F(AppHost, ThePngLibraryIsLoadedOnlyWhenAPictureIsWritten)
+{
+    for (const bool shots : {false, true}) {
+        SCOPED_TRACE(shots ? "a screenshot" : "no screenshot");
+        std::string command = "LD_DEBUG=files " + testsupport::quote(APPHOST_PATH);
+        std::vector<std::string> args = baseArgs();
+        for (const char* a : {"--frames", "2"})
+            args.push_back(a);
+        if (shots)
+            for (const std::string& a : {std::string("--screenshot-every"), std::string("2"),
+                                         std::string("--screenshot-dir"), m_dir / "shots"})
+                args.push_back(a);
+        for (const std::string& a : args)
+            command += " " + testsupport::quote(a);
+        const testsupport::CommandRun run = testsupport::runCommand(command);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("file=libpng") != std::string::npos, shots);
+        if (shots) {
+            CTexturePNG png(m_dir / "shots/frame_000002.png", false, true, true);
+            EXPECT_TRUE(png.IsValid()) << png.GetError();
+        }
+    }
+}
+
 // The program links no more than the C library (and, when sanitized, the
 // sanitizers' runtimes) and opens the application manager beside it with
 // everything the manager needs kept out of the global scope, which every
