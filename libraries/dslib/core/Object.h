@@ -13,6 +13,7 @@
 #include "dslib/core/TemplateEffect.h"
 #include "dslib/core/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -67,6 +68,11 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects made with new, of every class, take their blocks from the
+    // thread's cache of freed ones (core/ObjectPool.h).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes) noexcept;
 
     virtual bool instanceOf(unsigned id) const;
     virtual int assignFromJsonData(const Json::JsonValue* value);
@@ -160,6 +166,8 @@ protected:
     // Whether the touch point lies in the touch box (whole pixels, edges inclusive, spanning z = 0).
     bool touchPointInTouchBox(const InputEvent& event) const;
     void applyJsonPass(const Json::JsonValue& value);
+    // Unlinks the child list's entry at `at`, keeping its node for the next child.
+    void dropChildEntry(std::list<Object*>::iterator at);
 
     Object* m_parent = nullptr;
     std::list<Object*> m_children;
