@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ public:
     // thread's cache of freed ones (core/ObjectPool.h).
     static void* operator new(std::size_t bytes);
     static void operator delete(void* block, std::size_t bytes) noexcept;
+    // A class aligned beyond the heap's own alignment is not cached.
+    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept
+    {
+        ::operator delete(block, bytes, align);
+    }
 
     virtual bool instanceOf(unsigned id) const;
     virtual int assignFromJsonData(const Json::JsonValue* value);

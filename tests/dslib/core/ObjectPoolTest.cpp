@@ -36,6 +36,11 @@ struct Huge : Counted {
     std::uint8_t payload[ObjectPool::maxPooledBlock] = {};
 };
 
+// Aligned beyond what the heap gives every block.
+struct alignas(64) Aligned : Counted {
+    using Counted::Counted;
+};
+
 // Negative priorities ascending, then non-negative ones descending, every
 // child pointing back at its parent, and exactly the expected children.
 ::testing::AssertionResult holdsInOrder(const Object& parent, std::multiset<const Object*> expected)
@@ -117,6 +122,18 @@ TEST(ObjectPool, ChildListsKeepTheirChildrenWhileNodesMoveBetweenThem)
             ASSERT_TRUE(holdsInOrder(*parents[i], expected[i])) << "parent " << i << " after step " << step;
     }
     parents.clear();
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(ObjectPool, ObjectsAlignedBeyondTheHeapKeepTheirAlignment)
+{
+    int alive = 0;
+    std::vector<std::unique_ptr<Aligned>> made;
+    for (int i = 0; i < 8; ++i) {
+        made.push_back(std::make_unique<Aligned>(0, &alive));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made.back().get()) % 64, 0u);
+    }
+    made.clear();
     EXPECT_EQ(alive, 0);
 }
 
