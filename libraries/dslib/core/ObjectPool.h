@@ -21,11 +21,11 @@ public:
     // bytes: the size the block was allocated with.
     static void release(void* block, std::size_t bytes) noexcept;
 
-    // The spare child-list nodes of this thread: a node to be dropped from a
-    // child list is spliced in here, and a child joining a list takes one
-    // from here, when there is one. Null while the thread keeps no more nodes
-    // (or is ending), when a node is dropped for good.
+    // The spare child-list nodes of this thread, or null before it kept any:
+    // a child joining a list takes one of them when there is one.
     static std::list<Object*>* spareNodes() noexcept;
+    // Where a node leaving a child list is spliced to be kept; null while the
+    // thread keeps as many as it may (or is ending): the node is then freed.
     static std::list<Object*>* spareNodesWithRoom() noexcept;
 
     // Blocks up to this size are recycled.
