@@ -1,6 +1,7 @@
 #include "dslib/core/Object.h"
 
 #include "dslib/core/Input.h"
+#include "dslib/core/ObjectPool.h"
 #include "dslib/core/RootObject.h"
 #include "port/Print.h"
 
@@ -23,6 +24,16 @@ constexpr std::uint32_t TOUCH_STATE =
 } // namespace
 
 Object::Object() = default;
+
+void* Object::operator new(std::size_t bytes)
+{
+    return ObjectPool::allocate(bytes);
+}
+
+void Object::operator delete(void* block, std::size_t bytes) noexcept
+{
+    ObjectPool::release(block, bytes);
+}
 
 Object::~Object()
 {
@@ -109,7 +120,12 @@ void Object::add(Object* child)
         while (at != m_children.end() && ((*at)->m_priority < 0 || (*at)->m_priority > p))
             ++at;
     }
-    m_children.insert(at, child);
+    if (std::list<Object*>* spare = ObjectPool::spareNodes(); spare && !spare->empty()) {
+        spare->front() = child;
+        m_children.splice(at, *spare, spare->begin());
+    } else {
+        m_children.insert(at, child);
+    }
     child->setParent(this);
     child->invalidateWorldPosition();
 }
@@ -119,9 +135,17 @@ void Object::remove(Object* child)
     if (!child || child->m_parent != this) return;
     // A child stands in one list once (add refuses a child with a parent).
     const auto at = std::find(m_children.begin(), m_children.end(), child);
-    if (at != m_children.end()) m_children.erase(at);
+    if (at != m_children.end()) dropChildEntry(at);
     child->setParent(nullptr);
     if (child->m_flags & FLAG_OWNED) delete child;
+}
+
+void Object::dropChildEntry(std::list<Object*>::iterator at)
+{
+    if (std::list<Object*>* spare = ObjectPool::spareNodesWithRoom())
+        spare->splice(spare->begin(), m_children, at);
+    else
+        m_children.erase(at);
 }
 
 void Object::setParent(Object* parent)
@@ -376,7 +400,7 @@ void Object::clear()
 {
     while (!m_children.empty()) {
         Object* child = m_children.front();
-        m_children.pop_front();
+        dropChildEntry(m_children.begin());
         child->setParent(nullptr);
         if (child->m_flags & FLAG_OWNED) delete child;
     }

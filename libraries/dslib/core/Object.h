@@ -13,8 +13,10 @@
 #include "dslib/core/TemplateEffect.h"
 #include "dslib/core/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,17 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects made with new, of every class, take their blocks from the
+    // thread's cache of freed ones (core/ObjectPool.h).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes) noexcept;
+    // A class aligned beyond the heap's own alignment is not cached.
+    static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept
+    {
+        ::operator delete(block, bytes, align);
+    }
 
     virtual bool instanceOf(unsigned id) const;
     virtual int assignFromJsonData(const Json::JsonValue* value);
@@ -160,6 +173,8 @@ protected:
     // Whether the touch point lies in the touch box (whole pixels, edges inclusive, spanning z = 0).
     bool touchPointInTouchBox(const InputEvent& event) const;
     void applyJsonPass(const Json::JsonValue& value);
+    // Unlinks the child list's entry at `at`, keeping its node for the next child.
+    void dropChildEntry(std::list<Object*>::iterator at);
 
     Object* m_parent = nullptr;
     std::list<Object*> m_children;

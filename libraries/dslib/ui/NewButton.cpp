@@ -136,34 +136,40 @@ void NewButton::setResourceName(const std::string& name)
 void NewButton::setResourceName(const std::string& name, const char* const suffixes[ButtonState::COUNT])
 {
     m_resourceName = name;
-    // The buttons of a menu mostly share their art. The loaders the last
-    // name's eight look-ups gave are taken again while the resource manager
-    // would give the same ones.
-    static struct {
+    // The buttons of a menu share a few pieces of art (one for its buttons,
+    // one for its check boxes, ...), and the next menu mostly the same ones.
+    // The loaders the last few names' eight look-ups gave are taken again
+    // while the resource manager would give the same ones.
+    struct KnownArt {
         const ResourceManager* manager = nullptr;
         std::uint64_t stamp = 0;
         const char* const* suffixes = nullptr;
         std::string name;
         std::array<ResourceLoader*, ButtonState::COUNT> loaders{};
-    } last;
+    };
+    static std::array<KnownArt, 4> known;
+    static std::size_t nextKnown = 0;
     ResourceManager* manager = resources();
     const std::uint64_t stamp = manager ? manager->getAnswersStamp() : 0;
-    if (stamp && last.stamp == stamp && last.manager == manager && last.suffixes == suffixes && last.name == name) {
-        for (int s = 0; s < ButtonState::COUNT; ++s)
-            setStateArt(ButtonState::Type(s), ResourceRef<ResourceData, 0>(last.loaders[s]), true);
-        return;
-    }
+    if (stamp)
+        for (const KnownArt& art : known)
+            if (art.stamp == stamp && art.manager == manager && art.suffixes == suffixes && art.name == name) {
+                for (int s = 0; s < ButtonState::COUNT; ++s)
+                    setStateArt(ButtonState::Type(s), ResourceRef<ResourceData, 0>(art.loaders[s]), true);
+                return;
+            }
     for (int s = 0; s < ButtonState::COUNT; ++s)
         mapStateToAnim(ButtonState::Type(s), suffixes[s], true, s == ButtonState::UP);
     // Kept only when every look-up was answered from the manager's memory.
-    last.stamp = 0;
     if (!stamp || manager->getAnswersStamp() != stamp) return;
-    last.manager = manager;
-    last.stamp = stamp;
-    last.suffixes = suffixes;
-    last.name = name;
+    KnownArt& kept = known[nextKnown];
+    nextKnown = (nextKnown + 1) % known.size();
+    kept.manager = manager;
+    kept.stamp = stamp;
+    kept.suffixes = suffixes;
+    kept.name = name;
     for (int s = 0; s < ButtonState::COUNT; ++s)
-        last.loaders[s] = m_art[s].getLoader();
+        kept.loaders[s] = m_art[s].getLoader();
 }
 
 void NewButton::setPaletteName(const std::string& name)

@@ -1,8 +1,11 @@
 #include "UiTestBase.h"
 
+#include "dslib/core/GlobalTable.h"
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
+
+#include <map>
 
 namespace button_test {
 
@@ -20,6 +23,23 @@ protected:
         art("plain", {{"_up", 0x00FF00FF}, {"_down", 0xFF0000FF}});
     }
     ResourceLoader* loaderOf(const char* name) { return library.manager().getNonSafe(name).getLoader(); }
+};
+
+// Sprites by name from a factory whose contents hold still, so that the
+// resource manager keeps its answers and buttons may keep the art they got.
+struct SteadyArt : ResourceFactory {
+    SteadyArt() : ResourceFactory("steady art") {}
+    ResourceRef<ResourceData, 0> create(const std::string& name) override
+    {
+        const auto colour = colours.find(name);
+        if (colour == colours.end()) return {};
+        testsupport::SpriteFrameSpec frame;
+        frame.width = frame.height = 8;
+        frame.rgba = colour->second;
+        return testsupport::makeSprite({frame});
+    }
+    bool hasSteadyContents() const override { return true; }
+    std::map<std::string, std::uint32_t> colours;
 };
 
 } // namespace
@@ -119,6 +139,49 @@ TEST_F(ButtonTest, StateArtFallbacksAndRebinding)
     b.setResourceName("dis");
     EXPECT_EQ(b.getSprite()->getResourceLoader(), loaderOf("dis_down"));
     EXPECT_EQ(b.getState(), State::DOWN);
+}
+
+TEST_F(ButtonTest, ButtonsTakeKeptArtOnlyWhileTheManagerWouldGiveTheSame)
+{
+    ResourceManager steady;
+    auto* factory = new SteadyArt();
+    steady.appendLoader(factory);
+    const char* const names[] = {"a", "b", "c", "d", "e"};
+    for (const char* name : names) {
+        factory->colours[std::string("/") + name + "_up"] = 0x00FF00FF;
+        factory->colours[std::string("/") + name + "_down"] = 0xFF0000FF;
+    }
+    struct Installed {
+        explicit Installed(ResourceManager* manager) : previous(theDSLib->resourceManager)
+        {
+            theDSLib->resourceManager = manager;
+        }
+        ~Installed() { theDSLib->resourceManager = previous; }
+        ResourceManager* previous;
+    } installed(&steady);
+    auto shows = [&](const char* name, const char* suffix) {
+        NewButton button(0, "", false);
+        button.setResourceName(name);
+        EXPECT_EQ(button.getSprite() ? button.getSprite()->getResourceLoader() : nullptr,
+                  steady.getNonSafe(std::string(name) + suffix).getLoader())
+            << name << suffix;
+    };
+    // Names in turn, more of them than are kept, and each again.
+    for (int round = 0; round < 3; ++round)
+        for (const char* name : {"a", "b", "c", "a", "d", "e", "b"})
+            shows(name, "_up");
+    ASSERT_NE(steady.getAnswersStamp(), 0u) << "the manager must keep its answers for this test";
+
+    // Art the manager no longer holds is looked up again: the next button
+    // shows the loader made anew, not the one the button before was given.
+    shows("a", "_up");
+    const ResourceRef<ResourceData, 0> before = steady.getNonSafe("a_up");
+    ASSERT_GE(steady.remove(before.getLoader()->getName(), -1), 0);
+    shows("a", "_up");
+    EXPECT_NE(steady.getNonSafe("a_up").getLoader(), before.getLoader());
+    // And a name whose art a factory gains after it was missed.
+    factory->colours["/f_up"] = 0x0000FFFF;
+    shows("f", "_up");
 }
 
 TEST_F(ButtonTest, DisablingTintsWithoutDisabledArtAndSendsNothing)

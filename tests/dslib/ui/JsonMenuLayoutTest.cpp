@@ -189,6 +189,47 @@ TEST_F(JsonMenuLayoutTest, InheritanceByNameAndByPath)
     }
 }
 
+TEST_F(JsonMenuLayoutTest, APathFollowedAgainLeadsToTheSameChain)
+{
+    // The item a path names inherits by a plain name inside its own file, so
+    // every item that follows the path must be read from that file onwards,
+    // and the items after them from their own file again.
+    layout("styles", R"({"topMenu": {"menuProperties": {}, "panel": [
+        {"name": "g", "inheritable": {"visible": false, "opacity": 2}},
+        {"name": "a", "inheritFrom": "g", "inheritable": {"opacity": 3}}]}})");
+    layout("again", R"({"include": "styles", "topMenu": {"menuProperties": {}, "panel": [
+        {"name": "first", "record": true, "inheritFrom": "/styles/topMenu/panel/a"},
+        {"name": "second", "record": true, "inheritFrom": "/styles/topMenu/panel/a"},
+        {"name": "lost", "record": true, "inheritFrom": "/styles/topMenu/panel/missing"},
+        {"name": "lostAgain", "record": true, "inheritFrom": "/styles/topMenu/panel/missing"},
+        {"name": "third", "record": true, "inheritFrom": "/styles/topMenu/panel/g"},
+        {"name": "fourth", "record": true, "inheritFrom": "/styles/topMenu/panel/g"},
+        {"name": "s", "inheritable": {"opacity": 9}},
+        {"name": "after", "record": true, "inheritFrom": "s"}]}})");
+    TestMenu menu("again");
+    ASSERT_TRUE(menu.isInitialised());
+    const struct {
+        const char* name;
+        int opacity;
+        bool visible;
+    } expected[] = {
+        {"first", 3 * 4096 / 31, false},
+        {"second", 3 * 4096 / 31, false},
+        {"third", 2 * 4096 / 31, false},
+        {"fourth", 2 * 4096 / 31, false},
+        {"lost", 4096, true},
+        {"lostAgain", 4096, true},
+        {"after", 9 * 4096 / 31, true},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const Object* obj = menu.getObject(e.name);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->getOpacity(), e.opacity);
+        EXPECT_EQ(obj->isVisible(), e.visible);
+    }
+}
+
 TEST_F(JsonMenuLayoutTest, RootPropertiesInheritOnlyByPath)
 {
     layout("byName", R"({"topMenu": {"menuProperties": {"inheritFrom": "a"},

@@ -291,6 +291,27 @@ void JsonMenuPlugIn::resolveParent(const JsonValue& item, Object* obj)
 bool JsonMenuPlugIn::findParent(std::string_view from, const JsonValue*& parent)
 {
     if (m_fileRoots.empty()) recordRootTransition(*m_root);
+    // A path from a file's top ("/file/...") names the same item wherever it
+    // is written, and a layout's items share a few such paths: each is
+    // followed once a population.
+    if (from.empty() || from.front() != '/') return walkPath(from, parent);
+    for (const FollowedPath& known : m_followedPaths)
+        if (known.path == from) {
+            if (known.fileRoot) recordRootTransition(*known.fileRoot);
+            if (known.parent) parent = known.parent;
+            return known.resolved;
+        }
+    const std::size_t roots = m_fileRoots.size();
+    const JsonValue* found = nullptr;
+    const bool resolved = walkPath(from, found);
+    if (m_followedPaths.empty()) m_followedPaths.reserve(kUsualFollowedPaths);
+    m_followedPaths.push_back({from, m_fileRoots.size() > roots ? m_fileRoots.back() : nullptr, found, resolved});
+    if (found) parent = found;
+    return resolved;
+}
+
+bool JsonMenuPlugIn::walkPath(std::string_view from, const JsonValue*& parent)
+{
     const JsonValue* value = m_fileRoots.back();
     std::string_view wanted = from;
     bool wholeRoot = false;

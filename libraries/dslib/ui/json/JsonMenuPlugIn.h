@@ -128,6 +128,8 @@ private:
     // The value an "inheritFrom" text names (null when it names nothing);
     // false when the resolution failed.
     bool findParent(std::string_view from, const JsonValue*& parent);
+    // findParent's walk along the path, segment by segment.
+    bool walkPath(std::string_view from, const JsonValue*& parent);
     Component* currentRoot() const;
     // The rule of an item type key; null for a key that is no item type.
     const ItemCompositionStruct* compositionOf(std::int32_t key) const;
@@ -143,6 +145,16 @@ private:
     const JsonObjectFactory* m_includes;
     // The items whose "inheritFrom" is being followed, outermost first.
     std::vector<const JsonValue*> m_inheritChain;
+    // Paths from a file's top followed in this population: what findParent
+    // answered, and the file root it recorded (null: none).
+    struct FollowedPath {
+        std::string_view path;
+        const JsonValue* fileRoot;
+        const JsonValue* parent;
+        bool resolved;
+    };
+    std::vector<FollowedPath> m_followedPaths;
+    static constexpr std::size_t kUsualFollowedPaths = 16;
 };
 
 } // namespace Json
