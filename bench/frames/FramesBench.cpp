@@ -61,10 +61,11 @@ const Scene kScenes[] = {
     {"alphabet book", "line", 6120, 29051915, 0.50},
     {"letter reveal", "line", 6900, 8545900, 0.50},
     {"letter reveal under its smoke", "line", 7400, 23596751, 0.50},
-    // Counted again like the book and the reveal (7.85 M to three figures):
-    // the title's own work in this scene has changed since its first count
-    // (8.70 M), which made the goal look met when it was not.
-    {"tracing machine", "tracing", 1290, 7850000, 0.60},
+    // Counted again like the book and the reveal once the run reached the
+    // machine again: since the title menu's debug button moved, the old tap
+    // missed it, the run stayed on the title menu, and the menu's count
+    // (7.85 M) stood in for the machine's.
+    {"tracing machine", "tracing", 1290, 10791478, 0.60},
 };
 
 std::string tap(int refresh, int x, int y)
@@ -89,11 +90,11 @@ std::string lineScript()
     return s + tap(7000, 160, 168);
 }
 
-// From a later launch with the cheats on: the debug menu, two steps to the
-// tracing machine, its start button.
+// From a later launch with the cheats on: the title menu's debug button, two
+// steps to the tracing machine, its start button.
 std::string tracingScript()
 {
-    return tap(420, 160, 120) + tap(600, 298, 18) + tap(690, 150, 14) + tap(720, 150, 14) + tap(750, 230, 220);
+    return tap(420, 160, 120) + tap(600, 290, 115) + tap(690, 150, 14) + tap(720, 150, 14) + tap(750, 230, 220);
 }
 
 pid_t start(const std::vector<std::string>& command, const fs::path& output)
