@@ -1,7 +1,10 @@
 #pragma once
 // The EGL configuration of a headless frame: an OpenGL ES 1 pbuffer with 8-bit
-// RGBA and a 16-bit depth buffer. Shared by the platform's graphics and the
-// bare EGL program the start-up bench measures against.
+// RGBA and no depth buffer. Nothing draws with the depth test (the drawing
+// order alone decides what covers what), and a depth buffer, even unused,
+// keeps the rasteriser off its fast paths: every frame cost far more with
+// one. Shared by the platform's graphics and the bare EGL program the
+// start-up bench measures against.
 
 #include <EGL/egl.h>
 
@@ -20,7 +23,7 @@ inline constexpr EGLint kHeadlessConfigAttribs[] = {EGL_SURFACE_TYPE,
                                                     EGL_ALPHA_SIZE,
                                                     8,
                                                     EGL_DEPTH_SIZE,
-                                                    16,
+                                                    0,
                                                     EGL_NONE};
 
 } // namespace platform

@@ -57,6 +57,11 @@ TEST_F(Graphics, InitGivesAnOpenGLES11ContextOfTheAskedSize)
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     ASSERT_NE(version, nullptr);
     EXPECT_NE(std::string(version).find("OpenGL ES-CM 1."), std::string::npos) << version;
+    // No depth buffer: nothing uses one, and its mere presence makes every
+    // pixel of every frame dearer to draw.
+    GLint depthBits = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_EQ(depthBits, 0);
     g->cleanup();
     EXPECT_FALSE(g->IsReady());
 }

@@ -362,6 +362,101 @@ void CommandBufferGLES::restoreTexturing()
     m_nearest.clear();
 }
 
+// Whether the entry is one quad laid on whole pixels that the pass draws
+// without blending: asked so, or blended over opaque texels under opaque
+// colours (what chooseTexturing finds opaque). It then paints every pixel
+// whose centre lies inside its rectangle, `rect` (x0, y0, x1, y1).
+bool CommandBufferGLES::paintsOpaqueRect(const CommandEntry& entry, float rect[4]) const
+{
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    const unsigned blend = entry.flags & FLAG_BLEND_MASK;
+    if (entry.indexCount != 6 || entry.indices != nullptr || entry.vertices == nullptr ||
+        (entry.flags & FLAG_MERGEABLE) || primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES ||
+        blend == FLAG_BLEND_KEEP)
+        return false;
+    const VertexBlock* block = blockOf(entry.vertices);
+    if (!block || block->vertices.get() + block->size - entry.vertices < 4) return false;
+    const CommandVertex* q = entry.vertices;
+    const auto onPixels = [](float f) { return std::abs(f) < 32768.0f && whole(f); };
+    if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
+        q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y))
+        return false;
+    rect[0] = std::min(q[0].x, q[1].x);
+    rect[1] = std::min(q[0].y, q[2].y);
+    rect[2] = std::max(q[0].x, q[1].x);
+    rect[3] = std::max(q[0].y, q[2].y);
+    if (blend == FLAG_BLEND_OFF) return true;
+    std::uint32_t width = 0, height = 0;
+    if (!(entry.flags & FLAG_TEXTURED) || !(entry.flags & FLAG_VERTEX_COLOURS) ||
+        !TextureVramManager::textureSize(entry.texture, width, height))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (q[i].a != 255) return false;
+    if (texelPerPixel(q, float(width), float(height))) {
+        const float u0 = std::min(q[0].u, q[1].u) * float(width), u1 = std::max(q[0].u, q[1].u) * float(width);
+        const float t0 = std::min(q[0].v, q[2].v) * float(height), t1 = std::max(q[0].v, q[2].v) * float(height);
+        return u0 >= 0 && t0 >= 0 &&
+               TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0), std::uint32_t(u1),
+                                            std::uint32_t(t1));
+    }
+    return TextureVramManager::isUniform(entry.texture) &&
+           TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
+}
+
+// Whatever a later quad paints over entirely, without blending, leaves
+// nothing of itself in the picture, and is not drawn: a primitive whose
+// every vertex lies inside such a quad's rectangle has every pixel centre it
+// covers inside it (the rectangle's edges lie on whole pixels, between
+// centres). Lines, whose pixels may stray past their ends, and batches of
+// mergeable quads, drawn where their first quad is queued, are left alone,
+// and so is a command whose blending the next one drawn keeps.
+void CommandBufferGLES::skipCoveredEntries()
+{
+    if (!m_pixelProjection) return;
+    constexpr unsigned kCovers = 4;
+    float covers[kCovers][4];
+    unsigned coverCount = 0;
+    bool nextKeepsBlend = false; // the next entry drawn keeps the blending before it
+    for (std::uint32_t i = m_commandCount; i-- > 0;) {
+        CommandEntry& entry = *getCommandEntry(i);
+        if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
+        const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+        const bool asksBlend = (entry.flags & FLAG_BLEND_MASK) != FLAG_BLEND_KEEP;
+        unsigned used = 0;
+        if (coverCount > 0 && !(entry.flags & FLAG_MERGEABLE) && primitive != FLAG_LINES &&
+            !(asksBlend && nextKeepsBlend)) {
+            if (entry.indices) {
+                used = verticesUsed(entry, entry.indices);
+            } else if (const VertexBlock* block = blockOf(entry.vertices)) {
+                const unsigned count = std::min<unsigned>(entry.indexCount, QUAD_INDEX_COUNT);
+                const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
+                if (highestStaticIndex(count) < room) used = highestStaticIndex(count) + 1;
+            }
+        }
+        for (unsigned c = 0; used > 0 && c < coverCount; ++c) {
+            const float* r = covers[c];
+            unsigned k = 0;
+            while (k < used && entry.vertices[k].x >= r[0] && entry.vertices[k].x <= r[2] &&
+                   entry.vertices[k].y >= r[1] && entry.vertices[k].y <= r[3])
+                ++k;
+            if (k == used) {
+                entry.indexCount = 0;
+                break;
+            }
+        }
+        if (entry.indexCount == 0) continue;
+        nextKeepsBlend = !asksBlend || (entry.flags & FLAG_MERGEABLE);
+        float rect[4];
+        if (!paintsOpaqueRect(entry, rect)) continue;
+        // Keep the largest rectangles.
+        unsigned slot = coverCount < kCovers ? coverCount++ : kCovers;
+        const auto area = [](const float* r) { return (r[2] - r[0]) * (r[3] - r[1]); };
+        for (unsigned c = 0; slot == kCovers && c < kCovers; ++c)
+            if (area(covers[c]) < area(rect)) slot = c;
+        if (slot < kCovers) std::copy(rect, rect + 4, covers[slot]);
+    }
+}
+
 void CommandBufferGLES::endCommandBuffer()
 {
     glMatrixMode(GL_TEXTURE);
@@ -372,6 +467,7 @@ void CommandBufferGLES::endCommandBuffer()
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
     m_pixelProjection = m_commandCount > 0 && isPixelProjection();
     m_askedBlend = FLAG_BLEND_KEEP;
+    skipCoveredEntries();
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr) continue;

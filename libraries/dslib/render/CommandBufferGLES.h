@@ -103,6 +103,8 @@ private:
     bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
     void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height);
     void restoreTexturing();
+    void skipCoveredEntries();
+    bool paintsOpaqueRect(const CommandEntry& entry, float rect[4]) const;
 
     std::vector<std::unique_ptr<CommandEntry[]>> m_commandBlocks;
     std::vector<VertexBlock> m_vertexBlocks;

@@ -501,6 +501,162 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
     statecache_InitGLESCache();
 }
 
+// A primitive that a later quad paints over entirely, without blending,
+// is not drawn; every pixel must still be what the plain GL path draws, and
+// whatever a cover does not hide wholly and for certain is drawn.
+TEST_F(CommandBufferTest, WhatALaterOpaqueQuadHidesIsNotDrawn)
+{
+    GlContext big{64, 48};
+    ASSERT_TRUE(big.ok()) << big.error();
+    enum Look { PLAIN, SOFT, OPAQUE }; // no texture, see-through texels, opaque texels (16 x 16 each)
+    enum Kind { QUAD, LINE, MERGED };  // MERGED: mergeable, drawn at the first mergeable quad of its texture
+    struct Quad {
+        float x0, y0, x1, y1;
+        Look look;
+        Rgba colour;
+        std::uint16_t blend;
+        Kind kind;
+        bool drawn; // by the pass
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    };
+    struct Scene {
+        const char* name;
+        std::vector<Quad> quads;
+    };
+    const Rgba white{255, 255, 255, 255}, red{200, 40, 40, 255}, faded{255, 255, 255, 200};
+    constexpr std::uint16_t OFF = CommandBufferGLES::FLAG_BLEND_OFF, ALPHA = CommandBufferGLES::FLAG_BLEND_ALPHA,
+                            PREMULTIPLIED = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED,
+                            KEEP = CommandBufferGLES::FLAG_BLEND_KEEP;
+    const Scene scenes[] = {
+        {"a quad drawn without blending hides what lies wholly under it",
+         {{10, 10, 26, 26, SOFT, white, ALPHA, QUAD, false},
+          {8, 8, 40, 32, SOFT, white, PREMULTIPLIED, QUAD, false}, // edge to edge with the cover
+          {12, 12, 20, 20, PLAIN, {90, 200, 90, 100}, ALPHA, QUAD, false},
+          {32, 24, 48, 40, SOFT, white, ALPHA, QUAD, true}, // partly outside
+          {12, 14, 30, 14, PLAIN, white, OFF, LINE, true},  // a line's pixels may stray
+          {8, 8, 40, 32, PLAIN, red, OFF, QUAD, true},      // the cover
+          {12, 12, 28, 28, SOFT, white, ALPHA, QUAD, true}}},
+        {"opaque texels one to one under opaque colours hide what is under them",
+         {{20, 12, 28, 20, SOFT, white, ALPHA, QUAD, false},
+          {42, 12, 54, 24, SOFT, white, ALPHA, QUAD, false},
+          {16, 8, 32, 24, OPAQUE, white, ALPHA, QUAD, true},
+          {40, 10, 56, 26, OPAQUE, white, PREMULTIPLIED, QUAD, true}}},
+        {"a see-through cover, one off the pixel grid or one blended as before hides nothing",
+         {{20, 12, 28, 20, SOFT, white, ALPHA, QUAD, true},
+          {40, 12, 48, 20, SOFT, white, ALPHA, QUAD, true},
+          {2, 30, 10, 38, SOFT, white, ALPHA, QUAD, true},
+          {16, 8, 32, 24, OPAQUE, faded, ALPHA, QUAD, true},
+          {36.5f, 8, 52.5f, 24, PLAIN, red, OFF, QUAD, true},
+          {0, 28, 16, 44, PLAIN, red, KEEP, QUAD, true}}},
+        {"a command whose blending the next one keeps, and a mergeable quad, are drawn",
+         {{20, 12, 28, 20, SOFT, white, PREMULTIPLIED, QUAD, true},
+          {44, 30, 60, 46, SOFT, white, KEEP, QUAD, true},
+          {18, 10, 26, 18, SOFT, {40, 90, 250, 255}, ALPHA, MERGED, true},
+          {16, 8, 32, 24, PLAIN, red, OFF, QUAD, true},
+          {20, 14, 28, 22, SOFT, {40, 90, 250, 255}, ALPHA, MERGED, true}}}, // drawn with the first, under the cover
+    };
+    // 16 x 16 textures: see-through texels of every alpha (a quarter of
+    // them 0), and opaque texels, every texel a different colour.
+    std::vector<std::uint8_t> texels[2];
+    for (int look = 0; look < 2; ++look)
+        for (int i = 0; i < 16 * 16; ++i) {
+            const int x = i % 16, y = i / 16;
+            const std::uint8_t rgba[4] = {std::uint8_t(x * 16), std::uint8_t(y * 16), std::uint8_t((x * y) & 255),
+                                          std::uint8_t(look == 1 ? 255
+                                                       : x < 4   ? 0
+                                                                 : (x * 37 + y * 11) & 255)};
+            texels[look].insert(texels[look].end(), rgba, rgba + 4);
+        }
+    dslib::TextureVramManager manager;
+    const GLuint textures[2] = {
+        manager.addGLES(0x00010040, texels[0].data(), 16 * 16 * 4, nullptr, GL_UNSIGNED_BYTE, 16, 16, 0),
+        manager.addGLES(0x00010080, texels[1].data(), 16 * 16 * 4, nullptr, GL_UNSIGNED_BYTE, 16, 16, 0)};
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        const auto draw = [&](bool plain) {
+            big.setPixelProjection();
+            big.clear(30, 60, 90);
+            statecache_InitGLESCache();
+            GLuint references[2] = {0, 0};
+            if (plain) {
+                for (int look = 0; look < 2; ++look)
+                    references[look] = plainTexture(16, 16, GL_UNSIGNED_BYTE, texels[look].data());
+                glEnableClientState(GL_VERTEX_ARRAY);
+                glEnableClientState(GL_COLOR_ARRAY);
+            } else {
+                cb.beginCommandBuffer();
+            }
+            // The plain path draws a mergeable quad right after the first of its texture.
+            std::vector<std::size_t> order;
+            for (std::size_t i = 0; i < scene.quads.size(); ++i) {
+                if (std::find(order.begin(), order.end(), i) != order.end()) continue;
+                order.push_back(i);
+                for (std::size_t j = i + 1; scene.quads[i].kind == MERGED && j < scene.quads.size(); ++j)
+                    if (scene.quads[j].kind == MERGED && scene.quads[j].look == scene.quads[i].look) order.push_back(j);
+            }
+            for (std::size_t i : plain ? order : std::vector<std::size_t>{}) {
+                const Quad& q = scene.quads[i];
+                if (q.blend == OFF) glDisable(GL_BLEND);
+                if (q.blend == ALPHA || q.blend == PREMULTIPLIED) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(q.blend == ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                }
+                const std::array<CommandVertex, 4> v = cornersOf(q);
+                if (q.look == PLAIN) {
+                    glDisable(GL_TEXTURE_2D);
+                    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+                } else {
+                    glEnable(GL_TEXTURE_2D);
+                    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                    glBindTexture(GL_TEXTURE_2D, references[q.look == OPAQUE]);
+                    glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
+                }
+                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
+                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
+                if (q.kind == LINE)
+                    glDrawArrays(GL_LINES, 0, 2);
+                else
+                    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+            }
+            for (const Quad& q : plain ? std::vector<Quad>{} : scene.quads) {
+                const std::array<CommandVertex, 4> v = cornersOf(q);
+                std::uint16_t flags = std::uint16_t(kColoured | q.blend);
+                if (q.look != PLAIN) flags |= CommandBufferGLES::FLAG_TEXTURED;
+                if (q.kind == MERGED) flags |= CommandBufferGLES::FLAG_MERGEABLE;
+                if (q.kind == LINE) flags |= CommandBufferGLES::FLAG_LINES;
+                queueCorners(cb, v, flags, q.look == PLAIN ? 0 : textures[q.look == OPAQUE]);
+                if (q.kind == LINE) {
+                    static std::uint16_t lineIndices[2] = {0, 1};
+                    CommandEntry* e = cb.getCommandEntry(cb.getCommandCount() - 1);
+                    e->indices = lineIndices;
+                    e->indexCount = 2;
+                }
+            }
+            if (plain) {
+                glDeleteTextures(2, references);
+            } else {
+                gltest::log().reset();
+                cb.endCommandBuffer();
+            }
+            return big.readPixels();
+        };
+        const testsupport::Image ours = draw(false);
+        const auto draws = gltest::log().draws;
+        const testsupport::Image plain = draw(true);
+        ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
+        EXPECT_EQ(differingPixels(ours, plain), 0);
+        // Every quad expected is drawn, in whatever calls (runs and batches
+        // go together), and nothing else.
+        int expected = 0, indices = 0;
+        for (const Quad& q : scene.quads)
+            expected += q.drawn ? (q.kind == LINE ? 2 : 6) : 0;
+        for (const gltest::DrawCall& d : draws)
+            indices += d.count;
+        EXPECT_EQ(indices, expected);
+    }
+    statecache_InitGLESCache();
+}
+
 TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws)
 {
     // 300 entries (more than one block of 256) and enough vertices to cross
