@@ -348,6 +348,10 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
     }
 }
 
+// Pixels: leaving out fewer costs more in draw calls (one for each band
+// drawn around them) than it saves.
+constexpr long kWorthLeavingOut = 16384;
+
 // The pixels that a command's one quad leaves wholly opaque, whatever was
 // under them: a textured quad laid one texel per pixel under vertex colours
 // of alpha 255, all of it when it does not blend, else the largest
@@ -372,6 +376,7 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
     const float dx = v[0].x - v[0].u * float(width), dy = v[0].y - v[0].v * float(height);
     const float s0 = std::min(v[0].u, v[1].u) * float(width), s1 = std::max(v[0].u, v[1].u) * float(width);
     const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
+    if ((s1 - s0) * (t1 - t0) < float(kWorthLeavingOut)) return false;
     float texels[4] = {s0, t0, s1, t1};
     if (blend != FLAG_BLEND_OFF) {
         if ((blend != FLAG_BLEND_ALPHA && blend != FLAG_BLEND_PREMULTIPLIED) || s0 < 0 || t0 < 0) return false;
@@ -394,8 +399,6 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
 // its own opaque middle without blending. Leaving pixels out by scissor
 // boxes keeps every triangle as it was, so each pixel drawn gets the very
 // colour it got before.
-constexpr long kWorthLeavingOut = 2048; // pixels: less costs more in draw calls than it saves
-
 void CommandBufferGLES::findCovers()
 {
     m_covers.clear();

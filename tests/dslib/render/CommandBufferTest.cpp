@@ -507,16 +507,16 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
 // path draws, which draws everything.
 TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
 {
-    GlContext big{160, 64};
+    GlContext big{352, 136};
     ASSERT_TRUE(big.ok()) << big.error();
-    constexpr int kPanelW = 128, kPanelH = 64;
+    constexpr int kPanelW = 256, kPanelH = 128;
     // A panel of varied colours: opaque but for a rim six texels wide, whose
     // alpha falls from 250 to 0 towards the edge.
     std::vector<std::uint8_t> panel(kPanelW * kPanelH * 4);
     for (int y = 0; y < kPanelH; ++y)
         for (int x = 0; x < kPanelW; ++x) {
             std::uint8_t* t = &panel[std::size_t(y * kPanelW + x) * 4];
-            const int rim = std::min({x, y, 87 - x, 55 - y});
+            const int rim = std::min({x, y, 199 - x, 119 - y});
             t[0] = std::uint8_t(x * 7 + y);
             t[1] = std::uint8_t(x * 3 + y * 5);
             t[2] = std::uint8_t(200 - y * 2);
@@ -534,18 +534,18 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
     }
     std::fill(wash.begin(), wash.begin() + 4, std::uint8_t(255));
     // Opaque tiles of varied colours.
-    std::vector<std::uint8_t> tiles(64 * 64 * 4);
+    std::vector<std::uint8_t> tiles(128 * 128 * 4);
     for (std::size_t i = 0; i < tiles.size(); i += 4) {
         tiles[i] = std::uint8_t(i * 13);
-        tiles[i + 1] = std::uint8_t(i / 7);
-        tiles[i + 2] = std::uint8_t(i / 3);
+        tiles[i + 1] = std::uint8_t(i / 29);
+        tiles[i + 2] = std::uint8_t(i / 11);
         tiles[i + 3] = 255;
     }
     struct Picture {
         const std::vector<std::uint8_t>* texels;
         int width, height;
     };
-    const Picture pictures[] = {{&wash, 8, 8}, {&panel, kPanelW, kPanelH}, {&tiles, 64, 64}};
+    const Picture pictures[] = {{&wash, 8, 8}, {&panel, kPanelW, kPanelH}, {&tiles, 128, 128}};
     struct Quad {
         int picture;
         float x0, y0, x1, y1, u0, v0, u1, v1;
@@ -558,19 +558,19 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
     constexpr std::uint16_t premultiplied = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
     const Quad quads[] = {
         // The wash over the whole screen, under the panel's middle: drawn around it.
-        {0, 0, 0, 160, 64, 0, 0, 0.125f, 0.125f, dim, alpha},
+        {0, 0, 0, 352, 136, 0, 0, 0.125f, 0.125f, dim, alpha},
         // Wholly under the panel's middle: not drawn.
         {1, 30, 20, 46, 30, 20 / pw, 20 / ph, 36 / pw, 30 / ph, white, alpha},
         // Mostly outside it: drawn.
-        {1, 2, 40, 26, 64, 0, 0, 24 / pw, 24 / ph, tint, premultiplied},
+        {1, 2, 112, 26, 136, 0, 0, 24 / pw, 24 / ph, tint, premultiplied},
         // The panel, rows bottom up: its rim blended, its middle not.
-        {1, 4, 58, 92, 2, 0, 56 / ph, 88 / pw, 0, white, alpha},
+        {1, 4, 122, 204, 2, 0, 120 / ph, 200 / pw, 0, white, alpha},
         // Two opaque tiles drawn in one call, the second over the first: the
         // second hides nothing of its own call.
-        {2, 100, 12, 116, 28, 0, 0, 0.25f, 0.25f, white, alpha},
-        {2, 96, 8, 160, 48, 0, 0, 1, 40 / 64.0f, white, alpha},
+        {2, 230, 12, 246, 28, 0, 0, 0.125f, 0.125f, white, alpha},
+        {2, 220, 4, 348, 132, 0, 0, 1, 1, white, alpha},
         // Over the panel's middle, after it: drawn.
-        {1, 64, 30, 92, 56, 60 / pw, 30 / ph, 88 / pw, 56 / ph, tint, alpha},
+        {1, 150, 60, 178, 86, 170 / pw, 60 / ph, 198 / pw, 86 / ph, tint, alpha},
     };
     dslib::TextureVramManager manager;
     std::vector<GLuint> textures;
