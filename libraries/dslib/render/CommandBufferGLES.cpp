@@ -459,13 +459,14 @@ void CommandBufferGLES::drawUncovered(const CommandEntry& entry, unsigned blend,
             hidden = overlap(c.box);
         }
     if (hidden == long(box[2] - box[0]) * (box[3] - box[1])) return; // all of it is painted over later
-    if (hidden >= kWorthLeavingOut) {
+    // Unblended pixels cost too little to pay for the bands' draw calls.
+    const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    if (hidden >= kWorthLeavingOut && blending) {
         drawAround(box, hiding->box, entry, indices);
         return;
     }
     int middle[4];
-    if (!opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED) &&
-        opaquePixels(entry, blend, middle) && overlap(middle) >= kWorthLeavingOut) {
+    if (blending && opaquePixels(entry, blend, middle) && overlap(middle) >= kWorthLeavingOut) {
         // The rim blends; the opaque middle, which blending would leave as
         // it is, does not.
         drawAround(box, middle, entry, indices);

@@ -30,6 +30,10 @@ struct TextureFacts {
     std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
     std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
     bool uniform = false;                  // every texel the same colour
+    // The last opaqueInside answer (the draw pass asks the same every frame):
+    // the rectangle asked, the one found, and 0 none kept, 1 none found, 2 found.
+    std::uint32_t asked[4] = {0, 0, 0, 0}, found[4] = {0, 0, 0, 0};
+    std::uint8_t answer = 0;
 };
 std::unordered_map<std::uint32_t, TextureFacts> s_facts;
 
@@ -155,7 +159,17 @@ bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, 
     if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
         y1 > it->second.height)
         return false;
-    const TextureFacts& f = it->second;
+    TextureFacts& f = it->second;
+    const std::uint32_t asked[4] = {x0, y0, x1, y1};
+    if (f.answer != 0 && std::equal(asked, asked + 4, f.asked)) {
+        x0 = f.found[0];
+        y0 = f.found[1];
+        x1 = f.found[2];
+        y1 = f.found[3];
+        return f.answer == 2;
+    }
+    std::copy(asked, asked + 4, f.asked);
+    f.answer = 1;
     const std::size_t stride = (f.width + kBlock - 1) / kBlock + 1;
     // The blocks wholly inside the rectangle (a block at the texture's edge
     // ends there).
@@ -195,10 +209,11 @@ bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, 
         }
     }
     if (best == 0) return false;
-    x0 = box[0] * kBlock;
-    y0 = box[1] * kBlock;
-    x1 = std::min<std::uint32_t>(box[2] * kBlock, f.width);
-    y1 = std::min<std::uint32_t>(box[3] * kBlock, f.height);
+    x0 = f.found[0] = box[0] * kBlock;
+    y0 = f.found[1] = box[1] * kBlock;
+    x1 = f.found[2] = std::min<std::uint32_t>(box[2] * kBlock, f.width);
+    y1 = f.found[3] = std::min<std::uint32_t>(box[3] * kBlock, f.height);
+    f.answer = 2;
     return true;
 }
 
@@ -214,6 +229,7 @@ void TextureVramManager::texelsReplaced(std::uint32_t texture)
     if (it != s_facts.end()) {
         it->second.seeThrough.clear();
         it->second.uniform = false;
+        it->second.answer = 0;
     }
 }
 
@@ -267,6 +283,7 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew)
         facts.width = std::uint16_t(slot.width);
         facts.height = std::uint16_t(slot.height);
         facts.seeThrough.clear();
+        facts.answer = 0;
         if (rgba) learnOpacity(facts, rgba);
     } else {
         forgetSize(slot.handle);

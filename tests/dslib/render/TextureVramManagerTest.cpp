@@ -281,6 +281,14 @@ TEST_F(TextureVramManagerTest, OpaqueInsideFindsTheLargestRectangleOfOpaqueBlock
     }
     std::uint32_t box[4] = {0, 0, 8, 8};
     EXPECT_FALSE(TextureVramManager::opaqueInside(name + 1000, box[0], box[1], box[2], box[3]));
+    // New pixels for the key: the answer is the new texels', not the last one.
+    std::uint32_t before[4] = {0, 0, kW, kH};
+    ASSERT_TRUE(TextureVramManager::opaqueInside(name, before[0], before[1], before[2], before[3]));
+    const std::vector<std::uint8_t> opaque(kW * kH * 4, 255);
+    ASSERT_EQ(tex->addGLES(0x400, opaque.data(), kW * kH * 4, nullptr, GL_UNSIGNED_BYTE, kW, kH, 0), name);
+    std::uint32_t whole[4] = {0, 0, kW, kH};
+    ASSERT_TRUE(TextureVramManager::opaqueInside(name, whole[0], whole[1], whole[2], whole[3]));
+    EXPECT_EQ(std::vector<std::uint32_t>(whole, whole + 4), (std::vector<std::uint32_t>{0, 0, kW, kH}));
 }
 
 TEST(VramManagerConsole, FreeRangesBestFitAndMerge)
