@@ -459,9 +459,8 @@ void CommandBufferGLES::drawUncovered(const CommandEntry& entry, unsigned blend,
             hidden = overlap(c.box);
         }
     if (hidden == long(box[2] - box[0]) * (box[3] - box[1])) return; // all of it is painted over later
-    // Unblended pixels cost too little to pay for the bands' draw calls.
     const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
-    if (hidden >= kWorthLeavingOut && blending) {
+    if (hidden >= kWorthLeavingOut) {
         drawAround(box, hiding->box, entry, indices);
         return;
     }
