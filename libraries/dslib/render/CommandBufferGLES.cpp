@@ -250,7 +250,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry)
     }
 
     const std::uint16_t* indices = entry.indices ? entry.indices : m_quadIndices;
-    glDrawElements(primitiveOf(entry.flags), entry.indexCount, GL_UNSIGNED_SHORT, indices);
+    drawUncovered(entry, blend, opaque, indices);
 }
 
 // Texturing that gives the same pixels for less work: opaque white vertex
@@ -346,6 +346,161 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
             v[i].v = t / h;
         }
     }
+}
+
+// Pixels: leaving out fewer costs more in draw calls (one for each band
+// drawn around them) than it saves.
+constexpr long kWorthLeavingOut = 16384;
+
+// The pixels that a command's one quad leaves wholly opaque, whatever was
+// under them: a textured quad laid one texel per pixel under vertex colours
+// of alpha 255, all of it when it does not blend, else the largest
+// rectangle of opaque texel blocks inside it. False when there is none
+// worth knowing.
+bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const
+{
+    constexpr unsigned kTextured = FLAG_TEXTURED | FLAG_VERTEX_COLOURS;
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    std::uint32_t width = 0, height = 0;
+    if (!m_pixelProjection || (entry.flags & kTextured) != kTextured || (entry.flags & FLAG_MERGEABLE) ||
+        entry.indices != nullptr || entry.indexCount != 6 || entry.vertices == nullptr ||
+        primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES ||
+        !TextureVramManager::textureSize(entry.texture, width, height))
+        return false;
+    const CommandVertex* v = entry.vertices;
+    if (!texelPerPixel(v, float(width), float(height)) || v[0].a != 255 || v[1].a != 255 || v[2].a != 255 ||
+        v[3].a != 255)
+        return false;
+    // Texel s of the row lands on pixel column s + dx, texel t of the column
+    // on pixel row t + dy.
+    const float dx = v[0].x - v[0].u * float(width), dy = v[0].y - v[0].v * float(height);
+    const float s0 = std::min(v[0].u, v[1].u) * float(width), s1 = std::max(v[0].u, v[1].u) * float(width);
+    const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
+    if ((s1 - s0) * (t1 - t0) < float(kWorthLeavingOut)) return false;
+    float texels[4] = {s0, t0, s1, t1};
+    if (blend != FLAG_BLEND_OFF) {
+        if ((blend != FLAG_BLEND_ALPHA && blend != FLAG_BLEND_PREMULTIPLIED) || s0 < 0 || t0 < 0) return false;
+        std::uint32_t r[4] = {std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1), std::uint32_t(t1)};
+        if (!TextureVramManager::opaqueInside(entry.texture, r[0], r[1], r[2], r[3])) return false;
+        for (int i = 0; i < 4; ++i)
+            texels[i] = float(r[i]);
+    }
+    box[0] = int(texels[0] + dx);
+    box[1] = int(texels[1] + dy);
+    box[2] = int(texels[2] + dx);
+    box[3] = int(texels[3] + dy);
+    return true;
+}
+
+// A picture drawn and then painted over by a later opaque quad is work
+// thrown away. The frame's covering quads of some size are listed first;
+// each command then leaves out the part of it that the largest later cover
+// hides (or all of it, when that is hidden), and a large blended quad draws
+// its own opaque middle without blending. Leaving pixels out by scissor
+// boxes keeps every triangle as it was, so each pixel drawn gets the very
+// colour it got before.
+void CommandBufferGLES::findCovers()
+{
+    m_covers.clear();
+    if (!m_pixelProjection) return;
+    glGetIntegerv(GL_VIEWPORT, m_viewport);
+    unsigned asked = FLAG_BLEND_KEEP;
+    for (std::uint32_t i = 0; i < m_commandCount; ++i) {
+        const CommandEntry& entry = *getCommandEntry(i);
+        unsigned blend = entry.flags & FLAG_BLEND_MASK;
+        if (blend == FLAG_BLEND_KEEP)
+            blend = asked;
+        else
+            asked = blend;
+        Cover cover{i, {0, 0, 0, 0}};
+        if (entry.indexCount == 0 || !opaquePixels(entry, blend, cover.box)) continue;
+        if (long(cover.box[2] - cover.box[0]) * (cover.box[3] - cover.box[1]) >= kWorthLeavingOut)
+            m_covers.push_back(cover);
+    }
+}
+
+void CommandBufferGLES::drawUncovered(const CommandEntry& entry, unsigned blend, bool opaque,
+                                      const std::uint16_t* indices)
+{
+    const GLenum mode = primitiveOf(entry.flags);
+    const unsigned used = verticesUsed(entry, entry.indices);
+    int box[4] = {m_viewport[2], m_viewport[3], 0, 0};
+    bool known = m_pixelProjection && mode == GL_TRIANGLES && !(entry.flags & FLAG_MERGEABLE) && used > 0;
+    for (unsigned i = 0; known && i < used; ++i) {
+        const CommandVertex& v = entry.vertices[i];
+        known = std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
+        if (!known) break;
+        box[0] = std::min(box[0], int(std::floor(v.x)));
+        box[1] = std::min(box[1], int(std::floor(v.y)));
+        box[2] = std::max(box[2], int(std::ceil(v.x)));
+        box[3] = std::max(box[3], int(std::ceil(v.y)));
+    }
+    if (!known) {
+        glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
+        return;
+    }
+    box[0] = std::max(box[0], 0);
+    box[1] = std::max(box[1], 0);
+    box[2] = std::min(box[2], m_viewport[2]);
+    box[3] = std::min(box[3], m_viewport[3]);
+    if (box[0] >= box[2] || box[1] >= box[3]) return; // nothing of it lands on the screen
+    // The commands drawn in this call: a run of plain quads is one call.
+    const std::uint32_t last = m_drawIndex + std::max(1u, entry.indexCount / 6u) - 1;
+    const auto overlap = [&](const int* a) {
+        const long w = std::min(a[2], box[2]) - std::max(a[0], box[0]);
+        const long h = std::min(a[3], box[3]) - std::max(a[1], box[1]);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    const Cover* hiding = nullptr;
+    long hidden = 0;
+    for (const Cover& c : m_covers)
+        if (c.entry > last && overlap(c.box) > hidden) {
+            hiding = &c;
+            hidden = overlap(c.box);
+        }
+    if (hidden == long(box[2] - box[0]) * (box[3] - box[1])) return; // all of it is painted over later
+    const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    if (hidden >= kWorthLeavingOut) {
+        drawAround(box, hiding->box, entry, indices);
+        return;
+    }
+    int middle[4];
+    if (blending && opaquePixels(entry, blend, middle) && overlap(middle) >= kWorthLeavingOut) {
+        // The rim blends; the opaque middle, which blending would leave as
+        // it is, does not.
+        drawAround(box, middle, entry, indices);
+        for (int i = 0; i < 4; ++i)
+            middle[i] = std::clamp(middle[i], box[i & 1], box[2 + (i & 1)]);
+        statecache_glEnable(GL_SCISSOR_TEST);
+        glScissor(m_viewport[0] + middle[0], m_viewport[1] + m_viewport[3] - middle[3], middle[2] - middle[0],
+                  middle[3] - middle[1]);
+        statecache_glDisable(GL_BLEND);
+        glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
+        statecache_glEnable(GL_BLEND);
+        statecache_glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
+}
+
+// Draws a command's pixels inside `box` but outside `hole` (both in pixels,
+// rows top down), band by band.
+void CommandBufferGLES::drawAround(const int box[4], const int hole[4], const CommandEntry& entry,
+                                   const std::uint16_t* indices)
+{
+    const int h0 = std::clamp(hole[1], box[1], box[3]), h1 = std::clamp(hole[3], box[1], box[3]);
+    const int bands[4][4] = {{box[0], box[1], box[2], h0},
+                             {box[0], h1, box[2], box[3]},
+                             {box[0], h0, std::min(hole[0], box[2]), h1},
+                             {std::max(hole[2], box[0]), h0, box[2], h1}};
+    statecache_glEnable(GL_SCISSOR_TEST);
+    for (const auto& b : bands) {
+        if (b[0] >= b[2] || b[1] >= b[3]) continue;
+        // GL counts window rows bottom up.
+        glScissor(m_viewport[0] + b[0], m_viewport[1] + m_viewport[3] - b[3], b[2] - b[0], b[3] - b[1]);
+        glDrawElements(primitiveOf(entry.flags), entry.indexCount, GL_UNSIGNED_SHORT, indices);
+    }
+    statecache_glDisable(GL_SCISSOR_TEST);
 }
 
 void CommandBufferGLES::restoreTexturing()
@@ -468,7 +623,9 @@ void CommandBufferGLES::endCommandBuffer()
     m_pixelProjection = m_commandCount > 0 && isPixelProjection();
     m_askedBlend = FLAG_BLEND_KEEP;
     skipCoveredEntries();
+    findCovers();
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
+        m_drawIndex = i;
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
         const VertexBlock* block = blockOf(entry.vertices);

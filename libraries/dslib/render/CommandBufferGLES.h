@@ -105,6 +105,15 @@ private:
     void restoreTexturing();
     void skipCoveredEntries();
     bool paintsOpaqueRect(const CommandEntry& entry, float rect[4]) const;
+    // Work that later opaque quads cover (see CommandBufferGLES.cpp).
+    struct Cover {
+        std::uint32_t entry; // the command whose quad covers
+        int box[4];          // the pixels it covers: x0, y0, x1, y1 (past)
+    };
+    bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
+    void findCovers();
+    void drawUncovered(const CommandEntry& entry, unsigned blend, bool opaque, const std::uint16_t* indices);
+    void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
 
     std::vector<std::unique_ptr<CommandEntry[]>> m_commandBlocks;
     std::vector<VertexBlock> m_vertexBlocks;
@@ -123,6 +132,9 @@ private:
     unsigned m_askedBlend =
         FLAG_BLEND_KEEP; // the blending the last command asked for               // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
+    std::vector<Cover> m_covers;          // this frame's covering quads, in queue order
+    std::uint32_t m_drawIndex = 0;        // the command being drawn
+    int m_viewport[4] = {0, 0, 0, 0};
 };
 
 } // namespace dslib

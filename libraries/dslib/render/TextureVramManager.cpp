@@ -30,6 +30,10 @@ struct TextureFacts {
     std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
     std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
     bool uniform = false;                  // every texel the same colour
+    // The last opaqueInside answer (the draw pass asks the same every frame):
+    // the rectangle asked, the one found, and 0 none kept, 1 none found, 2 found.
+    std::uint32_t asked[4] = {0, 0, 0, 0}, found[4] = {0, 0, 0, 0};
+    std::uint8_t answer = 0;
 };
 std::unordered_map<std::uint32_t, TextureFacts> s_facts;
 
@@ -148,6 +152,71 @@ bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, s
     return true;
 }
 
+bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                                      std::uint32_t& y1)
+{
+    const auto it = s_facts.find(texture);
+    if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
+        y1 > it->second.height)
+        return false;
+    TextureFacts& f = it->second;
+    const std::uint32_t asked[4] = {x0, y0, x1, y1};
+    if (f.answer != 0 && std::equal(asked, asked + 4, f.asked)) {
+        x0 = f.found[0];
+        y0 = f.found[1];
+        x1 = f.found[2];
+        y1 = f.found[3];
+        return f.answer == 2;
+    }
+    std::copy(asked, asked + 4, f.asked);
+    f.answer = 1;
+    const std::size_t stride = (f.width + kBlock - 1) / kBlock + 1;
+    // The blocks wholly inside the rectangle (a block at the texture's edge
+    // ends there).
+    const unsigned c0 = (x0 + kBlock - 1) / kBlock, r0 = (y0 + kBlock - 1) / kBlock;
+    const unsigned c1 = x1 == f.width ? (x1 + kBlock - 1) / kBlock : x1 / kBlock;
+    const unsigned r1 = y1 == f.height ? (y1 + kBlock - 1) / kBlock : y1 / kBlock;
+    if (c0 >= c1 || r0 >= r1) return false;
+    const auto opaqueBlock = [&](unsigned r, unsigned c) {
+        const auto at = [&](std::size_t rr, std::size_t cc) { return f.seeThrough[rr * stride + cc]; };
+        return at(r + 1, c + 1) - at(r, c + 1) - at(r + 1, c) + at(r, c) == 0;
+    };
+    // The largest rectangle of opaque blocks: row by row, each column's run
+    // of opaque blocks ending in that row, and the widest rectangle each run
+    // height allows (a stack of rising heights).
+    std::vector<unsigned> height(c1 - c0 + 1, 0);
+    std::vector<unsigned> stack;
+    std::size_t best = 0;
+    unsigned box[4] = {0, 0, 0, 0};
+    for (unsigned r = r0; r < r1; ++r) {
+        for (unsigned c = c0; c < c1; ++c)
+            height[c - c0] = opaqueBlock(r, c) ? height[c - c0] + 1 : 0;
+        stack.clear();
+        for (unsigned i = 0; i <= c1 - c0; ++i) {
+            while (!stack.empty() && height[stack.back()] >= height[i]) {
+                const unsigned h = height[stack.back()];
+                stack.pop_back();
+                const unsigned left = stack.empty() ? 0 : stack.back() + 1;
+                if (std::size_t(h) * (i - left) > best) {
+                    best = std::size_t(h) * (i - left);
+                    box[0] = c0 + left;
+                    box[1] = r + 1 - h;
+                    box[2] = c0 + i;
+                    box[3] = r + 1;
+                }
+            }
+            stack.push_back(i);
+        }
+    }
+    if (best == 0) return false;
+    x0 = f.found[0] = box[0] * kBlock;
+    y0 = f.found[1] = box[1] * kBlock;
+    x1 = f.found[2] = std::min<std::uint32_t>(box[2] * kBlock, f.width);
+    y1 = f.found[3] = std::min<std::uint32_t>(box[3] * kBlock, f.height);
+    f.answer = 2;
+    return true;
+}
+
 bool TextureVramManager::isUniform(std::uint32_t texture)
 {
     const auto it = s_facts.find(texture);
@@ -160,6 +229,7 @@ void TextureVramManager::texelsReplaced(std::uint32_t texture)
     if (it != s_facts.end()) {
         it->second.seeThrough.clear();
         it->second.uniform = false;
+        it->second.answer = 0;
     }
 }
 
@@ -213,6 +283,7 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew)
         facts.width = std::uint16_t(slot.width);
         facts.height = std::uint16_t(slot.height);
         facts.seeThrough.clear();
+        facts.answer = 0;
         if (rgba) learnOpacity(facts, rgba);
     } else {
         forgetSize(slot.handle);

@@ -27,6 +27,12 @@ public:
     // when unknown.
     static bool shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
                             std::uint32_t& y1);
+    // A large rectangle [x0, x1) x [y0, y1), of whole 8 x 8 blocks of wholly
+    // opaque texels, inside the given rectangle of such a texture (the
+    // largest such rectangle of blocks); false when there is none or it is
+    // unknown.
+    static bool opaqueInside(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                             std::uint32_t& y1);
     // Whether every texel of such a texture is the same colour: any filter
     // then samples that colour wherever the texture is laid; false when
     // unknown.

@@ -657,6 +657,140 @@ TEST_F(CommandBufferTest, WhatALaterOpaqueQuadHidesIsNotDrawn)
     statecache_InitGLESCache();
 }
 
+// Work that a later opaque quad paints over is left out (by scissor boxes,
+// so every triangle stays as it was), and a large blended quad draws its
+// opaque middle without blending; every pixel must be what the plain GL
+// path draws, which draws everything.
+TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
+{
+    GlContext big{352, 136};
+    ASSERT_TRUE(big.ok()) << big.error();
+    constexpr int kPanelW = 256, kPanelH = 128;
+    // A panel of varied colours: opaque but for a rim six texels wide, whose
+    // alpha falls from 250 to 0 towards the edge.
+    std::vector<std::uint8_t> panel(kPanelW * kPanelH * 4);
+    for (int y = 0; y < kPanelH; ++y)
+        for (int x = 0; x < kPanelW; ++x) {
+            std::uint8_t* t = &panel[std::size_t(y * kPanelW + x) * 4];
+            const int rim = std::min({x, y, 199 - x, 119 - y});
+            t[0] = std::uint8_t(x * 7 + y);
+            t[1] = std::uint8_t(x * 3 + y * 5);
+            t[2] = std::uint8_t(200 - y * 2);
+            t[3] = std::uint8_t(rim >= 6 ? 255 : rim < 0 ? 0 : rim * 50);
+        }
+    // A wash: one white texel stretched over the screen, with its
+    // neighbours of another colour, so that linear filtering shades its
+    // right and lower halves.
+    std::vector<std::uint8_t> wash(8 * 8 * 4, 0);
+    for (std::size_t i = 0; i < wash.size(); i += 4) {
+        wash[i] = 40;
+        wash[i + 1] = 200;
+        wash[i + 2] = 90;
+        wash[i + 3] = 100;
+    }
+    std::fill(wash.begin(), wash.begin() + 4, std::uint8_t(255));
+    // Opaque tiles of varied colours.
+    std::vector<std::uint8_t> tiles(128 * 128 * 4);
+    for (std::size_t i = 0; i < tiles.size(); i += 4) {
+        tiles[i] = std::uint8_t(i * 13);
+        tiles[i + 1] = std::uint8_t(i / 29);
+        tiles[i + 2] = std::uint8_t(i / 11);
+        tiles[i + 3] = 255;
+    }
+    struct Picture {
+        const std::vector<std::uint8_t>* texels;
+        int width, height;
+    };
+    const Picture pictures[] = {{&wash, 8, 8}, {&panel, kPanelW, kPanelH}, {&tiles, 128, 128}};
+    struct Quad {
+        int picture;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        Rgba colour;
+        std::uint16_t blend;
+    };
+    const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, dim{74, 74, 74, 178};
+    const float pw = kPanelW, ph = kPanelH;
+    constexpr std::uint16_t alpha = CommandBufferGLES::FLAG_BLEND_ALPHA;
+    constexpr std::uint16_t premultiplied = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
+    const Quad quads[] = {
+        // The wash over the whole screen, under the panel's middle: drawn around it.
+        {0, 0, 0, 352, 136, 0, 0, 0.125f, 0.125f, dim, alpha},
+        // Wholly under the panel's middle: not drawn.
+        {1, 30, 20, 46, 30, 20 / pw, 20 / ph, 36 / pw, 30 / ph, white, alpha},
+        // Mostly outside it: drawn.
+        {1, 2, 112, 26, 136, 0, 0, 24 / pw, 24 / ph, tint, premultiplied},
+        // The panel, rows bottom up: its rim blended, its middle not.
+        {1, 4, 122, 204, 2, 0, 120 / ph, 200 / pw, 0, white, alpha},
+        // Two opaque tiles drawn in one call, the second over the first: the
+        // second hides nothing of its own call.
+        {2, 230, 12, 246, 28, 0, 0, 0.125f, 0.125f, white, alpha},
+        {2, 220, 4, 348, 132, 0, 0, 1, 1, white, alpha},
+        // Over the panel's middle, after it: drawn.
+        {1, 150, 60, 178, 86, 170 / pw, 60 / ph, 198 / pw, 86 / ph, tint, alpha},
+    };
+    dslib::TextureVramManager manager;
+    std::vector<GLuint> textures;
+    for (const Picture& p : pictures)
+        textures.push_back(manager.addGLES(0x00010040 + 0x20 * std::uint32_t(textures.size()), p.texels->data(),
+                                           std::uint32_t(p.width * p.height * 4), nullptr, GL_UNSIGNED_BYTE,
+                                           std::uint32_t(p.width), std::uint32_t(p.height), 0));
+    const auto draw = [&](bool plain) {
+        big.setPixelProjection();
+        big.clear(30, 60, 90);
+        statecache_InitGLESCache();
+        std::vector<GLuint> references(std::size(pictures), 0);
+        if (plain) {
+            for (std::size_t i = 0; i < references.size(); ++i)
+                references[i] =
+                    plainTexture(pictures[i].width, pictures[i].height, GL_UNSIGNED_BYTE, pictures[i].texels->data());
+            beginPlainPath();
+            glEnable(GL_BLEND);
+        } else {
+            cb.beginCommandBuffer();
+        }
+        for (const Quad& q : quads) {
+            const std::array<CommandVertex, 4> v = cornersOf(q);
+            if (plain) {
+                glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.picture)]);
+                glBlendFunc(q.blend == alpha ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                drawPlainQuad(cb, v);
+            } else {
+                queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
+                             textures[std::size_t(q.picture)]);
+            }
+        }
+        if (plain) {
+            glDeleteTextures(GLsizei(references.size()), references.data());
+        } else {
+            gltest::log().reset();
+            cb.endCommandBuffer();
+        }
+        return big.readPixels();
+    };
+    const testsupport::Image ours = draw(false);
+    const auto draws = gltest::log().draws;
+    const testsupport::Image plain = draw(true);
+    ASSERT_EQ(ours.rgba.size(), plain.rgba.size());
+    EXPECT_EQ(differingPixels(ours, plain), 0);
+    // The wash in four bands around the panel's middle; the quad under it
+    // not at all; the panel's rim in four blended bands and its middle
+    // unblended; the two tiles in one call; the last quad whole.
+    struct Draw {
+        GLuint texture;
+        bool blend;
+    };
+    const Draw expected[] = {{textures[0], true}, {textures[0], true},  {textures[0], true},  {textures[0], true},
+                             {textures[1], true}, {textures[1], true},  {textures[1], true},  {textures[1], true},
+                             {textures[1], true}, {textures[1], false}, {textures[2], false}, {textures[1], true}};
+    ASSERT_EQ(draws.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(draws[i].texture, expected[i].texture) << "draw " << i;
+        EXPECT_EQ(draws[i].blend, expected[i].blend) << "draw " << i;
+    }
+    EXPECT_EQ(draws[10].count, 12);
+    statecache_InitGLESCache();
+}
+
 TEST_F(CommandBufferTest, FullPoolsGrowInsteadOfOverwritingEarlierDraws)
 {
     // 300 entries (more than one block of 256) and enough vertices to cross

@@ -243,6 +243,54 @@ TEST_F(TextureVramManagerTest, UploadedPixelsDraw)
     EXPECT_EQ(gl.pixel(8, 8), 0x2080E0FFu);
 }
 
+// The draw pass asks for a large opaque rectangle inside a quad's texels
+// (work under it that a later quad would paint over is left out): the
+// largest rectangle of wholly opaque 8 x 8 blocks wholly inside the asked
+// rectangle, a block at the texture's right edge ending there.
+TEST_F(TextureVramManagerTest, OpaqueInsideFindsTheLargestRectangleOfOpaqueBlocks)
+{
+    // 36 x 24 texels, blocks of 8 (the last column of blocks 4 wide); one
+    // texel not quite opaque in each block marked '.':
+    //   # # # . #
+    //   # # # # #
+    //   . # # # #
+    constexpr int kW = 36, kH = 24;
+    std::vector<std::uint8_t> texels(kW * kH * 4, 255);
+    for (const auto& [x, y] : {std::pair{27, 3}, std::pair{5, 20}})
+        texels[std::size_t(y * kW + x) * 4 + 3] = 254;
+    const std::uint32_t name = tex->addGLES(0x400, texels.data(), kW * kH * 4, nullptr, GL_UNSIGNED_BYTE, kW, kH, 0);
+    struct Case {
+        const char* what;
+        std::uint32_t asked[4];
+        bool found;
+        std::uint32_t box[4];
+    };
+    const Case cases[] = {
+        {"the whole texture", {0, 0, kW, kH}, true, {8, 8, kW, kH}},
+        {"blocks partly outside are left out", {3, 0, 30, 24}, true, {8, 0, 24, 24}},
+        {"only see-through blocks", {24, 0, 32, 8}, false, {}},
+        {"less than a block", {1, 1, 7, 7}, false, {}},
+        {"past the texture", {0, 0, kW + 4, kH}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t box[4] = {c.asked[0], c.asked[1], c.asked[2], c.asked[3]};
+        ASSERT_EQ(TextureVramManager::opaqueInside(name, box[0], box[1], box[2], box[3]), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(std::vector<std::uint32_t>(box, box + 4), std::vector<std::uint32_t>(c.box, c.box + 4)) << c.what;
+        }
+    }
+    std::uint32_t box[4] = {0, 0, 8, 8};
+    EXPECT_FALSE(TextureVramManager::opaqueInside(name + 1000, box[0], box[1], box[2], box[3]));
+    // New pixels for the key: the answer is the new texels', not the last one.
+    std::uint32_t before[4] = {0, 0, kW, kH};
+    ASSERT_TRUE(TextureVramManager::opaqueInside(name, before[0], before[1], before[2], before[3]));
+    const std::vector<std::uint8_t> opaque(kW * kH * 4, 255);
+    ASSERT_EQ(tex->addGLES(0x400, opaque.data(), kW * kH * 4, nullptr, GL_UNSIGNED_BYTE, kW, kH, 0), name);
+    std::uint32_t whole[4] = {0, 0, kW, kH};
+    ASSERT_TRUE(TextureVramManager::opaqueInside(name, whole[0], whole[1], whole[2], whole[3]));
+    EXPECT_EQ(std::vector<std::uint32_t>(whole, whole + 4), (std::vector<std::uint32_t>{0, 0, kW, kH}));
+}
+
 TEST(VramManagerConsole, FreeRangesBestFitAndMerge)
 {
     dslib::VramManager vram;
