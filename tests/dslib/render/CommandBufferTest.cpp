@@ -721,9 +721,9 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
         {1, 2, 112, 26, 136, 0, 0, 24 / pw, 24 / ph, tint, premultiplied},
         // The panel, rows bottom up: its rim blended, its middle not.
         {1, 4, 122, 204, 2, 0, 120 / ph, 200 / pw, 0, white, alpha},
-        // Two opaque tiles drawn in one call, the second over the first: the
-        // second hides nothing of its own call.
-        {2, 230, 12, 246, 28, 0, 0, 0.125f, 0.125f, white, alpha},
+        // Two opaque tiles drawn in one call, the second over part of the
+        // first: the second hides nothing of its own call.
+        {2, 212, 12, 228, 28, 0, 0, 0.125f, 0.125f, white, alpha},
         {2, 220, 4, 348, 132, 0, 0, 1, 1, white, alpha},
         // Over the panel's middle, after it: drawn.
         {1, 150, 60, 178, 86, 170 / pw, 60 / ph, 198 / pw, 86 / ph, tint, alpha},
