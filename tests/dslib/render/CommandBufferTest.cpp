@@ -140,6 +140,47 @@ void queueCorners(CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v, 
     std::copy(v.begin(), v.end(), run);
 }
 
+// Draws a table of textured quads (each naming its texture's index in
+// `texture`) over a cleared picture and gives its pixels: through the
+// command buffer with the managed `textures`, whose GL calls stay in the
+// log, or, when `plain`, straight through GL with the plain copies that
+// `makePlainTextures` makes in the same order (deleted after).
+template <typename Quad, std::size_t N, typename MakePlainTextures>
+testsupport::Image drawTexturedQuads(GlContext& context, CommandBufferGLES& cb, const Quad (&quads)[N],
+                                     const std::vector<GLuint>& textures, bool plain,
+                                     MakePlainTextures makePlainTextures)
+{
+    context.setPixelProjection();
+    context.clear(30, 60, 90);
+    statecache_InitGLESCache();
+    std::vector<GLuint> references;
+    if (plain) {
+        references = makePlainTextures();
+        beginPlainPath();
+        glEnable(GL_BLEND);
+    } else {
+        cb.beginCommandBuffer();
+    }
+    for (const Quad& q : quads) {
+        const std::array<CommandVertex, 4> v = cornersOf(q);
+        if (plain) {
+            glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.texture)]);
+            glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            drawPlainQuad(cb, v);
+        } else {
+            queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
+                         textures[std::size_t(q.texture)]);
+        }
+    }
+    if (plain) {
+        glDeleteTextures(GLsizei(references.size()), references.data());
+    } else {
+        gltest::log().reset();
+        cb.endCommandBuffer();
+    }
+    return context.readPixels();
+}
+
 // How many pixels of two pictures of one size differ.
 int differingPixels(const testsupport::Image& a, const testsupport::Image& b)
 {
@@ -439,7 +480,7 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
         {std::vector<std::uint16_t>(8, 0x7A4F), GL_UNSIGNED_SHORT_5_5_5_1, 4, 2}}; // the same, drawn faded
     const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, faded{255, 255, 255, 140};
     struct Quad {
-        int wash;
+        int texture; // of washes
         float x0, y0, x1, y1, u0, v0, u1, v1;
         Rgba colour;
         std::uint16_t blend;
@@ -457,38 +498,13 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
         textures.push_back(manager.addGLES(0x00010040 + 0x20 * std::uint32_t(textures.size()), w.texels.data(),
                                            w.width * w.height * 2, nullptr, w.type, w.width, w.height, 0));
     const auto draw = [&](bool plain) {
-        big.setPixelProjection();
-        big.clear(30, 60, 90);
-        statecache_InitGLESCache();
-        std::vector<GLuint> references(std::size(washes), 0);
-        if (plain) {
-            for (std::size_t i = 0; i < references.size(); ++i)
-                references[i] = plainTexture(GLsizei(washes[i].width), GLsizei(washes[i].height), washes[i].type,
-                                             washes[i].texels.data());
-            beginPlainPath();
-            glEnable(GL_BLEND);
-        } else {
-            cb.beginCommandBuffer();
-        }
-        for (const Quad& q : quads) {
-            const std::array<CommandVertex, 4> v = cornersOf(q);
-            if (plain) {
-                glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.wash)]);
-                glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
-                            GL_ONE_MINUS_SRC_ALPHA);
-                drawPlainQuad(cb, v);
-            } else {
-                queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
-                             textures[std::size_t(q.wash)]);
-            }
-        }
-        if (plain) {
-            glDeleteTextures(GLsizei(references.size()), references.data());
-        } else {
-            gltest::log().reset();
-            cb.endCommandBuffer();
-        }
-        return big.readPixels();
+        return drawTexturedQuads(big, cb, quads, textures, plain, [&] {
+            std::vector<GLuint> references;
+            for (const Wash& w : washes)
+                references.push_back(
+                    plainTexture(GLsizei(w.width), GLsizei(w.height), GLenum(w.type), w.texels.data()));
+            return references;
+        });
     };
     const testsupport::Image ours = draw(false);
     const auto draws = gltest::log().draws;
@@ -703,7 +719,7 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
     };
     const Picture pictures[] = {{&wash, 8, 8}, {&panel, kPanelW, kPanelH}, {&tiles, 128, 128}};
     struct Quad {
-        int picture;
+        int texture; // of pictures
         float x0, y0, x1, y1, u0, v0, u1, v1;
         Rgba colour;
         std::uint16_t blend;
@@ -735,37 +751,12 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
                                            std::uint32_t(p.width * p.height * 4), nullptr, GL_UNSIGNED_BYTE,
                                            std::uint32_t(p.width), std::uint32_t(p.height), 0));
     const auto draw = [&](bool plain) {
-        big.setPixelProjection();
-        big.clear(30, 60, 90);
-        statecache_InitGLESCache();
-        std::vector<GLuint> references(std::size(pictures), 0);
-        if (plain) {
-            for (std::size_t i = 0; i < references.size(); ++i)
-                references[i] =
-                    plainTexture(pictures[i].width, pictures[i].height, GL_UNSIGNED_BYTE, pictures[i].texels->data());
-            beginPlainPath();
-            glEnable(GL_BLEND);
-        } else {
-            cb.beginCommandBuffer();
-        }
-        for (const Quad& q : quads) {
-            const std::array<CommandVertex, 4> v = cornersOf(q);
-            if (plain) {
-                glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.picture)]);
-                glBlendFunc(q.blend == alpha ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                drawPlainQuad(cb, v);
-            } else {
-                queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
-                             textures[std::size_t(q.picture)]);
-            }
-        }
-        if (plain) {
-            glDeleteTextures(GLsizei(references.size()), references.data());
-        } else {
-            gltest::log().reset();
-            cb.endCommandBuffer();
-        }
-        return big.readPixels();
+        return drawTexturedQuads(big, cb, quads, textures, plain, [&] {
+            std::vector<GLuint> references;
+            for (const Picture& p : pictures)
+                references.push_back(plainTexture(p.width, p.height, GL_UNSIGNED_BYTE, p.texels->data()));
+            return references;
+        });
     };
     const testsupport::Image ours = draw(false);
     const auto draws = gltest::log().draws;
