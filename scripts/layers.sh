@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The floors, bottom up (docs/DESIGN.md, "Layers and folders").
-floors="platform port core data render scene ui world particle threed tools wiring game host"
+floors="platform port core data render scene ui world particle threed tools wiring foundation progress hub minigames menus flow host"
 # The engine's wiring, on a floor of its own: these create every service, run
 # one frame across the floors and switch states behind wipes.
 wiring="libraries/dslib/core/GlobalTable.cpp libraries/dslib/core/RootObject.cpp libraries/dslib/core/BaseGame.cpp"
@@ -21,7 +21,15 @@ libraries/dslib/data/CorvaneSystemResource.cpp render
 libraries/dslib/data/Persistence.cpp tools
 libraries/dslib/scene/cutscene/CutsceneImpl.h ui
 libraries/dslib/scene/cutscene/CutsceneImpl.cpp ui
-libraries/dslib/scene/script/ScriptPlayer.cpp ui"
+libraries/dslib/scene/script/ScriptPlayer.cpp ui
+game/foundation/Hud. progress
+game/foundation/Clickable.cpp progress
+game/foundation/GameLevelStandard.cpp progress
+game/foundation/Klomper.cpp progress
+game/foundation/Letters.cpp progress
+game/foundation/Micromod.cpp progress
+game/foundation/LevelObjects.cpp flow
+game/hub/FactoryLevel.cpp menus"
 
 files=$(git ls-files -- platform host libraries game | grep -E '\.(h|cpp|c|inc)$')
 # shellcheck disable=SC2086
@@ -30,13 +38,15 @@ function floor(f, p) {
   if (f in wired) return "wiring"
   if (split(f, p, "/") && p[1] == "libraries") return p[3]
   if (p[1] == "host" && p[2] == "port") return "port"
-  return (p[1] == "platform" || p[1] == "game" || p[1] == "host") ? p[1] : ""
+  if (p[1] == "game") return p[2]
+  return (p[1] == "platform" || p[1] == "host") ? p[1] : ""
 }
 function included(f, inc, p) {
   split(inc, p, "/")
   if (p[1] ~ /^(app|devices|title)$/) return "platform"
   if (p[1] == "dslib") return p[2]
-  if (p[1] ~ /^(port|game|host)$/) return p[1]
+  if (p[1] == "game") return p[2]
+  if (p[1] ~ /^(port|host)$/) return p[1]
   if (p[1] == "samples" || (inc !~ /\// && ("host/" inc) in known)) return "host"
   return ""
 }

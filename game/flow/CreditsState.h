@@ -12,7 +12,8 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
 #include "game/flow/GameCreditsView.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 
 namespace game {
 
@@ -48,7 +49,7 @@ public:
     static constexpr unsigned short HOME_KEY = 0x0008;
     static constexpr const char* LEAVE_VOICE = "h_KROM_MenuSelectSfx_6.ogg";
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Credits;
 
 private:
     std::unique_ptr<GameCreditsView> m_view;

@@ -3,8 +3,8 @@
 #include "dslib/render/BGManager.h"
 #include "dslib/render/BGSpec.h"
 #include "dslib/render/Screens.h"
-#include "game/flow/GlyphmillState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/GlyphmillState.h"
 #include "game/foundation/HostLink.h"
 
 namespace game {

@@ -8,7 +8,8 @@
 
 #include "dslib/core/GameState.h"
 #include "game/flow/GameCutsceneImpl.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ public:
     // The running scene; null only while the state is being built.
     GameCutsceneImpl* getScene() const { return m_scene.get(); }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Cutscene;
 
 private:
     std::unique_ptr<GameCutsceneImpl> m_scene;

@@ -10,8 +10,9 @@
 #include "dslib/core/GameState.h"
 #include "game/flow/DedaveMenu.h"
 #include "game/flow/DedaveTransformationMenu.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ public:
     static constexpr int MENU_PRIORITY = 1;
     static constexpr int TRANSFORMATION_PRIORITY = 2;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Dedave;
 
 private:
     DedaveMenu m_menu;

@@ -10,8 +10,9 @@
 #include "dslib/core/GameState.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/menus/MainMenuHub.h"
 
 namespace game {
@@ -30,7 +31,7 @@ public:
     // Null when the record asked for no hub.
     MainMenuHub* getMenuHub() const { return m_hub.get(); }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::JsonMenu;
 
 private:
     std::unique_ptr<MainMenuHub> m_hub;

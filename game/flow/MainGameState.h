@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "dslib/core/GameState.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/hub/FactoryLevel.h"
 
 namespace game {
@@ -43,7 +44,7 @@ public:
     static constexpr int GRAVITY_Y = 0x666;
     static constexpr int TERMINAL_Y = 0x8000;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::MainGame;
 
 private:
     std::unique_ptr<FactoryLevel> m_level;

@@ -6,8 +6,9 @@
 // history's front which machine was just played.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/MinigameState.h"
 #include "game/flow/ResultsScreen.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateIds.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ public:
 
     ResultsScreen& getMenu() { return m_menu; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::ResultsScreen;
 
 private:
     ResultsScreen m_menu;

@@ -5,8 +5,8 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/render/Screens.h"
 #include "game/flow/CutsceneState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/StateParameters.h"
 #include "game/progress/Save.h"
 
 namespace game {

@@ -8,6 +8,7 @@
 // on in any case.
 
 #include "dslib/core/GameState.h"
+#include "game/foundation/StateIds.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ public:
     static constexpr int LOAD_FRAMES = 10;
     static constexpr int GRADE_CHECK_FRAMES = 10;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Startup;
 
 private:
     int m_loadCountdown = LOAD_FRAMES;

@@ -26,7 +26,8 @@
 // A switch to a state that expects no queued states empties the queue.
 
 #include "dslib/core/GameState.h"
-// The state classes whose ids other screens ask for.
+// The menus' and machines' state classes, for whoever starts or switches
+// between the states by class; a screen below flow/ uses StateIds.h instead.
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/BadgesMenu.h"
 #include "game/menus/DebugMenu.h"

@@ -17,9 +17,9 @@
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/TitleSound.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 

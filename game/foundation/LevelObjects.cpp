@@ -1,4 +1,6 @@
 #include "game/foundation/LevelObjects.h"
+#include "game/flow/MainGameState.h"
+#include "game/foundation/StateIds.h"
 
 #include <algorithm>
 
@@ -15,7 +17,6 @@
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/WorldMath.h"
-#include "game/flow/MainGameState.h"
 
 namespace game {
 
@@ -357,7 +358,7 @@ GameActor* InteractiveBGItemStateHandler::createCollectible(unsigned type, void*
 {
     dslib::BaseGame* game = theDSLib ? theDSLib->baseGame : nullptr;
     dslib::GameState* current = game ? game->getCurrentGameState() : nullptr;
-    if (!current || current->getId() != MainGameState::ID) return nullptr;
+    if (!current || current->getId() != stateid::MainGame) return nullptr;
     auto* hub = static_cast<MainGameState*>(current);
     if (!hub->getLevel()) return nullptr;
     const dslib::SpawnObject record{type, fx::toPixels(rx(position)), fx::toPixels(ry(position)), params};

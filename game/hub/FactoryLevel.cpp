@@ -18,10 +18,6 @@
 #include "dslib/ui/NewLabel.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/LevelData.h"
-#include "game/flow/DedaveState.h"
-#include "game/flow/JsonMenuState.h"
-#include "game/flow/ResultsScreenState.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
@@ -29,6 +25,8 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/TransitionObject.h"
 #include "game/menus/CVCutscenes.h"
@@ -582,7 +580,7 @@ void FactoryLevel::updateFullMeter()
         the.input->disable(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
     const bool animating = m_hud ? m_hud->fullMeterAnimation() : false;
     if (!animating && m_rewardSceneEnded && the.game) {
-        the.game->setGameState(DedaveState::ID, boost::make_shared<DedaveStateParameters>(true, 0), true);
+        the.game->setGameState(stateid::Dedave, boost::make_shared<DedaveStateParameters>(true, 0), true);
         the.save->incrementDedavePlays();
         the.save->setMeterFull(false);
     }
@@ -752,7 +750,7 @@ void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
         if (the.cutscene) the.cutscene->terminate();
         if (bront) bront->setState(0);
         playSFX(MENU_SELECT_SFX);
-        the.game->setGameState(VaultrixState::ID,
+        the.game->setGameState(stateid::Vaultrix,
                                boost::make_shared<MinigameStateParameters>(false, false, false, false, false), true);
         break;
     case PROMPT_NOT_NOW:
@@ -765,7 +763,7 @@ void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
     case EXIT_LEAVE:
         if (stateChangeInProgress() || !the.game) return;
         playSFX(MENU_SELECT_SFX);
-        the.game->setGameState(JsonMenuState::ID, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
+        the.game->setGameState(stateid::JsonMenu, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
         break;
     case EXIT_STAY:
         queueVO(BACK_SFX, true);
@@ -1117,9 +1115,9 @@ bool FactoryLevel::isVODonePlaying(void*)
 void FactoryLevel::enterLetterAssemblyLineCallback(void*)
 {
     if (!the.game) return;
-    the.game->enqueueGameState(ResultsScreenState::ID,
+    the.game->enqueueGameState(stateid::ResultsScreen,
                                boost::make_shared<MinigameStateParameters>(false, true, false, false, false), true);
-    the.game->enqueueGameState(VaultrixState::ID,
+    the.game->enqueueGameState(stateid::Vaultrix,
                                boost::make_shared<MinigameStateParameters>(false, false, false, false, false), true);
     the.game->setGameStateFromQueue();
 }
@@ -1128,7 +1126,7 @@ void FactoryLevel::endClosingCutsceneCallback(void*)
 {
     if (the.save) the.save->setEndCutsceneComplete();
     if (!the.game || the.game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
-    the.game->setGameState(JsonMenuState::ID, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
+    the.game->setGameState(stateid::JsonMenu, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
 }
 
 } // namespace game

@@ -21,10 +21,10 @@
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "dslib/ui/NewButton.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/CutsceneSprite.h"
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/GameLevelStandard.h"
+#include "game/foundation/StateParameters.h"
 
 namespace dslib {
 class NewLabel;

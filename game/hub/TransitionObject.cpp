@@ -4,8 +4,9 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/render/Screens.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/progress/Player.h"
 
 namespace game {
@@ -38,11 +39,11 @@ void TransitionObject::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (!game || game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
     auto freePlay = [] { return boost::make_shared<MinigameStateParameters>(true, false, false, false, false); };
     switch (m_button.getId()) {
-    case 0: game->setGameState(VaultrixState::ID, freePlay(), true); break;
-    case 1: game->setGameState(PinwhirlState::ID, freePlay(), true); break;
-    case 2: game->setGameState(StrokebyState::ID, freePlay(), true); break;
-    case 3: game->setGameState(ThumpwickState::ID, freePlay(), true); break;
-    case 4: game->setGameState(AlphabetBookState::ID, boost::make_shared<AlphabetStateParameters>(true), true); break;
+    case 0: game->setGameState(stateid::Vaultrix, freePlay(), true); break;
+    case 1: game->setGameState(stateid::Pinwhirl, freePlay(), true); break;
+    case 2: game->setGameState(stateid::Strokeby, freePlay(), true); break;
+    case 3: game->setGameState(stateid::Thumpwick, freePlay(), true); break;
+    case 4: game->setGameState(stateid::AlphabetBook, boost::make_shared<AlphabetStateParameters>(true), true); break;
     default: break;
     }
 }

@@ -8,13 +8,13 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -155,9 +155,10 @@ void AlphabetBookMenu::learnedLetter()
 void AlphabetBookMenu::leaveForHub()
 {
     if (dslib::BaseGame* game = the.game)
-        game->setGameState<MainGameState>(boost::shared_ptr<MainGameStateParameters>(
-                                              new MainGameStateParameters(MainGameStateParameters::FROM_ALPHABET_BOOK)),
-                                          true);
+        game->setGameState(stateid::MainGame,
+                           boost::shared_ptr<MainGameStateParameters>(
+                               new MainGameStateParameters(MainGameStateParameters::FROM_ALPHABET_BOOK)),
+                           true);
 }
 
 void AlphabetBookMenu::evalButtonPress(dslib::ButtonState::Type type, unsigned id)

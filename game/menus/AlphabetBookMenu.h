@@ -17,7 +17,8 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/ui/GenericMenu.h"
-#include "game/flow/GlyphmillState.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
 #include "game/menus/AlphabetBookPopUpMenu.h"
 
 namespace game {
@@ -86,7 +87,7 @@ public:
     dslib::GameStateID getId() const override { return ID; }
     void update() override;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::AlphabetBook;
 
     AlphabetBookMenu menu;
 };

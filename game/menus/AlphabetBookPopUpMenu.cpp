@@ -5,13 +5,13 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/flow/DedaveState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
 
@@ -142,7 +142,7 @@ void AlphabetBookPopUpMenu::update()
     if (!sound || !sound->isVOPlaying()) {
         if (learnedMode) {
             if (dslib::BaseGame* game = the.game)
-                game->setGameState(DedaveState::ID,
+                game->setGameState(stateid::Dedave,
                                    boost::shared_ptr<DedaveStateParameters>(new DedaveStateParameters(false, letter)),
                                    true);
             learnedMode = false;

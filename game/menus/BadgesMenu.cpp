@@ -9,7 +9,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
-#include "game/menus/MenuAssetSelector.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/menus/PagedMenu.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"

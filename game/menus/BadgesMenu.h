@@ -11,7 +11,8 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/ui/GenericMenu.h"
-#include "game/flow/GlyphmillState.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
 
 namespace dslib {
 class NewSpriteObject;
@@ -68,7 +69,7 @@ public:
     bool shouldBeRecorded() const override { return false; }
     void update() override;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::BadgesMenu;
 
     BadgesMenu menu;
 };

@@ -9,11 +9,11 @@
 #include "dslib/data/Strings.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewLabel.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/GlyphmillState.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/Player.h"
@@ -334,8 +334,8 @@ void DebugMenu::cycleMinigames()
 
 void DebugMenu::goToMinigame()
 {
-    static const dslib::GameStateID* const states[MinigamesEnum::COUNT] = {&VaultrixState::ID, &PinwhirlState::ID,
-                                                                           &StrokebyState::ID, &ThumpwickState::ID};
+    static const dslib::GameStateID* const states[MinigamesEnum::COUNT] = {&stateid::Vaultrix, &stateid::Pinwhirl,
+                                                                           &stateid::Strokeby, &stateid::Thumpwick};
     if (!the.game) return;
     the.game->setGameState(*states[machine],
                            boost::shared_ptr<MinigameStateParameters>(new MinigameStateParameters(true, false)), true);

@@ -20,6 +20,7 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/ui/GenericMenu.h"
+#include "game/foundation/StateIds.h"
 #include "game/progress/LetterInfoTable.h"
 #include "game/progress/Slot.h"
 #include "game/progress/WordInfoTable.h"
@@ -148,7 +149,7 @@ public:
     bool shouldBeRecorded() const override { return false; }
     void update() override;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::DebugMenu;
 
     DebugMenu menu;
 };

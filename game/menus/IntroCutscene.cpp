@@ -6,11 +6,11 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewPanel.h"
-#include "game/flow/JsonMenuState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/MenuAssetSelector.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
@@ -156,7 +156,7 @@ void IntroCutscene::receive(const dslib::Event<dslib::ButtonEvent>& event)
 void IntroCutscene::toTheGlyphmill()
 {
     if (dslib::BaseGame* game = the.baseGame)
-        game->setGameState(JsonMenuState::ID, boost::shared_ptr<JSONMenuStateParameters>(new JSONMenuStateParameters()),
+        game->setGameState(stateid::JsonMenu, boost::shared_ptr<JSONMenuStateParameters>(new JSONMenuStateParameters()),
                            true);
 }
 

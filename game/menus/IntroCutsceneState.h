@@ -3,7 +3,8 @@
 // always leaves for the title menu. A switch here empties the queue of
 // pending states, and the state is kept out of the engine's history.
 
-#include "game/flow/GlyphmillState.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
 #include "game/menus/IntroCutscene.h"
 
 namespace game {
@@ -20,7 +21,7 @@ public:
 
     IntroCutscene& getIntro() { return m_intro; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::IntroCutscene;
 
 private:
     IntroCutscene m_intro;

@@ -19,16 +19,14 @@
 #include "dslib/ui/NewLabel.h"
 #include "dslib/ui/NewPanel.h"
 #include "dslib/world/SlidingObjectController.h"
-#include "game/flow/CreditsState.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "port/Display.h"
 #include "title/CPlayerProfile.h"
@@ -99,10 +97,9 @@ bool isPress(const dslib::ButtonEvent& event)
            event.previous != ButtonState::DISABLED_UP && event.previous != ButtonState::DISABLED_DOWN;
 }
 
-template <class State>
-void switchTo()
+void switchTo(dslib::GameStateID id)
 {
-    if (dslib::BaseGame* game = the.baseGame) game->setGameState(State::ID, {}, true);
+    if (dslib::BaseGame* game = the.baseGame) game->setGameState(id, {}, true);
 }
 
 } // namespace
@@ -167,7 +164,7 @@ void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
     switch (event.id) {
     case BUTTON_START:
         if (dslib::BaseGame* game = the.baseGame)
-            game->setGameState(MainGameState::ID,
+            game->setGameState(stateid::MainGame,
                                boost::shared_ptr<MainGameStateParameters>(
                                    new MainGameStateParameters(MainGameStateParameters::FROM_MAIN_MENU)),
                                true);
@@ -180,7 +177,7 @@ void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
         changeToMenu(MENU_OPTIONS);
         break;
     case BUTTON_MICROMODS: narrateThen(MICROMODS_VO, &endMicromodsVOCallback); break;
-    case BUTTON_DEBUG: switchTo<DebugMenuState>(); break;
+    case BUTTON_DEBUG: switchTo(stateid::DebugMenu); break;
     case BUTTON_CREDITS: narrateThen(CREDITS_VO, &endCreditsVOCallback); break;
     default: break;
     }
@@ -251,17 +248,17 @@ void MainMenuHub::selectSprite(unsigned index, dslib::NewSpriteObject* sprite)
 
 void MainMenuHub::endBadgeVOCallback(void*)
 {
-    switchTo<BadgesMenuState>();
+    switchTo(stateid::BadgesMenu);
 }
 
 void MainMenuHub::endMicromodsVOCallback(void*)
 {
-    switchTo<MicromodsMenuState>();
+    switchTo(stateid::MicromodsMenu);
 }
 
 void MainMenuHub::endCreditsVOCallback(void*)
 {
-    switchTo<CreditsState>();
+    switchTo(stateid::Credits);
 }
 
 void MainMenuHub::hubUpdate()

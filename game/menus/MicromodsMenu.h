@@ -13,7 +13,8 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/ui/GenericMenu.h"
-#include "game/flow/GlyphmillState.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
 
 namespace dslib {
 class NewSpriteObject;
@@ -83,7 +84,7 @@ public:
     bool shouldBeRecorded() const override { return false; }
     void update() override;
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::MicromodsMenu;
 
     MicromodsMenu menu;
 };

@@ -20,19 +20,17 @@
 #include "dslib/ui/Component.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewPanel.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/ResultsScreenState.h"
-#include "game/flow/StateParameters.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/BadgeRuleBook.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
@@ -523,7 +521,7 @@ void Pinwhirl::homePressed()
 void Pinwhirl::leaveToHub(int lastState)
 {
     if (dslib::BaseGame* game = baseGame())
-        game->setGameState(MainGameState::ID,
+        game->setGameState(stateid::MainGame,
                            boost::shared_ptr<dslib::GameStateParameters>(
                                new MainGameStateParameters(MainGameStateParameters::LastStateInfo(lastState))),
                            true);
@@ -544,7 +542,7 @@ void Pinwhirl::backPressed()
         where = MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT;
     }
     if (game)
-        game->enqueueGameState(MainGameState::ID,
+        game->enqueueGameState(stateid::MainGame,
                                boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(where)), true);
     stopQueueAndVoice();
     hidePoofSprite();
@@ -620,7 +618,7 @@ void Pinwhirl::endVisit()
     dslib::BaseGame* game = baseGame();
     auto hub = [&](MainGameStateParameters::LastStateInfo where) {
         if (game)
-            game->enqueueGameState(MainGameState::ID,
+            game->enqueueGameState(stateid::MainGame,
                                    boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(where)),
                                    true);
     };
@@ -637,15 +635,15 @@ void Pinwhirl::endVisit()
             return boost::shared_ptr<dslib::GameStateParameters>(
                 new MinigameStateParameters(false, false, stars[0], stars[1], stars[2]));
         };
-        game->enqueueGameState(ResultsScreenState::ID, record(), true);
+        game->enqueueGameState(stateid::ResultsScreen, record(), true);
         if (!minigameManager.isAssemblyLineOver()) {
-            game->enqueueGameState(StrokebyState::ID, record(), true);
+            game->enqueueGameState(stateid::Strokeby, record(), true);
         } else {
             minigameManager.endAssemblyLine(stars);
             // Not browsing: the book wakes the letter just learned.
             if (minigameManager.shouldGoToDedave(stars))
                 game->enqueueGameState(
-                    AlphabetBookState::ID,
+                    stateid::AlphabetBook,
                     boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)), true);
         }
     }

@@ -4,7 +4,8 @@
 // it owns by value, and forwards every frame to it after the common update.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/MinigameState.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateIds.h"
 #include "game/minigames/pinwhirl/Pinwhirl.h"
 
 namespace game {
@@ -19,7 +20,7 @@ public:
 
     Pinwhirl& getMachine() { return machine; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Pinwhirl;
 
 private:
     Pinwhirl machine;

@@ -12,15 +12,13 @@
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/ui/Component.h"
 #include "dslib/ui/NewPanel.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/ResultsScreenState.h"
-#include "game/flow/StateParameters.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
@@ -178,7 +176,7 @@ void Strokeby::update()
             minigameManager.endAssemblyLine(none);
             from = MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT;
         }
-        setGameStateTo(MainGameState::ID, hubFrom(from));
+        setGameStateTo(stateid::MainGame, hubFrom(from));
     } else if (leaving && !hud.isBannerAnimPlaying() && game && !game->isGameStateQueueEmpty()) {
         switchOffBackAndHint();
         // The closing lines are queued with pauses between them: the voice
@@ -200,11 +198,11 @@ void Strokeby::update()
     if (hud.backPressed && !leaving) {
         exitCode = 3;
         if (isFreePlay)
-            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
+            enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_STROKEBY));
         else {
             bool none[3] = {false, false, false};
             minigameManager.endAssemblyLine(none);
-            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT));
+            enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_LEFT));
         }
         leaving = true;
         switchOffBackAndHint();
@@ -356,23 +354,23 @@ void Strokeby::endVisit()
         stopCutsceneAndVoice();
         if (!hadFailureRun) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
         say(nubbo, HUB_LEAVE_LINE);
-        enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_STROKEBY));
+        enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_STROKEBY));
     } else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
         minigameManager.endAssemblyLine(stars);
-        enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
+        enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
     } else {
-        enqueue(ResultsScreenState::ID, boost::shared_ptr<dslib::GameStateParameters>(
+        enqueue(stateid::ResultsScreen, boost::shared_ptr<dslib::GameStateParameters>(
                                             new MinigameStateParameters(false, false, stars[0], stars[1], stars[2])));
         minigameManager.endAssemblyLine(stars);
         if (minigameManager.shouldGoToDedave(stars)) {
             playEffect(the.brontSound, "Global_Stinger_Success.ogg");
             // Not browsing: the book wakes the letter just learned.
-            enqueue(AlphabetBookState::ID,
+            enqueue(stateid::AlphabetBook,
                     boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)));
         } else {
             say(nubbo, NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)]);
             klomper.say(KLOMPER_FAILED_LAL[dslib::Math::rand(3)], TALK, LINE_PAUSE, false);
-            enqueue(MainGameState::ID, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
+            enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_ASSEMBLY_LINE_STAR_MISSED));
         }
     }
     leaving = true;

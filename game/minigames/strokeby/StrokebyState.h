@@ -4,7 +4,8 @@
 // frame after the title's common state update.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/MinigameState.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateIds.h"
 #include "game/minigames/strokeby/Strokeby.h"
 
 namespace game {
@@ -19,7 +20,7 @@ public:
 
     Strokeby& getMachine() { return machine; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Strokeby;
 
 private:
     Strokeby machine;

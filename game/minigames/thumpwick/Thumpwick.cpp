@@ -19,17 +19,17 @@
 #include "dslib/scene/effects/ShakeSpringEffects.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewPanel.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 
@@ -302,7 +302,7 @@ void Thumpwick::update()
         leaving = true;
         exitCode = 3;
         if (the.baseGame)
-            the.baseGame->setGameState(MainGameState::ID,
+            the.baseGame->setGameState(stateid::MainGame,
                                        boost::shared_ptr<MainGameStateParameters>(
                                            new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
                                        true);
@@ -1112,7 +1112,7 @@ void Thumpwick::updateTransitionOutOfMinigame()
     if (the.brontSound && the.brontSound->isVOPlaying()) return;
     if (hud.isBannerAnimPlaying()) return;
     if (stateChangePending() || !the.baseGame) return;
-    the.baseGame->setGameState(MainGameState::ID,
+    the.baseGame->setGameState(stateid::MainGame,
                                boost::shared_ptr<MainGameStateParameters>(
                                    new MainGameStateParameters(MainGameStateParameters::FROM_THUMPWICK)),
                                true);

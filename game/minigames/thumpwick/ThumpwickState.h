@@ -5,7 +5,8 @@
 // so the switch record's stars and flags reach it not at all.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/MinigameState.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateIds.h"
 #include "game/minigames/thumpwick/Thumpwick.h"
 
 namespace game {
@@ -20,7 +21,7 @@ public:
 
     Thumpwick& getMachine() { return machine; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Thumpwick;
 
 private:
     Thumpwick machine;

@@ -19,17 +19,15 @@
 #include "dslib/scene/effects/ShakeSpringEffects.h"
 #include "dslib/ui/NewPanel.h"
 #include "dslib/world/GameObject.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/ResultsScreenState.h"
-#include "game/flow/StateParameters.h"
-#include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/StarEvent.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/menus/MenuAssetSelector.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
@@ -406,9 +404,10 @@ void Vaultrix::handleMachineSound()
 void Vaultrix::switchToHub(std::int32_t lastState)
 {
     if (!the.game) return;
-    the.game->setGameState<MainGameState>(boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(
-                                              static_cast<MainGameStateParameters::LastStateInfo>(lastState))),
-                                          true);
+    the.game->setGameState(stateid::MainGame,
+                           boost::shared_ptr<dslib::GameStateParameters>(new MainGameStateParameters(
+                               static_cast<MainGameStateParameters::LastStateInfo>(lastState))),
+                           true);
 }
 
 bool Vaultrix::handleExits()
@@ -453,8 +452,8 @@ bool Vaultrix::handleExits()
                     new MinigameStateParameters(false, false, m_stars[0], m_stars[1], m_stars[2]));
                 boost::shared_ptr<dslib::GameStateParameters> next(
                     new MinigameStateParameters(false, false, m_stars[0], m_stars[1], m_stars[2]));
-                the.game->enqueueGameState(ResultsScreenState::ID, results, true);
-                the.game->enqueueGameState(PinwhirlState::ID, next, true);
+                the.game->enqueueGameState(stateid::ResultsScreen, results, true);
+                the.game->enqueueGameState(stateid::Pinwhirl, next, true);
                 the.game->setGameStateFromQueue();
             }
         } else {

@@ -5,7 +5,8 @@
 // base game's queue of states; the machine itself queues what follows it.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/MinigameState.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateIds.h"
 #include "game/minigames/vaultrix/Vaultrix.h"
 
 namespace game {
@@ -20,7 +21,7 @@ public:
 
     Vaultrix& getMachine() { return m_machine; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Vaultrix;
 
 private:
     Vaultrix m_machine;

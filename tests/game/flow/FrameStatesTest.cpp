@@ -9,8 +9,8 @@
 #include "dslib/world/Accelerator.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/MainGameState.h"
-#include "game/flow/MinigameState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/MinigameState.h"
+#include "game/foundation/StateParameters.h"
 
 namespace frame_states_test {
 

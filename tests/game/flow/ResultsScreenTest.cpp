@@ -15,10 +15,10 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/ResultsScreenState.h"
-#include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/StateParameters.h"
 #include "game/progress/Save.h"
 #include "support/GlContext.h"
 

@@ -9,9 +9,9 @@
 
 #include "TitleLoop.h"
 #include "dslib/core/BrontSound.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/GlyphmillMenu.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 
 namespace state_basics_test {

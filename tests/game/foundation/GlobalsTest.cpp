@@ -7,8 +7,8 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/Sound.h"
+#include "game/flow/GameImpl.h"
 #include "game/flow/StartupState.h"
-#include "game/foundation/GameImpl.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/CVCutscenes.h"

@@ -14,7 +14,7 @@
 #include "app/PlatformHost.h"
 #include "dslib/core/BaseGame.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "game/foundation/GameImpl.h"
+#include "game/flow/GameImpl.h"
 #include "game/foundation/Globals.h"
 #include "lib/RdtWriter.h"
 #include "support/SceneFixtures.h"

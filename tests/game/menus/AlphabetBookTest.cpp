@@ -12,7 +12,7 @@
 #include "dslib/ui/NewButton.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateParameters.h"
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/AlphabetBookPopUpMenu.h"
 #include "support/SoundFiles.h"

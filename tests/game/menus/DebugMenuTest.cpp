@@ -9,8 +9,8 @@
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/ui/NewButton.h"
-#include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/StateParameters.h"
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/DebugMenu.h"
 

@@ -17,8 +17,8 @@
 #include "game/flow/CreditsState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MainMenuHub.h"
 

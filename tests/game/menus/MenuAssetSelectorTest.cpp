@@ -1,4 +1,4 @@
-#include "game/menus/MenuAssetSelector.h"
+#include "game/foundation/MenuAssetSelector.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/particle/SparkleEffects.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/pinwhirl/PinwhirlState.h"
 #include "game/progress/PlayerMinigameManager.h"

@@ -14,7 +14,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "TitleLoop.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateParameters.h"
 #include "game/minigames/vaultrix/VaultrixState.h"
 #include "support/ScriptedPen.h"
 

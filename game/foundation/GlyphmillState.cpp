@@ -1,4 +1,4 @@
-#include "game/flow/GlyphmillState.h"
+#include "game/foundation/GlyphmillState.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -6,10 +6,9 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/render/Screens.h"
 #include "dslib/ui/GenericMenu.h"
-#include "game/flow/JsonMenuState.h"
-#include "game/flow/MainGameState.h"
-#include "game/flow/StateParameters.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "port/Print.h"
 
@@ -43,19 +42,19 @@ GlyphmillState::~GlyphmillState()
 void GlyphmillState::leaveIfALayoutFailed()
 {
     if (m_leaving || dslib::GenericMenu::getFailedLayoutCount() == m_failedLayoutsAtStart) return;
-    if (getId() == MainGameState::ID) return;
+    if (getId() == stateid::MainGame) return;
     dslib::BaseGame* game = the.baseGame;
     if (!game) return;
     m_leaving = true;
     const auto& history = game->getGameStateHistory();
     const bool back = !history.empty() && history.front().id != getId() &&
-                      (history.front().id == JsonMenuState::ID || history.front().id == MainGameState::ID);
+                      (history.front().id == stateid::JsonMenu || history.front().id == stateid::MainGame);
     OSi_Printf("A menu of this screen could not be built; back to %s\n",
-               back && history.front().id == JsonMenuState::ID ? "the title menu" : "the hub");
+               back && history.front().id == stateid::JsonMenu ? "the title menu" : "the hub");
     if (back)
         game->returnToLastGameState(true);
     else
-        game->setGameState(MainGameState::ID,
+        game->setGameState(stateid::MainGame,
                            boost::shared_ptr<MainGameStateParameters>(
                                new MainGameStateParameters(MainGameStateParameters::FROM_MAIN_MENU)),
                            true);

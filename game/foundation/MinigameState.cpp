@@ -1,4 +1,4 @@
-#include "game/flow/MinigameState.h"
+#include "game/foundation/MinigameState.h"
 
 #include <boost/shared_ptr.hpp>
 

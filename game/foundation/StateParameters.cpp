@@ -1,4 +1,4 @@
-#include "game/flow/StateParameters.h"
+#include "game/foundation/StateParameters.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "game/foundation/GameImpl.h"
+#include "game/flow/GameImpl.h"
 
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"

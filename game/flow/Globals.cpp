@@ -1,7 +1,7 @@
 #include "game/foundation/Globals.h"
 
 #include "dslib/core/BaseGame.h"
-#include "game/foundation/GameImpl.h"
+#include "game/flow/GameImpl.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/CVCutscenes.h"
 #include "game/progress/Player.h"

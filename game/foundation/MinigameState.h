@@ -6,8 +6,9 @@
 // it is free play with no stars. It adds nothing to the base state's frame.
 
 #include "dslib/core/GameState.h"
-#include "game/flow/GlyphmillState.h"
-#include "game/flow/StateParameters.h"
+#include "game/foundation/GlyphmillState.h"
+#include "game/foundation/StateIds.h"
+#include "game/foundation/StateParameters.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ public:
     // The line's stars, one per machine: catching, ball, tracing.
     const bool* getStars() const { return stars; }
 
-    static inline dslib::GameStateID ID = dslib::GameState::INVALID_GAMESTATE_ID;
+    static inline dslib::GameStateID& ID = stateid::Minigame;
 
 protected:
     // Written only by the constructor: a record changed after the switch
