@@ -17,8 +17,8 @@ using namespace e2e;
 struct Screen {
     const char* name;
     int width, height;
-    int skipX, skipY;   // a tap that skips the story
-    int startX, startY; // the title menu's Start
+    int skipX, skipY;                       // a tap that skips the story
+    int startX, startY;                     // the title menu's Start
     int switchX, switchY, switchW, switchH; // where the switch is drawn
 };
 
@@ -107,8 +107,8 @@ TEST_P(Reveal, EveryPartOfTheSwitchThatShowsAnswersATap)
 TEST_P(Reveal, TheRevealAndItsCoverFillTheScreenEvenly)
 {
     const Screen& s = GetParam();
-    ScriptedRun run = revealRun(m_folder.path() / "shown", s, s.switchX + s.switchW / 2, s.switchY + s.switchH / 2,
-                                kCoverOpaque, 10);
+    ScriptedRun run =
+        revealRun(m_folder.path() / "shown", s, s.switchX + s.switchW / 2, s.switchY + s.switchH / 2, kCoverOpaque, 10);
     ASSERT_TRUE(withFullMeter(run));
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
