@@ -23,15 +23,20 @@ function(bookmenu_picture name source)
   set(BOOKMENU_PNGS ${BOOKMENU_PNGS} ${BOOKMENU_OUT}/${name}.png PARENT_SCOPE)
 endfunction()
 
-# One sprite of the given pictures; extra words after "--" become its lines.
+# One sprite of the given pictures; PARAMS become its lines, TRIM "X Y" the
+# columns and rows of each picture that are not shown.
 function(bookmenu_sprite sprite)
-  cmake_parse_arguments(S "" "DURATION" "FRAMES;PARAMS" ${ARGN})
+  cmake_parse_arguments(S "" "DURATION;TRIM" "FRAMES;PARAMS" ${ARGN})
   set(text "\nsprite ${sprite}\nformat rgba8888\n")
   if(NOT S_DURATION)
     set(S_DURATION 1)
   endif()
   foreach(frame IN LISTS S_FRAMES)
-    string(APPEND text "frame ${frame}.png origin 0 0 duration ${S_DURATION}\n")
+    if(S_TRIM)
+      string(APPEND text "frame ${frame}.png origin 0 0 trim ${S_TRIM} duration ${S_DURATION}\n")
+    else()
+      string(APPEND text "frame ${frame}.png origin 0 0 duration ${S_DURATION}\n")
+    endif()
   endforeach()
   foreach(param IN LISTS S_PARAMS)
     string(APPEND text "${param}\n")
@@ -43,14 +48,22 @@ set(LOOPING "param looping byte 1 key -1 -1")
 
 # The book: its page, crowns, spotlight, the pixel stretched into a veil and
 # the card the letter's page stands on above the veil.
-foreach(static IN ITEMS crown spotlight pixel book_page popup_panel menu_page menu_page_wide selection button)
+foreach(static IN ITEMS crown spotlight pixel book_page book_page_wide popup_panel popup_panel_wide menu_page menu_page_wide
+                       selection button)
   bookmenu_picture(${static} ${static}.svg)
 endforeach()
 bookmenu_sprite(ui/book/page FRAMES book_page)
 bookmenu_sprite(ui/book/crown FRAMES crown)
 bookmenu_sprite(ui/book/spotlight FRAMES spotlight)
-bookmenu_sprite(ui/book/coverPixel FRAMES pixel)
+# The veil is one pixel stretched over the screen. Its picture is 4 pixels
+# square, of which one is shown: the three hidden ones are of the same colour,
+# so that the filtering of the stretched pixel finds its colour beside it and
+# not the texture's transparent padding (which darkened the veil unevenly).
+bookmenu_sprite(ui/book/coverPixel FRAMES pixel TRIM "3 3")
 bookmenu_sprite(ui/book/popupPanel FRAMES popup_panel)
+# The tablet's page and letter card span its wider, taller screen.
+bookmenu_sprite(ui/book/pageWide FRAMES book_page_wide)
+bookmenu_sprite(ui/book/popupPanelWide FRAMES popup_panel_wide)
 bookmenu_sprite(ui/menus/page FRAMES menu_page)
 # The tablet's page: the panel spans its wider screen.
 bookmenu_sprite(ui/menus/pageWide FRAMES menu_page_wide)

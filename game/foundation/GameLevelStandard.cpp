@@ -80,6 +80,11 @@ GameLevelStandard::~GameLevelStandard()
     m_levelData = nullptr;
     m_levelFile.reset();
     m_levelBlob = dslib::ResourceRef<dslib::BinaryResourceData, 1>();
+    // The world's view goes with the world. The screens after the level have
+    // none, and their characters take touches through the 2D camera's corner:
+    // left where the hub's view last stood, it moved every touch on them (the
+    // reveal's companion took taps meant for the machine's switch).
+    if (theDSLib->camera2D) *theDSLib->camera2D = dslib::Camera2D();
 }
 
 void GameLevelStandard::setLevel(const char* name)

@@ -7,6 +7,8 @@
 #include "BuiltStrings.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/Strings.h"
+#include "dslib/render/FontOverlay.h"
+#include "dslib/scene/FontObject.h"
 #include "dslib/ui/Credits.h"
 #include "game/flow/CreditsState.h"
 #include "game/flow/GameCreditsView.h"
@@ -40,15 +42,68 @@ TEST_F(CreditsContentTest, EveryLineOfTheRollHasItsText)
     std::unique_ptr<dslib::CreditsData> data(
         builder.createFromCSVStructs(records.data(), unsigned(records.size()), "Credits"));
     ASSERT_GE(data->getItemCount(), int(records.size()));
-    bool headerAfterHeader = false;
     for (int i = 0; i < data->getItemCount(); ++i) {
         const dslib::CreditsItem& item = *data->getItem(i);
         SCOPED_TRACE(i);
         EXPECT_FALSE(item.text.empty());
         EXPECT_EQ(item.text.rfind(L"Missing:", 0), std::wstring::npos);
-        headerAfterHeader |= item.isHeader && item.gap == 50;
     }
-    EXPECT_TRUE(headerAfterHeader) << "the demo roll shows two headers in a row";
+    // A heading names what the lines under it did: none stands alone.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!records[i].header) continue;
+        EXPECT_TRUE(i + 1 < records.size() && !records[i + 1].header)
+            << "the heading " << records[i].id << " has no line under it";
+    }
+}
+
+// Every line scrolls up the whole screen past the companion, who stands at
+// the lower right: on both editions each line, centred in its box, ends left
+// of every pixel the companion's animations draw.
+TEST_F(CreditsContentTest, NoLineOfTheRollPassesUnderTheCompanion)
+{
+    ASSERT_TRUE(datatest::builtData());
+    // The companion's sheet: 64 x 64 cells, each drawn with its pivot (32, 58)
+    // at his place; his left-most pixel over every cell.
+    testsupport::Image sheet;
+    ASSERT_TRUE(testsupport::readPng(GLYPHMILL_DATA_BUILD_DIR "/data/art/characters/klomper.png", sheet));
+    int reach = 64;
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x)
+            if (sheet.at(x, y)[3] > 0) reach = std::min(reach, x % 64);
+    const int companionLeft = reach - 32;
+
+    std::vector<dslib::CreditsRecord> records;
+    ASSERT_TRUE(dslib::CreditsFile::load("csv/credits.dat", records));
+    struct Edition {
+        const char* name;
+        int width, companionX;
+    };
+    const Edition editions[] = {
+        {"handheld", 320, game::GameCreditsView::KLOMPER_X},
+        {"tablet", 480, game::GameCreditsView::KVAD_KLOMPER_X},
+    };
+    for (const dslib::CreditsRecord& r : records) {
+        const std::wstring text = strings.get(r.id, "Credits", -1);
+        dslib::FontObject font(r.header ? "/fonts/NeeNoo14.fnt" : "/fonts/BigUI.fnt");
+        dslib::FontOverlay* overlay = font.getOverlay();
+        ASSERT_NE(nullptr, overlay);
+        overlay->kerning = 0;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find(L'\n', start), text.size());
+            const std::wstring line = text.substr(start, end - start);
+            start = end + 1;
+            overlay->setText(std::string(line.begin(), line.end()).c_str());
+            const int width = overlay->getTextWidth();
+            for (const Edition& e : editions) {
+                // The view's box: from x 10, the screen's width less 15.
+                const int box = e.width - 15, right = 10 + (box + width) / 2;
+                EXPECT_LT(right, e.companionX + companionLeft)
+                    << e.name << ": \"" << std::string(line.begin(), line.end()) << "\" (" << r.id << ") is " << width
+                    << " pixels wide";
+            }
+        }
+    }
 }
 
 namespace {

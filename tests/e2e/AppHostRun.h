@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,6 +189,22 @@ inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refres
     testsupport::Image expected;
     if (ignore.width > 0 && testsupport::readPng(goldenPath, expected)) copyRect(expected, image, ignore);
     return testsupport::matchesGolden(image, goldenPath, 12, maxBadPixels);
+}
+
+// A picture under an even wash: its four corners (where the screens' pages
+// show their surround) are one colour.
+inline ::testing::AssertionResult evenlyWashed(const testsupport::Image& image)
+{
+    const int xs[] = {2, image.width - 3}, ys[] = {2, image.height - 3};
+    const std::uint8_t* first = image.at(2, 2);
+    for (int x : xs)
+        for (int y : ys)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(image.at(x, y)[c] - first[c]) > 2)
+                    return ::testing::AssertionFailure()
+                           << "the corner " << x << ", " << y << " is " << int(image.at(x, y)[c]) << " in channel " << c
+                           << ", the top left one " << int(first[c]);
+    return ::testing::AssertionSuccess();
 }
 
 // The title menu, its Play button left out.

@@ -107,6 +107,9 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
     EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
     EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
     EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the learned letter wakes";
+    testsupport::Image washed;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kBookShown).string(), washed));
+    EXPECT_TRUE(evenlyWashed(washed)) << "the page darkened round the learned letter";
     // The switch lights once Bront has said the letter's name and sound: when,
     // depends on the voices' lengths, so the picture leaves it out.
     EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance, Rect{132, 146, 56, 46}))

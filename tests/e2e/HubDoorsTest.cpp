@@ -163,6 +163,9 @@ TEST_F(HubDoors, TheBooksDoorOpensTheBookWhereALearnedLetterShowsItsPage)
     EXPECT_TRUE(shotMatches(run, open - 20, "doors_at_book.png", 320 * 240 / 25)) << "at the door";
     EXPECT_TRUE(shotMatches(run, letter - 20, "doors_book.png", 320 * 240 / 25)) << "one letter awake";
     EXPECT_TRUE(shotMatches(run, close - 20, "doors_book_letter.png", 320 * 240 / 25)) << "the letter's page";
+    testsupport::Image page;
+    ASSERT_TRUE(testsupport::readPng(run.shot(close - 20).string(), page));
+    EXPECT_TRUE(evenlyWashed(page)) << "the book under the letter's page";
     EXPECT_TRUE(shotMatches(run, back - 20, "doors_book.png", 320 * 240 / 25)) << "the page closed";
     EXPECT_TRUE(shotMatches(run, hub, "doors_hub.png", 320 * 240 / 25)) << "the hub again";
 

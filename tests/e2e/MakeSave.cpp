@@ -14,6 +14,7 @@
 //   letters=N      N letters of the assembly line were learned (0-25)
 //   found          the mascots showed each machine
 //   book           the alphabet book's welcome was heard
+//   meter          the star meter is full (the hub opens the letter reveal)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,8 @@ bool apply(save::Save& record, const std::string& step)
         record.setFindThumpwickMachine();
     } else if (step == "book") {
         record.setAlphabetBookTutorialComplete();
+    } else if (step == "meter") {
+        record.setMeterFull(true);
     } else {
         return false;
     }

@@ -4,6 +4,7 @@
 // extras (badges, micromods, options) and the ball machine fill the screen.
 #include "TitlePaths.h"
 
+#include <cstdlib>
 #include <iterator>
 
 namespace tablet_test {
@@ -158,6 +159,67 @@ TEST(Tablet, TheBallMachineFillsTheWideScreen)
     const std::vector<std::string> usage = run.usage();
     EXPECT_EQ(1, count(usage, "\"record\":\"ActivityStart\",\"activity\":\"PW\",\"mode\":\"FP\""))
         << "the ball machine, in free play";
+}
+
+// The book's door, left of the hub's start after a walk to the left; the
+// book's first letter (top left) and the back button its page shares with it
+// (bottom right).
+constexpr int kTabletWalkX = 10, kTabletWalkY = 76;
+constexpr int kTabletBookDoorX = 196, kTabletBookDoorY = 140;
+constexpr int kTabletFirstLetterX = 44, kTabletFirstLetterY = 44;
+constexpr int kTabletBookBackX = 456, kTabletBookBackY = 248;
+
+// The book on the tablet: its page spans the wide screen and every letter,
+// with its sleep marks, stands on the page; a learned letter opens its page
+// (laid out for the wide screen too) over an even wash, and back closes it.
+TEST(Tablet, TheAlphabetBookAndItsLetterPageFillTheWideScreen)
+{
+    testsupport::TempDir folder("glyphmill-tablet-book");
+    ScriptedRun run;
+    run.dir = folder.path();
+    run.extra = kTabletScreen;
+    ASSERT_TRUE(makeSave(run, "story tutorials walk letters=1"));
+    const int walk = kSkipTitleMenuShown + 300, open = walk + 260, letter = open + 400, close = letter + 300,
+              back = close + 100;
+    run.script = tap(kSkipTap, kWidth / 2, kHeight / 2) + tap(kSkipTitleMenuShown, kTabletStartX, kTabletStartY) +
+                 std::to_string(walk) + " down " + std::to_string(kTabletWalkX) + " " + std::to_string(kTabletWalkY) +
+                 "\n" + std::to_string(walk + 140) + " up\n" + tap(open, kTabletBookDoorX, kTabletBookDoorY) +
+                 tap(letter, kTabletFirstLetterX, kTabletFirstLetterY) + tap(close, kTabletBookBackX, kTabletBookBackY);
+    run.frames = back;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    EXPECT_TRUE(tabletShotMatches(run, letter - 20, "tablet_book.png")) << "one letter awake";
+    EXPECT_TRUE(tabletShotMatches(run, close - 20, "tablet_book_letter.png")) << "the letter's page";
+    EXPECT_TRUE(tabletShotMatches(run, back - 10, "tablet_book.png")) << "the page closed";
+
+    // The page reaches the screen's edges all round: its paper shows along
+    // its right and bottom margins (the back button stands in their corner),
+    // outside every letter.
+    testsupport::Image book;
+    ASSERT_TRUE(testsupport::readPng(run.shot(letter - 20).string(), book));
+    const auto paper = [&](int x, int y) {
+        const std::uint8_t* p = book.at(x, y);
+        return std::abs(p[0] - 0xfd) < 8 && std::abs(p[1] - 0xf6) < 8 && std::abs(p[2] - 0xe3) < 8;
+    };
+    int notPaper = 0, firstX = 0, firstY = 0;
+    const auto check = [&](int x, int y) {
+        if (!paper(x, y) && notPaper++ == 0) firstX = x, firstY = y;
+    };
+    for (int y = 12; y < 228; ++y)
+        check(kWidth - 10, y);
+    for (int x = 12; x < 436; ++x)
+        check(x, kHeight - 10);
+    EXPECT_EQ(0, notPaper) << "margin pixels that are not the page's, the first at " << firstX << ", " << firstY;
+    testsupport::Image page;
+    ASSERT_TRUE(testsupport::readPng(run.shot(close - 20).string(), page));
+    EXPECT_TRUE(evenlyWashed(page));
+
+    const std::vector<std::string> audio = run.audio();
+    const int select = firstStart(audio, "h_KROM_MenuSelectSfx_6", firstStart(audio, "AB_Nar_Welcome_1"));
+    EXPECT_NE(-1, select) << "the letter touched";
+    EXPECT_NE(-1, firstStart(audio, "Music_ZORVA_T")) << "its song";
+    EXPECT_NE(-1, firstStart(audio, "h_KROM_BackSfx_6", select)) << "the page closed";
 }
 
 } // namespace

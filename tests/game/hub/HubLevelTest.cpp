@@ -327,6 +327,12 @@ TEST_F(Hub, AFullMeterLeadsToTheLetterRevealAlsoFromAnOpenPopUp)
         }
         EXPECT_TRUE(reached);
         EXPECT_FALSE(the.save->getIsMeterFull());
+        // The world's view went with the hub: the reveal's characters take
+        // touches where they stand, not where the hub's view stood.
+        step();
+        ASSERT_NE(nullptr, the.camera2D);
+        EXPECT_EQ(0, the.camera2D->m_topLeft.x.raw());
+        EXPECT_EQ(0, the.camera2D->m_topLeft.y.raw());
     }
 }
 

@@ -1,0 +1,158 @@
+// The letter reveal on both screens, reached as a child reaches it in free
+// play: a save whose star meter is full, the title menu's Start, the hub's
+// reward scene. The machine's switch answers wherever a child sees it, the
+// tablet's reveal fills its taller screen, and the smoke's cover darkens the
+// whole screen evenly.
+#include "TitlePaths.h"
+
+#include <cstdlib>
+#include <future>
+
+namespace reveal_test {
+
+namespace {
+
+using namespace e2e;
+
+struct Screen {
+    const char* name;
+    int width, height;
+    int skipX, skipY;                       // a tap that skips the story
+    int startX, startY;                     // the title menu's Start
+    int switchX, switchY, switchW, switchH; // where the switch is drawn
+};
+
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+// The tablet stands its layouts 80 pixels right of the handheld's, its title
+// menu 16 pixels lower.
+constexpr Screen kScreens[] = {
+    {"handheld", 320, 240, 160, 120, kStartX, kStartY, 138, 152, 45, 37},
+    {"tablet", 480, 272, 240, 136, 240, 126, 218, 152, 45, 37},
+};
+
+// The hub plays its reward scene and hands over to the reveal, where Bront's
+// and Klomper's opening lines end by some 1,550 refreshes; the switch is
+// touched after them, and the cover stands opaque 120 refreshes later.
+constexpr int kSwitchAt = 1800;
+constexpr int kCoverOpaque = kSwitchAt + 140;
+
+ScriptedRun revealRun(const fs::path& dir, const Screen& screen, int x, int y, int frames, int every)
+{
+    ScriptedRun run;
+    run.dir = dir;
+    run.frames = frames;
+    run.every = every;
+    run.extra = {"--screen", std::to_string(screen.width) + "x" + std::to_string(screen.height)};
+    run.script = tap(kSkipTap, screen.skipX, screen.skipY) + tap(kSkipTitleMenuShown, screen.startX, screen.startY) +
+                 tap(kSwitchAt, x, y);
+    return run;
+}
+
+::testing::AssertionResult withFullMeter(const ScriptedRun& run)
+{
+    fs::create_directories(run.data());
+    const HostRun made =
+        runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story tutorials walk found meter");
+    if (made.status != 0) return ::testing::AssertionFailure() << "e2e_makesave: " << made.output;
+    return ::testing::AssertionSuccess();
+}
+
+class Reveal : public ::testing::TestWithParam<Screen> {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-reveal"};
+};
+
+// A tap anywhere on the switch a child sees (its corners, edges and middle)
+// confirms the letter: the confirm sound, then the machine.
+TEST_P(Reveal, EveryPartOfTheSwitchThatShowsAnswersATap)
+{
+    const Screen& s = GetParam();
+    struct Point {
+        int x, y;
+    };
+    std::vector<Point> points;
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            points.push_back({s.switchX + col * (s.switchW - 1) / 2, s.switchY + row * (s.switchH - 1) / 2});
+    std::vector<ScriptedRun> runs;
+    for (const Point& p : points) {
+        runs.push_back(revealRun(m_folder.path() / (std::to_string(p.x) + "_" + std::to_string(p.y)), s, p.x, p.y,
+                                 kSwitchAt + 40, kSwitchAt + 40));
+        ASSERT_TRUE(withFullMeter(runs.back()));
+    }
+    // Three runs at a time: each waits for the reveal on its own.
+    for (std::size_t first = 0; first < runs.size(); first += 3) {
+        std::vector<std::future<void>> running;
+        for (std::size_t i = first; i < runs.size() && i < first + 3; ++i)
+            running.push_back(std::async(std::launch::async, [&run = runs[i]] { run.run(); }));
+        for (std::future<void>& r : running)
+            r.get();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(std::to_string(points[i].x) + ", " + std::to_string(points[i].y));
+        ASSERT_EQ(0, runs[i].result.status) << runs[i].result.output;
+        const std::vector<std::string> audio = runs[i].audio();
+        ASSERT_NE(-1, firstStart(audio, "Dedave_Bront_ChooseLetter_1")) << "the reveal's opening";
+        EXPECT_NE(-1, firstStart(audio, "Dedave_SFX_LetterConfirm")) << "the tap on the switch confirmed the letter";
+    }
+}
+
+// The reveal's machine and its smoke cover fill the screen, the tablet's
+// taller one too: no strip of black under the floor. The cover, once opaque,
+// is one colour wherever no puff or button stands on it.
+TEST_P(Reveal, TheRevealAndItsCoverFillTheScreenEvenly)
+{
+    const Screen& s = GetParam();
+    ScriptedRun run =
+        revealRun(m_folder.path() / "shown", s, s.switchX + s.switchW / 2, s.switchY + s.switchH / 2, kCoverOpaque, 10);
+    ASSERT_TRUE(withFullMeter(run));
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const bool tablet = s.width == 480;
+    if (tablet) {
+        // The switch lights and dims: it is left out.
+        EXPECT_TRUE(shotMatches(run, kSwitchAt - 10, "tablet_reveal.png", s.width * s.height / 50,
+                                Rect{s.switchX - 2, s.switchY - 2, s.switchW + 4, s.switchH + 4}));
+    }
+    testsupport::Image machine;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kSwitchAt - 10).string(), machine));
+    ASSERT_EQ(s.height, machine.height);
+    for (int x = 0; x < s.width; x += 8) {
+        const std::uint8_t* p = machine.at(x, s.height - 1);
+        EXPECT_GT(p[0] + p[1] + p[2], 3 * 60) << "the floor reaches the bottom edge at x " << x;
+    }
+
+    // Beside the puffs (which stand from x 8 to 312 on the handheld, 88 to
+    // 392 on the tablet, and above y 216) and the buttons (bottom corners,
+    // the tablet's smoke help top right): the left and right columns and the
+    // bottom rows between the buttons.
+    testsupport::Image cover;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kCoverOpaque).string(), cover));
+    const std::uint8_t* first = cover.at(1, 1);
+    int worst = 0, worstX = 0, worstY = 0;
+    const auto check = [&](int x, int y) {
+        const std::uint8_t* p = cover.at(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(p[c] - first[c]) > worst) worst = std::abs(p[c] - first[c]), worstX = x, worstY = y;
+    };
+    for (int y = 1; y < 200; ++y) {
+        check(1, y);
+        if (y >= 80) check(s.width - 2, y);
+    }
+    for (int y = 220; y < s.height - 1; ++y)
+        for (int x = 48; x < s.width - 48; x += 4)
+            check(x, y);
+    EXPECT_LE(worst, 2) << "the cover differs from its top left corner at " << worstX << ", " << worstY;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Reveal, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace reveal_test
