@@ -585,6 +585,7 @@ void FactoryLevel::checkForExitRequest()
     m_exitLabel->setVisible(true);
     m_cancelButton->setVisible(true);
     m_popUpLetter->setVisible(false);
+    letCompanionTakeTouches(false);
     shieldHub();
 }
 
@@ -706,6 +707,11 @@ void FactoryLevel::playFennetReminder(CVActor* fennet)
     static const char* const lines[5] = {nullptr, "Factory_Fennet_ClickableReminder_1",
                                          "Factory_Fennet_ClickableReminder_2", "Factory_LAL_Fennet_Reminder", nullptr};
     if (const char* line = lines[std::rand() % 5]) say(fennet, line);
+}
+
+void FactoryLevel::letCompanionTakeTouches(bool take)
+{
+    if (Klomper* klomper = companion()) klomper->setFlag(dslib::Object::FLAG_TOUCHABLE, take);
 }
 
 void FactoryLevel::closePopUps()
@@ -967,6 +973,7 @@ void FactoryLevel::handleVaultrixPrompt(bool show)
                                                                            m_confirmButton, m_cancelButton})
             object->setVisible(false);
         m_cover.setVisible(false);
+        letCompanionTakeTouches(true);
         return;
     }
     if (the.player) the.player->disableMovement();
@@ -985,6 +992,7 @@ void FactoryLevel::handleVaultrixPrompt(bool show)
          std::initializer_list<dslib::Object*>{m_popUpPanel, m_popUpLetter, m_confirmButton, m_cancelButton})
         object->setVisible(true);
     m_exitLabel->setVisible(false);
+    letCompanionTakeTouches(false);
     say(m_bront, mastered ? "Factory_LAL_Bront_Practice" : "Factory_LAL_Bront_Initial");
     if (!mastered) m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
     say(m_bront, getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_currentLetter), 0, 1));

@@ -192,6 +192,10 @@ private:
     bool stateChangeInProgress() const;
     void closePopUps();
     void buildPopUps();
+    // The companion stands in the middle of the view, behind the pop-ups, and
+    // is tried for touches before them: while a pop-up is up he lets the
+    // touches through to its buttons.
+    void letCompanionTakeTouches(bool take);
 
     std::vector<Interactable*> m_toys;
     std::vector<TransitionObject*> m_entrances;

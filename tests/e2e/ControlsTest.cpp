@@ -1,0 +1,94 @@
+// Controls a child meets in the hub and the title menu, on the handheld's
+// 320x240 screen and the tablet's 480x272: each a scripted headless run of
+// apphost that taps what the child sees and checks what answers, from the
+// sound and usage logs.
+#include "TitlePaths.h"
+
+namespace controls_test {
+
+namespace {
+
+using namespace e2e;
+
+struct Screen {
+    const char* name;
+    int width, height;
+    int startX, startY; // the title menu's Play button
+};
+
+constexpr Screen kScreens[] = {
+    {"handheld", 320, 240, kStartX, kStartY},
+    {"tablet", 480, 272, 240, 126},
+};
+
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class Controls : public ::testing::TestWithParam<Screen> {
+protected:
+    // A run in a folder of its own on the screen under test, whose save has
+    // the given steps done (e2e_makesave's words).
+    ScriptedRun makeRun(const std::string& name, const std::string& steps)
+    {
+        ScriptedRun run;
+        run.dir = m_folder.path() / (name + "-" + GetParam().name);
+        fs::create_directories(run.data());
+        const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " " + steps);
+        EXPECT_EQ(0, made.status) << made.output;
+        const Screen& screen = GetParam();
+        run.extra = {"--screen", std::to_string(screen.width) + "x" + std::to_string(screen.height)};
+        return run;
+    }
+
+    // From a later launch into the hub: the story skipped, Play.
+    std::string toHub() const
+    {
+        const Screen& screen = GetParam();
+        return tap(kSkipTap, screen.width / 2, screen.height / 2) +
+               tap(kSkipTitleMenuShown, screen.startX, screen.startY);
+    }
+
+    testsupport::TempDir m_folder{"glyphmill-controls"};
+};
+
+// A press of a device button: held for four refreshes.
+std::string press(int refresh, const std::string& button)
+{
+    return std::to_string(refresh) + " buttons " + button + "\n" + std::to_string(refresh + 4) + " buttons none\n";
+}
+
+// Home in the hub asks "Leave?"; the red cross beside the tick answers with
+// the back sound, closes the question and leaves the child in the hub, where
+// home asks again. The companion stands in the middle of the view, behind the
+// question: the cross must not be his.
+TEST_P(Controls, TheHubsLeaveQuestionsCrossKeepsTheChildInTheHub)
+{
+    const Screen& screen = GetParam();
+    ScriptedRun run = makeRun("leave", "story tutorials walk letters=1");
+    constexpr int kHomeAt = kSkipTitleMenuShown + kToHub + 150, kCrossAt = kHomeAt + 100, kHomeAgainAt = kCrossAt + 200;
+    // The cross hangs from its top centre, 30 pixels left of the middle.
+    const int crossX = screen.width / 2 - 30, crossY = screen.height / 2 + 43 + 16;
+    run.script = toHub() + press(kHomeAt, "home") + tap(kCrossAt, crossX, crossY) + press(kHomeAgainAt, "home");
+    run.frames = kHomeAgainAt + 150;
+    run.every = run.frames;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    const int asked = firstStart(audio, "ExitGame");
+    ASSERT_NE(-1, asked) << "home asks in the hub";
+    const int back = firstStart(audio, "h_KROM_BackSfx_6", asked);
+    EXPECT_NE(-1, back) << "the cross answers";
+    EXPECT_NE(-1, firstStart(audio, "ExitGame", std::max(asked, back) + 1)) << "home asks again: the hub is live";
+    EXPECT_EQ(-1, firstStart(audio, "Global_Mus_UI", asked)) << "still in the hub";
+    EXPECT_TRUE(records(run.usage(), "PopApp").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Controls, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace controls_test
