@@ -13,12 +13,13 @@ using namespace e2e;
 struct Screen {
     const char* name;
     int width, height;
-    int startX, startY; // the title menu's Play button
+    int startX, startY;     // the title menu's Play button
+    int optionsX, optionsY; // and its options button
 };
 
 constexpr Screen kScreens[] = {
-    {"handheld", 320, 240, kStartX, kStartY},
-    {"tablet", 480, 272, 240, 126},
+    {"handheld", 320, 240, kStartX, kStartY, 268, 188},
+    {"tablet", 480, 272, 240, 126, 340, 206},
 };
 
 void PrintTo(const Screen& screen, std::ostream* out)
@@ -84,6 +85,70 @@ TEST_P(Controls, TheHubsLeaveQuestionsCrossKeepsTheChildInTheHub)
     EXPECT_NE(-1, firstStart(audio, "ExitGame", std::max(asked, back) + 1)) << "home asks again: the hub is live";
     EXPECT_EQ(-1, firstStart(audio, "Global_Mus_UI", asked)) << "still in the hub";
     EXPECT_TRUE(records(run.usage(), "PopApp").empty());
+}
+
+// The sound log's volume of a start line.
+int volumeOf(const std::string& line)
+{
+    const std::size_t at = line.find("\"volume\":");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 9));
+}
+
+// The options screen sets the music's and the voices' loudness a step at a
+// time: the music plays on at once at its new level, a voice says the new
+// voice level, and a second launch starts at the levels set, kept beside the
+// profile (the save record stays as it was).
+TEST_P(Controls, TheOptionsSetTheMusicAndVoiceLevelsAtOnceAndKeepThemForTheNextLaunch)
+{
+    const Screen& screen = GetParam();
+    ScriptedRun run = makeRun("options", "story");
+    const fs::path save = run.data() / "SAVE.DAT";
+    const auto saveBefore = fs::last_write_time(save);
+    // The options layout, drawn for 320x240, stands in the middle of a larger
+    // screen: a step down of each level, left of its meter.
+    const int dx = (screen.width - 320) / 2, dy = (screen.height - 240) / 2;
+    const int musicDownX = 122 + dx, musicDownY = 88 + dy, voicesDownX = 122 + dx, voicesDownY = 132 + dy;
+    constexpr int kOptionsAt = kSkipTitleMenuShown + 20, kStepsAt = kOptionsAt + 180;
+    run.script = tap(kSkipTap, screen.width / 2, screen.height / 2) +
+                 tap(kOptionsAt, screen.optionsX, screen.optionsY) + tap(kStepsAt, musicDownX, musicDownY) +
+                 tap(kStepsAt + 40, musicDownX, musicDownY) + tap(kStepsAt + 100, voicesDownX, voicesDownY);
+    run.frames = kStepsAt + 200;
+    run.every = run.frames;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    // The title menu's music starts at 51; each step takes a fifth off.
+    const std::vector<std::string> audio = run.audio();
+    const int options = firstStart(audio, "Start_Nar_Options");
+    ASSERT_NE(-1, options) << "the options screen";
+    const int louder = firstStart(audio, "Global_Mus_UI", options);
+    ASSERT_NE(-1, louder) << "the music follows the first step at once";
+    EXPECT_EQ(40, volumeOf(audio[louder]));
+    const int quieter = firstStart(audio, "Global_Mus_UI", louder + 1);
+    ASSERT_NE(-1, quieter) << "and the second";
+    EXPECT_EQ(30, volumeOf(audio[quieter]));
+    const int voice = firstStart(audio, "Start_Nar_Options", quieter + 1);
+    ASSERT_NE(-1, voice) << "a voice says the new voice level";
+    EXPECT_EQ(80, volumeOf(audio[voice])) << "four fifths of 100";
+    EXPECT_EQ(saveBefore, fs::last_write_time(save)) << "the save record is not where the levels go";
+
+    ScriptedRun again;
+    again.dir = run.dir / "again";
+    fs::create_directories(again.dir);
+    fs::copy(run.data(), again.data(), fs::copy_options::recursive);
+    again.extra = run.extra;
+    again.frames = kSkipTitleMenuShown + 60;
+    again.every = again.frames;
+    again.script = tap(kSkipTap, screen.width / 2, screen.height / 2);
+    again.run();
+    ASSERT_EQ(0, again.result.status) << again.result.output;
+    const std::vector<std::string> second = again.audio();
+    const int music = firstStart(second, "Global_Mus_UI");
+    ASSERT_NE(-1, music) << again.result.output;
+    EXPECT_EQ(30, volumeOf(second[music])) << "the music's level kept";
+    const int welcome = firstStart(second, "Start_Nar_Begin");
+    ASSERT_NE(-1, welcome);
+    EXPECT_GT(128, volumeOf(second[welcome])) << "the voices' level kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Controls, ::testing::ValuesIn(kScreens),
