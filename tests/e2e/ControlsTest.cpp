@@ -151,6 +151,46 @@ TEST_P(Controls, TheOptionsSetTheMusicAndVoiceLevelsAtOnceAndKeepThemForTheNextL
     EXPECT_GT(128, volumeOf(second[welcome])) << "the voices' level kept";
 }
 
+// Pixels of the picture's rectangle in the deep blue of the title's buttons
+// (little red, much more blue; the sky and the walls have much red).
+int bluePixels(const fs::path& picture, const Rect& r)
+{
+    testsupport::Image image;
+    if (!testsupport::readPng(picture.string(), image)) return -1;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            n += image.at(x, y)[0] < 90 && image.at(x, y)[2] > image.at(x, y)[0] + 60;
+    return n;
+}
+
+// On the tablet the title menu's "?" and, in the hub, the display's "?" take
+// no touch (the title has no help to give, and the hub's hints are off): a
+// control that does not answer must not look like a button, so both are only
+// faint outlines, no blue buttons.
+TEST(TabletControls, TheTitleMenusAndTheHubsQuestionMarksThatDoNotAnswerLookOff)
+{
+    testsupport::TempDir folder("glyphmill-controls-tablet");
+    ScriptedRun run;
+    run.dir = folder.path();
+    fs::create_directories(run.data());
+    const HostRun made =
+        runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story tutorials walk letters=1");
+    ASSERT_EQ(0, made.status) << made.output;
+    run.extra = {"--screen", "480x272"};
+    constexpr int kMenuAt = kSkipTitleMenuShown + 60, kHubAt = kMenuAt + kToHub + 150;
+    run.script = tap(kSkipTap, 240, 136) + tap(kMenuAt, 240, 126);
+    run.frames = kHubAt;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    constexpr Rect kTitleHelp{86, 22, 28, 28}, kHubHint{444, 6, 32, 32};
+    EXPECT_GT(10, bluePixels(run.shot(kMenuAt - 10), kTitleHelp)) << "the title menu's \"?\"";
+    EXPECT_GT(10, bluePixels(run.shot(kHubAt - 10), kHubHint)) << "the hub's \"?\"";
+    EXPECT_LT(200, bluePixels(run.shot(kHubAt - 10), Rect{444, 204, 32, 32})) << "beside the live tick button";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Controls, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
 
