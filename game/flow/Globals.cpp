@@ -2,6 +2,7 @@
 
 #include "dslib/core/BaseGame.h"
 #include "game/flow/GameImpl.h"
+#include "game/foundation/SoundLevels.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/CVCutscenes.h"
 #include "game/progress/Player.h"
@@ -61,6 +62,7 @@ bool Globals::initialize()
 void Globals::preGame()
 {
     dslib::GlobalTable::preGame();
+    applySoundLevels(brontSound, loadSoundLevels());
     createIfEmpty(save);
     persistence = save;
     createIfEmpty(player);

@@ -15,6 +15,11 @@ std::int32_t playEffect(dslib::BrontSound* sound, const char* name)
     return sound ? sound->playSFX(name, EFFECT_VOLUME, true, false) : dslib::BrontSound::NO_ID;
 }
 
+std::int32_t playEffect(dslib::BrontSound* sound, const char* name, std::uint8_t volume)
+{
+    return sound ? sound->playSFX(name, volume, true, false) : dslib::BrontSound::NO_ID;
+}
+
 void stopEffect(dslib::BrontSound* sound, std::int32_t id)
 {
     if (sound && id >= 0) sound->stopSFX(id);
@@ -23,6 +28,16 @@ void stopEffect(dslib::BrontSound* sound, std::int32_t id)
 bool effectPlaying(dslib::BrontSound* sound, std::int32_t id)
 {
     return sound && sound->isSFXPlaying(id);
+}
+
+void queueVoice(dslib::BrontSound* sound, const char* name, bool interrupt)
+{
+    if (sound) sound->queueVO(name, interrupt);
+}
+
+bool voicePlaying(const dslib::BrontSound* sound)
+{
+    return sound && sound->isVOPlaying();
 }
 
 } // namespace game

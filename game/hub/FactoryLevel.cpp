@@ -25,8 +25,10 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/Pixels.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/TransitionObject.h"
 #include "game/menus/CVCutscenes.h"
@@ -57,12 +59,6 @@ namespace {
 
 constexpr const char* MENU_SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
 constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
-constexpr std::uint8_t SFX_VOLUME = 80;
-
-dslib::basic_sVector<int> px(int x, int y, int z = 0)
-{
-    return dslib::basic_sVector<int>::fromRaw(fx::fromPixels(x), fx::fromPixels(y), fx::fromPixels(z));
-}
 
 dslib::Object* topRoot()
 {
@@ -90,27 +86,6 @@ std::int32_t intAt(const dslib::SpawnObject* spawn, std::size_t offset)
     std::int32_t value = 0;
     std::memcpy(&value, static_cast<const unsigned char*>(spawn->params) + offset, sizeof(value));
     return value;
-}
-
-bool soundPlays(std::uint32_t id)
-{
-    if (id == 0 || id == 0xFFFFFFFFu || !the.brontSound) return false;
-    return the.brontSound->isSFXPlaying(static_cast<std::int32_t>(id));
-}
-
-std::uint32_t playSFX(const char* name, std::uint8_t volume = SFX_VOLUME)
-{
-    return the.brontSound ? static_cast<std::uint32_t>(the.brontSound->playSFX(name, volume, true, false)) : 0;
-}
-
-bool voPlaying()
-{
-    return the.brontSound && the.brontSound->isVOPlaying();
-}
-
-void queueVO(const char* name, bool interrupt)
-{
-    if (the.brontSound) the.brontSound->queueVO(name, interrupt);
 }
 
 bool newTouch(const dslib::Object* object)
@@ -209,7 +184,7 @@ void FactoryLevel::buildPopUps()
         new dslib::NewSpriteObject(art("ui/panels/letters_PopUp1"), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
     m_popUpPanel->setFlag(dslib::Object::FLAG_OWNED, true);
     m_popUpPanel->setPriority(54);
-    m_popUpPanel->setPosition(px(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
+    m_popUpPanel->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF, dslib::LCD_HEIGHT_HALF - 15));
     m_popUpPanel->setVisible(false);
     m_popUpPanel->setCameraIndex(0);
     m_popUpPanel->setSwappedCameraIndex(0);
@@ -218,7 +193,7 @@ void FactoryLevel::buildPopUps()
     const std::string glyph = getFullGlyphResourcePath(static_cast<std::uint32_t>(m_currentLetter), 2);
     m_popUpLetter = new dslib::NewSpriteObject(art(glyph.c_str()), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
     m_popUpLetter->setPriority(55);
-    m_popUpLetter->setPosition(px(dslib::LCD_WIDTH_HALF - 50, dslib::LCD_HEIGHT_HALF + 43));
+    m_popUpLetter->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF - 50, dslib::LCD_HEIGHT_HALF + 43));
     m_popUpLetter->setVisible(false);
     m_popUpLetter->setFlag(dslib::Object::FLAG_OWNED, true);
     m_popUpLetter->setCameraIndex(0);
@@ -235,7 +210,7 @@ void FactoryLevel::buildPopUps()
     m_exitLabel->setVisible(false);
     m_exitLabel->setPriority(55);
     m_exitLabel->setAlignment(dslib::NewLabel::CENTER, dslib::NewLabel::CENTER);
-    m_exitLabel->setPosition(px(0, -35));
+    m_exitLabel->setPosition(pixelPoint(0, -35));
     m_exitLabel->setCameraIndex(0);
     m_exitLabel->setSwappedCameraIndex(0);
     if (dslib::Object* root = topRoot()) root->add(m_exitLabel);
@@ -244,7 +219,7 @@ void FactoryLevel::buildPopUps()
         auto* button = new dslib::NewButton(id, name, true);
         button->setFlag(dslib::Object::FLAG_OWNED, true);
         button->setPriority(55);
-        button->setPosition(px(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
+        button->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + dx, dslib::LCD_HEIGHT_HALF + 43));
         button->setVisible(false);
         button->setCameraIndex(0);
         button->setSwappedCameraIndex(0);
@@ -300,7 +275,7 @@ void FactoryLevel::setHudBackEnabled(bool enabled)
 void FactoryLevel::spawnNPC(const dslib::SpawnObject* spawn, CVActor* character)
 {
     if (!character) return;
-    character->setPosition(px(spawn->x, spawn->y));
+    character->setPosition(pixelPoint(spawn->x, spawn->y));
     character->setCameraIndex(1);
     character->setSwappedCameraIndex(1);
     character->setPriority(50);
@@ -316,7 +291,7 @@ void FactoryLevel::spawnLevelObjects()
     for (std::uint32_t i = 0; i < group.count; ++i) {
         const dslib::SpawnObject* spawn = &group.objects[i];
         const std::uint32_t type = spawn->type;
-        const dslib::basic_sVector<int> at = px(spawn->x, spawn->y);
+        const dslib::basic_sVector<int> at = pixelPoint(spawn->x, spawn->y);
         if (type == 0) {
             if (the.player) the.player->spawnKlomper(spawn, static_cast<std::uint16_t>(m_levelData->width));
         } else if (type == 121) {
@@ -406,7 +381,7 @@ void FactoryLevel::setKlomperEntryPosition()
     if (!mascot || !klomper) return;
     const std::int32_t x = fx::toPixels(mascot->getAbsPosition().x.raw()) + KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X;
     const std::int32_t y = fx::toPixels(klomper->getAbsPosition().y.raw());
-    the.player->setPosition(px(x, y));
+    the.player->setPosition(pixelPoint(x, y));
 }
 
 namespace {
@@ -480,11 +455,11 @@ void FactoryLevel::update()
 
     if (ms_checkForInactivity && the.player && the.player->m_inactiveTime >= IDLE_FRAMES) {
         const std::int32_t x = fx::toPixels(the.player->getAbsPosition().x.raw());
-        if (m_tutorialTargetX < x) queueVO("Factory_Nar_MoveLeft_Help.ogg", false);
-        if (m_tutorialTargetX > x) queueVO("Factory_Nar_MoveRight_Help.ogg", false);
+        if (m_tutorialTargetX < x) queueVoice(engineSound(), "Factory_Nar_MoveLeft_Help.ogg", false);
+        if (m_tutorialTargetX > x) queueVoice(engineSound(), "Factory_Nar_MoveRight_Help.ogg", false);
         the.player->resetInactiveTime();
     }
-    if (!voPlaying()) ++m_reminderCounter;
+    if (!voicePlaying(engineSound())) ++m_reminderCounter;
 }
 
 namespace {
@@ -543,26 +518,26 @@ void FactoryLevel::soundClickables()
     if (m_robotCleaner) {
         const unsigned count = m_robotCleaner->getFrameCount(), frame = m_robotCleaner->getFrame();
         if (const FrameCue* sweep = cueFor(CLEANER_SWEEPS, count)) {
-            if (frame == sweep->frame && !soundPlays(m_cleanerSound)) {
-                m_cleanerSound = playSFX(sweep->sound);
+            if (frame == sweep->frame && !effectPlaying(engineSound(), m_cleanerSound)) {
+                m_cleanerSound = playEffect(engineSound(), sweep->sound);
                 m_cleanerDoorOpen = true;
             }
             if (frame == count - 1) closeDoor();
         }
     }
-    if (m_monitor && !soundPlays(m_monitorSound)) {
+    if (m_monitor && !effectPlaying(engineSound(), m_monitorSound)) {
         const unsigned count = m_monitor->getFrameCount(), frame = m_monitor->getFrame();
         if (isMonitorShow(count)) {
             if (frame == count - 1) m_monitorArmed = true;
         } else if (count == MONITOR_RESTING_FRAMES) {
-            if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed) m_monitorSound = playSFX("Clickable_Monitor_Off.wav");
+            if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed) m_monitorSound = playEffect(engineSound(), "Clickable_Monitor_Off.wav");
             m_monitorArmed = false;
         }
     }
-    if (m_whistle && !soundPlays(m_whistleSound)) {
+    if (m_whistle && !effectPlaying(engineSound(), m_whistleSound)) {
         const unsigned count = m_whistle->getFrameCount(), frame = m_whistle->getFrame();
         const FrameCue* blow = cueFor(WHISTLE_BLOWS, count);
-        if (blow && frame == blow->frame) m_whistleSound = playSFX(blow->sound);
+        if (blow && frame == blow->frame) m_whistleSound = playEffect(engineSound(), blow->sound);
     }
 }
 
@@ -596,11 +571,11 @@ void FactoryLevel::checkForExitRequest()
     setHudBackEnabled(false);
     the.player->disableMovement();
     if (the.cutscene) the.cutscene->terminate();
-    queueVO(MENU_SELECT_SFX, true);
-    queueVO("ExitGame.ogg", false);
-    m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
+    queueVoice(engineSound(), MENU_SELECT_SFX, true);
+    queueVoice(engineSound(), "ExitGame.ogg", false);
+    m_confirmButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
     m_confirmButton->setId(EXIT_LEAVE);
-    m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
+    m_cancelButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
     m_cancelButton->setId(EXIT_STAY);
     m_popUpPanel->setResource("ui/panels/PopUp", true);
     m_popUpPanel->setVisible(true);
@@ -608,6 +583,7 @@ void FactoryLevel::checkForExitRequest()
     m_exitLabel->setVisible(true);
     m_cancelButton->setVisible(true);
     m_popUpLetter->setVisible(false);
+    letCompanionTakeTouches(false);
     shieldHub();
 }
 
@@ -620,11 +596,11 @@ void FactoryLevel::answerTouches(Klomper* klomper)
     for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
         CVActor* mascot = m_hosts[h].mascot;
         if (!newTouch(mascot)) continue;
-        if (the.brontSound) the.brontSound->stopVO();
+        if (dslib::BrontSound* sound = engineSound()) sound->stopVO();
         say(mascot, HOSTS[h].yes);
         return;
     }
-    if (newTouch(klomper) && !voPlaying()) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
+    if (newTouch(klomper) && !voicePlaying(engineSound())) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
 }
 
 void FactoryLevel::speakBesideTheNearMascot()
@@ -665,7 +641,7 @@ void FactoryLevel::speakBesideTheNearMascot()
     }
     if (the.player && the.player->m_inactiveTime == IDLE_FRAMES && !ms_checkForInactivity) {
         const std::string line = "Factory_Nar_LAL_Inactive" + std::to_string(dslib::Math::rand(7) + 2) + ".ogg";
-        queueVO(line.c_str(), false);
+        queueVoice(engineSound(), line.c_str(), false);
         the.player->resetInactiveTime();
     }
 }
@@ -673,7 +649,7 @@ void FactoryLevel::speakBesideTheNearMascot()
 void FactoryLevel::closeDoor()
 {
     if (!m_cleanerDoorOpen) return;
-    playSFX("Clickable_RobotCleaner_3.wav");
+    playEffect(engineSound(), "Clickable_RobotCleaner_3.wav");
     m_cleanerDoorOpen = false;
 }
 
@@ -692,18 +668,18 @@ void FactoryLevel::playSFXOfClosestMachine()
     }
     if (d > HUM_RANGE) return;
     const int v = d == 0 ? 59 : static_cast<int>((HUM_RANGE - d) * 0.3);
-    const bool plays = soundPlays(m_humSound);
+    const bool plays = effectPlaying(engineSound(), m_humSound);
     if (v > m_humVolume + HUM_HYSTERESIS || v < m_humVolume - HUM_HYSTERESIS) {
         m_humVolume = static_cast<std::uint8_t>(v);
-        if (plays && the.brontSound) the.brontSound->stopSFX(static_cast<std::int32_t>(m_humSound));
-        m_humSound = playSFX(MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
+        if (plays) stopEffect(engineSound(), m_humSound);
+        m_humSound = playEffect(engineSound(), MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
     } else if (plays) {
         if (v == 0) {
-            if (the.brontSound) the.brontSound->stopSFX(static_cast<std::int32_t>(m_humSound));
+            stopEffect(engineSound(), m_humSound);
             m_humVolume = 0;
         }
     } else if (v > 0) {
-        m_humSound = playSFX(MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
+        m_humSound = playEffect(engineSound(), MACHINE_SOUNDS[best], static_cast<std::uint8_t>(v));
     } else {
         m_humVolume = 0;
     }
@@ -731,6 +707,11 @@ void FactoryLevel::playFennetReminder(CVActor* fennet)
     if (const char* line = lines[std::rand() % 5]) say(fennet, line);
 }
 
+void FactoryLevel::letCompanionTakeTouches(bool take)
+{
+    if (Klomper* klomper = companion()) klomper->setFlag(dslib::Object::FLAG_TOUCHABLE, take);
+}
+
 void FactoryLevel::closePopUps()
 {
     handleVaultrixPrompt(false);
@@ -749,24 +730,24 @@ void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
         if (stateChangeInProgress() || !the.game) return;
         if (the.cutscene) the.cutscene->terminate();
         if (bront) bront->setState(0);
-        playSFX(MENU_SELECT_SFX);
+        playEffect(engineSound(), MENU_SELECT_SFX);
         the.game->setGameState(stateid::Vaultrix,
                                boost::make_shared<MinigameStateParameters>(false, false, false, false, false), true);
         break;
     case PROMPT_NOT_NOW:
         if (the.cutscene) the.cutscene->terminate();
         if (Klomper* klomper = companion()) klomper->setState(0);
-        playSFX(BACK_SFX);
+        playEffect(engineSound(), BACK_SFX);
         handleVaultrixPrompt(false);
         say(bront, "Factory_LAL_Bront_NotNow");
         break;
     case EXIT_LEAVE:
         if (stateChangeInProgress() || !the.game) return;
-        playSFX(MENU_SELECT_SFX);
+        playEffect(engineSound(), MENU_SELECT_SFX);
         the.game->setGameState(stateid::JsonMenu, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
         break;
     case EXIT_STAY:
-        queueVO(BACK_SFX, true);
+        queueVoice(engineSound(), BACK_SFX, true);
         closePopUps();
         break;
     default: break;
@@ -830,7 +811,7 @@ void FactoryLevel::checkForAndStartProgressCutscene()
         if (klomper) actors.push_back(klomper);
         if (mascot) actors.push_back(mascot);
         if (klomper && mascot)
-            the.player->setPosition(mascot->getAbsPosition() + px(KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
+            the.player->setPosition(mascot->getAbsPosition() + pixelPoint(KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
         scene.script(actors);
         if (klomper) {
             m_confetti.setVisible(true);
@@ -870,7 +851,7 @@ void FactoryLevel::queueIntroCutscene()
     say(m_bront, "Factory_Bront_Tut_1");
     say(m_bront, "Factory_Bront_Tut_2");
     say(m_bront, "Factory_Bront_Tut_3");
-    m_stylus.setPosition(m_bront->getAbsPosition() - px(0, 75));
+    m_stylus.setPosition(m_bront->getAbsPosition() - pixelPoint(0, 75));
     m_stylusHandle.playAnimLooping("");
 }
 
@@ -885,7 +866,7 @@ void FactoryLevel::queueMovementTutorialCutscene()
     ics::Cutscene* cutscene = the.cutscene;
     if (!cutscene) return;
     auto walk = [&](int dx, bool (*done)(void*)) {
-        m_stylusHandle.setPosition(p + px(dx, -25));
+        m_stylusHandle.setPosition(p + pixelPoint(dx, -25));
         m_stylusHandle.show();
         cutscene->callback(&checkForInactivity, nullptr, nullptr);
         cutscene->callback(&enableMovementCallback, this, done);
@@ -906,8 +887,8 @@ void FactoryLevel::queueClosingCutscene()
     CVActor* nubbo = m_hosts[AT_VAULTRIX].mascot;
     Klomper* klomper = companion();
     if (m_bront) {
-        if (fennet) fennet->setPosition(m_bront->getPosition() - px(1400, 0));
-        if (nubbo) nubbo->setPosition(m_bront->getPosition() + px(120, 0));
+        if (fennet) fennet->setPosition(m_bront->getPosition() - pixelPoint(1400, 0));
+        if (nubbo) nubbo->setPosition(m_bront->getPosition() + pixelPoint(120, 0));
     }
     setHudBackEnabled(false);
     ics::Cutscene* cutscene = the.cutscene;
@@ -956,7 +937,7 @@ void FactoryLevel::starMeterProgressCutscene()
     if (m_hud) m_hud->playMeterBounce(true);
     m_starMeterSceneStarted = true;
     if (the.cutscene) the.cutscene->terminate();
-    if (the.brontSound) the.brontSound->stopVO();
+    if (dslib::BrontSound* sound = engineSound()) sound->stopVO();
     if (!the.cutscene) return;
     the.cutscene->begin();
     Klomper* klomper = companion();
@@ -990,24 +971,26 @@ void FactoryLevel::handleVaultrixPrompt(bool show)
                                                                            m_confirmButton, m_cancelButton})
             object->setVisible(false);
         m_cover.setVisible(false);
+        letCompanionTakeTouches(true);
         return;
     }
     if (the.player) the.player->disableMovement();
     if (the.cutscene) the.cutscene->terminate();
-    queueVO(MENU_SELECT_SFX, true);
+    queueVoice(engineSound(), MENU_SELECT_SFX, true);
     shieldHub();
     const bool mastered = the.save && the.save->hasPlayerMasteredAssemblyLine();
     const char* panel =
         the.save && the.save->getAssemblyLineLevel() == 0 ? "ui/panels/letters_PopUp1" : "ui/panels/letters_PopUp2";
-    m_confirmButton->setPosition(px(dslib::LCD_WIDTH_HALF + 65, dslib::LCD_HEIGHT_HALF + 43));
+    m_confirmButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + 65, dslib::LCD_HEIGHT_HALF + 43));
     m_confirmButton->setId(PROMPT_GO);
-    m_cancelButton->setPosition(px(dslib::LCD_WIDTH_HALF + 15, dslib::LCD_HEIGHT_HALF + 43));
+    m_cancelButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + 15, dslib::LCD_HEIGHT_HALF + 43));
     m_cancelButton->setId(PROMPT_NOT_NOW);
     m_popUpPanel->setResource(panel, true);
     for (dslib::Object* object :
          std::initializer_list<dslib::Object*>{m_popUpPanel, m_popUpLetter, m_confirmButton, m_cancelButton})
         object->setVisible(true);
     m_exitLabel->setVisible(false);
+    letCompanionTakeTouches(false);
     say(m_bront, mastered ? "Factory_LAL_Bront_Practice" : "Factory_LAL_Bront_Initial");
     if (!mastered) m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
     say(m_bront, getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_currentLetter), 0, 1));
@@ -1109,7 +1092,7 @@ void FactoryLevel::progressCutsceneCompleteCallback(void*)
 
 bool FactoryLevel::isVODonePlaying(void*)
 {
-    return !voPlaying();
+    return !voicePlaying(engineSound());
 }
 
 void FactoryLevel::enterLetterAssemblyLineCallback(void*)

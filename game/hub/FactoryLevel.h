@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dslib/core/BrontSound.h"
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "dslib/ui/NewButton.h"
@@ -172,7 +173,7 @@ public:
     ClickableOperator* getLever() const { return m_lever; }
     Clickable* getLinkedToy() const { return m_linkedToy; }
     std::uint8_t getHumVolume() const { return m_humVolume; }
-    std::uint32_t getHumSound() const { return m_humSound; }
+    std::int32_t getHumSound() const { return m_humSound; }
     std::uint32_t m_reminderCounter = 0;
     std::int32_t getCurrentLetter() const { return m_currentLetter; }
     int getTutorialTargetX() const { return m_tutorialTargetX; }
@@ -191,6 +192,10 @@ private:
     bool stateChangeInProgress() const;
     void closePopUps();
     void buildPopUps();
+    // The companion stands in the middle of the view, behind the pop-ups, and
+    // is tried for touches before them: while a pop-up is up he lets the
+    // touches through to its buttons.
+    void letCompanionTakeTouches(bool take);
 
     std::vector<Interactable*> m_toys;
     std::vector<TransitionObject*> m_entrances;
@@ -222,10 +227,10 @@ private:
     Clickable* m_whistle = nullptr;
     Clickable* m_linkedToy = nullptr;
     ClickableOperator* m_lever = nullptr;
-    std::uint32_t m_whistleSound = 0;
-    std::uint32_t m_humSound = 0;
-    std::uint32_t m_cleanerSound = 0;
-    std::uint32_t m_monitorSound = 0;
+    std::int32_t m_whistleSound = dslib::BrontSound::NO_ID;
+    std::int32_t m_humSound = dslib::BrontSound::NO_ID;
+    std::int32_t m_cleanerSound = dslib::BrontSound::NO_ID;
+    std::int32_t m_monitorSound = dslib::BrontSound::NO_ID;
     std::uint32_t m_meterSnapshot = 0;
     std::int32_t m_currentLetter = -1;
     std::uint8_t m_humVolume = 0;

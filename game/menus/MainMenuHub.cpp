@@ -23,6 +23,7 @@
 #include "game/foundation/HostLink.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/SoundLevels.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
@@ -185,11 +186,37 @@ void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
 
 void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
 {
-    // The options menu shows the title's settings only; its one button leads
-    // back, so the child is never stranded there.
-    if (!isPress(event) || event.id != OPTIONS_BUTTON_BACK) return;
-    playEffect(the.brontSound, BACK_SFX);
-    changeToMenu(MENU_TITLE);
+    // The options menu sets the music's and the voices' loudness, each a step
+    // at a time; the level holds at once (the music plays on at it, a voice
+    // says it) and is kept for the next launch. Back leads to the title menu.
+    if (!isPress(event)) return;
+    if (event.id == OPTIONS_BUTTON_BACK) {
+        playEffect(the.brontSound, BACK_SFX);
+        changeToMenu(MENU_TITLE);
+        return;
+    }
+    SoundLevels levels = loadSoundLevels();
+    switch (event.id) {
+    case OPTIONS_MUSIC_DOWN: levels.music = std::max(0, levels.music - 1); break;
+    case OPTIONS_MUSIC_UP: levels.music = std::min(SoundLevels::STEPS, levels.music + 1); break;
+    case OPTIONS_VOICES_DOWN: levels.voices = std::max(0, levels.voices - 1); break;
+    case OPTIONS_VOICES_UP: levels.voices = std::min(SoundLevels::STEPS, levels.voices + 1); break;
+    default: return;
+    }
+    playSelect();
+    saveSoundLevels(levels);
+    applySoundLevels(the.brontSound, levels);
+    if ((event.id == OPTIONS_VOICES_DOWN || event.id == OPTIONS_VOICES_UP) && the.brontSound)
+        the.brontSound->queueVO(OPTIONS_VO, true);
+    showSoundLevels();
+}
+
+void MainMenuHub::showSoundLevels()
+{
+    const SoundLevels levels = loadSoundLevels();
+    for (auto [name, level] : {std::pair<const char*, int>{"music_level", levels.music}, {"voices_level", levels.voices}})
+        if (auto* meter = dynamic_cast<dslib::NewSpriteObject*>(menuObject(name)))
+            meter->setFrame(static_cast<unsigned>(level));
 }
 
 void MainMenuHub::setupOptionsMenu()
@@ -197,6 +224,7 @@ void MainMenuHub::setupOptionsMenu()
     // On a larger screen the background, which covers any screen, stays at
     // the corner; the way back keeps to the bottom left corner, where it is
     // on the handheld; everything else keeps to the middle.
+    showSoundLevels();
     const int wider = std::max(0, dslib::LCD_WIDTH - OPTIONS_LAYOUT_WIDTH);
     const int taller = std::max(0, dslib::LCD_HEIGHT - OPTIONS_LAYOUT_HEIGHT);
     if (!m_currentMenu || (wider == 0 && taller == 0)) return;

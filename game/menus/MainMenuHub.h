@@ -123,12 +123,20 @@ public:
 
     static const dslib::BaseMenuHubID ID;
 
+    // The options menu's buttons: each level one step down or up.
+    static constexpr std::uint32_t OPTIONS_MUSIC_DOWN = 10;
+    static constexpr std::uint32_t OPTIONS_MUSIC_UP = 11;
+    static constexpr std::uint32_t OPTIONS_VOICES_DOWN = 12;
+    static constexpr std::uint32_t OPTIONS_VOICES_UP = 13;
+
 private:
     void setupTitleMenu();
     void evalTitleMenu(const dslib::ButtonEvent& event);
     void evalOptionsMenu(const dslib::ButtonEvent& event);
     // Fits the options layout, drawn for the handheld's screen, to a larger one.
     void setupOptionsMenu();
+    // The options menu's two level meters show the levels kept.
+    void showSoundLevels();
     void openExitPopUp();
     void setPopUpVisible(bool visible);
     // The current menu's recorded object of that name (null without one).

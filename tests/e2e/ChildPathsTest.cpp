@@ -45,9 +45,9 @@ TEST_F(ChildPaths, TheWalkingLessonShieldsTheLeverUnderItsPointer)
     // of where the companion started (on the lever).
     constexpr int kLeftX = 95, kLeftY = 195;
     constexpr int kLeverX = 220, kLeverY = 185;
-    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + hold(1150, 1450, kLeftX, kLeftY) +
-                 hold(1700, 1900, kLeverX, kLeverY);
-    run.frames = 2300;
+    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + hold(1520, 1820, kLeftX, kLeftY) +
+                 hold(2150, 2350, kLeverX, kLeverY);
+    run.frames = 2800;
     run.every = run.frames;
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;

@@ -17,6 +17,12 @@ constexpr uint8_t kVolumeVoiceQueued = 128;
 constexpr uint32_t kLoopPayload = 0x40000000;
 constexpr uint32_t kLoopFlags = 2;
 
+// A volume at a level in percent.
+uint8_t atLevel(uint8_t volume, uint8_t percent)
+{
+    return static_cast<uint8_t>(unsigned{volume} * percent / 100);
+}
+
 } // namespace
 
 BrontSound::BrontSound() : m_audio(std::make_unique<Corvane::Halvex::CAudioKSV>(nullptr))
@@ -86,11 +92,30 @@ void BrontSound::playMusic(const char* name, uint8_t volume, bool loop)
     if (m_hasMusicName && m_musicName == name) return;
     stopMusic();
     const Glib::ustring path = CSystemData::Instance()->FindAudio(name);
-    m_musicId = m_audio->StartAudio(path, volume, kPriorityMusic, 0, nullptr, loop ? kLoopPayload : 0, kLoopFlags);
+    m_musicId = m_audio->StartAudio(path, atLevel(volume, m_musicLevel), kPriorityMusic, 0, nullptr,
+                                    loop ? kLoopPayload : 0, kLoopFlags);
     if (m_musicId != NO_ID) {
         m_musicName = name;
         m_hasMusicName = true;
+        m_musicVolume = volume;
+        m_musicLoops = loop;
     }
+}
+
+void BrontSound::setMusicLevel(uint8_t percent)
+{
+    percent = percent > 100 ? 100 : percent;
+    if (percent == m_musicLevel) return;
+    m_musicLevel = percent;
+    if (!isMusicPlaying()) return;
+    const std::string name = m_musicName;
+    stopMusic();
+    playMusic(name.c_str(), m_musicVolume, m_musicLoops);
+}
+
+void BrontSound::setVoiceLevel(uint8_t percent)
+{
+    m_voiceLevel = percent > 100 ? 100 : percent;
 }
 
 void BrontSound::stopMusic()
@@ -112,7 +137,7 @@ void BrontSound::queueVO(const char* name, bool interrupt)
     if (!name) return;
     if (interrupt) stopVO();
     if (m_voId == NO_ID) {
-        m_voId = playSoundInternal(name, kVolumeVoiceAtOnce, kPriorityVoice, false);
+        m_voId = playSoundInternal(name, atLevel(kVolumeVoiceAtOnce, m_voiceLevel), kPriorityVoice, false);
         m_voName = name;
         return;
     }
@@ -155,7 +180,7 @@ void BrontSound::update()
     if (m_voId == NO_ID && !m_voQueue.empty()) {
         m_voName = m_voQueue.front();
         m_voQueue.pop_front();
-        m_voId = playSoundInternal(m_voName.c_str(), kVolumeVoiceQueued, kPriorityVoice, false);
+        m_voId = playSoundInternal(m_voName.c_str(), atLevel(kVolumeVoiceQueued, m_voiceLevel), kPriorityVoice, false);
     }
 }
 

@@ -46,6 +46,15 @@ public:
     // Whether the voice-over now playing is name + ".ogg".
     bool isVOPlaying(const std::string& name) const;
 
+    // The listener's levels, in percent of the volumes the callers ask for
+    // (100, the start, plays them as asked). A new music level restarts the
+    // music that plays at once at its new volume; a new voice level holds
+    // from the next voice line.
+    void setMusicLevel(uint8_t percent);
+    void setVoiceLevel(uint8_t percent);
+    uint8_t getMusicLevel() const { return m_musicLevel; }
+    uint8_t getVoiceLevel() const { return m_voiceLevel; }
+
     void stopAll();
     // Once per frame: notices ended sounds and starts the next voice-over.
     void update();
@@ -72,6 +81,12 @@ private:
     // The music name is kept as a copy, so callers may pass temporary text.
     std::string m_musicName;
     bool m_hasMusicName = false;
+    // The music's volume as asked and whether it loops, for a restart at a
+    // new level.
+    uint8_t m_musicVolume = 0;
+    bool m_musicLoops = false;
+    uint8_t m_musicLevel = 100;
+    uint8_t m_voiceLevel = 100;
 
     std::unique_ptr<Corvane::Halvex::CAudioKSV> m_audio;
     // Paths found by the platform, keyed by the exact sound name (a name the

@@ -1,0 +1,199 @@
+// Controls a child meets in the hub and the title menu, on the handheld's
+// 320x240 screen and the tablet's 480x272: each a scripted headless run of
+// apphost that taps what the child sees and checks what answers, from the
+// sound and usage logs.
+#include "TitlePaths.h"
+
+namespace controls_test {
+
+namespace {
+
+using namespace e2e;
+
+struct Screen {
+    const char* name;
+    int width, height;
+    int startX, startY;     // the title menu's Play button
+    int optionsX, optionsY; // and its options button
+};
+
+constexpr Screen kScreens[] = {
+    {"handheld", 320, 240, kStartX, kStartY, 268, 188},
+    {"tablet", 480, 272, 240, 126, 340, 206},
+};
+
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class Controls : public ::testing::TestWithParam<Screen> {
+protected:
+    // A run in a folder of its own on the screen under test, whose save has
+    // the given steps done (e2e_makesave's words).
+    ScriptedRun makeRun(const std::string& name, const std::string& steps)
+    {
+        ScriptedRun run;
+        run.dir = m_folder.path() / (name + "-" + GetParam().name);
+        fs::create_directories(run.data());
+        const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " " + steps);
+        EXPECT_EQ(0, made.status) << made.output;
+        const Screen& screen = GetParam();
+        run.extra = {"--screen", std::to_string(screen.width) + "x" + std::to_string(screen.height)};
+        return run;
+    }
+
+    // From a later launch into the hub: the story skipped, Play.
+    std::string toHub() const
+    {
+        const Screen& screen = GetParam();
+        return tap(kSkipTap, screen.width / 2, screen.height / 2) +
+               tap(kSkipTitleMenuShown, screen.startX, screen.startY);
+    }
+
+    testsupport::TempDir m_folder{"glyphmill-controls"};
+};
+
+// A press of a device button: held for four refreshes.
+std::string press(int refresh, const std::string& button)
+{
+    return std::to_string(refresh) + " buttons " + button + "\n" + std::to_string(refresh + 4) + " buttons none\n";
+}
+
+// Home in the hub asks "Leave?"; the red cross beside the tick answers with
+// the back sound, closes the question and leaves the child in the hub, where
+// home asks again. The companion stands in the middle of the view, behind the
+// question: the cross must not be his.
+TEST_P(Controls, TheHubsLeaveQuestionsCrossKeepsTheChildInTheHub)
+{
+    const Screen& screen = GetParam();
+    ScriptedRun run = makeRun("leave", "story tutorials walk letters=1");
+    constexpr int kHomeAt = kSkipTitleMenuShown + kToHub + 150, kCrossAt = kHomeAt + 100, kHomeAgainAt = kCrossAt + 200;
+    // The cross hangs from its top centre, 30 pixels left of the middle.
+    const int crossX = screen.width / 2 - 30, crossY = screen.height / 2 + 43 + 16;
+    run.script = toHub() + press(kHomeAt, "home") + tap(kCrossAt, crossX, crossY) + press(kHomeAgainAt, "home");
+    run.frames = kHomeAgainAt + 150;
+    run.every = run.frames;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    const std::vector<std::string> audio = run.audio();
+    const int asked = firstStart(audio, "ExitGame");
+    ASSERT_NE(-1, asked) << "home asks in the hub";
+    const int back = firstStart(audio, "h_KROM_BackSfx_6", asked);
+    EXPECT_NE(-1, back) << "the cross answers";
+    EXPECT_NE(-1, firstStart(audio, "ExitGame", std::max(asked, back) + 1)) << "home asks again: the hub is live";
+    EXPECT_EQ(-1, firstStart(audio, "Global_Mus_UI", asked)) << "still in the hub";
+    EXPECT_TRUE(records(run.usage(), "PopApp").empty());
+}
+
+// The sound log's volume of a start line.
+int volumeOf(const std::string& line)
+{
+    const std::size_t at = line.find("\"volume\":");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 9));
+}
+
+// The options screen sets the music's and the voices' loudness a step at a
+// time: the music plays on at once at its new level, a voice says the new
+// voice level, and a second launch starts at the levels set, kept beside the
+// profile (the save record stays as it was).
+TEST_P(Controls, TheOptionsSetTheMusicAndVoiceLevelsAtOnceAndKeepThemForTheNextLaunch)
+{
+    const Screen& screen = GetParam();
+    ScriptedRun run = makeRun("options", "story");
+    const fs::path save = run.data() / "SAVE.DAT";
+    const auto saveBefore = fs::last_write_time(save);
+    // The options layout, drawn for 320x240, stands in the middle of a larger
+    // screen: a step down of each level, left of its meter.
+    const int dx = (screen.width - 320) / 2, dy = (screen.height - 240) / 2;
+    const int musicDownX = 122 + dx, musicDownY = 88 + dy, voicesDownX = 122 + dx, voicesDownY = 132 + dy;
+    constexpr int kOptionsAt = kSkipTitleMenuShown + 20, kStepsAt = kOptionsAt + 180;
+    run.script = tap(kSkipTap, screen.width / 2, screen.height / 2) +
+                 tap(kOptionsAt, screen.optionsX, screen.optionsY) + tap(kStepsAt, musicDownX, musicDownY) +
+                 tap(kStepsAt + 40, musicDownX, musicDownY) + tap(kStepsAt + 100, voicesDownX, voicesDownY);
+    run.frames = kStepsAt + 200;
+    run.every = run.frames;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    // The title menu's music starts at 51; each step takes a fifth off.
+    const std::vector<std::string> audio = run.audio();
+    const int options = firstStart(audio, "Start_Nar_Options");
+    ASSERT_NE(-1, options) << "the options screen";
+    const int louder = firstStart(audio, "Global_Mus_UI", options);
+    ASSERT_NE(-1, louder) << "the music follows the first step at once";
+    EXPECT_EQ(40, volumeOf(audio[louder]));
+    const int quieter = firstStart(audio, "Global_Mus_UI", louder + 1);
+    ASSERT_NE(-1, quieter) << "and the second";
+    EXPECT_EQ(30, volumeOf(audio[quieter]));
+    const int voice = firstStart(audio, "Start_Nar_Options", quieter + 1);
+    ASSERT_NE(-1, voice) << "a voice says the new voice level";
+    EXPECT_EQ(80, volumeOf(audio[voice])) << "four fifths of 100";
+    EXPECT_EQ(saveBefore, fs::last_write_time(save)) << "the save record is not where the levels go";
+
+    ScriptedRun again;
+    again.dir = run.dir / "again";
+    fs::create_directories(again.dir);
+    fs::copy(run.data(), again.data(), fs::copy_options::recursive);
+    again.extra = run.extra;
+    again.frames = kSkipTitleMenuShown + 60;
+    again.every = again.frames;
+    again.script = tap(kSkipTap, screen.width / 2, screen.height / 2);
+    again.run();
+    ASSERT_EQ(0, again.result.status) << again.result.output;
+    const std::vector<std::string> second = again.audio();
+    const int music = firstStart(second, "Global_Mus_UI");
+    ASSERT_NE(-1, music) << again.result.output;
+    EXPECT_EQ(30, volumeOf(second[music])) << "the music's level kept";
+    const int welcome = firstStart(second, "Start_Nar_Begin");
+    ASSERT_NE(-1, welcome);
+    EXPECT_GT(128, volumeOf(second[welcome])) << "the voices' level kept";
+}
+
+// Pixels of the picture's rectangle in the deep blue of the title's buttons
+// (little red, much more blue; the sky and the walls have much red).
+int bluePixels(const fs::path& picture, const Rect& r)
+{
+    testsupport::Image image;
+    if (!testsupport::readPng(picture.string(), image)) return -1;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            n += image.at(x, y)[0] < 90 && image.at(x, y)[2] > image.at(x, y)[0] + 60;
+    return n;
+}
+
+// On the tablet the title menu's "?" and, in the hub, the display's "?" take
+// no touch (the title has no help to give, and the hub's hints are off): a
+// control that does not answer must not look like a button, so both are only
+// faint outlines, no blue buttons.
+TEST(TabletControls, TheTitleMenusAndTheHubsQuestionMarksThatDoNotAnswerLookOff)
+{
+    testsupport::TempDir folder("glyphmill-controls-tablet");
+    ScriptedRun run;
+    run.dir = folder.path();
+    fs::create_directories(run.data());
+    const HostRun made =
+        runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story tutorials walk letters=1");
+    ASSERT_EQ(0, made.status) << made.output;
+    run.extra = {"--screen", "480x272"};
+    constexpr int kMenuAt = kSkipTitleMenuShown + 60, kHubAt = kMenuAt + kToHub + 150;
+    run.script = tap(kSkipTap, 240, 136) + tap(kMenuAt, 240, 126);
+    run.frames = kHubAt;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    constexpr Rect kTitleHelp{86, 22, 28, 28}, kHubHint{444, 6, 32, 32};
+    EXPECT_GT(10, bluePixels(run.shot(kMenuAt - 10), kTitleHelp)) << "the title menu's \"?\"";
+    EXPECT_GT(10, bluePixels(run.shot(kHubAt - 10), kHubHint)) << "the hub's \"?\"";
+    EXPECT_LT(200, bluePixels(run.shot(kHubAt - 10), Rect{444, 204, 32, 32})) << "beside the live tick button";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Controls, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace controls_test
