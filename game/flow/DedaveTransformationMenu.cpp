@@ -30,7 +30,7 @@ namespace game {
 namespace {
 
 // The companion's chatter while the child wipes.
-const char* const klomperExcitedVO[6] = {
+const char* const transformationExcitedVO[6] = {
     "Global_Klom_KlomperTime.ogg",  "Global_Klom_HappyTransform_Long.ogg", "Global_Klom_Ooo.ogg",
     "Global_Klom_LetterTime_1.ogg", "Global_Klom_LetterTime_2.ogg",        "Global_Klom_Wow3x.ogg",
 };
@@ -222,7 +222,7 @@ void DedaveTransformationMenu::updateInteraction()
             ++m_chatterCounter;
             if (m_chatterCounter >= CHATTER_FRAMES) {
                 if (the.cutscene)
-                    the.cutscene->dialog(klomperExcitedVO[the.player->getRandIDNotLast(6)], ics::WAIT, 20);
+                    the.cutscene->dialog(transformationExcitedVO[the.player->getRandIDNotLast(6)], ics::WAIT, 20);
                 m_chatterCounter = 0;
             }
         }
