@@ -315,8 +315,7 @@ void countSize(int frames)
         side->frame();
         return side;
     };
-    benchsupport::countedSteady(commandBuffer,
-                                [&](CommandBufferSide& side) { commandBufferFrames<N>(side, frames); });
+    benchsupport::countedSteady(commandBuffer, [&](CommandBufferSide& side) { commandBufferFrames<N>(side, frames); });
     auto plain = [] {
         auto side = std::make_unique<PlainSide>(N);
         side->frame();

@@ -183,8 +183,8 @@ TEST(FixedPoint, IntegerSquareRootIsTheFloorOfTheRoot)
             EXPECT_GT((r + 1) * (r + 1), v) << v;
         }
     };
-    std::vector<std::uint64_t> values = {0, 1, 2, 3, 4, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFE00000001ull,
-                                         0xFFFFFFFE00000000ull};
+    std::vector<std::uint64_t> values = {
+        0, 1, 2, 3, 4, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFE00000001ull, 0xFFFFFFFE00000000ull};
     for (std::uint64_t r : {std::uint64_t(2), std::uint64_t(4096), std::uint64_t(3037000499u),
                             std::uint64_t(0xFFFFFFFFu), std::uint64_t(94906265u), std::uint64_t(1u << 26) + 1})
         for (std::uint64_t s : {r * r - 1, r * r, r * r + 1})
