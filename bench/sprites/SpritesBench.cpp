@@ -25,6 +25,7 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -328,6 +329,10 @@ void countSize(int frames)
 
 int main(int argc, char** argv)
 {
+    // Rasterise on this thread: the work measured is then all the work of a
+    // frame (the driver's rasteriser threads would otherwise take the
+    // drawing out of the counted functions, leaving the submission alone).
+    setenv("LP_NUM_THREADS", "0", 0);
     if (const int frames = benchsupport::countArgument(argc, argv)) {
         if (!scene().gl.ok()) return 1;
         countSize<100>(frames);
