@@ -49,6 +49,25 @@ void counted(Work&& work)
     CALLGRIND_STOP_INSTRUMENTATION;
 }
 
+// Runs the counted work of "--count" on steady frames. A GL driver compiles
+// each drawing state on its first use, which costs many frames' worth of
+// work, more or less by what the machine's shader cache holds; and a side
+// whose sprites fade or move uses new states in later frames, so one frame
+// to warm up is not enough. So the work is first rehearsed, uncounted, on a
+// twin made the same way (`make()` gives a fresh side, already past its
+// first frame): the counted frames then meet no state the driver has not
+// compiled, and their count is the same with the cache full, empty or off.
+template <typename Make, typename Work>
+void countedSteady(Make&& make, Work&& work)
+{
+    {
+        auto rehearsal = make();
+        work(*rehearsal);
+    }
+    auto side = make();
+    counted([&] { work(*side); });
+}
+
 // The N of "--count N" when the program was started so (argv[1] and argv[2]),
 // else 0. Benches handle it before anything else in main.
 inline int countArgument(int argc, char** argv)

@@ -143,8 +143,8 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
 
-// The counted work of "--count": frames of each side, out of line so that
-// callgrind's inclusive count of each is the frames alone.
+// The counted work of "--count": steady frames of each side (Verdict.h),
+// out of line so that callgrind's inclusive count of each is the frames alone.
 template <int N>
 [[gnu::noipa]] void systemFrames(SystemSide& side, int frames)
 {
@@ -162,12 +162,11 @@ template <int N>
 template <int N>
 void countSize(int frames)
 {
-    {
-        SystemSide side(N);
-        benchsupport::counted([&] { systemFrames<N>(side, frames); });
-    }
-    PlainSide side(N);
-    benchsupport::counted([&] { plainFrames<N>(side, frames); });
+    // Each side draws its first frame as it is made.
+    benchsupport::countedSteady([] { return std::make_unique<SystemSide>(N); },
+                                [&](SystemSide& side) { systemFrames<N>(side, frames); });
+    benchsupport::countedSteady([] { return std::make_unique<PlainSide>(N); },
+                                [&](PlainSide& side) { plainFrames<N>(side, frames); });
 }
 
 } // namespace

@@ -148,7 +148,7 @@ void BM_SpriteLoop(benchmark::State& state)
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
 
-// The counted work of "--count": frames of each side after one to warm up,
+// The counted work of "--count": steady frames of each side (Verdict.h),
 // out of line so that callgrind's inclusive count of each is the frames alone.
 template <int N>
 [[gnu::noipa]] void objectFrames(ObjectsSide& side, int frames)
@@ -167,14 +167,18 @@ template <int N>
 template <int N>
 void countSize(int frames)
 {
-    {
-        ObjectsSide side(N);
-        side.frame();
-        benchsupport::counted([&] { objectFrames<N>(side, frames); });
-    }
-    SpriteLoopSide side(N);
-    side.frame();
-    benchsupport::counted([&] { spriteLoopFrames<N>(side, frames); });
+    auto objects = [] {
+        auto side = std::make_unique<ObjectsSide>(N);
+        side->frame();
+        return side;
+    };
+    benchsupport::countedSteady(objects, [&](ObjectsSide& side) { objectFrames<N>(side, frames); });
+    auto spriteLoop = [] {
+        auto side = std::make_unique<SpriteLoopSide>(N);
+        side->frame();
+        return side;
+    };
+    benchsupport::countedSteady(spriteLoop, [&](SpriteLoopSide& side) { spriteLoopFrames<N>(side, frames); });
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // The script mixes scripted visits that reach every screen (the opening story,
 // the title menu, the hub, each machine through the debug menu, the alphabet
 // book, badges, micromods, credits) with random touches, drags and keys in
-// between. While it runs, apphost's resident memory is sampled from /proc;
-// the refresh a sample belongs to is the last picture apphost wrote. At the
-// end the program checks and prints: the run ended normally, no error line in
-// its output and no sound refused, memory flat after the first minute, and a
-// second launch reads the save (the story heard is skipped, no error).
+// between; the menus' buttons are found by name in the built layouts. While
+// it runs, apphost's resident memory is sampled from /proc; the refresh a
+// sample belongs to is the last picture apphost wrote. At the end the program
+// checks and prints: the run ended normally, no error line in its output and
+// no sound refused, every screen reached, memory flat from the first time
+// every screen was visited to the end, and a second launch reads the save
+// (the story heard is skipped, no error).
 //
 //   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
 //
@@ -23,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +39,8 @@
 #include <unistd.h>
 
 #include "../Verdict.h"
+#include "dslib/data/Archive.h"
+#include "dslib/data/RamFile.h"
 
 namespace fs = std::filesystem;
 
@@ -43,19 +49,119 @@ namespace {
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
 
-// Where the title's buttons are (screen pixels).
+// A point on the screen, in pixels.
+struct Point {
+    int x = 0, y = 0;
+};
+
+// The buttons of the built layouts, found by their names in the packed
+// archive the title reads its layouts from: a button that moves in a layout
+// moves here too. A button is tapped a little inside its top left corner (a
+// layout places its sprite's corner; every button of these menus is larger
+// than twice the inset).
+class Layouts {
+public:
+    explicit Layouts(const fs::path& archive)
+    {
+        std::ifstream in(archive, std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (m_bytes.empty()) m_error = "cannot read " + archive.string();
+    }
+
+    // The tap point of the button `name` of the layout `layout`; missing
+    // (and why in error()) when the built data has no such button.
+    std::optional<Point> button(const std::string& layout, const std::string& name)
+    {
+        const std::string text = member("/json/" + layout + ".json");
+        if (text.empty()) {
+            m_error = "no layout " + layout + " in the built archive";
+            return std::nullopt;
+        }
+        // The object named so, up to its position (no object nests inside a
+        // button before its position).
+        const std::regex pattern("\\{[^{}]*\"name\"\\s*:\\s*\"" + name +
+                                 "\"[^{}]*?\"position\"\\s*:\\s*\\[\\s*(-?\\d+)\\s*,\\s*(-?\\d+)");
+        std::smatch m;
+        if (!std::regex_search(text, m, pattern)) {
+            m_error = "no button " + name + " in the layout " + layout;
+            return std::nullopt;
+        }
+        return Point{std::stoi(m[1]) + kInset, std::stoi(m[2]) + kInset};
+    }
+    const std::string& error() const { return m_error; }
+
+private:
+    static constexpr int kInset = 10;
+
+    std::string member(const std::string& path) const
+    {
+        if (m_bytes.empty()) return {};
+        dslib::RamFile file(m_bytes.data(), std::uint32_t(m_bytes.size()));
+        dslib::Archive archive(&file);
+        std::string lower = path;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        Ref<dslib::File> f = archive.get(lower, dslib::Archive::getFileHash(lower));
+        if (!f || !f->open("")) return {};
+        std::string text(f->getLength(), '\0');
+        if (f->readRaw(text.data(), std::uint32_t(text.size())) != text.size()) return {};
+        return text;
+    }
+
+    std::vector<char> m_bytes;
+    std::string m_error;
+};
+
+// Where the title's buttons are, read from the built layouts by name.
+struct Buttons {
+    Point start, badges, micromods, credits, debug; // the title menu
+    Point pagedBack;                                // the badges' and micromods' back
+    Point debugBack, nextMachine, startMachine;     // the debug menu
+    Point hubBack;                                  // the hub's own back button
+
+    // False, with the reason printed, when a button is not in the built data.
+    bool read(Layouts& layouts)
+    {
+        const struct {
+            Point* to;
+            const char* layout;
+            const char* name;
+        } wanted[] = {
+            {&start, "Title", "btnStart"},
+            {&badges, "Title", "button_badges"},
+            {&micromods, "Title", "button_micromods"},
+            {&credits, "Title", "button_credits"},
+            {&debug, "Title", "button_debug"},
+            {&pagedBack, "BadgesMenu", "back"},
+            {&debugBack, "Debug", "back"},
+            {&nextMachine, "Debug", "nextMachine"},
+            {&startMachine, "Debug", "startMachine"},
+            {&hubBack, "Hud", "back"},
+        };
+        for (const auto& w : wanted) {
+            const std::optional<Point> p = layouts.button(w.layout, w.name);
+            if (!p) {
+                std::fprintf(stderr, "bench_soak: %s\n", layouts.error().c_str());
+                return false;
+            }
+            *w.to = *p;
+        }
+        // The micromods' back button stands where the badges' does.
+        const std::optional<Point> micromodsBack = layouts.button("MicromodsMenu", "back");
+        if (!micromodsBack || micromodsBack->x != pagedBack.x || micromodsBack->y != pagedBack.y) {
+            std::fprintf(stderr, "bench_soak: the micromods' back button is not where the badges' is\n");
+            return false;
+        }
+        return true;
+    }
+};
+
+// Where things that no layout places are: the refreshes of the first
+// launch's story, the hub's exit question (a dialog the title draws) and
+// Bront as the hub opens (a character of the level).
 constexpr int kBrontTap = 420, kTitleMenuShown = 3800;
-constexpr int kStartX = 160, kStartY = 110;
-constexpr int kBadgesX = 60, kBadgesY = 188;
-constexpr int kMicromodsX = 126, kMicromodsY = 188;
-constexpr int kCreditsX = 192, kCreditsY = 188;
-constexpr int kDebugX = 298, kDebugY = 18;
-constexpr int kBackX = 300, kBackY = 220;
-constexpr int kNextMachineX = 150, kNextMachineY = 14;
-constexpr int kStartMachineX = 230, kStartMachineY = 220;
 constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
-constexpr int kHubBackX = 20, kHubBackY = 220;
-constexpr int kBrontX = 75, kBrontY = 180; // where Bront stands as the hub opens
+constexpr int kBrontX = 75, kBrontY = 180;
 
 // The input script, built refresh by refresh.
 class Script {
@@ -66,6 +172,7 @@ public:
     void wait(int frames) { m_at += frames; }
     std::string text() const { return m_out.str(); }
 
+    void tap(Point p, int after = 30) { tap(p.x, p.y, after); }
     void tap(int x, int y, int after = 30)
     {
         line("down " + std::to_string(x) + " " + std::to_string(y));
@@ -140,21 +247,23 @@ private:
 // tap on Bront (the hub's first visit waits for it, with its back button
 // off), home until the hub shows, then the hub's back button and "leave",
 // twice (on the title menu the second pair lands on nothing).
-void backToTitleMenu(Script& s)
+void backToTitleMenu(Script& s, const Buttons& b)
 {
-    s.tap(kStartX, kStartY, 240);
+    s.tap(b.start, 240);
     s.tap(kBrontX, kBrontY, 300);
     s.key("home", 6, 300);
     s.key("home", 6, 300);
     for (int i = 0; i < 2; ++i) {
-        s.tap(kHubBackX, kHubBackY, 150);
+        s.tap(b.hubBack, 150);
         s.tap(kLeaveX, kLeaveY, 300);
     }
 }
 
 enum class Visit { Hub, Machine, Book, Badges, Micromods, Credits, DebugMenu };
 
-std::string makeScript(unsigned seed, int frames, std::map<std::string, int>& planned)
+// The script of a run, the visits it plans, and the refresh by which it has
+// visited every screen once (memory has taken its working size by then).
+std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std::string, int>& planned, int& settledAt)
 {
     Script s(seed);
     // The first launch: the splash, Bront asks for a tap, the story, the menu.
@@ -173,55 +282,59 @@ std::string makeScript(unsigned seed, int frames, std::map<std::string, int>& pl
         return n < first ? prelude[n] : order[(n - first) % std::size(order)];
     };
     int machine = 0;
+    const int everyScreenVisited = int(std::size(prelude) + std::size(order));
+    settledAt = frames;
     for (int n = 0; s.at() < frames - 4000; ++n) {
+        if (n == everyScreenVisited) settledAt = s.at();
         const int play = s.pick(20, 60) * kRate;
         switch (visitAt(n)) {
         case Visit::Hub:
             ++planned["hub"];
-            s.tap(kStartX, kStartY, 400);
+            s.tap(b.start, 400);
             for (int i = 0; i < 3; ++i)
                 s.tap(kBrontX, kBrontY, 300);
             s.random(play, true);
-            backToTitleMenu(s);
+            backToTitleMenu(s, b);
             break;
         case Visit::Machine:
             ++planned["machine " + std::to_string(machine)];
-            s.tap(kDebugX, kDebugY, 90);
+            s.tap(b.debug, 90);
             for (int i = 0; i < machine; ++i)
-                s.tap(kNextMachineX, kNextMachineY, 30);
-            s.tap(kStartMachineX, kStartMachineY, 300);
+                s.tap(b.nextMachine, 30);
+            s.tap(b.startMachine, 300);
             s.random(play, true);
-            backToTitleMenu(s);
+            backToTitleMenu(s, b);
             machine = (machine + 1) % 4;
             break;
         case Visit::Book:
             // The hub, then along to the right, where the book's door is.
             ++planned["book"];
-            s.tap(kStartX, kStartY, 200);
+            s.tap(b.start, 200);
             s.key("right", 600, 60);
             for (int i = 0; i < 6; ++i)
                 s.tap(s.pick(40, 280), s.pick(100, 190), 60);
             s.random(play / 2, false);
-            backToTitleMenu(s);
+            backToTitleMenu(s, b);
             break;
         case Visit::Badges:
         case Visit::Micromods:
         case Visit::DebugMenu: {
             const Visit v = visitAt(n);
             ++planned[v == Visit::Badges ? "badges" : v == Visit::Micromods ? "micromods" : "debug menu"];
-            if (v == Visit::Badges) s.tap(kBadgesX, kBadgesY, 260);
-            if (v == Visit::Micromods) s.tap(kMicromodsX, kMicromodsY, 260);
-            if (v == Visit::DebugMenu) s.tap(kDebugX, kDebugY, 90);
+            if (v == Visit::Badges) s.tap(b.badges, 260);
+            if (v == Visit::Micromods) s.tap(b.micromods, 260);
+            if (v == Visit::DebugMenu) s.tap(b.debug, 90);
             s.random(play / 2, false);
             // A pop-up may be open: back twice (on the title menu the second
             // lands on nothing).
-            s.tap(kBackX, kBackY, 120);
-            s.tap(kBackX, kBackY, 200);
+            const Point back = v == Visit::DebugMenu ? b.debugBack : b.pagedBack;
+            s.tap(back, 120);
+            s.tap(back, 200);
             break;
         }
         case Visit::Credits:
             ++planned["credits"];
-            s.tap(kCreditsX, kCreditsY, 600);
+            s.tap(b.credits, 600);
             s.tap(160, 120, 240);
             break;
         }
@@ -375,8 +488,12 @@ int main(int argc, char** argv)
     for (const char* f : {"usage.log", "audio.log", "SAVE.DAT"})
         fs::remove(f == std::string("SAVE.DAT") ? data / f : dir / f);
 
+    Layouts layouts(fs::path(INSTALL_DATA) / "fs.arc");
+    Buttons buttons;
+    if (!buttons.read(layouts)) return 1;
     std::map<std::string, int> planned;
-    std::ofstream(dir / "input.txt") << makeScript(seed, frames, planned);
+    int settledAt = 0;
+    std::ofstream(dir / "input.txt") << makeScript(seed, frames, buttons, planned, settledAt);
     std::ofstream(dir / "profile.txt") << "cheats = on\n";
 
     // apphost's command line for a run in `folder` (the logs and pictures
@@ -420,12 +537,13 @@ int main(int argc, char** argv)
     std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
     if (errors || refused) ok = false;
 
-    // Memory: the first sample after the first minute of play, the last, the
-    // highest after the first minute.
+    // Memory: the first sample once the script has visited every screen
+    // (the title has then loaded each screen's data once and the allocator
+    // holds its working size), the last, and the highest since.
     long first = -1, last = -1, highest = -1;
     int firstAt = 0, lastAt = 0;
     for (const auto& [at, kb] : samples) {
-        if (at < 60 * kRate) continue;
+        if (at < settledAt) continue;
         if (first < 0) first = kb, firstAt = at;
         last = kb, lastAt = at;
         highest = std::max(highest, kb);
@@ -437,15 +555,16 @@ int main(int argc, char** argv)
         for (const auto& [at, kb] : samples)
             csv << at << "," << kb << "\n";
     }
-    // Flat: the end within 5% (at least 4 MB) of the first minute.
+    // Flat: the end within 5% (at least 4 MB) of the settled figure.
     char how[256];
     std::snprintf(how, sizeof how,
-                  "apphost's VmRSS read from /proc, %zu samples: %.1f MB after the first minute (refresh %d), "
+                  "apphost's VmRSS read from /proc, %zu samples: %.1f MB once every screen was visited (refresh %d), "
                   "%.1f MB at the end (refresh %d), %.1f MB at most",
                   samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0);
-    const benchsupport::Figure growth = first > 0 ? benchsupport::Figure{(last - first) / 1024.0, how}
-                                                  : benchsupport::Figure::missing("no sample after the first minute");
-    if (!verdicts.judge("memory growth from the first minute to the end, MB", benchsupport::Verdicts::AT_MOST,
+    const benchsupport::Figure growth = first > 0
+                                            ? benchsupport::Figure{(last - first) / 1024.0, how}
+                                            : benchsupport::Figure::missing("no sample after every screen was visited");
+    if (!verdicts.judge("memory growth from every screen visited to the end, MB", benchsupport::Verdicts::AT_MOST,
                         std::max(4096L, first / 20) / 1024.0, growth))
         ok = false;
 

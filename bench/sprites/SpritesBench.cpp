@@ -25,6 +25,7 @@
 #include <GLES/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -290,8 +291,8 @@ BENCHMARK(BM_PlainLoopTwoTexturesBatched)->Arg(100)->Arg(1000);
 BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
 BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 
-// The counted work of "--count": frames of the goal's two sides after one
-// to warm up, out of line so that callgrind's inclusive count of each is the
+// The counted work of "--count": steady frames of the goal's two sides
+// (Verdict.h), out of line so that callgrind's inclusive count of each is the
 // frames alone.
 template <int N>
 [[gnu::noipa]] void commandBufferFrames(CommandBufferSide& side, int frames)
@@ -310,20 +311,28 @@ template <int N>
 template <int N>
 void countSize(int frames)
 {
-    {
-        CommandBufferSide side(N, false);
-        side.frame();
-        benchsupport::counted([&] { commandBufferFrames<N>(side, frames); });
-    }
-    PlainSide side(N);
-    side.frame();
-    benchsupport::counted([&] { plainLoopFrames<N>(side, frames); });
+    auto commandBuffer = [] {
+        auto side = std::make_unique<CommandBufferSide>(N, false);
+        side->frame();
+        return side;
+    };
+    benchsupport::countedSteady(commandBuffer, [&](CommandBufferSide& side) { commandBufferFrames<N>(side, frames); });
+    auto plain = [] {
+        auto side = std::make_unique<PlainSide>(N);
+        side->frame();
+        return side;
+    };
+    benchsupport::countedSteady(plain, [&](PlainSide& side) { plainLoopFrames<N>(side, frames); });
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Rasterise on this thread: the work measured is then all the work of a
+    // frame (the driver's rasteriser threads would otherwise take the
+    // drawing out of the counted functions, leaving the submission alone).
+    setenv("LP_NUM_THREADS", "0", 0);
     if (const int frames = benchsupport::countArgument(argc, argv)) {
         if (!scene().gl.ok()) return 1;
         countSize<100>(frames);

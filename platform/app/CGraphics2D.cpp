@@ -335,15 +335,17 @@ void CGraphics2D::clearBuffer()
 bool CGraphics2D::ReadPixels(std::vector<std::uint8_t>& rgba) const
 {
     if (!m_impl) return false;
-    std::size_t row = std::size_t(m_width) * 4;
-    std::vector<std::uint8_t> raw(row * std::size_t(m_height));
+    const std::size_t row = std::size_t(m_width) * 4;
+    // Read in place and turned over row by row: no second frame-sized block.
+    rgba.resize(row * std::size_t(m_height));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
     // GL rows start at the bottom.
-    rgba.resize(raw.size());
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(&rgba[std::size_t(y) * row], &raw[std::size_t(m_height - 1 - y) * row], row);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + std::ptrdiff_t(std::size_t(top) * row),
+                         rgba.begin() + std::ptrdiff_t(std::size_t(top + 1) * row),
+                         rgba.begin() + std::ptrdiff_t(std::size_t(bottom) * row));
     return true;
 }
 
@@ -351,8 +353,7 @@ void CGraphics2D::swapBuffer()
 {
     if (!m_impl) return;
     if (!m_capturePath.empty()) {
-        std::vector<std::uint8_t> pixels;
-        if (!ReadPixels(pixels) || !WritePNG(m_capturePath, m_width, m_height, pixels.data()))
+        if (!ReadPixels(m_capturePixels) || !WritePNG(m_capturePath, m_width, m_height, m_capturePixels.data()))
             std::fprintf(stderr, "graphics: cannot write the screenshot %s\n", m_capturePath.c_str());
         m_capturePath.clear();
     }

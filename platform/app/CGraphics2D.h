@@ -68,6 +68,11 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     std::string m_capturePath;
+    // The captured frame's pixels, kept from one capture to the next: a
+    // frame-sized block taken and freed per picture, between the title's own
+    // allocations, left the heap's pool growing with free holes over a long
+    // run of screenshots.
+    std::vector<std::uint8_t> m_capturePixels;
     std::uint64_t m_swaps = 0;
 };
 

@@ -263,7 +263,10 @@ bool WritePNG(const std::string& path, int width, int height, const std::uint8_t
     // Compressed once, into room for the worst case (asking for the size
     // first compresses the whole picture twice).
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::vector<std::uint8_t> out(size);
+    // Kept for the next picture: screenshots come by the hundred, and a
+    // block of their size taken and freed each time fragments the heap.
+    thread_local std::vector<std::uint8_t> out;
+    if (out.size() < size) out.resize(size);
     if (!Png().image_write_to_memory(&image, out.data(), &size, 0, rgba, 0, nullptr)) return false;
     std::FILE* f = fopenAtomic(path.c_str(), "wb");
     if (!f) return false;

@@ -1,5 +1,6 @@
 #include "dslib/core/Vector.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace dslib {
@@ -13,12 +14,16 @@ constinit const basic_sVector<int> VECTOR_UNIT_Z = basic_sVector<int>::fromRaw(0
 namespace fixedmath {
 uint32_t isqrt64(uint64_t value)
 {
-    // Bit by bit, from the top result bit down.
-    uint64_t root = 0;
-    for (int bit = 31; bit >= 0; --bit) {
-        const uint64_t candidate = root | (uint64_t(1) << bit);
-        if (candidate * candidate <= value) root = candidate;
-    }
+    // The floating-point root is within one of the true one (a double holds
+    // 53 bits of the value); whole-number steps make it exact. Collision
+    // takes a root per segment an object meets, every frame, so the 32
+    // rounds of a bit-by-bit root were a sizeable share of a world frame.
+    uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(value)));
+    if (root > 0xFFFFFFFFu) root = 0xFFFFFFFFu;
+    while (root * root > value)
+        --root;
+    while (root < 0xFFFFFFFFu && (root + 1) * (root + 1) <= value)
+        ++root;
     return static_cast<uint32_t>(root);
 }
 

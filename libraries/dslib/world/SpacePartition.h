@@ -185,8 +185,12 @@ void SpacePartition::applySafe(const basic_sBox<int>& box, Functor functor)
     for (ObjTreeRow& level : m_levels) {
         for (std::int32_t y = r.y1; y <= r.y2 && y < level.m_rows; ++y) {
             for (std::int32_t x = r.x1; x <= r.x2 && x < level.m_columns; ++x) {
+                // Most cells a small box meets on the coarse levels are
+                // empty: passed over here, without a call.
+                const std::size_t index = std::size_t(y) * level.m_columns + x;
+                if (level.m_pCells[index].empty()) continue;
                 const std::size_t base = m_scratch.size();
-                collect(level, std::size_t(y) * level.m_columns + x, reach, m_scratch);
+                collect(level, index, reach, m_scratch);
                 const std::size_t end = m_scratch.size();
                 for (std::size_t i = base; i < end; ++i) {
                     if (m_scratch[i]) functor(m_scratch, i);

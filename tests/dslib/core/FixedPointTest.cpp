@@ -5,6 +5,9 @@
 #include "dslib/core/Ranged.h"
 #include "dslib/core/Vector.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace fixed_point_test {
 
 using namespace dslib;
@@ -165,6 +168,36 @@ TEST(Ranged, ClampsIntoHalfOpenRange)
         v = c.in;
         EXPECT_EQ(int(v), c.out) << c.in;
     }
+}
+
+// The integer square root is the floor of the true root for every value:
+// around each square (where a rounded root is off by one), at the top of the
+// range (where the root no longer fits a double's 53 bits exactly) and for
+// random values, checked against the root's defining inequalities.
+TEST(FixedPoint, IntegerSquareRootIsTheFloorOfTheRoot)
+{
+    auto check = [](std::uint64_t v) {
+        const std::uint64_t r = fixedmath::isqrt64(v);
+        EXPECT_LE(r * r, v) << v;
+        if (r < 0xFFFFFFFFu) {
+            EXPECT_GT((r + 1) * (r + 1), v) << v;
+        }
+    };
+    std::vector<std::uint64_t> values = {
+        0, 1, 2, 3, 4, 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFE00000001ull, 0xFFFFFFFE00000000ull};
+    for (std::uint64_t r : {std::uint64_t(2), std::uint64_t(4096), std::uint64_t(3037000499u),
+                            std::uint64_t(0xFFFFFFFFu), std::uint64_t(94906265u), std::uint64_t(1u << 26) + 1})
+        for (std::uint64_t s : {r * r - 1, r * r, r * r + 1})
+            values.push_back(s);
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        values.push_back(x >> (i % 64));
+    }
+    for (std::uint64_t v : values)
+        check(v);
+    EXPECT_EQ(0xFFFFFFFFu, fixedmath::isqrt64(0xFFFFFFFFFFFFFFFFull));
+    EXPECT_EQ(4096u, fixedmath::isqrt64(4096ull * 4096));
 }
 
 } // namespace fixed_point_test
