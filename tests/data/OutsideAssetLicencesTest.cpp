@@ -142,6 +142,40 @@ TEST_F(OutsideAssetLicences, EveryAssetsLicencesAreInstalledBesideTheData)
     }
 }
 
+// The word pictures' note (art/pictures/LICENSE) is installed as the README
+// says, and it names every drawing of that folder made here: the cards and
+// each SVG a picture is drawn from, whatever pictures.txt uses.
+TEST_F(OutsideAssetLicences, TheWordPicturesNoteIsInstalledAndNamesEveryDrawingMadeHere)
+{
+    ASSERT_TRUE(datatest::builtData());
+    const fs::path folder = sourceDir() + "/data/art/pictures";
+    const std::string note = readFile(folder / "LICENSE");
+    ASSERT_GT(note.size(), 500u);
+    const fs::path installed = fs::path(datatest::installDir()) / "licences" / "word-pictures.txt";
+    EXPECT_TRUE(fs::exists(installed)) << "not installed";
+    EXPECT_EQ(readFile(installed), note);
+    EXPECT_TRUE(contains(readFile(sourceDir() + "/README.md"), "word-pictures.txt")) << "the README names the note";
+
+    int drawings = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!contains(name, ".svg")) continue;
+        ++drawings;
+        EXPECT_TRUE(contains(note, name)) << name << " is drawn here but the note does not say so";
+    }
+    std::ifstream table(folder / "pictures.txt");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string name, kind, file;
+        if (words >> name >> kind >> file && kind == "svg") {
+            EXPECT_TRUE(fs::exists(folder / file)) << line;
+            EXPECT_TRUE(contains(note, file)) << name << " is drawn here (" << file << ") but the note does not say so";
+        }
+    }
+    EXPECT_GE(drawings, 2) << "the drawings were found";
+}
+
 TEST_F(OutsideAssetLicences, TheCreditsAndTheReadmeNameEveryAssetAndItsLicences)
 {
     const std::string credits = creditsText();

@@ -147,6 +147,33 @@ TEST_F(VoiceCheck, EveryVoiceStartsAndEndsInSilenceUnclippedAtItsSpeakersLoudnes
     }
 }
 
+// Every spoken line is heard to its last word: the loudest 10 ms of the last
+// 150 ms of its sounding part is within 12 dB of the line's loudness. A last
+// word the voice lets fall away ("I helped!", its "-ped" 14 dB down) is lost
+// to a listener; the lines are worded so that they end on a word said fully.
+TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
+{
+    const std::vector<Voice> voices = voiceList();
+    ASSERT_GE(voices.size(), 386u + 213u) << GLYPHMILL_VOICE_LIST;
+    int lines = 0;
+    for (const Voice& v : voices) {
+        if (v.kind != "line") continue;
+        ++lines;
+        const Decoded d = decode(audio(v.file));
+        ASSERT_TRUE(d.ok) << v.file;
+        const std::vector<double> levels = voicemeasure::frameLevels(d.sound, 100);
+        std::size_t last = levels.size();
+        while (last > 0 && dB(levels[last - 1]) <= -50.0)
+            --last;
+        ASSERT_GT(last, 15u) << v.file;
+        double end = -200.0;
+        for (std::size_t i = last - 15; i < last; ++i)
+            end = std::max(end, dB(levels[i]));
+        EXPECT_GT(end, voicemeasure::loudnessDb(d.sound) - 12.0) << v.file << " lets its last word fall away";
+    }
+    EXPECT_GT(lines, 386) << "the spoken lines were found";
+}
+
 // Every held letter sound is heard for at least 0.2 s and a stop (and J, Q)
 // for at least 0.05 s, and no consonant's sound ends in a vowel ("b", not
 // "buh"); the short vowels show the measure hears a vowel where there is one.

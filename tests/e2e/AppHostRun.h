@@ -175,20 +175,81 @@ inline void copyRect(const testsupport::Image& from, testsupport::Image& into, c
 // The title menu's Play button grows and shrinks all the time.
 constexpr Rect kPlayButton{92, 84, 136, 62};
 
+// The most pixels of one square block of the screen (blocks of kBlock by
+// kBlock, on a grid) that have no match in the golden within kReach pixels
+// (each channel within the tolerance), and where that block starts. A thing
+// drawn a pixel or two away from where the golden has it still finds its
+// match; a thing drawn otherwise does not.
+struct WorstBlock {
+    int bad = 0, x = 0, y = 0;
+};
+constexpr int kBlock = 16;
+constexpr int kReach = 2;
+inline bool matchesNear(const testsupport::Image& actual, const testsupport::Image& expected, int x, int y,
+                        int tolerance)
+{
+    const std::uint8_t* a = actual.at(x, y);
+    for (int ny = std::max(0, y - kReach); ny <= std::min(expected.height - 1, y + kReach); ++ny)
+        for (int nx = std::max(0, x - kReach); nx <= std::min(expected.width - 1, x + kReach); ++nx) {
+            const std::uint8_t* e = expected.at(nx, ny);
+            bool same = true;
+            for (int c = 0; c < 4 && same; ++c)
+                same = std::abs(int(a[c]) - int(e[c])) <= tolerance;
+            if (same) return true;
+        }
+    return false;
+}
+inline WorstBlock worstBlock(const testsupport::Image& actual, const testsupport::Image& expected, int tolerance)
+{
+    WorstBlock worst;
+    if (actual.width != expected.width || actual.height != expected.height) return worst;
+    for (int by = 0; by < actual.height; by += kBlock)
+        for (int bx = 0; bx < actual.width; bx += kBlock) {
+            int bad = 0;
+            for (int y = by; y < std::min(by + kBlock, actual.height); ++y)
+                for (int x = bx; x < std::min(bx + kBlock, actual.width); ++x)
+                    bad += !matchesNear(actual, expected, x, y, tolerance);
+            if (bad > worst.bad) worst = {bad, bx, by};
+        }
+    return worst;
+}
+
+// How many of a block's 256 pixels may find no match. A character or a toy
+// a frame early or late moves a few pixels or changes its glow (up to about
+// 110 of a block, a pulsing knob in the hub); a card, a letter or a button
+// drawn otherwise leaves most of the blocks it covers unmatched (a 46x46 card
+// holds four whole blocks). Shots of things in free flight (letters blown
+// about, a puff of smoke) pass their own limit.
+constexpr int kMaxBadInBlock = 128;
+
 // A picture matches the golden beside this test, within a small tolerance:
 // characters idle and the title paces itself on the real clock, so a picture
-// may be a frame early or late. `ignore` is left out.
+// may be a frame early or late. So that a changed card, letter or button is
+// never lost among those, no block of the screen may differ much either.
+// `ignore` is left out.
 inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refresh, const std::string& golden,
-                                              int maxBadPixels = 320 * 240 / 50, Rect ignore = {})
+                                              int maxBadPixels = 320 * 240 / 50, Rect ignore = {},
+                                              int maxBadInBlock = kMaxBadInBlock)
 {
+    constexpr int kTolerance = 12;
     const fs::path path = run.shot(refresh);
     if (path.empty()) return ::testing::AssertionFailure() << "no picture at or after refresh " << refresh;
     testsupport::Image image;
     if (!testsupport::readPng(path.string(), image)) return ::testing::AssertionFailure() << "cannot read " << path;
     const std::string goldenPath = testsupport::sourcePath("e2e/golden/" + golden);
     testsupport::Image expected;
-    if (ignore.width > 0 && testsupport::readPng(goldenPath, expected)) copyRect(expected, image, ignore);
-    return testsupport::matchesGolden(image, goldenPath, 12, maxBadPixels);
+    const bool haveGolden = testsupport::readPng(goldenPath, expected);
+    if (ignore.width > 0 && haveGolden) copyRect(expected, image, ignore);
+    ::testing::AssertionResult result = testsupport::matchesGolden(image, goldenPath, kTolerance, maxBadPixels);
+    const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
+    if (!result || !haveGolden || (update && std::string(update) == "1")) return result;
+    const WorstBlock worst = worstBlock(image, expected, kTolerance);
+    if (worst.bad <= maxBadInBlock) return result;
+    const std::string out = golden + ".actual.png";
+    testsupport::writePng(out, image);
+    return ::testing::AssertionFailure() << worst.bad << " of the " << kBlock << "x" << kBlock << " block at "
+                                         << worst.x << "," << worst.y << " differ (at most " << maxBadInBlock
+                                         << ") [golden " << goldenPath << ", actual written to " << out << "]";
 }
 
 // A picture under an even wash: its four corners (where the screens' pages

@@ -102,7 +102,8 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
     constexpr int kTolerance = 320 * 240 / 25;
     EXPECT_TRUE(shotMatches(run, kBrontAt - 20, "line_hub.png", kTolerance)) << "Bront at the hub";
     EXPECT_TRUE(shotMatches(run, kTickAt - 100, "line_letter_offer.png", kTolerance)) << "the line's letter";
-    EXPECT_TRUE(shotMatches(run, kFirstTargetAt, "line_vaultrix_letters.png", kTolerance)) << "the letters blown";
+    EXPECT_TRUE(shotMatches(run, kFirstTargetAt, "line_vaultrix_letters.png", kTolerance, {}, kBlock * kBlock))
+        << "the letters blown";
     EXPECT_TRUE(shotMatches(run, kFirstResults, "line_results_vaultrix.png", kTolerance)) << "the first star";
     EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
     EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
@@ -114,7 +115,8 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
     // depends on the voices' lengths, so the picture leaves it out.
     EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance, Rect{132, 146, 56, 46}))
         << "the letter on the machine";
-    EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kTolerance)) << "the smoke brushed away";
+    EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kTolerance, {}, kBlock * kBlock))
+        << "the smoke brushed away";
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();

@@ -35,9 +35,6 @@ constexpr int kTabletOptionsBackX = 30, kTabletOptionsBackY = 242;
 // does.
 constexpr int kTabletDebugX = 386, kTabletDebugY = 44;
 constexpr int kNextMachineX = 160, kNextMachineY = 16;
-// The ball machine's picture cards: which pictures the quiz deals is not what
-// these pictures show.
-constexpr Rect kTabletQuizCards{48, 88, 146, 52};
 
 // Writes the run's save with the title's own save manager, with these steps
 // done (e2e_makesave's words).
@@ -155,7 +152,7 @@ TEST(Tablet, TheBallMachineFillsTheWideScreen)
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    EXPECT_TRUE(tabletShotMatches(run, run.frames, "tablet_pinwhirl.png", kTabletQuizCards));
+    EXPECT_TRUE(tabletShotMatches(run, run.frames, "tablet_pinwhirl.png"));
     const std::vector<std::string> usage = run.usage();
     EXPECT_EQ(1, count(usage, "\"record\":\"ActivityStart\",\"activity\":\"PW\",\"mode\":\"FP\""))
         << "the ball machine, in free play";

@@ -719,22 +719,32 @@ void Pinwhirl::startNewQuiz()
     hintStage = false;
 }
 
+// Every name a child gives a ball-machine picture begins as its word does
+// (the curriculum's data check keeps it so: a dog, which a child may call a
+// puppy, is no ball-machine picture), so the word decides.
+bool Pinwhirl::fitsAsWrongCard(const std::string& word, unsigned letter)
+{
+    if (word.empty()) return true; // the table has no picture: nothing to choose from
+    const char target = char('a' + letter % 26);
+    const char first = char(std::tolower(static_cast<unsigned char>(word[0])));
+    if (first == target) return false;
+    const auto saysK = [](char c) { return c == 'c' || c == 'k' || c == 'q'; };
+    return !((target == 'c' || target == 'k') && saysK(first));
+}
+
 namespace {
 
-// A wrong card must be a picture of its own whose word does not begin with
-// the quiz's letter: the same picture twice (igloo for both I and i) asks the
-// same word twice, and a wrong card that begins with the letter (the box,
-// drawn for X, in a quiz for B) is a second right answer. Every name a child
-// gives a picture begins with the first letter of its word, so the word
-// decides.
-bool fitsAsWrongCard(const std::string (&names)[3], int card, unsigned letter)
+// A wrong card must be a picture of its own that fits: the same picture
+// twice (igloo for both I and i) asks the same word twice, and a wrong card
+// that begins with the letter (the box, drawn for X, in a quiz for B) is a
+// second right answer.
+bool cardFits(const std::string (&names)[3], int card, unsigned letter)
 {
     const std::string& name = names[card];
-    if (name.empty()) return true; // the table has no picture: nothing to choose from
+    if (name.empty()) return true;
     for (int other = 0; other < 3; ++other)
         if (other != card && names[other] == name) return false;
-    const char target = char('a' + letter % 26);
-    return std::tolower(static_cast<unsigned char>(name[0])) != target;
+    return Pinwhirl::fitsAsWrongCard(name, letter);
 }
 
 } // namespace
@@ -756,7 +766,7 @@ void Pinwhirl::chooseQuizPictures()
     constexpr int MAX_REDRAWS = 64;
     for (int i = 0; i < 3; ++i) {
         if (i == int(correctIndex)) continue;
-        for (int tries = 0; tries < MAX_REDRAWS && !fitsAsWrongCard(names, i, letter); ++tries)
+        for (int tries = 0; tries < MAX_REDRAWS && !cardFits(names, i, letter); ++tries)
             names[i] = minigameManager.getPinwhirlButtonResource(
                 minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER));
     }

@@ -93,8 +93,13 @@ public:
     void startNewQuiz();
     // The three cards' pictures: the right one for the letter at
     // correctIndex, the others for wrong letters, three different pictures
-    // none of whose words begins with the letter.
+    // none of whose words begins with the letter or its sound.
     void chooseQuizPictures();
+    // Whether a picture of that word may stand as a wrong card in a quiz of
+    // the letter (a letter index, either case): not when the word begins with
+    // the letter, nor with its sound where two letters share one (C and K,
+    // and Q's "kw" begins with it), which would make it a second right answer.
+    static bool fitsAsWrongCard(const std::string& word, unsigned letter);
     void correctAnswer(int index);
     void wrongAnswer(int index);
     unsigned getLetter();

@@ -6,6 +6,7 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
+#include "game/minigames/pinwhirl/Pinwhirl.h"
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
 #include "game/progress/WordInfoTable.h"
@@ -275,101 +276,91 @@ TEST_F(CurriculumContentTest, EveryWordsAskedLetterMakesItsTaughtSound)
         EXPECT_TRUE(beginsWith(phonemes.of(w), taughtSound(w[0]))) << w;
 }
 
-// The names a child who cannot read gives each picture, the picture's own
-// word first; the pictures were looked over with this table. Everything a
-// child calls a picture begins with the first letter of its word, which is
-// what lets the ball machine keep wrong cards that begin with the quiz's
-// letter out by their words.
+// The names a child of four who cannot read gives each picture, the
+// picture's own word first; the pictures were looked over with this table.
+// Many pictures go by another name too (the dog is a puppy, the ant a bug):
+// on the ball machine such a picture is the right card of its own letter, but
+// as a wrong card it must never be what another letter's quiz asks for.
 const std::map<std::string, std::vector<std::string>>& likelyNames()
 {
     static const std::map<std::string, std::vector<std::string>> names = {
-        {"ant", {"ant"}},
+        {"ant", {"ant", "bug"}},
         {"apple", {"apple"}},
-        {"astronaut", {"astronaut"}},
         {"axe", {"axe"}},
-        {"bag", {"bag"}},
+        {"bag", {"bag", "shopping bag", "purse"}},
         {"ball", {"ball", "basketball"}},
         {"banana", {"banana"}},
         {"bat", {"bat"}},
-        {"bear", {"bear"}},
         {"bed", {"bed"}},
         {"bee", {"bee", "bumblebee"}},
         {"box", {"box"}},
-        {"boy", {"boy"}},
+        {"boy", {"boy", "kid"}},
         {"bug", {"bug", "beetle"}},
         {"bus", {"bus"}},
         {"cake", {"cake"}},
         {"car", {"car"}},
-        {"cat", {"cat"}},
+        {"cat", {"cat", "kitty"}},
         {"cow", {"cow"}},
-        {"cup", {"cup", "coffee"}},
-        {"dog", {"dog", "doggy"}},
+        {"cup", {"cup", "coffee", "mug", "tea"}},
+        {"dinosaur", {"dinosaur", "dino"}},
+        {"dog", {"dog", "doggy", "puppy"}},
         {"door", {"door"}},
         {"drum", {"drum"}},
-        {"duck", {"duck"}},
         {"egg", {"egg"}},
         {"elephant", {"elephant"}},
-        {"fire", {"fire"}},
+        {"feather", {"feather"}},
+        {"fire", {"fire", "flame"}},
         {"fish", {"fish"}},
-        {"fly", {"fly"}},
+        {"fly", {"fly", "bug"}},
         {"fox", {"fox"}},
-        {"frog", {"frog"}},
         {"ghost", {"ghost"}},
-        {"goat", {"goat"}},
         {"grapes", {"grapes"}},
         {"guitar", {"guitar"}},
         {"hat", {"hat"}},
-        {"horse", {"horse"}},
+        {"horse", {"horse", "horsey"}},
         {"house", {"house", "home"}},
         {"igloo", {"igloo"}},
-        {"jar", {"jar"}},
+        {"jar", {"jar", "glass"}},
         {"jellyfish", {"jellyfish"}},
         {"juice", {"juice", "juice box"}},
         {"kangaroo", {"kangaroo"}},
         {"key", {"key"}},
         {"kite", {"kite"}},
-        {"ladybug", {"ladybug"}},
         {"leaf", {"leaf"}},
-        {"leg", {"leg"}},
+        {"leg", {"leg", "foot"}},
         {"lemon", {"lemon"}},
         {"lion", {"lion"}},
-        {"lollipop", {"lollipop"}},
         {"map", {"map"}},
         {"monkey", {"monkey"}},
         {"moon", {"moon"}},
         {"mop", {"mop"}},
         {"mouse", {"mouse"}},
         {"mushroom", {"mushroom"}},
-        {"nest", {"nest"}},
-        {"nose", {"nose"}},
+        {"net", {"net"}},
         {"octopus", {"octopus"}},
-        {"pan", {"pan"}},
-        {"pen", {"pen"}},
-        {"penguin", {"penguin"}},
+        {"pan", {"pan", "frying pan"}},
+        {"pen", {"pen", "pencil"}},
         {"pie", {"pie"}},
         {"pig", {"pig", "piggy"}},
         {"pizza", {"pizza"}},
         {"pumpkin", {"pumpkin"}},
         {"queen", {"queen"}},
         {"rainbow", {"rainbow"}},
-        {"rat", {"rat"}},
+        {"rat", {"rat", "mouse"}},
         {"ring", {"ring"}},
         {"robot", {"robot"}},
-        {"rocket", {"rocket"}},
         {"saw", {"saw"}},
         {"snake", {"snake"}},
         {"sock", {"sock", "socks"}},
         {"star", {"star"}},
-        {"sun", {"sun"}},
+        {"sun", {"sun", "sunshine"}},
         {"tent", {"tent"}},
         {"tiger", {"tiger"}},
         {"tree", {"tree"}},
-        {"turtle", {"turtle"}},
+        {"turtle", {"turtle", "tortoise"}},
         {"umbrella", {"umbrella"}},
         {"van", {"van"}},
-        {"violin", {"violin"}},
-        {"volcano", {"volcano"}},
-        {"web", {"web"}},
+        {"web", {"web", "spiderweb"}},
         {"whale", {"whale"}},
         {"window", {"window"}},
         {"worm", {"worm"}},
@@ -379,40 +370,78 @@ const std::map<std::string, std::vector<std::string>>& likelyNames()
     return names;
 }
 
-TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoShareAName)
+// Every picture the machines show, with the ball machine's by their letters.
+struct Shown {
+    std::set<std::string> all;
+    std::map<std::string, char> ballLetter; // a ball-machine picture -> its letter
+};
+
+Shown shownPictures()
 {
-    std::set<std::string> asked{"rat", "pig"};
+    Shown shown;
+    shown.all = {"rat", "pig"};
     const WordInfoTable words(WordInfoTableID::THUMPWICK);
     for (std::uint32_t l = 0; l < words.getNumLevels(); ++l)
         for (std::uint32_t s = 0; s < words.getNumSubLevels(l); ++s)
             for (std::uint32_t i = 0; i < words.getNumWords(l, s); ++i)
-                asked.insert(words.getWord(l, s, i));
+                shown.all.insert(words.getWord(l, s, i));
     const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
-    std::map<std::string, char> letterOf; // a ball-machine picture -> its letter
     for (std::uint32_t k = 0; k < 26; ++k)
         for (std::uint32_t i = 0; i < images.getNumImages(k); ++i) {
             const std::string name = images.getImage(k, i);
-            asked.insert(name);
-            const auto [at, added] = letterOf.emplace(name, char('a' + k));
+            shown.all.insert(name);
+            const auto [at, added] = shown.ballLetter.emplace(name, char('a' + k));
             EXPECT_TRUE(added) << name << " stands under both " << at->second << " and " << char('a' + k);
         }
-    ASSERT_GT(asked.size(), 50u) << "the built tables are read";
+    return shown;
+}
 
-    std::map<std::string, std::string> pictureCalled; // a likely name -> its picture
-    for (const std::string& picture : asked) {
+TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoCardsShareAName)
+{
+    const Shown shown = shownPictures();
+    ASSERT_GT(shown.all.size(), 50u) << "the built tables are read";
+
+    std::map<std::string, std::string> cardCalled; // a likely name -> its ball-machine picture
+    for (const std::string& picture : shown.all) {
         SCOPED_TRACE(picture);
         const auto row = likelyNames().find(picture);
         ASSERT_NE(row, likelyNames().end()) << "no names were given for this picture";
         ASSERT_FALSE(row->second.empty());
         EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
+        if (!shown.ballLetter.count(picture)) continue;
         for (const std::string& name : row->second) {
-            EXPECT_EQ(name[0], picture[0]) << "\"" << name << "\" begins with another letter than the word";
-            const auto [at, added] = pictureCalled.emplace(name, picture);
+            const auto [at, added] = cardCalled.emplace(name, picture);
             EXPECT_TRUE(added) << "\"" << name << "\" is also what a child calls " << at->second;
         }
     }
     for (const auto& [picture, names] : likelyNames())
-        EXPECT_TRUE(asked.count(picture)) << picture << " is named but no machine shows it";
+        EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
+}
+
+// A wrong card is never a second right answer: for every letter a quiz asks
+// and every ball-machine picture of another letter, a picture any of whose
+// likely names begins with the asked letter or with its sound is one the
+// title never draws as a wrong card of that quiz.
+TEST_F(CurriculumContentTest, NoWrongCardGoesByANameOfTheAskedLetter)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const Shown shown = shownPictures();
+    ASSERT_GT(shown.ballLetter.size(), 26u) << "the built table is read";
+    for (const auto& [picture, own] : shown.ballLetter) {
+        const auto row = likelyNames().find(picture);
+        if (row == likelyNames().end()) continue; // reported by the test above
+        for (const std::string& name : row->second) {
+            const std::string said = phonemes.of(name);
+            for (char asked = 'a'; asked <= 'z'; ++asked) {
+                if (asked == own) continue;
+                if (name[0] != asked && !beginsWith(said, taughtSound(asked))) continue;
+                EXPECT_FALSE(game::Pinwhirl::fitsAsWrongCard(picture, unsigned(asked - 'a')))
+                    << picture << " (" << own << "), which a child calls \"" << name << "\" (said " << said
+                    << "), can be a wrong card for " << asked;
+            }
+        }
+    }
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)

@@ -305,7 +305,8 @@ TEST_F(PinwhirlVisit, TheQuizLaysItsThreeCardsApartOnTheirTray)
 }
 
 // The three cards of a quiz are three different pictures, and only the right
-// one's word begins with the quiz's letter. The third level's wrong letters
+// one's word begins with the quiz's letter or its sound (no cat or queen in a
+// quiz for K, no kite in one for C). The third level's wrong letters
 // mix the cases, whose pictures are the same (I and i both show the igloo);
 // with a letter forced, the wrong letters come from the whole alphabet,
 // whose pictures include the box and the fox that X shows.
@@ -328,7 +329,8 @@ TEST_F(PinwhirlVisit, TheQuizCardsAreThreePicturesOnlyOneOfThemForTheLetter)
                 const std::string& name = m.quizButtons[i].pictureName;
                 pictures.insert(name);
                 cards += " " + name;
-                trap = trap || name.empty() || (i != int(m.correctIndex) && name[0] == target);
+                trap = trap || name.empty() ||
+                       (i != int(m.correctIndex) && !game::Pinwhirl::fitsAsWrongCard(name, m.letter));
             }
             if (trap || pictures.size() != 3) clashes.push_back(std::string(1, target) + ":" + cards);
         }
