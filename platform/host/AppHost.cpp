@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "app/PlatformHost.h"
 #include "app/WindowEvents.h"
 #include "devices/CDebugKSV.h"
+#include "launcher/WholeLibrary.h"
 
 namespace {
 
@@ -210,6 +212,19 @@ int parseOptions(int argc, char** argv, Options& o)
     return -1;
 }
 
+// GL tools (frame-time overlays, tracers) hook a game by preloading a library
+// that wraps the GL and EGL calls and finds the real ones with
+// dlsym(RTLD_NEXT, ...), which searches the global scope only. The apphost
+// program opens this library, and with it the GL libraries the platform
+// links, with RTLD_LOCAL (see launcher/main.cpp): these two are moved into the
+// global scope before the title makes its first GL call. The driver they load
+// later stays local.
+void shareGlLibraries()
+{
+    for (const char* name : {"libEGL.so.1", "libGLESv1_CM.so.1"})
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 std::string shotPath(const std::string& dir, unsigned long long frame)
 {
     char name[64];
@@ -224,6 +239,16 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     Options o;
     int status = parseOptions(argc, argv, o);
     if (status >= 0) return status;
+    // A title library cut short would end the process inside dlopen: it is
+    // named before anything (the save included) is touched. A bare name is
+    // searched for by the loader, which the check cannot follow.
+    if (o.title.find('/') != std::string::npos) {
+        char why[PATH_MAX + 200];
+        if (!launcher::HoldsWholeLibrary(o.title.c_str(), why, sizeof why)) {
+            std::fprintf(stderr, "apphost: %s\n", why);
+            return 1;
+        }
+    }
     Corvane::Halvex::CDebugKSV::SetDefaultLevel(o.debugLevel);
 
     std::string error;
@@ -261,6 +286,7 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
         return 1;
     }
 
+    shareGlLibraries();
     // The title library stays loaded until the process ends: destructors of
     // its statics and the sanitizers' reports may still need its code.
     void* library = dlopen(o.title.c_str(), RTLD_NOW | RTLD_LOCAL);
