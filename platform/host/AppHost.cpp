@@ -15,6 +15,7 @@
 #include <limits.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #if __has_include(<valgrind/callgrind.h>)
@@ -218,9 +219,13 @@ int parseOptions(int argc, char** argv, Options& o)
 // program opens this library, and with it the GL libraries the platform
 // links, with RTLD_LOCAL (see launcher/main.cpp): these two are moved into the
 // global scope before the title makes its first GL call. The driver they load
-// later stays local.
+// later stays local. Every library there lengthens each of the driver's
+// symbol look-ups (1.7 M instructions of a launch), so this is done only when
+// a library is preloaded, as such a tool is.
 void shareGlLibraries()
 {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if ((!preload || !*preload) && access("/etc/ld.so.preload", F_OK) != 0) return;
     for (const char* name : {"libEGL.so.1", "libGLESv1_CM.so.1"})
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
 }
