@@ -221,11 +221,25 @@ int parseOptions(int argc, char** argv, Options& o)
 // global scope before the title makes its first GL call. The driver they load
 // later stays local. Every library there lengthens each of the driver's
 // symbol look-ups (1.7 M instructions of a launch), so this is done only when
-// a library is preloaded, as such a tool is.
+// a library is preloaded, as such a tool is. Valgrind's own preloaded
+// libraries (vgpreload_*) wrap no GL call and do not count.
+bool toolPreloaded()
+{
+    if (access("/etc/ld.so.preload", F_OK) == 0) return true;
+    const char* preload = std::getenv("LD_PRELOAD");
+    for (const char* at = preload ? preload : ""; *at;) {
+        const std::size_t length = std::strcspn(at, ": ");
+        const std::string entry(at, length);
+        const std::size_t slash = entry.rfind('/');
+        if (length > 0 && entry.compare(slash == std::string::npos ? 0 : slash + 1, 9, "vgpreload") != 0) return true;
+        at += length + (at[length] ? 1 : 0);
+    }
+    return false;
+}
+
 void shareGlLibraries()
 {
-    const char* preload = std::getenv("LD_PRELOAD");
-    if ((!preload || !*preload) && access("/etc/ld.so.preload", F_OK) != 0) return;
+    if (!toolPreloaded()) return;
     for (const char* name : {"libEGL.so.1", "libGLESv1_CM.so.1"})
         dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
 }
