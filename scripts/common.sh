@@ -17,6 +17,11 @@ fi
 # timing), so that they cannot rot; run.sh builds only what the title needs.
 release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=ON -DGLYPHMILL_WERROR=ON)
 
+# The options of the fuzz build (scripts/fuzz.sh), which clang compiles.
+# scripts/test.sh checks its sources with them.
+fuzz_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF
+  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_WINDOW=OFF)
+
 # configure BUILD_DIR OPTION...: makes the folder's build files, unless it
 # already has them with these options (Ninja re-runs CMake by itself when a
 # CMakeLists.txt or a globbed folder changed). A folder made by another

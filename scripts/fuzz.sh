@@ -23,9 +23,7 @@ shift || true
 source "$root/scripts/common.sh"
 "$root/scripts/setup.sh"
 build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF -DGLYPHMILL_BENCH=OFF \
-  -DGLYPHMILL_WINDOW=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${fuzz_options[@]}" >/dev/null
 # The build's output goes to a log; on failure its errors are shown. Linking
 # a sanitized fuzzer with gold warns thousands of times that it "cannot export
 # local symbol" (the sanitizers' run-time asks for symbols to be exported that

@@ -30,6 +30,32 @@ step "format"
 "$root/scripts/format.sh" --check
 step "layers"
 "$root/scripts/layers.sh"
+step "fuzz build's sources, compiled by clang"
+# scripts/fuzz.sh builds with clang, which GCC's builds below never run:
+# every source its targets need is compiled here by clang with the fuzz
+# build's options, making no code (the instrumented build takes many
+# minutes), so that what clang refuses fails CI. The folder is configured
+# for its compile commands only, with the release folder named for the demo
+# data so that the data's own build, most of a configure, is left out.
+fuzzcheck="$root/build-fuzzcheck"
+CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release"
+# Build files older than a source added since are made again first. The
+# sources a build would generate (data tables, some included in batches)
+# stand empty: nothing is ever built in this folder.
+ninja -C "$fuzzcheck" build.ninja >/dev/null
+(cd "$fuzzcheck" && ninja -t inputs fuzz_all && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
+  sed -E 's/^#include "(.*)"$/\1/' | grep -E "^$fuzzcheck/.*\.(c|cpp|h|inc)\$" | sort -u |
+  while read -r generated; do
+    [ -f "$generated" ] || { mkdir -p "$(dirname "$generated")" && : >"$generated"; }
+  done
+(cd "$fuzzcheck" && ninja -t commands fuzz_all) | grep -E '^(\S*ccache )?\S*clang(\+\+)? .* -c \S+$' |
+  sed -E 's#^\S*ccache ##; s# -MD -MT \S+ -MF \S+##; s# -o \S+ -c # -fsyntax-only -c #' >"$fuzzcheck/checks.txt"
+[ -s "$fuzzcheck/checks.txt" ] || { echo "no compile commands for the fuzz targets in $fuzzcheck"; exit 1; }
+(cd "$fuzzcheck" && xargs -d '\n' -n 1 -P "$jobs" sh -c <checks.txt) >"$fuzzcheck/check.log" 2>&1 || {
+  grep -E 'error' "$fuzzcheck/check.log" | head -40
+  echo "clang refused a source of the fuzz build; the whole output is in $fuzzcheck/check.log"
+  exit 1
+}
 step "release build, the demo data and the benches"
 configure "$release" "${release_options[@]}"
 # The benches are built, not run, so that they cannot rot; naming their target

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 #if __has_include(<valgrind/callgrind.h>)
@@ -28,6 +30,7 @@
 #include "app/PlatformHost.h"
 #include "app/WindowEvents.h"
 #include "devices/CDebugKSV.h"
+#include "launcher/WholeLibrary.h"
 
 namespace {
 
@@ -210,6 +213,37 @@ int parseOptions(int argc, char** argv, Options& o)
     return -1;
 }
 
+// GL tools (frame-time overlays, tracers) hook a game by preloading a library
+// that wraps the GL and EGL calls and finds the real ones with
+// dlsym(RTLD_NEXT, ...), which searches the global scope only. The apphost
+// program opens this library, and with it the GL libraries the platform
+// links, with RTLD_LOCAL (see launcher/main.cpp): these two are moved into the
+// global scope before the title makes its first GL call. The driver they load
+// later stays local. Every library there lengthens each of the driver's
+// symbol look-ups (1.7 M instructions of a launch), so this is done only when
+// a library is preloaded, as such a tool is. Valgrind's own preloaded
+// libraries (vgpreload_*) wrap no GL call and do not count.
+bool toolPreloaded()
+{
+    if (access("/etc/ld.so.preload", F_OK) == 0) return true;
+    const char* preload = std::getenv("LD_PRELOAD");
+    for (const char* at = preload ? preload : ""; *at;) {
+        const std::size_t length = std::strcspn(at, ": ");
+        const std::string entry(at, length);
+        const std::size_t slash = entry.rfind('/');
+        if (length > 0 && entry.compare(slash == std::string::npos ? 0 : slash + 1, 9, "vgpreload") != 0) return true;
+        at += length + (at[length] ? 1 : 0);
+    }
+    return false;
+}
+
+void shareGlLibraries()
+{
+    if (!toolPreloaded()) return;
+    for (const char* name : {"libEGL.so.1", "libGLESv1_CM.so.1"})
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 std::string shotPath(const std::string& dir, unsigned long long frame)
 {
     char name[64];
@@ -224,6 +258,16 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     Options o;
     int status = parseOptions(argc, argv, o);
     if (status >= 0) return status;
+    // A title library cut short would end the process inside dlopen: it is
+    // named before anything (the save included) is touched. A bare name is
+    // searched for by the loader, which the check cannot follow.
+    if (o.title.find('/') != std::string::npos) {
+        char why[PATH_MAX + 200];
+        if (!launcher::HoldsWholeLibrary(o.title.c_str(), why, sizeof why)) {
+            std::fprintf(stderr, "apphost: %s\n", why);
+            return 1;
+        }
+    }
     Corvane::Halvex::CDebugKSV::SetDefaultLevel(o.debugLevel);
 
     std::string error;
@@ -261,6 +305,7 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
         return 1;
     }
 
+    shareGlLibraries();
     // The title library stays loaded until the process ends: destructors of
     // its statics and the sanitizers' reports may still need its code.
     void* library = dlopen(o.title.c_str(), RTLD_NOW | RTLD_LOCAL);

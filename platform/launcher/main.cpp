@@ -8,7 +8,13 @@
 // first, and the GL driver, opened while the title starts, looks up tens of
 // thousands of symbols: a program that links nothing but the C library keeps
 // each of those look-ups short. For that the program uses the C library
-// only.
+// only. (The manager moves the two GL libraries, small ones, into the global
+// scope afterwards, for the GL tools that look for them there.)
+//
+// A manager cut short would end the program inside dlopen: it is checked
+// first (WholeLibrary.h).
+#include "WholeLibrary.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>
@@ -31,6 +37,11 @@ int main(int argc, char** argv)
         return 1;
     }
     memcpy(slash + 1, kManager, sizeof kManager);
+    char why[PATH_MAX + 200];
+    if (!launcher::HoldsWholeLibrary(path, why, sizeof why)) {
+        fprintf(stderr, "apphost: %s\n", why);
+        return 1;
+    }
     void* manager = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!manager) {
         fprintf(stderr, "apphost: cannot load the application manager: %s\n", dlerror());

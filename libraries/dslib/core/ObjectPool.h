@@ -6,7 +6,9 @@
 // lists, are kept in per-thread caches when freed, so the next objects take
 // them back instead of going through the general heap for each. What a thread
 // keeps is bounded; beyond that, and for blocks larger than any widget, the
-// general heap serves directly. A block may be freed on any thread.
+// general heap serves directly. A block may be freed on any thread. The
+// blocks' cache is core/BlockCache.h, configured here; the nodes are kept
+// beside it.
 
 #include <cstddef>
 #include <list>

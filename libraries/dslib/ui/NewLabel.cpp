@@ -334,15 +334,13 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
     forEachJsonPass(*this, value, [&](const Json::JsonValue& v) {
         if (const Json::JsonValue& align = v.getByHash(textAlignmentHash); !align.isEmptyValue()) {
             const std::string_view hor = align[0u].asStringView(), ver = align[1u].asStringView();
-            // The words re-align the overlay at once, as every key that
-            // places the text does: an axis whose final value sets no
-            // alignment (vertical "parent center", a parent form without a
-            // parent) keeps what an earlier word or pass set. While the bits
-            // hold the current values, placing after each matching word
-            // leaves them as one placing after the last does; only on a
-            // new overlay does the order of the words matter. Only the
-            // alignment bits can differ between placings, so the offsets
-            // are worked out once, at the end.
+            // Each matching word places the text, in the table's order. The
+            // overlay is re-aligned after every one: an axis whose value sets
+            // no alignment (vertical "parent center", a parent form without a
+            // parent) keeps what the placing before it left, and that may be
+            // the other axis's earlier value, so the order matters whatever
+            // the bits held before. Only the alignment bits can differ between
+            // placings, so the offsets are worked out once, at the end.
             bool matched = false;
             // The words with their lengths, so that most compare by length alone.
             static const auto words = [] {
@@ -356,18 +354,15 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
                 if (hor == words[i]) {
                     m_horAlign = w.value;
                     matched = true;
-                    if (realign) alignOverlay();
+                    alignOverlay();
                 }
                 if (ver == words[i]) {
                     m_verAlign = w.value;
                     matched = true;
-                    if (realign) alignOverlay();
+                    alignOverlay();
                 }
             }
-            if (matched) {
-                alignOverlay();
-                realign = false;
-            }
+            if (matched) realign = false;
         }
         if (const Json::JsonValue& font = v.getByHash(fontHash); !font.isEmptyValue()) {
             const FontOverlay* before = getOverlay();

@@ -209,6 +209,66 @@ TEST_F(LabelTest, EachAlignmentWordPlacesTheTextSoAnAxisLeftAsItWasKeepsTheEarli
     parent.remove(l.get());
 }
 
+// Whatever set the overlay's alignment bits before (here something other than
+// the label, leaving 0x3C), the words of "textAlignment" leave the overlay and
+// the text where placing the text after every matching word, in the word
+// table's order, does: every pair of words, from every pair of alignments the
+// label held, with and without a parent.
+TEST_F(LabelTest, AlignmentWordsPlaceAsAfterEveryWordWhateverTheBitsHeld)
+{
+    constexpr std::uint8_t kAlignBits = FontOverlay::FLAG_HALIGN_MASK | FontOverlay::FLAG_VALIGN_MASK;
+    constexpr std::uint8_t kOutside = 0x3C;
+    std::vector<std::pair<const NewLabel::AlignWord*, const NewLabel::AlignWord*>> pairs;
+    std::vector<Json::JsonValue> layouts;
+    for (const NewLabel::AlignWord& hor : NewLabel::s_LABEL_ALIGN_LOOKUP)
+        for (const NewLabel::AlignWord& ver : NewLabel::s_LABEL_ALIGN_LOOKUP) {
+            pairs.emplace_back(&hor, &ver);
+            layouts.push_back(testsupport::parseJson(std::string(R"({"textAlignment": [")") + hor.word + R"(", ")" +
+                                                     ver.word + R"("]})"));
+        }
+    auto tested = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
+    auto placed = label("AB", NewLabel::LEFT_OR_TOP, NewLabel::LEFT_OR_TOP);
+    int differing = 0;
+    for (const bool inParent : {false, true}) {
+        if (inParent) {
+            parent.add(tested.get());
+            parent.add(placed.get());
+        }
+        for (int before = 0; before < 64; ++before) {
+            const auto hor0 = NewLabel::Align(before / 8), ver0 = NewLabel::Align(before % 8);
+            for (std::size_t p = 0; p < pairs.size(); ++p) {
+                for (NewLabel* l : {tested.get(), placed.get()}) {
+                    l->setAlignment(hor0, ver0);
+                    FontOverlay* overlay = l->getOverlay();
+                    overlay->flags = std::uint8_t((overlay->flags & ~kAlignBits) | kOutside);
+                }
+                ASSERT_EQ(tested->assignFromJsonData(&layouts[p]), 1);
+                // The rule itself: a placing after each matching word.
+                for (const NewLabel::AlignWord& w : NewLabel::s_LABEL_ALIGN_LOOKUP) {
+                    if (std::string_view(pairs[p].first->word) == w.word)
+                        placed->setAlignment(w.value, placed->getVerAlign());
+                    if (std::string_view(pairs[p].second->word) == w.word)
+                        placed->setAlignment(placed->getHorAlign(), w.value);
+                }
+                const bool same =
+                    (tested->getOverlay()->flags & kAlignBits) == (placed->getOverlay()->flags & kAlignBits) &&
+                    tested->getFontObject().getPosition() == placed->getFontObject().getPosition();
+                if (!same && ++differing <= 5)
+                    ADD_FAILURE() << (inParent ? "in a parent" : "without a parent") << ", held " << int(hor0) << ","
+                                  << int(ver0) << ", words \"" << pairs[p].first->word << "\", \""
+                                  << pairs[p].second->word << "\": bits 0x" << std::hex
+                                  << int(tested->getOverlay()->flags & kAlignBits) << " where placing gives 0x"
+                                  << int(placed->getOverlay()->flags & kAlignBits);
+            }
+        }
+        if (inParent) {
+            parent.remove(tested.get());
+            parent.remove(placed.get());
+        }
+    }
+    EXPECT_EQ(differing, 0) << "cases that differ from placing after every word";
+}
+
 TEST_F(LabelTest, ABackgroundGivesTheLayoutBoxUntilAutoSizeTakesTheParents)
 {
     testsupport::SpriteFrameSpec f;

@@ -1,13 +1,16 @@
 // apphost driving the test title: frames, screenshots, input script, logs and
 // the clear failures of bad start-ups.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <elf.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,22 @@ std::vector<std::uint8_t> pixel(const CTexturePNG& png, int x, int y)
 {
     const std::uint8_t* p = png.GetData() + (std::size_t(y) * png.GetWidth() + std::size_t(x)) * 4;
     return {p, p + 4};
+}
+
+// Where the last byte the loader maps of a library lies: its debugging
+// information and symbol tables follow, unmapped.
+std::uintmax_t loadedBytes(const std::string& library)
+{
+    const std::string bytes = readFile(library);
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    std::uintmax_t end = 0;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD) end = std::max<std::uintmax_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end;
 }
 
 class AppHost : public ::testing::Test {
@@ -323,6 +342,74 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
         EXPECT_EQ(run.status, c.status) << c.message << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+}
+
+// A program library cut short inside what its headers load (a copy or a
+// download that stopped part way) would end the process inside dlopen with
+// SIGBUS: the launcher names the manager, and the manager the title, in one
+// line before loading it, and the player's data is not touched.
+TEST_F(AppHost, ALibraryCutShortIsNamedBeforeItIsOpenedAndTheSaveIsLeftAlone)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir / "cut");
+    fs::copy_file(APPHOST_PATH, m_dir / "cut/apphost");
+    const fs::path manager = m_dir / "cut/libapphost.so";
+    fs::copy_file(fs::path(APPHOST_PATH).parent_path() / "libapphost.so", manager);
+    fs::resize_file(manager, 12288);
+    const fs::path title = m_dir / "cut/title.so", headerOnly = m_dir / "cut/header.so";
+    fs::copy_file(TEST_TITLE_PATH, title);
+    fs::resize_file(title, loadedBytes(title) / 2);
+    fs::copy_file(TEST_TITLE_PATH, headerOnly);
+    fs::resize_file(headerOnly, 40);
+    fs::create_directories(m_dir / "data");
+    writeFile(m_dir / "data/SAVE.DAT", "the child's progress");
+    struct Case {
+        std::string program;
+        std::string title;
+        std::string damaged;
+    } cases[] = {
+        {m_dir / "cut/apphost", TEST_TITLE_PATH, manager},
+        {APPHOST_PATH, title, title},
+        {APPHOST_PATH, headerOnly, headerOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damaged);
+        std::vector<std::string> args = baseArgs();
+        args.insert(args.end(), {"--title", c.title, "--frames", "5"});
+        std::string command = testsupport::quote(c.program);
+        for (const std::string& a : args)
+            command += " " + testsupport::quote(a);
+        const testsupport::CommandRun run = testsupport::runCommand(command);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("apphost: the library " + c.damaged + " is damaged: it holds ", 0), 0u)
+            << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        std::vector<std::string> left;
+        for (const fs::directory_entry& e : fs::directory_iterator(m_dir / "data"))
+            left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"SAVE.DAT"});
+        EXPECT_EQ(readFile(m_dir / "data/SAVE.DAT"), "the child's progress");
+    }
+}
+
+// GL tools hook a game by preloading a library that wraps the driver's calls
+// and finds the real ones with dlsym(RTLD_NEXT, ...), which searches the
+// global scope: apphost runs under one, every frame passing through it.
+TEST_F(AppHost, AGlToolPreloadedToWrapTheDriverSeesEveryFrame)
+{
+    // A sanitized apphost wants the sanitizer's run-time first among its
+    // libraries, and a preloaded one comes before it.
+    std::string command = "LD_PRELOAD=" + testsupport::quote(SWAP_COUNTER_PATH) +
+                          " ASAN_OPTIONS=\"${ASAN_OPTIONS}:verify_asan_link_order=0\" " +
+                          testsupport::quote(APPHOST_PATH);
+    std::vector<std::string> args = baseArgs();
+    args.insert(args.end(), {"--frames", "5"});
+    for (const std::string& a : args)
+        command += " " + testsupport::quote(a);
+    const testsupport::CommandRun run = testsupport::runCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("swapcounter: frame 5\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("swapcounter: frame 6\n"), std::string::npos) << run.output;
 }
 
 TEST_F(AppHost, ADamagedProfileStillStartsTheTitleSaysSoOnceAndIsLeftAsItIs)
