@@ -1,14 +1,16 @@
 // The title over damaged data, each a scripted headless run of apphost over a
 // damaged copy of the built data (a menu layout, the string tables, fonts, a
 // curriculum table, the meta information, a background picture, a sprite, the
-// sound length table) or with an unreadable save. The title names what it could not read in one line and
-// keeps playing.
+// sound length table) or with an unreadable save. The title names what it
+// could not read in one line and keeps playing.
 #include "TitlePaths.h"
 
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "lib/Bytes.h"
 #include "support/DataReads.h"
@@ -276,14 +278,25 @@ TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
          "Intro_Bront_1"},
         {"every opening line's length false in the sound length table",
          [](const fs::path& install, ScriptedRun& run) {
-             // Sizes and times as built: only the lengths lie.
-             const fs::path table = install / "audio" / "sound-lengths.txt";
+             // Each line gets the size and time of its copied file, so that
+             // the table is believed; only the opening lines' lengths lie.
+             const fs::path folder = install / "audio", table = folder / "sound-lengths.txt";
              const writer::Bytes bytes = writer::readFile(table.string());
              std::string text;
-             for (const std::string& line : linesOf(std::string(bytes.begin(), bytes.end())))
-                 text += (line.rfind("Intro_", 0) == 0 ? line.substr(0, line.rfind('\t')) + "\t9000000000000000000"
-                                                       : line) +
+             for (const std::string& line : linesOf(std::string(bytes.begin(), bytes.end()))) {
+                 struct stat st {};
+                 const std::size_t tab = line.find('\t');
+                 if (tab == std::string::npos || ::stat((folder / line.substr(0, tab)).c_str(), &st) != 0) {
+                     text += line + "\n";
+                     continue;
+                 }
+                 const std::string name = line.substr(0, tab);
+                 text += name + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "\t" +
+                         std::to_string(st.st_mtim.tv_nsec) + "\t" +
+                         (name.rfind("Intro_", 0) == 0 ? std::string("9000000000000000000")
+                                                       : line.substr(line.rfind('\t') + 1)) +
                          "\n";
+             }
              writer::writeFile(table.string(), text);
              run.script = kFirstLaunchScript;
              run.frames = 900;
