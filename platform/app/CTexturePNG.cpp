@@ -194,6 +194,15 @@ bool readPng(const std::uint8_t* data, std::size_t size, bool flipRows, Decoded*
     return true;
 }
 
+// A chunk's four-letter name, each byte outside printable ASCII as '?'.
+std::string chunkName(const std::uint8_t* name)
+{
+    std::string out;
+    for (std::size_t i = 0; i < 4; ++i)
+        out += name[i] >= 0x21 && name[i] <= 0x7E ? char(name[i]) : '?';
+    return out;
+}
+
 } // namespace
 
 void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRows)
@@ -205,19 +214,27 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
         m_error = "not a PNG picture";
         return;
     }
-    // The header chunk comes first: its size is checked before libpng
-    // allocates anything for the picture.
+    // The header chunk comes first, as ReadSize requires: libpng skips
+    // unknown chunks before it, and a picture one reader shows and the other
+    // refuses is worse than one both refuse. Its size is checked before
+    // libpng allocates anything for the picture.
     auto be32 = [data](std::size_t at) {
         return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 | std::uint32_t(data[at + 2]) << 8 |
                std::uint32_t(data[at + 3]);
     };
-    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        const std::uint32_t w = be32(16), h = be32(20);
-        if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide)) {
-            m_error = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of range (sides 1 to " +
-                      std::to_string(kMaxSide) + ")";
-            return;
-        }
+    if (size < kHeaderSize) {
+        m_error = "cut short before the header chunk's size";
+        return;
+    }
+    if (std::memcmp(data + 12, "IHDR", 4) != 0) {
+        m_error = "the first chunk is " + chunkName(data + 12) + ", not the header chunk IHDR";
+        return;
+    }
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > std::uint32_t(kMaxSide) || h > std::uint32_t(kMaxSide)) {
+        m_error = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of range (sides 1 to " +
+                  std::to_string(kMaxSide) + ")";
+        return;
     }
     // Every chunk up to the end chunk must lie inside the file. One that
     // claims more is refused here, by name, before anything is sized by
@@ -226,13 +243,8 @@ void CTexturePNG::decode(const std::uint8_t* data, std::size_t size, bool flipRo
         const std::uint32_t length = be32(at);
         const std::size_t left = size - at - 8;
         if (length > 0x7FFFFFFFu || std::size_t(length) + 4 > left) {
-            std::string name;
-            for (std::size_t i = 4; i < 8; ++i) {
-                const unsigned char c = data[at + i];
-                name += c >= 0x21 && c <= 0x7E ? char(c) : '?';
-            }
-            m_error = "chunk " + name + " at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-                      " bytes, more than the file holds";
+            m_error = "chunk " + chunkName(data + at + 4) + " at byte " + std::to_string(at) + " claims " +
+                      std::to_string(length) + " bytes, more than the file holds";
             return;
         }
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;

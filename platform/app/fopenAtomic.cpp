@@ -60,23 +60,25 @@ bool isTemporaryOf(const std::string& name, const std::string& base)
 
 // A writer killed between open and close leaves its temporary behind; the
 // next open of the same target removes those that no write of this process
-// still holds. Caller holds s_mutex.
-void removeStaleTemporaries(const std::string& target)
+// still holds. Caller holds s_mutex. The number removed.
+int removeStaleTemporaries(const std::string& target)
 {
     const std::string folder = folderOf(target);
     const std::size_t slash = target.rfind('/');
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     DIR* d = opendir(folder.c_str());
-    if (!d) return;
+    if (!d) return 0;
+    int removed = 0;
     while (const dirent* e = readdir(d)) {
         if (!isTemporaryOf(e->d_name, base)) continue;
         const std::string path = (folder == "/" ? "" : folder) + "/" + e->d_name;
         bool held = false;
         for (const auto& open : s_open)
             held = held || open.second.temp == path;
-        if (!held) unlink(path.c_str());
+        if (!held && unlink(path.c_str()) == 0) ++removed;
     }
     closedir(d);
+    return removed;
 }
 
 } // namespace
@@ -151,4 +153,11 @@ extern "C" int fcloseAtomic(std::FILE* stream)
 extern "C" int fcloseAtomicUnsynced(std::FILE* stream)
 {
     return closeAtomic(stream, false);
+}
+
+extern "C" int fcleanAtomic(const char* path)
+{
+    if (!path || !*path) return 0;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return removeStaleTemporaries(path);
 }

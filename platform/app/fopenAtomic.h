@@ -22,4 +22,8 @@ int fcloseAtomic(std::FILE* stream);
 // programs that write thousands of throw-away files (fuzzing, screenshots),
 // never for a player's data.
 int fcloseAtomicUnsynced(std::FILE* stream);
+// Removes what a killed writer left of path (path + ".tmp" and six letters or
+// digits) that no open write of this process holds, without waiting for the
+// next write; never path itself nor any other file. The number removed.
+int fcleanAtomic(const char* path);
 }

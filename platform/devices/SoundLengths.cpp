@@ -17,6 +17,13 @@ constexpr std::int64_t kNsPerSecond = 1000000000;
 constexpr sf_count_t kTrustedSeconds = 3600;
 constexpr int kMostChannels = 1024;
 constexpr const char* kHeader = "sound lengths 1";
+// The fewest bytes any sound the decoder reads spends on a second: Vorbis in
+// Ogg at 8 kHz, the lowest rate its encoder makes, with every packet one byte
+// (and one lacing byte of its page) for at most 4096 frames, is just under 4
+// bytes a second; PCM, ADPCM and GSM in WAV at 8 kHz spend hundreds. A table
+// line that claims more seconds than its file's size holds at this rate is
+// false.
+constexpr std::int64_t kLeastBytesPerSecond = 3;
 
 // frames at rate in nanoseconds, held at the top of the range when the
 // product does not fit.
@@ -158,6 +165,12 @@ bool ParseTableViews(std::string_view bytes, std::vector<EntryView>& entries, st
                         number(fields[4], 0, e.lengthNs);
         if (!ok) {
             why = "line " + std::to_string(lineNumber) + " is not NAME, SIZE, SECONDS, NANOSECONDS, LENGTH";
+            entries.clear();
+            return false;
+        }
+        if (e.lengthNs / kNsPerSecond > e.size / kLeastBytesPerSecond) {
+            why = "line " + std::to_string(lineNumber) + " claims " + std::to_string(e.lengthNs / kNsPerSecond) +
+                  " seconds for a file of " + std::to_string(e.size) + " bytes, longer than any sound that size";
             entries.clear();
             return false;
         }

@@ -44,7 +44,9 @@ struct EntryView {
 
 std::string TableText(const std::vector<Entry>& entries);
 // The entries of a table's bytes; false, and why (with the line), when any
-// line is malformed: a damaged table is not believed in part.
+// line is malformed or claims a length its file's size cannot hold at the
+// most compact rate the decoder reads: a damaged table is not believed in
+// part.
 bool ParseTable(const std::string& bytes, std::vector<Entry>& entries, std::string& why);
 // The same, each name a view into `bytes`, which must outlive the entries:
 // the platform reads the table at every start, and a copy of every name cost

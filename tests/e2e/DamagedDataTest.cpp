@@ -1,14 +1,16 @@
 // The title over damaged data, each a scripted headless run of apphost over a
-// damaged copy of the built data (a menu layout, the string tables, a font, a
-// curriculum table, the meta information, a background picture) or with an
-// unreadable save. The title names what it could not read in one line and
-// keeps playing.
+// damaged copy of the built data (a menu layout, the string tables, fonts, a
+// curriculum table, the meta information, a background picture, a sprite, the
+// sound length table) or with an unreadable save. The title names what it
+// could not read in one line and keeps playing.
 #include "TitlePaths.h"
 
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "lib/Bytes.h"
 #include "support/DataReads.h"
@@ -101,6 +103,55 @@ fs::path installWithout(const fs::path& folder, const std::string& layout)
     const fs::path install = copyInstall(folder);
     replaceMember(install, "json/" + layout + ".json", nullptr);
     return install;
+}
+
+// The file offset of a named block of a resource archive, found through the
+// archive's tree of name fragments (the index the data build writes); 0 when
+// absent.
+std::uint32_t blockOf(const writer::Bytes& rdt, const std::string& name)
+{
+    constexpr std::uint32_t kIndexAt = 17;
+    const std::uint32_t end = kIndexAt + writer::getU32(rdt, 11);
+    std::string rest = name + '\0';
+    for (std::uint32_t pos = kIndexAt; pos < end && pos < rdt.size();) {
+        const std::uint32_t count = rdt[pos++];
+        bool taken = false;
+        for (std::uint32_t c = 0; c < count && !taken; ++c) {
+            std::string label;
+            while (pos < end && (rdt[pos] & 0x80))
+                label += char(rdt[pos++] & 0x7F);
+            label += char(rdt[pos++]);
+            const std::uint32_t value = writer::getU32(rdt, pos);
+            pos += 4;
+            if (rest.compare(0, label.size(), label) != 0) continue;
+            taken = true;
+            rest.erase(0, label.size());
+            if (label.back() == '\0') return value;
+            pos = value;
+        }
+        if (!taken) return 0;
+    }
+    return 0;
+}
+
+// Overwrites the stored form of a sprite's first frame, after its header
+// word, with up to 200 random bytes.
+void damageFirstFrame(const fs::path& install, const std::string& sprite)
+{
+    writer::Bytes rdt = writer::readFile((install / "game.rdt").string());
+    const std::uint32_t block = blockOf(rdt, sprite);
+    ASSERT_NE(0u, block) << sprite << " is in the built data";
+    // Block head: u16 tag, u32 length, u32 type, u16 parameter count A, A
+    // offsets, u16 record count B, B record offsets ([2] is frame 0).
+    const std::uint32_t params = rdt[block + 10] | rdt[block + 11] << 8;
+    const std::uint32_t records = block + 12 + 4 * params + 2;
+    const std::uint32_t frame = writer::getU32(rdt, records + 8);
+    const std::uint32_t length = writer::getU32(rdt, frame + 2);
+    ASSERT_GT(length, 8u) << sprite;
+    std::mt19937 random(92);
+    for (std::uint32_t i = 4; i < length && i < 204; ++i)
+        rdt[frame + 6 + i] = std::uint8_t(random());
+    writer::writeFile((install / "game.rdt").string(), rdt);
 }
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -225,6 +276,51 @@ TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
          {"FAILED! bad bitmap bg/cutscenes/GameIntro/LicensorLogo_top.ibit: 131104 bytes hold fewer than the "
           "262208 the texture needs"},
          "Intro_Bront_1"},
+        {"every opening line's length false in the sound length table",
+         [](const fs::path& install, ScriptedRun& run) {
+             // Each line gets the size and time of its copied file, so that
+             // the table is believed; only the opening lines' lengths lie.
+             const fs::path folder = install / "audio", table = folder / "sound-lengths.txt";
+             const writer::Bytes bytes = writer::readFile(table.string());
+             std::string text;
+             for (const std::string& line : linesOf(std::string(bytes.begin(), bytes.end()))) {
+                 struct stat st {};
+                 const std::size_t tab = line.find('\t');
+                 if (tab == std::string::npos || ::stat((folder / line.substr(0, tab)).c_str(), &st) != 0) {
+                     text += line + "\n";
+                     continue;
+                 }
+                 const std::string name = line.substr(0, tab);
+                 text += name + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "\t" +
+                         std::to_string(st.st_mtim.tv_nsec) + "\t" +
+                         (name.rfind("Intro_", 0) == 0 ? std::string("9000000000000000000")
+                                                       : line.substr(line.rfind('\t') + 1)) +
+                         "\n";
+             }
+             writer::writeFile(table.string(), text);
+             run.script = kFirstLaunchScript;
+             run.frames = 900;
+         },
+         {"sound-lengths.txt is ignored"},
+         "Intro_Fennet_3"},
+        {"a title menu button's picture damaged",
+         [](const fs::path& install, ScriptedRun& run) {
+             damageFirstFrame(install, "ui/title/credits_up");
+             fs::copy_file(storySeenSave(), run.data() / "SAVE.DAT");
+             run.script = kSkipIntroScript;
+             run.frames = kSkipTitleMenuShown + 200;
+         },
+         {"/Game.rdt: sprite 'ui/title/credits_up' is damaged"},
+         "Global_Mus_UI"},
+        {"the credits' body font removed",
+         [](const fs::path& install, ScriptedRun& run) {
+             replaceMember(install, "fonts/BigUI.fnt", nullptr);
+             fs::copy_file(storySeenSave(), run.data() / "SAVE.DAT");
+             run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kCreditsX, kCreditsY);
+             run.frames = kSkipTitleMenuShown + 900;
+         },
+         {"no font \"/fonts/BigUI.fnt\""},
+         "Credits_Klomper_People"},
         {"a damaged save and no save strings",
          [](const fs::path& install, ScriptedRun& run) {
              replaceMember(install, "strings/savegamestrings.st2", nullptr);

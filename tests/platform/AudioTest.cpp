@@ -396,6 +396,9 @@ TEST_F(BuiltLengths, ADamagedTableIsIgnoredWithOneDebugLine)
         {"nanoseconds past a second", good + "b.wav\t12\t1\t1000000000\t5\n"},
         {"a field too many", good + "b.wav\t12\t1\t2\t5\t6\n"},
         {"no name", good + "\t12\t1\t2\t5\n"},
+        // At 3 bytes a second, far below any encoder, 12 bytes hold 4 seconds.
+        {"a length its file cannot hold", good + "b.wav\t12\t1\t2\t5000000000\n"},
+        {"its own sound's length false", soundlengths::TableText({claim("a.wav", 9000000000000000000)})},
         {"empty", ""},
         {"larger than allowed", good + std::string(soundlengths::kMostTableBytes, '\n')},
     };

@@ -241,9 +241,10 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// `picture` with a chunk of the given kind and bytes after its header chunk.
+// `picture` with a chunk of the given kind and bytes after its header chunk
+// (or at byte `at`).
 std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> picture, const char* kind,
-                                    const std::vector<std::uint8_t>& bytes)
+                                    const std::vector<std::uint8_t>& bytes, std::size_t at = 33)
 {
     std::vector<std::uint8_t> chunk;
     const auto put32 = [&chunk](std::uint32_t v) {
@@ -254,8 +255,30 @@ std::vector<std::uint8_t> withChunk(std::vector<std::uint8_t> picture, const cha
     chunk.insert(chunk.end(), kind, kind + 4);
     chunk.insert(chunk.end(), bytes.begin(), bytes.end());
     put32(std::uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
-    picture.insert(picture.begin() + 33, chunk.begin(), chunk.end());
+    picture.insert(picture.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
     return picture;
+}
+
+// The header chunk comes first: a picture with any chunk before it is
+// refused by the decoder as by the size reader, so that no reader shows a
+// picture another one does not.
+TEST(TexturePNG, AChunkBeforeTheHeaderChunkIsRefusedByBothReaders)
+{
+    RawPng small;
+    small.rows.assign(3, {1, 2, 3, 4});
+    const std::vector<std::uint8_t> good = writeRawPng(small);
+    for (const char* kind : {"tEXt", "gAMA", "prVt", "IDAT"}) {
+        SCOPED_TRACE(kind);
+        const std::vector<std::uint8_t> bad = withChunk(good, kind, {'k', 0, 'v'}, 8);
+        std::uint32_t width = 0, height = 0;
+        EXPECT_FALSE(CTexturePNG::ReadSize(bad.data(), bad.size(), width, height));
+        CTexturePNG png(bad.data(), bad.size());
+        EXPECT_FALSE(png.IsValid());
+        EXPECT_EQ(png.GetError(), std::string("the first chunk is ") + kind + ", not the header chunk IHDR");
+    }
+    std::uint32_t width = 0, height = 0;
+    EXPECT_TRUE(CTexturePNG::ReadSize(good.data(), good.size(), width, height));
+    EXPECT_TRUE(CTexturePNG(good.data(), good.size()).IsValid());
 }
 
 TEST(TexturePNG, TextAndOtherChunksCostNoMemoryWhateverLengthTheyClaim)

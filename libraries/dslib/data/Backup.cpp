@@ -77,6 +77,14 @@ bool Backup::init()
         return false;
     }
 
+    // A write killed before its close leaves its temporary beside the save
+    // (or beside the save kept aside) until the next write of that file,
+    // which may never come: they are cleared at start.
+    const std::string aside = std::string(configPath) + ".bak";
+    const int unfinished = fcleanAtomic(configPath) + fcleanAtomic(aside.c_str());
+    if (unfinished > 0)
+        OSi_Printf("Backup: removed %d unfinished write%s of %s\n", unfinished, unfinished == 1 ? "" : "s", configPath);
+
     DSLIBI_FileInfo info;
     if (DSLIBI_InitFileInfo(configPath, &info, 1)) {
         if (DSLIBI_IsDir(&info)) {

@@ -87,6 +87,7 @@ void RdtResourceFactory::init()
     m_hashTable.clear();
     m_hasHashTable = false;
     m_missing.clear();
+    m_reportedDamage.clear();
     contentsChanged();
     if (!m_file || !m_file->open("")) return;
     File& file = *m_file;
@@ -284,6 +285,27 @@ unsigned RdtResourceFactory::visitNamesMatchingPrefixHelper(const std::string& p
     std::string path;
     std::uint32_t budget = static_cast<std::uint32_t>(m_nameTree.size());
     return walk(0, path, lowered, callback, budget);
+}
+
+std::string RdtResourceFactory::nameOfBlock(std::uint32_t block)
+{
+    std::string found;
+    visitNamesMatchingPrefix("", [&](const std::string& name) {
+        if (found.empty() && findResource(name.c_str(), std::uint32_t(name.size())) == block) found = name;
+    });
+    return found;
+}
+
+void RdtResourceFactory::reportDamagedSprite(std::uint32_t block, const std::string& why)
+{
+    if (!m_reportedDamage.insert(block).second) return;
+    const std::string name = nameOfBlock(block);
+    if (name.empty())
+        DSLIB_DATA_LOG("RdtResourceFactory: %s: the sprite at byte %u is damaged (%s)\n", m_name.c_str(), block,
+                       why.c_str());
+    else
+        DSLIB_DATA_LOG("RdtResourceFactory: %s: sprite '%s' is damaged (%s)\n", m_name.c_str(), name.c_str(),
+                       why.c_str());
 }
 
 void RdtResourceFactory::getResourceList(std::vector<std::string>& list)

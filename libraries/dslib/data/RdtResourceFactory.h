@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,14 @@ public:
     void getResourceList(std::vector<std::string>& list) override;
     unsigned visitNamesMatchingPrefixHelper(const std::string& prefix, VirtualVoidFunctorBase& callback) override;
 
+    // Says once per block, in one line naming the archive and the sprite,
+    // that the block at `block` is damaged and why: a damaged sprite is met at
+    // every attempt to draw one of its frames.
+    void reportDamagedSprite(std::uint32_t block, const std::string& why);
+    // The name the index gives the block at `block`; empty when none does
+    // (a hash index keeps no names). Walks the whole index.
+    std::string nameOfBlock(std::uint32_t block);
+
     std::uint32_t getTexKeyBase() const { return m_texKeyBase; }
     const Ref<File>& getFile() const { return m_file; }
     bool hasIndex() const { return !m_nameTree.empty() || m_hasHashTable; }
@@ -91,6 +100,8 @@ private:
     std::map<std::uint32_t, CacheEntry> m_cache;
     // The index does not change once read.
     MissedNames m_missing;
+    // Blocks already reported damaged.
+    std::set<std::uint32_t> m_reportedDamage;
 };
 
 } // namespace dslib

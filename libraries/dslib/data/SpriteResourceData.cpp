@@ -90,6 +90,7 @@ ResourceData* SpriteResourceData::clone() const
 {
     SpriteResourceData* copy = new SpriteResourceData();
     copy->m_factory = m_factory;
+    copy->m_block = m_block;
     copy->m_format = m_format;
     copy->m_frames = m_frames;
     copy->m_frameCount = m_frameCount;
@@ -132,15 +133,21 @@ std::uint32_t SpriteResourceData::getTotalSize() const
 }
 
 std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::uint32_t storedLength,
-                                              std::uint32_t format, FrameInfo& info)
+                                              std::uint32_t format, FrameInfo& info, std::string* why)
 {
     const std::uint32_t bpp = TextureVramManager::bitsPerPixel(format);
-    if (!stored || storedLength < 4 || format < 1 || format > 7 || bpp == 0) return nullptr;
+    if (!stored || storedLength < 4 || format < 1 || format > 7 || bpp == 0) {
+        if (why) *why = "no stored form of format " + std::to_string(format);
+        return nullptr;
+    }
     const std::uint32_t header = le32(stored);
     const bool packed = ((header >> 4) & 0xF) != 0;
     const std::uint32_t unpacked = header >> 8;
-    if (unpacked < kSubHeader || unpacked > kMaxUnpacked) return nullptr;
-    if (!packed && storedLength - 4 < unpacked) return nullptr;
+    if (unpacked < kSubHeader || unpacked > kMaxUnpacked || (!packed && storedLength - 4 < unpacked)) {
+        if (why)
+            *why = "its header claims " + std::to_string(unpacked) + " bytes in " + std::to_string(storedLength - 4);
+        return nullptr;
+    }
 
     // The sub-header and, for stored frames, the pixels.
     std::vector<std::uint8_t> all;
@@ -148,7 +155,7 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
     if (packed) {
         all.resize(unpacked);
         if (!rdt::inflateExact(stored + 4, storedLength - 4, all.data(), unpacked)) {
-            OSi_Printf("SpriteResourceData: damaged compressed frame\n");
+            if (why) *why = "its compressed pixels cannot be unpacked";
             return nullptr;
         }
         body = all.data();
@@ -163,8 +170,9 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
     const std::uint32_t imageBytes = TextureVramManager::calcTexSize(format, W, H);
     const std::uint32_t pixelBytes = format <= 3 ? w * h * bpp / 8 : imageBytes;
     if (unpacked - kSubHeader != pixelBytes) {
-        OSi_Printf("SpriteResourceData: frame %ux%u holds %u pixel bytes, needs %u\n", w, h, unpacked - kSubHeader,
-                   pixelBytes);
+        if (why)
+            *why = std::to_string(w) + "x" + std::to_string(h) + " holds " + std::to_string(unpacked - kSubHeader) +
+                   " pixel bytes, needs " + std::to_string(pixelBytes);
         return nullptr;
     }
 
@@ -200,9 +208,24 @@ std::uint8_t* SpriteResourceData::getDecompressedData(unsigned index)
         std::memcpy(copy, f->data, bytes);
         return copy;
     }
-    std::uint8_t* image = decodeFrame(f->data, f->storedLength, m_format, *f);
-    if (!image) f->flags |= FRAME_GEOMETRY; // known to be unusable: empty geometry, no decoding again for sizes
+    std::string why;
+    std::uint8_t* image = decodeFrame(f->data, f->storedLength, m_format, *f, &why);
+    if (!image) {
+        f->flags |= FRAME_GEOMETRY; // known to be unusable: empty geometry, no decoding again for sizes
+        reportDamagedFrame(index, why);
+    }
     return image;
+}
+
+void SpriteResourceData::reportDamagedFrame(unsigned index, const std::string& why)
+{
+    const std::string what = "frame " + std::to_string(index) + ": " + why + "; it is not drawn";
+    if (m_factory && m_block) {
+        m_factory->reportDamagedSprite(m_block, what);
+    } else if (!m_reportedDamage) {
+        m_reportedDamage = true;
+        OSi_Printf("SpriteResourceData: a damaged sprite (%s)\n", what.c_str());
+    }
 }
 
 const basic_sVector<int>& SpriteResourceData::getSize(unsigned index)
@@ -264,6 +287,15 @@ RdtiPhoneSpriteResourceLoader::~RdtiPhoneSpriteResourceLoader()
     }
 }
 
+void RdtiPhoneSpriteResourceLoader::report(const std::string& why) const
+{
+    if (m_factory)
+        m_factory->reportDamagedSprite(m_offset, why);
+    else
+        OSi_Printf("RdtiPhoneSpriteResourceLoader: sprite '%s' at byte %u is damaged (%s)\n", getName().c_str(),
+                   m_offset, why.c_str());
+}
+
 ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
 {
     if (m_spriteToClone) return cloneData();
@@ -272,7 +304,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
     File& file = *m_file;
     std::vector<std::uint32_t> params, records;
     if (!rdt::readSpriteBlockHead(file, m_offset, params, records)) {
-        OSi_Printf("RdtiPhoneSpriteResourceLoader: damaged sprite block at %u\n", m_offset);
+        report("its block head is damaged");
         file.close();
         return sprite;
     }
@@ -286,7 +318,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
         std::uint32_t count = le16(header.data());
         count = std::min<std::uint32_t>(count, recordCount >= 2 ? recordCount - 2u : 0u);
         if (format < 1 || format > 7) {
-            OSi_Printf("RdtiPhoneSpriteResourceLoader: sprite at %u has unknown format %u\n", m_offset, format);
+            report("unknown format " + std::to_string(format));
             count = 0;
         }
         if (count > 0 && !(rdt::readRecord(file, records[1], content) &&
@@ -299,8 +331,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t length = 0;
             if (!rdt::readRecordHead(file, records[2 + i], length)) {
-                OSi_Printf("RdtiPhoneSpriteResourceLoader: frame %u of sprite at %u lies outside the file\n", i,
-                           m_offset);
+                report("frame " + std::to_string(i) + " lies outside the file");
                 break;
             }
             SpriteResourceData::FrameInfo f{};
@@ -313,6 +344,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
                 data = new std::uint8_t[length ? length : 1];
                 if (!rdt::readExact(file, data, length)) {
                     delete[] data;
+                    report("frame " + std::to_string(i) + " is cut short");
                     break;
                 }
                 if (m_factory) m_factory->addToCache(f.textureKey, data);
@@ -321,6 +353,7 @@ ResourceData* RdtiPhoneSpriteResourceLoader::loadData() const
             frames.push_back(f);
         }
         sprite->setFactory(m_factory);
+        sprite->setBlock(m_offset);
         sprite->setOwnsFrameData(m_factory == nullptr);
         sprite->setFormat(format);
         sprite->setFrames(std::move(frames));

@@ -11,6 +11,7 @@
 #include "dslib/data/ResourceLoader.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace dslib {
@@ -49,11 +50,11 @@ public:
     const basic_sVector<int>& getDataSize(unsigned index);
     const basic_sVector<int>& getDataOffset(unsigned index);
 
-    // Decodes one stored frame into its texture image; null when the stored
-    // form is damaged (sizes disagree, zlib fails, unknown format). Fills
-    // the geometry of info.
+    // Decodes one stored frame into its texture image; null, and why when
+    // asked, when the stored form is damaged (sizes disagree, zlib fails,
+    // unknown format). Fills the geometry of info.
     static std::uint8_t* decodeFrame(const std::uint8_t* stored, std::uint32_t storedLength, std::uint32_t format,
-                                     FrameInfo& info);
+                                     FrameInfo& info, std::string* why = nullptr);
     // Smallest power of two not below n, and at least 8.
     static std::uint32_t textureSide(std::uint32_t n);
 
@@ -64,6 +65,10 @@ public:
     RdtResourceFactory* getFactory() const { return m_factory; }
 
     void setFactory(RdtResourceFactory* factory) { m_factory = factory; }
+    // The sprite's block in its factory's archive, by which a damaged frame
+    // is reported.
+    void setBlock(std::uint32_t block) { m_block = block; }
+    std::uint32_t getBlock() const { return m_block; }
     void setFormat(std::uint32_t format) { m_format = format; }
     void setFrames(std::vector<FrameInfo> frames);
     // Frame data that no block cache holds (system-art images, blocks read
@@ -87,7 +92,10 @@ private:
     std::vector<FrameInfo> m_frames;
     std::uint16_t m_frameCount = 0;
     std::uint32_t m_format = 0;
+    std::uint32_t m_block = 0;
     bool m_ownsFrameData = false;
+    bool m_reportedDamage = false; // sprites of no archive
+    void reportDamagedFrame(unsigned index, const std::string& why);
     std::uint32_t frameDataBytes(const FrameInfo& f) const;
     static const basic_sVector<int> s_zero;
 };
@@ -148,6 +156,8 @@ public:
 
 private:
     ResourceData* cloneData() const;
+    // One line naming the archive and the sprite, once per sprite.
+    void report(const std::string& why) const;
 
     ResourceRef<SpriteResourceData, 0> m_spriteToClone;
     ResourceRef<SpriteResourceData, 0> m_paletteToApply;

@@ -6,6 +6,9 @@
 #include "dslib/render/FontByName.h"
 #include "dslib/render/OamFontOverlay.h"
 
+#include <set>
+#include <string>
+
 namespace dslib {
 
 FontObject::FontObject(const char* fontName)
@@ -36,8 +39,13 @@ void FontObject::adopt(FontOverlay* overlay, const char* fontName)
 {
     delete m_overlay;
     m_overlay = overlay;
-    if (!m_overlay)
-        DSLIB_DATA_LOG("FontObject: no font \"%s\"; the text stays empty\n", fontName ? fontName : "(null)");
+    if (m_overlay) return;
+    // Said once per name: a screen of texts in a missing font (a credits
+    // roll makes one per line) would otherwise repeat it for every text.
+    static std::set<std::string> s_told;
+    const std::string name = fontName ? fontName : "(null)";
+    if (s_told.size() >= 256) s_told.clear();
+    if (s_told.insert(name).second) DSLIB_DATA_LOG("FontObject: no font \"%s\"; its texts stay empty\n", name.c_str());
 }
 
 bool FontObject::instanceOf(unsigned id) const

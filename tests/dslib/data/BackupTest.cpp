@@ -74,6 +74,30 @@ TEST_F(BackupTest, InitCreatesAFileOfZerosAndLeavesAnExistingFileAlone)
     EXPECT_EQ(inode(path()), before);
 }
 
+// A write killed before its close leaves its temporary beside the save; the
+// next start clears those of the save and of the save kept aside, and
+// nothing else.
+TEST_F(BackupTest, InitClearsOnlyTheTemporariesOfKilledWrites)
+{
+    const Bytes save = pattern(1024, 3), kept = pattern(1024, 9);
+    writeFile(path(), save);
+    writeFile(aside(), kept);
+    const std::string stale[] = {path() + ".tmpAbC123", aside() + ".tmp0Zz9aQ"};
+    const std::string others[] = {path() + ".tmp", path() + ".tmpAbC1234", dir + "/OTHER.DAT.tmpAbC123",
+                                  path() + ".bak2"};
+    for (const std::string& name : stale)
+        writeFile(name, pattern(700, 1));
+    for (const std::string& name : others)
+        writeFile(name, pattern(10, 2));
+    ASSERT_TRUE(Backup::init());
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(readFile(path()), save);
+    EXPECT_EQ(readFile(aside()), kept);
+}
+
 TEST_F(BackupTest, InitFailsWithoutAWritableFolder)
 {
     useFolder(dir + "/missing");
