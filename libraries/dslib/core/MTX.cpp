@@ -32,7 +32,9 @@ void rotAxis(Fx out[3][3], const dslib::basic_Vector<int>* axis, int s, int c)
 {
     const int64_t f = fx::ONE - int64_t(c);
     const int64_t ax = g(axis->x), ay = g(axis->y), az = g(axis->z);
-    auto triple = [f](int64_t p, int64_t q) { return fx::product64(fx::product64(f, p), q) >> 24; };
+    auto triple = [f](int64_t p, int64_t q) {
+        return fx::floorProduct64(fx::floorProduct64(fx::product64(fx::product64(f, p), q)));
+    };
     const int64_t xy = triple(ax, ay), xz = triple(ax, az), yz = triple(ay, az);
     out[0][0] = raw(c + triple(ax, ax));
     out[1][1] = raw(c + triple(ay, ay));

@@ -293,7 +293,7 @@ void CreditsView::update()
 
     // Whole pixels move; the fraction waits for the next frame.
     s_scrollInc += ms_scrollSpeed * RootObject::ms_frameTime;
-    const int step = s_scrollInc & ~(fx::ONE - 1);
+    const int step = fx::fromPixels(fx::toPixels(s_scrollInc));
     m_distance -= step;
     if (m_distance <= 0 && m_next < m_data->getItemCount()) {
         CreditsItem* item = m_data->getItem(m_next++);

@@ -18,7 +18,7 @@ const int hasInnerBorderHash = generateHash("hasInnerBorder");
 // Whole pixels, rounded down, still in 20.12.
 int fl(int v)
 {
-    return static_cast<int>(static_cast<unsigned>(v) & ~0xFFFu);
+    return fx::fromPixels(fx::toPixels(v));
 }
 
 struct Size {

@@ -23,7 +23,7 @@ void writeAxis(Object* target, int axis, int value)
 {
     if (axis < 0 || axis > 2) return;
     basic_sVector<int> r = target->getRotation();
-    const auto whole = X<int, 12u>::fromRaw(static_cast<int>(static_cast<unsigned>(value) & ~0xFFFu));
+    const auto whole = X<int, 12u>::fromRaw(fx::fromPixels(fx::toPixels(value)));
     (axis == 0 ? r.x : axis == 1 ? r.y : r.z) = whole;
     target->setRotation(r);
 }
