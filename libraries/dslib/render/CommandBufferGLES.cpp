@@ -26,11 +26,9 @@ const std::uint16_t kQuadPattern[6] = {0, 1, 2, 1, 3, 2};
 // The largest vertex index that the first `count` static quad indices use.
 unsigned highestStaticIndex(unsigned count)
 {
-    const unsigned quad = (count - 1) / 6;
-    unsigned high = 0;
-    for (unsigned i = 0; i <= (count - 1) % 6; ++i)
-        high = std::max<unsigned>(high, kQuadPattern[i]);
-    return quad * 4 + high;
+    // The highest of the first 1 to 6 indices of the pattern 0, 1, 2, 1, 3, 2.
+    static const std::uint8_t kHighest[6] = {0, 1, 2, 2, 3, 3};
+    return (count - 1) / 6 * 4 + kHighest[(count - 1) % 6];
 }
 
 GLenum primitiveOf(std::uint16_t flags)
@@ -101,16 +99,18 @@ struct TexelRect {
     }
 };
 
-bool laidOneToOne(const CommandVertex* q, std::uint32_t width, std::uint32_t height, TexelRect& texels)
+// The texels of a quad known to be laid one texel per pixel.
+TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
 {
     const float w = float(width), h = float(height);
-    if (!texelPerPixel(q, w, h)) return false;
-    texels.s0 = std::min(q[0].u, q[1].u) * w;
-    texels.s1 = std::max(q[0].u, q[1].u) * w;
-    texels.t0 = std::min(q[0].v, q[2].v) * h;
-    texels.t1 = std::max(q[0].v, q[2].v) * h;
-    texels.dx = q[0].x - q[0].u * w;
-    texels.dy = q[0].y - q[0].v * h;
+    return {std::min(q[0].u, q[1].u) * w, std::min(q[0].v, q[2].v) * h, std::max(q[0].u, q[1].u) * w,
+            std::max(q[0].v, q[2].v) * h, q[0].x - q[0].u * w,          q[0].y - q[0].v * h};
+}
+
+bool laidOneToOne(const CommandVertex* q, std::uint32_t width, std::uint32_t height, TexelRect& texels)
+{
+    if (!texelPerPixel(q, float(width), float(height))) return false;
+    texels = texelsOf(q, width, height);
     return true;
 }
 
@@ -357,8 +357,7 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
     const float w = float(width), h = float(height);
     for (unsigned q = 0; q * 4 < used; ++q) {
         CommandVertex* v = entry.vertices + q * 4;
-        TexelRect texels;
-        if (!laidOneToOne(v, width, height, texels)) continue;
+        const TexelRect texels = texelsOf(v, width, height);
         // Past the texture's edge its edge texels repeat (clamping): such a
         // quad is left whole.
         if (!texels.inside(width, height)) continue;
@@ -410,21 +409,21 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 {
     const unsigned used = verticesUsed(entry, entry.indices);
     if (used == 0) return false;
-    box[0] = m_viewport[2];
-    box[1] = m_viewport[3];
-    box[2] = box[3] = 0;
+    float x0 = entry.vertices[0].x, x1 = x0, y0 = entry.vertices[0].y, y1 = y0;
+    bool inRange = true; // (false for NaN too)
     for (unsigned i = 0; i < used; ++i) {
         const CommandVertex& v = entry.vertices[i];
-        if (!(std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f)) return false;
-        box[0] = std::min(box[0], int(std::floor(v.x)));
-        box[1] = std::min(box[1], int(std::floor(v.y)));
-        box[2] = std::max(box[2], int(std::ceil(v.x)));
-        box[3] = std::max(box[3], int(std::ceil(v.y)));
+        inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
     }
-    box[0] = std::max(box[0], 0);
-    box[1] = std::max(box[1], 0);
-    box[2] = std::min(box[2], m_viewport[2]);
-    box[3] = std::min(box[3], m_viewport[3]);
+    if (!inRange) return false;
+    box[0] = std::max(std::min(int(std::floor(x0)), m_viewport[2]), 0);
+    box[1] = std::max(std::min(int(std::floor(y0)), m_viewport[3]), 0);
+    box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
+    box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
     return true;
 }
 
