@@ -550,9 +550,9 @@ void CommandBufferGLES::findCovers()
     for (std::uint32_t i = m_commandCount; i-- > 0;) {
         CommandEntry& entry = *getCommandEntry(i);
         Plan& plan = m_plan[i];
-        int box[4];
+        int box[4] = {0, 0, 0, 0}; // (needed only once there are covers)
         if (entry.indexCount == 0 || entry.vertices == nullptr || (entry.flags & FLAG_MERGEABLE) ||
-            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES || !pixelBox(entry, box))
+            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES || (coverCount > 0 && !pixelBox(entry, box)))
             continue;
         long hidden = 0;
         for (unsigned c = 0; c < coverCount; ++c) {
