@@ -44,6 +44,9 @@ std::vector<DrawState> listStates()
     const unsigned primitives[] = {CommandBufferGLES::FLAG_TRIANGLES, CommandBufferGLES::FLAG_TRIANGLE_STRIP,
                                    CommandBufferGLES::FLAG_LINES, CommandBufferGLES::FLAG_TRIANGLES_ALT};
     const DrawState::Blend blends[] = {DrawState::OPAQUE, DrawState::SOURCE_ALPHA, DrawState::PREMULTIPLIED};
+    // The queue's textures are the manager's; the texel colour replaces the
+    // vertex colour only under opaque white vertex colours.
+    const auto queued = [](unsigned texels) { return DrawStateWarmup::textureKinds()[texels].throughManager; };
     // The common ones first: textured, blended triangles.
     for (const bool textured : {true, false})
         for (const unsigned primitive : primitives)
@@ -53,7 +56,7 @@ std::vector<DrawState> listStates()
                         for (unsigned texels = 0; texels < (textured ? kinds : 1u); ++texels)
                             for (const bool replace : {false, true})
                                 for (const bool nearest : {false, true})
-                                    if (textured || (!replace && !nearest))
+                                    if (textured ? queued(texels) && (colours || !replace) : !replace && !nearest)
                                         add({DrawState::QUEUE, textured, colours, blend, replace, nearest,
                                              std::uint8_t(texels), glPrimitive(primitive), scissor});
     // The background layers: textured triangles without blending or vertex
