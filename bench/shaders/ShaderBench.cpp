@@ -17,7 +17,7 @@
 //
 //   bench_shaders [--keep DIR]
 //
-// Under callgrind the runs take about a quarter of an hour.
+// Under callgrind the runs take 15 to 40 minutes, as loaded as the machine is.
 
 #include <cstdio>
 #include <cstdlib>
