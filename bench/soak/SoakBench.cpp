@@ -1,15 +1,24 @@
 // An hour of play: apphost runs the built title headless on the refresh clock
 // (--fast) for 216,000 refreshes, driven by an input script made from a seed.
-// The script mixes scripted visits that reach every screen (the opening story,
-// the title menu, the hub, each machine through the debug menu, the alphabet
-// book, badges, micromods, credits) with random touches, drags and keys in
-// between; the menus' buttons are found by name in the built layouts. While
-// it runs, apphost's resident memory is sampled from /proc; the refresh a
-// sample belongs to is the last picture apphost wrote. At the end the program
-// checks and prints: the run ended normally, no error line in its output and
-// no sound refused, every screen reached, memory flat from the first time
-// every screen was visited to the end, and a second launch reads the save
-// (the story heard is skipped, no error).
+//
+// A short first launch comes before the hour: the opening story, the title
+// menu, and the hub, where Bront's introduction starts. That introduction
+// leads the child through the whole first assembly line, with the hub's back
+// button off until the line is done, which random play never finishes; so
+// the hour starts from that first launch's save with the line's introduction
+// marked done by the end-to-end tests' save maker (every machine's tutorial,
+// the hub's walking lesson, the first letter), as a child who has played it.
+//
+// The hour's script mixes scripted visits that reach every screen (the title
+// menu, the hub, each machine through the debug menu, the alphabet book
+// through its door in the hub, badges, micromods, credits) with random
+// touches, drags and keys in between; the menus' buttons are found by name in
+// the built layouts. While it runs, apphost's resident memory is sampled from
+// /proc; the refresh a sample belongs to is the last picture apphost wrote. At
+// the end the program checks and prints: both runs ended normally, no error
+// line in their output and no sound refused, every screen reached, memory flat
+// from the first time every screen was visited to the end, and a second
+// launch reads the save (the story heard is skipped, no error).
 //
 //   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
 //
@@ -157,11 +166,21 @@ struct Buttons {
 };
 
 // Where things that no layout places are: the refreshes of the first
-// launch's story, the hub's exit question (a dialog the title draws) and
-// Bront as the hub opens (a character of the level).
-constexpr int kBrontTap = 420, kTitleMenuShown = 3800;
+// launch's story and of a later launch's (skipped by a tap), the hub's exit
+// question (a dialog the title draws), and the way to the book's door (the
+// pen held high on the hub's left walks the companion across the hub's seam
+// to the door, which then stands above him).
+constexpr int kBrontTap = 420, kTitleMenuShown = 3800, kFirstLaunchFrames = kTitleMenuShown + 900;
+constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600;
 constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
-constexpr int kBrontX = 75, kBrontY = 180;
+constexpr int kWalkLeftX = 10, kWalkY = 60, kWalkToBook = 140;
+constexpr int kBookDoorX = 145, kBookDoorY = 125;
+// What the first launch taps: Bront, who asks for a tap before his story.
+constexpr int kStoryTapX = 200, kStoryTapY = 170;
+// The save the hour starts from, on top of the first launch's: the first
+// assembly line's introduction played (every machine's tutorial, the hub's
+// walking lesson, the line's first letter learned).
+constexpr const char* kLineIntroDone[] = {"tutorials", "walk", "letters=1"};
 
 // The input script, built refresh by refresh.
 class Script {
@@ -177,6 +196,14 @@ public:
     {
         line("down " + std::to_string(x) + " " + std::to_string(y));
         m_at += 4;
+        line("up");
+        m_at += after;
+    }
+    // The pen held still at (x, y) for `frames` refreshes.
+    void hold(int x, int y, int frames, int after)
+    {
+        line("down " + std::to_string(x) + " " + std::to_string(y));
+        m_at += frames;
         line("up");
         m_at += after;
     }
@@ -243,14 +270,12 @@ private:
 };
 
 // From a machine, the hub, the book or the hub's exit question back to the
-// title menu: a tap that would start the hub if this were the title menu, a
-// tap on Bront (the hub's first visit waits for it, with its back button
-// off), home until the hub shows, then the hub's back button and "leave",
-// twice (on the title menu the second pair lands on nothing).
+// title menu: a tap that would start the hub if this were the title menu,
+// home until the hub shows, then the hub's back button and "leave", twice (on
+// the title menu the second pair lands on nothing).
 void backToTitleMenu(Script& s, const Buttons& b)
 {
     s.tap(b.start, 240);
-    s.tap(kBrontX, kBrontY, 300);
     s.key("home", 6, 300);
     s.key("home", 6, 300);
     for (int i = 0; i < 2; ++i) {
@@ -259,6 +284,11 @@ void backToTitleMenu(Script& s, const Buttons& b)
     }
 }
 
+// The machines in the order the debug menu steps through them, with the
+// activity each writes in the usage log.
+const std::pair<const char*, const char*> kMachines[] = {
+    {"Vaultrix", "VX"}, {"Pinwhirl", "PW"}, {"Strokeby", "SB"}, {"Thumpwick", "TW"}};
+
 enum class Visit { Hub, Machine, Book, Badges, Micromods, Credits, DebugMenu };
 
 // The script of a run, the visits it plans, and the refresh by which it has
@@ -266,23 +296,15 @@ enum class Visit { Hub, Machine, Book, Badges, Micromods, Credits, DebugMenu };
 std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std::string, int>& planned, int& settledAt)
 {
     Script s(seed);
-    // The first launch: the splash, Bront asks for a tap, the story, the menu.
-    s.wait(kBrontTap - 1);
-    s.tap(200, 170);
-    s.wait(kTitleMenuShown - s.at());
-    planned["intro"] = 1;
-    // The title menu's own screens come first: until the child has finished
-    // a first assembly line, the hub keeps its opening tutorial up (its back
-    // button off), so a later way back to the title menu is not sure.
-    const Visit prelude[] = {Visit::Badges, Visit::Micromods, Visit::Credits, Visit::DebugMenu};
+    // A later launch: the splash, the story skipped by a tap, the menu.
+    s.wait(kSkipTap - 1);
+    s.tap(160, 120);
+    s.wait(kSkipTitleMenuShown - s.at());
     const Visit order[] = {Visit::Hub,     Visit::Machine,   Visit::Badges,  Visit::Machine,   Visit::Book,
                            Visit::Machine, Visit::Micromods, Visit::Machine, Visit::DebugMenu, Visit::Credits};
-    auto visitAt = [&](int n) {
-        const int first = int(std::size(prelude));
-        return n < first ? prelude[n] : order[(n - first) % std::size(order)];
-    };
+    auto visitAt = [&](int n) { return order[n % std::size(order)]; };
     int machine = 0;
-    const int everyScreenVisited = int(std::size(prelude) + std::size(order));
+    const int everyScreenVisited = int(std::size(order));
     settledAt = frames;
     for (int n = 0; s.at() < frames - 4000; ++n) {
         if (n == everyScreenVisited) settledAt = s.at();
@@ -291,13 +313,11 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
         case Visit::Hub:
             ++planned["hub"];
             s.tap(b.start, 400);
-            for (int i = 0; i < 3; ++i)
-                s.tap(kBrontX, kBrontY, 300);
             s.random(play, true);
             backToTitleMenu(s, b);
             break;
         case Visit::Machine:
-            ++planned["machine " + std::to_string(machine)];
+            ++planned[kMachines[machine].first];
             s.tap(b.debug, 90);
             for (int i = 0; i < machine; ++i)
                 s.tap(b.nextMachine, 30);
@@ -307,12 +327,12 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
             machine = (machine + 1) % 4;
             break;
         case Visit::Book:
-            // The hub, then along to the right, where the book's door is.
+            // The hub, then along to the left, across the hub's seam, to the
+            // book's door.
             ++planned["book"];
-            s.tap(b.start, 200);
-            s.key("right", 600, 60);
-            for (int i = 0; i < 6; ++i)
-                s.tap(s.pick(40, 280), s.pick(100, 190), 60);
+            s.tap(b.start, 300);
+            s.hold(kWalkLeftX, kWalkY, kWalkToBook, 120);
+            s.tap(kBookDoorX, kBookDoorY, 400);
             s.random(play / 2, false);
             backToTitleMenu(s, b);
             break;
@@ -368,7 +388,7 @@ struct Run {
     double seconds = 0;
 };
 
-Run runAppHost(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
+Run runProgram(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
                const fs::path& shots, int sampleMs)
 {
     Run run;
@@ -471,8 +491,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (frames < kTitleMenuShown + 5000) {
-        std::fprintf(stderr, "bench_soak: at least %d frames\n", kTitleMenuShown + 5000);
+    if (frames < kSkipTitleMenuShown + 5000) {
+        std::fprintf(stderr, "bench_soak: at least %d frames\n", kSkipTitleMenuShown + 5000);
         return 2;
     }
     if (dir.empty()) {
@@ -480,13 +500,15 @@ int main(int argc, char** argv)
         if (!mkdtemp(tmpl)) return 1;
         dir = tmpl;
     }
-    const fs::path data = dir / "data", shots = dir / "shots";
+    const fs::path data = dir / "data", shots = dir / "shots", firstDir = dir / "first";
     fs::create_directories(data);
     fs::create_directories(shots);
+    fs::create_directories(firstDir);
     for (const auto& e : fs::directory_iterator(shots))
         fs::remove(e.path());
-    for (const char* f : {"usage.log", "audio.log", "SAVE.DAT"})
-        fs::remove(f == std::string("SAVE.DAT") ? data / f : dir / f);
+    for (const fs::path& f :
+         {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log"})
+        fs::remove(f);
 
     Layouts layouts(fs::path(INSTALL_DATA) / "fs.arc");
     Buttons buttons;
@@ -522,10 +544,41 @@ int main(int argc, char** argv)
 
     std::printf("soak: %d frames (%.1f min of play), seed %u, folder %s\n", frames, frames / 3600.0, seed, dir.c_str());
     std::fflush(stdout);
-    std::vector<std::pair<int, long>> samples;
-    const Run run = runAppHost(args, dir / "output.txt", &samples, shots, sampleMs);
-
     bool ok = true;
+
+    // The first launch, on a fresh save: Bront's tap, the story, the title
+    // menu, and the hub, where Bront's introduction starts.
+    std::ofstream(firstDir / "input.txt")
+        << kBrontTap << " down " << kStoryTapX << " " << kStoryTapY << "\n"
+        << kBrontTap + 4 << " up\n"
+        << kTitleMenuShown << " down " << buttons.start.x << " " << buttons.start.y << "\n"
+        << kTitleMenuShown + 4 << " up\n";
+    const Run launch =
+        runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt", nullptr, {}, 0);
+    const std::vector<std::string> firstAudio = readLines(firstDir / "audio.log");
+    const int firstErrors = errorLines(firstDir / "output.txt", "first launch");
+    const int firstRefused = count(firstAudio, "\"event\":\"refused\"");
+    const int story = soundStarts(firstAudio, "Intro_Finish_NubboFennetKlom_8");
+    const int firstMenu = soundStarts(firstAudio, "Start_Nar_Begin");
+    const int hubIntro = soundStarts(firstAudio, "Factory_Bront_Tut_1");
+    std::printf("first launch: status %d, %.1f s wall, %d error lines, %d sounds refused; the story %s, the title "
+                "menu %s, Bront's introduction in the hub %s\n",
+                launch.status, launch.seconds, firstErrors, firstRefused, story ? "heard" : "NOT HEARD",
+                firstMenu ? "shown" : "NOT SHOWN", hubIntro ? "started" : "NOT STARTED");
+    if (launch.status != 0 || launch.signalled || firstErrors || firstRefused || !story || !firstMenu || !hubIntro)
+        ok = false;
+
+    // The hour's save: the first launch's, with the line's introduction done.
+    std::vector<std::string> makeSave = {MAKESAVE, data.string(), "--profile", (dir / "profile.txt").string()};
+    makeSave.insert(makeSave.end(), std::begin(kLineIntroDone), std::end(kLineIntroDone));
+    const Run made = runProgram(makeSave, dir / "makesave.txt", nullptr, {}, 0);
+    if (made.status != 0 || made.signalled) {
+        std::printf("save maker: status %d (see %s)\nsoak: FAIL\n", made.status, (dir / "makesave.txt").c_str());
+        return 1;
+    }
+
+    std::vector<std::pair<int, long>> samples;
+    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs);
     const int reached = std::max(lastShot(shots), 0);
     std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
                 run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
@@ -568,26 +621,39 @@ int main(int argc, char** argv)
                         std::max(4096L, first / 20) / 1024.0, growth))
         ok = false;
 
-    // Which screens the run reached, from its logs.
+    // Which screens the run reached, from its logs, against the scripted
+    // visits that mean to reach them: each screen at least once, and at least
+    // as often as the script means to (random play may add visits: it walks
+    // into a machine's door in the hub, or taps a menu's button). Every
+    // scripted visit starts at the title menu; a machine or the book is
+    // reached through the hub; the debug menu is checked by the machines.
     const std::vector<std::string> usage = readLines(dir / "usage.log");
     const std::vector<std::string> audio = readLines(dir / "audio.log");
-    const std::pair<const char*, int> screens[] = {
-        {"intro", soundStarts(audio, "Intro_Finish_NubboFennetKlom_8")},
-        {"title menu", soundStarts(audio, "Start_Nar_Begin")},
-        {"hub", soundStarts(audio, "Global_Mus_Factory")},
-        {"Vaultrix", count(usage, "\"activity\":\"VX\"")},
-        {"Pinwhirl", count(usage, "\"activity\":\"PW\"")},
-        {"Strokeby", count(usage, "\"activity\":\"SB\"")},
-        {"Thumpwick", count(usage, "\"activity\":\"TW\"")},
-        {"alphabet book", soundStarts(audio, "AB_Nar_Welcome_1")},
-        {"badges", soundStarts(audio, "Badges_Nar_Welcome_1")},
-        {"micromods", soundStarts(audio, "Micromods_Nar_Welcome_1")},
-        {"credits", soundStarts(audio, "Credits_Klomper_People")},
+    int visits = 0;
+    for (const auto& [name, n] : planned)
+        visits += n;
+    struct Screen {
+        std::string name;
+        int reached, planned;
     };
-    std::printf("screens reached (visits):");
-    for (const auto& [name, n] : screens) {
-        std::printf(" %s %d;", name, n);
-        if (n == 0) ok = false;
+    std::vector<Screen> screens = {
+        {"intro", story, 1},
+        {"title menu", firstMenu + soundStarts(audio, "Start_Nar_Begin"), 1 + visits},
+        {"hub", hubIntro + soundStarts(audio, "Global_Mus_Factory"), 1 + planned["hub"] + planned["book"]},
+    };
+    for (const auto& [name, activity] : kMachines)
+        screens.push_back({name, count(usage, "\"activity\":\"" + std::string(activity) + "\""), planned[name]});
+    // The book welcomes on its first visit, and says hello again on each later one.
+    screens.push_back({"alphabet book", soundStarts(audio, "AB_Nar_Welcome_1") + soundStarts(audio, "AB_Nar_Visit_1"),
+                       planned["book"]});
+    screens.push_back({"badges", soundStarts(audio, "Badges_Nar_Welcome_1"), planned["badges"]});
+    screens.push_back({"micromods", soundStarts(audio, "Micromods_Nar_Welcome_1"), planned["micromods"]});
+    screens.push_back({"credits", soundStarts(audio, "Credits_Klomper_People"), planned["credits"]});
+    std::printf("screens reached (times reached / scripted visits):");
+    for (const Screen& screen : screens) {
+        const bool reached = screen.reached > 0 && screen.reached >= screen.planned;
+        std::printf(" %s %d/%d%s;", screen.name.c_str(), screen.reached, screen.planned, reached ? "" : " NOT REACHED");
+        if (!reached) ok = false;
     }
     std::printf("\nscripted visits:");
     for (const auto& [name, n] : planned)
@@ -602,7 +668,7 @@ int main(int argc, char** argv)
     fs::create_directories(dir / "second");
     std::ofstream(dir / "second" / "input.txt") << kBrontTap << " down 160 120\n" << kBrontTap + 4 << " up\n";
     const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, 900);
-    const Run second = runAppHost(again, dir / "second" / "output.txt", nullptr, {}, 0);
+    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0);
     const std::vector<std::string> secondAudio = readLines(dir / "second" / "audio.log");
     const int secondErrors = errorLines(dir / "second" / "output.txt", "second launch");
     const bool skipped =

@@ -244,7 +244,7 @@ void DedaveTransformationMenu::wipe()
         const dslib::basic_sVector<int> d = input.getTouchDelta();
         const std::int64_t x = d.x.raw(), y = d.y.raw(), z = d.z.raw();
         const std::uint64_t length = isqrt(std::uint64_t(x * x + y * y + z * z));
-        brush = BRUSH * int(length >> fx::SHIFT);
+        brush = BRUSH * int(fx::toPixels64(std::int64_t(length)));
     }
 
     const dslib::basic_sVector<int> point = input.getTouchPos();

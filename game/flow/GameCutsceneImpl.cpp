@@ -3,6 +3,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "dslib/core/BaseGame.h"
+#include "dslib/core/GlobalTable.h"
 #include "dslib/render/Background.h"
 #include "game/flow/CutsceneState.h"
 #include "game/flow/TitleStates.h"
@@ -13,7 +14,8 @@
 
 namespace game {
 
-GameCutsceneImpl::GameCutsceneImpl(int id) : dslib::CutsceneImpl(id, PROMPT, NO_TAP_SOUND)
+GameCutsceneImpl::GameCutsceneImpl(int id)
+    : dslib::CutsceneImpl(id, PROMPT, NO_TAP_SOUND), m_warmup(theDSLib ? theDSLib->textureVramManager : nullptr)
 {
     setPromptPosition(pixelPoint(dslib::LCD_WIDTH - PROMPT_RIGHT_INSET, dslib::LCD_HEIGHT - PROMPT_BOTTOM_INSET));
 }
@@ -31,6 +33,12 @@ std::string GameCutsceneImpl::splashBackground(bool tablet)
 void GameCutsceneImpl::update()
 {
     if (preUpdate()) CSSplashScreens();
+    // Segment 2 waits out the logo's still frames.
+    if (segment() == 2) {
+        const unsigned perFrame =
+            unsigned((dslib::DrawStateWarmup::states().size() + WARMUP_FRAMES - 1) / WARMUP_FRAMES);
+        m_warmup.step(perFrame);
+    }
     postUpdate();
 }
 

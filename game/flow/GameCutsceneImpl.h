@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "dslib/render/DrawStateWarmup.h"
 #include "dslib/scene/cutscene/CutsceneImpl.h"
 
 namespace game {
@@ -34,11 +35,18 @@ public:
     static constexpr int NO_TAP_SOUND = -1;
     // Frames the logo stays once it has faded in.
     static constexpr unsigned LOGO_FRAMES = 120;
+    // While the logo stands still, the GL driver compiles the title's every
+    // drawing state (see DrawStateWarmup) over this many of those frames, so
+    // that no later refresh waits for it.
+    static constexpr unsigned WARMUP_FRAMES = 100;
     // The engine's key bit of the home control.
     static constexpr unsigned short HOME_KEY = 0x0008;
     // The tap prompt stands this far from the right and bottom edges.
     static constexpr int PROMPT_RIGHT_INSET = 26;
     static constexpr int PROMPT_BOTTOM_INSET = 12;
+
+private:
+    dslib::DrawStateWarmup m_warmup;
 };
 
 } // namespace game

@@ -34,7 +34,7 @@ bool loopsIn(ButtonState::Type s)
 // bits, as a mirrored box's distances from the pivot may not fit in 32.
 std::int64_t wholePixelFloor64(std::int64_t v)
 {
-    return (v >> fx::SHIFT) << fx::SHIFT;
+    return fx::fromPixels64(fx::toPixels64(v));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ Unit unitDirection(const Point& a, const Point& b)
 
 std::int64_t dot(const Unit& a, const Unit& b)
 {
-    return (a.x * b.x + a.y * b.y + a.z * b.z + fx::HALF) >> fx::SHIFT;
+    return fx::roundProduct64(a.x * b.x + a.y * b.y + a.z * b.z);
 }
 
 } // namespace

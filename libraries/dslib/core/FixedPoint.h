@@ -123,6 +123,11 @@ constexpr std::int32_t roundProduct(std::int64_t product)
 {
     return static_cast<std::int32_t>(roundProduct64(product));
 }
+// The same brought back rounding towards minus infinity, as `mul` does.
+constexpr std::int64_t floorProduct64(std::int64_t product)
+{
+    return product >> SHIFT;
+}
 
 // Products of two raws, formed in 64 bits. `mul` rounds towards minus
 // infinity; `mulRounded` adds one half first (round to nearest). The 32-bit

@@ -32,17 +32,19 @@ void rotAxis(Fx out[3][3], const dslib::basic_Vector<int>* axis, int s, int c)
 {
     const int64_t f = fx::ONE - int64_t(c);
     const int64_t ax = g(axis->x), ay = g(axis->y), az = g(axis->z);
-    auto triple = [f](int64_t p, int64_t q) { return fx::product64(fx::product64(f, p), q) >> 24; };
+    auto triple = [f](int64_t p, int64_t q) {
+        return fx::floorProduct64(fx::floorProduct64(fx::product64(fx::product64(f, p), q)));
+    };
     const int64_t xy = triple(ax, ay), xz = triple(ax, az), yz = triple(ay, az);
     out[0][0] = raw(c + triple(ax, ax));
     out[1][1] = raw(c + triple(ay, ay));
     out[2][2] = raw(c + triple(az, az));
-    out[0][1] = raw(xy + (fx::product64(s, az) >> 12));
-    out[1][0] = raw(xy - (fx::product64(s, az) >> 12));
-    out[0][2] = raw(xz - (fx::product64(s, ay) >> 12));
-    out[2][0] = raw(xz + (fx::product64(s, ay) >> 12));
-    out[1][2] = raw(yz + (fx::product64(s, ax) >> 12));
-    out[2][1] = raw(yz - (fx::product64(s, ax) >> 12));
+    out[0][1] = raw(xy + fx::mul64(s, az));
+    out[1][0] = raw(xy - fx::mul64(s, az));
+    out[0][2] = raw(xz - fx::mul64(s, ay));
+    out[2][0] = raw(xz + fx::mul64(s, ay));
+    out[1][2] = raw(yz + fx::mul64(s, ax));
+    out[2][1] = raw(yz - fx::mul64(s, ax));
 }
 
 dslib::basic_Vector<int> normalized(int64_t x, int64_t y, int64_t z)
@@ -172,7 +174,7 @@ void MTX_ScaleApply33(const Matrix33* src, Matrix33* dst, int x, int y, int z)
     Matrix33 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = raw(fx::product64(g(src->m[i][j]), scale[i]) >> 12);
+            r.m[i][j] = raw(fx::mul64(g(src->m[i][j]), scale[i]));
     *dst = r;
 }
 
@@ -182,7 +184,7 @@ void MTX_ScaleApply43(const Matrix43* src, Matrix43* dst, int x, int y, int z)
     Matrix43 r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r.m[i][j] = raw(fx::product64(g(src->m[i][j]), scale[i]) >> 12);
+            r.m[i][j] = raw(fx::mul64(g(src->m[i][j]), scale[i]));
     for (int j = 0; j < 3; ++j)
         r.m[3][j] = src->m[3][j];
     *dst = r;
@@ -192,9 +194,9 @@ void MTX_TransApply43(const Matrix43* src, Matrix43* dst, int x, int y, int z)
 {
     Matrix43 r = *src;
     for (int j = 0; j < 3; ++j)
-        r.m[3][j] = raw(g(src->m[3][j]) + ((fx::product64(x, g(src->m[0][j])) + fx::product64(y, g(src->m[1][j])) +
-                                            fx::product64(z, g(src->m[2][j]))) >>
-                                           12));
+        r.m[3][j] = raw(g(src->m[3][j]) +
+                        fx::floorProduct64(fx::product64(x, g(src->m[0][j])) + fx::product64(y, g(src->m[1][j])) +
+                                           fx::product64(z, g(src->m[2][j]))));
     *dst = r;
 }
 
@@ -206,7 +208,7 @@ void MTX_Concat43(const Matrix43* a, const Matrix43* b, Matrix43* r)
             int64_t sum = 0;
             for (int k = 0; k < 3; ++k)
                 sum += fx::product64(g(a->m[i][k]), g(b->m[k][j]));
-            out.m[i][j] = raw((sum >> 12) + (i == 3 ? g(b->m[3][j]) : 0));
+            out.m[i][j] = raw(fx::floorProduct64(sum) + (i == 3 ? g(b->m[3][j]) : 0));
         }
     *r = out;
 }
@@ -219,7 +221,7 @@ void MTX_Concat44(const Matrix44* a, const Matrix44* b, Matrix44* r)
             int64_t sum = 0;
             for (int k = 0; k < 4; ++k)
                 sum += fx::product64(g(a->m[i][k]), g(b->m[k][j]));
-            out.m[i][j] = raw(sum >> 12);
+            out.m[i][j] = raw(fx::floorProduct64(sum));
         }
     *r = out;
 }
@@ -229,9 +231,8 @@ void MTX_MultVec43(const dslib::basic_Vector<int>* v, const Matrix43* m, dslib::
     const int64_t in[3] = {g(v->x), g(v->y), g(v->z)};
     int64_t out[3];
     for (int j = 0; j < 3; ++j)
-        out[j] = ((fx::product64(in[0], g(m->m[0][j])) + fx::product64(in[1], g(m->m[1][j])) +
-                   fx::product64(in[2], g(m->m[2][j]))) >>
-                  12) +
+        out[j] = fx::floorProduct64(fx::product64(in[0], g(m->m[0][j])) + fx::product64(in[1], g(m->m[1][j])) +
+                                    fx::product64(in[2], g(m->m[2][j]))) +
                  g(m->m[3][j]);
     *r = dslib::basic_Vector<int>::fromRaw(int(out[0]), int(out[1]), int(out[2]));
 }
@@ -252,15 +253,21 @@ int MTX_Inverse43(const Matrix43* src, Matrix43* dst)
     const int64_t r = FX_GetInvResult();
 
     int64_t o[3][3];
-    o[0][0] = fx::product64(r, c0) >> 12;
-    o[1][0] = -(fx::product64(r, c1) >> 12);
-    o[2][0] = fx::product64(r, c2) >> 12;
-    o[0][1] = -(fx::product64(r, (fx::product64(m[0][1], m[2][2]) - fx::product64(m[0][2], m[2][1])) >> 12) >> 12);
-    o[0][2] = fx::product64(r, (fx::product64(m[0][1], m[1][2]) - fx::product64(m[0][2], m[1][1])) >> 12) >> 12;
-    o[1][1] = fx::product64(r, (fx::product64(m[0][0], m[2][2]) - fx::product64(m[0][2], m[2][0])) >> 12) >> 12;
-    o[1][2] = -(fx::product64(r, (fx::product64(m[0][0], m[1][2]) - fx::product64(m[0][2], m[1][0])) >> 12) >> 12);
-    o[2][1] = -(fx::product64(r, (fx::product64(m[0][0], m[2][1]) - fx::product64(m[0][1], m[2][0])) >> 12) >> 12);
-    o[2][2] = fx::product64(r, (fx::product64(m[0][0], m[1][1]) - fx::product64(m[0][1], m[1][0])) >> 12) >> 12;
+    o[0][0] = fx::floorProduct64(fx::product64(r, c0));
+    o[1][0] = -fx::floorProduct64(fx::product64(r, c1));
+    o[2][0] = fx::floorProduct64(fx::product64(r, c2));
+    o[0][1] = -fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][1], m[2][2]) - fx::product64(m[0][2], m[2][1]))));
+    o[0][2] = fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][1], m[1][2]) - fx::product64(m[0][2], m[1][1]))));
+    o[1][1] = fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][0], m[2][2]) - fx::product64(m[0][2], m[2][0]))));
+    o[1][2] = -fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][0], m[1][2]) - fx::product64(m[0][2], m[1][0]))));
+    o[2][1] = -fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][0], m[2][1]) - fx::product64(m[0][1], m[2][0]))));
+    o[2][2] = fx::floorProduct64(
+        fx::product64(r, fx::floorProduct64(fx::product64(m[0][0], m[1][1]) - fx::product64(m[0][1], m[1][0]))));
 
     const int64_t t[3] = {g(src->m[3][0]), g(src->m[3][1]), g(src->m[3][2])};
     Matrix43 out;
@@ -270,7 +277,8 @@ int MTX_Inverse43(const Matrix43* src, Matrix43* dst)
     for (int j = 0; j < 3; ++j) {
         // The 3x3 part is kept to 32 bits before the translation uses it.
         const int64_t a = g(out.m[0][j]), b = g(out.m[1][j]), c = g(out.m[2][j]);
-        out.m[3][j] = raw(-((fx::product64(t[0], a) + fx::product64(t[1], b) + fx::product64(t[2], c)) >> 12));
+        out.m[3][j] =
+            raw(-fx::floorProduct64(fx::product64(t[0], a) + fx::product64(t[1], b) + fx::product64(t[2], c)));
     }
     *dst = out;
     return 0;
@@ -362,7 +370,7 @@ void MTX_FrustumW(int t, int b, int l, int r, int n, int f, int scaleW, Matrix44
     out.m[2][1] = term(int64_t(t) + b, int64_t(t) - b);
     out.m[2][2] = term(int64_t(f) + n, int64_t(n) - f);
     out.m[2][3] = raw(-int64_t(scaleW));
-    out.m[3][2] = term((2 * fx::product64(n, f)) >> 12, int64_t(n) - f);
+    out.m[3][2] = term(fx::floorProduct64(2 * fx::product64(n, f)), int64_t(n) - f);
     *m = out;
 }
 

@@ -102,8 +102,8 @@ int Matrix44::inverse()
             if (j == i) continue;
             const int64_t e = a[j][i];
             for (int k = 0; k < 4; ++k) {
-                a[j][k] = static_cast<int>(a[j][k] - (fx::product64(e, a[i][k]) >> 12));
-                inv[j][k] = static_cast<int>(inv[j][k] - (fx::product64(e, inv[i][k]) >> 12));
+                a[j][k] = static_cast<int>(a[j][k] - fx::floorProduct64(fx::product64(e, a[i][k])));
+                inv[j][k] = static_cast<int>(inv[j][k] - fx::floorProduct64(fx::product64(e, inv[i][k])));
             }
         }
     }
@@ -114,11 +114,11 @@ int Matrix44::inverse()
 void Matrix44::_setPerspectiveW(int sin, int cos, int aspect, int nearZ, int farZ, int scale, int offset)
 {
     int h = FX_Div(cos, sin);
-    if (scale != fx::ONE) h = static_cast<int>(fx::product64(scale, h) >> 12);
+    if (scale != fx::ONE) h = fx::mul(scale, h);
     FX_DivAsyncImm(h, aspect);
     const int m00 = FX_GetDivResult();
     int64_t q = FX_InvFx64c(nearZ - farZ);
-    if (scale != fx::ONE) q = fx::product64(scale, q) >> 12;
+    if (scale != fx::ONE) q = fx::floorProduct64(fx::product64(scale, q));
     *this = Matrix44();
     m[0][0] = Fx::fromRaw(m00);
     m[1][1] = Fx::fromRaw(h);

@@ -10,7 +10,7 @@ namespace timer {
 Milliseconds Seconds(X<int, 12u> s)
 {
     const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(s.raw()) * 1000u);
-    return Milliseconds(static_cast<uint32_t>(product >> 12));
+    return Milliseconds(static_cast<uint32_t>(fx::toPixels(product)));
 }
 
 Ref<TimerObject> create(Callback callback, void* data, Milliseconds period, FreezableStatus freezable, LoopStatus loop)

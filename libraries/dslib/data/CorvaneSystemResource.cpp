@@ -109,8 +109,8 @@ ResourceData* CorvaneSystemSpriteResourceLoader::loadData() const
     const std::uint32_t H = SpriteResourceData::textureSide(m_height);
     SpriteResourceData::FrameInfo f{};
     f.flags = SpriteResourceData::FRAME_GEOMETRY;
-    f.displaySize = basic_sVector<int>::fromRaw(int(m_width) << 12, int(m_height) << 12, 0);
-    f.textureSize = basic_sVector<int>::fromRaw(int(W) << 12, int(H) << 12, 0);
+    f.displaySize = basic_sVector<int>::fromRaw(fx::fromPixels(int(m_width)), fx::fromPixels(int(m_height)), 0);
+    f.textureSize = basic_sVector<int>::fromRaw(fx::fromPixels(int(W)), fx::fromPixels(int(H)), 0);
     f.textureKey = m_textureKey;
     f.data = new std::uint8_t[std::size_t(W) * H * 4]();
     const std::size_t srcRow = std::size_t(m_width) * (m_fourBytePixels ? 4 : 3);

@@ -96,9 +96,9 @@ std::uint8_t* indexImage(const std::vector<std::uint8_t>& member, unsigned bits,
     auto* image = new std::uint8_t[size ? size : 1]();
     for (std::uint32_t y = 0; y < h; ++y)
         std::memcpy(image + y * rowOut, member.data() + kFrameHead + y * rowIn, rowIn);
-    info.origin = basic_sVector<int>::fromRaw(int(ox) << 12, int(oy) << 12, 0);
-    info.textureSize = basic_sVector<int>::fromRaw(int(W) << 12, int(h) << 12, 0);
-    info.displaySize = basic_sVector<int>::fromRaw(int(w) << 12, int(h) << 12, 0);
+    info.origin = basic_sVector<int>::fromRaw(fx::fromPixels(int(ox)), fx::fromPixels(int(oy)), 0);
+    info.textureSize = basic_sVector<int>::fromRaw(fx::fromPixels(int(W)), fx::fromPixels(int(h)), 0);
+    info.displaySize = basic_sVector<int>::fromRaw(fx::fromPixels(int(w)), fx::fromPixels(int(h)), 0);
     info.storedLength = std::uint32_t(size);
     info.flags = SpriteResourceData::FRAME_GEOMETRY;
     return image;

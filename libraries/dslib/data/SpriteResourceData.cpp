@@ -176,9 +176,9 @@ std::uint8_t* SpriteResourceData::decodeFrame(const std::uint8_t* stored, std::u
         return nullptr;
     }
 
-    info.displaySize =
-        basic_sVector<int>::fromRaw(int(w - std::min(trimX, w)) << 12, int(h - std::min(trimY, h)) << 12, 0);
-    info.textureSize = basic_sVector<int>::fromRaw(int(W) << 12, int(H) << 12, 0);
+    info.displaySize = basic_sVector<int>::fromRaw(fx::fromPixels(int(w - std::min(trimX, w))),
+                                                   fx::fromPixels(int(h - std::min(trimY, h))), 0);
+    info.textureSize = basic_sVector<int>::fromRaw(fx::fromPixels(int(W)), fx::fromPixels(int(H)), 0);
     info.origin = basic_sVector<int>::fromRaw(int(ox) * fx::ONE, int(oy) * fx::ONE, 0);
     info.flags |= FRAME_GEOMETRY;
 

@@ -54,12 +54,12 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
     std::int32_t cell[2] = {0, 0};
     if (const ParamsResourceData* params = data->getParams()) {
         if (const Param* c = params->find("center", -1, -1)) {
-            center[0] = std::int32_t(std::uint32_t(c->getInt(0)) << 12);
-            center[1] = std::int32_t(std::uint32_t(c->getInt(1)) << 12);
+            center[0] = fx::fromPixels(c->getInt(0));
+            center[1] = fx::fromPixels(c->getInt(1));
         }
         if (const Param* b = params->find("bounds", -1, -1)) {
-            cell[0] = std::int32_t(std::uint32_t(b->getInt(2) - b->getInt(0)) << 12);
-            cell[1] = std::int32_t(std::uint32_t(b->getInt(3) - b->getInt(1)) << 12);
+            cell[0] = fx::fromPixels(b->getInt(2) - b->getInt(0));
+            cell[1] = fx::fromPixels(b->getInt(3) - b->getInt(1));
         }
     }
     cellWidth = cell[0] ? cell[0] : 0x8000;
@@ -80,10 +80,10 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
         return;
     }
 
-    const std::int32_t texW0 = data->getDataSize(0).x.raw() >> 12;
-    const std::int32_t texH0 = data->getDataSize(0).y.raw() >> 12;
-    const std::int32_t sx = data->getSize(0).x.raw() >> 12;
-    const std::int32_t bw = cellWidth >> 12, bh = cellHeight >> 12;
+    const std::int32_t texW0 = data->getDataSize(0).x.toInt();
+    const std::int32_t texH0 = data->getDataSize(0).y.toInt();
+    const std::int32_t sx = data->getSize(0).x.toInt();
+    const std::int32_t bw = fx::toPixels(cellWidth), bh = fx::toPixels(cellHeight);
     const float du = texW0 ? float(bw) / float(texW0) : 0.0f;
     const float dv = texH0 ? float(bh) / float(texH0) : 0.0f;
     // Cells in a row: sx / bw rounded up, or one more when sx is a multiple of bw.
@@ -95,8 +95,8 @@ AnimSpriteRenderer::AnimInfo::AnimInfo(const ResourceRef<SpriteResourceData, 0>&
         const basic_sVector<int> dataSize = data->getDataSize(i);
         const basic_sVector<int> size = data->getSize(i);
         const basic_sVector<int> offset = data->getDataOffset(i);
-        f.texWidth = std::uint32_t(dataSize.x.raw() >> 12);
-        f.texHeight = std::uint32_t(dataSize.y.raw() >> 12);
+        f.texWidth = std::uint32_t(dataSize.x.toInt());
+        f.texHeight = std::uint32_t(dataSize.y.toInt());
         f.dataBytes = f.texWidth * 2 * f.texHeight;
         f.frameSize[0] = size.x.raw();
         f.frameSize[1] = size.y.raw();
@@ -221,7 +221,7 @@ void AnimSpriteRenderer::preloadTexPal()
                 const void* pixels = record->data;
                 if (record->flags & SpriteResourceData::FRAME_PACKED) pixels = unpacked = data->getDecompressedData(i);
                 const basic_sVector<int>& size = data->getDataSize(i);
-                const std::uint32_t w = std::uint32_t(size.x.raw() >> 12), h = std::uint32_t(size.y.raw() >> 12);
+                const std::uint32_t w = std::uint32_t(size.x.toInt()), h = std::uint32_t(size.y.toInt());
                 if (pixels && w && h)
                     name = tex->addGLES(record->textureKey, pixels,
                                         TextureVramManager::calcTexSize(data->getFormat(), w, h), nullptr,

@@ -98,18 +98,18 @@ void drawBoundBox(const Box3& box)
     const BoxShape s(box);
     const std::int64_t w = std::int64_t(box.max.x.raw()) - box.min.x.raw();
     const std::int64_t h = std::int64_t(box.max.y.raw()) - box.min.y.raw();
-    drawSolidQuad(int((s.c[0] >> 12) - (w >> 13)), int((s.c[1] >> 12) - (h >> 13)), int(w >> 12), int(h >> 12),
-                  int(s.c[2]), kDebugGreen, 0, -1);
+    drawSolidQuad(int(fx::toPixels64(s.c[0]) - (w >> 13)), int(fx::toPixels64(s.c[1]) - (h >> 13)),
+                  int(fx::toPixels64(w)), int(fx::toPixels64(h)), int(s.c[2]), kDebugGreen, 0, -1);
 }
 
 void drawPointAt(const Vec3& p)
 {
-    drawPoint(p.x.raw() >> 12, p.y.raw() >> 12, -fx::ONE, kDebugGreen, 31, 1);
+    drawPoint(p.x.toInt(), p.y.toInt(), -fx::ONE, kDebugGreen, 31, 1);
 }
 
 void drawSegment(const Vec3& a, const Vec3& b)
 {
-    drawLine(a.x.raw() >> 12, a.y.raw() >> 12, b.x.raw() >> 12, b.y.raw() >> 12, -fx::ONE, kDebugGreen, 31, 16);
+    drawLine(a.x.toInt(), a.y.toInt(), b.x.toInt(), b.y.toInt(), -fx::ONE, kDebugGreen, 31, 16);
 }
 
 } // namespace
@@ -244,7 +244,7 @@ int AABox::dimensions() const
 void AABox::draw() const
 {
     const int hx = m_halfExtents.x.raw(), hy = m_halfExtents.y.raw();
-    drawSolidQuad((m_center.x.raw() >> 12) - (hx >> 12), (m_center.y.raw() >> 12) - (hy >> 12), hx >> 11, hy >> 11,
+    drawSolidQuad(m_center.x.toInt() - fx::toPixels(hx), m_center.y.toInt() - fx::toPixels(hy), hx >> 11, hy >> 11,
                   m_center.z.raw(), kDebugGreen, 0, -1);
 }
 

@@ -108,8 +108,8 @@ RandomCreate::RandomCreate(const Source& source, ParticleSystem* system, Ref<Dom
 
 void RandomCreate::generateCurrentDelayAndNumber()
 {
-    m_currentDelay = m_delayDomain->generate().x.raw() >> 12;
-    m_currentCount = m_countDomain->generate().x.raw() >> 12;
+    m_currentDelay = m_delayDomain->generate().x.toInt();
+    m_currentCount = m_countDomain->generate().x.toInt();
 }
 
 int RandomCreate::run(ParticleIterator, ParticleIterator)

@@ -58,7 +58,7 @@ public:
 };
 
 // Emits a random count after a random delay, both drawn as whole numbers
-// (x >> 12) from domains; an empty domain means one update or one particle.
+// (the whole part of a domain's x); an empty domain means one update or one particle.
 class RandomCreate : public Action {
 public:
     RandomCreate(const Source& source, ParticleSystem* system, Ref<Domain> delay, Ref<Domain> count);

@@ -258,7 +258,7 @@ int Move::run(ParticleIterator first, ParticleIterator last)
 }
 
 MoveSineX::MoveSineX(int amplitude, unsigned short step, Ref<Domain> filter, bool inside)
-    : Action(filter, inside), m_amplitude(std::int32_t(std::uint32_t(amplitude) << 12)), m_step(step)
+    : Action(filter, inside), m_amplitude(fx::fromPixels(amplitude)), m_step(step)
 {}
 int MoveSineX::run(ParticleIterator first, ParticleIterator last)
 {
@@ -278,7 +278,7 @@ int Rotate::run(ParticleIterator first, ParticleIterator last)
 }
 
 SineAgeX::SineAgeX(int amplitude, Ref<Domain> filter, bool inside)
-    : Action(filter, inside), m_amplitude(std::int32_t(std::uint32_t(amplitude) << 12))
+    : Action(filter, inside), m_amplitude(fx::fromPixels(amplitude))
 {}
 int SineAgeX::run(ParticleIterator first, ParticleIterator last)
 {

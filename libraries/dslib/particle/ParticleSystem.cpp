@@ -219,7 +219,7 @@ void Source::generate(Particle& p) const
     p.alpha = draw(m_alpha, fx::ONE, 0, 0).x.raw();
     p.frame = Particle::FRAME_NOT_SHOWN;
     p.frameTicks = 0;
-    p.animation = std::uint8_t(draw(m_animation, 0, 0, 0).x.raw() >> 12);
+    p.animation = std::uint8_t(draw(m_animation, 0, 0, 0).x.toInt());
     const Ref<Domain>* flagDomains[5] = {&m_flipX, &m_flipY, &m_backwards, &m_loop, &m_killAtEnd};
     for (int i = 0; i < 5; ++i) {
         const std::uint8_t bit = std::uint8_t(1u << i);

@@ -43,8 +43,8 @@ void sparkly(Object* object, Form form, const basic_sVector<int>& offset, int a,
 
     const basic_sBox<int> box = form == Form::Basic ? object->getBoundingBox() : object->getAbsBoundingBox();
     // One sparkle per 256 square pixels; an inverted box holds none.
-    const std::int64_t area = (std::int64_t(box.max.x.raw() >> 12) - (box.min.x.raw() >> 12)) *
-                              (std::int64_t(box.max.y.raw() >> 12) - (box.min.y.raw() >> 12));
+    const std::int64_t area =
+        (std::int64_t(box.max.x.toInt()) - box.min.x.toInt()) * (std::int64_t(box.max.y.toInt()) - box.min.y.toInt());
     const unsigned capacity = area > 0 ? unsigned(std::min<std::int64_t>(area / 256, 0x7FFFFFFF)) : 0u;
 
     auto* sparkles = new particle::ParticleObject(capacity, renderer, 0,

@@ -562,7 +562,7 @@ void BGManager::setPosition(unsigned index, const basic_uVector<int>& position)
         if (Layer* map = levelMapLayer(index)) map->setPos(position, true);
         return;
     }
-    m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
+    m_entries[index].layer->setScroll(position.x.toInt(), position.y.toInt());
 }
 
 void BGManager::scrollToPosition(unsigned index, const basic_uVector<int>& position)
@@ -572,7 +572,7 @@ void BGManager::scrollToPosition(unsigned index, const basic_uVector<int>& posit
         if (Layer* map = levelMapLayer(index)) map->scrollTo(position);
         return;
     }
-    m_entries[index].layer->setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
+    m_entries[index].layer->setScroll(position.x.toInt(), position.y.toInt());
 }
 
 basic_uVector<int> BGManager::getPosition(unsigned index) const
@@ -583,8 +583,7 @@ basic_uVector<int> BGManager::getPosition(unsigned index) const
         const Layer* map = levelMapLayer(index);
         return map ? map->getPosition() : basic_uVector<int>();
     }
-    return basic_uVector<int>::fromRaw(int(unsigned(layer.getScrollX()) << 12), int(unsigned(layer.getScrollY()) << 12),
-                                       0);
+    return basic_uVector<int>::fromRaw(fx::fromPixels(layer.getScrollX()), fx::fromPixels(layer.getScrollY()), 0);
 }
 
 void BGManager::setAffine(unsigned index, const basic_uVector<int>& position, const basic_uVector<int>& centre,
@@ -594,9 +593,9 @@ void BGManager::setAffine(unsigned index, const basic_uVector<int>& position, co
     BGLayer& layer = *m_entries[index].layer;
     const unsigned mode = layer.getMode();
     if (mode != BG_MODE_AFFINE && mode != BG_MODE_AFFINE_EXTENDED && mode != BG_MODE_LARGE_BITMAP) return;
-    layer.setScroll(position.x.raw() >> 12, position.y.raw() >> 12);
-    bg::setAffineHelper(layer.getHardwareIndex(), matrix, centre.x.raw() >> 12, centre.y.raw() >> 12,
-                        position.x.raw() >> 12, position.y.raw() >> 12);
+    layer.setScroll(position.x.toInt(), position.y.toInt());
+    bg::setAffineHelper(layer.getHardwareIndex(), matrix, centre.x.toInt(), centre.y.toInt(), position.x.toInt(),
+                        position.y.toInt());
 }
 
 void BGManager::vblank()

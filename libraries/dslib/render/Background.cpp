@@ -114,8 +114,8 @@ void Layer::recomputeTiles()
 {
     const int x = m_position.x.raw();
     const int y = m_position.y.raw();
-    m_fineX = static_cast<std::uint16_t>((x >> 12) & 7);
-    m_fineY = static_cast<std::uint16_t>((y >> 12) & 7);
+    m_fineX = static_cast<std::uint16_t>(fx::toPixels(x) & 7);
+    m_fineY = static_cast<std::uint16_t>(fx::toPixels(y) & 7);
     m_tileX = static_cast<std::uint16_t>(x >> 15);
     m_tileY = static_cast<std::uint16_t>(y >> 15);
 }
@@ -194,7 +194,7 @@ unsigned Background::getTileIndexFromScreen(unsigned layer, int x, int y, bool e
 {
     if (!enabled || layer >= LAYER_COUNT) return 0;
     const Layer& l = m_layers[layer];
-    return l.tileAt(x + (l.getPosition().x.raw() >> 12), y + (l.getPosition().y.raw() >> 12));
+    return l.tileAt(x + l.getPosition().x.toInt(), y + l.getPosition().y.toInt());
 }
 
 void Background::loadIncremental(void (*copy)(const void*, void*, std::uint32_t), const void* source, void* destination,

@@ -139,8 +139,8 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     const basic_sVector<int>& offset = data->getDataOffset(unsigned(m_currentFrame));
     const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
     const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
-    const std::int64_t texW = std::int64_t(m_textureWidth) << 12, texH = std::int64_t(m_textureHeight) << 12;
-    const std::int64_t uLen = texW ? (w << 12) / texW : 0, vLen = texH ? (h << 12) / texH : 0;
+    const std::int64_t texW = fx::fromPixels64(m_textureWidth), texH = fx::fromPixels64(m_textureHeight);
+    const std::int64_t uLen = texW ? fx::div64(w, texW) : 0, vLen = texH ? fx::div64(h, texH) : 0;
     std::int64_t startX, startY, u0, u1, v0, v1;
     if (m_flags & FLIP_H) {
         startX = std::int64_t(m_pivot.x.raw()) - offset.x.raw() - w;
@@ -168,7 +168,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     bool rotate = false;
     std::int64_t sn = 0, cs = fx::ONE;
     if (m_flags & APPLY_ROTATION) {
-        const std::uint16_t angle = std::uint16_t(-(m_rotation.z.raw() >> 12));
+        const std::uint16_t angle = std::uint16_t(-m_rotation.z.toInt());
         if (angle != 0) {
             rotate = true;
             sn = SinCosTable16[2 * (angle >> 4)];
@@ -184,12 +184,12 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         std::int64_t x = startX + cx * w;
         std::int64_t y = startY + cy * h;
         if (scale) {
-            x = (x * m_scale.x.raw()) >> 12;
-            y = (y * m_scale.y.raw()) >> 12;
+            x = fx::mul64(x, m_scale.x.raw());
+            y = fx::mul64(y, m_scale.y.raw());
         }
         if (rotate) {
-            const std::int64_t rx = (x * cs - y * sn) >> 12;
-            const std::int64_t ry = (x * sn + y * cs) >> 12;
+            const std::int64_t rx = fx::floorProduct64(x * cs - y * sn);
+            const std::int64_t ry = fx::floorProduct64(x * sn + y * cs);
             x = rx;
             y = ry;
         }

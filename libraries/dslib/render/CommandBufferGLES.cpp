@@ -26,11 +26,9 @@ const std::uint16_t kQuadPattern[6] = {0, 1, 2, 1, 3, 2};
 // The largest vertex index that the first `count` static quad indices use.
 unsigned highestStaticIndex(unsigned count)
 {
-    const unsigned quad = (count - 1) / 6;
-    unsigned high = 0;
-    for (unsigned i = 0; i <= (count - 1) % 6; ++i)
-        high = std::max<unsigned>(high, kQuadPattern[i]);
-    return quad * 4 + high;
+    // The highest of the first 1 to 6 indices of the pattern 0, 1, 2, 1, 3, 2.
+    static const std::uint8_t kHighest[6] = {0, 1, 2, 2, 3, 3};
+    return (count - 1) / 6 * 4 + kHighest[(count - 1) % 6];
 }
 
 GLenum primitiveOf(std::uint16_t flags)
@@ -84,6 +82,45 @@ bool texelPerPixel(const CommandVertex* q, float width, float height)
            whole(q[2].v * height);
 }
 
+// Where a quad laid one texel per pixel puts its texels: it shows the
+// texels [s0, s1) x [t0, t1), and texel (s, t) lands on pixel (s + dx, t + dy).
+struct TexelRect {
+    float s0, t0, s1, t1, dx, dy;
+    bool inside(std::uint32_t width, std::uint32_t height) const
+    {
+        return s0 >= 0 && t0 >= 0 && s1 <= float(width) && t1 <= float(height);
+    }
+    // Whether every texel it shows is opaque.
+    bool opaque(std::uint32_t texture) const
+    {
+        return s0 >= 0 && t0 >= 0 &&
+               TextureVramManager::isOpaque(texture, std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1),
+                                            std::uint32_t(t1));
+    }
+};
+
+// The texels of a quad known to be laid one texel per pixel.
+TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
+{
+    const float w = float(width), h = float(height);
+    return {std::min(q[0].u, q[1].u) * w, std::min(q[0].v, q[2].v) * h, std::max(q[0].u, q[1].u) * w,
+            std::max(q[0].v, q[2].v) * h, q[0].x - q[0].u * w,          q[0].y - q[0].v * h};
+}
+
+bool laidOneToOne(const CommandVertex* q, std::uint32_t width, std::uint32_t height, TexelRect& texels)
+{
+    if (!texelPerPixel(q, float(width), float(height))) return false;
+    texels = texelsOf(q, width, height);
+    return true;
+}
+
+bool oneColour(const CommandVertex* q)
+{
+    for (int i = 1; i < 4; ++i)
+        if (q[i].r != q[0].r || q[i].g != q[0].g || q[i].b != q[0].b || q[i].a != q[0].a) return false;
+    return true;
+}
+
 } // namespace
 
 bool isPixelProjection()
@@ -106,6 +143,7 @@ CommandBufferGLES::CommandBufferGLES()
 {
     m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
     m_nearest.reserve(COMMAND_POOL_SIZE);
+    m_plan.reserve(COMMAND_POOL_SIZE);
     m_vertexBlocks.push_back(
         {std::unique_ptr<CommandVertex[]>(new CommandVertex[VERTEX_POOL_SIZE]()), VERTEX_POOL_SIZE});
     for (unsigned q = 0; q < QUAD_INDEX_COUNT / 6; ++q)
@@ -202,18 +240,12 @@ const CommandBufferGLES::VertexBlock* CommandBufferGLES::blockOf(const CommandVe
     return nullptr;
 }
 
-void CommandBufferGLES::drawEntry(CommandEntry& entry)
+void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last)
 {
     const CommandVertex* v = entry.vertices;
     glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
     bool opaque = false;
-    // A command that keeps the blending of the previous one gets what that
-    // one asked for.
-    unsigned blend = entry.flags & FLAG_BLEND_MASK;
-    if (blend == FLAG_BLEND_KEEP)
-        blend = m_askedBlend;
-    else
-        m_askedBlend = blend;
+    const unsigned blend = m_plan[first].blend;
 
     if (entry.flags & FLAG_TEXTURED) {
         statecache_glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -249,8 +281,9 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry)
         break;
     }
 
-    const std::uint16_t* indices = entry.indices ? entry.indices : m_quadIndices;
-    drawUncovered(entry, blend, opaque, indices);
+    const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    drawUncovered(entry, entry.indices ? entry.indices : m_quadIndices, m_plan[last].cover,
+                  blending && first == last ? m_plan[first].opaque : nullptr);
 }
 
 // Texturing that gives the same pixels for less work: opaque white vertex
@@ -276,13 +309,10 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
     bool opaque = nearest && (entry.flags & FLAG_VERTEX_COLOURS);
     for (unsigned q = 0; nearest && q * 4 < used; ++q) {
         const CommandVertex* v = entry.vertices + q * 4;
-        nearest = texelPerPixel(v, float(width), float(height));
-        const float u0 = std::min(v[0].u, v[1].u) * float(width), u1 = std::max(v[0].u, v[1].u) * float(width);
-        const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
-        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 && u0 >= 0 &&
-                 t0 >= 0 &&
-                 TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0), std::uint32_t(u1),
-                                              std::uint32_t(t1));
+        TexelRect texels;
+        nearest = laidOneToOne(v, width, height, texels);
+        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
+                 texels.opaque(entry.texture);
     }
     opaque = opaque && nearest;
     if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height);
@@ -312,25 +342,28 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
 
 // Blended by source alpha, a texel of alpha 0 leaves the pixel under it as
 // it was: each quad of a texture laid one texel per pixel, and inside the
-// texture, shrinks to the texels that show (its corners move by whole texels and pixels together,
-// so every pixel left is drawn from the same texel), and a quad of none
-// shrinks to nothing.
+// texture, shrinks to the texels that show (its corners move by whole
+// texels and pixels together, so every pixel left is drawn from the same
+// texel), and a quad of none shrinks to nothing. Only a quad of one colour
+// at every corner: the colours of corners that moved would have to be
+// blended from the others, which the rasteriser would not do to the same
+// bit.
 void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height)
 {
-    std::uint32_t box[4];
+    std::uint32_t shown[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
-        !TextureVramManager::shownTexels(entry.texture, box[0], box[1], box[2], box[3]))
+        !TextureVramManager::shownTexels(entry.texture, shown[0], shown[1], shown[2], shown[3]))
         return;
     const float w = float(width), h = float(height);
     for (unsigned q = 0; q * 4 < used; ++q) {
         CommandVertex* v = entry.vertices + q * 4;
-        const float s0 = std::min(v[0].u, v[1].u) * w, s1 = std::max(v[0].u, v[1].u) * w;
-        const float t0 = std::min(v[0].v, v[2].v) * h, t1 = std::max(v[0].v, v[2].v) * h;
+        const TexelRect texels = texelsOf(v, width, height);
         // Past the texture's edge its edge texels repeat (clamping): such a
         // quad is left whole.
-        if (s0 < 0 || t0 < 0 || s1 > w || t1 > h) continue;
-        const float k0 = std::max(s0, float(box[0])), k1 = std::min(s1, float(box[2]));
-        const float r0 = std::max(t0, float(box[1])), r1 = std::min(t1, float(box[3]));
+        if (!texels.inside(width, height)) continue;
+        if ((entry.flags & FLAG_VERTEX_COLOURS) && !oneColour(v)) continue;
+        const float k0 = std::max(texels.s0, float(shown[0])), k1 = std::min(texels.s1, float(shown[2]));
+        const float r0 = std::max(texels.t0, float(shown[1])), r1 = std::min(texels.t1, float(shown[3]));
         if (k0 >= k1 || r0 >= r1) {
             for (int i = 1; i < 4; ++i) {
                 v[i].x = v[0].x;
@@ -352,128 +385,236 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
 // drawn around them) than it saves.
 constexpr long kWorthLeavingOut = 16384;
 
-// The pixels that a command's one quad leaves wholly opaque, whatever was
-// under them: a textured quad laid one texel per pixel under vertex colours
-// of alpha 255, all of it when it does not blend, else the largest
-// rectangle of opaque texel blocks inside it. False when there is none
-// worth knowing.
-bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const
+namespace {
+
+long area(const int box[4])
 {
-    constexpr unsigned kTextured = FLAG_TEXTURED | FLAG_VERTEX_COLOURS;
-    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
-    std::uint32_t width = 0, height = 0;
-    if (!m_pixelProjection || (entry.flags & kTextured) != kTextured || (entry.flags & FLAG_MERGEABLE) ||
-        entry.indices != nullptr || entry.indexCount != 6 || entry.vertices == nullptr ||
-        primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES ||
-        !TextureVramManager::textureSize(entry.texture, width, height))
-        return false;
-    const CommandVertex* v = entry.vertices;
-    if (!texelPerPixel(v, float(width), float(height)) || v[0].a != 255 || v[1].a != 255 || v[2].a != 255 ||
-        v[3].a != 255)
-        return false;
-    // Texel s of the row lands on pixel column s + dx, texel t of the column
-    // on pixel row t + dy.
-    const float dx = v[0].x - v[0].u * float(width), dy = v[0].y - v[0].v * float(height);
-    const float s0 = std::min(v[0].u, v[1].u) * float(width), s1 = std::max(v[0].u, v[1].u) * float(width);
-    const float t0 = std::min(v[0].v, v[2].v) * float(height), t1 = std::max(v[0].v, v[2].v) * float(height);
-    if ((s1 - s0) * (t1 - t0) < float(kWorthLeavingOut)) return false;
-    float texels[4] = {s0, t0, s1, t1};
-    if (blend != FLAG_BLEND_OFF) {
-        if ((blend != FLAG_BLEND_ALPHA && blend != FLAG_BLEND_PREMULTIPLIED) || s0 < 0 || t0 < 0) return false;
-        std::uint32_t r[4] = {std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1), std::uint32_t(t1)};
-        if (!TextureVramManager::opaqueInside(entry.texture, r[0], r[1], r[2], r[3])) return false;
-        for (int i = 0; i < 4; ++i)
-            texels[i] = float(r[i]);
+    return box[0] < box[2] && box[1] < box[3] ? long(box[2] - box[0]) * (box[3] - box[1]) : 0;
+}
+
+// The pixels that two boxes share.
+long overlap(const int a[4], const int b[4])
+{
+    const long w = std::min(a[2], b[2]) - std::max(a[0], b[0]);
+    const long h = std::min(a[3], b[3]) - std::max(a[1], b[1]);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+} // namespace
+
+// The pixels a command's triangles may touch: the box of the vertices it
+// uses, out to whole pixels, cut to the viewport (x0, y0, x1, y1, the last
+// two past). False when that is not known.
+bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
+{
+    const unsigned used = verticesUsed(entry, entry.indices);
+    if (used == 0) return false;
+    float x0 = entry.vertices[0].x, x1 = x0, y0 = entry.vertices[0].y, y1 = y0;
+    bool inRange = true; // (false for NaN too)
+    for (unsigned i = 0; i < used; ++i) {
+        const CommandVertex& v = entry.vertices[i];
+        inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
     }
-    box[0] = int(texels[0] + dx);
-    box[1] = int(texels[1] + dy);
-    box[2] = int(texels[2] + dx);
-    box[3] = int(texels[3] + dy);
+    if (!inRange) return false;
+    box[0] = std::max(std::min(int(std::floor(x0)), m_viewport[2]), 0);
+    box[1] = std::max(std::min(int(std::floor(y0)), m_viewport[3]), 0);
+    box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
+    box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
     return true;
 }
 
-// A picture drawn and then painted over by a later opaque quad is work
-// thrown away. The frame's covering quads of some size are listed first;
-// each command then leaves out the part of it that the largest later cover
-// hides (or all of it, when that is hidden), and a large blended quad draws
-// its own opaque middle without blending. Leaving pixels out by scissor
-// boxes keeps every triangle as it was, so each pixel drawn gets the very
-// colour it got before.
-void CommandBufferGLES::findCovers()
+// The pixels that a command's one quad leaves wholly opaque, whatever was
+// under them, in `box` (as pixelBox gives it): a quad on whole pixels, all
+// of it when drawn without blending or when it blends texels that are all
+// opaque (laid one texel per pixel, or of one colour throughout) under
+// vertex alphas of 255, else the largest rectangle of opaque texel blocks
+// of a large quad laid one texel per pixel. False when there is none known.
+bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const
 {
-    m_covers.clear();
-    if (!m_pixelProjection) return;
-    glGetIntegerv(GL_VIEWPORT, m_viewport);
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    if (entry.indexCount != 6 || entry.indices != nullptr || (entry.flags & FLAG_MERGEABLE) ||
+        primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES || blend == FLAG_BLEND_KEEP)
+        return false;
+    const CommandVertex* q = entry.vertices;
+    const auto onPixels = [](float f) { return std::abs(f) < 32768.0f && whole(f); };
+    if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
+        q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y))
+        return false;
+    box[0] = int(std::min(q[0].x, q[1].x));
+    box[1] = int(std::min(q[0].y, q[2].y));
+    box[2] = int(std::max(q[0].x, q[1].x));
+    box[3] = int(std::max(q[0].y, q[2].y));
+    if (blend == FLAG_BLEND_OFF) return true;
+    constexpr unsigned kTextured = FLAG_TEXTURED | FLAG_VERTEX_COLOURS;
+    std::uint32_t width = 0, height = 0;
+    if ((entry.flags & kTextured) != kTextured || !TextureVramManager::textureSize(entry.texture, width, height) ||
+        q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
+        return false;
+    TexelRect texels;
+    if (!laidOneToOne(q, width, height, texels))
+        return TextureVramManager::isUniform(entry.texture) &&
+               TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
+    if (texels.opaque(entry.texture)) return true;
+    if ((texels.s1 - texels.s0) * (texels.t1 - texels.t0) < float(kWorthLeavingOut) || texels.s0 < 0 || texels.t0 < 0)
+        return false;
+    std::uint32_t r[4] = {std::uint32_t(texels.s0), std::uint32_t(texels.t0), std::uint32_t(texels.s1),
+                          std::uint32_t(texels.t1)};
+    if (!TextureVramManager::opaqueInside(entry.texture, r[0], r[1], r[2], r[3])) return false;
+    box[0] = int(float(r[0]) + texels.dx);
+    box[1] = int(float(r[1]) + texels.dy);
+    box[2] = int(float(r[2]) + texels.dx);
+    box[3] = int(float(r[3]) + texels.dy);
+    return true;
+}
+
+// What the pass draws, decided before it draws: which commands are drawn
+// (mergeable quads batched with the first of their texture, static index
+// counts bounded by the list and the vertices), and the blending each is
+// drawn with, that of the last command drawn before it for one that keeps
+// the blending.
+void CommandBufferGLES::planFrame()
+{
+    m_plan.assign(m_commandCount, Plan{});
     unsigned asked = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
-        const CommandEntry& entry = *getCommandEntry(i);
+        CommandEntry& entry = *getCommandEntry(i);
+        if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
+        const VertexBlock* block = blockOf(entry.vertices);
+        if (entry.flags & FLAG_MERGEABLE) {
+            // Batch the later mergeable quads of the same texture that lie
+            // after this one in the same vertex block, up to the 64 quads
+            // the batch index list holds; the rest start batches of their own.
+            unsigned k = 6;
+            std::uint32_t* link = &m_plan[i].nextMerged;
+            for (std::uint32_t j = i + 1; j < m_commandCount && k + 6 <= QUAD_INDEX_COUNT; ++j) {
+                CommandEntry& other = *getCommandEntry(j);
+                if (other.indexCount == 0 || !(other.flags & FLAG_MERGEABLE) || other.texture != entry.texture)
+                    continue;
+                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) continue;
+                const std::ptrdiff_t b = other.vertices - entry.vertices;
+                if (b + 3 >= std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) || b + 3 > 0xFFFF)
+                    continue;
+                other.indexCount = 0;
+                *link = j;
+                link = &m_plan[j].nextMerged;
+                k += 6;
+            }
+            entry.indexCount = static_cast<std::uint16_t>(k);
+        } else if (entry.indices == nullptr) {
+            // The static list holds 64 quads; never index past it or past the
+            // vertices the entry's block holds.
+            unsigned count = std::min<unsigned>(entry.indexCount, QUAD_INDEX_COUNT);
+            if (block) {
+                const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
+                while (count > 0 && highestStaticIndex(count) >= room)
+                    --count;
+            }
+            entry.indexCount = static_cast<std::uint16_t>(count);
+            if (count == 0) continue;
+        }
         unsigned blend = entry.flags & FLAG_BLEND_MASK;
         if (blend == FLAG_BLEND_KEEP)
             blend = asked;
         else
             asked = blend;
-        Cover cover{i, {0, 0, 0, 0}};
-        if (entry.indexCount == 0 || !opaquePixels(entry, blend, cover.box)) continue;
-        if (long(cover.box[2] - cover.box[0]) * (cover.box[3] - cover.box[1]) >= kWorthLeavingOut)
-            m_covers.push_back(cover);
+        m_plan[i].blend = static_cast<std::uint8_t>(blend);
     }
 }
 
-void CommandBufferGLES::drawUncovered(const CommandEntry& entry, unsigned blend, bool opaque,
-                                      const std::uint16_t* indices)
+// A picture drawn and then painted over by a later opaque quad is work
+// thrown away. From the last command drawn to the first, the largest
+// rectangles that later commands paint opaque, without blending or over
+// opaque texels, are kept: a command that one of them hides wholly is not
+// drawn (its pixels' centres all lie inside the rectangle, whose edges lie
+// on whole pixels, between centres), and each other command keeps the one
+// that hides most of it, which the draw leaves out when that is worth it.
+// Lines, whose pixels may stray past their ends, and batches of mergeable
+// quads, drawn where their first quad is queued, are neither hidden nor
+// covers. Leaving pixels out keeps every triangle as it was, so each pixel
+// drawn gets the very colour it got before.
+void CommandBufferGLES::findCovers()
+{
+    if (!m_pixelProjection) return;
+    glGetIntegerv(GL_VIEWPORT, m_viewport);
+    constexpr unsigned kCovers = 4;
+    struct Cover {
+        int box[4];
+        long area;
+    } covers[kCovers];
+    unsigned coverCount = 0;
+    const int screen[4] = {0, 0, m_viewport[2], m_viewport[3]};
+    for (std::uint32_t i = m_commandCount; i-- > 0;) {
+        CommandEntry& entry = *getCommandEntry(i);
+        Plan& plan = m_plan[i];
+        int box[4] = {0, 0, 0, 0}; // (needed only once there are covers)
+        if (entry.indexCount == 0 || entry.vertices == nullptr || (entry.flags & FLAG_MERGEABLE) ||
+            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES || (coverCount > 0 && !pixelBox(entry, box)))
+            continue;
+        long hidden = 0;
+        for (unsigned c = 0; c < coverCount; ++c) {
+            const long o = overlap(covers[c].box, box);
+            if (o <= hidden) continue;
+            hidden = o;
+            std::copy(covers[c].box, covers[c].box + 4, plan.cover);
+        }
+        if (hidden > 0 && hidden == area(box)) {
+            entry.indexCount = 0;
+            continue;
+        }
+        int opaque[4];
+        if (!opaquePixels(entry, plan.blend, opaque)) continue;
+        const long size = overlap(opaque, screen);
+        if (size == 0) continue;
+        std::copy(opaque, opaque + 4, plan.opaque);
+        // Keep the largest.
+        unsigned slot = coverCount;
+        if (coverCount < kCovers) {
+            ++coverCount;
+        } else {
+            slot = 0;
+            for (unsigned c = 1; c < kCovers; ++c)
+                if (covers[c].area < covers[slot].area) slot = c;
+            if (covers[slot].area >= size) continue;
+        }
+        std::copy(plan.opaque, plan.opaque + 4, covers[slot].box);
+        covers[slot].area = size;
+    }
+}
+
+// Draws a command, leaving out the pixels of `hole` (a later cover) when
+// that hides it wholly or enough of it, or else, for a blended quad, drawing
+// its opaque `middle` (null: none) without blending when that is large.
+void CommandBufferGLES::drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4],
+                                      const int* middle)
 {
     const GLenum mode = primitiveOf(entry.flags);
-    const unsigned used = verticesUsed(entry, entry.indices);
-    int box[4] = {m_viewport[2], m_viewport[3], 0, 0};
-    bool known = m_pixelProjection && mode == GL_TRIANGLES && !(entry.flags & FLAG_MERGEABLE) && used > 0;
-    for (unsigned i = 0; known && i < used; ++i) {
-        const CommandVertex& v = entry.vertices[i];
-        known = std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
-        if (!known) break;
-        box[0] = std::min(box[0], int(std::floor(v.x)));
-        box[1] = std::min(box[1], int(std::floor(v.y)));
-        box[2] = std::max(box[2], int(std::ceil(v.x)));
-        box[3] = std::max(box[3], int(std::ceil(v.y)));
-    }
-    if (!known) {
+    int box[4];
+    if (!m_pixelProjection || mode != GL_TRIANGLES || (entry.flags & FLAG_MERGEABLE) || !pixelBox(entry, box)) {
         glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
         return;
     }
-    box[0] = std::max(box[0], 0);
-    box[1] = std::max(box[1], 0);
-    box[2] = std::min(box[2], m_viewport[2]);
-    box[3] = std::min(box[3], m_viewport[3]);
-    if (box[0] >= box[2] || box[1] >= box[3]) return; // nothing of it lands on the screen
-    // The commands drawn in this call: a run of plain quads is one call.
-    const std::uint32_t last = m_drawIndex + std::max(1u, entry.indexCount / 6u) - 1;
-    const auto overlap = [&](const int* a) {
-        const long w = std::min(a[2], box[2]) - std::max(a[0], box[0]);
-        const long h = std::min(a[3], box[3]) - std::max(a[1], box[1]);
-        return w > 0 && h > 0 ? w * h : 0;
-    };
-    const Cover* hiding = nullptr;
-    long hidden = 0;
-    for (const Cover& c : m_covers)
-        if (c.entry > last && overlap(c.box) > hidden) {
-            hiding = &c;
-            hidden = overlap(c.box);
-        }
-    if (hidden == long(box[2] - box[0]) * (box[3] - box[1])) return; // all of it is painted over later
-    const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    const long size = area(box);
+    if (size == 0) return; // nothing of it lands on the screen
+    const long hidden = overlap(hole, box);
+    if (hidden == size) return; // all of it is painted over later
     if (hidden >= kWorthLeavingOut) {
-        drawAround(box, hiding->box, entry, indices);
+        drawAround(box, hole, entry, indices);
         return;
     }
-    int middle[4];
-    if (blending && opaquePixels(entry, blend, middle) && overlap(middle) >= kWorthLeavingOut) {
+    if (middle && overlap(middle, box) >= kWorthLeavingOut) {
         // The rim blends; the opaque middle, which blending would leave as
         // it is, does not.
         drawAround(box, middle, entry, indices);
+        int inside[4];
         for (int i = 0; i < 4; ++i)
-            middle[i] = std::clamp(middle[i], box[i & 1], box[2 + (i & 1)]);
+            inside[i] = std::clamp(middle[i], box[i & 1], box[2 + (i & 1)]);
         statecache_glEnable(GL_SCISSOR_TEST);
-        glScissor(m_viewport[0] + middle[0], m_viewport[1] + m_viewport[3] - middle[3], middle[2] - middle[0],
-                  middle[3] - middle[1]);
+        glScissor(m_viewport[0] + inside[0], m_viewport[1] + m_viewport[3] - inside[3], inside[2] - inside[0],
+                  inside[3] - inside[1]);
         statecache_glDisable(GL_BLEND);
         glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
         statecache_glEnable(GL_BLEND);
@@ -517,101 +658,6 @@ void CommandBufferGLES::restoreTexturing()
     m_nearest.clear();
 }
 
-// Whether the entry is one quad laid on whole pixels that the pass draws
-// without blending: asked so, or blended over opaque texels under opaque
-// colours (what chooseTexturing finds opaque). It then paints every pixel
-// whose centre lies inside its rectangle, `rect` (x0, y0, x1, y1).
-bool CommandBufferGLES::paintsOpaqueRect(const CommandEntry& entry, float rect[4]) const
-{
-    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
-    const unsigned blend = entry.flags & FLAG_BLEND_MASK;
-    if (entry.indexCount != 6 || entry.indices != nullptr || entry.vertices == nullptr ||
-        (entry.flags & FLAG_MERGEABLE) || primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES ||
-        blend == FLAG_BLEND_KEEP)
-        return false;
-    const VertexBlock* block = blockOf(entry.vertices);
-    if (!block || block->vertices.get() + block->size - entry.vertices < 4) return false;
-    const CommandVertex* q = entry.vertices;
-    const auto onPixels = [](float f) { return std::abs(f) < 32768.0f && whole(f); };
-    if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
-        q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y))
-        return false;
-    rect[0] = std::min(q[0].x, q[1].x);
-    rect[1] = std::min(q[0].y, q[2].y);
-    rect[2] = std::max(q[0].x, q[1].x);
-    rect[3] = std::max(q[0].y, q[2].y);
-    if (blend == FLAG_BLEND_OFF) return true;
-    std::uint32_t width = 0, height = 0;
-    if (!(entry.flags & FLAG_TEXTURED) || !(entry.flags & FLAG_VERTEX_COLOURS) ||
-        !TextureVramManager::textureSize(entry.texture, width, height))
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (q[i].a != 255) return false;
-    if (texelPerPixel(q, float(width), float(height))) {
-        const float u0 = std::min(q[0].u, q[1].u) * float(width), u1 = std::max(q[0].u, q[1].u) * float(width);
-        const float t0 = std::min(q[0].v, q[2].v) * float(height), t1 = std::max(q[0].v, q[2].v) * float(height);
-        return u0 >= 0 && t0 >= 0 &&
-               TextureVramManager::isOpaque(entry.texture, std::uint32_t(u0), std::uint32_t(t0), std::uint32_t(u1),
-                                            std::uint32_t(t1));
-    }
-    return TextureVramManager::isUniform(entry.texture) &&
-           TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
-}
-
-// Whatever a later quad paints over entirely, without blending, leaves
-// nothing of itself in the picture, and is not drawn: a primitive whose
-// every vertex lies inside such a quad's rectangle has every pixel centre it
-// covers inside it (the rectangle's edges lie on whole pixels, between
-// centres). Lines, whose pixels may stray past their ends, and batches of
-// mergeable quads, drawn where their first quad is queued, are left alone,
-// and so is a command whose blending the next one drawn keeps.
-void CommandBufferGLES::skipCoveredEntries()
-{
-    if (!m_pixelProjection) return;
-    constexpr unsigned kCovers = 4;
-    float covers[kCovers][4];
-    unsigned coverCount = 0;
-    bool nextKeepsBlend = false; // the next entry drawn keeps the blending before it
-    for (std::uint32_t i = m_commandCount; i-- > 0;) {
-        CommandEntry& entry = *getCommandEntry(i);
-        if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
-        const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
-        const bool asksBlend = (entry.flags & FLAG_BLEND_MASK) != FLAG_BLEND_KEEP;
-        unsigned used = 0;
-        if (coverCount > 0 && !(entry.flags & FLAG_MERGEABLE) && primitive != FLAG_LINES &&
-            !(asksBlend && nextKeepsBlend)) {
-            if (entry.indices) {
-                used = verticesUsed(entry, entry.indices);
-            } else if (const VertexBlock* block = blockOf(entry.vertices)) {
-                const unsigned count = std::min<unsigned>(entry.indexCount, QUAD_INDEX_COUNT);
-                const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
-                if (highestStaticIndex(count) < room) used = highestStaticIndex(count) + 1;
-            }
-        }
-        for (unsigned c = 0; used > 0 && c < coverCount; ++c) {
-            const float* r = covers[c];
-            unsigned k = 0;
-            while (k < used && entry.vertices[k].x >= r[0] && entry.vertices[k].x <= r[2] &&
-                   entry.vertices[k].y >= r[1] && entry.vertices[k].y <= r[3])
-                ++k;
-            if (k == used) {
-                entry.indexCount = 0;
-                break;
-            }
-        }
-        if (entry.indexCount == 0) continue;
-        nextKeepsBlend = !asksBlend || (entry.flags & FLAG_MERGEABLE);
-        float rect[4];
-        if (!paintsOpaqueRect(entry, rect)) continue;
-        // Keep the largest rectangles.
-        unsigned slot = coverCount < kCovers ? coverCount++ : kCovers;
-        const auto area = [](const float* r) { return (r[2] - r[0]) * (r[3] - r[1]); };
-        for (unsigned c = 0; slot == kCovers && c < kCovers; ++c)
-            if (area(covers[c]) < area(rect)) slot = c;
-        if (slot < kCovers) std::copy(rect, rect + 4, covers[slot]);
-    }
-}
-
 void CommandBufferGLES::endCommandBuffer()
 {
     glMatrixMode(GL_TEXTURE);
@@ -621,41 +667,32 @@ void CommandBufferGLES::endCommandBuffer()
 
     statecache_glEnableClientState(GL_VERTEX_ARRAY);
     m_pixelProjection = m_commandCount > 0 && isPixelProjection();
-    m_askedBlend = FLAG_BLEND_KEEP;
-    skipCoveredEntries();
+    planFrame();
     findCovers();
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
-        m_drawIndex = i;
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
-        const VertexBlock* block = blockOf(entry.vertices);
         if (entry.flags & FLAG_MERGEABLE) {
-            // Batch the later mergeable quads of the same texture that lie
-            // after this one in the same vertex block, up to the 64 quads
-            // the batch index list holds; the rest start batches of their own.
-            entry.indices = m_batchIndices;
             unsigned k = 6;
-            for (std::uint32_t j = i + 1; j < m_commandCount && k + 6 <= QUAD_INDEX_COUNT; ++j) {
-                CommandEntry& other = *getCommandEntry(j);
-                if (other.indexCount == 0 || !(other.flags & FLAG_MERGEABLE) || other.texture != entry.texture)
-                    continue;
-                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) continue;
-                const std::ptrdiff_t b = other.vertices - entry.vertices;
-                if (b + 3 >= std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) || b + 3 > 0xFFFF)
-                    continue;
-                const std::uint16_t base = static_cast<std::uint16_t>(b);
+            for (std::uint32_t j = m_plan[i].nextMerged; j != kNone; j = m_plan[j].nextMerged, k += 6) {
+                const std::uint16_t base = static_cast<std::uint16_t>(getCommandEntry(j)->vertices - entry.vertices);
                 for (unsigned p = 0; p < 6; ++p)
                     m_batchIndices[k + p] = static_cast<std::uint16_t>(base + kQuadPattern[p]);
-                other.indexCount = 0;
-                k += 6;
             }
-            entry.indexCount = static_cast<std::uint16_t>(k);
-        } else if (entry.indices == nullptr && entry.indexCount == 6 && block &&
-                   static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices) >= 8) {
+            entry.indices = m_batchIndices;
+            drawEntry(entry, i, i);
+            continue;
+        }
+        // (One strip of two quads' indices is not the two strips.)
+        const bool quad = entry.indices == nullptr && entry.indexCount == 6 &&
+                          (entry.flags & FLAG_PRIMITIVE_MASK) != FLAG_TRIANGLE_STRIP;
+        const VertexBlock* block = quad ? blockOf(entry.vertices) : nullptr;
+        const unsigned room = block ? static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices) : 0;
+        if (room >= 8) {
             // Runs of plain quads with the same state whose vertices follow
             // one another go to GL in one call; the order of the triangles,
             // and so the picture, is the same as drawing them one by one.
-            const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
+            const std::uint32_t first = i;
             unsigned quads = 1;
             while (i + 1 < m_commandCount && quads < QUAD_INDEX_COUNT / 6 && (quads + 1) * 4 <= room) {
                 const CommandEntry& next = *getCommandEntry(i + 1);
@@ -667,21 +704,10 @@ void CommandBufferGLES::endCommandBuffer()
             }
             CommandEntry run = entry;
             run.indexCount = static_cast<std::uint16_t>(quads * 6);
-            drawEntry(run);
+            drawEntry(run, first, i);
             continue;
-        } else if (entry.indices == nullptr) {
-            // The static list holds 64 quads; never index past it or past the
-            // vertices the entry's block holds.
-            unsigned count = std::min<unsigned>(entry.indexCount, QUAD_INDEX_COUNT);
-            if (block) {
-                const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
-                while (count > 0 && highestStaticIndex(count) >= room)
-                    --count;
-            }
-            if (count == 0) continue;
-            entry.indexCount = static_cast<std::uint16_t>(count);
         }
-        drawEntry(entry);
+        drawEntry(entry, i, i);
     }
     restoreTexturing();
 }

@@ -98,22 +98,27 @@ private:
         unsigned size;
     };
 
+    // What the pass decides for a command before drawing (see planFrame and
+    // findCovers).
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    struct Plan {
+        std::uint32_t nextMerged = kNone;     // the next quad batched with this one
+        std::uint8_t blend = FLAG_BLEND_KEEP; // the blending it draws with; keep: as before the pass
+        int cover[4] = {0, 0, 0, 0};          // the later cover that hides most of it, in pixels
+        int opaque[4] = {0, 0, 0, 0};         // the pixels it leaves opaque, whatever was under them
+    };
+
     const VertexBlock* blockOf(const CommandVertex* v) const;
-    void drawEntry(CommandEntry& entry);
+    void planFrame();
+    void findCovers();
+    bool pixelBox(const CommandEntry& entry, int box[4]) const;
+    bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
+    void drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last);
     bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
     void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height);
-    void restoreTexturing();
-    void skipCoveredEntries();
-    bool paintsOpaqueRect(const CommandEntry& entry, float rect[4]) const;
-    // Work that later opaque quads cover (see CommandBufferGLES.cpp).
-    struct Cover {
-        std::uint32_t entry; // the command whose quad covers
-        int box[4];          // the pixels it covers: x0, y0, x1, y1 (past)
-    };
-    bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
-    void findCovers();
-    void drawUncovered(const CommandEntry& entry, unsigned blend, bool opaque, const std::uint16_t* indices);
+    void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle);
     void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
+    void restoreTexturing();
 
     std::vector<std::unique_ptr<CommandEntry[]>> m_commandBlocks;
     std::vector<VertexBlock> m_vertexBlocks;
@@ -128,12 +133,9 @@ private:
     unsigned m_vertexCount; // vertices used in that block
     std::uint16_t m_matrixIndex;
     bool m_pixelProjection = false; // the projection maps one unit to one pixel
-    bool m_replacing = false;
-    unsigned m_askedBlend =
-        FLAG_BLEND_KEEP; // the blending the last command asked for               // texture environment set to replace
+    bool m_replacing = false;       // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
-    std::vector<Cover> m_covers;          // this frame's covering quads, in queue order
-    std::uint32_t m_drawIndex = 0;        // the command being drawn
+    std::vector<Plan> m_plan;             // this frame's, by command
     int m_viewport[4] = {0, 0, 0, 0};
 };
 

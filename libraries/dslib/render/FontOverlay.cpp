@@ -738,7 +738,7 @@ void FontOverlay::render(int x, int y, int z)
         x, y, false,
         [](void* p, const WalkGlyph& g) {
             auto* c = static_cast<Context*>(p);
-            c->self->renderCharacter(*g.glyph, g.left, g.top, c->z, (g.alpha * 31) >> 12);
+            c->self->renderCharacter(*g.glyph, g.left, g.top, c->z, fx::mul(g.alpha, 31));
         },
         &context);
 }

@@ -141,7 +141,7 @@ void Screens::init(std::uint32_t config, std::uint32_t a, std::uint32_t b, std::
     if (TexturePlttVramManager* palettes = theDSLib->texturePlttVramManager)
         palettes->init(banksFor(m_tasks, VRAM_TEXTURE_EXTPAL));
 
-    const int far = (Camera3D::ms_defaultFarPlane >> 12) << 12;
+    const int far = fx::fromPixels(fx::toPixels(Camera3D::ms_defaultFarPlane));
     const basic_sBox<int> box2d = config == SCREENS_ONE_FULL
                                       ? basic_sBox<int>(basic_sVector<int>::fromRaw(0, 0, fx::ONE),
                                                         basic_sVector<int>::fromRaw(320 * fx::ONE, 480 * fx::ONE, far))

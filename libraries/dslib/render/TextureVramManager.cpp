@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dslib {
 
 namespace {
@@ -42,6 +46,51 @@ void forgetSize(std::uint32_t texture)
     s_facts.erase(texture);
 }
 
+// Alpha of the texel at `p` (RGBA bytes).
+inline std::uint8_t alphaAt(const std::uint8_t* p)
+{
+    return p[3];
+}
+
+// One row's blocks of eight texels (the last may be shorter): marks in
+// `clear` the blocks holding a texel that is not opaque, and gives the first
+// and last block holding a texel that shows (first > last: none).
+void scanRow(const std::uint8_t* row, unsigned width, std::uint8_t* clear, unsigned& first, unsigned& last)
+{
+    const unsigned whole = width / kBlock;
+    first = ~0u;
+    last = 0;
+    unsigned c = 0;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(-1), zero = _mm_setzero_si128();
+    for (; c < whole; ++c) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c * kBlock * 4));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c * kBlock * 4 + 16));
+        // The alpha bytes are every fourth, from the fourth.
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, b), ones)) & 0x8888;
+        const int none = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), zero)) & 0x8888;
+        clear[c] |= opaque != 0x8888;
+        if (none != 0x8888) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+#endif
+    for (; c * kBlock < width; ++c) {
+        const unsigned end = std::min(width, (c + 1) * kBlock);
+        unsigned all = 255, any = 0;
+        for (unsigned x = c * kBlock; x < end; ++x) {
+            all &= alphaAt(row + x * 4);
+            any |= alphaAt(row + x * 4);
+        }
+        clear[c] |= all != 255;
+        if (any != 0) {
+            first = std::min(first, c);
+            last = c;
+        }
+    }
+}
+
 void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba)
 {
     const unsigned w = facts.width, h = facts.height;
@@ -50,23 +99,32 @@ void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba)
     unsigned shown[4] = {w, h, 0, 0};
     for (unsigned y = 0; y < h; ++y) {
         const std::uint8_t* row = rgba + std::size_t(y) * w * 4;
-        std::uint8_t* blocks = &clear[std::size_t(y / kBlock) * columns];
-        for (unsigned x = 0; x < w; ++x) {
-            const std::uint8_t alpha = row[x * 4 + 3];
-            blocks[x / kBlock] |= alpha != 255;
-            if (alpha != 0) {
-                shown[0] = std::min(shown[0], x);
-                shown[1] = std::min(shown[1], y);
-                shown[2] = std::max(shown[2], x + 1);
-                shown[3] = std::max(shown[3], y + 1);
-            }
-        }
+        unsigned first = 0, last = 0;
+        scanRow(row, w, &clear[std::size_t(y / kBlock) * columns], first, last);
+        if (first > last) continue;
+        // The texels that show at the ends of the row, inside the first and
+        // last blocks that hold any.
+        unsigned x0 = first * kBlock, x1 = std::min(w, (last + 1) * kBlock);
+        while (alphaAt(row + x0 * 4) == 0)
+            ++x0;
+        while (alphaAt(row + (x1 - 1) * 4) == 0)
+            --x1;
+        shown[0] = std::min(shown[0], x0);
+        shown[1] = std::min(shown[1], y);
+        shown[2] = std::max(shown[2], x1);
+        shown[3] = y + 1;
     }
-    facts.uniform = true;
-    for (std::size_t i = 4; facts.uniform && i < std::size_t(w) * h * 4; i += 4)
-        facts.uniform = std::memcmp(rgba + i, rgba, 4) == 0;
-    for (int i = 0; i < 4; ++i)
-        facts.shown[i] = std::uint16_t(shown[0] < shown[2] ? shown[i] : 0);
+    const auto texel = [rgba](std::size_t i) {
+        std::uint32_t t;
+        std::memcpy(&t, rgba + i * 4, 4);
+        return t;
+    };
+    std::size_t i = 1;
+    while (i < std::size_t(w) * h && texel(i) == texel(0))
+        ++i;
+    facts.uniform = i == std::size_t(w) * h;
+    for (int k = 0; k < 4; ++k)
+        facts.shown[k] = std::uint16_t(shown[0] < shown[2] ? shown[k] : 0);
     facts.seeThrough.assign(std::size_t(columns + 1) * (rows + 1), 0);
     for (unsigned r = 0; r < rows; ++r)
         for (unsigned c = 0; c < columns; ++c)
@@ -84,6 +142,58 @@ inline std::uint32_t widen(unsigned value, unsigned bits)
     return bits == 4 ? value * 17u : bits == 5 ? (value << 3) | (value >> 2) : (value ? 255u : 0u);
 }
 
+void widen4444(const std::uint16_t* in, std::uint8_t* o, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight texels at a time: each byte's two nibbles apart, in the order
+    // red, green, blue, alpha, each repeated in the high half of its byte.
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (; i + 8 <= count; i += 8, o += 32) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(t, 4), nibble), low = _mm_and_si128(t, nibble);
+        // Blue, alpha, red, green; then red, green, blue, alpha.
+        __m128i a = _mm_unpacklo_epi8(high, low), b = _mm_unpackhi_epi8(high, low);
+        a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xB1), 0xB1);
+        b = _mm_shufflehi_epi16(_mm_shufflelo_epi16(b, 0xB1), 0xB1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(a, _mm_slli_epi16(a, 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_or_si128(b, _mm_slli_epi16(b, 4)));
+    }
+#endif
+    for (; i < count; ++i, o += 4) {
+        const unsigned t = in[i];
+        o[0] = std::uint8_t(widen(t >> 12, 4));
+        o[1] = std::uint8_t(widen((t >> 8) & 15, 4));
+        o[2] = std::uint8_t(widen((t >> 4) & 15, 4));
+        o[3] = std::uint8_t(widen(t & 15, 4));
+    }
+}
+
+void widen5551(const std::uint16_t* in, std::uint8_t* o, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i five = _mm_set1_epi16(31), one = _mm_set1_epi16(1), alpha = _mm_set1_epi16(-256);
+    const auto wide = [](__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); };
+    for (; i + 8 <= count; i += 8, o += 32) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i r = wide(_mm_srli_epi16(t, 11)), g = wide(_mm_and_si128(_mm_srli_epi16(t, 6), five));
+        const __m128i b = wide(_mm_and_si128(_mm_srli_epi16(t, 1), five));
+        const __m128i a = _mm_and_si128(_mm_sub_epi16(_mm_setzero_si128(), _mm_and_si128(t, one)), alpha);
+        const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(g, 8)), ba = _mm_or_si128(b, a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi16(rg, ba));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi16(rg, ba));
+    }
+#endif
+    for (; i < count; ++i, o += 4) {
+        const unsigned t = in[i];
+        o[0] = std::uint8_t(widen(t >> 11, 5));
+        o[1] = std::uint8_t(widen((t >> 6) & 31, 5));
+        o[2] = std::uint8_t(widen((t >> 1) & 31, 5));
+        o[3] = std::uint8_t(widen(t & 1, 1));
+    }
+}
+
 // The texels of a 16-bit GL type as RGBA bytes; false for other types.
 bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, std::uint32_t height,
                  std::vector<std::uint8_t>& out)
@@ -92,24 +202,10 @@ bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, st
     const std::size_t count = std::size_t(width) * height;
     out.resize(count * 4);
     const auto* in = static_cast<const std::uint16_t*>(data);
-    std::uint8_t* o = out.data();
-    if (glType == GL_UNSIGNED_SHORT_4_4_4_4) {
-        for (std::size_t i = 0; i < count; ++i, o += 4) {
-            const unsigned t = in[i];
-            o[0] = std::uint8_t(widen(t >> 12, 4));
-            o[1] = std::uint8_t(widen((t >> 8) & 15, 4));
-            o[2] = std::uint8_t(widen((t >> 4) & 15, 4));
-            o[3] = std::uint8_t(widen(t & 15, 4));
-        }
-    } else {
-        for (std::size_t i = 0; i < count; ++i, o += 4) {
-            const unsigned t = in[i];
-            o[0] = std::uint8_t(widen(t >> 11, 5));
-            o[1] = std::uint8_t(widen((t >> 6) & 31, 5));
-            o[2] = std::uint8_t(widen((t >> 1) & 31, 5));
-            o[3] = std::uint8_t(widen(t & 1, 1));
-        }
-    }
+    if (glType == GL_UNSIGNED_SHORT_4_4_4_4)
+        widen4444(in, out.data(), count);
+    else
+        widen5551(in, out.data(), count);
     return true;
 }
 

@@ -182,7 +182,8 @@ void NewSpriteObject::loadParams()
             DSLIB_DATA_LOG("NewSpriteObject: negative \"bounds\" size %lld x %lld; ignored\n",
                            static_cast<long long>(w), static_cast<long long>(h));
         } else {
-            m_boundingBox = basic_sBox<int>(raw(x << 12, y << 12, 0), raw((x + w) << 12, (y + h) << 12, 0));
+            m_boundingBox = basic_sBox<int>(raw(fx::fromPixels64(x), fx::fromPixels64(y), 0),
+                                            raw(fx::fromPixels64(x + w), fx::fromPixels64(y + h), 0));
             m_objFlags |= OBJ_BOX_VALID;
         }
     }
@@ -216,8 +217,8 @@ void NewSpriteObject::loadParams()
                 family.boxes->resize(n);
                 family.keys->resize(n);
                 const std::int64_t x = p->getInt(0), y = p->getInt(1), w = p->getInt(2), h = p->getInt(3);
-                (*family.boxes)[f].push_back(
-                    basic_sBox<int>(raw(x << 12, y << 12, 0), raw((x + w) << 12, (y + h) << 12, 0)));
+                (*family.boxes)[f].push_back(basic_sBox<int>(raw(fx::fromPixels64(x), fx::fromPixels64(y), 0),
+                                                             raw(fx::fromPixels64(x + w), fx::fromPixels64(y + h), 0)));
                 (*family.keys)[f].push_back(entry.secondary);
             }
         }
@@ -496,8 +497,8 @@ int NewSpriteObject::assignFromJsonData(const Json::JsonValue* value)
         if (const Json::JsonValue& resource = v.getByHash(layoutkey::resource); present(resource))
             setResource(resource.asString(), v.getByHash(layoutkey::loadParams).asBool());
         if (const Json::JsonValue& scale = v.getByHash(scaleHash); present(scale))
-            setScale(raw(std::int64_t(scale[0u].asInt()) << 12, std::int64_t(scale[1u].asInt()) << 12,
-                         std::int64_t(scale[2u].asInt()) << 12));
+            setScale(raw(fx::fromPixels64(scale[0u].asInt()), fx::fromPixels64(scale[1u].asInt()),
+                         fx::fromPixels64(scale[2u].asInt())));
         if (const Json::JsonValue& play = v.getByHash(playAnimHash); present(play)) playAnim(play.asBool(), false);
         if (const Json::JsonValue& vfx = v.getByHash(layoutkey::vfx); present(vfx)) {
             const int preset = vfx.asInt();

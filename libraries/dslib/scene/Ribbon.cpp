@@ -138,7 +138,7 @@ unsigned Ribbon::getSubdivisions(const RibbonSample& a, const RibbonSample& b) c
 {
     const Fx d = getDistance(a, b);
     if (m_maxSegmentLength >= d || m_maxSegmentLength.raw() <= 0) return 0;
-    const std::int64_t parts = quotient(d, m_maxSegmentLength).raw() >> 12;
+    const std::int64_t parts = quotient(d, m_maxSegmentLength).toInt();
     return static_cast<unsigned>(std::min<std::int64_t>(parts, MAX_SUBDIVISIONS));
 }
 
@@ -237,8 +237,7 @@ Ribbon::RibbonSample Ribbon::interpolate(const RibbonSample& from, const RibbonS
 void Ribbon::pushPredictedPoints(const RibbonSample& from, unsigned count, const RibbonSample& to)
 {
     for (unsigned i = 1; i <= count; ++i) {
-        const Fx u = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(i) << 24) /
-                                                           (static_cast<std::int64_t>(count + 1) << 12)));
+        const Fx u = Fx::fromRaw(fx::div(fx::fromPixels64(i), fx::fromPixels64(count + 1)));
         RibbonSample s = interpolate(from, to, u);
         const Fx rest = Fx::fromRaw(fx::ONE) - u;
         s.velocity = Vec(Fx(), mulT(rest, -m_gravity), Fx());
@@ -251,8 +250,7 @@ void Ribbon::pushFinalPoints(const RibbonSample& from, unsigned count, const Rib
                              std::vector<RibbonSampleStorage>& storage)
 {
     for (unsigned i = 1; i <= count && !storage.empty(); ++i) {
-        const Fx u = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(i) << 24) /
-                                                           (static_cast<std::int64_t>(count + 1) << 12)));
+        const Fx u = Fx::fromRaw(fx::div(fx::fromPixels64(i), fx::fromPixels64(count + 1)));
         RibbonSample s = interpolate(from, to, u);
         const RibbonSampleStorage kept = storage.back();
         storage.pop_back();
@@ -358,8 +356,8 @@ void Ribbon::render()
     auto pixel = [&origin](const Vec& p, int& x, int& y) {
         const std::int64_t ux = static_cast<std::int64_t>(origin.x.raw()) + p.x.raw();
         const std::int64_t uy = static_cast<std::int64_t>(origin.y.raw()) + p.y.raw();
-        x = static_cast<int>((ux * RENDER_PIXELS_PER_UNIT) >> 12);
-        y = LCD_HEIGHT - static_cast<int>((uy * RENDER_PIXELS_PER_UNIT) >> 12);
+        x = static_cast<int>(fx::toPixels64(ux * RENDER_PIXELS_PER_UNIT));
+        y = LCD_HEIGHT - static_cast<int>(fx::toPixels64(uy * RENDER_PIXELS_PER_UNIT));
     };
     for (unsigned i = 0; i < m_count; ++i) {
         const unsigned short colour = m_colourSource ? m_colourSource(i, m_count) : getColor();

@@ -150,7 +150,7 @@ void ScrollingMenu::setCenterObject(int index)
 {
     if (m_items.empty() || index < 0 || index >= static_cast<int>(m_items.size())) return;
     m_spacing = Fx::fromRaw(MAX_TIME.raw() / static_cast<int>(m_items.size()));
-    m_linearMinTime = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(m_spacing.raw()) * 2007) >> 12));
+    m_linearMinTime = Fx::fromRaw(fx::mul(m_spacing.raw(), 2007));
     setLinearFrames(DEFAULT_LINEAR_FRAMES);
     m_centre = index;
     snapToCenter();
@@ -298,8 +298,7 @@ void ScrollingMenu::updateScrolling()
         m_approachFrame = 0;
         return;
     }
-    const Fx s = Fx::fromRaw(static_cast<std::int32_t>((static_cast<std::int64_t>(m_approachFrame) << 12) /
-                                                       std::max(1u, m_totalSmoothFrames)));
+    const Fx s = Fx::fromRaw(fx::div(m_approachFrame, std::max(1u, m_totalSmoothFrames)));
     ++m_approachFrame;
     const Fx e = Math::bezierPercentageDecrease(m_easeA, m_easeB, s);
     const Fx target = mulT(Fx::fromRaw(fx::ONE) - e, CENTER_TIME) + mulT(e, m_approachStart);

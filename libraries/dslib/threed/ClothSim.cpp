@@ -283,8 +283,7 @@ void ClothSim::drawLine(int a, int b) const
     if (a < 0 || b < 0 || a >= count || b >= count) return;
     const basic_uVector<int>& pa = m_points[a].position;
     const basic_uVector<int>& pb = m_points[b].position;
-    dslib::drawLine(pa.x.raw() >> 12, pa.y.raw() >> 12, pb.x.raw() >> 12, pb.y.raw() >> 12, -fx::ONE, getColor(), 31,
-                    2);
+    dslib::drawLine(pa.x.toInt(), pa.y.toInt(), pb.x.toInt(), pb.y.toInt(), -fx::ONE, getColor(), 31, 2);
 }
 
 } // namespace dslib

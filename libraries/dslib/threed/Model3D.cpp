@@ -266,7 +266,7 @@ void Model3D::stepTextureAnimation()
 
 void Model3D::setOpacity(int opacity)
 {
-    m_alpha = static_cast<std::uint8_t>((opacity * 31) >> 12);
+    m_alpha = static_cast<std::uint8_t>(fx::mul(opacity, 31));
     for (auto& [model, bone] : m_modelsOnBones)
         model->setOpacity(opacity);
     for (Model3D* model : m_subModels)

@@ -27,8 +27,7 @@ bool projectBox(const basic_uBox<int>& view, basic_sBox<int>& screen)
 // Whole-pixel containment of a touch in a projected box, edges inclusive.
 bool containsTouch(const basic_sBox<int>& box, int x, int y)
 {
-    return box.min.x.raw() >> 12 <= x && x <= box.max.x.raw() >> 12 && box.min.y.raw() >> 12 <= y &&
-           y <= box.max.y.raw() >> 12;
+    return box.min.x.toInt() <= x && x <= box.max.x.toInt() && box.min.y.toInt() <= y && y <= box.max.y.toInt();
 }
 
 } // namespace

@@ -141,7 +141,7 @@ int CreditsData::updateActiveCredits(int minY, int maxY, int dy)
         const basic_sVector<int> p = text->getPosition();
         text->setPosition(basic_sVector<int>::fromRaw(p.x.raw(), p.y.raw() - dy, p.z.raw()));
         const basic_sBox<int> box = text->getAbsBoundingBox();
-        if ((box.max.y.raw() >> 12) < minY || (box.min.y.raw() >> 12) > maxY)
+        if (box.max.y.toInt() < minY || box.min.y.toInt() > maxY)
             item->releaseTextObject();
         else
             ++onScreen;
@@ -254,8 +254,9 @@ CreditsView::CreditsView(CreditsData* data, unsigned music, CreditsFontSettings 
 {
     Screens* s = theDSLib ? theDSLib->screens : nullptr;
     if (screens == BOTH_SCREENS && s) {
-        const basic_sBox<int> box(basic_sVector<int>::fromRaw(0, 0, fx::ONE),
-                                  basic_sVector<int>(LCD_WIDTH, LCD_HEIGHT, Camera3D::ms_defaultFarPlane >> 12));
+        const basic_sBox<int> box(
+            basic_sVector<int>::fromRaw(0, 0, fx::ONE),
+            basic_sVector<int>(LCD_WIDTH, LCD_HEIGHT, fx::toPixels(Camera3D::ms_defaultFarPlane)));
         const basic_uVector<int> up = basic_uVector<int>::fromRaw(0, fx::ONE, 0);
         for (int i = 0; i < 2; ++i) {
             m_cameras[i] = s->addCamera(Camera3D::ORTHOGRAPHIC, box, true, "");
@@ -292,7 +293,7 @@ void CreditsView::update()
 
     // Whole pixels move; the fraction waits for the next frame.
     s_scrollInc += ms_scrollSpeed * RootObject::ms_frameTime;
-    const int step = s_scrollInc & ~(fx::ONE - 1);
+    const int step = fx::fromPixels(fx::toPixels(s_scrollInc));
     m_distance -= step;
     if (m_distance <= 0 && m_next < m_data->getItemCount()) {
         CreditsItem* item = m_data->getItem(m_next++);
@@ -301,7 +302,7 @@ void CreditsView::update()
         int height = 0;
         if (item->textObject) {
             const basic_sBox<int> box = item->textObject->getAbsBoundingBox();
-            height = (box.max.y.raw() >> 12) - (box.min.y.raw() >> 12);
+            height = box.max.y.toInt() - box.min.y.toInt();
         }
         m_distance += (item->gap + height) * fx::ONE;
     }
@@ -336,7 +337,7 @@ bool CreditsView::shouldLeaveCredits()
     if (!m_finished) return false;
     const std::uint64_t now = ms_tickSource();
     if (m_endTime == 0) {
-        m_endTime = now + OS_MilliSecondsToTicks((static_cast<std::uint64_t>(ms_endTimer) * 1000) >> 12);
+        m_endTime = now + OS_MilliSecondsToTicks(static_cast<std::uint64_t>(fx::mul64(ms_endTimer, 1000)));
         return false;
     }
     return now > m_endTime;

@@ -13,7 +13,7 @@ using Fixed = X<int, 12u>;
 
 Fixed wholeOf(Fixed v)
 {
-    return Fixed::fromRaw((v.raw() >> 12) * fx::ONE);
+    return Fixed(v.toInt());
 }
 
 bool listed(const std::list<Listitem*>& items, const Listitem* item)

@@ -18,7 +18,7 @@ const int hasInnerBorderHash = generateHash("hasInnerBorder");
 // Whole pixels, rounded down, still in 20.12.
 int fl(int v)
 {
-    return static_cast<int>(static_cast<unsigned>(v) & ~0xFFFu);
+    return fx::fromPixels(fx::toPixels(v));
 }
 
 struct Size {
@@ -29,8 +29,7 @@ Size sizeOf(NewSpriteObject* piece)
 {
     if (!piece) return {};
     const basic_sBox<int> b = piece->getBoundingBox();
-    return {(b.max.x.raw() >> 12) - (b.min.x.raw() >> 12), (b.max.y.raw() >> 12) - (b.min.y.raw() >> 12),
-            (b.max.z.raw() >> 12) - (b.min.z.raw() >> 12)};
+    return {b.max.x.toInt() - b.min.x.toInt(), b.max.y.toInt() - b.min.y.toInt(), b.max.z.toInt() - b.min.z.toInt()};
 }
 
 basic_sVector<int> at(std::int64_t x, std::int64_t y, std::int64_t z)
@@ -103,8 +102,8 @@ void NewBorderPanel::setPositions()
     const std::int64_t x1 = box.max.x.raw(), y1 = box.max.y.raw(), z1 = box.max.z.raw();
     const std::int64_t fx0 = fl(box.min.x.raw()), fy0 = fl(box.min.y.raw());
     const std::int64_t fx1 = fl(box.max.x.raw()), fy1 = fl(box.max.y.raw());
-    const int W = (box.max.x.raw() >> 12) - (box.min.x.raw() >> 12);
-    const int H = (box.max.y.raw() >> 12) - (box.min.y.raw() >> 12);
+    const int W = box.max.x.toInt() - box.min.x.toInt();
+    const int H = box.max.y.toInt() - box.min.y.toInt();
     const Size tl = sizeOf(m_pieces[TOP_LEFT]), tr = sizeOf(m_pieces[TOP_RIGHT]);
     const Size bl = sizeOf(m_pieces[BOTTOM_LEFT]), br = sizeOf(m_pieces[BOTTOM_RIGHT]);
     const Size top = sizeOf(m_pieces[TOP]), bottom = sizeOf(m_pieces[BOTTOM]);

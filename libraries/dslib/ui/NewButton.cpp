@@ -36,7 +36,7 @@ bool restingState(ButtonState::Type s)
 // Floor to whole pixels, in 20.12.
 std::int64_t wholeFloor(std::int64_t v)
 {
-    return (v >> 12) << 12;
+    return fx::fromPixels64(fx::toPixels64(v));
 }
 
 } // namespace

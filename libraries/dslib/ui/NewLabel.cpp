@@ -42,7 +42,7 @@ void setOverlayAlign(FontOverlay* overlay, bool horizontal, unsigned align)
 // Low 20 bits, sign-extended.
 int low20(int v)
 {
-    return static_cast<int>(static_cast<std::uint32_t>(v) << 12) >> 12;
+    return fx::toPixels(fx::fromPixels(v));
 }
 
 // The overlay alignment an alignment value asks of one axis, or -1 where it
@@ -149,7 +149,7 @@ void NewLabel::reposition()
     }
     const basic_sBox<int> P = parent->getBoundingBox();
     if (m_autoSize && parent)
-        setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
+        setLayoutBox(fx::toPixels(P.max.x.raw() - P.min.x.raw()), fx::toPixels(P.max.y.raw() - P.min.y.raw()));
     const int W = overlay ? overlay->boxWidth : 0;
     // Measuring the text is the dear part of a placing, and only the vertical
     // alignments that start from the text's height need it.
@@ -394,7 +394,7 @@ int NewLabel::assignFromJsonData(const Json::JsonValue* value)
             // The layout box follows the parent's at the one placing below.
             if (m_autoSize && getParent()) {
                 const basic_sBox<int> P = getParent()->getBoundingBox();
-                setLayoutBox((P.max.x.raw() - P.min.x.raw()) >> 12, (P.max.y.raw() - P.min.y.raw()) >> 12);
+                setLayoutBox(fx::toPixels(P.max.x.raw() - P.min.x.raw()), fx::toPixels(P.max.y.raw() - P.min.y.raw()));
             }
             placeOnNewOverlay();
         }

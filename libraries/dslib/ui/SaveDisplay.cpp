@@ -35,7 +35,7 @@ const char* messageOf(std::uint32_t saveType)
 // A whole-pixel box size, at least one pixel so that scaling never divides by 0.
 int side(int minRaw, int maxRaw)
 {
-    return std::max(1, (maxRaw - minRaw) >> 12);
+    return std::max(1, fx::toPixels(maxRaw - minRaw));
 }
 
 } // namespace

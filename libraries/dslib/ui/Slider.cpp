@@ -18,7 +18,7 @@ using Fixed = X<int, 12u>;
 
 Fixed wholeOf(Fixed v)
 {
-    return Fixed::fromRaw((v.raw() >> 12) * fx::ONE);
+    return Fixed(v.toInt());
 }
 
 std::int32_t clampToInt32(std::int64_t v)

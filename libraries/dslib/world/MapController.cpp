@@ -67,7 +67,7 @@ std::int32_t ratio(std::int64_t numerator, std::int64_t length)
 void capExactly(basic_uVector<int>& v, std::int64_t limit)
 {
     const std::int64_t length = length3(v);
-    if (length == 0 || (length >> fx::SHIFT) <= (limit >> fx::SHIFT)) return;
+    if (length == 0 || fx::toPixels64(length) <= fx::toPixels64(limit)) return;
     auto cut = [&](std::int32_t c) { return static_cast<std::int32_t>(std::int64_t(c) * limit / length); };
     v = uvec(cut(worldfx::rx(v)), cut(worldfx::ry(v)), cut(worldfx::rz(v)));
 }
@@ -113,13 +113,13 @@ void DragControlMethod::massageChange(basic_uVector<int>& change) const
 {
     dropSmall(change, 0x3000);
     const std::int64_t length = length3(change);
-    if (std::int64_t(m_maxSpeed) >= (length >> fx::SHIFT)) return;
+    if (std::int64_t(m_maxSpeed) >= fx::toPixels64(length)) return;
     // The drag's cap is a 20.12 factor applied by rounded products, so a capped
     // step may fall a few units short of the limit; the absolute target makes
     // the next frames catch up. ((limit << 32) / length) >> 20 is the same
     // floor as (limit << 12) / length, which cannot overflow here: the cap only
     // applies while the limit is below the length.
-    const std::int32_t factor = static_cast<std::int32_t>((std::int64_t(m_maxSpeed) * fx::ONE << fx::SHIFT) / length);
+    const std::int32_t factor = fx::div(fx::fromPixels64(m_maxSpeed), length);
     change = uvec(fx::mulRounded(worldfx::rx(change), factor), fx::mulRounded(worldfx::ry(change), factor),
                   fx::mulRounded(worldfx::rz(change), factor));
 }

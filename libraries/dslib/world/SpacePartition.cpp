@@ -81,9 +81,9 @@ SpacePartition::Region SpacePartition::cellRange(const basic_sBox<int>& box) con
     if (m_levels.empty()) return r;
     const ObjTreeRow& finest = m_levels.front();
     // Right and bottom edges round up to whole pixels and count as covered.
-    r.x1 = cellOfPixel(std::int64_t(worldfx::rx(box.min)) >> fx::SHIFT, m_shiftX, finest.m_columns);
+    r.x1 = cellOfPixel(fx::toPixels64(worldfx::rx(box.min)), m_shiftX, finest.m_columns);
     r.x2 = cellOfPixel((std::int64_t(worldfx::rx(box.max)) + fx::ONE - 1) >> fx::SHIFT, m_shiftX, finest.m_columns);
-    r.y1 = cellOfPixel(std::int64_t(worldfx::ry(box.min)) >> fx::SHIFT, m_shiftY, finest.m_rows);
+    r.y1 = cellOfPixel(fx::toPixels64(worldfx::ry(box.min)), m_shiftY, finest.m_rows);
     r.y2 = cellOfPixel((std::int64_t(worldfx::ry(box.max)) + fx::ONE - 1) >> fx::SHIFT, m_shiftY, finest.m_rows);
     return r;
 }

@@ -348,8 +348,8 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
         auto sweep = [](std::int32_t lo, std::int32_t hi, std::int32_t m, std::int32_t& outLo, std::int32_t& outHi) {
             const std::int64_t a = std::min<std::int64_t>(lo, std::int64_t(lo) + m);
             const std::int64_t b = std::max<std::int64_t>(hi, std::int64_t(hi) + m);
-            outLo = worldfx::clamp32(a >> fx::SHIFT << fx::SHIFT);
-            outHi = worldfx::clamp32(b >> fx::SHIFT << fx::SHIFT);
+            outLo = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(a)));
+            outHi = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(b)));
         };
         std::int32_t x1, x2, y1, y2, z1, z2;
         sweep(worldfx::rx(unmoved.min), worldfx::rx(unmoved.max), worldfx::rx(move), x1, x2);

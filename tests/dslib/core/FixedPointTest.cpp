@@ -37,6 +37,7 @@ TEST(FixedPoint, ProductsShiftTowardsMinusInfinity)
         EXPECT_EQ(fx::mul(c.a, c.b), c.product) << c.a << "*" << c.b;
         EXPECT_EQ(fx::mulRounded(c.a, c.b), c.rounded) << c.a << "*" << c.b;
         EXPECT_EQ(fx::roundProduct(std::int64_t(c.a) * c.b), c.rounded) << c.a << "*" << c.b;
+        EXPECT_EQ(std::int32_t(fx::floorProduct64(std::int64_t(c.a) * c.b)), c.product) << c.a << "*" << c.b;
     }
 }
 
@@ -55,6 +56,8 @@ TEST(FixedPoint, WidePixelsAndProducts)
     // A sum of products rounds once, not per product.
     EXPECT_EQ(fx::roundProduct64(fx::product64(1, 2048) + fx::product64(1, 2048)), 1);
     EXPECT_EQ(fx::mulRounded64(1, 2048) + fx::mulRounded64(1, 2048), 2);
+    EXPECT_EQ(fx::floorProduct64(fx::product64(-1, 2048) + fx::product64(-1, 2048)), -1);
+    EXPECT_EQ(fx::mul64(-1, 2048) + fx::mul64(-1, 2048), -2);
     EXPECT_EQ(fx::roundProduct(std::int64_t(1) << 44), 0); // 2^32 keeps its low 32 bits
 }
 

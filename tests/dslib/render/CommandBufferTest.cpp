@@ -352,7 +352,7 @@ TEST_F(CommandBufferTest, BlendingCarriesOverForKeepBits)
         cb.beginCommandBuffer();
         gltest::log().reset();
         queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured | c.first);
-        queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, kColoured | CommandBufferGLES::FLAG_BLEND_KEEP);
+        queueQuad(cb, 4, 0, 8, 4, {255, 255, 255, 255}, kColoured | CommandBufferGLES::FLAG_BLEND_KEEP);
         cb.endCommandBuffer();
         const auto& draws = gltest::log().draws;
         ASSERT_EQ(draws.size(), 2u);
@@ -562,10 +562,10 @@ TEST_F(CommandBufferTest, WhatALaterOpaqueQuadHidesIsNotDrawn)
           {40, 12, 48, 20, SOFT, white, ALPHA, QUAD, true},
           {2, 30, 10, 38, SOFT, white, ALPHA, QUAD, true},
           {16, 8, 32, 24, OPAQUE, faded, ALPHA, QUAD, true},
-          {36.5f, 8, 52.5f, 24, PLAIN, red, OFF, QUAD, true},
-          {0, 28, 16, 44, PLAIN, red, KEEP, QUAD, true}}},
-        {"a command whose blending the next one keeps, and a mergeable quad, are drawn",
-         {{20, 12, 28, 20, SOFT, white, PREMULTIPLIED, QUAD, true},
+          {0, 28, 16, 44, PLAIN, red, KEEP, QUAD, true},
+          {36.5f, 8, 52.5f, 24, PLAIN, red, OFF, QUAD, true}}},
+        {"a command whose blending the next one keeps is left out all the same; a mergeable quad is drawn",
+         {{20, 12, 28, 20, SOFT, white, PREMULTIPLIED, QUAD, false},
           {44, 30, 60, 46, SOFT, white, KEEP, QUAD, true},
           {18, 10, 26, 18, SOFT, {40, 90, 250, 255}, ALPHA, MERGED, true},
           {16, 8, 32, 24, PLAIN, red, OFF, QUAD, true},

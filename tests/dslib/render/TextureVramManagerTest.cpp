@@ -8,6 +8,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -289,6 +290,78 @@ TEST_F(TextureVramManagerTest, OpaqueInsideFindsTheLargestRectangleOfOpaqueBlock
     std::uint32_t whole[4] = {0, 0, kW, kH};
     ASSERT_TRUE(TextureVramManager::opaqueInside(name, whole[0], whole[1], whole[2], whole[3]));
     EXPECT_EQ(std::vector<std::uint32_t>(whole, whole + 4), (std::vector<std::uint32_t>{0, 0, kW, kH}));
+}
+
+// What the manager learns of a texture at upload (the texels that show,
+// which 8 x 8 blocks are opaque, whether it is of one colour) must be what
+// its texels say, as the rasteriser widens them, for any size and format.
+TEST_F(TextureVramManagerTest, WhatUploadLearnsOfTexelsMatchesTheTexels)
+{
+    std::mt19937 random(7);
+    const auto below = [&](unsigned n) { return unsigned(std::uniform_int_distribution<unsigned>(0, n - 1)(random)); };
+    const std::uint32_t types[3] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_SHORT_5_5_5_1};
+    for (int round = 0; round < 60; ++round) {
+        const std::uint32_t type = types[round % 3], w = 1 + below(40), h = 1 + below(20);
+        // Mostly opaque or clear texels in patches, some of one colour
+        // throughout, and a few rounds with nothing that shows.
+        const bool oneColour = round % 7 == 0, nothingShows = round % 11 == 0;
+        std::vector<std::uint8_t> rgba(w * h * 4);
+        std::vector<std::uint16_t> packed(w * h);
+        for (unsigned i = 0; i < w * h; ++i) {
+            const unsigned x = i % w, y = i / w;
+            unsigned c = oneColour ? 0x9A5Eu : unsigned(random());
+            const unsigned patch = ((x / 5) * 7 + (y / 3) * 3 + unsigned(round)) % 4;
+            if (!oneColour) c = patch == 0 ? c & ~0xFFu : patch == 1 ? c | 0xFFu : c; // clear, opaque, any
+            if (nothingShows) c &= ~0xFFu;
+            std::uint8_t* t = &rgba[i * 4];
+            if (type == GL_UNSIGNED_BYTE) {
+                t[0] = std::uint8_t(c >> 24), t[1] = std::uint8_t(c >> 16), t[2] = std::uint8_t(c >> 8);
+                t[3] = std::uint8_t(c);
+            } else if (type == GL_UNSIGNED_SHORT_4_4_4_4) {
+                const unsigned a = (c & 0xFF) == 0 ? 0 : (c & 0xFF) == 0xFF ? 15 : c & 15;
+                packed[i] = std::uint16_t((c >> 8 & 0xFFF0) | a);
+                for (int k = 0; k < 4; ++k)
+                    t[k] = std::uint8_t(((packed[i] >> (12 - 4 * k)) & 15) * 17);
+            } else {
+                const unsigned a = (c & 0xFF) == 0xFF ? 1 : (c & 0xFF) == 0 ? 0 : c & 1;
+                packed[i] = std::uint16_t((c >> 8 & 0xFFFE) | a);
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned v = (packed[i] >> (11 - 5 * k)) & 31;
+                    t[k] = std::uint8_t(v << 3 | v >> 2);
+                }
+                t[3] = a ? 255 : 0;
+            }
+        }
+        const void* data = type == GL_UNSIGNED_BYTE ? static_cast<const void*>(rgba.data()) : packed.data();
+        const std::uint32_t texture =
+            tex->addGLES(0x00010040 + 0x20 * std::uint32_t(round), data, w * h * 4, nullptr, type, w, h, 0);
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << ", " << w << " x " << h << ", type 0x" << std::hex << type);
+        unsigned shown[4] = {w, h, 0, 0};
+        bool uniform = true;
+        for (unsigned i = 0; i < w * h; ++i) {
+            uniform = uniform && std::equal(&rgba[i * 4], &rgba[i * 4] + 4, &rgba[0]);
+            if (rgba[i * 4 + 3] == 0) continue;
+            shown[0] = std::min(shown[0], i % w), shown[1] = std::min(shown[1], i / w);
+            shown[2] = std::max(shown[2], i % w + 1), shown[3] = std::max(shown[3], i / w + 1);
+        }
+        if (shown[0] >= shown[2]) std::fill(shown, shown + 4, 0u);
+        std::uint32_t got[4] = {9, 9, 9, 9};
+        ASSERT_TRUE(TextureVramManager::shownTexels(texture, got[0], got[1], got[2], got[3]));
+        EXPECT_EQ(std::vector<std::uint32_t>(got, got + 4), std::vector<std::uint32_t>(shown, shown + 4));
+        EXPECT_EQ(TextureVramManager::isUniform(texture), uniform);
+        for (unsigned by = 0; by * 8 < h; ++by)
+            for (unsigned bx = 0; bx * 8 < w; ++bx) {
+                bool opaque = true;
+                for (unsigned y = by * 8; y < std::min(h, by * 8 + 8); ++y)
+                    for (unsigned x = bx * 8; x < std::min(w, bx * 8 + 8); ++x)
+                        opaque = opaque && rgba[(y * w + x) * 4 + 3] == 255;
+                EXPECT_EQ(TextureVramManager::isOpaque(texture, bx * 8, by * 8, std::min(w, bx * 8 + 8),
+                                                       std::min(h, by * 8 + 8)),
+                          opaque)
+                    << "block " << bx << ", " << by;
+            }
+    }
 }
 
 TEST(VramManagerConsole, FreeRangesBestFitAndMerge)

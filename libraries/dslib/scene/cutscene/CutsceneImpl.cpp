@@ -314,8 +314,8 @@ MenuButton* CutsceneImpl::makeMenuButton(const std::string& name, const std::str
     // The text wraps and pages inside the art.
     if (FontOverlay* overlay = label.getOverlay()) {
         pageText(overlay);
-        overlay->boxWidth = (box.max.x.raw() - box.min.x.raw()) >> 12;
-        overlay->boxHeight = (box.max.y.raw() - box.min.y.raw()) >> 12;
+        overlay->boxWidth = fx::toPixels(box.max.x.raw() - box.min.x.raw());
+        overlay->boxHeight = fx::toPixels(box.max.y.raw() - box.min.y.raw());
     }
     label.reposition();
     place(name, button, pos, screen, MENU_BUTTON_PRIORITY);

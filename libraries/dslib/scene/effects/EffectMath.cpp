@@ -14,7 +14,7 @@ int tweenFraction(unsigned counter, unsigned start, unsigned end)
 {
     if (degenerateRange(start, end)) return fx::ONE;
     const std::uint64_t done = counter >= start ? std::uint64_t(counter - start) : 0;
-    return static_cast<int>((done << 12) / std::uint64_t(end - start));
+    return fx::div(std::int64_t(done), std::int64_t(end - start));
 }
 
 std::int64_t quotient(std::int64_t a, std::int64_t b)

@@ -70,7 +70,7 @@ FadePulseEffect::FadePulseEffect(unsigned speed, int amplitude, int baseOpacity)
 void FadePulseEffect::run()
 {
     const unsigned angle = (m_frameCounter * m_speed) & 0xFFFFu;
-    m_target->setOpacity(m_base + ((effectmath::sine(angle) * m_amplitude) >> 12));
+    m_target->setOpacity(m_base + fx::mul(effectmath::sine(angle), m_amplitude));
 }
 
 KillEffect::KillEffect() : EffectObject(0, NEVER_ENDS)
@@ -114,9 +114,9 @@ void ColorChangeEffect::init()
 {
     m_target->setColor(m_startColor);
     if (effectmath::degenerateRange(m_startFrame, m_endFrame)) return;
-    const std::int64_t duration = std::int64_t(m_endFrame - m_startFrame) << 12;
+    const std::int64_t duration = fx::fromPixels64(m_endFrame - m_startFrame);
     for (int c = 0; c < 3; ++c) {
-        const std::int64_t d = std::int64_t(channel(m_endColor, c) - channel(m_startColor, c)) << 12;
+        const std::int64_t d = fx::fromPixels64(channel(m_endColor, c) - channel(m_startColor, c));
         m_step[c] = d != 0 ? static_cast<std::int32_t>(effectmath::quotient(d, duration)) : 0;
     }
 }
@@ -127,10 +127,11 @@ void ColorChangeEffect::run()
         m_target->setColor(m_endColor);
         return;
     }
-    const std::int64_t u = std::int64_t(m_frameCounter - m_startFrame) << 12;
+    const std::int64_t u = fx::fromPixels64(m_frameCounter - m_startFrame);
     unsigned colour = 0;
     for (int c = 0; c < 3; ++c) {
-        const int value = channel(m_startColor, c) + static_cast<int>(fx::roundProduct64(u * m_step[c]) >> fx::SHIFT);
+        const int value =
+            channel(m_startColor, c) + static_cast<int>(fx::toPixels64(fx::roundProduct64(u * m_step[c])));
         colour |= static_cast<unsigned>(value) << (5 * c);
     }
     m_target->setColor(static_cast<unsigned short>(colour));

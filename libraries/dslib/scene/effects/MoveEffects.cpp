@@ -49,7 +49,7 @@ basic_sVector<int> MoveEffect::linearPosition() const
 {
     int f;
     if (m_endFrame == NEVER_ENDS)
-        f = static_cast<int>((m_frameCounter - m_startFrame) << 12);
+        f = fx::fromPixels(static_cast<int>(m_frameCounter - m_startFrame));
     else
         f = effectmath::tweenFraction(m_frameCounter, m_startFrame, m_endFrame);
     return effectmath::lerp(m_startPos, target(), f);

@@ -23,7 +23,7 @@ void writeAxis(Object* target, int axis, int value)
 {
     if (axis < 0 || axis > 2) return;
     basic_sVector<int> r = target->getRotation();
-    const auto whole = X<int, 12u>::fromRaw(static_cast<int>(static_cast<unsigned>(value) & ~0xFFFu));
+    const auto whole = X<int, 12u>::fromRaw(fx::fromPixels(fx::toPixels(value)));
     (axis == 0 ? r.x : axis == 1 ? r.y : r.z) = whole;
     target->setRotation(r);
 }
@@ -69,7 +69,7 @@ ScalePulseEffect::ScalePulseEffect(int amplitude, unsigned speed, int base)
 
 void ScalePulseEffect::apply(unsigned angle)
 {
-    const int v = m_base + ((effectmath::sine(angle) * m_amplitude) >> 12);
+    const int v = m_base + fx::mul(effectmath::sine(angle), m_amplitude);
     m_target->setScale(effectmath::vec(v, v, fx::ONE));
 }
 
@@ -84,8 +84,7 @@ void ScaleBounceEffect::run()
 }
 
 RotateEffect::RotateEffect(int angle, Axis axis, unsigned startFrame, unsigned endFrame, bool relative)
-    : EffectObject(startFrame, endFrame),
-      m_targetRotation(static_cast<std::int32_t>(static_cast<unsigned>(angle) << 12)),
+    : EffectObject(startFrame, endFrame), m_targetRotation(fx::fromPixels(angle)),
       m_axis(static_cast<std::int8_t>(axis)), m_relative(relative)
 {}
 

@@ -230,7 +230,7 @@ void CameraManager::setPercent(std::uint32_t target, Fx percent, std::uint32_t s
     const BaseCameraTransition* from = transitionById(source);
     if (!from) return;
     const std::int64_t w = from->percentSet ? from->percent.raw() : fx::ONE;
-    const std::int32_t share = static_cast<std::int32_t>((w * percent.raw()) >> 12);
+    const std::int32_t share = fx::mul(w, percent.raw());
     auto add = [share](Fx& value, std::uint8_t& set) {
         value = Fx::fromRaw(
             static_cast<std::int32_t>(static_cast<std::uint32_t>(value.raw()) + static_cast<std::uint32_t>(share)));

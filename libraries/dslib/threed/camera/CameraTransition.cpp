@@ -12,11 +12,6 @@ namespace dslib {
 namespace {
 
 using Fx = X<int, 12u>;
-// A 64-bit product shifted arithmetically right by 12, kept as a 32-bit value.
-std::int32_t mul12(std::int32_t a, std::int32_t b)
-{
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b) >> 12);
-}
 
 CameraManager* manager()
 {
@@ -149,10 +144,10 @@ Fx focusBezier(const CameraFocus& e, Fx tFx)
     auto add = [&sum](std::int32_t term) {
         sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(term));
     };
-    if (e.p0.raw()) add(mul12(mul12(mul12(s, s), s), e.p0.raw()));
-    if (e.p1.raw()) add(mul12(mul12(mul12(mul12(s, 12288), s), t), e.p1.raw()));
-    if (e.p2.raw()) add(mul12(mul12(mul12(mul12(s, 12288), t), t), e.p2.raw()));
-    if (e.p3.raw()) add(mul12(mul12(mul12(t, t), t), e.p3.raw()));
+    if (e.p0.raw()) add(fx::mul(fx::mul(fx::mul(s, s), s), e.p0.raw()));
+    if (e.p1.raw()) add(fx::mul(fx::mul(fx::mul(fx::mul(s, 12288), s), t), e.p1.raw()));
+    if (e.p2.raw()) add(fx::mul(fx::mul(fx::mul(fx::mul(s, 12288), t), t), e.p2.raw()));
+    if (e.p3.raw()) add(fx::mul(fx::mul(fx::mul(t, t), t), e.p3.raw()));
     return Fx::fromRaw(sum);
 }
 

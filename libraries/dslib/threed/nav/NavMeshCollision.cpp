@@ -60,8 +60,8 @@ NavMesh::intersectSegmentCircle(std::uint8_t& count, const basic_uVector<int>& p
     const __int128 a = navmath::isqrt(navmath::squared(wx, 0, wz));
     const __int128 b = (wx * ux + wz * uz + fx::HALF) >> fx::SHIFT;
     const __int128 r = radius.raw();
-    const __int128 c = ((a * a) >> 12) - ((r * r) >> 12);
-    const __int128 disc = ((b * b) >> 12) - c;
+    const __int128 c = ((a * a) >> fx::SHIFT) - ((r * r) >> fx::SHIFT);
+    const __int128 disc = ((b * b) >> fx::SHIFT) - c;
     std::int64_t roots[2];
     if (disc < 0) return &m_intersectionPoints;
     if (disc == 0) {

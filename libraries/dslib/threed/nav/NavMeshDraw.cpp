@@ -90,8 +90,8 @@ bool usablePoint(Camera3D& camera, const navmath::Vec& world, int& x, int& y)
 {
     navmath::Vec screen;
     const int result = worldPosToScreenPos(camera, world, screen);
-    x = screen.x.raw() >> 12;
-    y = screen.y.raw() >> 12;
+    x = screen.x.toInt();
+    y = screen.y.toInt();
     if (result == 0) return true;
     const bool xNear = x >= -LCD_WIDTH && x <= 2 * LCD_WIDTH;
     const bool yNear = y >= -LCD_HEIGHT && y <= 2 * LCD_HEIGHT;

@@ -40,9 +40,9 @@ basic_uVector<int> NavMesh::intersectSegments(basic_uVector<int> a0, basic_uVect
     const std::int64_t denominator = navmath::dot(u1, q);
     // Parallel or zero-length segments: no crossing (and nothing to divide by).
     if (denominator == 0) return NO_INTERSECTION;
-    const std::int64_t inv = (std::int64_t(1) << 24) / denominator;
-    const std::int64_t t = (navmath::dot(q, w) * inv) >> 12;
-    const std::int64_t s = (navmath::dot(perpXZ(u1), w) * inv) >> 12;
+    const std::int64_t inv = fx::div64(fx::ONE, denominator);
+    const std::int64_t t = fx::mul64(navmath::dot(q, w), inv);
+    const std::int64_t s = fx::mul64(navmath::dot(perpXZ(u1), w), inv);
     const std::int64_t len1 = navmath::length(da), len2 = navmath::length(db);
     if (t <= len1 && s <= len2 && t > 0 && s > 0)
         return navmath::vec(navmath::rx(a0) + fx::mulRounded64(navmath::rx(u1), t), 0,

@@ -1,0 +1,290 @@
+// No refresh after the splash waits for the GL driver to compile a shader.
+// Mesa's software rasteriser compiles, with LLVM, a shader of its own for
+// each combination of drawing state the first time it is drawn with; on a
+// child's first launch its shader cache is empty, and a refresh that meets a
+// new combination takes tens of milliseconds more. The title draws every
+// combination it uses while the splash's logo stands still
+// (DrawStateWarmup), so none is left for later.
+//
+// Two first launches with the cache turned off (MESA_SHADER_CACHE_DISABLE),
+// run side by side: the handheld screen (320x240) and the tablet's
+// (480x272), each playing the end-to-end test's assembly line (on the
+// tablet, where its layouts stand). apphost runs headless on the refresh
+// clock (--fast) under callgrind with its instrumentation off, and its
+// --count-frames windows switch it on from the end of the splash's still
+// frames to the end of the run, a dump per window; the instructions run
+// inside the LLVM library are the compiling. The goal: none.
+//
+//   bench_shaders [--keep DIR]
+//
+// Under callgrind the runs take 15 to 40 minutes, as loaded as the machine is.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../Verdict.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Refreshes of a launch: the engine frame runs from refresh 30; the logo
+// fades in up to refresh 66 and stands still from 67 to 188; from 189 it
+// fades out into the story. The warm-up draws in the still frames.
+constexpr int kStillFrom = 67;
+constexpr int kAfterSplash = 189;
+// The assembly line ends back at the hub by this refresh.
+constexpr int kLastRefresh = 8220;
+// Each window's dump switches callgrind's instrumentation off and on, which
+// throws away every translation: few long windows run far faster than many
+// short ones.
+constexpr int kWindow = 500;
+
+struct Screen {
+    const char* name;
+    const char* size;
+    int dx; // where its layouts stand against the handheld's
+    int dy;
+};
+
+const Screen kScreens[] = {
+    {"handheld", "320x240", 0, 0},
+    {"tablet", "480x272", 80, 16},
+};
+
+// The end-to-end test's assembly line from a later launch: the story
+// skipped, Start, Bront offers the line's letter, the catching machine's
+// pumps and targets, the ball machine's picture, tick and launches, the
+// letter reveal's switch and the smoke brushed away.
+std::string lineScript(int dx, int dy)
+{
+    std::string s;
+    const auto tap = [&](int refresh, int x, int y) {
+        s += std::to_string(refresh) + " down " + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\n" +
+             std::to_string(refresh + 4) + " up\n";
+    };
+    tap(420, 160, 120);
+    tap(600, 160, 110);
+    tap(1400, 77, 195);
+    tap(2200, 225, 178);
+    for (int pump : {2600, 2660, 2720, 2780, 2840})
+        tap(pump, 278, 140);
+    tap(2920, 84, 80);
+    tap(2950, 44, 62);
+    tap(4500, 68, 96);
+    tap(4540, 72, 136);
+    for (int launch = 4620; launch <= 5160; launch += 60)
+        tap(launch, 228, 12);
+    tap(7000, 160, 168);
+    int refresh = 7500;
+    for (int y = 30; y <= 210; y += 15) {
+        s += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y + dy) + "\n";
+        for (int x = 30; x <= 310; x += 20)
+            s += std::to_string(refresh++) + " move " + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\n";
+        s += std::to_string(refresh++) + " up\n";
+    }
+    return s;
+}
+
+// The windows a run counts, by first refresh and length.
+std::vector<std::pair<int, int>> windows()
+{
+    std::vector<std::pair<int, int>> list = {{kStillFrom, kAfterSplash - kStillFrom}};
+    for (int first = kAfterSplash; first <= kLastRefresh; first += kWindow)
+        list.push_back({first, std::min(kWindow, kLastRefresh - first + 1)});
+    return list;
+}
+
+std::vector<std::string> prepare(const fs::path& dir, const Screen& screen)
+{
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "profile.txt") << "grade = 0\ngrade_range = 0 2\n";
+    std::ofstream(dir / "input.txt") << lineScript(screen.dx, screen.dy);
+    std::vector<std::string> command = {"valgrind",
+                                        "--tool=callgrind",
+                                        "--instr-atstart=no",
+                                        "--callgrind-out-file=" + (dir / "counts").string(),
+                                        APPHOST,
+                                        "--title",
+                                        TITLE_LIBRARY,
+                                        "--install-dir",
+                                        INSTALL_DIR,
+                                        "--fast",
+                                        "--screen",
+                                        screen.size,
+                                        "--frames",
+                                        std::to_string(kLastRefresh),
+                                        "--data-dir",
+                                        (dir / "data").string(),
+                                        "--profile",
+                                        (dir / "profile.txt").string(),
+                                        "--usage-log",
+                                        (dir / "usage.log").string(),
+                                        "--audio-log",
+                                        (dir / "audio.log").string(),
+                                        "--input",
+                                        (dir / "input.txt").string()};
+    for (const auto& [first, n] : windows()) {
+        command.push_back("--count-frames");
+        command.push_back(std::to_string(first) + "+" + std::to_string(n));
+    }
+    return command;
+}
+
+struct Count {
+    double total = 0;
+    double llvm = 0; // run inside the LLVM library
+};
+
+// One dump's instructions, all of them and those of the LLVM library's own
+// functions. Cost lines belong to the function named last, in the object
+// named last by "ob="; the line after a "calls=" line is the inclusive cost
+// of a call, counted where it is spent, so it is skipped. Names are given
+// once as "(id) name" and later by "(id)" alone.
+Count readDump(const fs::path& file, int& first)
+{
+    Count count;
+    std::ifstream in(file);
+    std::map<std::string, std::string> objects;
+    bool inLlvm = false, callCost = false;
+    const auto remember = [&](const std::string& spec) {
+        const std::size_t close = spec.find(')');
+        if (spec.empty() || spec[0] != '(' || close == std::string::npos) return spec;
+        const std::string id = spec.substr(0, close + 1);
+        if (close + 1 < spec.size()) objects[id] = spec.substr(close + 2);
+        return objects[id];
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const char c = line[0];
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*') {
+            if (callCost) {
+                callCost = false;
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string position;
+            double ir = 0;
+            if (fields >> position >> ir) {
+                count.total += ir;
+                if (inLlvm) count.llvm += ir;
+            }
+        } else if (line.rfind("calls=", 0) == 0) {
+            callCost = true;
+        } else if (line.rfind("ob=", 0) == 0) {
+            inLlvm = remember(line.substr(3)).find("libLLVM") != std::string::npos;
+        } else if (line.rfind("cob=", 0) == 0) {
+            remember(line.substr(4));
+        } else if (const std::size_t at = line.find("Client Request: frames "); at != std::string::npos) {
+            first = std::atoi(line.c_str() + at + 23);
+        }
+    }
+    return count;
+}
+
+std::map<int, Count> readCounts(const fs::path& dir)
+{
+    std::map<int, Count> counts;
+    for (int part = 1; fs::exists(dir / ("counts." + std::to_string(part))); ++part) {
+        int first = 0;
+        const Count c = readDump(dir / ("counts." + std::to_string(part)), first);
+        if (first > 0) counts[first] = c;
+    }
+    return counts;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fs::path dir;
+    bool keep = false;
+    if (argc == 3 && std::string(argv[1]) == "--keep") {
+        dir = argv[2];
+        keep = true;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_shaders [--keep DIR]\n");
+        return 2;
+    } else {
+        char name[] = "/tmp/glyphmill-bench-shaders-XXXXXX";
+        if (!mkdtemp(name)) {
+            std::perror("bench_shaders: mkdtemp");
+            return 1;
+        }
+        dir = name;
+    }
+    // A child's first launch: nothing compiled yet.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+
+    std::vector<std::vector<std::string>> commands;
+    for (const Screen& screen : kScreens) {
+        const fs::path run = dir / screen.name;
+        commands.push_back(prepare(run, screen));
+        // A player who has heard the story and done the tutorials: a later
+        // launch for the title, where a tap skips the story, but the first
+        // for the GL driver.
+        if (!benchsupport::runQuietly({MAKESAVE, (run / "data").string(), "--profile", (run / "profile.txt").string(),
+                                       "story", "tutorials", "walk"},
+                                      (run / "makesave.txt").string())) {
+            std::fprintf(stderr, "bench_shaders: the save was not made (see %s)\n", run.c_str());
+            return 1;
+        }
+    }
+    std::printf("counting instructions: apphost under callgrind, shader cache off, refreshes %d to %d of the assembly "
+                "line on each screen (output in %s)\n",
+                kStillFrom, kLastRefresh, dir.c_str());
+    std::fflush(stdout);
+    std::vector<pid_t> started;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        started.push_back(
+            benchsupport::startProgram(commands[i], (dir / kScreens[i].name / "apphost.txt").string(), true));
+    std::vector<bool> ran;
+    for (const pid_t child : started)
+        ran.push_back(benchsupport::exitedCleanly(child));
+
+    benchsupport::Verdicts verdicts;
+    for (std::size_t i = 0; i < std::size(kScreens); ++i) {
+        const Screen& screen = kScreens[i];
+        const std::map<int, Count> counts = readCounts(dir / screen.name);
+        std::printf("%s screen (%s): LLVM instructions by window of refreshes (all instructions):\n", screen.name,
+                    screen.size);
+        std::string missing;
+        double after = 0, total = 0;
+        for (const auto& [first, n] : windows()) {
+            const auto it = counts.find(first);
+            if (it == counts.end()) {
+                missing += (missing.empty() ? "" : ", ") + std::to_string(first) + "+" + std::to_string(n);
+                continue;
+            }
+            std::printf("  %5d to %5d%s: %8.1f M (%.1f M)\n", first, first + n - 1,
+                        first < kAfterSplash ? " (the logo standing still)" : "", it->second.llvm / 1e6,
+                        it->second.total / 1e6);
+            if (first >= kAfterSplash) {
+                after += it->second.llvm;
+                total += it->second.total;
+            }
+        }
+        benchsupport::Figure figure = benchsupport::Figure::missing(
+            std::string("the run ") + (ran[i] ? "wrote" : "failed and wrote") + " no count for " + missing);
+        if (missing.empty()) {
+            char how[256];
+            std::snprintf(how, sizeof how,
+                          "millions of instructions run in LLVM over refreshes %d to %d, counted by callgrind, of "
+                          "%.0f M in all",
+                          kAfterSplash, kLastRefresh, total / 1e6);
+            figure = {after / 1e6, how};
+        }
+        verdicts.judge(std::string("shader compiling after the splash on a first launch, ") + screen.name + " screen",
+                       benchsupport::Verdicts::AT_MOST, 0, figure);
+    }
+    if (!keep) fs::remove_all(dir);
+    return verdicts.exitCode();
+}
