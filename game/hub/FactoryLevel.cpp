@@ -530,7 +530,8 @@ void FactoryLevel::soundClickables()
         if (isMonitorShow(count)) {
             if (frame == count - 1) m_monitorArmed = true;
         } else if (count == MONITOR_RESTING_FRAMES) {
-            if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed) m_monitorSound = playEffect(engineSound(), "Clickable_Monitor_Off.wav");
+            if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed)
+                m_monitorSound = playEffect(engineSound(), "Clickable_Monitor_Off.wav");
             m_monitorArmed = false;
         }
     }

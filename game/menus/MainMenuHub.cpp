@@ -214,7 +214,8 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
 void MainMenuHub::showSoundLevels()
 {
     const SoundLevels levels = loadSoundLevels();
-    for (auto [name, level] : {std::pair<const char*, int>{"music_level", levels.music}, {"voices_level", levels.voices}})
+    for (auto [name, level] :
+         {std::pair<const char*, int>{"music_level", levels.music}, {"voices_level", levels.voices}})
         if (auto* meter = dynamic_cast<dslib::NewSpriteObject*>(menuObject(name)))
             meter->setFrame(static_cast<unsigned>(level));
 }

@@ -132,8 +132,8 @@ private:
     unsigned m_vertexBlock; // block in use
     unsigned m_vertexCount; // vertices used in that block
     std::uint16_t m_matrixIndex;
-    bool m_pixelProjection = false; // the projection maps one unit to one pixel
-    bool m_replacing = false;       // texture environment set to replace
+    bool m_pixelProjection = false;       // the projection maps one unit to one pixel
+    bool m_replacing = false;             // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
     std::vector<Plan> m_plan;             // this frame's, by command
     int m_viewport[4] = {0, 0, 0, 0};
