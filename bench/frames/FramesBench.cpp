@@ -27,7 +27,7 @@
 
 #include <unistd.h>
 
-#include "../Verdict.h"
+#include "../ScriptedApphost.h"
 
 extern char** environ;
 
@@ -68,88 +68,24 @@ const Scene kScenes[] = {
     {"tracing machine", "tracing", 1290, 10791478, 0.60},
 };
 
-std::string tap(int refresh, int x, int y)
-{
-    return std::to_string(refresh) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(refresh + 4) + " up\n";
-}
-
-// The end-to-end test's first assembly line from a later launch: the story
-// skipped, Start, Bront offers the line's letter, the catching machine's
-// pumps and targets (where the end-to-end test taps them), the ball
-// machine's picture, tick and launches, and the
-// letter reveal's switch (whose smoke then covers the screen).
-std::string lineScript()
-{
-    std::string s = tap(420, 160, 120) + tap(600, 160, 110) + tap(1400, 77, 195) + tap(2200, 225, 178);
-    for (int pump : {2600, 2660, 2720, 2780, 2840})
-        s += tap(pump, 278, 140);
-    s += tap(2920, 84, 80) + tap(2950, 44, 62) + tap(4500, 68, 96) + tap(4540, 72, 136);
-    for (int launch = 4620; launch <= 5160; launch += 60)
-        s += tap(launch, 228, 12);
-    return s + tap(7000, 160, 168);
-}
-
 // From a later launch with the cheats on: the title menu's debug button, two
 // steps to the tracing machine, its start button.
 std::string tracingScript()
 {
+    using benchsupport::tap;
     return tap(420, 160, 120) + tap(600, 290, 115) + tap(690, 150, 14) + tap(720, 150, 14) + tap(750, 230, 220);
 }
 
-pid_t start(const std::vector<std::string>& command, const fs::path& output)
-{
-    return benchsupport::startProgram(command, output.string(), true);
-}
-
-// One run's folder, save and script, and the command that counts its windows.
-std::vector<std::string> prepare(const fs::path& dir, const std::string& script, const std::string& profile, int frames,
-                                 const std::vector<int>& windows)
-{
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "profile.txt") << profile;
-    std::ofstream(dir / "input.txt") << script;
-    std::vector<std::string> command = {"valgrind",
-                                        "--tool=callgrind",
-                                        "--instr-atstart=no",
-                                        "--callgrind-out-file=" + (dir / "counts").string(),
-                                        APPHOST,
-                                        "--title",
-                                        TITLE_LIBRARY,
-                                        "--install-dir",
-                                        INSTALL_DIR,
-                                        "--fast",
-                                        "--frames",
-                                        std::to_string(frames),
-                                        "--data-dir",
-                                        (dir / "data").string(),
-                                        "--profile",
-                                        (dir / "profile.txt").string(),
-                                        "--usage-log",
-                                        (dir / "usage.log").string(),
-                                        "--audio-log",
-                                        (dir / "audio.log").string(),
-                                        "--input",
-                                        (dir / "input.txt").string()};
-    for (int first : windows) {
-        command.push_back("--count-frames");
-        command.push_back(std::to_string(first) + "+" + std::to_string(kCounted));
-    }
-    return command;
-}
-
-// The instructions of each window of a run, by its first refresh: callgrind
-// writes the dumps as counts.1, counts.2, ... with the window's name.
+// The instructions of each window of a run, by its first refresh.
 std::map<int, double> readCounts(const fs::path& dir)
 {
     std::map<int, double> counts;
-    for (int part = 1; fs::exists(dir / ("counts." + std::to_string(part))); ++part) {
-        std::ifstream in(dir / ("counts." + std::to_string(part)));
+    for (const fs::path& dump : benchsupport::countDumps(dir)) {
+        std::ifstream in(dump);
         int first = 0;
         double total = -1;
         for (std::string line; std::getline(in, line);) {
-            const std::size_t at = line.find("Client Request: frames ");
-            if (at != std::string::npos) first = std::atoi(line.c_str() + at + 23);
+            if (const int window = benchsupport::windowNamed(line)) first = window;
             if (line.rfind("totals:", 0) == 0) total = std::strtod(line.c_str() + 7, nullptr);
         }
         if (first > 0 && total >= 0) counts[first] = total;
@@ -161,44 +97,26 @@ std::map<int, double> readCounts(const fs::path& dir)
 
 int main(int argc, char** argv)
 {
-    fs::path dir;
-    bool keep = false;
-    if (argc == 3 && std::string(argv[1]) == "--keep") {
-        dir = argv[2];
-        keep = true;
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_frames [--keep DIR]\n");
-        return 2;
-    } else {
-        char name[] = "/tmp/glyphmill-bench-frames-XXXXXX";
-        if (!mkdtemp(name)) {
-            std::perror("bench_frames: mkdtemp");
-            return 1;
-        }
-        dir = name;
-    }
+    const benchsupport::WorkFolder folder = benchsupport::workFolder(argc, argv, "bench_frames");
+    if (folder.exitCode) return folder.exitCode;
+    const fs::path& dir = folder.dir;
 
-    // A player who has heard the story and done the tutorials: a later
-    // launch, where a tap skips the story.
-    const std::string lineProfile = "grade = 0\ngrade_range = 0 2\n";
-    const std::string tracingProfile = lineProfile + "cheats = on\n";
-    std::map<std::string, std::vector<int>> windows;
+    // The tracing machine is reached through the debug menu.
+    const std::string tracingProfile = benchsupport::kLaterLaunchProfile + "cheats = on\n";
+    std::map<std::string, std::vector<std::pair<int, int>>> windows;
     int lastLine = 0;
     for (const Scene& s : kScenes) {
-        windows[s.run].push_back(s.first);
+        windows[s.run].push_back({s.first, kCounted});
         if (std::string(s.run) == "line") lastLine = std::max(lastLine, s.first + kCounted);
     }
     const fs::path line = dir / "line", tracing = dir / "tracing";
-    const auto lineCommand = prepare(line, lineScript(), lineProfile, lastLine, windows["line"]);
-    const auto tracingCommand =
-        prepare(tracing, tracingScript(), tracingProfile, windows["tracing"].back() + kCounted, windows["tracing"]);
+    const auto lineCommand = benchsupport::prepareCountedRun(line, benchsupport::kLaterLaunchProfile,
+                                                             benchsupport::lineTaps(), lastLine, windows["line"]);
+    const auto tracingCommand = benchsupport::prepareCountedRun(
+        tracing, tracingProfile, tracingScript(), windows["tracing"].back().first + kCounted, windows["tracing"]);
     bool ok = true;
-    for (const fs::path& run : {line, tracing}) {
-        const fs::path profile = run / "profile.txt";
-        ok = ok && benchsupport::exitedCleanly(start(
-                       {MAKESAVE, (run / "data").string(), "--profile", profile.string(), "story", "tutorials", "walk"},
-                       run / "makesave.txt"));
-    }
+    for (const fs::path& run : {line, tracing})
+        ok = ok && benchsupport::laterLaunchSave(run);
     if (!ok) {
         std::fprintf(stderr, "bench_frames: the saves were not made (see %s)\n", dir.c_str());
         return 1;
@@ -206,8 +124,8 @@ int main(int argc, char** argv)
     std::printf("counting instructions: apphost under callgrind, %d refreshes of each scene (output in %s)\n", kCounted,
                 dir.c_str());
     std::fflush(stdout);
-    const pid_t a = start(lineCommand, line / "apphost.txt");
-    const pid_t b = start(tracingCommand, tracing / "apphost.txt");
+    const pid_t a = benchsupport::startProgram(lineCommand, (line / "apphost.txt").string(), true);
+    const pid_t b = benchsupport::startProgram(tracingCommand, (tracing / "apphost.txt").string(), true);
     const bool lineRan = benchsupport::exitedCleanly(a), tracingRan = benchsupport::exitedCleanly(b);
     std::map<std::string, std::map<int, double>> counts = {{"line", readCounts(line)},
                                                            {"tracing", readCounts(tracing)}};
@@ -234,6 +152,6 @@ int main(int argc, char** argv)
         std::printf("  -> %s\n", met ? "met" : "not met");
         missed = missed || !met;
     }
-    if (!keep) fs::remove_all(dir);
+    folder.done();
     return missed ? 1 : 0;
 }

@@ -30,7 +30,7 @@
 
 #include <unistd.h>
 
-#include "../Verdict.h"
+#include "../ScriptedApphost.h"
 
 namespace fs = std::filesystem;
 
@@ -60,30 +60,11 @@ const Screen kScreens[] = {
     {"tablet", "480x272", 80, 16},
 };
 
-// The end-to-end test's assembly line from a later launch: the story
-// skipped, Start, Bront offers the line's letter, the catching machine's
-// pumps and targets, the ball machine's picture, tick and launches, the
-// letter reveal's switch and the smoke brushed away.
+// The end-to-end test's assembly line from a later launch, then the smoke
+// over the letter reveal brushed away.
 std::string lineScript(int dx, int dy)
 {
-    std::string s;
-    const auto tap = [&](int refresh, int x, int y) {
-        s += std::to_string(refresh) + " down " + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\n" +
-             std::to_string(refresh + 4) + " up\n";
-    };
-    tap(420, 160, 120);
-    tap(600, 160, 110);
-    tap(1400, 77, 195);
-    tap(2200, 225, 178);
-    for (int pump : {2600, 2660, 2720, 2780, 2840})
-        tap(pump, 278, 140);
-    tap(2920, 84, 80);
-    tap(2950, 44, 62);
-    tap(4500, 68, 96);
-    tap(4540, 72, 136);
-    for (int launch = 4620; launch <= 5160; launch += 60)
-        tap(launch, 228, 12);
-    tap(7000, 160, 168);
+    std::string s = benchsupport::lineTaps(dx, dy);
     int refresh = 7500;
     for (int y = 30; y <= 210; y += 15) {
         s += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y + dy) + "\n";
@@ -105,38 +86,8 @@ std::vector<std::pair<int, int>> windows()
 
 std::vector<std::string> prepare(const fs::path& dir, const Screen& screen)
 {
-    fs::create_directories(dir / "data");
-    std::ofstream(dir / "profile.txt") << "grade = 0\ngrade_range = 0 2\n";
-    std::ofstream(dir / "input.txt") << lineScript(screen.dx, screen.dy);
-    std::vector<std::string> command = {"valgrind",
-                                        "--tool=callgrind",
-                                        "--instr-atstart=no",
-                                        "--callgrind-out-file=" + (dir / "counts").string(),
-                                        APPHOST,
-                                        "--title",
-                                        TITLE_LIBRARY,
-                                        "--install-dir",
-                                        INSTALL_DIR,
-                                        "--fast",
-                                        "--screen",
-                                        screen.size,
-                                        "--frames",
-                                        std::to_string(kLastRefresh),
-                                        "--data-dir",
-                                        (dir / "data").string(),
-                                        "--profile",
-                                        (dir / "profile.txt").string(),
-                                        "--usage-log",
-                                        (dir / "usage.log").string(),
-                                        "--audio-log",
-                                        (dir / "audio.log").string(),
-                                        "--input",
-                                        (dir / "input.txt").string()};
-    for (const auto& [first, n] : windows()) {
-        command.push_back("--count-frames");
-        command.push_back(std::to_string(first) + "+" + std::to_string(n));
-    }
-    return command;
+    return benchsupport::prepareCountedRun(dir, benchsupport::kLaterLaunchProfile, lineScript(screen.dx, screen.dy),
+                                           kLastRefresh, windows(), {"--screen", screen.size});
 }
 
 struct Count {
@@ -183,8 +134,8 @@ Count readDump(const fs::path& file, int& first)
             inLlvm = remember(line.substr(3)).find("libLLVM") != std::string::npos;
         } else if (line.rfind("cob=", 0) == 0) {
             remember(line.substr(4));
-        } else if (const std::size_t at = line.find("Client Request: frames "); at != std::string::npos) {
-            first = std::atoi(line.c_str() + at + 23);
+        } else if (const int window = benchsupport::windowNamed(line)) {
+            first = window;
         }
     }
     return count;
@@ -193,9 +144,9 @@ Count readDump(const fs::path& file, int& first)
 std::map<int, Count> readCounts(const fs::path& dir)
 {
     std::map<int, Count> counts;
-    for (int part = 1; fs::exists(dir / ("counts." + std::to_string(part))); ++part) {
+    for (const fs::path& dump : benchsupport::countDumps(dir)) {
         int first = 0;
-        const Count c = readDump(dir / ("counts." + std::to_string(part)), first);
+        const Count c = readDump(dump, first);
         if (first > 0) counts[first] = c;
     }
     return counts;
@@ -205,22 +156,9 @@ std::map<int, Count> readCounts(const fs::path& dir)
 
 int main(int argc, char** argv)
 {
-    fs::path dir;
-    bool keep = false;
-    if (argc == 3 && std::string(argv[1]) == "--keep") {
-        dir = argv[2];
-        keep = true;
-    } else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_shaders [--keep DIR]\n");
-        return 2;
-    } else {
-        char name[] = "/tmp/glyphmill-bench-shaders-XXXXXX";
-        if (!mkdtemp(name)) {
-            std::perror("bench_shaders: mkdtemp");
-            return 1;
-        }
-        dir = name;
-    }
+    const benchsupport::WorkFolder folder = benchsupport::workFolder(argc, argv, "bench_shaders");
+    if (folder.exitCode) return folder.exitCode;
+    const fs::path& dir = folder.dir;
     // A child's first launch: nothing compiled yet.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
@@ -231,9 +169,7 @@ int main(int argc, char** argv)
         // A player who has heard the story and done the tutorials: a later
         // launch for the title, where a tap skips the story, but the first
         // for the GL driver.
-        if (!benchsupport::runQuietly({MAKESAVE, (run / "data").string(), "--profile", (run / "profile.txt").string(),
-                                       "story", "tutorials", "walk"},
-                                      (run / "makesave.txt").string())) {
+        if (!benchsupport::laterLaunchSave(run)) {
             std::fprintf(stderr, "bench_shaders: the save was not made (see %s)\n", run.c_str());
             return 1;
         }
@@ -285,6 +221,6 @@ int main(int argc, char** argv)
         verdicts.judge(std::string("shader compiling after the splash on a first launch, ") + screen.name + " screen",
                        benchsupport::Verdicts::AT_MOST, 0, figure);
     }
-    if (!keep) fs::remove_all(dir);
+    folder.done();
     return verdicts.exitCode();
 }

@@ -510,7 +510,7 @@ int main(int argc, char** argv)
          {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log"})
         fs::remove(f);
 
-    Layouts layouts(fs::path(INSTALL_DATA) / "fs.arc");
+    Layouts layouts(fs::path(INSTALL_DIR) / "fs.arc");
     Buttons buttons;
     if (!buttons.read(layouts)) return 1;
     std::map<std::string, int> planned;

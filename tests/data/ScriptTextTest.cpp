@@ -4,6 +4,7 @@
 // said while a machine's screen is dark do not point at it.
 
 #include "BuiltStrings.h"
+#include "VoiceLines.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/Strings.h"
 
@@ -40,21 +41,6 @@ std::vector<std::wstring> namedFactories(const std::wstring& text)
     return out;
 }
 
-// The words of one voice line of lines.txt; empty when there is no such line.
-std::string wordsOf(const std::string& name)
-{
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, name.size(), name) != 0 || line.size() == name.size() ||
-            (line[name.size()] != ' ' && line[name.size()] != '\t'))
-            continue;
-        const std::size_t speaker = line.find_first_not_of(" \t", name.size());
-        const std::size_t words = line.find_first_of(" \t", speaker);
-        return words == std::string::npos ? std::string() : line.substr(line.find_first_not_of(" \t", words));
-    }
-    return {};
-}
-
 } // namespace
 
 // On the catching machine's top level its screen stays dark: the child hears
@@ -64,7 +50,7 @@ std::string wordsOf(const std::string& name)
 TEST_F(ScriptText, TheCatchingMachinesHelpNeverPointsAtItsDarkScreen)
 {
     for (const char* name : {"VX_Nar_Help", "VX_Nubbo_Tut_Welcome_6", "VX_Nubbo_Help_Letter"}) {
-        const std::string words = wordsOf(name);
+        const std::string words = datatest::voiceLineWords(name);
         const std::wstring said = lowered(std::wstring(words.begin(), words.end()));
         EXPECT_FALSE(said.empty()) << name;
         EXPECT_EQ(std::wstring::npos, said.find(L"screen")) << name;

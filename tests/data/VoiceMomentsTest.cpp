@@ -3,10 +3,11 @@
 // praise and requests for things not yet on the screen, or for a tap where
 // only a held stylus works, leave a young child lost.
 
+#include "VoiceLines.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <string>
 
 namespace voice_moments_test {
@@ -17,20 +18,10 @@ namespace {
 // is no such line.
 std::string wordsOf(const std::string& name)
 {
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
-    for (std::string line; std::getline(in, line);) {
-        if (line.compare(0, name.size(), name) != 0 || line.size() == name.size() ||
-            (line[name.size()] != ' ' && line[name.size()] != '\t'))
-            continue;
-        const std::size_t speaker = line.find_first_not_of(" \t", name.size());
-        const std::size_t words = line.find_first_of(" \t", speaker);
-        if (words == std::string::npos) return {};
-        std::string said = line.substr(line.find_first_not_of(" \t", words));
-        for (char& c : said)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return said;
-    }
-    return {};
+    std::string said = datatest::voiceLineWords(name);
+    for (char& c : said)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return said;
 }
 
 struct Moment {

@@ -123,14 +123,7 @@ void DrawStateWarmup::makeTextures()
                                    "DrawStateWarmup", kind.glType, kTextureSide, kTextureSide);
             continue;
         }
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        statecache_forgetTexture(texture);
-        statecache_glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        GLuint texture = TextureVramManager::newBoundTexture();
         while (glGetError() != GL_NO_ERROR) {
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, kind.glType, texels);

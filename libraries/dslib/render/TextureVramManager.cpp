@@ -354,6 +354,19 @@ std::uint32_t TextureVramManager::calcTexSize(std::uint32_t code, std::uint32_t 
     return width * height * bitsPerPixel(code) / 8;
 }
 
+std::uint32_t TextureVramManager::newBoundTexture()
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    statecache_forgetTexture(texture);
+    statecache_glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
 void TextureVramManager::init(std::uint32_t)
 {}
 
@@ -419,14 +432,7 @@ std::uint32_t TextureVramManager::addGLES(std::uint32_t key, const void* data, s
         OSi_Printf("TextureVramManager: texture table full, key=0x%08X refused\n", key);
         return 0;
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    statecache_forgetTexture(texture);
-    statecache_glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLuint texture = newBoundTexture();
     VramSlot& s = m_slots[index];
     std::memset(&s, 0, sizeof s);
     s.key = key;

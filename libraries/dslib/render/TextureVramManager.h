@@ -41,6 +41,9 @@ public:
     // what is known of them.
     static void texelsReplaced(std::uint32_t texture);
     static std::uint32_t calcTexSize(std::uint32_t code, std::uint32_t width, std::uint32_t height);
+    // A new GL texture name, bound, sampled as every texture of the manager
+    // is: linear filtering, edges clamped.
+    static std::uint32_t newBoundTexture();
 
     // Uploads data for the key when the key is new, its data pointer moved or
     // it was marked changed; returns the GL texture name (0 for key 0 or a

@@ -6,6 +6,7 @@
 // they came), and compared pixel for pixel, frame after frame.
 
 #include "GlCallLog.h"
+#include "PlainTexture.h"
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
@@ -475,16 +476,7 @@ protected:
         for (const Picture& p : pictures) {
             managed.push_back(manager.addGLES(0x00010040 + 0x20 * std::uint32_t(managed.size()), p.bytes.data(),
                                               std::uint32_t(p.bytes.size()), p.name, p.type, p.width, p.height, 0));
-            GLuint name = 0;
-            glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(p.width), GLsizei(p.height), 0, GL_RGBA, p.type,
-                         p.bytes.data());
-            plain.push_back(name);
+            plain.push_back(rendertest::plainTexture(GLsizei(p.width), GLsizei(p.height), p.type, p.bytes.data()));
         }
         glBindTexture(GL_TEXTURE_2D, 0);
     }

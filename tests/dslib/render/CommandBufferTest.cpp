@@ -1,4 +1,5 @@
 #include "GlCallLog.h"
+#include "PlainTexture.h"
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
@@ -15,6 +16,7 @@ namespace command_buffer_test {
 using dslib::CommandBufferGLES;
 using dslib::CommandEntry;
 using dslib::CommandVertex;
+using rendertest::plainTexture;
 using testsupport::GlContext;
 
 namespace {
@@ -94,20 +96,6 @@ std::array<CommandVertex, 4> cornersOf(const Quad& q)
             CommandVertex{q.x1, q.y0, 0, q.u1, q.v0, c.r, c.g, c.b, c.a},
             CommandVertex{q.x0, q.y1, 0, q.u0, q.v1, c.r, c.g, c.b, c.a},
             CommandVertex{q.x1, q.y1, 0, q.u1, q.v1, c.r, c.g, c.b, c.a}};
-}
-
-// A texture for the plain path: linear filtering, clamped edges.
-GLuint plainTexture(GLsizei width, GLsizei height, GLenum type, const void* texels)
-{
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, type, texels);
-    return name;
 }
 
 // Texturing and the client arrays the plain path draws with.

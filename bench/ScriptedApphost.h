@@ -1,0 +1,158 @@
+#pragma once
+// What the benches that count scripted apphost runs under callgrind share:
+// their folder, the end-to-end test's assembly line as an input script, a
+// run's folder, save and command, and the dumps of its --count-frames windows.
+// A bench's CMakeLists.txt gives it APPHOST, TITLE_LIBRARY, MAKESAVE and
+// INSTALL_DIR (glyphmill_apphost_bench in bench/CMakeLists.txt).
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Verdict.h"
+
+namespace benchsupport {
+
+// The folder a bench works in: DIR of "--keep DIR", kept at the end, or a
+// fresh one under /tmp, removed at the end. `exitCode` is not 0 when there is
+// none (2: the arguments are wrong; 1: no temporary folder).
+struct WorkFolder {
+    std::filesystem::path dir;
+    bool keep = false;
+    int exitCode = 0;
+
+    void done() const
+    {
+        if (!keep) std::filesystem::remove_all(dir);
+    }
+};
+
+inline WorkFolder workFolder(int argc, char** argv, const std::string& program)
+{
+    WorkFolder folder;
+    if (argc == 3 && std::string(argv[1]) == "--keep") {
+        folder.dir = argv[2];
+        folder.keep = true;
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--keep DIR]\n", program.c_str());
+        folder.exitCode = 2;
+    } else {
+        // bench_frames works in /tmp/glyphmill-bench-frames-XXXXXX.
+        std::string name = "/tmp/glyphmill-" + program + "-XXXXXX";
+        for (char& c : name)
+            if (c == '_') c = '-';
+        if (!mkdtemp(name.data())) {
+            std::perror((program + ": mkdtemp").c_str());
+            folder.exitCode = 1;
+        } else {
+            folder.dir = name;
+        }
+    }
+    return folder;
+}
+
+// A tap of the input script: down at a refresh, up four refreshes later.
+inline std::string tap(int refresh, int x, int y)
+{
+    return std::to_string(refresh) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+           std::to_string(refresh + 4) + " up\n";
+}
+
+// The end-to-end test's first assembly line from a later launch: the story
+// skipped, Start, Bront offers the line's letter, the catching machine's
+// pumps and targets (where the end-to-end test taps them), the ball
+// machine's picture, tick and launches, and the letter reveal's switch
+// (whose smoke then covers the screen). Each tap moved by (dx, dy), where
+// the layouts stand on a larger screen.
+inline std::string lineTaps(int dx = 0, int dy = 0)
+{
+    const auto at = [&](int refresh, int x, int y) { return tap(refresh, x + dx, y + dy); };
+    std::string s = at(420, 160, 120) + at(600, 160, 110) + at(1400, 77, 195) + at(2200, 225, 178);
+    for (int pump : {2600, 2660, 2720, 2780, 2840})
+        s += at(pump, 278, 140);
+    s += at(2920, 84, 80) + at(2950, 44, 62) + at(4500, 68, 96) + at(4540, 72, 136);
+    for (int launch = 4620; launch <= 5160; launch += 60)
+        s += at(launch, 228, 12);
+    return s + at(7000, 160, 168);
+}
+
+// The profile of a player who has heard the story and done the tutorials
+// (with laterLaunchSave): a later launch, where a tap skips the story.
+inline const std::string kLaterLaunchProfile = "grade = 0\ngrade_range = 0 2\n";
+
+// Writes that player's save into a run's folder (prepared by
+// prepareCountedRun), the save maker's output in makesave.txt; true when it
+// was made.
+inline bool laterLaunchSave(const std::filesystem::path& run)
+{
+    return exitedCleanly(startProgram(
+        {MAKESAVE, (run / "data").string(), "--profile", (run / "profile.txt").string(), "story", "tutorials", "walk"},
+        (run / "makesave.txt").string(), true));
+}
+
+// One run's folder, profile and script, and the command that runs apphost
+// under callgrind for `frames` refreshes, headless on the refresh clock, with
+// the instrumentation on only in each window (first refresh, length), a dump
+// per window. `options` go to apphost too (a screen size).
+inline std::vector<std::string> prepareCountedRun(const std::filesystem::path& dir, const std::string& profile,
+                                                  const std::string& script, int frames,
+                                                  const std::vector<std::pair<int, int>>& windows,
+                                                  const std::vector<std::string>& options = {})
+{
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "profile.txt") << profile;
+    std::ofstream(dir / "input.txt") << script;
+    std::vector<std::string> command = {"valgrind",
+                                        "--tool=callgrind",
+                                        "--instr-atstart=no",
+                                        "--callgrind-out-file=" + (dir / "counts").string(),
+                                        APPHOST,
+                                        "--title",
+                                        TITLE_LIBRARY,
+                                        "--install-dir",
+                                        INSTALL_DIR,
+                                        "--fast",
+                                        "--frames",
+                                        std::to_string(frames),
+                                        "--data-dir",
+                                        (dir / "data").string(),
+                                        "--profile",
+                                        (dir / "profile.txt").string(),
+                                        "--usage-log",
+                                        (dir / "usage.log").string(),
+                                        "--audio-log",
+                                        (dir / "audio.log").string(),
+                                        "--input",
+                                        (dir / "input.txt").string()};
+    command.insert(command.end(), options.begin(), options.end());
+    for (const auto& [first, n] : windows) {
+        command.push_back("--count-frames");
+        command.push_back(std::to_string(first) + "+" + std::to_string(n));
+    }
+    return command;
+}
+
+// The dumps callgrind wrote for a run's windows: counts.1, counts.2, ...
+inline std::vector<std::filesystem::path> countDumps(const std::filesystem::path& dir)
+{
+    std::vector<std::filesystem::path> dumps;
+    for (int part = 1; std::filesystem::exists(dir / ("counts." + std::to_string(part))); ++part)
+        dumps.push_back(dir / ("counts." + std::to_string(part)));
+    return dumps;
+}
+
+// The first refresh of the window a dump's line names ("Client Request:
+// frames FIRST+N"); 0 on other lines.
+inline int windowNamed(const std::string& line)
+{
+    const std::size_t at = line.find("Client Request: frames ");
+    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 23);
+}
+
+} // namespace benchsupport
