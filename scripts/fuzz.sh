@@ -10,12 +10,12 @@
 # GLYPHMILL_JOBS limits the build's parallel jobs (default: every core);
 # GLYPHMILL_FUZZ_PARALLEL how many targets run at once (default: half the cores).
 # Inputs that reach new code are kept in that corpus folder, which is then
-# minimised with libFuzzer's merge (named seed-*, demo-* and regress-* files
-# always stay); review and commit them. A crash, leak, timeout or huge
-# allocation stops that target: the reproducer is written to
-# build-fuzz/findings/<name>/ and the script exits non-zero at the end. Once the
-# fault is mended, keep the reproducer as corpus/<name>/regress-<what> so that
-# the CTest replay guards it.
+# minimised with libFuzzer's merge (files named by hand, seed-*, demo-*,
+# regress-* or any name but libFuzzer's own hashes, always stay); review and
+# commit them. A crash, leak, timeout or huge allocation stops that target:
+# the reproducer is written to build-fuzz/findings/<name>/ and the script
+# exits non-zero at the end. Once the fault is mended, keep the reproducer as
+# corpus/<name>/regress-<what> so that the CTest replay guards it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -64,10 +64,11 @@ fuzz_one() {
     echo "fuzz: $t FOUND A FAULT; see $log and $findings/"
     result=1
   fi
-  # The named entries (seed-*, demo-*, regress-*) and the fewest other inputs
-  # that reach all the code the corpus and the new inputs reach together.
-  find "$corpus" -maxdepth 1 -type f \( -name 'seed-*' -o -name 'demo-*' -o -name 'regress-*' \) \
-    -exec cp {} "$merged/" \;
+  # The named entries (seed-*, demo-*, regress-*, and any other name given by
+  # hand: only libFuzzer's own names, 40 hex digits, may go) and the fewest
+  # other inputs that reach all the code the corpus and the new inputs reach
+  # together.
+  find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
   local before
   before=$(ls "$corpus" | wc -l)
   if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$fresh" >>"$log" 2>&1; then

@@ -1,6 +1,7 @@
 #include "game/foundation/SoundLevels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,8 @@
 namespace game {
 
 namespace {
+
+constexpr std::size_t MAX_FILE_BYTES = 4096;
 
 int clampLevel(int level)
 {
@@ -33,8 +36,21 @@ std::string soundLevelsPath()
 SoundLevels loadSoundLevels(const std::string& path)
 {
     SoundLevels levels;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return levels;
+    // The file holds two short lines. Only its start is read, so that a
+    // damaged file (one endless line, say) costs no more than a good one.
+    std::string text(MAX_FILE_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_FILE_BYTES) {
+        std::fprintf(stderr, "%s: longer than %zu bytes, damaged; only its whole lines within them are read\n",
+                     path.c_str(), MAX_FILE_BYTES);
+        text.resize(MAX_FILE_BYTES);
+        text.erase(text.rfind('\n') + 1); // the line cut part way is not read (none is when no line ends)
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string key, equals;
         int value = 0;

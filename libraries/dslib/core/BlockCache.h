@@ -88,7 +88,10 @@ public:
                 freed->next = cache.heads[sizeClass];
                 cache.heads[sizeClass] = freed;
                 cache.cachedBytes += size;
-                poison(block, size);
+                // All but the link: the leak check does not follow pointers
+                // kept in poisoned memory, and would call every block of the
+                // list past its head a leak.
+                poison(freed + 1, size - sizeof(FreeBlock));
                 return;
             }
         }
@@ -131,8 +134,8 @@ private:
         return true;
     }
 
-    // Cached blocks stay poisoned, so a use after free still shows under the
-    // address sanitizer.
+    // Cached blocks stay poisoned (past their link), so a use after free
+    // still shows under the address sanitizer.
     static void poison(void* block, std::size_t size) noexcept
     {
 #if defined(DSLIB_BLOCK_CACHE_POISONS)
