@@ -14,6 +14,11 @@
 //   bench_frames [--keep DIR]
 //
 // Under callgrind the runs take several minutes each; they run side by side.
+// They read a copy of the built data taken before they start: the title
+// reads its archive's index once and its blocks from the file by offset for
+// as long as it runs, so a rebuild of the data during the runs (another
+// build of this tree) would hand it blocks of a different archive, sprites
+// it reports as damaged, and screens it never reaches.
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +109,7 @@ pid_t start(const std::vector<std::string>& command, const fs::path& output)
 
 // One run's folder, save and script, and the command that counts its windows.
 std::vector<std::string> prepare(const fs::path& dir, const std::string& script, const std::string& profile, int frames,
-                                 const std::vector<int>& windows)
+                                 const std::vector<int>& windows, const fs::path& install)
 {
     fs::create_directories(dir / "data");
     std::ofstream(dir / "profile.txt") << profile;
@@ -117,7 +122,7 @@ std::vector<std::string> prepare(const fs::path& dir, const std::string& script,
                                         "--title",
                                         TITLE_LIBRARY,
                                         "--install-dir",
-                                        INSTALL_DIR,
+                                        install.string(),
                                         "--fast",
                                         "--frames",
                                         std::to_string(frames),
@@ -188,10 +193,17 @@ int main(int argc, char** argv)
         windows[s.run].push_back(s.first);
         if (std::string(s.run) == "line") lastLine = std::max(lastLine, s.first + kCounted);
     }
-    const fs::path line = dir / "line", tracing = dir / "tracing";
-    const auto lineCommand = prepare(line, lineScript(), lineProfile, lastLine, windows["line"]);
-    const auto tracingCommand =
-        prepare(tracing, tracingScript(), tracingProfile, windows["tracing"].back() + kCounted, windows["tracing"]);
+    const fs::path line = dir / "line", tracing = dir / "tracing", install = dir / "install";
+    std::error_code copied;
+    fs::copy(INSTALL_DIR, install, fs::copy_options::recursive, copied);
+    if (copied) {
+        std::fprintf(stderr, "bench_frames: the built data could not be copied to %s: %s\n", install.c_str(),
+                     copied.message().c_str());
+        return 1;
+    }
+    const auto lineCommand = prepare(line, lineScript(), lineProfile, lastLine, windows["line"], install);
+    const auto tracingCommand = prepare(tracing, tracingScript(), tracingProfile, windows["tracing"].back() + kCounted,
+                                        windows["tracing"], install);
     bool ok = true;
     for (const fs::path& run : {line, tracing}) {
         const fs::path profile = run / "profile.txt";
