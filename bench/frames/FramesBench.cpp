@@ -195,6 +195,8 @@ int main(int argc, char** argv)
     }
     const fs::path line = dir / "line", tracing = dir / "tracing", install = dir / "install";
     std::error_code copied;
+    fs::remove_all(install, copied); // (a kept folder's copy from an earlier run)
+    fs::create_directories(dir, copied);
     fs::copy(INSTALL_DIR, install, fs::copy_options::recursive, copied);
     if (copied) {
         std::fprintf(stderr, "bench_frames: the built data could not be copied to %s: %s\n", install.c_str(),
