@@ -96,11 +96,32 @@ inline bool laterLaunchSave(const std::filesystem::path& run)
         (run / "makesave.txt").string(), true));
 }
 
+// A copy of the built data in the bench's folder, for its runs to read: the
+// title reads an archive's index once and its blocks by offset later, and a
+// rebuild rewrites game.rdt even when its contents come out the same, so a
+// build during a run of many minutes under callgrind would hand the title
+// blocks of another archive. The copy's path, or an empty one (and a line on
+// standard error) when it cannot be made.
+inline std::filesystem::path copyBuiltData(const std::filesystem::path& dir, const char* bench)
+{
+    const std::filesystem::path install = dir / "install";
+    std::error_code failed;
+    std::filesystem::remove_all(install, failed); // a kept folder's copy from an earlier run
+    std::filesystem::create_directories(dir, failed);
+    std::filesystem::copy(INSTALL_DIR, install, std::filesystem::copy_options::recursive, failed);
+    if (!failed) return install;
+    std::fprintf(stderr, "%s: the built data could not be copied to %s: %s\n", bench, install.c_str(),
+                 failed.message().c_str());
+    return {};
+}
+
 // One run's folder, profile and script, and the command that runs apphost
-// under callgrind for `frames` refreshes, headless on the refresh clock, with
-// the instrumentation on only in each window (first refresh, length), a dump
-// per window. `options` go to apphost too (a screen size).
-inline std::vector<std::string> prepareCountedRun(const std::filesystem::path& dir, const std::string& profile,
+// under callgrind for `frames` refreshes on the data in `install`, headless
+// on the refresh clock, with the instrumentation on only in each window
+// (first refresh, length), a dump per window. `options` go to apphost too (a
+// screen size).
+inline std::vector<std::string> prepareCountedRun(const std::filesystem::path& dir,
+                                                  const std::filesystem::path& install, const std::string& profile,
                                                   const std::string& script, int frames,
                                                   const std::vector<std::pair<int, int>>& windows,
                                                   const std::vector<std::string>& options = {})
@@ -116,7 +137,7 @@ inline std::vector<std::string> prepareCountedRun(const std::filesystem::path& d
                                         "--title",
                                         TITLE_LIBRARY,
                                         "--install-dir",
-                                        INSTALL_DIR,
+                                        install.string(),
                                         "--fast",
                                         "--frames",
                                         std::to_string(frames),

@@ -14,6 +14,11 @@
 //   bench_frames [--keep DIR]
 //
 // Under callgrind the runs take several minutes each; they run side by side.
+// They read a copy of the built data taken before they start: the title
+// reads its archive's index once and its blocks from the file by offset for
+// as long as it runs, so a rebuild of the data during the runs (another
+// build of this tree) would hand it blocks of a different archive, sprites
+// it reports as damaged, and screens it never reaches.
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,10 +115,13 @@ int main(int argc, char** argv)
         if (std::string(s.run) == "line") lastLine = std::max(lastLine, s.first + kCounted);
     }
     const fs::path line = dir / "line", tracing = dir / "tracing";
-    const auto lineCommand = benchsupport::prepareCountedRun(line, benchsupport::kLaterLaunchProfile,
+    const fs::path install = benchsupport::copyBuiltData(dir, "bench_frames");
+    if (install.empty()) return 1;
+    const auto lineCommand = benchsupport::prepareCountedRun(line, install, benchsupport::kLaterLaunchProfile,
                                                              benchsupport::lineTaps(), lastLine, windows["line"]);
-    const auto tracingCommand = benchsupport::prepareCountedRun(
-        tracing, tracingProfile, tracingScript(), windows["tracing"].back().first + kCounted, windows["tracing"]);
+    const auto tracingCommand =
+        benchsupport::prepareCountedRun(tracing, install, tracingProfile, tracingScript(),
+                                        windows["tracing"].back().first + kCounted, windows["tracing"]);
     bool ok = true;
     for (const fs::path& run : {line, tracing})
         ok = ok && benchsupport::laterLaunchSave(run);

@@ -84,10 +84,11 @@ std::vector<std::pair<int, int>> windows()
     return list;
 }
 
-std::vector<std::string> prepare(const fs::path& dir, const Screen& screen)
+std::vector<std::string> prepare(const fs::path& dir, const fs::path& install, const Screen& screen)
 {
-    return benchsupport::prepareCountedRun(dir, benchsupport::kLaterLaunchProfile, lineScript(screen.dx, screen.dy),
-                                           kLastRefresh, windows(), {"--screen", screen.size});
+    return benchsupport::prepareCountedRun(dir, install, benchsupport::kLaterLaunchProfile,
+                                           lineScript(screen.dx, screen.dy), kLastRefresh, windows(),
+                                           {"--screen", screen.size});
 }
 
 struct Count {
@@ -162,10 +163,12 @@ int main(int argc, char** argv)
     // A child's first launch: nothing compiled yet.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
 
+    const fs::path install = benchsupport::copyBuiltData(dir, "bench_shaders");
+    if (install.empty()) return 1;
     std::vector<std::vector<std::string>> commands;
     for (const Screen& screen : kScreens) {
         const fs::path run = dir / screen.name;
-        commands.push_back(prepare(run, screen));
+        commands.push_back(prepare(run, install, screen));
         // A player who has heard the story and done the tutorials: a later
         // launch for the title, where a tap skips the story, but the first
         // for the GL driver.

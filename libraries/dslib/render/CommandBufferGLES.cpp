@@ -167,12 +167,6 @@ void CommandBufferGLES::beginCommandBuffer()
     }
 }
 
-CommandEntry* CommandBufferGLES::getCommandEntry(std::uint32_t index)
-{
-    if (index >= m_commandBlocks.size() * COMMAND_POOL_SIZE) return nullptr;
-    return &m_commandBlocks[index / COMMAND_POOL_SIZE][index % COMMAND_POOL_SIZE];
-}
-
 CommandEntry* CommandBufferGLES::allocCommandEntry()
 {
     if (m_commandCount >= m_commandBlocks.size() * COMMAND_POOL_SIZE)

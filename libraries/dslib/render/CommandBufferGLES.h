@@ -90,7 +90,12 @@ public:
     std::uint32_t getCommandCount() const { return m_commandCount; }
     // Vertices taken this frame, over all blocks.
     std::uint32_t getVertexCount() const { return m_vertexTotal; }
-    CommandEntry* getCommandEntry(std::uint32_t index);
+    // (Inline: the draw pass asks for every entry several times a frame.)
+    CommandEntry* getCommandEntry(std::uint32_t index)
+    {
+        if (index >= m_commandBlocks.size() * COMMAND_POOL_SIZE) return nullptr;
+        return &m_commandBlocks[index / COMMAND_POOL_SIZE][index % COMMAND_POOL_SIZE];
+    }
 
 private:
     struct VertexBlock {
