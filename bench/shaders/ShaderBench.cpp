@@ -107,11 +107,11 @@ Count readDump(const fs::path& file, int& first)
     std::ifstream in(file);
     std::map<std::string, std::string> objects;
     bool inLlvm = false, callCost = false;
-    const auto remember = [&](const std::string& spec) {
-        const std::size_t close = spec.find(')');
-        if (spec.empty() || spec[0] != '(' || close == std::string::npos) return spec;
-        const std::string id = spec.substr(0, close + 1);
-        if (close + 1 < spec.size()) objects[id] = spec.substr(close + 2);
+    const auto remember = [&](const std::string& named) {
+        const std::size_t close = named.find(')');
+        if (named.empty() || named[0] != '(' || close == std::string::npos) return named;
+        const std::string id = named.substr(0, close + 1);
+        if (close + 1 < named.size()) objects[id] = named.substr(close + 2);
         return objects[id];
     };
     for (std::string line; std::getline(in, line);) {
