@@ -84,7 +84,7 @@ GameLevelStandard::~GameLevelStandard()
     // none, and their characters take touches through the 2D camera's corner:
     // left where the hub's view last stood, it moved every touch on them (the
     // reveal's companion took taps meant for the machine's switch).
-    if (theDSLib->camera2D) *theDSLib->camera2D = dslib::Camera2D();
+    if (theDSLib && theDSLib->camera2D) *theDSLib->camera2D = dslib::Camera2D();
 }
 
 void GameLevelStandard::setLevel(const char* name)
