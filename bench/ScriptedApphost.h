@@ -82,6 +82,29 @@ inline std::string lineTaps(int dx = 0, int dy = 0)
     return s + at(7000, 160, 168);
 }
 
+// The same line on the tablet's screen (480x272), at the same refreshes.
+// Its screens do not all stand at one shift of the handheld's, so each tap
+// is where a --fast run of this script shows what it hits.
+inline std::string tabletLineTaps()
+{
+    std::string s = tap(420, 240, 136)     // anywhere: skips the story
+                    + tap(600, 240, 126)   // the title menu's Start
+                    + tap(1400, 157, 205)  // Bront at the hub
+                    + tap(2200, 305, 194); // the offered letter's tick
+    for (int pump : {2600, 2660, 2720, 2780, 2840})
+        s += tap(pump, 358, 156); // the catching machine's handle
+    // The two targets where they float then: the catching machine's letters
+    // are blown over the wider screen and do not stand where the handheld's do.
+    s += tap(2920, 164, 96) + tap(2950, 243, 92);
+    // The ball machine stands about 50 right of the handheld's, not 80: the
+    // middle picture, the tick under the pictures, the launcher at the top.
+    s += tap(4500, 122, 113) + tap(4540, 120, 153);
+    for (int launch = 4620; launch <= 5160; launch += 60)
+        s += tap(launch, 276, 28);
+    // The letter reveal's switch stands 80 right, at the handheld's height.
+    return s + tap(7000, 240, 168);
+}
+
 // The profile of a player who has heard the story and done the tutorials
 // (with laterLaunchSave): a later launch, where a tap skips the story.
 inline const std::string kLaterLaunchProfile = "grade = 0\ngrade_range = 0 2\n";

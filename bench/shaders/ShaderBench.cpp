@@ -9,11 +9,13 @@
 // Two first launches with the cache turned off (MESA_SHADER_CACHE_DISABLE),
 // run side by side: the handheld screen (320x240) and the tablet's
 // (480x272), each playing the end-to-end test's assembly line (on the
-// tablet, where its layouts stand). apphost runs headless on the refresh
-// clock (--fast) under callgrind with its instrumentation off, and its
-// --count-frames windows switch it on from the end of the splash's still
+// tablet, tapping where its screens stand). apphost runs headless on the
+// refresh clock (--fast) under callgrind with its instrumentation off, and
+// its --count-frames windows switch it on from the end of the splash's still
 // frames to the end of the run, a dump per window; the instructions run
-// inside the LLVM library are the compiling. The goal: none.
+// inside the LLVM library are the compiling. The goal: none, on a run that
+// reached every screen of the line (its audio log shows each screen's sound
+// in turn); a run that went off the line has no figure.
 //
 //   bench_shaders [--keep DIR]
 //
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -51,28 +54,65 @@ constexpr int kWindow = 500;
 struct Screen {
     const char* name;
     const char* size;
-    int dx; // where its layouts stand against the handheld's
-    int dy;
+    std::string (*taps)(); // the line's taps where its screens stand
+    int revealDx;          // how far right of the handheld's the letter reveal stands
 };
 
 const Screen kScreens[] = {
-    {"handheld", "320x240", 0, 0},
-    {"tablet", "480x272", 80, 16},
+    {"handheld", "320x240", [] { return benchsupport::lineTaps(); }, 0},
+    {"tablet", "480x272", benchsupport::tabletLineTaps, 80},
 };
 
 // The end-to-end test's assembly line from a later launch, then the smoke
 // over the letter reveal brushed away.
-std::string lineScript(int dx, int dy)
+std::string lineScript(const Screen& screen)
 {
-    std::string s = benchsupport::lineTaps(dx, dy);
+    std::string s = screen.taps();
+    const int dx = screen.revealDx;
     int refresh = 7500;
     for (int y = 30; y <= 210; y += 15) {
-        s += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y + dy) + "\n";
+        s += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y) + "\n";
         for (int x = 30; x <= 310; x += 20)
-            s += std::to_string(refresh++) + " move " + std::to_string(x + dx) + " " + std::to_string(y + dy) + "\n";
+            s += std::to_string(refresh++) + " move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n";
         s += std::to_string(refresh++) + " up\n";
     }
     return s;
+}
+
+// The screens the line passes through, in order, each known by a sound that
+// starts on it.
+struct LineScreen {
+    const char* name;
+    const char* sound;
+};
+const LineScreen kLineScreens[] = {
+    {"the hub", "Global_Mus_Factory"},
+    {"the catching machine", "VX_Music"},
+    {"its results", "Results_Congrats_VX"},
+    {"the ball machine", "PW_Music"},
+    {"its results", "Results_Congrats_PW"},
+    {"the alphabet book", "AB_Bront_GotLetter"},
+    {"the letter reveal", "Dedave_SFX_LetterConfirm"},
+    {"the smoke brushed away", "Dedave_Stinger_Reveal"},
+    {"the hub again", "Global_Mus_Factory"},
+};
+
+// The first of the line's screens that a run's audio log does not show it
+// reaching after the screen before; empty when it reached them all. A run
+// that goes off the line (a tap that misses) never starts their sounds, or
+// starts them out of order.
+std::string lineScreenMissed(const fs::path& audioLog)
+{
+    std::ifstream in(audioLog);
+    std::size_t reached = 0;
+    for (std::string line; reached < std::size(kLineScreens) && std::getline(in, line);) {
+        const std::string sound = std::string("/") + kLineScreens[reached].sound + ".";
+        if (line.find("\"event\":\"start\"") != std::string::npos && line.find(sound) != std::string::npos) ++reached;
+    }
+    if (reached == std::size(kLineScreens)) return {};
+    std::string why = std::string(kLineScreens[reached].name) + ": no " + kLineScreens[reached].sound;
+    if (reached > 0) why += std::string(" after ") + kLineScreens[reached - 1].sound;
+    return why + " in " + audioLog.string();
 }
 
 // The windows a run counts, by first refresh and length.
@@ -86,9 +126,8 @@ std::vector<std::pair<int, int>> windows()
 
 std::vector<std::string> prepare(const fs::path& dir, const fs::path& install, const Screen& screen)
 {
-    return benchsupport::prepareCountedRun(dir, install, benchsupport::kLaterLaunchProfile,
-                                           lineScript(screen.dx, screen.dy), kLastRefresh, windows(),
-                                           {"--screen", screen.size});
+    return benchsupport::prepareCountedRun(dir, install, benchsupport::kLaterLaunchProfile, lineScript(screen),
+                                           kLastRefresh, windows(), {"--screen", screen.size});
 }
 
 struct Count {
@@ -213,7 +252,12 @@ int main(int argc, char** argv)
         }
         benchsupport::Figure figure = benchsupport::Figure::missing(
             std::string("the run ") + (ran[i] ? "wrote" : "failed and wrote") + " no count for " + missing);
-        if (missing.empty()) {
+        const std::string offLine = lineScreenMissed(dir / screen.name / "audio.log");
+        if (!offLine.empty()) {
+            // Refreshes that never met the line's later screens prove nothing
+            // about them.
+            figure = benchsupport::Figure::missing("the run did not reach " + offLine);
+        } else if (missing.empty()) {
             char how[256];
             std::snprintf(how, sizeof how,
                           "millions of instructions run in LLVM over refreshes %d to %d, counted by callgrind, of "
