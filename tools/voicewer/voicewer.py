@@ -31,7 +31,8 @@ exactly as the data build says and finishes a line.
 
 --whole measures no rate: it names every built line (of --only's speaker)
 that the recogniser knowing the script does not hear whole, each of its words
-and no other, and fails when there is one.
+and no other, and fails when there is one. The test suite runs it over
+Klom's lines (tests/data/VoiceCheckTest.cpp).
 """
 
 import argparse
