@@ -11,6 +11,7 @@ PACKAGES=(
   libpng-dev libsndfile1-dev libfreetype-dev libsdl2-dev
   rapidjson-dev valgrind fonts-dejavu-core fonts-dejavu-extra
   librsvg2-bin librsvg2-dev espeak-ng libespeak-ng-dev sox libsox-fmt-base
+  pocketsphinx pocketsphinx-en-us
   pango1.0-tools fonts-noto-color-emoji
   xvfb x11-apps
   clang libclang-rt-14-dev clang-format

@@ -4,6 +4,8 @@
 
 #include "BuiltData.h"
 #include "VoiceMeasure.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -172,6 +174,19 @@ TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
         EXPECT_GT(end, voicemeasure::loudnessDb(d.sound) - 12.0) << v.file << " lets its last word fall away";
     }
     EXPECT_GT(lines, 386) << "the spoken lines were found";
+}
+
+// Every line of Klom's is heard whole by a speech recogniser that knows the
+// script (tools/voicewer/voicewer.py --whole): a word it misses, a line's
+// last word above all, is one a child may miss too.
+TEST_F(VoiceCheck, EveryLineOfKlomsIsHeardWhole)
+{
+    const testsupport::TempDir work("glyphmill-voicewer");
+    const testsupport::CommandRun run = testsupport::runCommand(
+        "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
+        " --whole --only Klom --audio " + testsupport::quote(datatest::installDir() + "/audio") + " --work " +
+        testsupport::quote(work.str()));
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // Every held letter sound is heard for at least 0.2 s and a stop (and J, Q)

@@ -30,7 +30,10 @@
 // An input may also be said by the speech synthesiser (espeak-ng's library):
 //   --say VOICE PITCH SPEED TEXT WAV
 // says TEXT ("[[...]]" for phonemes) into WAV, exactly as
-// "espeak-ng -v VOICE -p PITCH -s SPEED -w WAV TEXT" would, and reads it.
+// "espeak-ng -v VOICE -p PITCH -s SPEED -w WAV TEXT" would, and reads it;
+//   --range R
+// before it says the --say inputs after it with a pitch range of R (0-100:
+// 0 a monotone, 50 the synthesiser's own, which they have by default).
 //
 //   mkvoice --batch LIST
 // makes one sound per line of LIST, each line holding the arguments of one
@@ -485,7 +488,7 @@ bool number(const char* text, double& out)
 // would say it, without loading the dictionaries again.
 class Speaker {
 public:
-    bool say(const std::string& voice, int pitch, int speed, const std::string& text, const std::string& wav)
+    bool say(const std::string& voice, int pitch, int range, int speed, const std::string& text, const std::string& wav)
     {
         if (!m_started && !start()) return false;
         std::fflush(stdout);
@@ -495,7 +498,7 @@ public:
             std::perror("mkvoice: fork");
             return false;
         }
-        if (child == 0) _exit(sayHere(voice, pitch, speed, text, wav) ? 0 : 1);
+        if (child == 0) _exit(sayHere(voice, pitch, range, speed, text, wav) ? 0 : 1);
         int status = 0;
         while (waitpid(child, &status, 0) < 0)
             if (errno != EINTR) {
@@ -541,9 +544,10 @@ private:
         return samples;
     }
 
-    // In the child: the voice, its pitch and speed, then the text, then a
-    // 16-bit mono WAV file of what was said.
-    static bool sayHere(const std::string& voice, int pitch, int speed, const std::string& text, const std::string& wav)
+    // In the child: the voice, its pitch, range and speed, then the text,
+    // then a 16-bit mono WAV file of what was said.
+    static bool sayHere(const std::string& voice, int pitch, int range, int speed, const std::string& text,
+                        const std::string& wav)
     {
         // As the espeak-ng program does: a name that is no voice's ("en-gb+m6")
         // is taken as a language, with its variant.
@@ -557,6 +561,7 @@ private:
         }
         espeak_ng_SetParameter(espeakRATE, speed, 0);
         espeak_ng_SetParameter(espeakPITCH, pitch, 0);
+        espeak_ng_SetParameter(espeakRANGE, range, 0);
         const unsigned flags = espeakCHARS_AUTO | espeakPHONEMES | espeakENDPAUSE;
         if (espeak_ng_Synthesize(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr) !=
                 ENS_OK ||
@@ -584,6 +589,7 @@ private:
 int makeSound(const std::vector<std::string>& args, Speaker& speaker)
 {
     Options o;
+    double range = 50;
     std::vector<std::string> files;
     const int argc = int(args.size());
     for (int i = 0; i < argc; ++i) {
@@ -619,7 +625,13 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
             o.tune = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
         } else if (a == "--loop")
             value(o.loop);
-        else if (a == "--say") {
+        else if (a == "--range") {
+            value(range);
+            if (!bad && (range < 0 || range > 100)) {
+                std::fprintf(stderr, "mkvoice: --range is 0 to 100\n");
+                return 2;
+            }
+        } else if (a == "--say") {
             double pitch = 0, speed = 0;
             if (i + 5 >= argc || !number(args[std::size_t(i) + 2].c_str(), pitch) ||
                 !number(args[std::size_t(i) + 3].c_str(), speed)) {
@@ -627,7 +639,9 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
                 return 2;
             }
             const std::string& wav = args[std::size_t(i) + 5];
-            if (!speaker.say(args[std::size_t(i) + 1], int(pitch), int(speed), args[std::size_t(i) + 4], wav)) return 1;
+            if (!speaker.say(args[std::size_t(i) + 1], int(pitch), int(range), int(speed), args[std::size_t(i) + 4],
+                             wav))
+                return 1;
             files.push_back(wav);
             i += 5;
         } else
@@ -637,7 +651,7 @@ int makeSound(const std::vector<std::string>& args, Speaker& speaker)
     if (files.size() < 2) {
         std::fprintf(stderr,
                      "usage: mkvoice [--hold S] [--release S] [--hiss HZ] [--tune-midi N] [--level DB] [--loop S] "
-                     "[--fade S] [--pad A B] [--keep-ends] IN.wav|--say VOICE PITCH SPEED TEXT WAV... "
+                     "[--fade S] [--pad A B] [--keep-ends] IN.wav|[--range R] --say VOICE PITCH SPEED TEXT WAV... "
                      "OUT.(ogg|wav)\n"
                      "       mkvoice --batch LIST\n");
         return 2;

@@ -15,8 +15,7 @@ edit distance between the script and what was recognised; a speaker's rate is
 the sum of its lines' errors over the sum of their words (a line said by
 several speakers at once counts for each of them).
 
-Not part of the test suite: the recogniser is not among the packages the
-project's set-up installs. Run by hand after the data build:
+Run by hand after the data build:
 
   tools/voicewer/voicewer.py --audio build/install/audio \\
       --mkvoice build/tools/mkvoice/mkvoice --work /tmp/voicewer
@@ -27,8 +26,13 @@ the number of jobs: compare measures made with the same --jobs.
 
 --speakers FILE says every line afresh in the voices of FILE (a speakers.txt
 to try) instead of reading the built files; --only NAME measures only the
-lines NAME says. The plain voice's lines are finished by mkvoice exactly as
-the data build finishes a line.
+lines NAME says. The plain voice's lines are said and finished by mkvoice
+exactly as the data build says and finishes a line.
+
+--whole measures no rate: it names every built line (of --only's speaker)
+that the recogniser knowing the script does not hear whole, each of its words
+and no other, and fails when there is one. The test suite runs it over
+Klom's lines (tests/data/VoiceCheckTest.cpp).
 """
 
 import argparse
@@ -37,12 +41,13 @@ import json
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
 MODEL = "/usr/share/pocketsphinx/model/en-us"
-PLAIN = ("en-us", "50", "175")
+PLAIN = ("en-us", "50", "50", "175")  # voice, pitch, pitch range, speed
 LEVEL = "-20"  # the loudness the data build levels every voice to (Audio.cmake)
 
 # Pronunciations (CMU phones) of the script's words that the model's
@@ -159,7 +164,10 @@ def recognise(files, lm, work, jobs):
     os.makedirs(wavs, exist_ok=True)
 
     def convert(name):
-        subprocess.run(["sox", files[name], "-r", "16000", "-c", "1", "-b", "16",
+        # Dithered repeatably: sox's dither is otherwise new noise at every
+        # run, and a line's words moved from run to run (with no dither at all
+        # the padding's digital silence throws the recogniser off).
+        subprocess.run(["sox", "-R", files[name], "-r", "16000", "-c", "1", "-b", "16",
                         os.path.join(wavs, name + ".wav")], check=True)
 
     with ThreadPoolExecutor(jobs) as ex:
@@ -192,20 +200,18 @@ def recognise(files, lm, work, jobs):
 
 
 def speak(items, voices, work, mkvoice, jobs):
-    """Every line said afresh: voices maps a speaker to (voice, pitch, speed);
-    the speakers of a line are mixed, as the data build mixes them."""
+    """Every line said afresh: voices maps a speaker to (voice, pitch, range,
+    speed); the speakers of a line are mixed, as the data build mixes them."""
     out = os.path.join(work, "said")
     os.makedirs(out, exist_ok=True)
 
     def say(item):
         name, speakers, text = item
-        parts = []
+        args = [mkvoice, "--level", LEVEL]
         for k, who in enumerate(speakers.split("+")):
-            voice, pitch, speed = voices(who)
-            wav = os.path.join(out, "%s.%d.wav" % (name, k))
-            subprocess.run(["espeak-ng", "-v", voice, "-p", pitch, "-s", speed, "-w", wav, text], check=True)
-            parts.append(wav)
-        subprocess.run([mkvoice, "--level", LEVEL] + parts + [os.path.join(out, name + ".ogg")], check=True)
+            voice, pitch, range_, speed = voices(who)
+            args += ["--range", range_, "--say", voice, pitch, speed, text, os.path.join(out, "%s.%d.wav" % (name, k))]
+        subprocess.run(args + [os.path.join(out, name + ".ogg")], check=True)
 
     with ThreadPoolExecutor(jobs) as ex:
         list(ex.map(say, items))
@@ -228,15 +234,23 @@ def main():
     ap.add_argument("--source", default=os.path.normpath(os.path.join(here, "../..")))
     ap.add_argument("--audio", help="the built audio folder (install/audio)")
     ap.add_argument("--speakers", help="say the lines afresh in this speakers.txt's voices")
-    ap.add_argument("--mkvoice", required=True)
+    ap.add_argument("--mkvoice", help="the built mkvoice, which says the lines")
     ap.add_argument("--work", required=True)
     ap.add_argument("--only", help="only the lines this speaker says")
     ap.add_argument("--general", action="store_true",
                     help="recognise with the model's general language model, not the script's")
+    ap.add_argument("--whole", action="store_true",
+                    help="name the built lines not heard whole, and fail when there is one")
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
     if not a.audio and not a.speakers:
         ap.error("--audio or --speakers")
+    if a.whole and (a.speakers or a.general):
+        ap.error("--whole hears the built lines with the script's model")
+    if not a.whole and not a.mkvoice:
+        ap.error("--mkvoice")
+    if not shutil.which("pocketsphinx_batch"):
+        sys.exit("voicewer: no pocketsphinx_batch (the Debian packages pocketsphinx and pocketsphinx-en-us)")
     os.makedirs(a.work, exist_ok=True)
     items = script(a.source)
     refs = language_model(items, a.work)
@@ -252,10 +266,17 @@ def main():
         for line in open(a.speakers):
             f = line.split()
             if f and f[0] == "speaker":
-                table[f[1]] = (f[2], f[4], f[5])
+                table[f[1]] = (f[2], f[4], f[5], f[6])
         files = speak(items, lambda who: table[who], os.path.join(a.work, "voices"), a.mkvoice, a.jobs)
     else:
         files = {n: os.path.join(a.audio, n + ".ogg") for n, _, _ in items}
+    if a.whole:
+        heard = recognise(files, lm, os.path.join(a.work, "voices"), a.jobs)
+        lost = [(n, refs[n], heard.get(n, [])) for n, _, _ in items if heard.get(n, []) != refs[n]]
+        for name, ref, hyp in lost:
+            print('%s: "%s" heard as "%s"' % (name, " ".join(ref), " ".join(hyp)))
+        print("%d of %d lines heard whole" % (len(items) - len(lost), len(items)))
+        return 1 if lost or not items else 0
     voiced = rates(items, refs, recognise(files, lm, os.path.join(a.work, "voices"), a.jobs))
 
     plain_files = speak(items, lambda who: PLAIN, os.path.join(a.work, "plain"), a.mkvoice, a.jobs)
