@@ -91,10 +91,10 @@ struct TexelRect {
         return s0 >= 0 && t0 >= 0 && s1 <= float(width) && t1 <= float(height);
     }
     // Whether every texel it shows is opaque.
-    bool opaque(std::uint32_t texture) const
+    bool opaque(const TextureVramManager::Facts* facts) const
     {
         return s0 >= 0 && t0 >= 0 &&
-               TextureVramManager::isOpaque(texture, std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1),
+               TextureVramManager::isOpaque(facts, std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1),
                                             std::uint32_t(t1));
     }
 };
@@ -296,28 +296,27 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
         m_replacing = replace;
     }
     std::uint32_t width = 0, height = 0;
+    const TextureVramManager::Facts* facts = TextureVramManager::facts(entry.texture);
     const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
     bool nearest = m_pixelProjection && entry.indices == nullptr && primitive != FLAG_TRIANGLE_STRIP &&
                    primitive != FLAG_LINES && entry.indexCount % 6 == 0 &&
-                   TextureVramManager::textureSize(entry.texture, width, height);
+                   TextureVramManager::textureSize(facts, width, height);
     bool opaque = nearest && (entry.flags & FLAG_VERTEX_COLOURS);
     for (unsigned q = 0; nearest && q * 4 < used; ++q) {
         const CommandVertex* v = entry.vertices + q * 4;
         TexelRect texels;
         nearest = laidOneToOne(v, width, height, texels);
         opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
-                 texels.opaque(entry.texture);
+                 texels.opaque(facts);
     }
     opaque = opaque && nearest;
-    if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height);
+    if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height, facts);
     // A texture of one colour throughout (a wash stretched from a single
     // texel) gives that colour to every filter, however it is laid; opaque,
     // under opaque vertex colours, it covers what is under it.
-    if (!nearest && TextureVramManager::isUniform(entry.texture) &&
-        TextureVramManager::textureSize(entry.texture, width, height)) {
+    if (!nearest && TextureVramManager::isUniform(facts) && TextureVramManager::textureSize(facts, width, height)) {
         nearest = true;
-        opaque =
-            (entry.flags & FLAG_VERTEX_COLOURS) && TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
+        opaque = (entry.flags & FLAG_VERTEX_COLOURS) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
         for (unsigned i = 0; opaque && i < used; ++i)
             opaque = entry.vertices[i].a == 255;
     }
@@ -342,11 +341,12 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
 // at every corner: the colours of corners that moved would have to be
 // blended from the others, which the rasteriser would not do to the same
 // bit.
-void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height)
+void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+                                          const TextureVramManager::Facts* facts)
 {
     std::uint32_t shown[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
-        !TextureVramManager::shownTexels(entry.texture, shown[0], shown[1], shown[2], shown[3]))
+        !TextureVramManager::shownTexels(facts, shown[0], shown[1], shown[2], shown[3]))
         return;
     const float w = float(width), h = float(height);
     for (unsigned q = 0; q * 4 < used; ++q) {
@@ -444,20 +444,20 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
     box[3] = int(std::max(q[0].y, q[2].y));
     if (blend == FLAG_BLEND_OFF) return true;
     constexpr unsigned kTextured = FLAG_TEXTURED | FLAG_VERTEX_COLOURS;
-    std::uint32_t width = 0, height = 0;
-    if ((entry.flags & kTextured) != kTextured || !TextureVramManager::textureSize(entry.texture, width, height) ||
-        q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
+    if ((entry.flags & kTextured) != kTextured || q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
         return false;
+    std::uint32_t width = 0, height = 0;
+    const TextureVramManager::Facts* facts = TextureVramManager::facts(entry.texture);
+    if (!TextureVramManager::textureSize(facts, width, height)) return false;
     TexelRect texels;
     if (!laidOneToOne(q, width, height, texels))
-        return TextureVramManager::isUniform(entry.texture) &&
-               TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
-    if (texels.opaque(entry.texture)) return true;
+        return TextureVramManager::isUniform(facts) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
+    if (texels.opaque(facts)) return true;
     if ((texels.s1 - texels.s0) * (texels.t1 - texels.t0) < float(kWorthLeavingOut) || texels.s0 < 0 || texels.t0 < 0)
         return false;
     std::uint32_t r[4] = {std::uint32_t(texels.s0), std::uint32_t(texels.t0), std::uint32_t(texels.s1),
                           std::uint32_t(texels.t1)};
-    if (!TextureVramManager::opaqueInside(entry.texture, r[0], r[1], r[2], r[3])) return false;
+    if (!TextureVramManager::opaqueInside(facts, r[0], r[1], r[2], r[3])) return false;
     box[0] = int(float(r[0]) + texels.dx);
     box[1] = int(float(r[1]) + texels.dy);
     box[2] = int(float(r[2]) + texels.dx);

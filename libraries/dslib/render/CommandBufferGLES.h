@@ -4,6 +4,8 @@
 // scene is rendered; endCommandBuffer draws the whole queue in order at the
 // end of the frame.
 
+#include "dslib/render/TextureVramManager.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -120,7 +122,8 @@ private:
     bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
     void drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last);
     bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
-    void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height);
+    void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+                           const TextureVramManager::Facts* facts);
     void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle);
     void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
     void restoreTexturing();
