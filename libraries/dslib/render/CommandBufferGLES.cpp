@@ -465,6 +465,24 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
     return true;
 }
 
+// Links each mergeable quad to be drawn to the next one of the same texture.
+void CommandBufferGLES::linkMergeable()
+{
+    m_lastOfTexture.clear();
+    for (std::uint32_t i = 0; i < m_commandCount; ++i) {
+        const CommandEntry& entry = *getCommandEntry(i);
+        if (!(entry.flags & FLAG_MERGEABLE) || entry.indexCount == 0 || entry.vertices == nullptr) continue;
+        auto last = std::find_if(m_lastOfTexture.rbegin(), m_lastOfTexture.rend(),
+                                 [&](const auto& t) { return t.first == entry.texture; });
+        if (last == m_lastOfTexture.rend()) {
+            m_lastOfTexture.emplace_back(entry.texture, i);
+        } else {
+            m_plan[last->second].sameTexture = i;
+            last->second = i;
+        }
+    }
+}
+
 // What the pass draws, decided before it draws: which commands are drawn
 // (mergeable quads batched with the first of their texture, static index
 // counts bounded by the list and the vertices), and the blending each is
@@ -473,6 +491,7 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
 void CommandBufferGLES::planFrame()
 {
     m_plan.assign(m_commandCount, Plan{});
+    linkMergeable();
     unsigned asked = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
@@ -481,17 +500,25 @@ void CommandBufferGLES::planFrame()
         if (entry.flags & FLAG_MERGEABLE) {
             // Batch the later mergeable quads of the same texture that lie
             // after this one in the same vertex block, up to the 64 quads
-            // the batch index list holds; the rest start batches of their own.
+            // the batch index list holds; the rest start batches of their
+            // own. (Walking the later quads of the texture alone, and
+            // unlinking those taken, keeps the pass linear in the queue.)
             unsigned k = 6;
             std::uint32_t* link = &m_plan[i].nextMerged;
-            for (std::uint32_t j = i + 1; j < m_commandCount && k + 6 <= QUAD_INDEX_COUNT; ++j) {
+            for (std::uint32_t* at = &m_plan[i].sameTexture; *at != kNone && k + 6 <= QUAD_INDEX_COUNT;) {
+                const std::uint32_t j = *at;
                 CommandEntry& other = *getCommandEntry(j);
-                if (other.indexCount == 0 || !(other.flags & FLAG_MERGEABLE) || other.texture != entry.texture)
+                const auto fits = [&] {
+                    if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) return false;
+                    const std::ptrdiff_t b = other.vertices - entry.vertices;
+                    return b + 3 < std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) &&
+                           b + 3 <= 0xFFFF;
+                };
+                if (!fits()) {
+                    at = &m_plan[j].sameTexture;
                     continue;
-                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) continue;
-                const std::ptrdiff_t b = other.vertices - entry.vertices;
-                if (b + 3 >= std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) || b + 3 > 0xFFFF)
-                    continue;
+                }
+                *at = m_plan[j].sameTexture;
                 other.indexCount = 0;
                 *link = j;
                 link = &m_plan[j].nextMerged;

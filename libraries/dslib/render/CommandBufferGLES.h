@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dslib {
@@ -110,12 +111,14 @@ private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     struct Plan {
         std::uint32_t nextMerged = kNone;     // the next quad batched with this one
+        std::uint32_t sameTexture = kNone;    // the next mergeable quad of its texture not yet batched
         std::uint8_t blend = FLAG_BLEND_KEEP; // the blending it draws with; keep: as before the pass
         int cover[4] = {0, 0, 0, 0};          // the later cover that hides most of it, in pixels
         int opaque[4] = {0, 0, 0, 0};         // the pixels it leaves opaque, whatever was under them
     };
 
     const VertexBlock* blockOf(const CommandVertex* v) const;
+    void linkMergeable();
     void planFrame();
     void findCovers();
     bool pixelBox(const CommandEntry& entry, int box[4]) const;
@@ -144,6 +147,7 @@ private:
     bool m_replacing = false;             // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
     std::vector<Plan> m_plan;             // this frame's, by command
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lastOfTexture; // (texture, command) while planning
     int m_viewport[4] = {0, 0, 0, 0};
 };
 
