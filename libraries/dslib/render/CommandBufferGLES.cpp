@@ -238,7 +238,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
 {
     const CommandVertex* v = entry.vertices;
     glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
-    bool opaque = false;
+    bool opaque = false, trimmed = false;
     const unsigned blend = m_plan[first].blend;
 
     if (entry.flags & FLAG_TEXTURED) {
@@ -246,7 +246,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
         glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->u);
         statecache_glEnable(GL_TEXTURE_2D);
         statecache_glBindTexture(GL_TEXTURE_2D, entry.texture);
-        opaque = chooseTexturing(entry, blend == FLAG_BLEND_ALPHA);
+        opaque = chooseTexturing(entry, first, last, blend == FLAG_BLEND_ALPHA, trimmed);
     } else {
         statecache_glDisable(GL_TEXTURE_2D);
         statecache_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -276,8 +276,24 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
     }
 
     const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    // The pixel box findCovers found for each planned command, unless its
+    // corners moved since.
+    int box[4] = {0, 0, 0, 0};
+    int boxed = trimmed ? kBoxUnasked : kBoxKnown;
+    for (std::uint32_t i = first; boxed == kBoxKnown && i <= last; ++i) {
+        const Plan& p = m_plan[i];
+        boxed = p.boxed;
+        if (i == first) {
+            std::copy(p.box, p.box + 4, box);
+        } else {
+            box[0] = std::min(box[0], p.box[0]);
+            box[1] = std::min(box[1], p.box[1]);
+            box[2] = std::max(box[2], p.box[2]);
+            box[3] = std::max(box[3], p.box[3]);
+        }
+    }
     drawUncovered(entry, entry.indices ? entry.indices : m_quadIndices, m_plan[last].cover,
-                  blending && first == last ? m_plan[first].opaque : nullptr);
+                  blending && first == last ? m_plan[first].opaque : nullptr, boxed, box);
 }
 
 // Texturing that gives the same pixels for less work: opaque white vertex
@@ -287,7 +303,8 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
 // end of the pass. Answers whether every pixel drawn is opaque (each quad
 // one texel per pixel over opaque texels, every vertex alpha 255), which
 // blending would leave as it is.
-bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
+bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last,
+                                        bool blendsByAlpha, bool& trimmed)
 {
     const unsigned used = verticesUsed(entry, entry.indices);
     const bool replace = (entry.flags & FLAG_VERTEX_COLOURS) && allOpaqueWhite(entry.vertices, used);
@@ -296,21 +313,34 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
         m_replacing = replace;
     }
     std::uint32_t width = 0, height = 0;
-    const TextureVramManager::Facts* facts = TextureVramManager::facts(entry.texture);
+    const TextureVramManager::Facts* facts =
+        m_plan[first].facts ? m_plan[first].facts : TextureVramManager::facts(entry.texture);
     const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
     bool nearest = m_pixelProjection && entry.indices == nullptr && primitive != FLAG_TRIANGLE_STRIP &&
                    primitive != FLAG_LINES && entry.indexCount % 6 == 0 &&
                    TextureVramManager::textureSize(facts, width, height);
     bool opaque = nearest && (entry.flags & FLAG_VERTEX_COLOURS);
+    // Each quad of a command of one quad per planned command was seen by
+    // findCovers (and no other command's vertices moved since, see below).
+    const bool seen = (last - first + 1) * 4 == used;
     for (unsigned q = 0; nearest && q * 4 < used; ++q) {
         const CommandVertex* v = entry.vertices + q * 4;
-        TexelRect texels;
-        nearest = laidOneToOne(v, width, height, texels);
-        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
-                 texels.opaque(facts);
+        const unsigned quad = seen ? m_plan[first + q].quad : unsigned(kUnseen);
+        bool opaqueTexels = quad == kLaidOpaque;
+        if (quad == kUnseen) {
+            TexelRect texels;
+            nearest = laidOneToOne(v, width, height, texels);
+            opaqueTexels = nearest && texels.opaque(facts);
+        } else {
+            nearest = quad != kNotLaid;
+        }
+        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 && opaqueTexels;
     }
     opaque = opaque && nearest;
-    if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height, facts);
+    // (Moving corners that another command draws too would move its
+    // picture.)
+    if (nearest && !opaque && blendsByAlpha && !m_sharedVertices)
+        trimmed = trimToShownTexels(entry, used, width, height, facts);
     // A texture of one colour throughout (a wash stretched from a single
     // texel) gives that colour to every filter, however it is laid; opaque,
     // under opaque vertex colours, it covers what is under it.
@@ -341,13 +371,14 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
 // at every corner: the colours of corners that moved would have to be
 // blended from the others, which the rasteriser would not do to the same
 // bit.
-void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
                                           const TextureVramManager::Facts* facts)
 {
     std::uint32_t shown[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
         !TextureVramManager::shownTexels(facts, shown[0], shown[1], shown[2], shown[3]))
-        return;
+        return false;
+    bool moved = false;
     const float w = float(width), h = float(height);
     for (unsigned q = 0; q * 4 < used; ++q) {
         CommandVertex* v = entry.vertices + q * 4;
@@ -358,6 +389,7 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
         if ((entry.flags & FLAG_VERTEX_COLOURS) && !oneColour(v)) continue;
         const float k0 = std::max(texels.s0, float(shown[0])), k1 = std::min(texels.s1, float(shown[2]));
         const float r0 = std::max(texels.t0, float(shown[1])), r1 = std::min(texels.t1, float(shown[3]));
+        moved = true;
         if (k0 >= k1 || r0 >= r1) {
             for (int i = 1; i < 4; ++i) {
                 v[i].x = v[0].x;
@@ -373,6 +405,7 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
             v[i].v = t / h;
         }
     }
+    return moved;
 }
 
 // Pixels: leaving out fewer costs more in draw calls (one for each band
@@ -414,10 +447,20 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
         y1 = std::max(y1, v.y);
     }
     if (!inRange) return false;
-    box[0] = std::max(std::min(int(std::floor(x0)), m_viewport[2]), 0);
-    box[1] = std::max(std::min(int(std::floor(y0)), m_viewport[3]), 0);
-    box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
-    box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
+    // (floor and ceil of values this small, without the library's care for
+    // all others.)
+    const auto down = [](float f) {
+        const int i = int(f);
+        return float(i) > f ? i - 1 : i;
+    };
+    const auto up = [](float f) {
+        const int i = int(f);
+        return float(i) < f ? i + 1 : i;
+    };
+    box[0] = std::max(std::min(down(x0), m_viewport[2]), 0);
+    box[1] = std::max(std::min(down(y0), m_viewport[3]), 0);
+    box[2] = std::min(std::max(up(x1), 0), m_viewport[2]);
+    box[3] = std::min(std::max(up(y1), 0), m_viewport[3]);
     return true;
 }
 
@@ -427,8 +470,9 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 // opaque (laid one texel per pixel, or of one colour throughout) under
 // vertex alphas of 255, else the largest rectangle of opaque texel blocks
 // of a large quad laid one texel per pixel. False when there is none known.
-bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const
+bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, const Plan& plan, int box[4]) const
 {
+    const unsigned blend = plan.blend;
     const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
     if (entry.indexCount != 6 || entry.indices != nullptr || (entry.flags & FLAG_MERGEABLE) ||
         primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES || blend == FLAG_BLEND_KEEP)
@@ -447,12 +491,12 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
     if ((entry.flags & kTextured) != kTextured || q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
         return false;
     std::uint32_t width = 0, height = 0;
-    const TextureVramManager::Facts* facts = TextureVramManager::facts(entry.texture);
+    const TextureVramManager::Facts* facts = plan.facts;
     if (!TextureVramManager::textureSize(facts, width, height)) return false;
-    TexelRect texels;
-    if (!laidOneToOne(q, width, height, texels))
+    if (plan.quad == kNotLaid)
         return TextureVramManager::isUniform(facts) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
-    if (texels.opaque(facts)) return true;
+    if (plan.quad == kLaidOpaque) return true;
+    const TexelRect texels = texelsOf(q, width, height);
     if ((texels.s1 - texels.s0) * (texels.t1 - texels.t0) < float(kWorthLeavingOut) || texels.s0 < 0 || texels.t0 < 0)
         return false;
     std::uint32_t r[4] = {std::uint32_t(texels.s0), std::uint32_t(texels.t0), std::uint32_t(texels.s1),
@@ -492,6 +536,8 @@ void CommandBufferGLES::planFrame()
 {
     m_plan.assign(m_commandCount, Plan{});
     linkMergeable();
+    m_sharedVertices = false;
+    std::uintptr_t end = 0; // past the vertices of the commands so far, while they follow one another
     unsigned asked = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
@@ -537,6 +583,11 @@ void CommandBufferGLES::planFrame()
             entry.indexCount = static_cast<std::uint16_t>(count);
             if (count == 0) continue;
         }
+        // Whether any vertex may be drawn by two commands: producers take
+        // vertices in queue order, a run of its own for each command.
+        const auto begin = reinterpret_cast<std::uintptr_t>(entry.vertices);
+        m_sharedVertices = m_sharedVertices || begin < end;
+        end = begin + sizeof(CommandVertex) * (entry.flags & FLAG_MERGEABLE ? 4 : verticesUsed(entry, entry.indices));
         unsigned blend = entry.flags & FLAG_BLEND_MASK;
         if (blend == FLAG_BLEND_KEEP)
             blend = asked;
@@ -544,6 +595,29 @@ void CommandBufferGLES::planFrame()
             asked = blend;
         m_plan[i].blend = static_cast<std::uint8_t>(blend);
     }
+}
+
+// Looks at a command of one textured quad for findCovers and the draw:
+// its texture's facts, and whether it is laid one texel per pixel, over
+// opaque texels under opaque vertex colours.
+void CommandBufferGLES::seeQuad(const CommandEntry& entry, Plan& plan) const
+{
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    if (!(entry.flags & FLAG_TEXTURED)) return;
+    plan.facts = TextureVramManager::facts(entry.texture);
+    std::uint32_t width = 0, height = 0;
+    if (entry.indexCount != 6 || entry.indices != nullptr || primitive == FLAG_TRIANGLE_STRIP ||
+        !TextureVramManager::textureSize(plan.facts, width, height))
+        return;
+    const CommandVertex* q = entry.vertices;
+    TexelRect texels;
+    if (!laidOneToOne(q, width, height, texels))
+        plan.quad = kNotLaid;
+    else if ((entry.flags & FLAG_VERTEX_COLOURS) && q[0].a == 255 && q[1].a == 255 && q[2].a == 255 && q[3].a == 255 &&
+             texels.opaque(plan.facts))
+        plan.quad = kLaidOpaque;
+    else
+        plan.quad = kLaid;
 }
 
 // A picture drawn and then painted over by a later opaque quad is work
@@ -571,10 +645,16 @@ void CommandBufferGLES::findCovers()
     for (std::uint32_t i = m_commandCount; i-- > 0;) {
         CommandEntry& entry = *getCommandEntry(i);
         Plan& plan = m_plan[i];
-        int box[4] = {0, 0, 0, 0}; // (needed only once there are covers)
         if (entry.indexCount == 0 || entry.vertices == nullptr || (entry.flags & FLAG_MERGEABLE) ||
-            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES || (coverCount > 0 && !pixelBox(entry, box)))
+            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES)
             continue;
+        // (The draw needs a box for triangles, and this pass once there
+        // are covers.)
+        int* box = plan.box;
+        if (coverCount > 0 || primitiveOf(entry.flags) == GL_TRIANGLES) {
+            plan.boxed = pixelBox(entry, box) ? kBoxKnown : kBoxNone;
+            if (coverCount > 0 && plan.boxed == kBoxNone) continue;
+        }
         long hidden = 0;
         for (unsigned c = 0; c < coverCount; ++c) {
             const long o = overlap(covers[c].box, box);
@@ -586,8 +666,9 @@ void CommandBufferGLES::findCovers()
             entry.indexCount = 0;
             continue;
         }
+        seeQuad(entry, plan);
         int opaque[4];
-        if (!opaquePixels(entry, plan.blend, opaque)) continue;
+        if (!opaquePixels(entry, plan, opaque)) continue;
         const long size = overlap(opaque, screen);
         if (size == 0) continue;
         std::copy(opaque, opaque + 4, plan.opaque);
@@ -609,12 +690,13 @@ void CommandBufferGLES::findCovers()
 // Draws a command, leaving out the pixels of `hole` (a later cover) when
 // that hides it wholly or enough of it, or else, for a blended quad, drawing
 // its opaque `middle` (null: none) without blending when that is large.
+// `box` is its pixel box when `boxed` says it is known.
 void CommandBufferGLES::drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4],
-                                      const int* middle)
+                                      const int* middle, int boxed, int box[4])
 {
     const GLenum mode = primitiveOf(entry.flags);
-    int box[4];
-    if (!m_pixelProjection || mode != GL_TRIANGLES || (entry.flags & FLAG_MERGEABLE) || !pixelBox(entry, box)) {
+    if (!m_pixelProjection || mode != GL_TRIANGLES || (entry.flags & FLAG_MERGEABLE) || boxed == kBoxNone ||
+        (boxed == kBoxUnasked && !pixelBox(entry, box))) {
         glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
         return;
     }

@@ -109,12 +109,22 @@ private:
     // What the pass decides for a command before drawing (see planFrame and
     // findCovers).
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // What findCovers saw of a command's one textured quad: not looked at,
+    // not laid one texel per pixel, laid so, laid so over opaque texels
+    // under opaque vertex colours.
+    enum Seen : std::uint8_t { kUnseen, kNotLaid, kLaid, kLaidOpaque };
+    // Its pixel box: not asked, known, not known (see pixelBox).
+    enum Boxed : std::int8_t { kBoxUnasked = 0, kBoxKnown = 1, kBoxNone = -1 };
     struct Plan {
         std::uint32_t nextMerged = kNone;     // the next quad batched with this one
         std::uint32_t sameTexture = kNone;    // the next mergeable quad of its texture not yet batched
         std::uint8_t blend = FLAG_BLEND_KEEP; // the blending it draws with; keep: as before the pass
-        int cover[4] = {0, 0, 0, 0};          // the later cover that hides most of it, in pixels
-        int opaque[4] = {0, 0, 0, 0};         // the pixels it leaves opaque, whatever was under them
+        std::uint8_t quad = kUnseen;
+        std::int8_t boxed = kBoxUnasked;
+        int box[4] = {0, 0, 0, 0};                        // its pixel box, when known
+        int cover[4] = {0, 0, 0, 0};                      // the later cover that hides most of it, in pixels
+        int opaque[4] = {0, 0, 0, 0};                     // the pixels it leaves opaque, whatever was under them
+        const TextureVramManager::Facts* facts = nullptr; // its texture's, once looked up
     };
 
     const VertexBlock* blockOf(const CommandVertex* v) const;
@@ -122,12 +132,15 @@ private:
     void planFrame();
     void findCovers();
     bool pixelBox(const CommandEntry& entry, int box[4]) const;
-    bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
+    void seeQuad(const CommandEntry& entry, Plan& plan) const;
+    bool opaquePixels(const CommandEntry& entry, const Plan& plan, int box[4]) const;
     void drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last);
-    bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
-    void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+    bool chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last, bool blendsByAlpha,
+                         bool& trimmed);
+    bool trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
                            const TextureVramManager::Facts* facts);
-    void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle);
+    void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle,
+                       int boxed, int box[4]);
     void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
     void restoreTexturing();
 
@@ -147,6 +160,7 @@ private:
     bool m_replacing = false;             // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
     std::vector<Plan> m_plan;             // this frame's, by command
+    bool m_sharedVertices = false;        // this frame's commands may share vertices: none moves
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lastOfTexture; // (texture, command) while planning
     int m_viewport[4] = {0, 0, 0, 0};
 };
