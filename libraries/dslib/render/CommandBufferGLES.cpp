@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dslib {
 
 namespace {
@@ -64,6 +68,22 @@ bool whole(float f)
     return f == static_cast<float>(static_cast<int>(f));
 }
 
+// Whether four numbers are all whole and less than 32768 from 0 (not when
+// one is not a number).
+bool wholeAndSmall(const float f[4])
+{
+#if defined(__SSE2__)
+    const __m128 v = _mm_loadu_ps(f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(32768.0f));
+    const __m128 wholes = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
+    return _mm_movemask_ps(_mm_and_ps(small, wholes)) == 0xF;
+#else
+    for (int i = 0; i < 4; ++i)
+        if (!(std::abs(f[i]) < 32768.0f) || !whole(f[i])) return false;
+    return true;
+#endif
+}
+
 // A quad (corners 0 and 1 along one row, 0 and 2 along one column, 3
 // opposite 0; the rows top down or bottom up) that lays its texels one to
 // one onto whole pixels, unflipped: every pixel centre then falls on a texel
@@ -72,14 +92,13 @@ bool whole(float f)
 bool texelPerPixel(const CommandVertex* q, float width, float height)
 {
     const float w = q[1].x - q[0].x, h = q[2].y - q[0].y;
-    const auto inRange = [](float f) { return std::abs(f) < 32768.0f; };
-    return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
-           q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
-           (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h && inRange(q[0].x) && inRange(q[1].x) &&
-           inRange(q[0].y) && inRange(q[2].y) && inRange(q[0].u * width) && inRange(q[1].u * width) &&
-           inRange(q[0].v * height) && inRange(q[2].v * height) && whole(q[0].x) && whole(q[1].x) && whole(q[0].y) &&
-           whole(q[2].y) && whole(q[0].u * width) && whole(q[1].u * width) && whole(q[0].v * height) &&
-           whole(q[2].v * height);
+    if (!(q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
+          q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
+          (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h))
+        return false;
+    const float corners[4] = {q[0].x, q[1].x, q[0].y, q[2].y};
+    const float texels[4] = {q[0].u * width, q[1].u * width, q[0].v * height, q[2].v * height};
+    return wholeAndSmall(corners) && wholeAndSmall(texels);
 }
 
 // Where a quad laid one texel per pixel puts its texels: it shows the
@@ -276,8 +295,8 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
     }
 
     const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
-    // The pixel box findCovers found for each planned command, unless its
-    // corners moved since.
+    // The pixel box findCovers found for each planned command (or found
+    // again for a quad shrunk since).
     int box[4] = {0, 0, 0, 0};
     int boxed = trimmed ? kBoxUnasked : kBoxKnown;
     for (std::uint32_t i = first; boxed == kBoxKnown && i <= last; ++i) {
@@ -340,7 +359,7 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first
     // (Moving corners that another command draws too would move its
     // picture.)
     if (nearest && !opaque && blendsByAlpha && !m_sharedVertices)
-        trimmed = trimToShownTexels(entry, used, width, height, facts);
+        trimmed = trimToShownTexels(entry, used, width, height, facts, seen ? &m_plan[first] : nullptr);
     // A texture of one colour throughout (a wash stretched from a single
     // texel) gives that colour to every filter, however it is laid; opaque,
     // under opaque vertex colours, it covers what is under it.
@@ -372,7 +391,7 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first
 // blended from the others, which the rasteriser would not do to the same
 // bit.
 bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
-                                          const TextureVramManager::Facts* facts)
+                                          const TextureVramManager::Facts* facts, Plan* plans)
 {
     std::uint32_t shown[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
@@ -389,21 +408,25 @@ bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
         if ((entry.flags & FLAG_VERTEX_COLOURS) && !oneColour(v)) continue;
         const float k0 = std::max(texels.s0, float(shown[0])), k1 = std::min(texels.s1, float(shown[2]));
         const float r0 = std::max(texels.t0, float(shown[1])), r1 = std::min(texels.t1, float(shown[3]));
-        moved = true;
         if (k0 >= k1 || r0 >= r1) {
             for (int i = 1; i < 4; ++i) {
                 v[i].x = v[0].x;
                 v[i].y = v[0].y;
             }
-            continue;
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                const float s = std::clamp(v[i].u * w, k0, k1), t = std::clamp(v[i].v * h, r0, r1);
+                v[i].x += s - v[i].u * w;
+                v[i].y += t - v[i].v * h;
+                v[i].u = s / w;
+                v[i].v = t / h;
+            }
         }
-        for (int i = 0; i < 4; ++i) {
-            const float s = std::clamp(v[i].u * w, k0, k1), t = std::clamp(v[i].v * h, r0, r1);
-            v[i].x += s - v[i].u * w;
-            v[i].y += t - v[i].v * h;
-            v[i].u = s / w;
-            v[i].v = t / h;
-        }
+        // The quad's pixel box, when the draw takes it from the plan.
+        if (plans && plans[q].boxed != kBoxUnasked)
+            plans[q].boxed = pixelBox(v, 4, plans[q].box) ? kBoxKnown : kBoxNone;
+        else
+            moved = true;
     }
     return moved;
 }
@@ -434,12 +457,16 @@ long overlap(const int a[4], const int b[4])
 // two past). False when that is not known.
 bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 {
-    const unsigned used = verticesUsed(entry, entry.indices);
+    return pixelBox(entry.vertices, verticesUsed(entry, entry.indices), box);
+}
+
+bool CommandBufferGLES::pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const
+{
     if (used == 0) return false;
-    float x0 = entry.vertices[0].x, x1 = x0, y0 = entry.vertices[0].y, y1 = y0;
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
     bool inRange = true; // (false for NaN too)
     for (unsigned i = 0; i < used; ++i) {
-        const CommandVertex& v = entry.vertices[i];
+        const CommandVertex& v = vertices[i];
         inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
         x0 = std::min(x0, v.x);
         x1 = std::max(x1, v.x);

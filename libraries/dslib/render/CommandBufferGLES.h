@@ -132,13 +132,16 @@ private:
     void planFrame();
     void findCovers();
     bool pixelBox(const CommandEntry& entry, int box[4]) const;
+    bool pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const;
     void seeQuad(const CommandEntry& entry, Plan& plan) const;
     bool opaquePixels(const CommandEntry& entry, const Plan& plan, int box[4]) const;
     void drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last);
     bool chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last, bool blendsByAlpha,
                          bool& trimmed);
+    // Answers whether it moved the corners of a quad whose pixel box the
+    // plans (one a quad, or null) do not hold.
     bool trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
-                           const TextureVramManager::Facts* facts);
+                           const TextureVramManager::Facts* facts, Plan* plans);
     void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle,
                        int boxed, int box[4]);
     void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
