@@ -463,6 +463,36 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 bool CommandBufferGLES::pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const
 {
     if (used == 0) return false;
+#if defined(__SSE2__)
+    // x and y side by side: the lowest and highest of each, and whether
+    // every one lies within 32768 of 0 (not so for NaN).
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(32768.0f);
+    const auto corner = [](const CommandVertex& v) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
+    };
+    __m128 low = corner(vertices[0]), high = low, small = _mm_cmpeq_ps(low, low);
+    for (unsigned i = 0; i < used; ++i) {
+        const __m128 p = corner(vertices[i]);
+        low = _mm_min_ps(p, low);
+        high = _mm_max_ps(p, high);
+        small = _mm_and_ps(small, _mm_cmplt_ps(_mm_andnot_ps(sign, p), limit));
+    }
+    if ((_mm_movemask_ps(small) & 3) != 3) return false;
+    // Out to whole pixels (x0, y0 down, x1, y1 up), then into the viewport.
+    const __m128 bounds = _mm_movelh_ps(low, high);
+    const __m128i whole = _mm_cvttps_epi32(bounds);
+    const __m128 back = _mm_cvtepi32_ps(whole);
+    const __m128i lowLanes = _mm_setr_epi32(-1, -1, 0, 0);
+    const __m128i below = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(back, bounds)), lowLanes);
+    const __m128i above = _mm_andnot_si128(lowLanes, _mm_castps_si128(_mm_cmplt_ps(back, bounds)));
+    __m128i b = _mm_sub_epi32(_mm_add_epi32(whole, below), above);
+    const __m128i size = _mm_setr_epi32(m_viewport[2], m_viewport[3], m_viewport[2], m_viewport[3]);
+    const __m128i inside = _mm_cmplt_epi32(b, size);
+    b = _mm_or_si128(_mm_and_si128(inside, b), _mm_andnot_si128(inside, size));
+    b = _mm_and_si128(b, _mm_cmpgt_epi32(b, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(box), b);
+    return true;
+#else
     float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
     bool inRange = true; // (false for NaN too)
     for (unsigned i = 0; i < used; ++i) {
@@ -474,21 +504,12 @@ bool CommandBufferGLES::pixelBox(const CommandVertex* vertices, unsigned used, i
         y1 = std::max(y1, v.y);
     }
     if (!inRange) return false;
-    // (floor and ceil of values this small, without the library's care for
-    // all others.)
-    const auto down = [](float f) {
-        const int i = int(f);
-        return float(i) > f ? i - 1 : i;
-    };
-    const auto up = [](float f) {
-        const int i = int(f);
-        return float(i) < f ? i + 1 : i;
-    };
-    box[0] = std::max(std::min(down(x0), m_viewport[2]), 0);
-    box[1] = std::max(std::min(down(y0), m_viewport[3]), 0);
-    box[2] = std::min(std::max(up(x1), 0), m_viewport[2]);
-    box[3] = std::min(std::max(up(y1), 0), m_viewport[3]);
+    box[0] = std::max(std::min(int(std::floor(x0)), m_viewport[2]), 0);
+    box[1] = std::max(std::min(int(std::floor(y0)), m_viewport[3]), 0);
+    box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
+    box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
     return true;
+#endif
 }
 
 // The pixels that a command's one quad leaves wholly opaque, whatever was
