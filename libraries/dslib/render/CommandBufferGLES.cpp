@@ -325,7 +325,11 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
 bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last,
                                         bool blendsByAlpha, bool& trimmed)
 {
-    const unsigned used = verticesUsed(entry, entry.indices);
+    // (A command's count of vertices was found while planning; a run of
+    // quads uses all of theirs; a batch has indices of its own.)
+    const unsigned used = entry.indices == m_batchIndices ? verticesUsed(entry, entry.indices)
+                          : first == last                 ? m_plan[first].used
+                                                          : (last - first + 1) * 4;
     const bool replace = (entry.flags & FLAG_VERTEX_COLOURS) && allOpaqueWhite(entry.vertices, used);
     if (replace != m_replacing) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, replace ? GL_REPLACE : GL_MODULATE);
@@ -591,6 +595,7 @@ void CommandBufferGLES::planFrame()
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
         const VertexBlock* block = blockOf(entry.vertices);
+        if (block) m_plan[i].room = static_cast<std::uint32_t>(block->vertices.get() + block->size - entry.vertices);
         if (entry.flags & FLAG_MERGEABLE) {
             // Batch the later mergeable quads of the same texture that lie
             // after this one in the same vertex block, up to the 64 quads
@@ -635,7 +640,8 @@ void CommandBufferGLES::planFrame()
         // vertices in queue order, a run of its own for each command.
         const auto begin = reinterpret_cast<std::uintptr_t>(entry.vertices);
         m_sharedVertices = m_sharedVertices || begin < end;
-        end = begin + sizeof(CommandVertex) * (entry.flags & FLAG_MERGEABLE ? 4 : verticesUsed(entry, entry.indices));
+        m_plan[i].used = entry.flags & FLAG_MERGEABLE ? 4 : verticesUsed(entry, entry.indices);
+        end = begin + sizeof(CommandVertex) * m_plan[i].used;
         unsigned blend = entry.flags & FLAG_BLEND_MASK;
         if (blend == FLAG_BLEND_KEEP)
             blend = asked;
@@ -700,7 +706,7 @@ void CommandBufferGLES::findCovers()
         // are covers.)
         int* box = plan.box;
         if (coverCount > 0 || primitiveOf(entry.flags) == GL_TRIANGLES) {
-            plan.boxed = pixelBox(entry, box) ? kBoxKnown : kBoxNone;
+            plan.boxed = pixelBox(entry.vertices, plan.used, box) ? kBoxKnown : kBoxNone;
             if (coverCount > 0 && plan.boxed == kBoxNone) continue;
         }
         long hidden = 0;
@@ -837,8 +843,7 @@ void CommandBufferGLES::endCommandBuffer()
         // (One strip of two quads' indices is not the two strips.)
         const bool quad = entry.indices == nullptr && entry.indexCount == 6 &&
                           (entry.flags & FLAG_PRIMITIVE_MASK) != FLAG_TRIANGLE_STRIP;
-        const VertexBlock* block = quad ? blockOf(entry.vertices) : nullptr;
-        const unsigned room = block ? static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices) : 0;
+        const unsigned room = quad ? m_plan[i].room : 0;
         if (room >= 8) {
             // Runs of plain quads with the same state whose vertices follow
             // one another go to GL in one call; the order of the triangles,

@@ -121,6 +121,8 @@ private:
         std::uint8_t blend = FLAG_BLEND_KEEP; // the blending it draws with; keep: as before the pass
         std::uint8_t quad = kUnseen;
         std::int8_t boxed = kBoxUnasked;
+        std::uint32_t used = 0;                           // the vertices it uses
+        std::uint32_t room = 0;                           // the vertices from its first to its block's end
         int box[4] = {0, 0, 0, 0};                        // its pixel box, when known
         int cover[4] = {0, 0, 0, 0};                      // the later cover that hides most of it, in pixels
         int opaque[4] = {0, 0, 0, 0};                     // the pixels it leaves opaque, whatever was under them
