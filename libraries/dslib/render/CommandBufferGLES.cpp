@@ -412,6 +412,9 @@ bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
         if ((entry.flags & FLAG_VERTEX_COLOURS) && !oneColour(v)) continue;
         const float k0 = std::max(texels.s0, float(shown[0])), k1 = std::min(texels.s1, float(shown[2]));
         const float r0 = std::max(texels.t0, float(shown[1])), r1 = std::min(texels.t1, float(shown[3]));
+        // All it shows shows: it stays as it is (the sizes are powers of
+        // two, so texel over size gives back the very coordinate).
+        if (k0 == texels.s0 && k1 == texels.s1 && r0 == texels.t0 && r1 == texels.t1) continue;
         if (k0 >= k1 || r0 >= r1) {
             for (int i = 1; i < 4; ++i) {
                 v[i].x = v[0].x;
