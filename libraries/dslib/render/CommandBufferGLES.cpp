@@ -190,7 +190,6 @@ CommandEntry* CommandBufferGLES::allocCommandEntry()
 {
     if (m_commandCount >= m_commandBlocks.size() * COMMAND_POOL_SIZE)
         m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
-    m_nearest.reserve(COMMAND_POOL_SIZE);
     CommandEntry* entry = getCommandEntry(m_commandCount++);
     std::memset(entry, 0, sizeof *entry);
     return entry;
