@@ -428,11 +428,18 @@ bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
                 v[i].v = t / h;
             }
         }
-        // The quad's pixel box, when the draw takes it from the plan.
-        if (plans && plans[q].boxed != kBoxUnasked)
-            plans[q].boxed = pixelBox(v, 4, plans[q].box) ? kBoxKnown : kBoxNone;
-        else
+        // The quad's pixel box, when the draw takes it from the plan: its
+        // corners still lie on whole pixels, within 32768 of 0.
+        if (plans && plans[q].boxed != kBoxUnasked) {
+            int* box = plans[q].box;
+            box[0] = std::clamp(int(std::min(v[0].x, v[1].x)), 0, m_viewport[2]);
+            box[1] = std::clamp(int(std::min(v[0].y, v[2].y)), 0, m_viewport[3]);
+            box[2] = std::clamp(int(std::max(v[0].x, v[1].x)), 0, m_viewport[2]);
+            box[3] = std::clamp(int(std::max(v[0].y, v[2].y)), 0, m_viewport[3]);
+            plans[q].boxed = kBoxKnown;
+        } else {
             moved = true;
+        }
     }
     return moved;
 }
@@ -533,8 +540,10 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, const Plan& plan
         return false;
     const CommandVertex* q = entry.vertices;
     const auto onPixels = [](float f) { return std::abs(f) < 32768.0f && whole(f); };
-    if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
-        q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y))
+    // (A quad laid one texel per pixel lies on whole pixels.)
+    const bool laid = plan.quad == kLaid || plan.quad == kLaidOpaque;
+    if (!laid && (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
+                  q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y)))
         return false;
     box[0] = int(std::min(q[0].x, q[1].x));
     box[1] = int(std::min(q[0].y, q[2].y));
@@ -550,6 +559,7 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, const Plan& plan
     if (plan.quad == kNotLaid)
         return TextureVramManager::isUniform(facts) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
     if (plan.quad == kLaidOpaque) return true;
+    if (long(box[2] - box[0]) * (box[3] - box[1]) < kWorthLeavingOut) return false;
     const TexelRect texels = texelsOf(q, width, height);
     if ((texels.s1 - texels.s0) * (texels.t1 - texels.t0) < float(kWorthLeavingOut) || texels.s0 < 0 || texels.t0 < 0)
         return false;
