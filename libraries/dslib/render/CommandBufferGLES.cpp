@@ -89,7 +89,7 @@ bool wholeAndSmall(const float f[4])
 // one onto whole pixels, unflipped: every pixel centre then falls on a texel
 // centre, where linear filtering weighs one texel alone and so gives what
 // nearest filtering gives, at a fraction of the cost.
-bool texelPerPixel(const CommandVertex* q, float width, float height)
+[[gnu::always_inline]] inline bool texelPerPixel(const CommandVertex* q, float width, float height)
 {
     const float w = q[1].x - q[0].x, h = q[2].y - q[0].y;
     if (!(q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
@@ -119,7 +119,7 @@ struct TexelRect {
 };
 
 // The texels of a quad known to be laid one texel per pixel.
-TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
+[[gnu::always_inline]] inline TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
 {
     const float w = float(width), h = float(height);
     return {std::min(q[0].u, q[1].u) * w, std::min(q[0].v, q[2].v) * h, std::max(q[0].u, q[1].u) * w,
@@ -450,13 +450,13 @@ constexpr long kWorthLeavingOut = 16384;
 
 namespace {
 
-long area(const int box[4])
+inline long area(const int box[4])
 {
     return box[0] < box[2] && box[1] < box[3] ? long(box[2] - box[0]) * (box[3] - box[1]) : 0;
 }
 
 // The pixels that two boxes share.
-long overlap(const int a[4], const int b[4])
+[[gnu::always_inline]] inline long overlap(const int a[4], const int b[4])
 {
     const long w = std::min(a[2], b[2]) - std::max(a[0], b[0]);
     const long h = std::min(a[3], b[3]) - std::max(a[1], b[1]);
@@ -647,12 +647,16 @@ void CommandBufferGLES::planFrame()
             }
             entry.indexCount = static_cast<std::uint16_t>(count);
             if (count == 0) continue;
+            m_plan[i].used = highestStaticIndex(count) + 1;
         }
         // Whether any vertex may be drawn by two commands: producers take
         // vertices in queue order, a run of its own for each command.
         const auto begin = reinterpret_cast<std::uintptr_t>(entry.vertices);
         m_sharedVertices = m_sharedVertices || begin < end;
-        m_plan[i].used = entry.flags & FLAG_MERGEABLE ? 4 : verticesUsed(entry, entry.indices);
+        if (entry.flags & FLAG_MERGEABLE)
+            m_plan[i].used = 4;
+        else if (entry.indices)
+            m_plan[i].used = verticesUsed(entry, entry.indices);
         end = begin + sizeof(CommandVertex) * m_plan[i].used;
         unsigned blend = entry.flags & FLAG_BLEND_MASK;
         if (blend == FLAG_BLEND_KEEP)
