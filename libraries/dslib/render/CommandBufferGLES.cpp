@@ -56,10 +56,18 @@ unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices)
     return high + 1;
 }
 
+// A vertex's colour, its four bytes as one word (to compare colours whole).
+inline std::uint32_t colourOf(const CommandVertex& v)
+{
+    std::uint32_t c;
+    std::memcpy(&c, &v.r, sizeof c);
+    return c;
+}
+
 bool allOpaqueWhite(const CommandVertex* v, unsigned n)
 {
     for (unsigned i = 0; i < n; ++i)
-        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255) return false;
+        if (colourOf(v[i]) != 0xFFFFFFFFu) return false;
     return true;
 }
 
@@ -135,9 +143,8 @@ bool laidOneToOne(const CommandVertex* q, std::uint32_t width, std::uint32_t hei
 
 bool oneColour(const CommandVertex* q)
 {
-    for (int i = 1; i < 4; ++i)
-        if (q[i].r != q[0].r || q[i].g != q[0].g || q[i].b != q[0].b || q[i].a != q[0].a) return false;
-    return true;
+    const std::uint32_t c = colourOf(q[0]);
+    return colourOf(q[1]) == c && colourOf(q[2]) == c && colourOf(q[3]) == c;
 }
 
 } // namespace
@@ -372,16 +379,22 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first
         for (unsigned i = 0; opaque && i < used; ++i)
             opaque = entry.vertices[i].a == 255;
     }
-    const auto it = std::find(m_nearest.begin(), m_nearest.end(), entry.texture);
-    if (nearest != (it != m_nearest.end())) {
+    // (Neighbouring commands often draw from one texture: the last one's
+    // filter is known without a search.)
+    const bool listed = m_lastFiltered == entry.texture && m_lastFiltered != 0
+                            ? m_lastNearest
+                            : std::find(m_nearest.begin(), m_nearest.end(), entry.texture) != m_nearest.end();
+    if (nearest != listed) {
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         if (nearest)
             m_nearest.push_back(entry.texture);
         else
-            m_nearest.erase(it);
+            m_nearest.erase(std::find(m_nearest.begin(), m_nearest.end(), entry.texture));
     }
+    m_lastFiltered = entry.texture;
+    m_lastNearest = nearest;
     return opaque;
 }
 
@@ -829,6 +842,7 @@ void CommandBufferGLES::restoreTexturing()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     m_nearest.clear();
+    m_lastFiltered = 0;
 }
 
 void CommandBufferGLES::endCommandBuffer()

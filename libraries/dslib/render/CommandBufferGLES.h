@@ -164,6 +164,8 @@ private:
     bool m_pixelProjection = false;       // the projection maps one unit to one pixel
     bool m_replacing = false;             // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
+    std::uint32_t m_lastFiltered = 0;     // the texture whose filter was last chosen (0: none)
+    bool m_lastNearest = false;           // and whether it is in m_nearest
     std::vector<Plan> m_plan;             // this frame's, by command
     bool m_sharedVertices = false;        // this frame's commands may share vertices: none moves
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lastOfTexture; // (texture, command) while planning
