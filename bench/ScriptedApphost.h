@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,6 +199,82 @@ inline int windowNamed(const std::string& line)
 {
     const std::size_t at = line.find("Client Request: frames ");
     return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 23);
+}
+
+// One dump's instructions: all of them, and those run inside each object
+// (a library or program, by the name callgrind gives it), and the first
+// refresh of the window it counts (0 when it names none).
+struct DumpCount {
+    int first = 0;
+    double total = 0;
+    std::map<std::string, double> byObject;
+
+    // Those of the objects whose name holds `part` (a versioned library is
+    // matched by its stem: "libLLVM").
+    double inObjects(const std::string& part) const
+    {
+        double sum = 0;
+        for (const auto& [name, ir] : byObject)
+            if (name.find(part) != std::string::npos) sum += ir;
+        return sum;
+    }
+};
+
+// Reads a callgrind dump. Cost lines belong to the function named last, in
+// the object named last by "ob="; the line after a "calls=" line is the
+// inclusive cost of a call, counted where it is spent, so it is skipped.
+// Names are given once as "(id) name" and later by "(id)" alone.
+inline DumpCount readDump(const std::filesystem::path& file)
+{
+    DumpCount count;
+    std::ifstream in(file);
+    std::map<std::string, std::string> objects;
+    double* object = nullptr;
+    bool callCost = false;
+    const auto named = [&](const std::string& field) {
+        const std::size_t close = field.find(')');
+        if (field.empty() || field[0] != '(' || close == std::string::npos) return field;
+        const std::string id = field.substr(0, close + 1);
+        if (close + 1 < field.size()) objects[id] = field.substr(close + 2);
+        return objects[id];
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const char c = line[0];
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*') {
+            if (callCost) {
+                callCost = false;
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string position;
+            double ir = 0;
+            if (fields >> position >> ir) {
+                count.total += ir;
+                if (object) *object += ir;
+            }
+        } else if (line.rfind("calls=", 0) == 0) {
+            callCost = true;
+        } else if (line.rfind("ob=", 0) == 0) {
+            object = &count.byObject[named(line.substr(3))];
+        } else if (line.rfind("cob=", 0) == 0) {
+            named(line.substr(4));
+        } else if (const int window = windowNamed(line)) {
+            count.first = window;
+        }
+    }
+    return count;
+}
+
+// The dumps of a run's windows, by each window's first refresh.
+inline std::map<int, DumpCount> readDumps(const std::filesystem::path& dir)
+{
+    std::map<int, DumpCount> counts;
+    for (const std::filesystem::path& dump : countDumps(dir)) {
+        DumpCount count = readDump(dump);
+        if (count.first > 0) counts[count.first] = std::move(count);
+    }
+    return counts;
 }
 
 } // namespace benchsupport

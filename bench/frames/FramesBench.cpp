@@ -9,7 +9,10 @@
 // its smoke, at the refreshes the end-to-end test shows them), and the tracing machine
 // started from the debug menu. Each scene's figure is its instructions per
 // refresh over the count before the drawing work was cut (taken the same
-// way, on the same scripts).
+// way, on the same scripts); and the title's own work in it, the
+// instructions run inside the title library, at most 100 K per refresh
+// (the rest is the GL driver and its rasteriser, which the title's drawing
+// decides but does not run).
 //
 //   bench_frames [--keep DIR]
 //
@@ -23,10 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +51,8 @@ struct Scene {
 };
 
 constexpr int kCounted = 10;
+// The title's own work per refresh, in instructions.
+constexpr double kOwnGoal = 100000;
 
 // Counted on the same scripts with the drawing as it was (the texture
 // formats the sprites carry, linear filtering and the colour multiplied in
@@ -79,23 +81,6 @@ std::string tracingScript()
 {
     using benchsupport::tap;
     return tap(420, 160, 120) + tap(600, 290, 115) + tap(690, 150, 14) + tap(720, 150, 14) + tap(750, 230, 220);
-}
-
-// The instructions of each window of a run, by its first refresh.
-std::map<int, double> readCounts(const fs::path& dir)
-{
-    std::map<int, double> counts;
-    for (const fs::path& dump : benchsupport::countDumps(dir)) {
-        std::ifstream in(dump);
-        int first = 0;
-        double total = -1;
-        for (std::string line; std::getline(in, line);) {
-            if (const int window = benchsupport::windowNamed(line)) first = window;
-            if (line.rfind("totals:", 0) == 0) total = std::strtod(line.c_str() + 7, nullptr);
-        }
-        if (first > 0 && total >= 0) counts[first] = total;
-    }
-    return counts;
 }
 
 } // namespace
@@ -135,31 +120,38 @@ int main(int argc, char** argv)
     const pid_t a = benchsupport::startProgram(lineCommand, (line / "apphost.txt").string(), true);
     const pid_t b = benchsupport::startProgram(tracingCommand, (tracing / "apphost.txt").string(), true);
     const bool lineRan = benchsupport::exitedCleanly(a), tracingRan = benchsupport::exitedCleanly(b);
-    std::map<std::string, std::map<int, double>> counts = {{"line", readCounts(line)},
-                                                           {"tracing", readCounts(tracing)}};
+    const std::map<std::string, std::map<int, benchsupport::DumpCount>> counts = {
+        {"line", benchsupport::readDumps(line)}, {"tracing", benchsupport::readDumps(tracing)}};
+    const std::string title = "/" + fs::path(TITLE_LIBRARY).filename().string();
 
-    bool missed = false;
+    benchsupport::Verdicts verdicts;
     for (const Scene& s : kScenes) {
-        std::printf("goal: a whole frame of the %s at most %.2f of its instructions before (%.2f M)\n", s.name, s.goal,
-                    s.before / 1e6);
-        const auto& found = counts[s.run];
+        char whole[160], own[160];
+        std::snprintf(whole, sizeof whole, "a whole frame of the %s, of its instructions before (%.2f M),", s.name,
+                      s.before / 1e6);
+        std::snprintf(own, sizeof own, "the title's own work in a refresh of the %s, thousands of instructions in %s,",
+                      s.name, title.c_str() + 1);
+        const auto& found = counts.at(s.run);
         const auto it = found.find(s.first);
         if (it == found.end()) {
-            std::printf("  figure: missing (the %s run %s no count for refreshes %d+%d)\n", s.run,
-                        (std::string(s.run) == "line" ? lineRan : tracingRan) ? "wrote" : "failed and wrote", s.first,
-                        kCounted);
-            std::printf("  -> not met\n");
-            missed = true;
+            char why[128];
+            std::snprintf(why, sizeof why, "the %s run %s no count for refreshes %d+%d", s.run,
+                          (std::string(s.run) == "line" ? lineRan : tracingRan) ? "wrote" : "failed and wrote", s.first,
+                          kCounted);
+            verdicts.judge(whole, benchsupport::Verdicts::AT_MOST, s.goal, benchsupport::Figure::missing(why));
+            verdicts.judge(own, benchsupport::Verdicts::AT_MOST, kOwnGoal / 1e3, benchsupport::Figure::missing(why));
             continue;
         }
-        const double perFrame = it->second / kCounted, ratio = perFrame / s.before;
-        std::printf("  figure: %.3f (instructions per refresh counted by callgrind over refreshes %d to %d of the "
-                    "%s run: %.2f M; before: %.2f M)\n",
-                    ratio, s.first, s.first + kCounted - 1, s.run, perFrame / 1e6, s.before / 1e6);
-        const bool met = ratio <= s.goal;
-        std::printf("  -> %s\n", met ? "met" : "not met");
-        missed = missed || !met;
+        const double perFrame = it->second.total / kCounted, ownPerFrame = it->second.inObjects(title) / kCounted;
+        char how[256];
+        std::snprintf(how, sizeof how,
+                      "instructions per refresh counted by callgrind over refreshes %d to %d of the %s run: %.2f M; "
+                      "before: %.2f M",
+                      s.first, s.first + kCounted - 1, s.run, perFrame / 1e6, s.before / 1e6);
+        verdicts.judge(whole, benchsupport::Verdicts::AT_MOST, s.goal, {perFrame / s.before, how});
+        std::snprintf(how, sizeof how, "over the same refreshes, of the %.2f M of the whole frame", perFrame / 1e6);
+        verdicts.judge(own, benchsupport::Verdicts::AT_MOST, kOwnGoal / 1e3, {ownPerFrame / 1e3, how});
     }
     folder.done();
-    return missed ? 1 : 0;
+    return verdicts.exitCode();
 }

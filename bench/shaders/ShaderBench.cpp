@@ -27,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,8 @@ constexpr int kLastRefresh = 8220;
 // throws away every translation: few long windows run far faster than many
 // short ones.
 constexpr int kWindow = 500;
+// The library whose instructions are the compiling.
+const char* const kLlvm = "libLLVM";
 
 struct Screen {
     const char* name;
@@ -130,68 +131,6 @@ std::vector<std::string> prepare(const fs::path& dir, const fs::path& install, c
                                            kLastRefresh, windows(), {"--screen", screen.size});
 }
 
-struct Count {
-    double total = 0;
-    double llvm = 0; // run inside the LLVM library
-};
-
-// One dump's instructions, all of them and those of the LLVM library's own
-// functions. Cost lines belong to the function named last, in the object
-// named last by "ob="; the line after a "calls=" line is the inclusive cost
-// of a call, counted where it is spent, so it is skipped. Names are given
-// once as "(id) name" and later by "(id)" alone.
-Count readDump(const fs::path& file, int& first)
-{
-    Count count;
-    std::ifstream in(file);
-    std::map<std::string, std::string> objects;
-    bool inLlvm = false, callCost = false;
-    const auto remember = [&](const std::string& named) {
-        const std::size_t close = named.find(')');
-        if (named.empty() || named[0] != '(' || close == std::string::npos) return named;
-        const std::string id = named.substr(0, close + 1);
-        if (close + 1 < named.size()) objects[id] = named.substr(close + 2);
-        return objects[id];
-    };
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty()) continue;
-        const char c = line[0];
-        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*') {
-            if (callCost) {
-                callCost = false;
-                continue;
-            }
-            std::istringstream fields(line);
-            std::string position;
-            double ir = 0;
-            if (fields >> position >> ir) {
-                count.total += ir;
-                if (inLlvm) count.llvm += ir;
-            }
-        } else if (line.rfind("calls=", 0) == 0) {
-            callCost = true;
-        } else if (line.rfind("ob=", 0) == 0) {
-            inLlvm = remember(line.substr(3)).find("libLLVM") != std::string::npos;
-        } else if (line.rfind("cob=", 0) == 0) {
-            remember(line.substr(4));
-        } else if (const int window = benchsupport::windowNamed(line)) {
-            first = window;
-        }
-    }
-    return count;
-}
-
-std::map<int, Count> readCounts(const fs::path& dir)
-{
-    std::map<int, Count> counts;
-    for (const fs::path& dump : benchsupport::countDumps(dir)) {
-        int first = 0;
-        const Count c = readDump(dump, first);
-        if (first > 0) counts[first] = c;
-    }
-    return counts;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -231,7 +170,7 @@ int main(int argc, char** argv)
     benchsupport::Verdicts verdicts;
     for (std::size_t i = 0; i < std::size(kScreens); ++i) {
         const Screen& screen = kScreens[i];
-        const std::map<int, Count> counts = readCounts(dir / screen.name);
+        const std::map<int, benchsupport::DumpCount> counts = benchsupport::readDumps(dir / screen.name);
         std::printf("%s screen (%s): LLVM instructions by window of refreshes (all instructions):\n", screen.name,
                     screen.size);
         std::string missing;
@@ -243,10 +182,10 @@ int main(int argc, char** argv)
                 continue;
             }
             std::printf("  %5d to %5d%s: %8.1f M (%.1f M)\n", first, first + n - 1,
-                        first < kAfterSplash ? " (the logo standing still)" : "", it->second.llvm / 1e6,
+                        first < kAfterSplash ? " (the logo standing still)" : "", it->second.inObjects(kLlvm) / 1e6,
                         it->second.total / 1e6);
             if (first >= kAfterSplash) {
-                after += it->second.llvm;
+                after += it->second.inObjects(kLlvm);
                 total += it->second.total;
             }
         }

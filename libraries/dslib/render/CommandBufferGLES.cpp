@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dslib {
 
 namespace {
@@ -52,10 +56,18 @@ unsigned verticesUsed(const CommandEntry& entry, const std::uint16_t* indices)
     return high + 1;
 }
 
+// A vertex's colour, its four bytes as one word (to compare colours whole).
+inline std::uint32_t colourOf(const CommandVertex& v)
+{
+    std::uint32_t c;
+    std::memcpy(&c, &v.r, sizeof c);
+    return c;
+}
+
 bool allOpaqueWhite(const CommandVertex* v, unsigned n)
 {
     for (unsigned i = 0; i < n; ++i)
-        if ((v[i].r & v[i].g & v[i].b & v[i].a) != 255) return false;
+        if (colourOf(v[i]) != 0xFFFFFFFFu) return false;
     return true;
 }
 
@@ -64,22 +76,37 @@ bool whole(float f)
     return f == static_cast<float>(static_cast<int>(f));
 }
 
+// Whether four numbers are all whole and less than 32768 from 0 (not when
+// one is not a number).
+bool wholeAndSmall(const float f[4])
+{
+#if defined(__SSE2__)
+    const __m128 v = _mm_loadu_ps(f);
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(32768.0f));
+    const __m128 wholes = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
+    return _mm_movemask_ps(_mm_and_ps(small, wholes)) == 0xF;
+#else
+    for (int i = 0; i < 4; ++i)
+        if (!(std::abs(f[i]) < 32768.0f) || !whole(f[i])) return false;
+    return true;
+#endif
+}
+
 // A quad (corners 0 and 1 along one row, 0 and 2 along one column, 3
 // opposite 0; the rows top down or bottom up) that lays its texels one to
 // one onto whole pixels, unflipped: every pixel centre then falls on a texel
 // centre, where linear filtering weighs one texel alone and so gives what
 // nearest filtering gives, at a fraction of the cost.
-bool texelPerPixel(const CommandVertex* q, float width, float height)
+[[gnu::always_inline]] inline bool texelPerPixel(const CommandVertex* q, float width, float height)
 {
     const float w = q[1].x - q[0].x, h = q[2].y - q[0].y;
-    const auto inRange = [](float f) { return std::abs(f) < 32768.0f; };
-    return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
-           q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
-           (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h && inRange(q[0].x) && inRange(q[1].x) &&
-           inRange(q[0].y) && inRange(q[2].y) && inRange(q[0].u * width) && inRange(q[1].u * width) &&
-           inRange(q[0].v * height) && inRange(q[2].v * height) && whole(q[0].x) && whole(q[1].x) && whole(q[0].y) &&
-           whole(q[2].y) && whole(q[0].u * width) && whole(q[1].u * width) && whole(q[0].v * height) &&
-           whole(q[2].v * height);
+    if (!(q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x && w != 0 && h != 0 &&
+          q[0].u == q[2].u && q[1].u == q[3].u && q[0].v == q[1].v && q[2].v == q[3].v &&
+          (q[1].u - q[0].u) * width == w && (q[2].v - q[0].v) * height == h))
+        return false;
+    const float corners[4] = {q[0].x, q[1].x, q[0].y, q[2].y};
+    const float texels[4] = {q[0].u * width, q[1].u * width, q[0].v * height, q[2].v * height};
+    return wholeAndSmall(corners) && wholeAndSmall(texels);
 }
 
 // Where a quad laid one texel per pixel puts its texels: it shows the
@@ -91,16 +118,16 @@ struct TexelRect {
         return s0 >= 0 && t0 >= 0 && s1 <= float(width) && t1 <= float(height);
     }
     // Whether every texel it shows is opaque.
-    bool opaque(std::uint32_t texture) const
+    bool opaque(const TextureVramManager::Facts* facts) const
     {
         return s0 >= 0 && t0 >= 0 &&
-               TextureVramManager::isOpaque(texture, std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1),
+               TextureVramManager::isOpaque(facts, std::uint32_t(s0), std::uint32_t(t0), std::uint32_t(s1),
                                             std::uint32_t(t1));
     }
 };
 
 // The texels of a quad known to be laid one texel per pixel.
-TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
+[[gnu::always_inline]] inline TexelRect texelsOf(const CommandVertex* q, std::uint32_t width, std::uint32_t height)
 {
     const float w = float(width), h = float(height);
     return {std::min(q[0].u, q[1].u) * w, std::min(q[0].v, q[2].v) * h, std::max(q[0].u, q[1].u) * w,
@@ -116,9 +143,8 @@ bool laidOneToOne(const CommandVertex* q, std::uint32_t width, std::uint32_t hei
 
 bool oneColour(const CommandVertex* q)
 {
-    for (int i = 1; i < 4; ++i)
-        if (q[i].r != q[0].r || q[i].g != q[0].g || q[i].b != q[0].b || q[i].a != q[0].a) return false;
-    return true;
+    const std::uint32_t c = colourOf(q[0]);
+    return colourOf(q[1]) == c && colourOf(q[2]) == c && colourOf(q[3]) == c;
 }
 
 } // namespace
@@ -171,7 +197,6 @@ CommandEntry* CommandBufferGLES::allocCommandEntry()
 {
     if (m_commandCount >= m_commandBlocks.size() * COMMAND_POOL_SIZE)
         m_commandBlocks.emplace_back(new CommandEntry[COMMAND_POOL_SIZE]());
-    m_nearest.reserve(COMMAND_POOL_SIZE);
     CommandEntry* entry = getCommandEntry(m_commandCount++);
     std::memset(entry, 0, sizeof *entry);
     return entry;
@@ -238,7 +263,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
 {
     const CommandVertex* v = entry.vertices;
     glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
-    bool opaque = false;
+    bool opaque = false, trimmed = false;
     const unsigned blend = m_plan[first].blend;
 
     if (entry.flags & FLAG_TEXTURED) {
@@ -246,7 +271,7 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
         glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->u);
         statecache_glEnable(GL_TEXTURE_2D);
         statecache_glBindTexture(GL_TEXTURE_2D, entry.texture);
-        opaque = chooseTexturing(entry, blend == FLAG_BLEND_ALPHA);
+        opaque = chooseTexturing(entry, first, last, blend == FLAG_BLEND_ALPHA, trimmed);
     } else {
         statecache_glDisable(GL_TEXTURE_2D);
         statecache_glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -276,8 +301,24 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
     }
 
     const bool blending = !opaque && (blend == FLAG_BLEND_ALPHA || blend == FLAG_BLEND_PREMULTIPLIED);
+    // The pixel box findCovers found for each planned command (or found
+    // again for a quad shrunk since).
+    int box[4] = {0, 0, 0, 0};
+    int boxed = trimmed ? kBoxUnasked : kBoxKnown;
+    for (std::uint32_t i = first; boxed == kBoxKnown && i <= last; ++i) {
+        const Plan& p = m_plan[i];
+        boxed = p.boxed;
+        if (i == first) {
+            std::copy(p.box, p.box + 4, box);
+        } else {
+            box[0] = std::min(box[0], p.box[0]);
+            box[1] = std::min(box[1], p.box[1]);
+            box[2] = std::max(box[2], p.box[2]);
+            box[3] = std::max(box[3], p.box[3]);
+        }
+    }
     drawUncovered(entry, entry.indices ? entry.indices : m_quadIndices, m_plan[last].cover,
-                  blending && first == last ? m_plan[first].opaque : nullptr);
+                  blending && first == last ? m_plan[first].opaque : nullptr, boxed, box);
 }
 
 // Texturing that gives the same pixels for less work: opaque white vertex
@@ -287,50 +328,73 @@ void CommandBufferGLES::drawEntry(CommandEntry& entry, std::uint32_t first, std:
 // end of the pass. Answers whether every pixel drawn is opaque (each quad
 // one texel per pixel over opaque texels, every vertex alpha 255), which
 // blending would leave as it is.
-bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
+bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last,
+                                        bool blendsByAlpha, bool& trimmed)
 {
-    const unsigned used = verticesUsed(entry, entry.indices);
+    // (A command's count of vertices was found while planning; a run of
+    // quads uses all of theirs; a batch has indices of its own.)
+    const unsigned used = entry.indices == m_batchIndices ? verticesUsed(entry, entry.indices)
+                          : first == last                 ? m_plan[first].used
+                                                          : (last - first + 1) * 4;
     const bool replace = (entry.flags & FLAG_VERTEX_COLOURS) && allOpaqueWhite(entry.vertices, used);
     if (replace != m_replacing) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, replace ? GL_REPLACE : GL_MODULATE);
         m_replacing = replace;
     }
     std::uint32_t width = 0, height = 0;
+    const TextureVramManager::Facts* facts =
+        m_plan[first].facts ? m_plan[first].facts : TextureVramManager::facts(entry.texture);
     const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
     bool nearest = m_pixelProjection && entry.indices == nullptr && primitive != FLAG_TRIANGLE_STRIP &&
                    primitive != FLAG_LINES && entry.indexCount % 6 == 0 &&
-                   TextureVramManager::textureSize(entry.texture, width, height);
+                   TextureVramManager::textureSize(facts, width, height);
     bool opaque = nearest && (entry.flags & FLAG_VERTEX_COLOURS);
+    // Each quad of a command of one quad per planned command was seen by
+    // findCovers (and no other command's vertices moved since, see below).
+    const bool seen = (last - first + 1) * 4 == used;
     for (unsigned q = 0; nearest && q * 4 < used; ++q) {
         const CommandVertex* v = entry.vertices + q * 4;
-        TexelRect texels;
-        nearest = laidOneToOne(v, width, height, texels);
-        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
-                 texels.opaque(entry.texture);
+        const unsigned quad = seen ? m_plan[first + q].quad : unsigned(kUnseen);
+        bool opaqueTexels = quad == kLaidOpaque;
+        if (quad == kUnseen) {
+            TexelRect texels;
+            nearest = laidOneToOne(v, width, height, texels);
+            opaqueTexels = nearest && texels.opaque(facts);
+        } else {
+            nearest = quad != kNotLaid;
+        }
+        opaque = opaque && nearest && v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 && opaqueTexels;
     }
     opaque = opaque && nearest;
-    if (nearest && !opaque && blendsByAlpha) trimToShownTexels(entry, used, width, height);
+    // (Moving corners that another command draws too would move its
+    // picture.)
+    if (nearest && !opaque && blendsByAlpha && !m_sharedVertices)
+        trimmed = trimToShownTexels(entry, used, width, height, facts, seen ? &m_plan[first] : nullptr);
     // A texture of one colour throughout (a wash stretched from a single
     // texel) gives that colour to every filter, however it is laid; opaque,
     // under opaque vertex colours, it covers what is under it.
-    if (!nearest && TextureVramManager::isUniform(entry.texture) &&
-        TextureVramManager::textureSize(entry.texture, width, height)) {
+    if (!nearest && TextureVramManager::isUniform(facts) && TextureVramManager::textureSize(facts, width, height)) {
         nearest = true;
-        opaque =
-            (entry.flags & FLAG_VERTEX_COLOURS) && TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
+        opaque = (entry.flags & FLAG_VERTEX_COLOURS) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
         for (unsigned i = 0; opaque && i < used; ++i)
             opaque = entry.vertices[i].a == 255;
     }
-    const auto it = std::find(m_nearest.begin(), m_nearest.end(), entry.texture);
-    if (nearest != (it != m_nearest.end())) {
+    // (Neighbouring commands often draw from one texture: the last one's
+    // filter is known without a search.)
+    const bool listed = m_lastFiltered == entry.texture && m_lastFiltered != 0
+                            ? m_lastNearest
+                            : std::find(m_nearest.begin(), m_nearest.end(), entry.texture) != m_nearest.end();
+    if (nearest != listed) {
         const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         if (nearest)
             m_nearest.push_back(entry.texture);
         else
-            m_nearest.erase(it);
+            m_nearest.erase(std::find(m_nearest.begin(), m_nearest.end(), entry.texture));
     }
+    m_lastFiltered = entry.texture;
+    m_lastNearest = nearest;
     return opaque;
 }
 
@@ -342,12 +406,14 @@ bool CommandBufferGLES::chooseTexturing(CommandEntry& entry, bool blendsByAlpha)
 // at every corner: the colours of corners that moved would have to be
 // blended from the others, which the rasteriser would not do to the same
 // bit.
-void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height)
+bool CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+                                          const TextureVramManager::Facts* facts, Plan* plans)
 {
     std::uint32_t shown[4];
     if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0 ||
-        !TextureVramManager::shownTexels(entry.texture, shown[0], shown[1], shown[2], shown[3]))
-        return;
+        !TextureVramManager::shownTexels(facts, shown[0], shown[1], shown[2], shown[3]))
+        return false;
+    bool moved = false;
     const float w = float(width), h = float(height);
     for (unsigned q = 0; q * 4 < used; ++q) {
         CommandVertex* v = entry.vertices + q * 4;
@@ -358,21 +424,37 @@ void CommandBufferGLES::trimToShownTexels(CommandEntry& entry, unsigned used, st
         if ((entry.flags & FLAG_VERTEX_COLOURS) && !oneColour(v)) continue;
         const float k0 = std::max(texels.s0, float(shown[0])), k1 = std::min(texels.s1, float(shown[2]));
         const float r0 = std::max(texels.t0, float(shown[1])), r1 = std::min(texels.t1, float(shown[3]));
+        // All it shows shows: it stays as it is (the sizes are powers of
+        // two, so texel over size gives back the very coordinate).
+        if (k0 == texels.s0 && k1 == texels.s1 && r0 == texels.t0 && r1 == texels.t1) continue;
         if (k0 >= k1 || r0 >= r1) {
             for (int i = 1; i < 4; ++i) {
                 v[i].x = v[0].x;
                 v[i].y = v[0].y;
             }
-            continue;
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                const float s = std::clamp(v[i].u * w, k0, k1), t = std::clamp(v[i].v * h, r0, r1);
+                v[i].x += s - v[i].u * w;
+                v[i].y += t - v[i].v * h;
+                v[i].u = s / w;
+                v[i].v = t / h;
+            }
         }
-        for (int i = 0; i < 4; ++i) {
-            const float s = std::clamp(v[i].u * w, k0, k1), t = std::clamp(v[i].v * h, r0, r1);
-            v[i].x += s - v[i].u * w;
-            v[i].y += t - v[i].v * h;
-            v[i].u = s / w;
-            v[i].v = t / h;
+        // The quad's pixel box, when the draw takes it from the plan: its
+        // corners still lie on whole pixels, within 32768 of 0.
+        if (plans && plans[q].boxed != kBoxUnasked) {
+            int* box = plans[q].box;
+            box[0] = std::clamp(int(std::min(v[0].x, v[1].x)), 0, m_viewport[2]);
+            box[1] = std::clamp(int(std::min(v[0].y, v[2].y)), 0, m_viewport[3]);
+            box[2] = std::clamp(int(std::max(v[0].x, v[1].x)), 0, m_viewport[2]);
+            box[3] = std::clamp(int(std::max(v[0].y, v[2].y)), 0, m_viewport[3]);
+            plans[q].boxed = kBoxKnown;
+        } else {
+            moved = true;
         }
     }
+    return moved;
 }
 
 // Pixels: leaving out fewer costs more in draw calls (one for each band
@@ -381,13 +463,13 @@ constexpr long kWorthLeavingOut = 16384;
 
 namespace {
 
-long area(const int box[4])
+inline long area(const int box[4])
 {
     return box[0] < box[2] && box[1] < box[3] ? long(box[2] - box[0]) * (box[3] - box[1]) : 0;
 }
 
 // The pixels that two boxes share.
-long overlap(const int a[4], const int b[4])
+[[gnu::always_inline]] inline long overlap(const int a[4], const int b[4])
 {
     const long w = std::min(a[2], b[2]) - std::max(a[0], b[0]);
     const long h = std::min(a[3], b[3]) - std::max(a[1], b[1]);
@@ -401,12 +483,46 @@ long overlap(const int a[4], const int b[4])
 // two past). False when that is not known.
 bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 {
-    const unsigned used = verticesUsed(entry, entry.indices);
+    return pixelBox(entry.vertices, verticesUsed(entry, entry.indices), box);
+}
+
+bool CommandBufferGLES::pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const
+{
     if (used == 0) return false;
-    float x0 = entry.vertices[0].x, x1 = x0, y0 = entry.vertices[0].y, y1 = y0;
+#if defined(__SSE2__)
+    // x and y side by side: the lowest and highest of each, and whether
+    // every one lies within 32768 of 0 (not so for NaN).
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(32768.0f);
+    const auto corner = [](const CommandVertex& v) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
+    };
+    __m128 low = corner(vertices[0]), high = low, small = _mm_cmpeq_ps(low, low);
+    for (unsigned i = 0; i < used; ++i) {
+        const __m128 p = corner(vertices[i]);
+        low = _mm_min_ps(p, low);
+        high = _mm_max_ps(p, high);
+        small = _mm_and_ps(small, _mm_cmplt_ps(_mm_andnot_ps(sign, p), limit));
+    }
+    if ((_mm_movemask_ps(small) & 3) != 3) return false;
+    // Out to whole pixels (x0, y0 down, x1, y1 up), then into the viewport.
+    const __m128 bounds = _mm_movelh_ps(low, high);
+    const __m128i whole = _mm_cvttps_epi32(bounds);
+    const __m128 back = _mm_cvtepi32_ps(whole);
+    const __m128i lowLanes = _mm_setr_epi32(-1, -1, 0, 0);
+    const __m128i below = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(back, bounds)), lowLanes);
+    const __m128i above = _mm_andnot_si128(lowLanes, _mm_castps_si128(_mm_cmplt_ps(back, bounds)));
+    __m128i b = _mm_sub_epi32(_mm_add_epi32(whole, below), above);
+    const __m128i size = _mm_setr_epi32(m_viewport[2], m_viewport[3], m_viewport[2], m_viewport[3]);
+    const __m128i inside = _mm_cmplt_epi32(b, size);
+    b = _mm_or_si128(_mm_and_si128(inside, b), _mm_andnot_si128(inside, size));
+    b = _mm_and_si128(b, _mm_cmpgt_epi32(b, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(box), b);
+    return true;
+#else
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
     bool inRange = true; // (false for NaN too)
     for (unsigned i = 0; i < used; ++i) {
-        const CommandVertex& v = entry.vertices[i];
+        const CommandVertex& v = vertices[i];
         inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
         x0 = std::min(x0, v.x);
         x1 = std::max(x1, v.x);
@@ -419,6 +535,7 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
     box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
     box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
     return true;
+#endif
 }
 
 // The pixels that a command's one quad leaves wholly opaque, whatever was
@@ -427,16 +544,19 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 // opaque (laid one texel per pixel, or of one colour throughout) under
 // vertex alphas of 255, else the largest rectangle of opaque texel blocks
 // of a large quad laid one texel per pixel. False when there is none known.
-bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const
+bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, const Plan& plan, int box[4]) const
 {
+    const unsigned blend = plan.blend;
     const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
     if (entry.indexCount != 6 || entry.indices != nullptr || (entry.flags & FLAG_MERGEABLE) ||
         primitive == FLAG_TRIANGLE_STRIP || primitive == FLAG_LINES || blend == FLAG_BLEND_KEEP)
         return false;
     const CommandVertex* q = entry.vertices;
     const auto onPixels = [](float f) { return std::abs(f) < 32768.0f && whole(f); };
-    if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
-        q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y))
+    // (A quad laid one texel per pixel lies on whole pixels.)
+    const bool laid = plan.quad == kLaid || plan.quad == kLaidOpaque;
+    if (!laid && (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[2].x || q[1].x != q[3].x || q[0].x == q[1].x ||
+                  q[0].y == q[2].y || !onPixels(q[0].x) || !onPixels(q[1].x) || !onPixels(q[0].y) || !onPixels(q[2].y)))
         return false;
     box[0] = int(std::min(q[0].x, q[1].x));
     box[1] = int(std::min(q[0].y, q[2].y));
@@ -444,25 +564,44 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
     box[3] = int(std::max(q[0].y, q[2].y));
     if (blend == FLAG_BLEND_OFF) return true;
     constexpr unsigned kTextured = FLAG_TEXTURED | FLAG_VERTEX_COLOURS;
-    std::uint32_t width = 0, height = 0;
-    if ((entry.flags & kTextured) != kTextured || !TextureVramManager::textureSize(entry.texture, width, height) ||
-        q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
+    if ((entry.flags & kTextured) != kTextured || q[0].a != 255 || q[1].a != 255 || q[2].a != 255 || q[3].a != 255)
         return false;
-    TexelRect texels;
-    if (!laidOneToOne(q, width, height, texels))
-        return TextureVramManager::isUniform(entry.texture) &&
-               TextureVramManager::isOpaque(entry.texture, 0, 0, width, height);
-    if (texels.opaque(entry.texture)) return true;
+    std::uint32_t width = 0, height = 0;
+    const TextureVramManager::Facts* facts = plan.facts;
+    if (!TextureVramManager::textureSize(facts, width, height)) return false;
+    if (plan.quad == kNotLaid)
+        return TextureVramManager::isUniform(facts) && TextureVramManager::isOpaque(facts, 0, 0, width, height);
+    if (plan.quad == kLaidOpaque) return true;
+    if (long(box[2] - box[0]) * (box[3] - box[1]) < kWorthLeavingOut) return false;
+    const TexelRect texels = texelsOf(q, width, height);
     if ((texels.s1 - texels.s0) * (texels.t1 - texels.t0) < float(kWorthLeavingOut) || texels.s0 < 0 || texels.t0 < 0)
         return false;
     std::uint32_t r[4] = {std::uint32_t(texels.s0), std::uint32_t(texels.t0), std::uint32_t(texels.s1),
                           std::uint32_t(texels.t1)};
-    if (!TextureVramManager::opaqueInside(entry.texture, r[0], r[1], r[2], r[3])) return false;
+    if (!TextureVramManager::opaqueInside(facts, r[0], r[1], r[2], r[3])) return false;
     box[0] = int(float(r[0]) + texels.dx);
     box[1] = int(float(r[1]) + texels.dy);
     box[2] = int(float(r[2]) + texels.dx);
     box[3] = int(float(r[3]) + texels.dy);
     return true;
+}
+
+// Links each mergeable quad to be drawn to the next one of the same texture.
+void CommandBufferGLES::linkMergeable()
+{
+    m_lastOfTexture.clear();
+    for (std::uint32_t i = 0; i < m_commandCount; ++i) {
+        const CommandEntry& entry = *getCommandEntry(i);
+        if (!(entry.flags & FLAG_MERGEABLE) || entry.indexCount == 0 || entry.vertices == nullptr) continue;
+        auto last = std::find_if(m_lastOfTexture.rbegin(), m_lastOfTexture.rend(),
+                                 [&](const auto& t) { return t.first == entry.texture; });
+        if (last == m_lastOfTexture.rend()) {
+            m_lastOfTexture.emplace_back(entry.texture, i);
+        } else {
+            m_plan[last->second].sameTexture = i;
+            last->second = i;
+        }
+    }
 }
 
 // What the pass draws, decided before it draws: which commands are drawn
@@ -473,25 +612,37 @@ bool CommandBufferGLES::opaquePixels(const CommandEntry& entry, unsigned blend, 
 void CommandBufferGLES::planFrame()
 {
     m_plan.assign(m_commandCount, Plan{});
+    linkMergeable();
+    m_sharedVertices = false;
+    std::uintptr_t end = 0; // past the vertices of the commands so far, while they follow one another
     unsigned asked = FLAG_BLEND_KEEP;
     for (std::uint32_t i = 0; i < m_commandCount; ++i) {
         CommandEntry& entry = *getCommandEntry(i);
         if (entry.indexCount == 0 || entry.vertices == nullptr) continue;
         const VertexBlock* block = blockOf(entry.vertices);
+        if (block) m_plan[i].room = static_cast<std::uint32_t>(block->vertices.get() + block->size - entry.vertices);
         if (entry.flags & FLAG_MERGEABLE) {
             // Batch the later mergeable quads of the same texture that lie
             // after this one in the same vertex block, up to the 64 quads
-            // the batch index list holds; the rest start batches of their own.
+            // the batch index list holds; the rest start batches of their
+            // own. (Walking the later quads of the texture alone, and
+            // unlinking those taken, keeps the pass linear in the queue.)
             unsigned k = 6;
             std::uint32_t* link = &m_plan[i].nextMerged;
-            for (std::uint32_t j = i + 1; j < m_commandCount && k + 6 <= QUAD_INDEX_COUNT; ++j) {
+            for (std::uint32_t* at = &m_plan[i].sameTexture; *at != kNone && k + 6 <= QUAD_INDEX_COUNT;) {
+                const std::uint32_t j = *at;
                 CommandEntry& other = *getCommandEntry(j);
-                if (other.indexCount == 0 || !(other.flags & FLAG_MERGEABLE) || other.texture != entry.texture)
+                const auto fits = [&] {
+                    if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) return false;
+                    const std::ptrdiff_t b = other.vertices - entry.vertices;
+                    return b + 3 < std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) &&
+                           b + 3 <= 0xFFFF;
+                };
+                if (!fits()) {
+                    at = &m_plan[j].sameTexture;
                     continue;
-                if (!block || other.vertices < entry.vertices || blockOf(other.vertices) != block) continue;
-                const std::ptrdiff_t b = other.vertices - entry.vertices;
-                if (b + 3 >= std::ptrdiff_t(block->vertices.get() + block->size - entry.vertices) || b + 3 > 0xFFFF)
-                    continue;
+                }
+                *at = m_plan[j].sameTexture;
                 other.indexCount = 0;
                 *link = j;
                 link = &m_plan[j].nextMerged;
@@ -509,7 +660,17 @@ void CommandBufferGLES::planFrame()
             }
             entry.indexCount = static_cast<std::uint16_t>(count);
             if (count == 0) continue;
+            m_plan[i].used = highestStaticIndex(count) + 1;
         }
+        // Whether any vertex may be drawn by two commands: producers take
+        // vertices in queue order, a run of its own for each command.
+        const auto begin = reinterpret_cast<std::uintptr_t>(entry.vertices);
+        m_sharedVertices = m_sharedVertices || begin < end;
+        if (entry.flags & FLAG_MERGEABLE)
+            m_plan[i].used = 4;
+        else if (entry.indices)
+            m_plan[i].used = verticesUsed(entry, entry.indices);
+        end = begin + sizeof(CommandVertex) * m_plan[i].used;
         unsigned blend = entry.flags & FLAG_BLEND_MASK;
         if (blend == FLAG_BLEND_KEEP)
             blend = asked;
@@ -517,6 +678,29 @@ void CommandBufferGLES::planFrame()
             asked = blend;
         m_plan[i].blend = static_cast<std::uint8_t>(blend);
     }
+}
+
+// Looks at a command of one textured quad for findCovers and the draw:
+// its texture's facts, and whether it is laid one texel per pixel, over
+// opaque texels under opaque vertex colours.
+void CommandBufferGLES::seeQuad(const CommandEntry& entry, Plan& plan) const
+{
+    const unsigned primitive = entry.flags & FLAG_PRIMITIVE_MASK;
+    if (!(entry.flags & FLAG_TEXTURED)) return;
+    plan.facts = TextureVramManager::facts(entry.texture);
+    std::uint32_t width = 0, height = 0;
+    if (entry.indexCount != 6 || entry.indices != nullptr || primitive == FLAG_TRIANGLE_STRIP ||
+        !TextureVramManager::textureSize(plan.facts, width, height))
+        return;
+    const CommandVertex* q = entry.vertices;
+    TexelRect texels;
+    if (!laidOneToOne(q, width, height, texels))
+        plan.quad = kNotLaid;
+    else if ((entry.flags & FLAG_VERTEX_COLOURS) && q[0].a == 255 && q[1].a == 255 && q[2].a == 255 && q[3].a == 255 &&
+             texels.opaque(plan.facts))
+        plan.quad = kLaidOpaque;
+    else
+        plan.quad = kLaid;
 }
 
 // A picture drawn and then painted over by a later opaque quad is work
@@ -544,10 +728,16 @@ void CommandBufferGLES::findCovers()
     for (std::uint32_t i = m_commandCount; i-- > 0;) {
         CommandEntry& entry = *getCommandEntry(i);
         Plan& plan = m_plan[i];
-        int box[4] = {0, 0, 0, 0}; // (needed only once there are covers)
         if (entry.indexCount == 0 || entry.vertices == nullptr || (entry.flags & FLAG_MERGEABLE) ||
-            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES || (coverCount > 0 && !pixelBox(entry, box)))
+            (entry.flags & FLAG_PRIMITIVE_MASK) == FLAG_LINES)
             continue;
+        // (The draw needs a box for triangles, and this pass once there
+        // are covers.)
+        int* box = plan.box;
+        if (coverCount > 0 || primitiveOf(entry.flags) == GL_TRIANGLES) {
+            plan.boxed = pixelBox(entry.vertices, plan.used, box) ? kBoxKnown : kBoxNone;
+            if (coverCount > 0 && plan.boxed == kBoxNone) continue;
+        }
         long hidden = 0;
         for (unsigned c = 0; c < coverCount; ++c) {
             const long o = overlap(covers[c].box, box);
@@ -559,8 +749,9 @@ void CommandBufferGLES::findCovers()
             entry.indexCount = 0;
             continue;
         }
+        seeQuad(entry, plan);
         int opaque[4];
-        if (!opaquePixels(entry, plan.blend, opaque)) continue;
+        if (!opaquePixels(entry, plan, opaque)) continue;
         const long size = overlap(opaque, screen);
         if (size == 0) continue;
         std::copy(opaque, opaque + 4, plan.opaque);
@@ -582,12 +773,13 @@ void CommandBufferGLES::findCovers()
 // Draws a command, leaving out the pixels of `hole` (a later cover) when
 // that hides it wholly or enough of it, or else, for a blended quad, drawing
 // its opaque `middle` (null: none) without blending when that is large.
+// `box` is its pixel box when `boxed` says it is known.
 void CommandBufferGLES::drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4],
-                                      const int* middle)
+                                      const int* middle, int boxed, int box[4])
 {
     const GLenum mode = primitiveOf(entry.flags);
-    int box[4];
-    if (!m_pixelProjection || mode != GL_TRIANGLES || (entry.flags & FLAG_MERGEABLE) || !pixelBox(entry, box)) {
+    if (!m_pixelProjection || mode != GL_TRIANGLES || (entry.flags & FLAG_MERGEABLE) || boxed == kBoxNone ||
+        (boxed == kBoxUnasked && !pixelBox(entry, box))) {
         glDrawElements(mode, entry.indexCount, GL_UNSIGNED_SHORT, indices);
         return;
     }
@@ -650,6 +842,7 @@ void CommandBufferGLES::restoreTexturing()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     m_nearest.clear();
+    m_lastFiltered = 0;
 }
 
 void CommandBufferGLES::endCommandBuffer()
@@ -680,8 +873,7 @@ void CommandBufferGLES::endCommandBuffer()
         // (One strip of two quads' indices is not the two strips.)
         const bool quad = entry.indices == nullptr && entry.indexCount == 6 &&
                           (entry.flags & FLAG_PRIMITIVE_MASK) != FLAG_TRIANGLE_STRIP;
-        const VertexBlock* block = quad ? blockOf(entry.vertices) : nullptr;
-        const unsigned room = block ? static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices) : 0;
+        const unsigned room = quad ? m_plan[i].room : 0;
         if (room >= 8) {
             // Runs of plain quads with the same state whose vertices follow
             // one another go to GL in one call; the order of the triangles,

@@ -4,8 +4,11 @@
 // scene is rendered; endCommandBuffer draws the whole queue in order at the
 // end of the frame.
 
+#include "dslib/render/TextureVramManager.h"
+
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dslib {
@@ -106,22 +109,43 @@ private:
     // What the pass decides for a command before drawing (see planFrame and
     // findCovers).
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // What findCovers saw of a command's one textured quad: not looked at,
+    // not laid one texel per pixel, laid so, laid so over opaque texels
+    // under opaque vertex colours.
+    enum Seen : std::uint8_t { kUnseen, kNotLaid, kLaid, kLaidOpaque };
+    // Its pixel box: not asked, known, not known (see pixelBox).
+    enum Boxed : std::int8_t { kBoxUnasked = 0, kBoxKnown = 1, kBoxNone = -1 };
     struct Plan {
         std::uint32_t nextMerged = kNone;     // the next quad batched with this one
+        std::uint32_t sameTexture = kNone;    // the next mergeable quad of its texture not yet batched
         std::uint8_t blend = FLAG_BLEND_KEEP; // the blending it draws with; keep: as before the pass
-        int cover[4] = {0, 0, 0, 0};          // the later cover that hides most of it, in pixels
-        int opaque[4] = {0, 0, 0, 0};         // the pixels it leaves opaque, whatever was under them
+        std::uint8_t quad = kUnseen;
+        std::int8_t boxed = kBoxUnasked;
+        std::uint32_t used = 0;                           // the vertices it uses
+        std::uint32_t room = 0;                           // the vertices from its first to its block's end
+        int box[4] = {0, 0, 0, 0};                        // its pixel box, when known
+        int cover[4] = {0, 0, 0, 0};                      // the later cover that hides most of it, in pixels
+        int opaque[4] = {0, 0, 0, 0};                     // the pixels it leaves opaque, whatever was under them
+        const TextureVramManager::Facts* facts = nullptr; // its texture's, once looked up
     };
 
     const VertexBlock* blockOf(const CommandVertex* v) const;
+    void linkMergeable();
     void planFrame();
     void findCovers();
     bool pixelBox(const CommandEntry& entry, int box[4]) const;
-    bool opaquePixels(const CommandEntry& entry, unsigned blend, int box[4]) const;
+    bool pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const;
+    void seeQuad(const CommandEntry& entry, Plan& plan) const;
+    bool opaquePixels(const CommandEntry& entry, const Plan& plan, int box[4]) const;
     void drawEntry(CommandEntry& entry, std::uint32_t first, std::uint32_t last);
-    bool chooseTexturing(CommandEntry& entry, bool blendsByAlpha);
-    void trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height);
-    void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle);
+    bool chooseTexturing(CommandEntry& entry, std::uint32_t first, std::uint32_t last, bool blendsByAlpha,
+                         bool& trimmed);
+    // Answers whether it moved the corners of a quad whose pixel box the
+    // plans (one a quad, or null) do not hold.
+    bool trimToShownTexels(CommandEntry& entry, unsigned used, std::uint32_t width, std::uint32_t height,
+                           const TextureVramManager::Facts* facts, Plan* plans);
+    void drawUncovered(const CommandEntry& entry, const std::uint16_t* indices, const int hole[4], const int* middle,
+                       int boxed, int box[4]);
     void drawAround(const int box[4], const int hole[4], const CommandEntry& entry, const std::uint16_t* indices);
     void restoreTexturing();
 
@@ -140,7 +164,11 @@ private:
     bool m_pixelProjection = false;       // the projection maps one unit to one pixel
     bool m_replacing = false;             // texture environment set to replace
     std::vector<std::uint32_t> m_nearest; // textures set to nearest filtering
+    std::uint32_t m_lastFiltered = 0;     // the texture whose filter was last chosen (0: none)
+    bool m_lastNearest = false;           // and whether it is in m_nearest
     std::vector<Plan> m_plan;             // this frame's, by command
+    bool m_sharedVertices = false;        // this frame's commands may share vertices: none moves
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_lastOfTexture; // (texture, command) while planning
     int m_viewport[4] = {0, 0, 0, 0};
 };
 

@@ -17,29 +17,31 @@
 
 namespace dslib {
 
+// What the draw pass may know of each texture this manager made, by GL name
+// (see CommandBufferGLES): its size, and which blocks of texels are wholly
+// opaque, as running counts of the blocks that are not (the texture's
+// top-left corner to each block corner), so that any rectangle of blocks
+// is asked in four look-ups.
+struct TextureVramManager::Facts {
+    std::uint16_t width = 0, height = 0;
+    std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
+    std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
+    bool uniform = false;                  // every texel the same colour
+    // The last opaqueInside answer (the draw pass asks the same every frame):
+    // the rectangle asked, the one found, and 0 none kept, 1 none found, 2
+    // found. (Kept for the asker, not a fact of the texels.)
+    mutable std::uint32_t asked[4] = {0, 0, 0, 0}, found[4] = {0, 0, 0, 0};
+    mutable std::uint8_t answer = 0;
+};
+
 namespace {
 
 const std::uint32_t sTEXBPP[8] = {0, 16, 16, 32, 2, 2, 4, 4};
 const std::uint32_t sTEXCONVFORMAT[8] = {
     0, GL_UNSIGNED_SHORT_5_5_5_1, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_BYTE, 0, 0, 0, 0};
 
-// What the draw pass may know of each texture this manager made, by GL name
-// (see CommandBufferGLES): its size, and which blocks of texels are wholly
-// opaque, as running counts of the blocks that are not (the texture's
-// top-left corner to each block corner), so that any rectangle of blocks
-// is asked in four look-ups.
 constexpr unsigned kBlock = 8;
-struct TextureFacts {
-    std::uint16_t width = 0, height = 0;
-    std::vector<std::uint32_t> seeThrough; // (columns + 1) x (rows + 1); empty: unknown
-    std::uint16_t shown[4] = {0, 0, 0, 0}; // the texels whose alpha is not 0: x0, y0, x1, y1 (x1, y1 past)
-    bool uniform = false;                  // every texel the same colour
-    // The last opaqueInside answer (the draw pass asks the same every frame):
-    // the rectangle asked, the one found, and 0 none kept, 1 none found, 2 found.
-    std::uint32_t asked[4] = {0, 0, 0, 0}, found[4] = {0, 0, 0, 0};
-    std::uint8_t answer = 0;
-};
-std::unordered_map<std::uint32_t, TextureFacts> s_facts;
+std::unordered_map<std::uint32_t, TextureVramManager::Facts> s_facts;
 
 void forgetSize(std::uint32_t texture)
 {
@@ -91,7 +93,7 @@ void scanRow(const std::uint8_t* row, unsigned width, std::uint8_t* clear, unsig
     }
 }
 
-void learnOpacity(TextureFacts& facts, const std::uint8_t* rgba)
+void learnOpacity(TextureVramManager::Facts& facts, const std::uint8_t* rgba)
 {
     const unsigned w = facts.width, h = facts.height;
     const unsigned columns = (w + kBlock - 1) / kBlock, rows = (h + kBlock - 1) / kBlock;
@@ -211,51 +213,48 @@ bool widenTexels(std::uint32_t glType, const void* data, std::uint32_t width, st
 
 } // namespace
 
-bool TextureVramManager::textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height)
+const TextureVramManager::Facts* TextureVramManager::facts(std::uint32_t texture)
 {
     const auto it = s_facts.find(texture);
-    if (it == s_facts.end()) return false;
-    width = it->second.width;
-    height = it->second.height;
+    return it == s_facts.end() ? nullptr : &it->second;
+}
+
+bool TextureVramManager::textureSize(const Facts* f, std::uint32_t& width, std::uint32_t& height)
+{
+    if (!f) return false;
+    width = f->width;
+    height = f->height;
     return true;
 }
 
-bool TextureVramManager::isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+bool TextureVramManager::isOpaque(const Facts* f, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                                   std::uint32_t y1)
 {
-    const auto it = s_facts.find(texture);
-    if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
-        y1 > it->second.height)
-        return false;
-    const TextureFacts& f = it->second;
-    const std::size_t stride = (f.width + kBlock - 1) / kBlock + 1;
+    if (!f || f->seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > f->width || y1 > f->height) return false;
+    const std::size_t stride = (f->width + kBlock - 1) / kBlock + 1;
     const std::size_t c0 = x0 / kBlock, r0 = y0 / kBlock, c1 = (x1 + kBlock - 1) / kBlock,
                       r1 = (y1 + kBlock - 1) / kBlock;
-    const auto at = [&](std::size_t r, std::size_t c) { return f.seeThrough[r * stride + c]; };
+    const auto at = [&](std::size_t r, std::size_t c) { return f->seeThrough[r * stride + c]; };
     return at(r1, c1) - at(r0, c1) - at(r1, c0) + at(r0, c0) == 0;
 }
 
-bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+bool TextureVramManager::shownTexels(const Facts* f, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
                                      std::uint32_t& y1)
 {
-    const auto it = s_facts.find(texture);
-    if (it == s_facts.end() || it->second.seeThrough.empty()) return false;
-    const std::uint16_t* b = it->second.shown;
-    x0 = b[0];
-    y0 = b[1];
-    x1 = b[2];
-    y1 = b[3];
+    if (!f || f->seeThrough.empty()) return false;
+    x0 = f->shown[0];
+    y0 = f->shown[1];
+    x1 = f->shown[2];
+    y1 = f->shown[3];
     return true;
 }
 
-bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+bool TextureVramManager::opaqueInside(const Facts* known, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
                                       std::uint32_t& y1)
 {
-    const auto it = s_facts.find(texture);
-    if (it == s_facts.end() || it->second.seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > it->second.width ||
-        y1 > it->second.height)
+    if (!known || known->seeThrough.empty() || x0 >= x1 || y0 >= y1 || x1 > known->width || y1 > known->height)
         return false;
-    TextureFacts& f = it->second;
+    const Facts& f = *known;
     const std::uint32_t asked[4] = {x0, y0, x1, y1};
     if (f.answer != 0 && std::equal(asked, asked + 4, f.asked)) {
         x0 = f.found[0];
@@ -313,10 +312,37 @@ bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, 
     return true;
 }
 
+bool TextureVramManager::isUniform(const Facts* f)
+{
+    return f && !f->seeThrough.empty() && f->uniform;
+}
+
+bool TextureVramManager::textureSize(std::uint32_t texture, std::uint32_t& width, std::uint32_t& height)
+{
+    return textureSize(facts(texture), width, height);
+}
+
+bool TextureVramManager::isOpaque(std::uint32_t texture, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                                  std::uint32_t y1)
+{
+    return isOpaque(facts(texture), x0, y0, x1, y1);
+}
+
+bool TextureVramManager::shownTexels(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                                     std::uint32_t& y1)
+{
+    return shownTexels(facts(texture), x0, y0, x1, y1);
+}
+
+bool TextureVramManager::opaqueInside(std::uint32_t texture, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                                      std::uint32_t& y1)
+{
+    return opaqueInside(facts(texture), x0, y0, x1, y1);
+}
+
 bool TextureVramManager::isUniform(std::uint32_t texture)
 {
-    const auto it = s_facts.find(texture);
-    return it != s_facts.end() && !it->second.seeThrough.empty() && it->second.uniform;
+    return isUniform(facts(texture));
 }
 
 void TextureVramManager::texelsReplaced(std::uint32_t texture)
@@ -388,7 +414,7 @@ bool TextureVramManager::upload(VramSlot& slot, const void* data, bool isNew)
     }
     const GLenum error = glGetError();
     if (error == GL_NO_ERROR && slot.width > 0 && slot.height > 0 && slot.width <= 0xFFFF && slot.height <= 0xFFFF) {
-        TextureFacts& facts = s_facts[slot.handle];
+        Facts& facts = s_facts[slot.handle];
         facts.width = std::uint16_t(slot.width);
         facts.height = std::uint16_t(slot.height);
         facts.seeThrough.clear();

@@ -14,6 +14,11 @@ public:
     TextureVramManager();
     ~TextureVramManager() override;
 
+    // What is known of one texture's texels. A caller with several questions
+    // about one texture finds it once (facts) and asks each question of it;
+    // it stays valid until the texture is uploaded again or deleted.
+    struct Facts;
+
     static std::uint32_t convertToNativeTextureFormat(std::uint32_t code);
     static std::uint32_t bitsPerPixel(std::uint32_t code);
     // The width and height of a texture this manager uploaded, by GL name;
@@ -37,6 +42,16 @@ public:
     // then samples that colour wherever the texture is laid; false when
     // unknown.
     static bool isUniform(std::uint32_t texture);
+    // The same questions asked of a texture's facts: null (a name this
+    // manager did not make) answers false, as above.
+    static const Facts* facts(std::uint32_t texture);
+    static bool textureSize(const Facts* facts, std::uint32_t& width, std::uint32_t& height);
+    static bool isOpaque(const Facts* facts, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
+    static bool shownTexels(const Facts* facts, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                            std::uint32_t& y1);
+    static bool opaqueInside(const Facts* facts, std::uint32_t& x0, std::uint32_t& y0, std::uint32_t& x1,
+                             std::uint32_t& y1);
+    static bool isUniform(const Facts* facts);
     // A texture's texels were replaced behind the manager's back: forget
     // what is known of them.
     static void texelsReplaced(std::uint32_t texture);

@@ -128,13 +128,16 @@ std::vector<Picture> makePictures()
 }
 
 // One queued primitive: four vertices, its flags, its texture (an index of
-// the pictures, -1 for none), its index count and own index list.
+// the pictures, -1 for none), its index count and own index list, and the
+// earlier primitive whose vertices it is queued with (-1: its own; a copy
+// of them in `v`).
 struct Prim {
     std::array<CommandVertex, 4> v;
     std::uint16_t flags;
     int picture;
     std::uint16_t indexCount;
     const std::uint16_t* indices;
+    int shares = -1;
 };
 
 class FrameMaker {
@@ -439,8 +442,10 @@ void drawPlain(const std::vector<Prim>& prims, const std::vector<GLuint>& textur
 
 void queue(CommandBufferGLES& cb, const std::vector<Prim>& prims, const std::vector<GLuint>& textures)
 {
+    std::vector<CommandVertex*> runs;
     for (const Prim& p : prims) {
-        CommandVertex* run = cb.allocVertices(4);
+        CommandVertex* run = p.shares >= 0 ? runs[std::size_t(p.shares)] : cb.allocVertices(4);
+        runs.push_back(run);
         CommandEntry* e = cb.allocCommandEntry();
         e->flags = p.flags;
         e->texture = p.picture >= 0 ? textures[std::size_t(p.picture)] : 0;
@@ -574,8 +579,14 @@ TEST_F(CommandBufferDifferential, KnownFramesDrawThePixelsOfThePlainPath)
         const char* name;
         std::vector<Prim> prims;
     };
+    // A see-through sprite laid one texel per pixel, shrunk to the texels
+    // that show, and a stretched picture queued with the same vertices,
+    // which the shrinking must leave as they were.
+    Prim tiles = quad(quadFlags | ALPHA, 1, 10, 10, 42, 42, white);
+    tiles.shares = 0;
     const Frame frames[] = {
         {"a gradient over a trimmed quad", {panel}},
+        {"vertices shared with a trimmed quad", {quad(quadFlags | ALPHA, 3, 10, 10, 42, 42, white), tiles}},
         {"blend-keep after an entry never drawn", {quad(quadFlags | OFF, 1, 0, 0, 64, 64, white, 0), stretched, sheet}},
         {"blend-keep after a merged quad",
          {quad(quadFlags | ALPHA | MERGEABLE, 3, 10, 10, 42, 42, white), stretched,

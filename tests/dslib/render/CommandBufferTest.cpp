@@ -303,6 +303,35 @@ TEST_F(CommandBufferTest, BatchesSplitAtTheIndexListLimit)
         EXPECT_LT(index, 64 * 4);
 }
 
+TEST_F(CommandBufferTest, BatchesTakeOnlyLaterQuadsOfTheirVertexBlock)
+{
+    // A quad whose vertices lie before its batch's first quad, or in another
+    // vertex block, starts a batch of its own, which later quads join.
+    const std::uint16_t merge = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_MERGEABLE;
+    CommandVertex* early = cb.allocVertices(4);
+    cb.allocVertices(2); // (the first block's last two vertices then go unused)
+    const auto queue = [&](CommandVertex* v, std::uint32_t texture) {
+        CommandEntry* e = cb.allocCommandEntry();
+        e->flags = merge;
+        e->texture = texture;
+        e->vertices = v;
+        e->indexCount = 6;
+    };
+    queue(cb.allocVertices(4), 5);
+    queue(early, 5); // before the first quad's vertices
+    queue(cb.allocVertices(4), 6);
+    for (int i = 0; i < 300; ++i) // the first block holds 252 of them
+        queue(cb.allocVertices(4), 5);
+    cb.endCommandBuffer();
+    std::vector<std::pair<GLuint, GLsizei>> calls;
+    for (const auto& d : gltest::log().draws)
+        calls.push_back({d.texture, d.count});
+    // The first quad and 63 of the run; the early quad and the next 63; then
+    // 64, and the first block's last 62; the 48 in the second block.
+    const std::vector<std::pair<GLuint, GLsizei>> expected = {{5, 384}, {5, 384}, {6, 6}, {5, 384}, {5, 372}, {5, 288}};
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_F(CommandBufferTest, RunsOfEqualQuadsGoToGlInOneCallInQueueOrder)
 {
     GLuint a = solidTexture({255, 0, 0, 255});
