@@ -70,18 +70,16 @@ inline std::string tap(int refresh, int x, int y)
 // skipped, Start, Bront offers the line's letter, the catching machine's
 // pumps and targets (where the end-to-end test taps them), the ball
 // machine's picture, tick and launches, and the letter reveal's switch
-// (whose smoke then covers the screen). Each tap moved by (dx, dy), where
-// the layouts stand on a larger screen.
-inline std::string lineTaps(int dx = 0, int dy = 0)
+// (whose smoke then covers the screen), on the handheld's screen.
+inline std::string lineTaps()
 {
-    const auto at = [&](int refresh, int x, int y) { return tap(refresh, x + dx, y + dy); };
-    std::string s = at(420, 160, 120) + at(600, 160, 110) + at(1400, 77, 195) + at(2200, 225, 178);
+    std::string s = tap(420, 160, 120) + tap(600, 160, 110) + tap(1400, 77, 195) + tap(2200, 225, 178);
     for (int pump : {2600, 2660, 2720, 2780, 2840})
-        s += at(pump, 278, 140);
-    s += at(2920, 84, 80) + at(2950, 44, 62) + at(4500, 68, 96) + at(4540, 72, 136);
+        s += tap(pump, 278, 140);
+    s += tap(2920, 84, 80) + tap(2950, 44, 62) + tap(4500, 68, 96) + tap(4540, 72, 136);
     for (int launch = 4620; launch <= 5160; launch += 60)
-        s += at(launch, 228, 12);
-    return s + at(7000, 160, 168);
+        s += tap(launch, 228, 12);
+    return s + tap(7000, 160, 168);
 }
 
 // The same line on the tablet's screen (480x272), at the same refreshes.
