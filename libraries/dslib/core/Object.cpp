@@ -65,6 +65,7 @@ void Object::setPriority(int priority)
 
 void Object::updateTree()
 {
+    if (m_children.empty()) return; // most objects are leaves
     // Snapshot first: children may leave (remove pending) or join during the walk.
     constexpr std::size_t inlineCount = 32;
     Object* inlineSnapshot[inlineCount];

@@ -99,7 +99,7 @@ void BillboardNewSprite::setFrame(int frame)
 
 void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
 {
-    SpriteResourceData* data = sprite();
+    SpriteResourceData* data = m_resource.get();
     CommandBufferGLES* cb = theDSLib->commandBuffer;
     TextureVramManager* tex = theDSLib->textureVramManager;
     if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data)) return;
@@ -134,31 +134,35 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     e->vertices = v;
     e->indexCount = 6;
 
-    // The frame rectangle in the sprite's own space, in 20.12.
-    const basic_sVector<int>& display = data->getSize(unsigned(m_currentFrame));
-    const basic_sVector<int>& offset = data->getDataOffset(unsigned(m_currentFrame));
+    // The frame rectangle in the sprite's own space, in 20.12. A frame whose
+    // geometry is known is read in place; otherwise the resource works it out.
+    if (!(f->flags & SpriteResourceData::FRAME_GEOMETRY)) data->getSize(unsigned(m_currentFrame));
+    const basic_sVector<int>& display = f->displaySize;
+    const basic_sVector<int>& offset = f->origin;
     const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
     const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
     const std::int64_t texW = fx::fromPixels64(m_textureWidth), texH = fx::fromPixels64(m_textureHeight);
     const std::int64_t uLen = texW ? fx::div64(w, texW) : 0, vLen = texH ? fx::div64(h, texH) : 0;
-    std::int64_t startX, startY, u0, u1, v0, v1;
+    // Index 0 is the corner at 0 of the unit square, 1 the one at 1.
+    std::int64_t startX, startY;
+    float u[2], tv[2];
     if (m_flags & FLIP_H) {
         startX = std::int64_t(m_pivot.x.raw()) - offset.x.raw() - w;
-        u0 = uLen;
-        u1 = 0;
+        u[0] = float(uLen) / float(fx::ONE);
+        u[1] = 0.0f;
     } else {
         startX = std::int64_t(offset.x.raw()) - m_pivot.x.raw();
-        u0 = 0;
-        u1 = uLen;
+        u[0] = 0.0f;
+        u[1] = float(uLen) / float(fx::ONE);
     }
     if (m_flags & FLIP_V) {
         startY = std::int64_t(m_pivot.y.raw()) - offset.y.raw() - h;
-        v0 = vLen;
-        v1 = 0;
+        tv[0] = float(vLen) / float(fx::ONE);
+        tv[1] = 0.0f;
     } else {
         startY = std::int64_t(offset.y.raw()) - m_pivot.y.raw();
-        v0 = 0;
-        v1 = vLen;
+        tv[0] = 0.0f;
+        tv[1] = float(vLen) / float(fx::ONE);
     }
 
     const std::int32_t* global = cb->getGlobalModelviewTranslate();
@@ -179,27 +183,41 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
 
     // Corners in the order (0, 1), (1, 1), (0, 0), (1, 0).
     static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    for (int i = 0; i < 4; ++i) {
-        const int cx = kCorners[i][0], cy = kCorners[i][1];
-        std::int64_t x = startX + cx * w;
-        std::int64_t y = startY + cy * h;
+    float x[4], y[4];
+    if (!rotate) {
+        // Each corner's x depends on its x alone and its y on its y alone:
+        // two of each are worked out.
+        std::int64_t x0 = startX, x1 = startX + w, y0 = startY, y1 = startY + h;
         if (scale) {
-            x = fx::mul64(x, m_scale.x.raw());
-            y = fx::mul64(y, m_scale.y.raw());
+            x0 = fx::mul64(x0, m_scale.x.raw());
+            x1 = fx::mul64(x1, m_scale.x.raw());
+            y0 = fx::mul64(y0, m_scale.y.raw());
+            y1 = fx::mul64(y1, m_scale.y.raw());
         }
-        if (rotate) {
-            const std::int64_t rx = fx::floorProduct64(x * cs - y * sn);
-            const std::int64_t ry = fx::floorProduct64(x * sn + y * cs);
-            x = rx;
-            y = ry;
+        const float left = float(x0 + tx) / float(fx::ONE), right = float(x1 + tx) / float(fx::ONE);
+        const float top = float(y0 + ty) / float(fx::ONE), bottom = float(y1 + ty) / float(fx::ONE);
+        x[0] = x[2] = left;
+        x[1] = x[3] = right;
+        y[0] = y[1] = bottom;
+        y[2] = y[3] = top;
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            std::int64_t cx = startX + kCorners[i][0] * w;
+            std::int64_t cy = startY + kCorners[i][1] * h;
+            if (scale) {
+                cx = fx::mul64(cx, m_scale.x.raw());
+                cy = fx::mul64(cy, m_scale.y.raw());
+            }
+            x[i] = float(fx::floorProduct64(cx * cs - cy * sn) + tx) / float(fx::ONE);
+            y[i] = float(fx::floorProduct64(cx * sn + cy * cs) + ty) / float(fx::ONE);
         }
-        x += tx;
-        y += ty;
-        v[i].x = float(x) / float(fx::ONE);
-        v[i].y = float(y) / float(fx::ONE);
+    }
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = x[i];
+        v[i].y = y[i];
         v[i].z = z;
-        v[i].u = float(cx ? u1 : u0) / float(fx::ONE);
-        v[i].v = float(cy ? v1 : v0) / float(fx::ONE);
+        v[i].u = u[kCorners[i][0]];
+        v[i].v = tv[kCorners[i][1]];
         v[i].r = r;
         v[i].g = g;
         v[i].b = b;
