@@ -7,6 +7,8 @@
 #include "dslib/render/TextureVramManager.h"
 #include "port/Display.h"
 
+#include <algorithm>
+
 namespace dslib {
 
 namespace {
@@ -22,6 +24,17 @@ bool drawable(const SpriteResourceData& data)
 } // namespace
 
 NewSprite::~NewSprite() = default;
+
+struct BillboardNewSprite::LastQuad {
+    // Everything the quad is made from besides the texture, which is asked
+    // for on every draw (that keeps it loaded).
+    static constexpr int kInputs = 22;
+    const SpriteResourceData* data = nullptr;
+    const SpriteResourceData::FrameInfo* frame = nullptr;
+    std::int32_t inputs[kInputs] = {};
+    std::uint16_t flags = 0;
+    CommandVertex vertices[4] = {};
+};
 
 BillboardNewSprite::BillboardNewSprite() = default;
 
@@ -106,6 +119,57 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
     if (!f || m_textureWidth == 0 || m_textureHeight == 0) return;
 
+    std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
+    if (texture == 0) texture = upload();
+
+    CommandVertex* v = cb->allocVertices(4);
+    CommandEntry* e = cb->allocCommandEntry();
+    e->texture = texture;
+    e->vertices = v;
+    e->indexCount = 6;
+
+    // The frame rectangle in the sprite's own space, in 20.12.
+    data->getFrameGeometry(unsigned(m_currentFrame));
+    const basic_sVector<int>& display = f->displaySize;
+    const basic_sVector<int>& offset = f->origin;
+    const std::int32_t* global = cb->getGlobalModelviewTranslate();
+    const std::uint32_t format = data->getFormat();
+
+    const std::int32_t inputs[LastQuad::kInputs] = {
+        display.x.raw(),
+        display.y.raw(),
+        offset.x.raw(),
+        offset.y.raw(),
+        std::int32_t(m_textureWidth),
+        std::int32_t(m_textureHeight),
+        std::int32_t(format),
+        std::int32_t(m_colour | std::uint32_t(std::uint16_t(m_opacity)) << 16),
+        std::int32_t(m_flags | std::uint32_t(m_opaque) << 8 | std::uint32_t(m_batched) << 16),
+        m_size.x.raw(),
+        m_size.y.raw(),
+        m_pivot.x.raw(),
+        m_pivot.y.raw(),
+        m_scale.x.raw(),
+        m_scale.y.raw(),
+        m_rotation.z.raw(),
+        position.x.raw(),
+        position.y.raw(),
+        depth,
+        global[0],
+        global[1],
+        std::int32_t(DSLIBI_BGPriorities[0]),
+    };
+    if (!m_lastQuad) m_lastQuad = std::make_unique<LastQuad>();
+    LastQuad& last = *m_lastQuad;
+    std::int32_t changed = 0;
+    for (int i = 0; i < LastQuad::kInputs; ++i)
+        changed |= inputs[i] ^ last.inputs[i];
+    if (!changed && last.data == data && last.frame == f) {
+        e->flags = last.flags;
+        std::copy(last.vertices, last.vertices + 4, v);
+        return;
+    }
+
     // Colour: 5-bit channels widened to bytes; alpha from the opacity.
     auto widen = [](unsigned c) { return std::uint8_t((c << 3) | (c >> 2)); };
     const std::uint8_t r = widen(m_colour & 0x1F), g = widen((m_colour >> 5) & 0x1F),
@@ -113,7 +177,6 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     const std::uint8_t a = std::uint8_t((m_opacity >> 4) - 1);
 
     std::uint16_t flags;
-    const std::uint32_t format = data->getFormat();
     if (m_opaque)
         flags = 0x03;
     else if (format == 2 || format == 3 || a <= 254)
@@ -121,24 +184,10 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     else
         flags = 0x0B;
     if (m_batched) flags |= CommandBufferGLES::FLAG_MERGEABLE;
-
-    std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
-    if (texture == 0) texture = upload();
+    e->flags = flags;
 
     const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / float(fx::ONE);
 
-    CommandVertex* v = cb->allocVertices(4);
-    CommandEntry* e = cb->allocCommandEntry();
-    e->flags = flags;
-    e->texture = texture;
-    e->vertices = v;
-    e->indexCount = 6;
-
-    // The frame rectangle in the sprite's own space, in 20.12. A frame whose
-    // geometry is known is read in place; otherwise the resource works it out.
-    if (!(f->flags & SpriteResourceData::FRAME_GEOMETRY)) data->getSize(unsigned(m_currentFrame));
-    const basic_sVector<int>& display = f->displaySize;
-    const basic_sVector<int>& offset = f->origin;
     const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
     const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
     const std::int64_t texW = fx::fromPixels64(m_textureWidth), texH = fx::fromPixels64(m_textureHeight);
@@ -165,7 +214,6 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         tv[1] = float(vLen) / float(fx::ONE);
     }
 
-    const std::int32_t* global = cb->getGlobalModelviewTranslate();
     const std::int64_t tx = std::int64_t(position.x.raw()) + global[0];
     const std::int64_t ty = std::int64_t(position.y.raw()) + global[1];
 
@@ -212,17 +260,16 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
             y[i] = float(fx::floorProduct64(cx * sn + cy * cs) + ty) / float(fx::ONE);
         }
     }
-    for (int i = 0; i < 4; ++i) {
-        v[i].x = x[i];
-        v[i].y = y[i];
-        v[i].z = z;
-        v[i].u = u[kCorners[i][0]];
-        v[i].v = tv[kCorners[i][1]];
-        v[i].r = r;
-        v[i].g = g;
-        v[i].b = b;
-        v[i].a = a;
-    }
+    v[0] = {x[0], y[0], z, u[0], tv[1], r, g, b, a};
+    v[1] = {x[1], y[1], z, u[1], tv[1], r, g, b, a};
+    v[2] = {x[2], y[2], z, u[0], tv[0], r, g, b, a};
+    v[3] = {x[3], y[3], z, u[1], tv[0], r, g, b, a};
+
+    last.data = data;
+    last.frame = f;
+    std::copy(inputs, inputs + LastQuad::kInputs, last.inputs);
+    last.flags = flags;
+    std::copy(v, v + 4, last.vertices);
 }
 
 void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int)

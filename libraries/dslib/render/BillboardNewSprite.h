@@ -8,6 +8,7 @@
 #include "dslib/data/ResourceLoader.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace dslib {
 
@@ -71,6 +72,10 @@ private:
     // Uploads the current frame's texture; returns its GL name (0 on failure).
     std::uint32_t upload();
 
+    // The last quad queued and what it was made from: a sprite drawn again
+    // with nothing changed (most sprites, most refreshes) copies it.
+    struct LastQuad;
+    std::unique_ptr<LastQuad> m_lastQuad;
     ResourceRef<SpriteResourceData, 0> m_resource;
     std::uint32_t m_textureByteSize = 0;
     std::int32_t m_paletteSlot = -1;
