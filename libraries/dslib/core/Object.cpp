@@ -164,7 +164,9 @@ void Object::renderTree(unsigned pass, std::vector<Object*>& queue)
     for (Object* child : m_children) {
         if (!isChildVisible(child) || child->m_renderType != pass) continue;
         std::vector<Object*>* target = &queue;
-        const int index = child->getCameraIndex();
+        // getCameraIndex, written out: asked for every drawn object.
+        const int index = !ms_pRenderTargets || ms_pRenderTargets->isMainScreenShown() ? child->m_cameraIndex
+                                                                                       : child->m_swappedCameraIndex;
         if (index >= 0 && ms_pRenderTargets)
             if (std::vector<Object*>* cameraQueue = ms_pRenderTargets->getCameraQueue(index)) target = cameraQueue;
         child->renderTree(pass, *target);

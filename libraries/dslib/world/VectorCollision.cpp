@@ -356,11 +356,11 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
             outLo = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(a)));
             outHi = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(b)));
         };
-        std::int32_t x1, x2, y1, y2, z1, z2;
+        // The buckets are a grid in x and y: the box's z plays no part.
+        std::int32_t x1, x2, y1, y2;
         sweep(worldfx::rx(unmoved.min), worldfx::rx(unmoved.max), worldfx::rx(move), x1, x2);
         sweep(worldfx::ry(unmoved.min), worldfx::ry(unmoved.max), worldfx::ry(move), y1, y2);
-        sweep(worldfx::rz(unmoved.min), worldfx::rz(unmoved.max), worldfx::rz(move), z1, z2);
-        setupCurrentBuckets(basic_sBox<int>(worldfx::vec(x1, y1, z1), worldfx::vec(x2, y2, z2)));
+        setupCurrentBuckets(basic_sBox<int>(worldfx::vec(x1, y1, 0), worldfx::vec(x2, y2, 0)));
 
         const CollisionVector* best = nullptr;
         std::int32_t bestDistance = INT32_MAX;
