@@ -82,7 +82,8 @@ void Object::updateTree()
         Object* child = snapshot[i];
         if (child->m_flags & FLAG_ACTIVE) {
             child->update();
-            child->runEffects();
+            // Most objects have no effects: nothing to run then.
+            if (!child->getRunningEffects().empty() || !child->getQueuedEffects().empty()) child->runEffects();
             child->updateTree();
         }
         if (child->m_flags & FLAG_REMOVE_PENDING) remove(child);

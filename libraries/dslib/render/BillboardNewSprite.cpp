@@ -25,17 +25,6 @@ bool drawable(const SpriteResourceData& data)
 
 NewSprite::~NewSprite() = default;
 
-struct BillboardNewSprite::LastQuad {
-    // Everything the quad is made from besides the texture, which is asked
-    // for on every draw (that keeps it loaded).
-    static constexpr int kInputs = 22;
-    const SpriteResourceData* data = nullptr;
-    const SpriteResourceData::FrameInfo* frame = nullptr;
-    std::int32_t inputs[kInputs] = {};
-    std::uint16_t flags = 0;
-    CommandVertex vertices[4] = {};
-};
-
 BillboardNewSprite::BillboardNewSprite() = default;
 
 BillboardNewSprite::BillboardNewSprite(const ResourceRef<SpriteResourceData, 0>& resource)
@@ -159,8 +148,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         global[1],
         std::int32_t(DSLIBI_BGPriorities[0]),
     };
-    if (!m_lastQuad) m_lastQuad = std::make_unique<LastQuad>();
-    LastQuad& last = *m_lastQuad;
+    LastQuad& last = m_lastQuad;
     std::int32_t changed = 0;
     for (int i = 0; i < LastQuad::kInputs; ++i)
         changed |= inputs[i] ^ last.inputs[i];
