@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dslib {
 
 namespace {
@@ -147,11 +151,24 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         global[0],
         global[1],
         std::int32_t(DSLIBI_BGPriorities[0]),
+        0,
+        0,
     };
     LastQuad& last = m_lastQuad;
-    std::int32_t changed = 0;
+    static_assert(LastQuad::kInputs % 4 == 0, "compared four at a time");
+#if defined(__SSE2__)
+    __m128i differ = _mm_setzero_si128();
+    for (int i = 0; i < LastQuad::kInputs; i += 4)
+        differ =
+            _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inputs + i)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(last.inputs + i))));
+    const bool changed = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#else
+    std::int32_t differ = 0;
     for (int i = 0; i < LastQuad::kInputs; ++i)
-        changed |= inputs[i] ^ last.inputs[i];
+        differ |= inputs[i] ^ last.inputs[i];
+    const bool changed = differ != 0;
+#endif
     if (!changed && last.data == data && last.frame == f) {
         e->flags = last.flags;
         std::copy(last.vertices, last.vertices + 4, v);

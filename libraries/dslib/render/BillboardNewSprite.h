@@ -76,7 +76,7 @@ private:
     // which is asked for on every draw (that keeps it loaded): a sprite drawn
     // again with nothing changed copies it.
     struct LastQuad {
-        static constexpr int kInputs = 22;
+        static constexpr int kInputs = 24; // 22 used; whole groups of four
         const SpriteResourceData* data = nullptr;
         const void* frame = nullptr;
         std::int32_t inputs[kInputs] = {};
