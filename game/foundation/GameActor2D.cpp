@@ -592,8 +592,9 @@ basic_sBox<int> GameActor2D::getBoundingBox() const
 {
     dslib::SpriteResourceData* d = data();
     if (!(m_animFlags & ANIM_FIXED_BOUNDS) && d && m_frame < d->getFrameCount()) {
-        const basic_sVector<int> offset = d->getDataOffset(m_frame);
-        const basic_sVector<int> size = d->getSize(m_frame);
+        const dslib::SpriteResourceData::FrameInfo* f = d->getFrameGeometry(m_frame);
+        const basic_sVector<int> offset = f->origin;
+        const basic_sVector<int> size = f->displaySize;
         // The box of the frame shown is kept as the object's local box.
         const_cast<GameActor2D*>(this)->m_boundingBox = basic_sBox<int>(offset, offset + size);
     }

@@ -65,6 +65,7 @@ void Object::setPriority(int priority)
 
 void Object::updateTree()
 {
+    if (m_children.empty()) return; // most objects are leaves
     // Snapshot first: children may leave (remove pending) or join during the walk.
     constexpr std::size_t inlineCount = 32;
     Object* inlineSnapshot[inlineCount];
@@ -81,7 +82,8 @@ void Object::updateTree()
         Object* child = snapshot[i];
         if (child->m_flags & FLAG_ACTIVE) {
             child->update();
-            child->runEffects();
+            // Most objects have no effects: nothing to run then.
+            if (!child->getRunningEffects().empty() || !child->getQueuedEffects().empty()) child->runEffects();
             child->updateTree();
         }
         if (child->m_flags & FLAG_REMOVE_PENDING) remove(child);
@@ -163,7 +165,9 @@ void Object::renderTree(unsigned pass, std::vector<Object*>& queue)
     for (Object* child : m_children) {
         if (!isChildVisible(child) || child->m_renderType != pass) continue;
         std::vector<Object*>* target = &queue;
-        const int index = child->getCameraIndex();
+        // getCameraIndex, written out: asked for every drawn object.
+        const int index = !ms_pRenderTargets || ms_pRenderTargets->isMainScreenShown() ? child->m_cameraIndex
+                                                                                       : child->m_swappedCameraIndex;
         if (index >= 0 && ms_pRenderTargets)
             if (std::vector<Object*>* cameraQueue = ms_pRenderTargets->getCameraQueue(index)) target = cameraQueue;
         child->renderTree(pass, *target);

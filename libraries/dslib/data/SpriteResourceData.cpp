@@ -230,26 +230,20 @@ void SpriteResourceData::reportDamagedFrame(unsigned index, const std::string& w
 
 const basic_sVector<int>& SpriteResourceData::getSize(unsigned index)
 {
-    FrameInfo* f = getFrame(index);
-    if (!f) return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
-    return f->displaySize;
+    const FrameInfo* f = getFrameGeometry(index);
+    return f ? f->displaySize : s_zero;
 }
 
 const basic_sVector<int>& SpriteResourceData::getDataSize(unsigned index)
 {
-    FrameInfo* f = getFrame(index);
-    if (!f) return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
-    return f->textureSize;
+    const FrameInfo* f = getFrameGeometry(index);
+    return f ? f->textureSize : s_zero;
 }
 
 const basic_sVector<int>& SpriteResourceData::getDataOffset(unsigned index)
 {
-    FrameInfo* f = getFrame(index);
-    if (!f) return s_zero;
-    if (!(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
-    return f->origin;
+    const FrameInfo* f = getFrameGeometry(index);
+    return f ? f->origin : s_zero;
 }
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,15 @@ public:
     std::uint16_t getFrameCount() const { return m_frameCount; }
     std::uint32_t getFormat() const { return m_format; }
     FrameInfo* getFrame(unsigned index) { return index < m_frameCount ? &m_frames[index] : nullptr; }
+    // The frame with its origin and sizes valid (a packed frame is decoded
+    // once for them), or null out of range; for the many callers that read a
+    // frame's geometry every refresh.
+    FrameInfo* getFrameGeometry(unsigned index)
+    {
+        FrameInfo* f = getFrame(index);
+        if (f && !(f->flags & FRAME_GEOMETRY)) delete[] getDecompressedData(index);
+        return f;
+    }
     const FrameInfo* getFrame(unsigned index) const { return index < m_frameCount ? &m_frames[index] : nullptr; }
     RdtResourceFactory* getFactory() const { return m_factory; }
 

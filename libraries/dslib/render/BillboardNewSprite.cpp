@@ -7,6 +7,12 @@
 #include "dslib/render/TextureVramManager.h"
 #include "port/Display.h"
 
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dslib {
 
 namespace {
@@ -99,12 +105,75 @@ void BillboardNewSprite::setFrame(int frame)
 
 void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
 {
-    SpriteResourceData* data = sprite();
+    SpriteResourceData* data = m_resource.get();
     CommandBufferGLES* cb = theDSLib->commandBuffer;
     TextureVramManager* tex = theDSLib->textureVramManager;
     if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data)) return;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
     if (!f || m_textureWidth == 0 || m_textureHeight == 0) return;
+
+    std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
+    if (texture == 0) texture = upload();
+
+    CommandVertex* v = cb->allocVertices(4);
+    CommandEntry* e = cb->allocCommandEntry();
+    e->texture = texture;
+    e->vertices = v;
+    e->indexCount = 6;
+
+    // The frame rectangle in the sprite's own space, in 20.12.
+    data->getFrameGeometry(unsigned(m_currentFrame));
+    const basic_sVector<int>& display = f->displaySize;
+    const basic_sVector<int>& offset = f->origin;
+    const std::int32_t* global = cb->getGlobalModelviewTranslate();
+    const std::uint32_t format = data->getFormat();
+
+    const std::int32_t inputs[LastQuad::kInputs] = {
+        display.x.raw(),
+        display.y.raw(),
+        offset.x.raw(),
+        offset.y.raw(),
+        std::int32_t(m_textureWidth),
+        std::int32_t(m_textureHeight),
+        std::int32_t(format),
+        std::int32_t(m_colour | std::uint32_t(std::uint16_t(m_opacity)) << 16),
+        std::int32_t(m_flags | std::uint32_t(m_opaque) << 8 | std::uint32_t(m_batched) << 16),
+        m_size.x.raw(),
+        m_size.y.raw(),
+        m_pivot.x.raw(),
+        m_pivot.y.raw(),
+        m_scale.x.raw(),
+        m_scale.y.raw(),
+        m_rotation.z.raw(),
+        position.x.raw(),
+        position.y.raw(),
+        depth,
+        global[0],
+        global[1],
+        std::int32_t(DSLIBI_BGPriorities[0]),
+        0,
+        0,
+    };
+    LastQuad& last = m_lastQuad;
+    static_assert(LastQuad::kInputs % 4 == 0, "compared four at a time");
+#if defined(__SSE2__)
+    __m128i differ = _mm_setzero_si128();
+    for (int i = 0; i < LastQuad::kInputs; i += 4)
+        differ =
+            _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inputs + i)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(last.inputs + i))));
+    const bool changed = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+#else
+    std::int32_t differ = 0;
+    for (int i = 0; i < LastQuad::kInputs; ++i)
+        differ |= inputs[i] ^ last.inputs[i];
+    const bool changed = differ != 0;
+#endif
+    if (!changed && last.data == data && last.frame == f) {
+        e->flags = last.flags;
+        std::copy(last.vertices, last.vertices + 4, v);
+        return;
+    }
 
     // Colour: 5-bit channels widened to bytes; alpha from the opacity.
     auto widen = [](unsigned c) { return std::uint8_t((c << 3) | (c >> 2)); };
@@ -113,7 +182,6 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     const std::uint8_t a = std::uint8_t((m_opacity >> 4) - 1);
 
     std::uint16_t flags;
-    const std::uint32_t format = data->getFormat();
     if (m_opaque)
         flags = 0x03;
     else if (format == 2 || format == 3 || a <= 254)
@@ -121,47 +189,36 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     else
         flags = 0x0B;
     if (m_batched) flags |= CommandBufferGLES::FLAG_MERGEABLE;
-
-    std::uint32_t texture = tex->textureLoadedGLES(f->textureKey);
-    if (texture == 0) texture = upload();
+    e->flags = flags;
 
     const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / float(fx::ONE);
 
-    CommandVertex* v = cb->allocVertices(4);
-    CommandEntry* e = cb->allocCommandEntry();
-    e->flags = flags;
-    e->texture = texture;
-    e->vertices = v;
-    e->indexCount = 6;
-
-    // The frame rectangle in the sprite's own space, in 20.12.
-    const basic_sVector<int>& display = data->getSize(unsigned(m_currentFrame));
-    const basic_sVector<int>& offset = data->getDataOffset(unsigned(m_currentFrame));
     const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
     const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
     const std::int64_t texW = fx::fromPixels64(m_textureWidth), texH = fx::fromPixels64(m_textureHeight);
     const std::int64_t uLen = texW ? fx::div64(w, texW) : 0, vLen = texH ? fx::div64(h, texH) : 0;
-    std::int64_t startX, startY, u0, u1, v0, v1;
+    // Index 0 is the corner at 0 of the unit square, 1 the one at 1.
+    std::int64_t startX, startY;
+    float u[2], tv[2];
     if (m_flags & FLIP_H) {
         startX = std::int64_t(m_pivot.x.raw()) - offset.x.raw() - w;
-        u0 = uLen;
-        u1 = 0;
+        u[0] = float(uLen) / float(fx::ONE);
+        u[1] = 0.0f;
     } else {
         startX = std::int64_t(offset.x.raw()) - m_pivot.x.raw();
-        u0 = 0;
-        u1 = uLen;
+        u[0] = 0.0f;
+        u[1] = float(uLen) / float(fx::ONE);
     }
     if (m_flags & FLIP_V) {
         startY = std::int64_t(m_pivot.y.raw()) - offset.y.raw() - h;
-        v0 = vLen;
-        v1 = 0;
+        tv[0] = float(vLen) / float(fx::ONE);
+        tv[1] = 0.0f;
     } else {
         startY = std::int64_t(offset.y.raw()) - m_pivot.y.raw();
-        v0 = 0;
-        v1 = vLen;
+        tv[0] = 0.0f;
+        tv[1] = float(vLen) / float(fx::ONE);
     }
 
-    const std::int32_t* global = cb->getGlobalModelviewTranslate();
     const std::int64_t tx = std::int64_t(position.x.raw()) + global[0];
     const std::int64_t ty = std::int64_t(position.y.raw()) + global[1];
 
@@ -179,32 +236,45 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
 
     // Corners in the order (0, 1), (1, 1), (0, 0), (1, 0).
     static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    for (int i = 0; i < 4; ++i) {
-        const int cx = kCorners[i][0], cy = kCorners[i][1];
-        std::int64_t x = startX + cx * w;
-        std::int64_t y = startY + cy * h;
+    float x[4], y[4];
+    if (!rotate) {
+        // Each corner's x depends on its x alone and its y on its y alone:
+        // two of each are worked out.
+        std::int64_t x0 = startX, x1 = startX + w, y0 = startY, y1 = startY + h;
         if (scale) {
-            x = fx::mul64(x, m_scale.x.raw());
-            y = fx::mul64(y, m_scale.y.raw());
+            x0 = fx::mul64(x0, m_scale.x.raw());
+            x1 = fx::mul64(x1, m_scale.x.raw());
+            y0 = fx::mul64(y0, m_scale.y.raw());
+            y1 = fx::mul64(y1, m_scale.y.raw());
         }
-        if (rotate) {
-            const std::int64_t rx = fx::floorProduct64(x * cs - y * sn);
-            const std::int64_t ry = fx::floorProduct64(x * sn + y * cs);
-            x = rx;
-            y = ry;
+        const float left = float(x0 + tx) / float(fx::ONE), right = float(x1 + tx) / float(fx::ONE);
+        const float top = float(y0 + ty) / float(fx::ONE), bottom = float(y1 + ty) / float(fx::ONE);
+        x[0] = x[2] = left;
+        x[1] = x[3] = right;
+        y[0] = y[1] = bottom;
+        y[2] = y[3] = top;
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            std::int64_t cx = startX + kCorners[i][0] * w;
+            std::int64_t cy = startY + kCorners[i][1] * h;
+            if (scale) {
+                cx = fx::mul64(cx, m_scale.x.raw());
+                cy = fx::mul64(cy, m_scale.y.raw());
+            }
+            x[i] = float(fx::floorProduct64(cx * cs - cy * sn) + tx) / float(fx::ONE);
+            y[i] = float(fx::floorProduct64(cx * sn + cy * cs) + ty) / float(fx::ONE);
         }
-        x += tx;
-        y += ty;
-        v[i].x = float(x) / float(fx::ONE);
-        v[i].y = float(y) / float(fx::ONE);
-        v[i].z = z;
-        v[i].u = float(cx ? u1 : u0) / float(fx::ONE);
-        v[i].v = float(cy ? v1 : v0) / float(fx::ONE);
-        v[i].r = r;
-        v[i].g = g;
-        v[i].b = b;
-        v[i].a = a;
     }
+    v[0] = {x[0], y[0], z, u[0], tv[1], r, g, b, a};
+    v[1] = {x[1], y[1], z, u[1], tv[1], r, g, b, a};
+    v[2] = {x[2], y[2], z, u[0], tv[0], r, g, b, a};
+    v[3] = {x[3], y[3], z, u[1], tv[0], r, g, b, a};
+
+    last.data = data;
+    last.frame = f;
+    std::copy(inputs, inputs + LastQuad::kInputs, last.inputs);
+    last.flags = flags;
+    std::copy(v, v + 4, last.vertices);
 }
 
 void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int)

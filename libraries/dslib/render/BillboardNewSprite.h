@@ -6,6 +6,7 @@
 #include "dslib/core/FixedPoint.h"
 #include "dslib/core/Vector.h"
 #include "dslib/data/ResourceLoader.h"
+#include "dslib/render/CommandBufferGLES.h"
 
 #include <cstdint>
 
@@ -71,6 +72,17 @@ private:
     // Uploads the current frame's texture; returns its GL name (0 on failure).
     std::uint32_t upload();
 
+    // The last quad queued and what it was made from besides the texture,
+    // which is asked for on every draw (that keeps it loaded): a sprite drawn
+    // again with nothing changed copies it.
+    struct LastQuad {
+        static constexpr int kInputs = 24; // 22 used; whole groups of four
+        const SpriteResourceData* data = nullptr;
+        const void* frame = nullptr;
+        std::int32_t inputs[kInputs] = {};
+        std::uint16_t flags = 0;
+        CommandVertex vertices[4] = {};
+    };
     ResourceRef<SpriteResourceData, 0> m_resource;
     std::uint32_t m_textureByteSize = 0;
     std::int32_t m_paletteSlot = -1;
@@ -79,6 +91,7 @@ private:
     std::uint16_t m_paletteOffset = 0;
     std::int16_t m_currentFrame = 0;
     std::uint8_t m_useMaxTexSize = 0;
+    LastQuad m_lastQuad;
 };
 
 } // namespace dslib

@@ -259,7 +259,10 @@ void Screens::updateTree()
 
 std::vector<Object*>* Screens::getCameraQueue(int index)
 {
-    Camera3D* camera = getCamera(index);
+    // getCamera, written out: asked for every drawn object.
+    if (m_cameras.empty()) return nullptr;
+    if (index < 0 || std::size_t(index) >= m_cameras.size()) index = 0;
+    Camera3D* camera = m_cameras[std::size_t(index)].camera.get();
     return camera ? &camera->getRenderQueue() : nullptr;
 }
 

@@ -353,8 +353,9 @@ basic_sBox<int> NewSpriteObject::getBoundingBox() const
 {
     SpriteResourceData* data = m_resource.get();
     if ((m_objFlags & OBJ_BOX_VALID) || !data) return m_boundingBox;
-    const Vec offset = data->getDataOffset(m_frame);
-    return basic_sBox<int>(offset, offset + data->getSize(m_frame));
+    const SpriteResourceData::FrameInfo* f = data->getFrameGeometry(m_frame);
+    if (!f) return basic_sBox<int>(Vec(), Vec());
+    return basic_sBox<int>(f->origin, f->origin + f->displaySize);
 }
 
 basic_sBox<int> NewSpriteObject::getBoundingBox()

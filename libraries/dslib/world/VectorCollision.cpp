@@ -192,18 +192,23 @@ void VectorCollision::setupCurrentBuckets(const basic_sBox<int>& box) const
     for (auto& slot : m_currentBuckets)
         slot = nullptr;
     if (m_buckets.empty()) return;
-    // The far corner is rounded up to a whole pixel.
-    const std::int64_t x1 = worldfx::rx(box.min), y1 = worldfx::ry(box.min);
-    const std::int64_t x2 = std::int64_t(worldfx::rx(box.max)) + fx::ONE - 1,
-                       y2 = std::int64_t(worldfx::ry(box.max)) + fx::ONE - 1;
-    const std::int64_t corners[4][2] = {{x1, y1}, {x1, y2}, {x2, y1}, {x2, y2}};
+    // The buckets of the box's corners, (x1, y1), (x1, y2), (x2, y1), (x2, y2)
+    // in that order, each once; the far corner is rounded up to a whole pixel.
+    const std::int64_t col1 = std::int64_t(worldfx::rx(box.min)) >> BUCKET_SHIFT;
+    const std::int64_t row1 = std::int64_t(worldfx::ry(box.min)) >> BUCKET_SHIFT;
+    const std::int64_t col2 = (std::int64_t(worldfx::rx(box.max)) + fx::ONE - 1) >> BUCKET_SHIFT;
+    const std::int64_t row2 = (std::int64_t(worldfx::ry(box.max)) + fx::ONE - 1) >> BUCKET_SHIFT;
+    auto inside = [](std::int64_t i, std::uint32_t count) { return i >= 0 && i < std::int64_t(count); };
+    const bool col1In = inside(col1, m_bucketColumns), col2In = inside(col2, m_bucketColumns) && col2 != col1;
+    const bool row1In = inside(row1, m_bucketRows), row2In = inside(row2, m_bucketRows) && row2 != row1;
     int n = 0;
-    for (const auto& c : corners) {
-        const std::int64_t col = c[0] >> BUCKET_SHIFT, row = c[1] >> BUCKET_SHIFT;
-        if (col < 0 || row < 0 || col >= m_bucketColumns || row >= m_bucketRows) continue;
-        const Bucket* b = &m_buckets[std::size_t(row) * m_bucketColumns + std::size_t(col)];
-        if (std::find(m_currentBuckets, m_currentBuckets + n, b) == m_currentBuckets + n) m_currentBuckets[n++] = b;
-    }
+    auto take = [&](std::int64_t col, std::int64_t row) {
+        m_currentBuckets[n++] = &m_buckets[std::size_t(row) * m_bucketColumns + std::size_t(col)];
+    };
+    if (col1In && row1In) take(col1, row1);
+    if (col1In && row2In) take(col1, row2);
+    if (col2In && row1In) take(col2, row1);
+    if (col2In && row2In) take(col2, row2);
 }
 
 void VectorCollision::wrapAABB(CollisionAABB2d& box) const
@@ -351,11 +356,11 @@ const VectorCollision::HitList& VectorCollision::handleCollision(basic_sVector<i
             outLo = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(a)));
             outHi = worldfx::clamp32(fx::fromPixels64(fx::toPixels64(b)));
         };
-        std::int32_t x1, x2, y1, y2, z1, z2;
+        // The buckets are a grid in x and y: the box's z plays no part.
+        std::int32_t x1, x2, y1, y2;
         sweep(worldfx::rx(unmoved.min), worldfx::rx(unmoved.max), worldfx::rx(move), x1, x2);
         sweep(worldfx::ry(unmoved.min), worldfx::ry(unmoved.max), worldfx::ry(move), y1, y2);
-        sweep(worldfx::rz(unmoved.min), worldfx::rz(unmoved.max), worldfx::rz(move), z1, z2);
-        setupCurrentBuckets(basic_sBox<int>(worldfx::vec(x1, y1, z1), worldfx::vec(x2, y2, z2)));
+        setupCurrentBuckets(basic_sBox<int>(worldfx::vec(x1, y1, 0), worldfx::vec(x2, y2, 0)));
 
         const CollisionVector* best = nullptr;
         std::int32_t bestDistance = INT32_MAX;

@@ -10,11 +10,15 @@
 #include "dslib/render/ImmediateDraw.h"
 #include "dslib/render/TextureVramManager.h"
 #include "lib/RdtWriter.h"
+#include "port/Display.h"
 #include "support/GlContext.h"
 #include "support/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace billboard_sprite_test {
@@ -226,6 +230,60 @@ TEST_F(BillboardSpriteTest, RotationAndScaleNeedTheirFlags)
     EXPECT_NEAR(v[3].x, 50, 0.01); // corner (1, 0) lands on the vertical through the pivot
     EXPECT_NEAR(std::abs(v[3].y - 50), 20, 0.01);
     EXPECT_NEAR(std::abs(v[0].x - 50), 10, 0.01);
+}
+
+TEST_F(BillboardSpriteTest, ASpriteDrawnAgainQueuesWhatAFreshOneWould)
+{
+    auto res = make({quadrants(3), quadrants(3, 20, 10)}, 3);
+    auto other = make({quadrants(2, 16, 16, 0x88)}, 2);
+    BillboardNewSprite s(res);
+    Vec position = at(30, 20);
+    int depth = 0;
+    const std::uint32_t priority = DSLIBI_BGPriorities[0];
+    const std::function<void()> changes[] = {
+        [] {}, // drawn again unchanged
+        [&] { position = at(31, 22); },
+        [&] { depth = 4096; },
+        [&] { cb->setGlobalModelviewTranslate(-8 * 4096, 3 * 4096, 0); },
+        [&] { DSLIBI_BGPriorities[0] = 2; },
+        [&] { s.m_size = Vec::fromRaw(24 * 4096, 0, 0); },
+        [&] { s.m_pivot = at(3, 5); },
+        [&] { s.m_scale = Vec::fromRaw(6000, 4096, 4096); },
+        [&] { s.m_flags = BillboardNewSprite::APPLY_SCALE; },
+        [&] { s.m_rotation = Vec::fromRaw(0, 0, 9000 * 4096); },
+        [&] { s.m_flags |= BillboardNewSprite::APPLY_ROTATION | BillboardNewSprite::FLIP_H; },
+        [&] { s.m_colour = 0x1234; },
+        [&] { s.m_opacity = 3000; },
+        [&] { s.m_opaque = 1; },
+        [&] { s.m_batched = 1; },
+        [&] { s.setFrame(1); },
+        [&] { s.setResource(other); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        BillboardNewSprite fresh(s.getResource());
+        fresh.setFrame(s.getFrame());
+        fresh.m_size = s.m_size;
+        fresh.m_rotation = s.m_rotation;
+        fresh.m_pivot = s.m_pivot;
+        fresh.m_scale = s.m_scale;
+        fresh.m_colour = s.m_colour;
+        fresh.m_opacity = s.m_opacity;
+        fresh.m_flags = s.m_flags;
+        fresh.m_opaque = s.m_opaque;
+        fresh.m_batched = s.m_batched;
+        cb->beginCommandBuffer();
+        s.render(position, depth);
+        fresh.render(position, depth);
+        ASSERT_EQ(cb->getCommandCount(), 2u);
+        const dslib::CommandEntry* again = cb->getCommandEntry(0);
+        const dslib::CommandEntry* first = cb->getCommandEntry(1);
+        EXPECT_EQ(again->flags, first->flags) << "change " << i;
+        EXPECT_EQ(again->texture, first->texture) << "change " << i;
+        EXPECT_EQ(std::memcmp(again->vertices, first->vertices, 4 * sizeof(dslib::CommandVertex)), 0) << "change " << i;
+    }
+    cb->setGlobalModelviewTranslate(0, 0, 0);
+    DSLIBI_BGPriorities[0] = priority;
 }
 
 TEST_F(BillboardSpriteTest, TexturesUploadOnceAndAgainAfterEviction)

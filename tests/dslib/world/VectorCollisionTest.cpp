@@ -120,6 +120,44 @@ TEST_F(VectorCollisionTest, BucketsFileSegmentsOnTheirBordersAndCoverTheLevel)
     EXPECT_EQ(sweep(px(140, 20), px(-20, 0), true, true), px(128, 20));
 }
 
+TEST_F(VectorCollisionTest, ABoxLooksInTheBucketsOfItsCornersEachOnceInCornerOrder)
+{
+    Level level(300, 200, {segment(0, 10, 300, 10, CV::TYPE_FLOOR)});
+    vc().loadLevel(&level.data, false);
+    using Cell = std::pair<int, int>;
+    const struct {
+        basic_sBox<int> box;
+        std::vector<Cell> cells; // (column, row), in the order looked at
+    } cases[] = {
+        {pxBox(10, 10, 20, 20), {{0, 0}}},
+        {pxBox(120, 10, 130, 20), {{0, 0}, {1, 0}}},
+        {pxBox(10, 120, 20, 130), {{0, 0}, {0, 1}}},
+        {pxBox(120, 120, 130, 130), {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+        // Columns between the corners' are not looked at.
+        {pxBox(10, 10, 290, 20), {{0, 0}, {2, 0}}},
+        // Corners outside the grid have no bucket.
+        {pxBox(-10, -10, 10, 10), {{0, 0}}},
+        {pxBox(250, 150, 400, 300), {{1, 1}}},
+        {pxBox(-300, 10, -200, 20), {}},
+        // The far corner is rounded up to a whole pixel.
+        {basic_sBox<int>(px(100, 10), basic_sVector<int>::fromRaw(127 * PX + 1, 20 * PX)), {{0, 0}, {1, 0}}},
+        {basic_sBox<int>(px(100, 10), basic_sVector<int>::fromRaw(127 * PX, 20 * PX)), {{0, 0}}},
+    };
+    for (const auto& c : cases) {
+        vc().setupCurrentBuckets(c.box);
+        std::vector<Cell> found;
+        for (int i = 0; i < 4; ++i) {
+            const VectorCollision::Bucket* b = vc().getCurrentBuckets()[i];
+            if (!b) break;
+            for (int row = 0; row < 2; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (vc().getBucket(std::uint32_t(col), std::uint32_t(row)) == b) found.push_back({col, row});
+        }
+        EXPECT_EQ(found, c.cells) << c.box.min.x.raw() << "," << c.box.min.y.raw() << " to " << c.box.max.x.raw() << ","
+                                  << c.box.max.y.raw();
+    }
+}
+
 TEST_F(VectorCollisionTest, FindGroundAnswersTheNearestFloorStrictlyBelow)
 {
     Level level(512, 512,
