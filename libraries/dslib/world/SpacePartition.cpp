@@ -140,25 +140,45 @@ void widen(std::int32_t& span, std::int32_t& count, std::int32_t s)
     }
 }
 
+// The lowest value on one axis and how many members have it.
+void lower(std::int32_t& limit, std::int32_t& count, std::int32_t v)
+{
+    if (v < limit) {
+        limit = v;
+        count = 1;
+    } else if (v == limit) {
+        ++count;
+    }
+}
+
+void measurePlace(Places& places, const SpacePartition::Region& r)
+{
+    widen(places.spanX, places.widestX, r.x2 - r.x1);
+    widen(places.spanY, places.widestY, r.y2 - r.y1);
+    lower(places.leftX, places.leftmost, r.x1);
+    widen(places.rightX, places.rightmost, r.x2);
+}
+
 void addPlace(Places& places, Object* object, const SpacePartition::Region& r)
 {
     places.byCorner.insert(Place{r.y1, r.x1, object, r.y2, r.x2});
-    widen(places.spanX, places.widestX, r.x2 - r.x1);
-    widen(places.spanY, places.widestY, r.y2 - r.y1);
+    measurePlace(places, r);
 }
 
 void removePlace(Places& places, Object* object, const SpacePartition::Region& r)
 {
     places.byCorner.erase(Place{r.y1, r.x1, object, r.y2, r.x2});
-    // Only losing the last of the widest or tallest members narrows the search.
+    // Only losing the last of the members at a limit moves the limit.
     const bool lastWidest = r.x2 - r.x1 == places.spanX && --places.widestX == 0;
     const bool lastTallest = r.y2 - r.y1 == places.spanY && --places.widestY == 0;
-    if (!lastWidest && !lastTallest) return;
-    places.spanX = places.spanY = places.widestX = places.widestY = 0;
-    for (const Place& p : places.byCorner) {
-        widen(places.spanX, places.widestX, p.x2 - p.x1);
-        widen(places.spanY, places.widestY, p.y2 - p.y1);
-    }
+    const bool lastLeftmost = r.x1 == places.leftX && --places.leftmost == 0;
+    const bool lastRightmost = r.x2 == places.rightX && --places.rightmost == 0;
+    if (!lastWidest && !lastTallest && !lastLeftmost && !lastRightmost) return;
+    places.spanX = places.spanY = places.widestX = places.widestY = places.leftmost = places.rightmost = 0;
+    places.leftX = INT32_MAX;
+    places.rightX = INT32_MIN;
+    for (const Place& p : places.byCorner)
+        measurePlace(places, SpacePartition::Region{p.x1, p.y1, p.x2, p.y2});
 }
 
 } // namespace
@@ -202,6 +222,7 @@ void SpacePartition::collect(const ObjTreeRow& level, std::size_t index, const R
     // Ranges meet when each starts before the other ends: candidates start
     // at most one span before `reach` on each axis and no later than its end.
     const Places& places = level.m_pPlaces[index];
+    if (places.rightX < reach.x1 || places.leftX > reach.x2) return;
     const std::int32_t fromX = reach.x1 - places.spanX;
     const auto end = places.byCorner.end();
     const std::size_t base = out.size();

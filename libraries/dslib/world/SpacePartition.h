@@ -60,7 +60,9 @@ public:
 
     // A coarse cell's objects ordered by the top-left corner of their range
     // (row, then column, then address), with the widest and tallest range
-    // (in cells, less one) any of them has and how many have it.
+    // (in cells, less one) any of them has and how many have it, and the
+    // leftmost and rightmost columns their ranges reach and how many reach
+    // them (a search left or right of those finds nothing).
     struct Place {
         std::int32_t y1, x1;
         Object* object;
@@ -78,6 +80,8 @@ public:
         std::set<Place, PlaceOrder> byCorner;
         std::int32_t spanX = 0, spanY = 0;
         std::int32_t widestX = 0, widestY = 0;
+        std::int32_t leftX = INT32_MAX, rightX = INT32_MIN;
+        std::int32_t leftmost = 0, rightmost = 0;
     };
 
     // One level of the pyramid; levels hold their cells alone. The finest
