@@ -259,10 +259,7 @@ void Screens::updateTree()
 
 std::vector<Object*>* Screens::getCameraQueue(int index)
 {
-    // getCamera, written out: asked for every drawn object.
-    if (m_cameras.empty()) return nullptr;
-    if (index < 0 || std::size_t(index) >= m_cameras.size()) index = 0;
-    Camera3D* camera = m_cameras[std::size_t(index)].camera.get();
+    Camera3D* camera = getCamera(index);
     return camera ? &camera->getRenderQueue() : nullptr;
 }
 
@@ -329,13 +326,6 @@ int Screens::addCamera(Camera3D::CameraMode mode, const basic_sBox<int>& box, bo
     camera->setName(name);
     m_cameras.push_back({Ref<Camera3D>(camera), name});
     return int(m_cameras.size()) - 1;
-}
-
-Camera3D* Screens::getCamera(int index) const
-{
-    if (m_cameras.empty()) return nullptr;
-    if (index < 0 || std::size_t(index) >= m_cameras.size()) index = 0;
-    return m_cameras[std::size_t(index)].camera.get();
 }
 
 Camera3D* Screens::getCamera(const std::string& name) const

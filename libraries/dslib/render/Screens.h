@@ -84,8 +84,13 @@ public:
 
     int addCamera(Camera3D::CameraMode mode, const basic_sBox<int>& box, bool enabled, const std::string& name);
     // The camera at index, or camera 0 when there is no such index; null
-    // when there are no cameras at all.
-    Camera3D* getCamera(int index) const;
+    // when there are no cameras at all. (Inline: asked for every drawn object.)
+    Camera3D* getCamera(int index) const
+    {
+        if (m_cameras.empty()) return nullptr;
+        if (index < 0 || std::size_t(index) >= m_cameras.size()) index = 0;
+        return m_cameras[std::size_t(index)].camera.get();
+    }
     Camera3D* getCamera(const std::string& name) const;
     bool hasCamera(int index) const;
     bool hasCamera(const std::string& name) const;
