@@ -121,7 +121,8 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     e->vertices = v;
     e->indexCount = 6;
 
-    // The frame rectangle in the sprite's own space, in 20.12.
+    // The frame rectangle in the sprite's own space, in 20.12 (a packed
+    // frame is decoded once for it, after any upload above has done so).
     data->getFrameGeometry(unsigned(m_currentFrame));
     const basic_sVector<int>& display = f->displaySize;
     const basic_sVector<int>& offset = f->origin;
