@@ -191,8 +191,7 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     // says it) and is kept for the next launch. Back leads to the title menu.
     if (!isPress(event)) return;
     if (event.id == OPTIONS_BUTTON_BACK) {
-        playEffect(the.brontSound, BACK_SFX);
-        changeToMenu(MENU_TITLE);
+        leaveOptionsMenu();
         return;
     }
     SoundLevels levels = loadSoundLevels();
@@ -209,6 +208,12 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     if ((event.id == OPTIONS_VOICES_DOWN || event.id == OPTIONS_VOICES_UP) && the.brontSound)
         the.brontSound->queueVO(OPTIONS_VO, true);
     showSoundLevels();
+}
+
+void MainMenuHub::leaveOptionsMenu()
+{
+    playEffect(the.brontSound, BACK_SFX);
+    changeToMenu(MENU_TITLE);
 }
 
 void MainMenuHub::showSoundLevels()
@@ -308,7 +313,14 @@ void MainMenuHub::hubUpdate()
 
     Player* player = the.player;
     const dslib::Object* start = menuObject("btnStart");
-    if (player && player->isHomeTouched() && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE)) openExitPopUp();
+    // Home asks to leave the title from the title menu; on the options screen
+    // it leads back to the title menu, as home leaves the badges and the
+    // add-ons for where they were opened.
+    const bool home = player && player->isHomeTouched();
+    if (home && getCurrentMenuId() == MENU_OPTIONS && isTransitionFinished())
+        leaveOptionsMenu();
+    else if (home && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE))
+        openExitPopUp();
     if (player && player->m_inactiveTime >= REPROMPT_FRAMES) {
         if (the.brontSound) the.brontSound->queueVO(WELCOME_VO, false);
         player->resetInactiveTime();

@@ -137,6 +137,8 @@ private:
     void setupOptionsMenu();
     // The options menu's two level meters show the levels kept.
     void showSoundLevels();
+    // Back to the title menu, with the back sound (the back arrow, home).
+    void leaveOptionsMenu();
     void openExitPopUp();
     void setPopUpVisible(bool visible);
     // The current menu's recorded object of that name (null without one).

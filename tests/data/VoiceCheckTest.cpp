@@ -176,17 +176,52 @@ TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
     EXPECT_GT(lines, 386) << "the spoken lines were found";
 }
 
-// Every line of Klom's is heard whole by a speech recogniser that knows the
-// script (tools/voicewer/voicewer.py --whole): a word it misses, a line's
-// last word above all, is one a child may miss too.
-TEST_F(VoiceCheck, EveryLineOfKlomsIsHeardWhole)
+// The measure of a voice: tools/voicewer/voicewer.py has a speech recogniser
+// with its general US English language model (a listener who does not know
+// the script) hear the lines of --only's speaker in the built voices (from
+// AUDIO) and the same lines in espeak-ng's plain voice, and fails when the
+// speaker's words are missed more often than the plain voice's.
+namespace {
+testsupport::CommandRun measureVoice(const std::string& audioDir, const std::string& work, const std::string& more)
+{
+    return testsupport::runCommand(
+        "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
+        " --general --only Klom --audio " + testsupport::quote(audioDir) + " --mkvoice " +
+        testsupport::quote(GLYPHMILL_MKVOICE) + " --work " + testsupport::quote(work) + more);
+}
+} // namespace
+
+// Klom's voice, high and wide-ranging, is heard at least as well as the plain
+// voice saying the same lines, by a listener who does not know them.
+TEST_F(VoiceCheck, KlomsVoiceIsHeardAtLeastAsWellAsThePlainVoice)
 {
     const testsupport::TempDir work("glyphmill-voicewer");
-    const testsupport::CommandRun run = testsupport::runCommand(
-        "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
-        " --whole --only Klom --audio " + testsupport::quote(datatest::installDir() + "/audio") + " --work " +
-        testsupport::quote(work.str()));
+    const testsupport::CommandRun run = measureVoice(datatest::installDir() + "/audio", work.str(), "");
     EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// The measure hears a garbled voice: a dozen of Klom's built lines played
+// backwards (the voice's pitch and loudness, none of its words) are judged
+// harder to understand than the plain voice.
+TEST_F(VoiceCheck, TheVoiceMeasureFailsAGarbledVoice)
+{
+    const testsupport::TempDir work("glyphmill-voicewer-garbled");
+    const std::string garbled = work.str() + "/audio";
+    std::filesystem::create_directories(garbled);
+    std::string names;
+    int lines = 0;
+    for (const std::vector<std::string>& row : sourceTable("lines.txt")) {
+        if (row.size() < 3 || row[1] != "Klom" || lines == 12) continue;
+        const std::string file = row[0] + ".ogg";
+        const testsupport::CommandRun reversed = testsupport::runCommand(
+            "sox " + testsupport::quote(audio(file)) + " " + testsupport::quote(garbled + "/" + file) + " reverse");
+        ASSERT_EQ(reversed.status, 0) << reversed.output;
+        names += (lines++ ? "," : "") + row[0];
+    }
+    ASSERT_EQ(lines, 12);
+    const testsupport::CommandRun run = measureVoice(garbled, work.str() + "/measure", " --lines " + names);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("harder to understand than the plain voice: Klom")) << run.output;
 }
 
 // Every held letter sound is heard for at least 0.2 s and a stop (and J, Q)

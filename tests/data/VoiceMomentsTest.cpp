@@ -1,14 +1,21 @@
-// Lines said at a fixed moment of a machine or of the hub's walking lesson
-// match what the child sees and can do at that moment (data/audio/lines.txt):
-// praise and requests for things not yet on the screen, or for a tap where
-// only a held stylus works, leave a young child lost.
+// Lines said at a fixed moment of a machine, of the hub or of a conversation
+// match what the child sees and can do at that moment (data/audio/lines.txt,
+// said into the built voices): praise and requests for things not yet on the
+// screen, for a tap where only a held stylus works, or for a pull where a tap
+// works, leave a young child lost. And Klomper talks as a cheerful friend
+// talks to a four-year-old, in the short forms of speech.
 
+#include "BuiltData.h"
 #include "VoiceLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace voice_moments_test {
 
@@ -27,9 +34,18 @@ std::string wordsOf(const std::string& name)
 struct Moment {
     const char* line;
     const char* says;    // words the line must hold
-    const char* notSays; // words it must not hold (what it said before)
+    const char* notSays; // words it must not hold (what it said before), "|" between several
     const char* when;
 };
+
+std::vector<std::string> alternatives(const std::string& words)
+{
+    std::vector<std::string> out;
+    std::istringstream in(words);
+    for (std::string one; std::getline(in, one, '|');)
+        out.push_back(one);
+    return out;
+}
 
 // The companion walks only while the stylus is held (a hold of 8 frames), so
 // every line that teaches walking asks for a hold. The lesson's lines come
@@ -48,18 +64,67 @@ constexpr Moment kMoments[] = {
     {"PW_Nar_Start_Help_1", "launcher", "picture", "ball play waits for a launch"},
     {"VX_Nubbo_Tut_Catch", "letter t ", "the letter to catch it", "the tutorial's letter T flies"},
     {"VX_Nubbo_LookForLetter", "listen", "look", "the top level's screen stays dark"},
+    // The ball machine's quiz: a picture is selected and the purple button
+    // sends it as the answer (the monitor repeats the sound). Its cart scene
+    // comes after the first ball fell past a board with no cart, and the
+    // launcher stays off until the scene has ended.
+    {"PW_Fennet_TapPurple", "purple button to choose", "sound again", "a picture is selected"},
+    {"PW_Fennet_Tut_Catch_1", "fell", "you got balls|launcher", "the first ball fell uncaught"},
+    // The word machine's hammer lines come before Klomper has turned into
+    // the hammer and before the word is made.
+    {"TW_Klom_Tut_Hammer_2", "turn into a hammer", "thump|new word", "before the hammer shows"},
+    {"TW_Klom_Tut_Hammer_3", "tap me", "thump|new word", "before the hammer shows"},
+    {"TW_Klom_Hammer", "comes the hammer", "thump", "before the hammer shows"},
+    // The fifteen-letter talk: after "Really? Wow!", a question that
+    // "Of course you can!" answers.
+    {"Learn15_Klomper_4", "can i ", "wow", "between \"really? wow!\" and \"of course you can!\""},
+    {"Learn15_Nubbo_5", "of course you can", "will", "the answer to Klomper's question"},
+    // A host touched in the hub says hello: the child goes in through the
+    // machine's door, and only then.
+    {"Factory_Nubbo_Vaultrix_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
+    {"Factory_Fennet_Pinwhirl_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
+    {"Factory_Fennet_Thumpwick_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
+    // The letter reveal's switch answers a tap.
+    {"Dedave_Bront_MachineOn", "tap the switch", "pull", "the switch waits for a tap"},
 };
+
+// What speech says short ("I'll", "it's", "there's") when a word follows
+// ("Here it is." stays long).
+constexpr const char* kLongForms[] = {"i will ",  "it is ",  "there is ", "i am ",    "let us ",
+                                      "we will ", "we are ", "you will ", "that is ", "do not "};
 
 } // namespace
 
 TEST(VoiceMoments, EachLineFitsWhatTheChildSeesWhenItIsSaid)
 {
+    ASSERT_TRUE(datatest::builtData());
     for (const Moment& m : kMoments) {
         const std::string said = wordsOf(m.line);
         ASSERT_FALSE(said.empty()) << m.line;
+        EXPECT_TRUE(std::filesystem::exists(datatest::installDir() + "/audio/" + m.line + ".ogg"))
+            << m.line << " is said in the built data";
         EXPECT_NE(std::string::npos, said.find(m.says)) << m.line << " (" << m.when << "): \"" << said << "\"";
-        EXPECT_EQ(std::string::npos, said.find(m.notSays)) << m.line << " (" << m.when << "): \"" << said << "\"";
+        for (const std::string& old : alternatives(m.notSays))
+            EXPECT_EQ(std::string::npos, said.find(old)) << m.line << " (" << m.when << "): \"" << said << "\"";
     }
+}
+
+// Every line of Klomper's says "I'll", "it's", "there's" as a friend says
+// them: the long forms are a grown-up reading aloud.
+TEST(VoiceMoments, KlomperSpeaksInTheShortFormsOfSpeech)
+{
+    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name, speakers;
+        if (!(words >> name >> speakers) || name[0] == '#' || speakers.find("Klom") == std::string::npos) continue;
+        ++lines;
+        const std::string said = " " + wordsOf(name);
+        for (const char* longForm : kLongForms)
+            EXPECT_EQ(std::string::npos, said.find(std::string(" ") + longForm)) << name << ": \"" << said << "\"";
+    }
+    EXPECT_GT(lines, 80) << "Klomper's lines were found";
 }
 
 } // namespace voice_moments_test

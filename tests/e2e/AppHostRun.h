@@ -268,6 +268,77 @@ inline ::testing::AssertionResult evenlyWashed(const testsupport::Image& image)
     return ::testing::AssertionSuccess();
 }
 
+// The alphabet book's letters measured in pixels: BOOK is the open book,
+// PAGE the same book under a letter's page (the letter card over a veil), and
+// `back` the book's back button, left out. A pixel of a letter (or a crown) is
+// one of the open page that is neither its paper nor its fold's line, nor a
+// mix of the two. `onFold` counts those within 3 pixels of the fold down the
+// middle of the spread; `besideCard` those that show beside the letter card:
+// outside the card's paper (and its 3-pixel rim), as under its see-through
+// shadow, or where PAGE has the veiled colour of BOOK's pixel (the veil
+// measured on the book's border and on its paper at the left margin, both
+// outside the card).
+struct BookInk {
+    int ink = 0, onFold = 0, besideCard = 0;
+    int firstX = -1, firstY = -1; // the first pixel on the fold or beside the card
+};
+inline BookInk bookInk(const testsupport::Image& book, const testsupport::Image& page, const Rect& back)
+{
+    constexpr int paper[3] = {0xfd, 0xf6, 0xe3}, fold[3] = {0xd8, 0xc9, 0xa8};
+    const auto letterPixel = [&](const std::uint8_t* p) {
+        // Distance from the line between the paper and the fold's colour.
+        double along = 0, length = 0;
+        for (int c = 0; c < 3; ++c) {
+            along += double(p[c] - paper[c]) * (fold[c] - paper[c]);
+            length += double(fold[c] - paper[c]) * (fold[c] - paper[c]);
+        }
+        const double t = std::clamp(along / length, 0.0, 1.0);
+        double distance = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = p[c] - (paper[c] + t * (fold[c] - paper[c]));
+            distance += d * d;
+        }
+        return distance > 30.0 * 30.0;
+    };
+    // The veil: PAGE = scale * BOOK + offset in each channel.
+    const int borderX = 2, borderY = book.height / 2, paperX = 9, paperY = book.height / 2;
+    double scale[3], offset[3];
+    for (int c = 0; c < 3; ++c) {
+        const double b0 = book.at(borderX, borderY)[c], b1 = book.at(paperX, paperY)[c];
+        const double p0 = page.at(borderX, borderY)[c], p1 = page.at(paperX, paperY)[c];
+        scale[c] = b1 == b0 ? 0 : (p1 - p0) / (b1 - b0);
+        offset[c] = p0 - scale[c] * b0;
+    }
+    // The card's paper.
+    int left = page.width, top = page.height, right = -1, bottom = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint8_t* p = page.at(x, y);
+            if (std::abs(p[0] - 0xff) <= 6 && std::abs(p[1] - 0xfa) <= 6 && std::abs(p[2] - 0xf0) <= 6)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+        }
+    left -= 3, top -= 3, right += 3, bottom += 3;
+    BookInk ink;
+    const int middle = book.width / 2;
+    for (int y = 10; y < book.height - 10; ++y)
+        for (int x = 10; x < book.width - 10; ++x) {
+            if (x >= back.x && x < back.x + back.width && y >= back.y && y < back.y + back.height) continue;
+            const std::uint8_t* b = book.at(x, y);
+            if (!letterPixel(b)) continue;
+            ++ink.ink;
+            bool shows = true;
+            for (int c = 0; c < 3 && shows; ++c)
+                shows = std::abs(page.at(x, y)[c] - (scale[c] * b[c] + offset[c])) <= 6;
+            shows = shows || x < left || x > right || y < top || y > bottom;
+            const bool folded = std::abs(x - middle) <= 3;
+            ink.onFold += folded;
+            ink.besideCard += shows;
+            if ((folded || shows) && ink.firstX < 0) ink.firstX = x, ink.firstY = y;
+        }
+    return ink;
+}
+
 // The title menu, its Play button left out.
 inline ::testing::AssertionResult titleMenuMatches(const ScriptedRun& run, int refresh,
                                                    const std::string& golden = "title_menu.png")

@@ -4,6 +4,9 @@
 // sound and usage logs.
 #include "TitlePaths.h"
 
+#include <cmath>
+#include <tuple>
+
 namespace controls_test {
 
 namespace {
@@ -149,6 +152,89 @@ TEST_P(Controls, TheOptionsSetTheMusicAndVoiceLevelsAtOnceAndKeepThemForTheNextL
     const int welcome = firstStart(second, "Start_Nar_Begin");
     ASSERT_NE(-1, welcome);
     EXPECT_GT(128, volumeOf(second[welcome])) << "the voices' level kept";
+}
+
+// WCAG's relative luminance of a pixel and the contrast of two.
+double luminance(const std::uint8_t* p)
+{
+    double l = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = p[c] / 255.0;
+        l += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+double contrast(const std::uint8_t* a, const std::uint8_t* b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels of the options' "off" mark (its red) in a level meter of 80x24 at x, y.
+int offMarkPixels(const testsupport::Image& image, int x, int y)
+{
+    int n = 0;
+    for (int py = y; py < y + 24; ++py)
+        for (int px = x; px < x + 80; ++px)
+            n += image.at(px, py)[0] > 180 && image.at(px, py)[1] < 100 && image.at(px, py)[2] < 100;
+    return n;
+}
+
+// The options screen, which a parent reads at a glance: its back arrow stands
+// out from the grass and the hills behind it as a live button (a contrast of
+// 3:1 at least; the grey arrow made 1.34:1 on the grass and looked switched
+// off), a level turned down to 0 shows an "off" mark that no other level
+// shows, and the device's buttons do there what they do in the title's other
+// menus: B nothing, home leads back (to the title menu, with the back sound).
+TEST_P(Controls, TheOptionsBackArrowStandsOutALevelOfNoneSaysOffAndHomeLeadsBack)
+{
+    const Screen& screen = GetParam();
+    ScriptedRun run = makeRun("options-look", "story");
+    const int dx = (screen.width - 320) / 2, dy = (screen.height - 240) / 2;
+    const int musicDownX = 122 + dx, musicDownY = 88 + dy;
+    const int musicMeterX = 142 + dx, musicMeterY = 76 + dy, voicesMeterX = 142 + dx, voicesMeterY = 120 + dy;
+    // The back arrow keeps to the bottom left corner: a disc of 44 pixels.
+    const int backX = 8, backY = 188 + (screen.height - 240);
+    constexpr int kOptionsAt = kSkipTitleMenuShown + 20, kShownAt = kOptionsAt + 180, kDownsAt = kShownAt + 20,
+                  kOffAt = kDownsAt + 5 * 40 + 40, kBAt = kOffAt + 10, kHomeAt = kBAt + 60, kAgainAt = kHomeAt + 120;
+    run.script = tap(kSkipTap, screen.width / 2, screen.height / 2) + tap(kOptionsAt, screen.optionsX, screen.optionsY);
+    for (int i = 0; i < 5; ++i)
+        run.script += tap(kDownsAt + 40 * i, musicDownX, musicDownY);
+    run.script += press(kBAt, "b") + press(kHomeAt, "home") + tap(kAgainAt, screen.optionsX, screen.optionsY);
+    run.frames = kAgainAt + 120;
+    run.every = 10;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    testsupport::Image shown, off, afterB;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kShownAt).string(), shown));
+    ASSERT_TRUE(testsupport::readPng(run.shot(kOffAt).string(), off));
+    ASSERT_TRUE(testsupport::readPng(run.shot(kHomeAt - 10).string(), afterB));
+    // The arrow's disc below its arrowhead, against the scene just below the
+    // disc (the grass) and just right of it (the hills on the handheld).
+    const std::uint8_t* disc = shown.at(backX + 22, backY + 36);
+    const std::tuple<int, int, const char*> around[] = {{backX + 22, backY + 46, "below"},
+                                                        {backX + 47, backY + 22, "right"}};
+    for (const auto& [x, y, what] : around)
+        EXPECT_GE(contrast(disc, shown.at(x, y)), 3.0) << "the back arrow against the scene " << what;
+    EXPECT_EQ(0, offMarkPixels(shown, musicMeterX, musicMeterY)) << "the music at its loudest";
+    EXPECT_GT(offMarkPixels(off, musicMeterX, musicMeterY), 60) << "the music off";
+    EXPECT_EQ(0, offMarkPixels(off, voicesMeterX, voicesMeterY)) << "the voices on";
+    EXPECT_GT(offMarkPixels(afterB, musicMeterX, musicMeterY), 60) << "B leaves the options screen as it was";
+
+    const std::vector<std::string> audio = run.audio();
+    const int options = firstStart(audio, "Start_Nar_Options");
+    ASSERT_NE(-1, options) << "the options screen";
+    const int back = firstStart(audio, "h_KROM_BackSfx_6", options);
+    ASSERT_NE(-1, back) << "home leads back";
+    int steps = 0;
+    for (int i = options; i < back; ++i)
+        steps += firstStart(audio, "h_KROM_MenuSelectSfx_6", i) == i;
+    EXPECT_EQ(5, steps) << "the five steps down and nothing for B";
+    const int again = firstStart(audio, "Start_Nar_Options", back);
+    EXPECT_NE(-1, again) << "the title menu's options button answers again";
+    EXPECT_EQ(-1, firstStart(audio, "h_KROM_BackSfx_6", back + 1)) << "one way back only";
 }
 
 // Pixels of the picture's rectangle in the deep blue of the title's buttons

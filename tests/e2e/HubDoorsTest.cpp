@@ -140,6 +140,8 @@ namespace {
 // The book's first letter, top left, learned on the first assembly-line run;
 // the letter page and the book share their back button's place.
 constexpr int kFirstLetterX = 28, kFirstLetterY = 36;
+// The book's back button, bottom right.
+constexpr Rect kBookBack{286, 206, 28, 28};
 // Where the book's door stands once the companion has walked to it and the
 // view has caught up with him.
 constexpr int kBookDoorX = 145;
@@ -163,9 +165,16 @@ TEST_F(HubDoors, TheBooksDoorOpensTheBookWhereALearnedLetterShowsItsPage)
     EXPECT_TRUE(shotMatches(run, open - 20, "doors_at_book.png", 320 * 240 / 25)) << "at the door";
     EXPECT_TRUE(shotMatches(run, letter - 20, "doors_book.png", 320 * 240 / 25)) << "one letter awake";
     EXPECT_TRUE(shotMatches(run, close - 20, "doors_book_letter.png", 320 * 240 / 25)) << "the letter's page";
-    testsupport::Image page;
+    testsupport::Image page, book;
     ASSERT_TRUE(testsupport::readPng(run.shot(close - 20).string(), page));
     EXPECT_TRUE(evenlyWashed(page)) << "the book under the letter's page";
+    // No letter stands on the fold of the page, and the letter card hides
+    // every letter, to their feet.
+    ASSERT_TRUE(testsupport::readPng(run.shot(letter - 20).string(), book));
+    const BookInk ink = bookInk(book, page, kBookBack);
+    EXPECT_GT(ink.ink, 26 * 150) << "the letters were found";
+    EXPECT_EQ(0, ink.onFold) << "letter pixels on the fold, the first at " << ink.firstX << ", " << ink.firstY;
+    EXPECT_EQ(0, ink.besideCard) << "letter pixels beside the card, the first at " << ink.firstX << ", " << ink.firstY;
     EXPECT_TRUE(shotMatches(run, back - 20, "doors_book.png", 320 * 240 / 25)) << "the page closed";
     EXPECT_TRUE(shotMatches(run, hub, "doors_hub.png", 320 * 240 / 25)) << "the hub again";
 

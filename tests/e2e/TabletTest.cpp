@@ -211,6 +211,12 @@ TEST(Tablet, TheAlphabetBookAndItsLetterPageFillTheWideScreen)
     testsupport::Image page;
     ASSERT_TRUE(testsupport::readPng(run.shot(close - 20).string(), page));
     EXPECT_TRUE(evenlyWashed(page));
+    // No letter stands on the fold of the page, and the letter card hides
+    // every letter, to their feet.
+    const BookInk ink = bookInk(book, page, {kTabletBookBackX - 14, kTabletBookBackY - 14, 28, 28});
+    EXPECT_GT(ink.ink, 26 * 150) << "the letters were found";
+    EXPECT_EQ(0, ink.onFold) << "letter pixels on the fold, the first at " << ink.firstX << ", " << ink.firstY;
+    EXPECT_EQ(0, ink.besideCard) << "letter pixels beside the card, the first at " << ink.firstX << ", " << ink.firstY;
 
     const std::vector<std::string> audio = run.audio();
     const int select = firstStart(audio, "h_KROM_MenuSelectSfx_6", firstStart(audio, "AB_Nar_Welcome_1"));

@@ -26,13 +26,12 @@ the number of jobs: compare measures made with the same --jobs.
 
 --speakers FILE says every line afresh in the voices of FILE (a speakers.txt
 to try) instead of reading the built files; --only NAME measures only the
-lines NAME says. The plain voice's lines are said and finished by mkvoice
-exactly as the data build says and finishes a line.
-
---whole measures no rate: it names every built line (of --only's speaker)
-that the recogniser knowing the script does not hear whole, each of its words
-and no other, and fails when there is one. The test suite runs it over
-Klom's lines (tests/data/VoiceCheckTest.cpp).
+lines NAME says, --lines NAME,NAME... only the lines named. The plain voice's
+lines are said and finished by mkvoice exactly as the data build says and
+finishes a line. It fails when a speaker measured is harder to understand
+than the plain voice. The test suite runs it over Klom's built lines with
+the general model (tests/data/VoiceCheckTest.cpp): the script's own model
+would judge words fitted to the recogniser, not the voice.
 """
 
 import argparse
@@ -239,15 +238,12 @@ def main():
     ap.add_argument("--only", help="only the lines this speaker says")
     ap.add_argument("--general", action="store_true",
                     help="recognise with the model's general language model, not the script's")
-    ap.add_argument("--whole", action="store_true",
-                    help="name the built lines not heard whole, and fail when there is one")
+    ap.add_argument("--lines", help="only these lines (names, comma-separated)")
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
     if not a.audio and not a.speakers:
         ap.error("--audio or --speakers")
-    if a.whole and (a.speakers or a.general):
-        ap.error("--whole hears the built lines with the script's model")
-    if not a.whole and not a.mkvoice:
+    if not a.mkvoice:
         ap.error("--mkvoice")
     if not shutil.which("pocketsphinx_batch"):
         sys.exit("voicewer: no pocketsphinx_batch (the Debian packages pocketsphinx and pocketsphinx-en-us)")
@@ -260,6 +256,11 @@ def main():
         lm = (os.path.join(a.work, "script.lm"), os.path.join(a.work, "script.dict"))
     if a.only:
         items = [it for it in items if a.only in it[1].split("+")]
+    if a.lines:
+        wanted = set(a.lines.split(","))
+        items = [it for it in items if it[0] in wanted]
+    if not items:
+        sys.exit("voicewer: no line to measure")
 
     if a.speakers:
         table = {}
@@ -270,13 +271,6 @@ def main():
         files = speak(items, lambda who: table[who], os.path.join(a.work, "voices"), a.mkvoice, a.jobs)
     else:
         files = {n: os.path.join(a.audio, n + ".ogg") for n, _, _ in items}
-    if a.whole:
-        heard = recognise(files, lm, os.path.join(a.work, "voices"), a.jobs)
-        lost = [(n, refs[n], heard.get(n, [])) for n, _, _ in items if heard.get(n, []) != refs[n]]
-        for name, ref, hyp in lost:
-            print('%s: "%s" heard as "%s"' % (name, " ".join(ref), " ".join(hyp)))
-        print("%d of %d lines heard whole" % (len(items) - len(lost), len(items)))
-        return 1 if lost or not items else 0
     voiced = rates(items, refs, recognise(files, lm, os.path.join(a.work, "voices"), a.jobs))
 
     plain_files = speak(items, lambda who: PLAIN, os.path.join(a.work, "plain"), a.mkvoice, a.jobs)
