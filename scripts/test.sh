@@ -29,7 +29,7 @@ step "packages"
 step "format"
 "$root/scripts/format.sh" --check
 step "layers"
-"$root/scripts/layers.sh"
+"$root/scripts/layers.sh" --self-test
 step "fuzz build's sources, compiled by clang"
 # scripts/fuzz.sh builds with clang, which GCC's builds below never run:
 # every source its targets need is compiled here by clang with the fuzz

@@ -4,7 +4,7 @@
 #include "game/flow/GameImpl.h"
 #include "game/foundation/SoundLevels.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/CVCutscenes.h"
+#include "game/progress/CVCutscenes.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Print.h"

@@ -9,6 +9,9 @@ namespace game {
 
 MainGameState::MainGameState()
 {
+    GameLevelStandard::ms_levelOfHubState = [](dslib::GameState* hub) -> GameLevelStandard* {
+        return static_cast<MainGameState*>(hub)->getLevel();
+    };
     const boost::shared_ptr<MainGameStateParameters> record = readStateParameters<MainGameStateParameters>();
     if (record) lastStateInfo = record->lastStateInfo;
     // Set before the level is built, so that every object it spawns takes it.

@@ -28,6 +28,7 @@
 
 namespace dslib {
 class GameObject;
+class GameState;
 class Object;
 } // namespace dslib
 
@@ -84,6 +85,11 @@ public:
     // The actor the factory makes for the record, appended to the spawn list
     // and added to the object root; null when the factory makes nothing.
     GameActor* spawn(const dslib::SpawnObject* record);
+    // The level of the hub's state (the current state, with the hub's id),
+    // which a level object's collectible is spawned into. The hub's state is
+    // on a higher floor: it points this at its own level when it is made, so
+    // that before any hub there is none (null).
+    static inline GameLevelStandard* (*ms_levelOfHubState)(dslib::GameState* hub) = nullptr;
     // Deletes the spawned actors flagged remove-pending, keeping the others'
     // order.
     void checkSpawnList();

@@ -1,6 +1,4 @@
 #include "game/foundation/LevelObjects.h"
-#include "game/flow/MainGameState.h"
-#include "game/foundation/StateIds.h"
 
 #include <algorithm>
 
@@ -17,6 +15,8 @@
 #include "dslib/render/BillboardNewSprite.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/WorldMath.h"
+#include "game/foundation/GameLevelStandard.h"
+#include "game/foundation/StateIds.h"
 
 namespace game {
 
@@ -358,11 +358,11 @@ GameActor* InteractiveBGItemStateHandler::createCollectible(unsigned type, void*
 {
     dslib::BaseGame* game = theDSLib ? theDSLib->baseGame : nullptr;
     dslib::GameState* current = game ? game->getCurrentGameState() : nullptr;
-    if (!current || current->getId() != stateid::MainGame) return nullptr;
-    auto* hub = static_cast<MainGameState*>(current);
-    if (!hub->getLevel()) return nullptr;
+    if (!current || current->getId() != stateid::MainGame || !GameLevelStandard::ms_levelOfHubState) return nullptr;
+    GameLevelStandard* level = GameLevelStandard::ms_levelOfHubState(current);
+    if (!level) return nullptr;
     const dslib::SpawnObject record{type, fx::toPixels(rx(position)), fx::toPixels(ry(position)), params};
-    GameActor* made = hub->getLevel()->spawn(&record);
+    GameActor* made = level->spawn(&record);
     if (made) {
         made->setWorldFlag(dslib::GameObject::WF_GRAVITY, true);
         made->setWorldFlag(dslib::GameObject::WF_VECTOR_COLLISION, true);

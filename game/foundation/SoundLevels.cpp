@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CSystemData.h"
 #include "dslib/core/BrontSound.h"
+#include "dslib/data/PlayerFiles.h"
 
 namespace game {
 
@@ -29,13 +29,13 @@ std::uint8_t percent(int level)
 
 std::string soundLevelsPath()
 {
-    CSystemData* system = CSystemData::Instance();
-    return system ? std::string(system->GetBasePath()) + "sound-levels.txt" : std::string();
+    return dslib::playerFilePath(dslib::PlayerFile::SOUND_LEVELS);
 }
 
 SoundLevels loadSoundLevels(const std::string& path)
 {
     SoundLevels levels;
+    if (path.empty()) return levels;
     std::ifstream in(path, std::ios::binary);
     if (!in) return levels;
     // The file holds two short lines. Only its start is read, so that a
@@ -63,16 +63,10 @@ SoundLevels loadSoundLevels(const std::string& path)
 
 bool saveSoundLevels(const SoundLevels& levels, const std::string& path)
 {
-    if (path.empty()) return false;
-    // Written whole beside the file and then put in its place, so that a
-    // run stopped half-way leaves the old levels.
-    const std::string fresh = path + ".new";
-    {
-        std::ofstream out(fresh, std::ios::trunc);
-        out << "music = " << clampLevel(levels.music) << "\nvoices = " << clampLevel(levels.voices) << "\n";
-        if (!out.flush()) return false;
-    }
-    return std::rename(fresh.c_str(), path.c_str()) == 0;
+    std::ostringstream text;
+    text << "music = " << clampLevel(levels.music) << "\nvoices = " << clampLevel(levels.voices) << "\n";
+    const std::string bytes = text.str();
+    return dslib::writePlayerFile(path, bytes.data(), bytes.size());
 }
 
 void applySoundLevels(dslib::BrontSound* sound, const SoundLevels& levels)
@@ -80,6 +74,15 @@ void applySoundLevels(dslib::BrontSound* sound, const SoundLevels& levels)
     if (!sound) return;
     sound->setMusicLevel(percent(levels.music));
     sound->setVoiceLevel(percent(levels.voices));
+}
+
+SoundLevels playingSoundLevels(const dslib::BrontSound* sound)
+{
+    SoundLevels levels;
+    if (!sound) return levels;
+    levels.music = clampLevel(sound->getMusicLevel() * SoundLevels::STEPS / 100);
+    levels.voices = clampLevel(sound->getVoiceLevel() * SoundLevels::STEPS / 100);
+    return levels;
 }
 
 } // namespace game

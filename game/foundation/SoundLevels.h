@@ -18,14 +18,21 @@ struct SoundLevels {
     int voices = STEPS;
 };
 
-// The file in the player's data folder.
+// The file in the player's data folder; "" before the folder is known.
 std::string soundLevelsPath();
-// The levels kept; the loudest for a missing file or a line it cannot read.
+// The levels kept; the loudest for a missing file (or no path) or a line it
+// cannot read.
 SoundLevels loadSoundLevels(const std::string& path = soundLevelsPath());
-// Writes the levels (a whole new file); false when it cannot be written.
+// Writes the levels as a whole new file, by the writer of all the player's
+// files (dslib/data/PlayerFiles.h); false when it cannot be written, the file
+// then left as it was.
 bool saveSoundLevels(const SoundLevels& levels, const std::string& path = soundLevelsPath());
 // Sets the sound service's music and voice levels (the music that plays
 // follows at once).
 void applySoundLevels(dslib::BrontSound* sound, const SoundLevels& levels);
+// The levels the sound service plays at (the loudest without one): what the
+// options screen shows and steps from, whether or not the file could be
+// written.
+SoundLevels playingSoundLevels(const dslib::BrontSound* sound);
 
 } // namespace game

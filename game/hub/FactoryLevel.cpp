@@ -31,7 +31,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/TransitionObject.h"
-#include "game/menus/CVCutscenes.h"
+#include "game/progress/CVCutscenes.h"
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/Player.h"
 #include "game/progress/PlayerMinigameManager.h"

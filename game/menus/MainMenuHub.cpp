@@ -194,7 +194,10 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
         leaveOptionsMenu();
         return;
     }
-    SoundLevels levels = loadSoundLevels();
+    // The levels step from those playing and the meters show those playing:
+    // a file that could not be written (said once by its writer) leaves this
+    // run's sound as it was set, and the next launch at the levels last kept.
+    SoundLevels levels = playingSoundLevels(the.brontSound);
     switch (event.id) {
     case OPTIONS_MUSIC_DOWN: levels.music = std::max(0, levels.music - 1); break;
     case OPTIONS_MUSIC_UP: levels.music = std::min(SoundLevels::STEPS, levels.music + 1); break;
@@ -203,8 +206,8 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     default: return;
     }
     playSelect();
-    saveSoundLevels(levels);
     applySoundLevels(the.brontSound, levels);
+    saveSoundLevels(levels);
     if ((event.id == OPTIONS_VOICES_DOWN || event.id == OPTIONS_VOICES_UP) && the.brontSound)
         the.brontSound->queueVO(OPTIONS_VO, true);
     showSoundLevels();
@@ -218,7 +221,7 @@ void MainMenuHub::leaveOptionsMenu()
 
 void MainMenuHub::showSoundLevels()
 {
-    const SoundLevels levels = loadSoundLevels();
+    const SoundLevels levels = playingSoundLevels(the.brontSound);
     for (auto [name, level] :
          {std::pair<const char*, int>{"music_level", levels.music}, {"voices_level", levels.voices}})
         if (auto* meter = dynamic_cast<dslib::NewSpriteObject*>(menuObject(name)))

@@ -9,7 +9,7 @@ const char* const WORD_INFO_TABLE_LOCS[WordInfoTableID::COUNT] = {"mgdata/Thumpw
 
 namespace {
 
-const char* locationOf(std::uint32_t id)
+const char* wordTableLocation(std::uint32_t id)
 {
     return id < WordInfoTableID::COUNT ? WORD_INFO_TABLE_LOCS[id] : nullptr;
 }
@@ -17,7 +17,7 @@ const char* locationOf(std::uint32_t id)
 } // namespace
 
 WordInfoTable::WordInfoTable(WordInfoTableID::Enum id)
-    : m_tableID(id), m_file(locationOf(id)), m_levels(m_file, kEntrySize)
+    : m_tableID(id), m_file(wordTableLocation(id)), m_levels(m_file, kEntrySize)
 {
     m_levels.checkEntries(m_file, kMaxWords, 4, "more than 22 words in a sublevel", "a word outside the file");
 }

@@ -1,6 +1,8 @@
 #include "app/PlatformHost.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -66,23 +68,25 @@ bool Configure(const Config& config, std::string& error)
         s_config.screenWidth = 320;
         s_config.screenHeight = 240;
     }
-    if (!s_config.dataDir.empty() && !MakeFolders(s_config.dataDir)) {
-        error = "cannot create the data folder " + s_config.dataDir;
-        return false;
-    }
+    // A data folder that cannot be made or written stops nobody playing: the
+    // profile's defaults stand, each log that cannot be opened is said once
+    // and left out, and the title saves nothing (its writer says so).
+    if (!s_config.dataDir.empty()) MakeFolders(s_config.dataDir);
     std::string profile = s_config.profilePath;
     if (profile.empty() && !s_config.dataDir.empty()) profile = JoinPath(s_config.dataDir, "profile.txt");
     if (!LoadProfile(profile, error)) return false;
 
     std::string usage = s_config.usageLogPath;
     if (usage.empty() && !s_config.dataDir.empty()) usage = JoinPath(s_config.dataDir, "usage.log");
-    if (!usage.empty() && !CLogFile::Instance()->Open(usage)) {
-        error = "cannot open the usage log " + usage;
-        return false;
-    }
+    if (!usage.empty() && !CLogFile::Instance()->Open(usage))
+        std::fprintf(stderr, "platform: cannot open the usage log %s (%s); the title plays on without it\n",
+                     usage.c_str(), std::strerror(errno));
     std::string audio = s_config.audioLogPath;
     if (audio.empty() && !s_config.dataDir.empty()) audio = JoinPath(s_config.dataDir, "audio.log");
-    if (!internal::AudioOpenLog(audio, error)) return false;
+    if (!internal::AudioOpenLog(audio, error)) {
+        std::fprintf(stderr, "platform: %s (%s); the title plays on without it\n", error.c_str(), std::strerror(errno));
+        error.clear();
+    }
     internal::AudioSetOutput(s_config.windowed);
     internal::AudioReadLengthTable(JoinPath(s_config.installDir.empty() ? "/" : s_config.installDir, "audio/"));
     CGraphics2D::Instance()->SetWindowed(s_config.windowed);

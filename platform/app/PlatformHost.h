@@ -24,7 +24,8 @@ struct Config {
 
 // Sets every service up from config: folders (created when missing), the
 // profile (read; a malformed file fails with "file:line: why" in error), the
-// usage and audio logs. Calling it again starts afresh.
+// usage and audio logs (one that cannot be opened is named on stderr and left
+// out). Calling it again starts afresh.
 bool Configure(const Config& config, std::string& error);
 const Config& GetConfig();
 // Ends every sound, closes the logs, releases the graphics.

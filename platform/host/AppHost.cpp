@@ -277,17 +277,18 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     }
     // The debug channels' chatter (every level the title asks for, folders
     // included) is for whoever looks into a problem, not for the player: it
-    // goes to a log in the data folder unless asked for on the console.
+    // goes to a log in the data folder unless asked for on the console. A log
+    // that cannot be written stops nobody playing: the chatter goes nowhere.
     std::FILE* debugLog = nullptr;
     if (!o.consoleDebug) {
         const std::string path = platform::JoinPath(platform::GetConfig().dataDir, "debug.log");
         debugLog = std::fopen(path.c_str(), "w");
-        if (!debugLog) {
-            std::fprintf(stderr, "apphost: cannot write the debug log %s\n", path.c_str());
-            platform::Shutdown();
-            return 1;
+        if (debugLog) {
+            std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
+        } else {
+            std::fprintf(stderr, "apphost: cannot write the debug log %s (%s); the title plays on without it\n",
+                         path.c_str(), std::strerror(errno));
         }
-        std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
         Corvane::Halvex::CDebugKSV::SetOutput(debugLog);
     }
     // The title draws the whole screen the display reports, whichever frame

@@ -108,6 +108,7 @@ struct ScriptedRun {
     std::string script;  // the input script's lines
     std::string profile; // the profile's lines (none: the defaults)
     std::vector<std::string> extra;
+    std::string as; // words the command starts with (to run as another user), or none
     HostRun result;
 
     fs::path data() const { return dir / "data"; }
@@ -140,7 +141,7 @@ struct ScriptedRun {
             args.push_back((dir / "profile.txt").string());
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        result = runCommand(appHostCommand(args));
+        result = runCommand(as + appHostCommand(args));
     }
 
     std::vector<std::string> usage() const { return readLines(dir / "usage.log"); }

@@ -5,7 +5,10 @@
 #include "TitlePaths.h"
 
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <tuple>
+#include <unistd.h>
 
 namespace controls_test {
 
@@ -235,6 +238,99 @@ TEST_P(Controls, TheOptionsBackArrowStandsOutALevelOfNoneSaysOffAndHomeLeadsBack
     const int again = firstStart(audio, "Start_Nar_Options", back);
     EXPECT_NE(-1, again) << "the title menu's options button answers again";
     EXPECT_EQ(-1, firstStart(audio, "h_KROM_BackSfx_6", back + 1)) << "one way back only";
+}
+
+// Each file of the folder, by name, with its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// A player's folder that cannot be written (its rights say so; the superuser,
+// whom they do not stop, runs the title as the unprivileged user "nobody")
+// stops nobody playing: the title starts, the options step from and show the
+// levels playing, just as with a folder that takes the file, nothing in the
+// folder changes, and the debug log and the save's failure are each said once.
+TEST_P(Controls, AFolderThatCannotBeWrittenLeavesTheTitlePlayableAndTheMetersTrue)
+{
+    const Screen& screen = GetParam();
+    const int dx = (screen.width - 320) / 2, dy = (screen.height - 240) / 2;
+    const int musicDownX = 122 + dx, musicDownY = 88 + dy, voicesDownX = 122 + dx, voicesDownY = 132 + dy;
+    constexpr int kOptionsAt = kSkipTitleMenuShown + 20, kStepsAt = kOptionsAt + 180;
+    const std::string script = tap(kSkipTap, screen.width / 2, screen.height / 2) +
+                               tap(kOptionsAt, screen.optionsX, screen.optionsY) +
+                               tap(kStepsAt, musicDownX, musicDownY) + tap(kStepsAt + 40, musicDownX, musicDownY) +
+                               tap(kStepsAt + 100, voicesDownX, voicesDownY);
+    const bool superuser = geteuid() == 0;
+    const auto folderFor = [&](const std::string& name, bool writable) {
+        ScriptedRun run = makeRun(name, "story");
+        run.script = script;
+        run.frames = kStepsAt + 200;
+        run.every = run.frames;
+        if (!writable) {
+            fs::create_directories(run.shots());
+            if (superuser) {
+                run.as = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+                for (const fs::path& open : {m_folder.path(), run.dir, run.shots()})
+                    fs::permissions(open, fs::perms::all);
+            }
+            fs::permissions(run.data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        }
+        return run;
+    };
+    ScriptedRun kept = folderFor("kept", true);
+    ScriptedRun unwritable = folderFor("unwritable", false);
+    // The user the title runs as cannot make a file in its folder.
+    const HostRun probe = runCommand(unwritable.as + "touch " + quote((unwritable.data() / "probe").string()));
+    ASSERT_NE(0, probe.status) << "the folder took a file";
+    ASSERT_FALSE(fs::exists(unwritable.data() / "probe"));
+    const std::map<std::string, std::string> before = filesIn(unwritable.data());
+
+    kept.run();
+    ASSERT_EQ(0, kept.result.status) << kept.result.output;
+    unwritable.run();
+    fs::permissions(unwritable.data(), fs::perms::owner_all, fs::perm_options::add); // for the folder's removal
+    ASSERT_EQ(0, unwritable.result.status) << unwritable.result.output;
+
+    // The sound steps from the level playing: 40, then 30, then the voice at 80.
+    const std::vector<std::string> audio = unwritable.audio();
+    const int louder = firstStart(audio, "Global_Mus_UI", firstStart(audio, "Start_Nar_Options"));
+    ASSERT_NE(-1, louder) << unwritable.result.output;
+    EXPECT_EQ(40, volumeOf(audio[louder]));
+    const int quieter = firstStart(audio, "Global_Mus_UI", louder + 1);
+    ASSERT_NE(-1, quieter);
+    EXPECT_EQ(30, volumeOf(audio[quieter]));
+    const int voice = firstStart(audio, "Start_Nar_Options", quieter + 1);
+    ASSERT_NE(-1, voice);
+    EXPECT_EQ(80, volumeOf(audio[voice]));
+    // The meters show those levels: the screen is the one a folder that
+    // takes the file shows.
+    testsupport::Image shown, expected;
+    ASSERT_TRUE(testsupport::readPng(unwritable.shot(unwritable.frames).string(), shown));
+    ASSERT_TRUE(testsupport::readPng(kept.shot(kept.frames).string(), expected));
+    ASSERT_EQ(shown.width, expected.width);
+    ASSERT_EQ(shown.height, expected.height);
+    EXPECT_TRUE(shown.rgba == expected.rgba) << "the options screen differs from a writable folder's";
+    EXPECT_EQ("music = 3\nvoices = 4\n", filesIn(kept.data())["sound-levels.txt"]) << "the writable folder kept them";
+
+    EXPECT_TRUE(filesIn(unwritable.data()) == before) << "the folder changed";
+    const std::string& said = unwritable.result.output;
+    const std::string debugLog = "apphost: cannot write the debug log " + (unwritable.data() / "debug.log").string();
+    const std::size_t at = said.find(debugLog);
+    ASSERT_NE(std::string::npos, at) << said;
+    EXPECT_EQ(std::string::npos, said.find(debugLog, at + 1)) << "once: " << said;
+    const std::size_t saving = said.find(": cannot be written (");
+    ASSERT_NE(std::string::npos, saving) << "the save's failure said: " << said;
+    EXPECT_EQ(saving, said.rfind(": cannot be written (")) << "once: " << said;
+    const std::size_t lineStart = said.rfind('\n', saving) == std::string::npos ? 0 : said.rfind('\n', saving) + 1;
+    EXPECT_EQ(said.compare(lineStart, unwritable.data().string().size(), unwritable.data().string()), 0)
+        << "a file of the player's folder named: " << said;
 }
 
 // Pixels of the picture's rectangle in the deep blue of the title's buttons

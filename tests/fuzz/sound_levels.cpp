@@ -4,6 +4,7 @@
 
 #include "FuzzHarness.h"
 
+#include "dslib/data/Backup.h"
 #include "game/foundation/SoundLevels.h"
 
 #include <cstdlib>
@@ -24,6 +25,7 @@ bool inRange(int level)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string folder = fuzz::scratchFolder();
+    dslib::Backup::setSyncToDisk(false);
     const std::string path = folder + "/sound-levels.txt";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fopenAtomic.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
+#include "dslib/data/PlayerFiles.h"
 #include "port/Files.h"
 #include "port/Print.h"
 
@@ -26,7 +26,6 @@ struct PendingWrite {
     std::vector<std::uint8_t> bytes;
 };
 
-bool s_syncToDisk = true;
 bool s_batching = false;
 std::vector<PendingWrite> s_pending;
 
@@ -55,35 +54,25 @@ bool readWholeFile(std::vector<std::uint8_t>& contents)
     return got == length;
 }
 
-// Writes a whole new file through a fresh atomic stream.
-bool writeNewFile(const char* path, const std::uint8_t* bytes, std::size_t size)
-{
-    std::FILE* stream = fopenAtomic(path, "wb");
-    if (!stream) return false;
-    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
-    const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
-    return written == size && closed == 0;
-}
-
 } // namespace
 
 bool Backup::init()
 {
     sInitOK = false;
-    const int n = std::snprintf(configPath, sizeof configPath, "%sSAVE.DAT", g_DOCBASE);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof configPath) {
+    const std::string path = playerFilePath(PlayerFile::SAVE);
+    if (path.empty() || path.size() >= sizeof configPath) {
         OSi_Printf("Backup: the save path is too long\n");
         configPath[0] = '\0';
         return false;
     }
+    std::memcpy(configPath, path.c_str(), path.size() + 1);
 
-    // A write killed before its close leaves its temporary beside the save
-    // (or beside the save kept aside) until the next write of that file,
-    // which may never come: they are cleared at start.
-    const std::string aside = std::string(configPath) + ".bak";
-    const int unfinished = fcleanAtomic(configPath) + fcleanAtomic(aside.c_str());
+    // A write killed before its close leaves its temporary beside its file
+    // until the next write of that file, which may never come: what any of
+    // the player's files was left with is cleared at start.
+    const int unfinished = clearUnfinishedWrites();
     if (unfinished > 0)
-        OSi_Printf("Backup: removed %d unfinished write%s of %s\n", unfinished, unfinished == 1 ? "" : "s", configPath);
+        OSi_Printf("Backup: removed %d unfinished write%s in %s\n", unfinished, unfinished == 1 ? "" : "s", g_DOCBASE);
 
     DSLIBI_FileInfo info;
     if (DSLIBI_InitFileInfo(configPath, &info, 1)) {
@@ -93,7 +82,7 @@ bool Backup::init()
         }
     } else {
         static const std::uint8_t zeros[kNewFileSize] = {};
-        if (!writeNewFile(configPath, zeros, sizeof zeros)) {
+        if (!writePlayerFile(configPath, zeros, sizeof zeros)) {
             OSi_Printf("Backup: cannot create %s\n", configPath);
             return false;
         }
@@ -114,7 +103,7 @@ bool Backup::isInitialized()
 
 void Backup::setSyncToDisk(bool sync)
 {
-    s_syncToDisk = sync;
+    setPlayerFilesSyncToDisk(sync);
 }
 
 void Backup::deinit()
@@ -235,32 +224,8 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
     for (const PendingWrite& w : writes)
         if (!w.bytes.empty()) std::memcpy(image.data() + w.offset, w.bytes.data(), w.bytes.size());
 
-    DSLIBI_FileInfo info;
-    if (!DSLIBI_InitFileInfo(configPath, &info, 1)) {
-        what = "write failed: no save file";
-        return 1;
-    }
-    info.flags |= DSLIBI_FILE_WRITE | (s_syncToDisk ? 0u : std::uint32_t(DSLIBI_FILE_NO_SYNC));
-    if (!DSLIBI_OpenFile(&info)) {
-        what = "write failed: cannot open";
-        return 1;
-    }
-    // The record starts as a copy of the old file; the image covers all of it.
-    if (DSLIBI_SetPosition(&info, 0, 0) != 0) {
-        DSLIBI_CloseFile(&info);
-        what = "write failed: cannot seek";
-        return 1;
-    }
-    const std::uint32_t length = static_cast<std::uint32_t>(image.size());
-    const int written = length ? DSLIBI_WriteFile(&info, image.data(), length) : 0;
-    // A stream with a failed write is not committed by the close.
-    const int closed = DSLIBI_CloseFile(&info);
-    if (written != static_cast<int>(length)) {
-        what = "write failed";
-        return 1;
-    }
-    if (closed != 0) {
-        what = "write failed: the new file was not committed";
+    if (!writePlayerFile(configPath, image.data(), image.size())) {
+        what = "write failed: the new file was not written";
         return 1;
     }
     return 0;
@@ -325,7 +290,7 @@ bool Backup::keepAside()
     }
     if (std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; })) return true;
     const std::string aside = std::string(configPath) + ".bak";
-    if (!writeNewFile(aside.c_str(), contents.data(), contents.size())) {
+    if (!writePlayerFile(aside, contents.data(), contents.size())) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
         return false;
     }

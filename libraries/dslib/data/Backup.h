@@ -1,7 +1,8 @@
 #pragma once
 // The save device: the current player's "SAVE.DAT", read and written as byte
-// ranges at offsets. Every write replaces the whole file atomically, so the
-// file on disk is always one complete version of the save.
+// ranges at offsets. Every write replaces the whole file atomically through
+// the player's files' one writer (PlayerFiles.h), so the file on disk is
+// always one complete version of the save.
 
 #include <cstdint>
 
@@ -22,13 +23,15 @@ public:
         READ_FAILED    // the file could not be opened or read; the buffer is zeros
     };
 
-    // Builds the path and creates a file of 1,024 zero bytes when none exists.
+    // Builds the path, clears what killed writes left of the player's files
+    // and creates a file of 1,024 zero bytes when none exists.
     static bool init();
     static bool isInitialized();
     static void deinit();
-    // Every rewrite waits until the file and its folder are on the disk
-    // (true, the default). Fuzz targets that write thousands of throw-away
-    // saves turn that off; the title never does.
+    // setPlayerFilesSyncToDisk (PlayerFiles.h): every write of the player's
+    // files waits until the file and its folder are on the disk (true, the
+    // default); fuzz targets that write thousands of throw-away saves turn
+    // that off, the title never does.
     static void setSyncToDisk(bool sync);
     static const char* getName();
     // The full path of the save file ("" before init).

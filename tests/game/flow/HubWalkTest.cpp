@@ -20,6 +20,7 @@
 #include "game/flow/MainGameState.h"
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/Klomper.h"
+#include "game/foundation/LevelObjects.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 #include "port/Display.h"
@@ -95,6 +96,26 @@ protected:
     static double xPixels(const game::Klomper& k) { return k.getPosition().x.raw() / 4096.0; }
     static double yPixels(const game::Klomper& k) { return k.getPosition().y.raw() / 4096.0; }
 };
+
+// A collectible a level object drops falls into the hub's level, with gravity
+// and the level's segments, and is dropped nowhere outside the hub.
+TEST_F(HubWalk, ALevelObjectsCollectibleFallsIntoTheHubsLevelOnly)
+{
+    game::InteractiveBGItemStateHandler dropper;
+    const auto at = dslib::basic_sVector<int>::fromRaw(100 << 12, 50 << 12, 0);
+    constexpr unsigned kCameraTrigger = 5; // a type the factory builds without a record
+    EXPECT_EQ(dropper.createCollectible(kCameraTrigger, nullptr, at), nullptr) << "not in the hub";
+    game::FactoryLevel* level = enterHub();
+    ASSERT_NE(level, nullptr);
+    const std::size_t before = level->getSpawnList().size();
+    game::GameActor* made = dropper.createCollectible(kCameraTrigger, nullptr, at);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(level->getSpawnList().size(), before + 1);
+    EXPECT_EQ(level->getSpawnList().back(), made);
+    EXPECT_EQ(made->getPosition(), at);
+    const std::uint16_t falls = dslib::GameObject::WF_GRAVITY | dslib::GameObject::WF_VECTOR_COLLISION;
+    EXPECT_EQ(made->getWorldFlags() & falls, falls);
+}
 
 TEST_F(HubWalk, TheCompanionWalksThenDrivesRoundTheWholeWorldOnItsFloor)
 {

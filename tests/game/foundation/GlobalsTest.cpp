@@ -11,7 +11,7 @@
 #include "game/flow/StartupState.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/CVCutscenes.h"
+#include "game/progress/CVCutscenes.h"
 #include "game/progress/Player.h"
 #include "game/progress/Save.h"
 

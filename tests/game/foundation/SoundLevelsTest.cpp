@@ -1,9 +1,23 @@
 // The listener's sound levels as read from the player's folder: good lines,
-// levels out of range, lines that cannot be read, and files far too long.
+// levels out of range, lines that cannot be read, and files far too long; and
+// as written there, by the writer of all the player's files: a write killed
+// before its rename leaves nothing after the next start, and a link planted
+// in the folder is replaced, never followed.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "app/fopenAtomic.h"
+#include "dslib/data/Backup.h"
+#include "dslib/data/PlayerFiles.h"
 #include "game/foundation/SoundLevels.h"
 #include "support/TempDir.h"
 
@@ -51,6 +65,101 @@ TEST(SoundLevels, WrittenLevelsReadBack)
     const game::SoundLevels levels = game::loadSoundLevels(path);
     EXPECT_EQ(levels.music, 1);
     EXPECT_EQ(levels.voices, 4);
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The player's folder for the save device and the sound levels.
+class PlayersFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_dir.path() / "data");
+        std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", (m_dir / "data").c_str());
+        dslib::Backup::setSyncToDisk(false);
+    }
+    void TearDown() override
+    {
+        dslib::Backup::setSyncToDisk(true);
+        g_DOCBASE[0] = '\0';
+    }
+    std::filesystem::path data() const { return m_dir.path() / "data"; }
+    testsupport::TempDir m_dir{"players-folder"};
+};
+
+// A kill between a write's last byte and its rename (the writer's file whole
+// beside the old one) leaves the old file, and the next start clears what the
+// kill left, for each of the files the writer writes.
+TEST_F(PlayersFolder, AWriteKilledAtItsRenameLeavesNoFileAfterTheNextStart)
+{
+    ASSERT_TRUE(dslib::Backup::init());
+    ASSERT_TRUE(game::saveSoundLevels({2, 3}));
+    ASSERT_TRUE(dslib::writePlayerFile(dslib::playerFilePath(dslib::PlayerFile::SAVE_ASIDE), "old", 3));
+    const std::set<std::string> kept = namesIn(data());
+    ASSERT_EQ(kept, (std::set<std::string>{"SAVE.DAT", "SAVE.DAT.bak", "sound-levels.txt"}));
+    for (dslib::PlayerFile file :
+         {dslib::PlayerFile::SOUND_LEVELS, dslib::PlayerFile::SAVE, dslib::PlayerFile::SAVE_ASIDE}) {
+        const std::string path = dslib::playerFilePath(file);
+        SCOPED_TRACE(path);
+        const std::string before = contents(path);
+        std::fflush(nullptr);
+        const pid_t writer = fork();
+        ASSERT_NE(writer, -1);
+        if (writer == 0) {
+            std::FILE* stream = fopenAtomic(path.c_str(), "wb");
+            if (stream) {
+                std::fputs("music = 0\nvoices = 0\n", stream);
+                std::fflush(stream);
+            }
+            raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(namesIn(data()).size(), kept.size() + 1) << "the kill left its new file";
+        EXPECT_EQ(contents(path), before);
+
+        ASSERT_TRUE(dslib::Backup::init()); // the next start
+        EXPECT_EQ(namesIn(data()), kept);
+        EXPECT_EQ(contents(path), before);
+    }
+    const game::SoundLevels levels = game::loadSoundLevels();
+    EXPECT_EQ(levels.music, 2);
+    EXPECT_EQ(levels.voices, 3);
+}
+
+// Links planted in the player's folder at the file's name and at the name a
+// temporary might have lead outside it: the write replaces the file's link
+// with the file and leaves what they point at as it was.
+TEST_F(PlayersFolder, ALinkPlantedInTheFolderIsReplacedNotFollowed)
+{
+    const std::filesystem::path outside = m_dir.path() / "outside.txt", other = m_dir.path() / "other.txt";
+    for (const auto& victim : {outside, other})
+        std::ofstream(victim) << "not the title's\n";
+    std::filesystem::create_symlink(outside, data() / "sound-levels.txt");
+    std::filesystem::create_symlink(other, data() / "sound-levels.txt.new");
+    std::filesystem::create_symlink(other, data() / "sound-levels.txt.tmp");
+
+    ASSERT_TRUE(game::saveSoundLevels({1, 4}));
+    for (const auto& victim : {outside, other})
+        EXPECT_EQ(contents(victim), "not the title's\n") << victim;
+    EXPECT_FALSE(std::filesystem::is_symlink(data() / "sound-levels.txt"));
+    EXPECT_EQ(contents(data() / "sound-levels.txt"), "music = 1\nvoices = 4\n");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,15 +14,19 @@
 #include "MenuFixture.h"
 #include "TabletEdition.h"
 #include "dslib/core/BrontSound.h"
+#include "dslib/data/Backup.h"
+#include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewLabel.h"
 #include "game/flow/CreditsState.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/flow/MainGameState.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/SoundLevels.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MainMenuHub.h"
+#include "support/TempDir.h"
 
 namespace main_menu_hub_test {
 
@@ -199,6 +205,51 @@ TEST_F(TitleMenu, OnlyAFreshPressCountsAndOptionsOpenTheirMenuAndLeadBack)
         step();
     EXPECT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_TITLE);
     EXPECT_TRUE(heard("Start_Nar_Options.ogg"));
+}
+
+// A step of a level on the options screen starts from the level playing, and
+// its meter shows the level playing, whether the player's folder takes the
+// file or not (here one beneath a regular file, which no user can write).
+TEST_F(TitleMenu, TheOptionsMetersShowTheLevelsPlayingWhetherTheFileIsKeptOrNot)
+{
+    testsupport::TempDir folder("options-folder");
+    folder.write("blocked", "a file, not a folder\n");
+    const struct {
+        const char* name;
+        std::string docBase;
+        bool kept;
+    } folders[] = {{"a folder that takes the file", folder / "data/", true},
+                   {"a folder that cannot be written", folder / "blocked/data/", false}};
+    for (const auto& c : folders) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder / "data");
+        std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s", c.docBase.c_str());
+        game::applySoundLevels(the.brontSound, {});
+        MainMenuHub* hub = landed();
+        ASSERT_NE(hub, nullptr);
+        press(*hub, MainMenuHub::BUTTON_OPTIONS);
+        for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
+            step();
+        ASSERT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_OPTIONS);
+        for (int i = 0; i < 200 && !inputOn(); ++i)
+            step();
+        for (unsigned id :
+             {MainMenuHub::OPTIONS_MUSIC_DOWN, MainMenuHub::OPTIONS_MUSIC_DOWN, MainMenuHub::OPTIONS_VOICES_DOWN})
+            press(*hub, id, MainMenuHub::MENU_OPTIONS);
+        EXPECT_EQ(the.brontSound->getMusicLevel(), 60);
+        EXPECT_EQ(the.brontSound->getVoiceLevel(), 80);
+        const auto frame = [hub](const char* meter) {
+            auto* sprite = dynamic_cast<dslib::NewSpriteObject*>(hub->getCurMenu()->getObject(meter));
+            return sprite ? int(sprite->getFrame()) : -1;
+        };
+        EXPECT_EQ(frame("music_level"), 3);
+        EXPECT_EQ(frame("voices_level"), 4);
+        const game::SoundLevels kept = game::loadSoundLevels(c.docBase + "sound-levels.txt");
+        EXPECT_EQ(kept.music, c.kept ? 3 : game::SoundLevels::STEPS);
+        EXPECT_EQ(kept.voices, c.kept ? 4 : game::SoundLevels::STEPS);
+        press(*hub, MainMenuHub::OPTIONS_BUTTON_BACK, MainMenuHub::MENU_OPTIONS);
+        settle();
+    }
 }
 
 // Both editions read the one options layout: on the tablet's larger screen

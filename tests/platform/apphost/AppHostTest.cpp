@@ -344,6 +344,32 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
     }
 }
 
+// A data folder and logs that cannot be written (here beneath a regular file,
+// which stops even the superuser) do not stop the title: each log is named
+// once on the way in, and the frames run.
+TEST_F(AppHost, LogsThatCannotBeWrittenAreNamedOnceAndTheTitleRunsWithoutThem)
+{
+    writeFile(m_dir / "blocked", "a file, not a folder\n");
+    std::vector<std::string> args = {"--headless", "--title", TEST_TITLE_PATH, "--install-dir", m_dir / "install"};
+    for (const std::string& a :
+         {std::string("--data-dir"), m_dir / "blocked/data", std::string("--usage-log"), m_dir / "blocked/usage.log",
+          std::string("--audio-log"), m_dir / "blocked/audio.log", std::string("--frames"), std::string("4"),
+          std::string("--screenshot-every"), std::string("4"), std::string("--screenshot-dir"), m_dir / "shots"})
+        args.push_back(a);
+    testsupport::CommandRun run = runAppHost(args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "shots/frame_000004.png")) << run.output;
+    for (const std::string& line : {"apphost: cannot write the debug log " + (m_dir / "blocked/data/debug.log"),
+                                    "platform: cannot open the usage log " + (m_dir / "blocked/usage.log"),
+                                    "platform: cannot open the audio log " + (m_dir / "blocked/audio.log")}) {
+        const std::size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << "once: " << run.output;
+        EXPECT_NE(run.output.find("the title plays on without it", at), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(readFile(m_dir / "blocked"), "a file, not a folder\n");
+}
+
 // A program library cut short inside what its headers load (a copy or a
 // download that stopped part way) would end the process inside dlopen with
 // SIGBUS: the launcher names the manager, and the manager the title, in one

@@ -1,4 +1,4 @@
-#include "game/menus/CVCutscenes.h"
+#include "game/progress/CVCutscenes.h"
 
 #include <initializer_list>
 #include <utility>

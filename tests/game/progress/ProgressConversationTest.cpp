@@ -13,7 +13,7 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/menus/CVCutscenes.h"
+#include "game/progress/CVCutscenes.h"
 #include "game/progress/Save.h"
 
 namespace progress_conversation_test {

@@ -1,0 +1,43 @@
+#pragma once
+// The files the title keeps in the player's data folder (g_DOCBASE, see
+// Backup.h) and their one writer. Each file is replaced whole in one step
+// through the platform's atomic write (app/fopenAtomic.h): a new file made
+// beside it under a fresh name no other file has, then renamed over it, so a
+// reader sees the old file or the new one, and a link planted at any name in
+// the folder is replaced, never followed. A write stopped by a kill leaves
+// only its temporary, which the next start clears (clearUnfinishedWrites).
+//
+// A folder that cannot be written does not stop the title: each write fails
+// (false), and the first failure of the run says so once on stderr; the title
+// plays on with what it holds in memory.
+
+#include <cstddef>
+#include <string>
+
+namespace dslib {
+
+enum class PlayerFile {
+    SAVE,         // "SAVE.DAT", the child's progress
+    SAVE_ASIDE,   // "SAVE.DAT.bak", a damaged save kept aside
+    SOUND_LEVELS, // "sound-levels.txt", the listener's sound levels
+};
+
+// The file's full path; "" before the player's folder is known (an empty
+// g_DOCBASE) or when the path would not fit the folder's buffer.
+std::string playerFilePath(PlayerFile file);
+
+// The writer: replaces the file at path (one of the above, or a test's own)
+// with these bytes. False, the file left as it was, for an empty path or when
+// the file could not be written whole.
+bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size);
+
+// Every write waits until the file and its folder are on the disk (true, the
+// default). Fuzz targets that write thousands of throw-away saves turn that
+// off; the title never does.
+void setPlayerFilesSyncToDisk(bool sync);
+
+// Removes what writes killed before their end left beside each of the files
+// above, never the files themselves; the number removed. Called at start.
+int clearUnfinishedWrites();
+
+} // namespace dslib
