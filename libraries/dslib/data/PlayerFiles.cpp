@@ -70,6 +70,11 @@ int clearUnfinishedWrites()
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));
         if (!path.empty()) removed += fcleanAtomic(path.c_str());
     }
+    // The sound levels were once written beside their file as ".new" and
+    // renamed; a run killed at that rename left it behind. Unlinking a link
+    // planted there removes the link, never what it points at.
+    const std::string levels = playerFilePath(PlayerFile::SOUND_LEVELS);
+    if (!levels.empty() && std::remove((levels + ".new").c_str()) == 0) ++removed;
     return removed;
 }
 

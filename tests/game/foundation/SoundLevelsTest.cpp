@@ -143,6 +143,17 @@ TEST_F(PlayersFolder, AWriteKilledAtItsRenameLeavesNoFileAfterTheNextStart)
     EXPECT_EQ(levels.voices, 3);
 }
 
+// The sound levels' earlier writer renamed "sound-levels.txt.new" into place;
+// what a kill at that rename left is cleared at the next start too.
+TEST_F(PlayersFolder, TheEarlierWritersLeftoverIsClearedAtStart)
+{
+    ASSERT_TRUE(game::saveSoundLevels({2, 3}));
+    std::ofstream(data() / "sound-levels.txt.new") << "music = 0\nvoices = 0\n";
+    ASSERT_TRUE(dslib::Backup::init());
+    EXPECT_EQ(namesIn(data()), (std::set<std::string>{"SAVE.DAT", "sound-levels.txt"}));
+    EXPECT_EQ(contents(data() / "sound-levels.txt"), "music = 2\nvoices = 3\n");
+}
+
 // Links planted in the player's folder at the file's name and at the name a
 // temporary might have lead outside it: the write replaces the file's link
 // with the file and leaves what they point at as it was.
