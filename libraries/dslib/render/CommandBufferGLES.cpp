@@ -649,8 +649,11 @@ void CommandBufferGLES::seeQuad(const CommandEntry& entry, Plan& plan) const
 // that hides most of it, which the draw leaves out when that is worth it.
 // Lines, whose pixels may stray past their ends, and batches of mergeable
 // quads, drawn where their first quad is queued, are neither hidden nor
-// covers. Leaving pixels out keeps every triangle as it was, so each pixel
-// drawn gets the very colour it got before.
+// covers. Leaving pixels out keeps every triangle as it was, so on the
+// rasteriser's general path each pixel drawn gets the very colour it got
+// before. (Its linear path, taken tile by tile, steps colours from where a
+// scissored rectangle starts, and whether a tile takes it hangs on every
+// command there: see docs/DESIGN.md.)
 void CommandBufferGLES::findCovers()
 {
     if (!m_pixelProjection) return;
