@@ -19,7 +19,7 @@
 
 #include "Verdict.h"
 // (By its path: these benches link nothing of the tests' support.)
-#include "../tests/support/AssemblyLineScript.h"
+#include "support/AssemblyLineScript.h"
 
 namespace benchsupport {
 
