@@ -4,6 +4,7 @@
 
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/GLStateCache.h"
+#include "support/PlainDraw.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
@@ -68,10 +69,7 @@ inline void setQuadState(const GreyTexture& texture)
 // from that first vertex, in one glDrawElements (after setQuadState).
 inline void drawQuadRun(const dslib::CommandVertex* verts, int quads, const GLushort* indices)
 {
-    glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts->u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts->r);
-    glDrawElements(GL_TRIANGLES, GLsizei(quads) * 6, GL_UNSIGNED_SHORT, indices);
+    testsupport::drawVertices(verts, GL_TRIANGLES, GLsizei(quads) * 6, indices);
 }
 
 // Draws the quads of one array in runs of kPlainQuadsPerDraw.

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "Verdict.h"
+// (By its path: these benches link nothing of the tests' support.)
+#include "support/AssemblyLineScript.h"
 
 namespace benchsupport {
 
@@ -59,27 +61,15 @@ inline WorkFolder workFolder(int argc, char** argv, const std::string& program)
     return folder;
 }
 
-// A tap of the input script: down at a refresh, up four refreshes later.
-inline std::string tap(int refresh, int x, int y)
-{
-    return std::to_string(refresh) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(refresh + 4) + " up\n";
-}
+// A tap of the input script (tests/support/AssemblyLineScript.h).
+using testsupport::tap;
 
-// The end-to-end test's first assembly line from a later launch: the story
-// skipped, Start, Bront offers the line's letter, the catching machine's
-// pumps and targets (where the end-to-end test taps them), the ball
-// machine's picture, tick and launches, and the letter reveal's switch
-// (whose smoke then covers the screen), on the handheld's screen.
+// The end-to-end test's first assembly line from a later launch, on the
+// handheld's screen, to the letter reveal's switch (whose smoke then covers
+// the screen).
 inline std::string lineTaps()
 {
-    std::string s = tap(420, 160, 120) + tap(600, 160, 110) + tap(1400, 77, 195) + tap(2200, 225, 178);
-    for (int pump : {2600, 2660, 2720, 2780, 2840})
-        s += tap(pump, 278, 140);
-    s += tap(2920, 84, 80) + tap(2950, 44, 62) + tap(4500, 68, 96) + tap(4540, 72, 136);
-    for (int launch = 4620; launch <= 5160; launch += 60)
-        s += tap(launch, 228, 12);
-    return s + tap(7000, 160, 168);
+    return testsupport::line::taps();
 }
 
 // The same line on the tablet's screen (480x272), at the same refreshes.

@@ -14,6 +14,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/PlainDraw.h"
 #include "support/SpriteFixtures.h"
 
 #include "../PlainQuads.h"
@@ -216,13 +217,10 @@ void runPlainLoop(benchmark::State& state, int textures, bool batched)
     for (auto _ : state) {
         s.gl.setPixelProjection();
         statecache_InitGLESCache();
-        glVertexPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(dslib::CommandVertex), &verts[0].u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(dslib::CommandVertex), &verts[0].r);
         // Index ranges above 65,535 vertices do not occur: N stays small.
         for (const Draw& d : draws) {
             statecache_glBindTexture(GL_TEXTURE_2D, texture[d.texture]);
-            glDrawElements(GL_TRIANGLES, GLsizei(d.indices.size()), GL_UNSIGNED_SHORT, d.indices.data());
+            testsupport::drawVertices(verts.data(), GL_TRIANGLES, GLsizei(d.indices.size()), d.indices.data());
         }
         glFinish();
     }

@@ -2,6 +2,7 @@
 // Runs of apphost for the end-to-end tests: the command line, its output, an
 // input script written beside the run, the pictures it took and the logs it
 // wrote.
+#include "support/AssemblyLineScript.h"
 #include "support/GlContext.h"
 #include "support/RunCommand.h"
 
@@ -232,7 +233,7 @@ inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refres
                                               int maxBadPixels = 320 * 240 / 50, Rect ignore = {},
                                               int maxBadInBlock = kMaxBadInBlock)
 {
-    constexpr int kTolerance = 12;
+    constexpr int kChannelTolerance = 12; // a colour channel's difference that still matches
     const fs::path path = run.shot(refresh);
     if (path.empty()) return ::testing::AssertionFailure() << "no picture at or after refresh " << refresh;
     testsupport::Image image;
@@ -241,10 +242,10 @@ inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refres
     testsupport::Image expected;
     const bool haveGolden = testsupport::readPng(goldenPath, expected);
     if (ignore.width > 0 && haveGolden) copyRect(expected, image, ignore);
-    ::testing::AssertionResult result = testsupport::matchesGolden(image, goldenPath, kTolerance, maxBadPixels);
+    ::testing::AssertionResult result = testsupport::matchesGolden(image, goldenPath, kChannelTolerance, maxBadPixels);
     const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
     if (!result || !haveGolden || (update && std::string(update) == "1")) return result;
-    const WorstBlock worst = worstBlock(image, expected, kTolerance);
+    const WorstBlock worst = worstBlock(image, expected, kChannelTolerance);
     if (worst.bad <= maxBadInBlock) return result;
     const std::string out = golden + ".actual.png";
     testsupport::writePng(out, image);
@@ -351,12 +352,7 @@ inline ::testing::AssertionResult titleMenuMatches(const ScriptedRun& run, int r
 
 namespace e2e {
 
-// An input-script tap: the pen down at (x, y) on the refresh, up four
-// refreshes later.
-inline std::string tap(int refresh, int x, int y)
-{
-    return std::to_string(refresh) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(refresh + 4) + " up\n";
-}
+// An input-script tap (support/AssemblyLineScript.h).
+using testsupport::tap;
 
 } // namespace e2e

@@ -20,27 +20,11 @@ protected:
 // The youngest grade of the profile's range: the first assembly level.
 const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
 
-// The hub, reached from a later launch; Bront stands where the companion
-// enters, and a touch on him offers the line's letter.
-constexpr int kHubShown = kSkipTitleMenuShown + kToHub + 150;
-constexpr int kBrontAt = 1400, kBrontX = 77, kBrontY = 195;
-// The offered letter's pop-up: its tick starts the line.
-constexpr int kTickAt = 2200, kTickX = 225, kTickY = 178;
-// The catching machine: five pumps of the handle blow the letters, and the
-// two targets ("T" on the line's first letter) wait at their slots.
-constexpr int kPumpX = 278, kPumpY = 140;
-constexpr int kPumps[] = {2600, 2660, 2720, 2780, 2840};
-constexpr int kFirstTargetAt = 2920, kFirstTargetX = 84, kFirstTargetY = 80;
-constexpr int kSecondTargetAt = 2950, kSecondTargetX = 44, kSecondTargetY = 62;
+// The line's taps and their refreshes (support/AssemblyLineScript.h); the
+// screens the run is compared at.
+using namespace testsupport::line;
 constexpr int kFirstResults = 3500;
-// The ball machine, the line's last: the middle picture ("tree") is the
-// letter's, the tick under the pictures confirms it, and the launcher at the
-// top fires the balls the answer loaded until none is left.
 constexpr int kPicturesShown = 4480;
-constexpr int kPictureAt = 4500, kPictureX = 68, kPictureY = 96;
-constexpr int kConfirmAt = 4540, kConfirmX = 72, kConfirmY = 136;
-constexpr int kLauncherX = 228, kLauncherY = 12;
-constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 5100, 5160};
 constexpr int kLastResults = 5800;
 // With both stars the line ends in the alphabet book, where the learned
 // letter wakes and its page sings it; then the letter reveal: the machine's
@@ -48,7 +32,6 @@ constexpr int kLastResults = 5800;
 // reveals it before the hub.
 constexpr int kBookShown = 6000;
 constexpr int kRevealShown = 6980;
-constexpr int kSwitchAt = 7000, kSwitchX = 160, kSwitchY = 168;
 constexpr int kScrubFrom = 7500;
 constexpr int kSmoke = 7580;
 constexpr int kHubAgain = 8200;
@@ -84,40 +67,31 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
                                     quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
     ASSERT_EQ(0, made.status) << made.output;
 
-    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + tap(kBrontAt, kBrontX, kBrontY) +
-                 tap(kTickAt, kTickX, kTickY);
-    for (int pump : kPumps)
-        run.script += tap(pump, kPumpX, kPumpY);
-    run.script += tap(kFirstTargetAt, kFirstTargetX, kFirstTargetY) +
-                  tap(kSecondTargetAt, kSecondTargetX, kSecondTargetY) + tap(kPictureAt, kPictureX, kPictureY) +
-                  tap(kConfirmAt, kConfirmX, kConfirmY);
-    for (int launch : kLaunches)
-        run.script += tap(launch, kLauncherX, kLauncherY);
-    run.script += tap(kSwitchAt, kSwitchX, kSwitchY) + scrub(kScrubFrom);
+    run.script = taps() + scrub(kScrubFrom);
     run.frames = kHubAgain + 20;
     run.every = 20;
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    constexpr int kTolerance = 320 * 240 / 25;
-    EXPECT_TRUE(shotMatches(run, kBrontAt - 20, "line_hub.png", kTolerance)) << "Bront at the hub";
-    EXPECT_TRUE(shotMatches(run, kTickAt - 100, "line_letter_offer.png", kTolerance)) << "the line's letter";
-    EXPECT_TRUE(shotMatches(run, kFirstTargetAt, "line_vaultrix_letters.png", kTolerance, {}, kBlock * kBlock))
+    constexpr int kBadPixels = 320 * 240 / 25; // pixels that may differ from a golden
+    EXPECT_TRUE(shotMatches(run, kBrontAt - 20, "line_hub.png", kBadPixels)) << "Bront at the hub";
+    EXPECT_TRUE(shotMatches(run, kTickAt - 100, "line_letter_offer.png", kBadPixels)) << "the line's letter";
+    EXPECT_TRUE(shotMatches(run, kFirstTargetAt, "line_vaultrix_letters.png", kBadPixels, {}, kBlock * kBlock))
         << "the letters blown";
-    EXPECT_TRUE(shotMatches(run, kFirstResults, "line_results_vaultrix.png", kTolerance)) << "the first star";
-    EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kTolerance)) << "the last machine";
-    EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kTolerance)) << "both stars";
-    EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kTolerance)) << "the learned letter wakes";
+    EXPECT_TRUE(shotMatches(run, kFirstResults, "line_results_vaultrix.png", kBadPixels)) << "the first star";
+    EXPECT_TRUE(shotMatches(run, kPicturesShown, "line_pinwhirl.png", kBadPixels)) << "the last machine";
+    EXPECT_TRUE(shotMatches(run, kLastResults, "line_results_pinwhirl.png", kBadPixels)) << "both stars";
+    EXPECT_TRUE(shotMatches(run, kBookShown, "line_book.png", kBadPixels)) << "the learned letter wakes";
     testsupport::Image washed;
     ASSERT_TRUE(testsupport::readPng(run.shot(kBookShown).string(), washed));
     EXPECT_TRUE(evenlyWashed(washed)) << "the page darkened round the learned letter";
     // The switch lights once Bront has said the letter's name and sound: when,
     // depends on the voices' lengths, so the picture leaves it out.
-    EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kTolerance, Rect{132, 146, 56, 46}))
+    EXPECT_TRUE(shotMatches(run, kRevealShown, "line_reveal.png", kBadPixels, Rect{132, 146, 56, 46}))
         << "the letter on the machine";
-    EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kTolerance, {}, kBlock * kBlock))
+    EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kBadPixels, {}, kBlock * kBlock))
         << "the smoke brushed away";
-    EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kTolerance)) << "the hub again";
+    EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kBadPixels)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();
     const std::vector<std::string> starts = timelessRecords(usage, "ActivityStart");

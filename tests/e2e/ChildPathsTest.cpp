@@ -155,10 +155,8 @@ TEST_F(ChildPaths, BackInTheBallMachineOfAFirstLineBringsBrontsIntroductionAgain
     ScriptedRun run = makeRun("back", "--profile " + quote(gradeFile.string()) + " story walk vaultrix");
     run.profile = grade;
     // Bront on the hub, the pump, and the two "T"s the letters bring.
-    run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kStartX, kStartY) + tap(1400, 77, 195);
-    for (int pump = 2600; pump <= 2840; pump += 60)
-        run.script += tap(pump, 278, 140);
-    run.script += tap(2920, 84, 80) + tap(2950, 44, 62);
+    namespace line = testsupport::line;
+    run.script = line::toTheHub() + line::tapAt(line::kBrontAt, line::kBront) + line::catchingMachine();
     // The heads-up display's back button in the ball machine; Bront again.
     run.script += tap(4700, 18, 218) + tap(5400, 77, 195);
     run.frames = 6800;

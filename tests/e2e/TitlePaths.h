@@ -16,10 +16,11 @@ constexpr int kBrontTap = 420;
 constexpr int kTitleMenuShown = 3800;
 inline const std::string kFirstLaunchScript = tap(kBrontTap, 200, 170);
 
-// A later launch: the story starts again, and now a tap skips it.
-constexpr int kSkipTap = 420;
-constexpr int kSkipTitleMenuShown = 600;
-inline const std::string kSkipIntroScript = tap(kSkipTap, 160, 120);
+// A later launch: the story starts again, and now a tap skips it
+// (support/AssemblyLineScript.h, whose line starts so).
+constexpr int kSkipTap = testsupport::line::kSkipAt;
+constexpr int kSkipTitleMenuShown = testsupport::line::kStartAt;
+inline const std::string kSkipIntroScript = testsupport::line::tapAt(kSkipTap, testsupport::line::kSkip);
 
 // How long each step takes to show its screen, in refreshes.
 constexpr int kToHub = 150;
@@ -29,7 +30,7 @@ constexpr int kToDebug = 90;
 constexpr int kToMachine = 250;
 
 // The title menu's buttons.
-constexpr int kStartX = 160, kStartY = 110;
+constexpr int kStartX = testsupport::line::kStart.x, kStartY = testsupport::line::kStart.y;
 constexpr int kBadgesX = 60, kBadgesY = 188;
 constexpr int kMicromodsX = 126, kMicromodsY = 188;
 constexpr int kCreditsX = 192, kCreditsY = 188;

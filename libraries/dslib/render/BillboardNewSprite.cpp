@@ -4,14 +4,11 @@
 #include "dslib/core/SinCosTable.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/QuadMath.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Display.h"
 
 #include <algorithm>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dslib {
 
@@ -124,19 +121,38 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     // The frame rectangle in the sprite's own space, in 20.12 (a packed
     // frame is decoded once for it, after any upload above has done so).
     data->getFrameGeometry(unsigned(m_currentFrame));
-    const basic_sVector<int>& display = f->displaySize;
-    const basic_sVector<int>& offset = f->origin;
     const std::int32_t* global = cb->getGlobalModelviewTranslate();
-    const std::uint32_t format = data->getFormat();
+    const QuadSource source{f->displaySize,    f->origin, m_textureWidth, m_textureHeight,
+                            data->getFormat(), position,  depth,          global};
+    std::int32_t inputs[LastQuad::kInputs];
+    listInputs(source, inputs);
+    LastQuad& last = m_lastQuad;
+    if (last.data == data && last.frame == f && quadmath::sameWords(inputs, last.inputs, LastQuad::kInputs)) {
+        e->flags = last.flags;
+        std::copy(last.vertices, last.vertices + 4, v);
+        return;
+    }
+    e->flags = layQuad(source, v);
 
-    const std::int32_t inputs[LastQuad::kInputs] = {
-        display.x.raw(),
-        display.y.raw(),
-        offset.x.raw(),
-        offset.y.raw(),
-        std::int32_t(m_textureWidth),
-        std::int32_t(m_textureHeight),
-        std::int32_t(format),
+    last.data = data;
+    last.frame = f;
+    std::copy(inputs, inputs + LastQuad::kInputs, last.inputs);
+    last.flags = e->flags;
+    std::copy(v, v + 4, last.vertices);
+}
+
+// Everything the quad is worked out from, the sprite's drawing state and
+// the frame's geometry, as words to compare with the last quad's.
+void BillboardNewSprite::listInputs(const QuadSource& q, std::int32_t inputs[LastQuad::kInputs]) const
+{
+    const std::int32_t words[LastQuad::kInputs] = {
+        q.display.x.raw(),
+        q.display.y.raw(),
+        q.origin.x.raw(),
+        q.origin.y.raw(),
+        std::int32_t(q.textureWidth),
+        std::int32_t(q.textureHeight),
+        std::int32_t(q.format),
         std::int32_t(m_colour | std::uint32_t(std::uint16_t(m_opacity)) << 16),
         std::int32_t(m_flags | std::uint32_t(m_opaque) << 8 | std::uint32_t(m_batched) << 16),
         m_size.x.raw(),
@@ -146,83 +162,92 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         m_scale.x.raw(),
         m_scale.y.raw(),
         m_rotation.z.raw(),
-        position.x.raw(),
-        position.y.raw(),
-        depth,
-        global[0],
-        global[1],
+        q.position.x.raw(),
+        q.position.y.raw(),
+        q.depth,
+        q.global[0],
+        q.global[1],
         std::int32_t(DSLIBI_BGPriorities[0]),
         0,
         0,
     };
-    LastQuad& last = m_lastQuad;
     static_assert(LastQuad::kInputs % 4 == 0, "compared four at a time");
-#if defined(__SSE2__)
-    __m128i differ = _mm_setzero_si128();
-    for (int i = 0; i < LastQuad::kInputs; i += 4)
-        differ =
-            _mm_or_si128(differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inputs + i)),
-                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(last.inputs + i))));
-    const bool changed = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
-#else
-    std::int32_t differ = 0;
-    for (int i = 0; i < LastQuad::kInputs; ++i)
-        differ |= inputs[i] ^ last.inputs[i];
-    const bool changed = differ != 0;
-#endif
-    if (!changed && last.data == data && last.frame == f) {
-        e->flags = last.flags;
-        std::copy(last.vertices, last.vertices + 4, v);
-        return;
-    }
+    std::copy(words, words + LastQuad::kInputs, inputs);
+}
 
+// The command's flags: a textured quad with its colour at each vertex,
+// drawn without blending when the sprite is opaque; blended by source alpha
+// when its texels' alpha comes in steps (4-4-4-4 and 8-8-8-8 formats) or the
+// sprite is faded, else (5-5-5-1 texels, wholly clear or opaque) as
+// premultiplied colour.
+std::uint16_t BillboardNewSprite::commandFlags(std::uint32_t format, std::uint8_t alpha) const
+{
+    constexpr std::uint32_t kFormat4444 = 2, kFormat8888 = 3;
+    constexpr std::uint16_t kQuad = CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_VERTEX_COLOURS;
+    std::uint16_t flags;
+    if (m_opaque)
+        flags = kQuad | CommandBufferGLES::FLAG_BLEND_OFF;
+    else if (format == kFormat4444 || format == kFormat8888 || alpha <= 254)
+        flags = kQuad | CommandBufferGLES::FLAG_BLEND_ALPHA;
+    else
+        flags = kQuad | CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
+    if (m_batched) flags |= CommandBufferGLES::FLAG_MERGEABLE;
+    return flags;
+}
+
+// Works out the quad's four vertices; answers the command's flags.
+std::uint16_t BillboardNewSprite::layQuad(const QuadSource& q, CommandVertex v[4]) const
+{
     // Colour: 5-bit channels widened to bytes; alpha from the opacity.
     auto widen = [](unsigned c) { return std::uint8_t((c << 3) | (c >> 2)); };
     const std::uint8_t r = widen(m_colour & 0x1F), g = widen((m_colour >> 5) & 0x1F),
                        b = widen((m_colour >> 10) & 0x1F);
     const std::uint8_t a = std::uint8_t((m_opacity >> 4) - 1);
+    const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(q.depth) / float(fx::ONE);
 
-    std::uint16_t flags;
-    if (m_opaque)
-        flags = 0x03;
-    else if (format == 2 || format == 3 || a <= 254)
-        flags = 0x07;
-    else
-        flags = 0x0B;
-    if (m_batched) flags |= CommandBufferGLES::FLAG_MERGEABLE;
-    e->flags = flags;
-
-    const float z = -0.25f * float(DSLIBI_BGPriorities[0]) + float(depth) / float(fx::ONE);
-
-    const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : display.x.raw();
-    const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : display.y.raw();
-    const std::int64_t texW = fx::fromPixels64(m_textureWidth), texH = fx::fromPixels64(m_textureHeight);
+    // The quad's size and its share of the texture; index 0 of u and tv is
+    // the corner at 0 of the unit square, 1 the one at 1.
+    const std::int64_t w = m_size.x.raw() ? m_size.x.raw() : q.display.x.raw();
+    const std::int64_t h = m_size.y.raw() ? m_size.y.raw() : q.display.y.raw();
+    const std::int64_t texW = fx::fromPixels64(q.textureWidth), texH = fx::fromPixels64(q.textureHeight);
     const std::int64_t uLen = texW ? fx::div64(w, texW) : 0, vLen = texH ? fx::div64(h, texH) : 0;
-    // Index 0 is the corner at 0 of the unit square, 1 the one at 1.
     std::int64_t startX, startY;
     float u[2], tv[2];
     if (m_flags & FLIP_H) {
-        startX = std::int64_t(m_pivot.x.raw()) - offset.x.raw() - w;
+        startX = std::int64_t(m_pivot.x.raw()) - q.origin.x.raw() - w;
         u[0] = float(uLen) / float(fx::ONE);
         u[1] = 0.0f;
     } else {
-        startX = std::int64_t(offset.x.raw()) - m_pivot.x.raw();
+        startX = std::int64_t(q.origin.x.raw()) - m_pivot.x.raw();
         u[0] = 0.0f;
         u[1] = float(uLen) / float(fx::ONE);
     }
     if (m_flags & FLIP_V) {
-        startY = std::int64_t(m_pivot.y.raw()) - offset.y.raw() - h;
+        startY = std::int64_t(m_pivot.y.raw()) - q.origin.y.raw() - h;
         tv[0] = float(vLen) / float(fx::ONE);
         tv[1] = 0.0f;
     } else {
-        startY = std::int64_t(offset.y.raw()) - m_pivot.y.raw();
+        startY = std::int64_t(q.origin.y.raw()) - m_pivot.y.raw();
         tv[0] = 0.0f;
         tv[1] = float(vLen) / float(fx::ONE);
     }
 
-    const std::int64_t tx = std::int64_t(position.x.raw()) + global[0];
-    const std::int64_t ty = std::int64_t(position.y.raw()) + global[1];
+    float x[4], y[4];
+    placeCorners(startX, startY, w, h, std::int64_t(q.position.x.raw()) + q.global[0],
+                 std::int64_t(q.position.y.raw()) + q.global[1], x, y);
+    v[0] = {x[0], y[0], z, u[0], tv[1], r, g, b, a};
+    v[1] = {x[1], y[1], z, u[1], tv[1], r, g, b, a};
+    v[2] = {x[2], y[2], z, u[0], tv[0], r, g, b, a};
+    v[3] = {x[3], y[3], z, u[1], tv[0], r, g, b, a};
+    return commandFlags(q.format, a);
+}
 
+// The corners on screen, in the order (0, 1), (1, 1), (0, 0), (1, 0) of the
+// unit square: the w x h rectangle from (startX, startY), scaled and turned
+// about the sprite's origin as its flags ask, then moved by (tx, ty).
+void BillboardNewSprite::placeCorners(std::int64_t startX, std::int64_t startY, std::int64_t w, std::int64_t h,
+                                      std::int64_t tx, std::int64_t ty, float x[4], float y[4]) const
+{
     bool rotate = false;
     std::int64_t sn = 0, cs = fx::ONE;
     if (m_flags & APPLY_ROTATION) {
@@ -234,10 +259,6 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         }
     }
     const bool scale = (m_flags & APPLY_SCALE) != 0;
-
-    // Corners in the order (0, 1), (1, 1), (0, 0), (1, 0).
-    static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    float x[4], y[4];
     if (!rotate) {
         // Each corner's x depends on its x alone and its y on its y alone:
         // two of each are worked out.
@@ -254,28 +275,19 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
         x[1] = x[3] = right;
         y[0] = y[1] = bottom;
         y[2] = y[3] = top;
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            std::int64_t cx = startX + kCorners[i][0] * w;
-            std::int64_t cy = startY + kCorners[i][1] * h;
-            if (scale) {
-                cx = fx::mul64(cx, m_scale.x.raw());
-                cy = fx::mul64(cy, m_scale.y.raw());
-            }
-            x[i] = float(fx::floorProduct64(cx * cs - cy * sn) + tx) / float(fx::ONE);
-            y[i] = float(fx::floorProduct64(cx * sn + cy * cs) + ty) / float(fx::ONE);
-        }
+        return;
     }
-    v[0] = {x[0], y[0], z, u[0], tv[1], r, g, b, a};
-    v[1] = {x[1], y[1], z, u[1], tv[1], r, g, b, a};
-    v[2] = {x[2], y[2], z, u[0], tv[0], r, g, b, a};
-    v[3] = {x[3], y[3], z, u[1], tv[0], r, g, b, a};
-
-    last.data = data;
-    last.frame = f;
-    std::copy(inputs, inputs + LastQuad::kInputs, last.inputs);
-    last.flags = flags;
-    std::copy(v, v + 4, last.vertices);
+    static const int kCorners[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        std::int64_t cx = startX + kCorners[i][0] * w;
+        std::int64_t cy = startY + kCorners[i][1] * h;
+        if (scale) {
+            cx = fx::mul64(cx, m_scale.x.raw());
+            cy = fx::mul64(cy, m_scale.y.raw());
+        }
+        x[i] = float(fx::floorProduct64(cx * cs - cy * sn) + tx) / float(fx::ONE);
+        y[i] = float(fx::floorProduct64(cx * sn + cy * cs) + ty) / float(fx::ONE);
+    }
 }
 
 void BillboardNewSprite::setPalette(const ResourceRef<ResourceData, 0>&, int, int)

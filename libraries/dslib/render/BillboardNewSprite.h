@@ -72,6 +72,18 @@ private:
     // Uploads the current frame's texture; returns its GL name (0 on failure).
     std::uint32_t upload();
 
+    // What a quad is made of besides the sprite's own drawing state: the
+    // frame's size on screen and its origin in the sprite (20.12), its
+    // texture's size and format, where it is drawn and the camera offset.
+    struct QuadSource {
+        const basic_sVector<int>& display;
+        const basic_sVector<int>& origin;
+        std::uint32_t textureWidth, textureHeight, format;
+        const basic_sVector<int>& position;
+        int depth;
+        const std::int32_t* global;
+    };
+
     // The last quad queued and what it was made from besides the texture,
     // which is asked for on every draw (that keeps it loaded): a sprite drawn
     // again with nothing changed copies it.
@@ -83,6 +95,13 @@ private:
         std::uint16_t flags = 0;
         CommandVertex vertices[4] = {};
     };
+    // The steps of render, in its order.
+    void listInputs(const QuadSource& q, std::int32_t inputs[LastQuad::kInputs]) const;
+    std::uint16_t layQuad(const QuadSource& q, CommandVertex v[4]) const;
+    void placeCorners(std::int64_t startX, std::int64_t startY, std::int64_t w, std::int64_t h, std::int64_t tx,
+                      std::int64_t ty, float x[4], float y[4]) const;
+    std::uint16_t commandFlags(std::uint32_t format, std::uint8_t alpha) const;
+
     ResourceRef<SpriteResourceData, 0> m_resource;
     std::uint32_t m_textureByteSize = 0;
     std::int32_t m_paletteSlot = -1;

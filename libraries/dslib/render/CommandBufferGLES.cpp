@@ -2,6 +2,7 @@
 
 #include "dslib/core/FixedPoint.h"
 #include "dslib/render/GLStateCache.h"
+#include "dslib/render/QuadMath.h"
 #include "dslib/render/TextureVramManager.h"
 
 #include <GLES/gl.h>
@@ -9,10 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dslib {
 
@@ -76,22 +73,6 @@ bool whole(float f)
     return f == static_cast<float>(static_cast<int>(f));
 }
 
-// Whether four numbers are all whole and less than 32768 from 0 (not when
-// one is not a number).
-bool wholeAndSmall(const float f[4])
-{
-#if defined(__SSE2__)
-    const __m128 v = _mm_loadu_ps(f);
-    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(32768.0f));
-    const __m128 wholes = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
-    return _mm_movemask_ps(_mm_and_ps(small, wholes)) == 0xF;
-#else
-    for (int i = 0; i < 4; ++i)
-        if (!(std::abs(f[i]) < 32768.0f) || !whole(f[i])) return false;
-    return true;
-#endif
-}
-
 // A quad (corners 0 and 1 along one row, 0 and 2 along one column, 3
 // opposite 0; the rows top down or bottom up) that lays its texels one to
 // one onto whole pixels, unflipped: every pixel centre then falls on a texel
@@ -106,7 +87,7 @@ bool wholeAndSmall(const float f[4])
         return false;
     const float corners[4] = {q[0].x, q[1].x, q[0].y, q[2].y};
     const float texels[4] = {q[0].u * width, q[1].u * width, q[0].v * height, q[2].v * height};
-    return wholeAndSmall(corners) && wholeAndSmall(texels);
+    return quadmath::wholeAndSmall(corners) && quadmath::wholeAndSmall(texels);
 }
 
 // Where a quad laid one texel per pixel puts its texels: it shows the
@@ -488,54 +469,7 @@ bool CommandBufferGLES::pixelBox(const CommandEntry& entry, int box[4]) const
 
 bool CommandBufferGLES::pixelBox(const CommandVertex* vertices, unsigned used, int box[4]) const
 {
-    if (used == 0) return false;
-#if defined(__SSE2__)
-    // x and y side by side: the lowest and highest of each, and whether
-    // every one lies within 32768 of 0 (not so for NaN).
-    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(32768.0f);
-    const auto corner = [](const CommandVertex& v) {
-        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
-    };
-    __m128 low = corner(vertices[0]), high = low, small = _mm_cmpeq_ps(low, low);
-    for (unsigned i = 0; i < used; ++i) {
-        const __m128 p = corner(vertices[i]);
-        low = _mm_min_ps(p, low);
-        high = _mm_max_ps(p, high);
-        small = _mm_and_ps(small, _mm_cmplt_ps(_mm_andnot_ps(sign, p), limit));
-    }
-    if ((_mm_movemask_ps(small) & 3) != 3) return false;
-    // Out to whole pixels (x0, y0 down, x1, y1 up), then into the viewport.
-    const __m128 bounds = _mm_movelh_ps(low, high);
-    const __m128i whole = _mm_cvttps_epi32(bounds);
-    const __m128 back = _mm_cvtepi32_ps(whole);
-    const __m128i lowLanes = _mm_setr_epi32(-1, -1, 0, 0);
-    const __m128i below = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(back, bounds)), lowLanes);
-    const __m128i above = _mm_andnot_si128(lowLanes, _mm_castps_si128(_mm_cmplt_ps(back, bounds)));
-    __m128i b = _mm_sub_epi32(_mm_add_epi32(whole, below), above);
-    const __m128i size = _mm_setr_epi32(m_viewport[2], m_viewport[3], m_viewport[2], m_viewport[3]);
-    const __m128i inside = _mm_cmplt_epi32(b, size);
-    b = _mm_or_si128(_mm_and_si128(inside, b), _mm_andnot_si128(inside, size));
-    b = _mm_and_si128(b, _mm_cmpgt_epi32(b, _mm_setzero_si128()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(box), b);
-    return true;
-#else
-    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
-    bool inRange = true; // (false for NaN too)
-    for (unsigned i = 0; i < used; ++i) {
-        const CommandVertex& v = vertices[i];
-        inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
-        x0 = std::min(x0, v.x);
-        x1 = std::max(x1, v.x);
-        y0 = std::min(y0, v.y);
-        y1 = std::max(y1, v.y);
-    }
-    if (!inRange) return false;
-    box[0] = std::max(std::min(int(std::floor(x0)), m_viewport[2]), 0);
-    box[1] = std::max(std::min(int(std::floor(y0)), m_viewport[3]), 0);
-    box[2] = std::min(std::max(int(std::ceil(x1)), 0), m_viewport[2]);
-    box[3] = std::min(std::max(int(std::ceil(y1)), 0), m_viewport[3]);
-    return true;
-#endif
+    return used > 0 && quadmath::pixelBox(vertices, used, m_viewport[2], m_viewport[3], box);
 }
 
 // The pixels that a command's one quad leaves wholly opaque, whatever was
@@ -604,7 +538,8 @@ void CommandBufferGLES::linkMergeable()
     }
 }
 
-// What the pass draws, decided before it draws: which commands are drawn
+// What the pass draws, decided before it draws (each command's flags cut to
+// those it reads): which commands are drawn
 // (mergeable quads batched with the first of their texture, static index
 // counts bounded by the list and the vertices), and the blending each is
 // drawn with, that of the last command drawn before it for one that keeps
@@ -612,6 +547,8 @@ void CommandBufferGLES::linkMergeable()
 void CommandBufferGLES::planFrame()
 {
     m_plan.assign(m_commandCount, Plan{});
+    for (std::uint32_t i = 0; i < m_commandCount; ++i)
+        getCommandEntry(i)->flags &= FLAGS_READ;
     linkMergeable();
     m_sharedVertices = false;
     std::uintptr_t end = 0; // past the vertices of the commands so far, while they follow one another
@@ -712,8 +649,11 @@ void CommandBufferGLES::seeQuad(const CommandEntry& entry, Plan& plan) const
 // that hides most of it, which the draw leaves out when that is worth it.
 // Lines, whose pixels may stray past their ends, and batches of mergeable
 // quads, drawn where their first quad is queued, are neither hidden nor
-// covers. Leaving pixels out keeps every triangle as it was, so each pixel
-// drawn gets the very colour it got before.
+// covers. Leaving pixels out keeps every triangle as it was, so on the
+// rasteriser's general path each pixel drawn gets the very colour it got
+// before. (Its linear path, taken tile by tile, steps colours from where a
+// scissored rectangle starts, and whether a tile takes it hangs on every
+// command there: see docs/DESIGN.md.)
 void CommandBufferGLES::findCovers()
 {
     if (!m_pixelProjection) return;

@@ -53,6 +53,10 @@ public:
         FLAG_LINES = 0x20,
         FLAG_TRIANGLES_ALT = 0x30,
         FLAG_MERGEABLE = 0x40,
+        // Every bit the draw pass reads. It drops any other before it
+        // plans a frame, so a new flag does nothing until it is named here,
+        // where the warm-up's test (tests/dslib/warmup) draws it too.
+        FLAGS_READ = FLAG_TEXTURED | FLAG_VERTEX_COLOURS | FLAG_BLEND_MASK | FLAG_PRIMITIVE_MASK | FLAG_MERGEABLE,
     };
 
     static constexpr unsigned COMMAND_POOL_SIZE = 256;

@@ -252,15 +252,29 @@ TEST_F(BillboardSpriteTest, ASpriteDrawnAgainQueuesWhatAFreshOneWould)
         [&] { s.m_flags = BillboardNewSprite::APPLY_SCALE; },
         [&] { s.m_rotation = Vec::fromRaw(0, 0, 9000 * 4096); },
         [&] { s.m_flags |= BillboardNewSprite::APPLY_ROTATION | BillboardNewSprite::FLIP_H; },
+        [&] { s.m_flags = BillboardNewSprite::FLIP_V; },
+        [&] { s.m_flags |= BillboardNewSprite::FLIP_H | BillboardNewSprite::APPLY_SCALE; },
         [&] { s.m_colour = 0x1234; },
         [&] { s.m_opacity = 3000; },
         [&] { s.m_opaque = 1; },
         [&] { s.m_batched = 1; },
         [&] { s.setFrame(1); },
+        // Back at its first frame, whose texture was dropped: the draw
+        // uploads it again, at another size than the last quad's texture.
+        [&] {
+            s.setFrame(0);
+            tex->removeGLES(res->getFrame(0)->textureKey, true);
+        },
         [&] { s.setResource(other); },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         changes[i]();
+        cb->beginCommandBuffer();
+        gltest::log().reset();
+        s.render(position, depth);
+        if (i + 2 == std::size(changes)) {
+            EXPECT_EQ(gltest::log().count("glTexImage2D"), 1) << "uploaded by the draw";
+        }
         BillboardNewSprite fresh(s.getResource());
         fresh.setFrame(s.getFrame());
         fresh.m_size = s.m_size;
@@ -272,8 +286,6 @@ TEST_F(BillboardSpriteTest, ASpriteDrawnAgainQueuesWhatAFreshOneWould)
         fresh.m_flags = s.m_flags;
         fresh.m_opaque = s.m_opaque;
         fresh.m_batched = s.m_batched;
-        cb->beginCommandBuffer();
-        s.render(position, depth);
         fresh.render(position, depth);
         ASSERT_EQ(cb->getCommandCount(), 2u);
         const dslib::CommandEntry* again = cb->getCommandEntry(0);

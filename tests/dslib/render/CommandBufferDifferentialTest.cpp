@@ -12,11 +12,13 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/PlainDraw.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES/glext.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -50,6 +52,19 @@ constexpr std::uint16_t MERGEABLE = CommandBufferGLES::FLAG_MERGEABLE;
 // The index lists of the primitives that bring their own.
 const std::uint16_t kStripIndices[4] = {0, 1, 2, 3};
 const std::uint16_t kLineIndices[4] = {0, 1, 2, 3};
+// Triangles with lists of their own: a quad wound the other way, one
+// triangle, a quad whose second triangle comes first.
+const std::uint16_t kQuadReversed[6] = {2, 1, 0, 2, 3, 1};
+const std::uint16_t kOneTriangle[3] = {0, 3, 2};
+const std::uint16_t kQuadSwapped[6] = {1, 3, 2, 0, 1, 2};
+struct IndexList {
+    const std::uint16_t* indices;
+    std::uint16_t count;
+};
+const IndexList kTriangleLists[] = {{kQuadReversed, 6}, {kOneTriangle, 3}, {kQuadSwapped, 6}};
+
+// The vertices of a block of the command buffer's pool.
+constexpr int kBlockVertices = int(CommandBufferGLES::VERTEX_POOL_SIZE);
 
 // A texture as it is given to the manager, in one of the title's formats.
 struct Picture {
@@ -128,9 +143,10 @@ std::vector<Picture> makePictures()
 }
 
 // One queued primitive: four vertices, its flags, its texture (an index of
-// the pictures, -1 for none), its index count and own index list, and the
+// the pictures, -1 for none), its index count and own index list, the
 // earlier primitive whose vertices it is queued with (-1: its own; a copy
-// of them in `v`).
+// of them in `v`), and how many vertices are taken (and left unused) before
+// its own, to bring it to the end of a block of the pool.
 struct Prim {
     std::array<CommandVertex, 4> v;
     std::uint16_t flags;
@@ -138,7 +154,31 @@ struct Prim {
     std::uint16_t indexCount;
     const std::uint16_t* indices;
     int shares = -1;
+    int padding = 0;
 };
+
+// The block of the pool each primitive's vertices lie in, as the command
+// buffer hands out runs: a run that does not fit in what is left of a block
+// goes whole to the next.
+std::vector<int> blocksOf(const std::vector<Prim>& prims)
+{
+    std::vector<int> blocks;
+    int block = 0, used = 0;
+    const auto take = [&](int n) {
+        if (used + n > kBlockVertices) ++block, used = 0;
+        used += n;
+    };
+    for (const Prim& p : prims) {
+        if (p.shares >= 0) {
+            blocks.push_back(blocks[std::size_t(p.shares)]);
+            continue;
+        }
+        if (p.padding > 0) take(p.padding);
+        take(4);
+        blocks.push_back(block);
+    }
+    return blocks;
+}
 
 class FrameMaker {
 public:
@@ -172,6 +212,37 @@ public:
                 break;
             }
             case 2: prims.push_back(fullScreen()); break;
+            case 6: // commands queued with the vertices of an earlier one
+                if (prims.empty()) break;
+                for (int n = between(1, 2); n-- > 0;) {
+                    Prim p = any();
+                    const int earlier = between(0, int(prims.size()) - 1);
+                    const Prim& shared = prims[std::size_t(earlier)];
+                    p.v = shared.v;
+                    p.shares = shared.shares >= 0 ? shared.shares : earlier;
+                    // (A batch lays its quads' vertices after its first.)
+                    p.flags &= std::uint16_t(~MERGEABLE);
+                    prims.push_back(p);
+                }
+                break;
+            case 7: { // runs of quads and batches across the end of a block of the pool
+                Prim p = any();
+                p.padding = kBlockVertices - between(2, 14) * 4 + (chance(2) ? 0 : 2);
+                prims.push_back(p);
+                const int picture = between(0, int(m_pictures.size()) - 1);
+                for (int n = between(3, 6); n-- > 0;) {
+                    prims.push_back(chance(2) ? quad(picture) : any());
+                    if (chance(2)) prims.back().flags |= MERGEABLE;
+                }
+                break;
+            }
+            case 8: { // a large picture under a large opaque cover: drawn in bands around it
+                prims.push_back(chance(2) ? large() : fullScreen());
+                if (chance(2)) prims.push_back(any());
+                prims.push_back(cover());
+                break;
+            }
+            case 9: prims.push_back(ownTriangles()); break;
             case 3:
             case 4: prims.push_back(large()); break;
             case 5: { // a run of equal quads one after another
@@ -324,6 +395,41 @@ private:
         return p;
     }
 
+    // Triangles of a quad with an index list of their own.
+    Prim ownTriangles()
+    {
+        Prim p = chance(3) ? untextured() : quad(between(0, int(m_pictures.size()) - 1));
+        const IndexList& list = kTriangleLists[between(0, 2)];
+        p.indices = list.indices;
+        p.indexCount = list.count;
+        p.flags &= std::uint16_t(~MERGEABLE);
+        return p;
+    }
+
+    // A large quad that paints what is under it opaque, on whole pixels:
+    // a plain colour without blending, or the opaque picture laid one texel
+    // per pixel under opaque vertex colours.
+    Prim cover()
+    {
+        Prim p;
+        if (chance(2)) {
+            p = untextured();
+            const float x = float(between(-20, kScreenW - 100)), y = float(between(-20, kScreenH - 100));
+            corners(p, x, y, x + float(between(130, 240)), y + float(between(130, 200)), 0, 0, 0, 0);
+            colour(p);
+            p.flags = std::uint16_t((p.flags & ~KEEP & ~CommandBufferGLES::FLAG_PRIMITIVE_MASK) | OFF);
+        } else {
+            p = blank(6);
+            const float x = float(between(-10, kScreenW - 118)), y = float(between(-10, kScreenH - 118));
+            corners(p, x, y, x + 128, y + 128, 0, 0, 1, 1);
+            for (CommandVertex& c : p.v)
+                c.r = c.g = c.b = c.a = 255;
+            p.flags = std::uint16_t((p.flags & ~KEEP & ~CommandBufferGLES::FLAG_PRIMITIVE_MASK) | COLOURS |
+                                    (chance(2) ? OFF : ALPHA));
+        }
+        return p;
+    }
+
     // Something large: a big picture laid one to one, or stretched.
     Prim large()
     {
@@ -373,9 +479,12 @@ private:
     const std::vector<Picture>& m_pictures;
 };
 
-// Plain GL as the queue asks, from a copy of the frame's primitives.
+// Plain GL as the queue asks, from a copy of the frame's primitives. A
+// mergeable quad is batched with the first of its texture in its block of
+// the pool (a batch's indices count from its first quad's vertices).
 void drawPlain(const std::vector<Prim>& prims, const std::vector<GLuint>& textures, const std::uint16_t* quadIndices)
 {
+    const std::vector<int> blocks = blocksOf(prims);
     glEnable(GL_BLEND); // as the pass finds it
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -396,17 +505,16 @@ void drawPlain(const std::vector<Prim>& prims, const std::vector<GLuint>& textur
         if (p.flags & MERGEABLE) {
             indices.assign(quadIndices, quadIndices + 6);
             for (std::size_t j = i + 1; j < prims.size(); ++j) {
-                if (counts[j] == 0 || !(prims[j].flags & MERGEABLE) || prims[j].picture != p.picture) continue;
+                if (counts[j] == 0 || !(prims[j].flags & MERGEABLE) || prims[j].picture != p.picture ||
+                    blocks[j] != blocks[i])
+                    continue;
                 for (int k = 0; k < 6; ++k)
                     indices.push_back(std::uint16_t((j - i) * 4 + quadIndices[k]));
                 counts[j] = 0;
             }
         }
-        const CommandVertex* v = &pool[i * 4];
-        glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->x);
         if (p.flags & TEXTURED) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v->u);
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, textures[std::size_t(p.picture)]);
         } else {
@@ -415,7 +523,6 @@ void drawPlain(const std::vector<Prim>& prims, const std::vector<GLuint>& textur
         }
         if (p.flags & COLOURS) {
             glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v->r);
         } else {
             glDisableClientState(GL_COLOR_ARRAY);
         }
@@ -433,7 +540,8 @@ void drawPlain(const std::vector<Prim>& prims, const std::vector<GLuint>& textur
         }
         const unsigned primitive = p.flags & CommandBufferGLES::FLAG_PRIMITIVE_MASK;
         const GLenum mode = primitive == STRIP ? GL_TRIANGLE_STRIP : primitive == LINES ? GL_LINES : GL_TRIANGLES;
-        glDrawElements(mode, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        testsupport::drawVertices(&pool[i * 4], mode, GLsizei(indices.size()), indices.data(), p.flags & TEXTURED,
+                                  p.flags & COLOURS);
     }
     glDisable(GL_TEXTURE_2D);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -444,6 +552,7 @@ void queue(CommandBufferGLES& cb, const std::vector<Prim>& prims, const std::vec
 {
     std::vector<CommandVertex*> runs;
     for (const Prim& p : prims) {
+        if (p.shares < 0 && p.padding > 0) cb.allocVertices(unsigned(p.padding));
         CommandVertex* run = p.shares >= 0 ? runs[std::size_t(p.shares)] : cb.allocVertices(4);
         runs.push_back(run);
         CommandEntry* e = cb.allocCommandEntry();
@@ -460,7 +569,10 @@ std::string describe(const std::vector<Prim>& prims)
 {
     std::ostringstream out;
     for (const Prim& p : prims) {
-        out << "  flags 0x" << std::hex << p.flags << std::dec << " picture " << p.picture << " count " << p.indexCount;
+        out << "  flags 0x" << std::hex << p.flags << std::dec << " picture " << p.picture << " count " << p.indexCount
+            << (p.indices ? " (own list)" : "");
+        if (p.shares >= 0) out << " shares " << p.shares;
+        if (p.padding > 0) out << " after " << p.padding << " vertices";
         for (const CommandVertex& v : p.v)
             out << " (" << v.x << "," << v.y << " uv " << v.u << "," << v.v << " rgba " << int(v.r) << "," << int(v.g)
                 << "," << int(v.b) << "," << int(v.a) << ")";
@@ -531,12 +643,23 @@ TEST_F(CommandBufferDifferential, RandomFramesDrawThePixelsOfThePlainPath)
     constexpr std::uint32_t kSeeds = 12;
     constexpr int kFrames = 8;
     int wrongFrames = 0;
+    // What the frames reach, beside the kinds of primitive (each a way the
+    // pass's shortcuts once went or could go wrong).
+    int shared = 0, overflowing = 0, ownTriangles = 0, scissored = 0;
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
         FrameMaker maker(seed, pictures);
         for (int frame = 0; frame < kFrames; ++frame) {
             const std::vector<Prim> prims = maker.frame();
+            shared += std::any_of(prims.begin(), prims.end(), [](const Prim& p) { return p.shares >= 0; });
+            overflowing += blocksOf(prims).back() > 0;
+            ownTriangles += std::any_of(prims.begin(), prims.end(), [](const Prim& p) {
+                return p.indices && (p.flags & CommandBufferGLES::FLAG_PRIMITIVE_MASK) != LINES &&
+                       (p.flags & CommandBufferGLES::FLAG_PRIMITIVE_MASK) != STRIP;
+            });
+            gltest::log().reset();
             int first = 0;
             const int differing = differingPixels(prims, first);
+            scissored += gltest::log().count("glScissor") > 0;
             if (differing > 0 && ++wrongFrames <= 3)
                 ADD_FAILURE() << "seed " << seed << ", frame " << frame << ": " << differing
                               << " pixels differ from plain GL, the first at (" << first % kScreenW << ", "
@@ -545,6 +668,10 @@ TEST_F(CommandBufferDifferential, RandomFramesDrawThePixelsOfThePlainPath)
         }
     }
     EXPECT_EQ(wrongFrames, 0) << "of " << kSeeds * kFrames << " frames";
+    EXPECT_GE(shared, 5) << "frames whose commands share vertices";
+    EXPECT_GE(overflowing, 5) << "frames that fill a block of vertices";
+    EXPECT_GE(ownTriangles, 5) << "frames with triangles of their own index lists";
+    EXPECT_GE(scissored, 5) << "frames drawn in part in scissor bands";
 }
 
 // Frames that the shortcuts once got wrong.

@@ -5,6 +5,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/TextureVramManager.h"
 #include "support/GlContext.h"
+#include "support/PlainDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +111,7 @@ void beginPlainPath()
 // One quad through plain GL, with the texture and blending already set.
 void drawPlainQuad(const CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v)
 {
-    glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+    testsupport::drawVertices(v.data(), GL_TRIANGLES, 6, cb.getStaticQuadIndices());
 }
 
 // One quad into the command buffer, vertices first, as producers queue it.
@@ -642,14 +640,11 @@ TEST_F(CommandBufferTest, WhatALaterOpaqueQuadHidesIsNotDrawn)
                     glEnable(GL_TEXTURE_2D);
                     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                     glBindTexture(GL_TEXTURE_2D, references[q.look == OPAQUE]);
-                    glTexCoordPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].u);
                 }
-                glVertexPointer(2, GL_FLOAT, sizeof(CommandVertex), &v[0].x);
-                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(CommandVertex), &v[0].r);
                 if (q.kind == LINE)
-                    glDrawArrays(GL_LINES, 0, 2);
+                    testsupport::drawVertices(v.data(), GL_LINES, 2, cb.getStaticQuadIndices(), q.look != PLAIN);
                 else
-                    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, cb.getStaticQuadIndices());
+                    testsupport::drawVertices(v.data(), GL_TRIANGLES, 6, cb.getStaticQuadIndices(), q.look != PLAIN);
             }
             for (const Quad& q : plain ? std::vector<Quad>{} : scene.quads) {
                 const std::array<CommandVertex, 4> v = cornersOf(q);

@@ -51,6 +51,7 @@ FORWARD(glTexImage2D,
         (target, level, internalformat, width, height, border, format, type, pixels),
         (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))
 FORWARD(glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c), (GLenum, GLint, GLsizei))
+FORWARD(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h), (GLint, GLint, GLsizei, GLsizei))
 
 extern "C" GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures)
 {

@@ -3,17 +3,25 @@
 // GL draw entry points itself (the engine's calls land here first) and notes
 // the state GL is in at each draw, as the driver sees it.
 #include "dslib/render/DrawStateWarmup.h"
+#include "NitroMain.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/render/BGManager.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/FLCPlayer.h"
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/ImmediateDraw.h"
 #include "dslib/render/TextureVramManager.h"
+#include "port/Display.h"
+#include "support/FlcWriter.h"
 #include "support/GlContext.h"
+#include "support/ServiceScope.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES/gl.h>
 #include <dlfcn.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -126,6 +134,8 @@ using testsupport::GlContext;
 
 namespace {
 
+constexpr int kWidth = 320, kHeight = 240;
+
 class DrawStateWarmupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,7 +162,6 @@ protected:
         return seen;
     }
 
-    static constexpr int kWidth = 320, kHeight = 240;
     GlContext gl{kWidth, kHeight};
     dslib::TextureVramManager manager;
 };
@@ -192,19 +201,34 @@ std::vector<Picture> pictures(dslib::TextureVramManager& manager, std::vector<st
     return list;
 }
 
-// Every state the draw pass reaches over frames of every kind of command
-// (every flag, textured or not, one texel per pixel or scaled or between
-// pixels, opaque white or tinted or see-through vertex colours, under and
-// over covering quads) is one that the warm-up drew.
-TEST_F(DrawStateWarmupTest, TheDrawPassReachesNoStateTheWarmUpLeavesOut)
+// An animation player on a clock that the test steps one engine frame at a
+// time.
+class SteppedPlayer : public dslib::FLCPlayer {
+public:
+    explicit SteppedPlayer(unsigned layer) : FLCPlayer(layer, nullptr) {}
+    void step()
+    {
+        m_clock += 16667;
+        update();
+    }
+
+protected:
+    std::uint64_t now() const override { return m_clock; }
+
+private:
+    std::uint64_t m_clock = 1000000;
+};
+
+// Frames of the command buffer: every kind of command (flags drawn from
+// every bit the draw pass reads, textured or not, one texel per pixel or
+// scaled or between pixels, opaque white or tinted or see-through vertex
+// colours, under and over covering quads).
+void drawCommandBufferFrames(GlContext& gl, const std::vector<Picture>& textures)
 {
-    const std::set<Seen> warmed = warmUp();
-    std::vector<std::vector<std::uint16_t>> texels;
-    const std::vector<Picture> textures = pictures(manager, texels);
     CommandBufferGLES cb;
     std::mt19937 random(90);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    s_noting = true;
+    unsigned flagsDrawn = 0;
     for (int frame = 0; frame < 300; ++frame) {
         gl.setPixelProjection();
         statecache_InitGLESCache();
@@ -214,8 +238,9 @@ TEST_F(DrawStateWarmupTest, TheDrawPassReachesNoStateTheWarmUpLeavesOut)
             const Picture& p = textures[std::size_t(pick(int(textures.size())))];
             CommandVertex* v = cb.allocVertices(4);
             dslib::CommandEntry* e = cb.allocCommandEntry();
-            e->flags = std::uint16_t(pick(0x80));
+            e->flags = std::uint16_t(random() & CommandBufferGLES::FLAGS_READ);
             if (pick(4) != 0) e->flags &= ~CommandBufferGLES::FLAG_PRIMITIVE_MASK;
+            flagsDrawn |= e->flags;
             e->texture = p.name;
             e->vertices = v;
             e->indexCount = 6;
@@ -232,18 +257,114 @@ TEST_F(DrawStateWarmupTest, TheDrawPassReachesNoStateTheWarmUpLeavesOut)
         }
         cb.endCommandBuffer();
     }
-    // The flat immediate drawing: opaque, see-through, lines.
+    EXPECT_EQ(unsigned(CommandBufferGLES::FLAGS_READ), flagsDrawn) << "a flag the pass reads was never drawn";
+}
+
+// The flat immediate drawing: opaque, see-through, lines.
+void drawImmediately()
+{
     for (const int alpha : {31, 12}) {
         dslib::drawSolidQuad(2, 2, 8, 8, 0, 0x7FFF, alpha, -1);
         dslib::drawLine(0, 0, 20, 9, 0, 0x001F, alpha, 1);
         dslib::drawLine(0, 0, 20, 9, 0, 0x001F, alpha, 3);
     }
-    s_noting = false;
-    std::string missing;
-    for (const Seen& s : s_seen)
-        if (!warmed.count(s)) missing += "\n  " + s.text();
-    EXPECT_TRUE(missing.empty()) << "drawn but not warmed up:" << missing;
-    EXPECT_GE(s_seen.size(), 20u) << "the frames reach few states";
+}
+
+// A background layer of each picture, laid one texel per pixel under the
+// graphics view and scaled under another projection.
+void drawBackgroundLayers(GlContext& gl, const std::vector<Picture>& textures)
+{
+    dslib::BGLayer layer(0);
+    for (const Picture& p : textures) {
+        layer.switchToiPhoneBGMode(p.name, unsigned(p.width), unsigned(p.height), unsigned(p.width),
+                                   unsigned(p.height));
+        for (const bool exact : {true, false}) {
+            gl.setPixelProjection();
+            if (!exact) {
+                glMatrixMode(GL_PROJECTION);
+                glScalef(2.0f, 2.0f, 1.0f);
+                glMatrixMode(GL_MODELVIEW);
+            }
+            layer.vblank(0);
+        }
+    }
+    gl.setPixelProjection();
+}
+
+// The animation player's frames: the first through the texture manager,
+// the later ones written over the layer's texture straight in GL; its layer
+// drawn after each.
+void playAnimation(dslib::TextureVramManager& manager)
+{
+    dslib::GlobalTable table;
+    testsupport::ServiceScope scope(table);
+    table.textureVramManager = &manager;
+    dslib::BGManager& bg = scope.make(&dslib::GlobalTable::bgManager);
+    ASSERT_TRUE(bg.init(dslib::FLCPlayer::getFLCSpec(dslib::SCREEN_CHOICE_1)));
+    testsupport::FlcWriter flc(64, 48);
+    const std::vector<std::uint8_t> picture(64 * 48, 1);
+    flc.frame(0).palette(0, {{0, 0, 0}, {200, 40, 90}}).literal(picture);
+    flc.frame(0).black();
+    flc.frame(0).literal(picture);
+    const testsupport::FlcWriter::Bytes bytes = flc.build();
+    SteppedPlayer player(0);
+    ASSERT_TRUE(player.openFLC(bytes.data(), bytes.size(), 0));
+    for (int frame = 0; frame < 3; ++frame) {
+        player.step();
+        bg.vblank();
+    }
+    EXPECT_NE(0u, bg.getLayer(0)->getTextureID()) << "the animation reached its layer";
+    bg.getLayer(0)->freeTexture();
+    table.textureVramManager = nullptr;
+}
+
+// The frame's fade: every brightness from black to white.
+void fade()
+{
+    const std::int32_t saved = g_screenBrightness;
+    for (int level = -16; level <= 16; ++level) {
+        g_screenBrightness = level;
+        drawBrightnessOverlay();
+    }
+    g_screenBrightness = saved;
+}
+
+// Every state that the title's drawing paths reach is one that the warm-up
+// drew: the draw pass over frames of every kind of command, the immediate
+// drawing, the background layers, the animation player's uploads and the
+// fade. Each path must reach some state, so that none is left out unseen.
+TEST_F(DrawStateWarmupTest, NoDrawingPathReachesAStateTheWarmUpLeavesOut)
+{
+    const std::set<Seen> warmed = warmUp();
+    std::vector<std::vector<std::uint16_t>> texels;
+    const std::vector<Picture> textures = pictures(manager, texels);
+    struct Path {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Path paths[] = {
+        {"command-buffer frames", [&] { drawCommandBufferFrames(gl, textures); }},
+        {"immediate drawing", [] { drawImmediately(); }},
+        {"background layers", [&] { drawBackgroundLayers(gl, textures); }},
+        {"the animation player's uploads", [&] { playAnimation(manager); }},
+        {"the fade", [] { fade(); }},
+    };
+    std::set<Seen> all;
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        statecache_InitGLESCache();
+        s_seen.clear();
+        s_noting = true;
+        path.draw();
+        s_noting = false;
+        std::string missing;
+        for (const Seen& s : s_seen)
+            if (!warmed.count(s)) missing += "\n  " + s.text();
+        EXPECT_TRUE(missing.empty()) << "drawn but not warmed up:" << missing;
+        EXPECT_FALSE(s_seen.empty()) << "drew nothing";
+        all.insert(s_seen.begin(), s_seen.end());
+    }
+    EXPECT_GE(all.size(), 20u) << "the paths reach few states";
 }
 
 // Nothing the warm-up draws shows, and it leaves the state that the drawing

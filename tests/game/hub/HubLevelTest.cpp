@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
+#include "game/foundation/Letters.h"
 #include "game/foundation/Mascots.h"
 #include "game/hub/FactoryLevel.h"
 #include "game/hub/TransitionObject.h"
@@ -305,6 +307,42 @@ TEST_F(Hub, TheMachinePromptsGoAsksForTheCatchingMachineOnTheAssemblyLine)
     ASSERT_TRUE(params);
     EXPECT_FALSE(params->isFreePlay);
     EXPECT_FALSE(params->showIntro);
+}
+
+// "Not now" on the machine prompt: the prompt's lines are dropped, the
+// prompt and its shield go, the companion stands at rest and may walk and
+// be touched again, and Bront says he will wait; the hub stays.
+TEST_F(Hub, TheMachinePromptsNotNowClosesItAndBrontSaysHeWillWait)
+{
+    pastTutorials();
+    silentSounds({"Factory_LAL_Bront_NotNow.ogg"});
+    FactoryLevel* level = enter(Code::FROM_MAIN_MENU);
+    ASSERT_NE(level, nullptr);
+    game::Klomper* klomper = game::the.player->m_avatar;
+    ASSERT_NE(klomper, nullptr);
+    level->handleVaultrixPrompt(true);
+    ASSERT_TRUE(level->getPopUpPanel()->isVisible());
+    ASSERT_FALSE(companionMayWalk());
+    klomper->setState(game::CVActor::STATE_TALK);
+    ASSERT_EQ(klomper->klomperHandler()->getCurrentState(), unsigned(game::CVActor::STATE_TALK));
+    const std::string letter = game::getLetterSoundFileWithoutExtension(std::uint32_t(level->getCurrentLetter()), 0, 1);
+    const std::size_t log = audioLog().size();
+
+    press(*level, level->getCancelButton(), FactoryLevel::PROMPT_NOT_NOW);
+    EXPECT_EQ(klomper->klomperHandler()->getCurrentState(), 0u) << "the companion at rest";
+    for (dslib::Object* shown : std::initializer_list<dslib::Object*>{
+             level->getPopUpPanel(), level->getPopUpLetter(), level->getConfirmButton(), level->getCancelButton()})
+        EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(level->getCover().isVisible()) << "the hub takes touches again";
+    EXPECT_TRUE(companionMayWalk());
+    EXPECT_TRUE(klomper->hasFlag(dslib::Object::FLAG_TOUCHABLE));
+    EXPECT_TRUE(untilStarted("Factory_LAL_Bront_NotNow", log, 600));
+    const std::vector<std::string> started = startedSince(log);
+    for (const std::string& f : started) {
+        EXPECT_NE(f.rfind("Factory_LAL_Bront_Initial", 0), 0u) << "the prompt's lines are dropped";
+        EXPECT_NE(f.rfind(letter, 0), 0u) << "the prompt's letter is not said";
+    }
+    EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE) << "the hub stays";
 }
 
 TEST_F(Hub, AFullMeterLeadsToTheLetterRevealAlsoFromAnOpenPopUp)
