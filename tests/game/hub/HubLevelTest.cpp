@@ -311,11 +311,14 @@ TEST_F(Hub, TheMachinePromptsGoAsksForTheCatchingMachineOnTheAssemblyLine)
 
 // "Not now" on the machine prompt: the prompt's lines are dropped, the
 // prompt and its shield go, the companion stands at rest and may walk and
-// be touched again, and Bront says he will wait; the hub stays.
+// be touched again, the back click plays and Bront says he will wait; the
+// hub stays. The loop's install folder holds only the files a test puts
+// there, so the click has one too: without it the platform refuses the
+// start and the log shows no click.
 TEST_F(Hub, TheMachinePromptsNotNowClosesItAndBrontSaysHeWillWait)
 {
     pastTutorials();
-    silentSounds({"Factory_LAL_Bront_NotNow.ogg"});
+    silentSounds({"Factory_LAL_Bront_NotNow.ogg", "h_KROM_BackSfx_6.ogg"});
     FactoryLevel* level = enter(Code::FROM_MAIN_MENU);
     ASSERT_NE(level, nullptr);
     game::Klomper* klomper = game::the.player->m_avatar;
@@ -338,6 +341,7 @@ TEST_F(Hub, TheMachinePromptsNotNowClosesItAndBrontSaysHeWillWait)
     EXPECT_TRUE(klomper->hasFlag(dslib::Object::FLAG_TOUCHABLE));
     EXPECT_TRUE(untilStarted("Factory_LAL_Bront_NotNow", log, 600));
     const std::vector<std::string> started = startedSince(log);
+    EXPECT_NE(std::find(started.begin(), started.end(), "h_KROM_BackSfx_6.ogg"), started.end()) << "the back click";
     for (const std::string& f : started) {
         EXPECT_NE(f.rfind("Factory_LAL_Bront_Initial", 0), 0u) << "the prompt's lines are dropped";
         EXPECT_NE(f.rfind(letter, 0), 0u) << "the prompt's letter is not said";
