@@ -104,6 +104,6 @@ MESA_SHADER_CACHE_DIR="$release/shader-cache" \
   run_ctest "$release" -j"$jobs" --timeout 600 "$@" || status=1
 step "sanitizer build: each test program whole, and each end-to-end run"
 MESA_SHADER_CACHE_DISABLE=true \
-  run_ctest "$build" -j"$jobs" --timeout 900 -L 'whole_program|e2e' "$@" || status=1
+  run_ctest "$build" -j"$jobs" --timeout 900 -L 'whole_program|e2e|exact_driver' "$@" || status=1
 step "done"
 exit $status

@@ -22,6 +22,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -37,6 +39,22 @@ using testsupport::GlContext;
 namespace {
 
 constexpr int kScreenW = 320, kScreenH = 240;
+
+// The rasteriser's fast path for 2D work is chosen per 64x64 tile from every
+// command drawn in the tile, and interpolates a gradient's colours there with
+// its own rounding: any shortcut that changes what a tile holds (a command
+// left out, cut by a scissor box or shrunk) may move a gradient drawn nearby
+// by up to two levels. With that path off (LP_PERF=no_rast_linear, the
+// CTest entry "exact_differential") every pixel must match exactly; on the
+// path the title runs on, to within those two levels, which no fault of the
+// pass (a wrong place, picture, colour or blending) stays within.
+constexpr int kTileRounding = 2;
+
+bool driverRoundsByTile()
+{
+    const char* perf = std::getenv("LP_PERF");
+    return !(perf && std::strstr(perf, "no_rast_linear"));
+}
 
 constexpr std::uint16_t TEXTURED = CommandBufferGLES::FLAG_TEXTURED;
 constexpr std::uint16_t COLOURS = CommandBufferGLES::FLAG_VERTEX_COLOURS;
@@ -618,13 +636,18 @@ protected:
         gl.clear(128, 128, 128);
         drawPlain(prims, plain, cb.getStaticQuadIndices());
         const testsupport::Image theirs = gl.readPixels();
+        const int tolerance = driverRoundsByTile() ? kTileRounding : 0;
         int differing = 0;
         first = -1;
-        for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
-            if (!std::equal(&ours.rgba[i], &ours.rgba[i] + 4, &theirs.rgba[i])) {
+        for (std::size_t i = 0; i < ours.rgba.size(); i += 4) {
+            int worst = 0;
+            for (std::size_t c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(ours.rgba[i + c]) - int(theirs.rgba[i + c])));
+            if (worst > tolerance) {
                 if (first < 0) first = int(i / 4);
                 ++differing;
             }
+        }
         return differing;
     }
 
