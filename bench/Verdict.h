@@ -14,9 +14,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #else
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
 #define GLYPHMILL_BENCH_TOGGLES_INSTRUMENTATION 0
 #endif
 
@@ -184,6 +188,158 @@ private:
     int m_rounds;
     bool m_taken = false;
     std::vector<std::pair<double, std::string>> m_lines;
+    std::string m_error;
+};
+
+// The first refresh of the window a dump's line names ("Client Request:
+// frames FIRST+N"); 0 on other lines.
+inline int windowNamed(const std::string& line)
+{
+    const std::size_t at = line.find("Client Request: frames ");
+    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + 23);
+}
+
+// One dump's instructions: all of them, and those run inside each object
+// (a library or program, by the name callgrind gives it), and the first
+// refresh of the window it counts (0 when it names none).
+struct DumpCount {
+    int first = 0;
+    std::string trigger; // what made callgrind write it ("Client Request: NAME", "Program termination")
+    double total = 0;
+    std::map<std::string, double> byObject;
+
+    // Those of the objects whose name holds `part` (a versioned library is
+    // matched by its stem: "libLLVM").
+    double inObjects(const std::string& part) const
+    {
+        double sum = 0;
+        for (const auto& [name, ir] : byObject)
+            if (name.find(part) != std::string::npos) sum += ir;
+        return sum;
+    }
+};
+
+// Reads a callgrind dump. Cost lines belong to the function named last, in
+// the object named last by "ob="; the line after a "calls=" line is the
+// inclusive cost of a call, counted where it is spent, so it is skipped.
+// Names are given once as "(id) name" and later by "(id)" alone.
+inline DumpCount readDump(const std::filesystem::path& file)
+{
+    DumpCount count;
+    std::ifstream in(file);
+    std::map<std::string, std::string> objects;
+    double* object = nullptr;
+    bool callCost = false;
+    const auto named = [&](const std::string& field) {
+        const std::size_t close = field.find(')');
+        if (field.empty() || field[0] != '(' || close == std::string::npos) return field;
+        const std::string id = field.substr(0, close + 1);
+        if (close + 1 < field.size()) objects[id] = field.substr(close + 2);
+        return objects[id];
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        const char c = line[0];
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '*') {
+            if (callCost) {
+                callCost = false;
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string position;
+            double ir = 0;
+            if (fields >> position >> ir) {
+                count.total += ir;
+                if (object) *object += ir;
+            }
+        } else if (line.rfind("calls=", 0) == 0) {
+            callCost = true;
+        } else if (line.rfind("ob=", 0) == 0) {
+            object = &count.byObject[named(line.substr(3))];
+        } else if (line.rfind("cob=", 0) == 0) {
+            named(line.substr(4));
+        } else {
+            if (line.rfind("desc: Trigger: ", 0) == 0) count.trigger = line.substr(15);
+            if (const int window = windowNamed(line)) count.first = window;
+        }
+    }
+    return count;
+}
+
+// The instructions of each counted section of one run of "PROGRAM --count
+// N" under callgrind that ran inside the program itself (its own code and
+// what is linked into it statically, the engine among it), not in the shared
+// libraries it calls: the GL driver's work, on whichever thread and however
+// many the driver runs, is left out. The counted work names each section by
+// dumping callgrind's counts after it (dumpSection), taken when first asked
+// for.
+class OwnInstructionCounts {
+public:
+    OwnInstructionCounts(const char* self, int rounds) : m_self(self), m_rounds(rounds) {}
+
+    int rounds() const { return m_rounds; }
+
+    // The section's instructions inside the program; nothing, and why in
+    // error(), when there is none.
+    std::optional<double> of(const std::string& section)
+    {
+        take();
+        const auto it = m_sections.find(section);
+        if (it != m_sections.end()) return it->second.inObjects(m_program);
+        if (m_error.empty()) m_error = "callgrind did not count " + section;
+        return std::nullopt;
+    }
+    // All the section's instructions, the shared libraries' included.
+    std::optional<double> wholeOf(const std::string& section)
+    {
+        take();
+        const auto it = m_sections.find(section);
+        if (it == m_sections.end()) return std::nullopt;
+        return it->second.total;
+    }
+    const std::string& error() const { return m_error; }
+
+    // Ends the section `name` of the counted work: its counts go to a dump of
+    // their own.
+    static void dumpSection(const char* name) { CALLGRIND_DUMP_STATS_AT(name); }
+
+private:
+    void take()
+    {
+        if (m_taken) return;
+        m_taken = true;
+        char dirName[] = "/tmp/glyphmill-bench-callgrind-XXXXXX";
+        if (!mkdtemp(dirName)) {
+            m_error = "no temporary folder for callgrind";
+            return;
+        }
+        const std::filesystem::path dir = dirName;
+        std::error_code ec;
+        m_program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+        if (m_program.empty()) m_program = std::filesystem::path(m_self).filename().string();
+        std::printf("counting instructions: %s --count %d under callgrind\n", m_self.c_str(), m_rounds);
+        std::fflush(stdout);
+        if (!GLYPHMILL_BENCH_TOGGLES_INSTRUMENTATION)
+            m_error = "built without callgrind's header, the counted work cannot name its sections";
+        else if (!runQuietly({"valgrind", "--tool=callgrind", "--instr-atstart=no",
+                              "--callgrind-out-file=" + (dir / "counts").string(), m_self, "--count",
+                              std::to_string(m_rounds)}))
+            m_error = "the counted run under callgrind failed (is valgrind installed?)";
+        else
+            for (int part = 1; std::filesystem::exists(dir / ("counts." + std::to_string(part))); ++part) {
+                DumpCount count = readDump(dir / ("counts." + std::to_string(part)));
+                const std::string request = "Client Request: ";
+                if (count.trigger.rfind(request, 0) == 0)
+                    m_sections[count.trigger.substr(request.size())] = std::move(count);
+            }
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string m_self;
+    int m_rounds;
+    bool m_taken = false;
+    std::string m_program;
+    std::map<std::string, DumpCount> m_sections;
     std::string m_error;
 };
 

@@ -11,11 +11,14 @@
 // The goal: on the title's 300 KB layout the engine's reader is at least as
 // fast as the SSE2 reference, judged twice. By instructions per byte, counted
 // by callgrind, which come out the same on every run. And by time: the two
-// parse the layout in turns, many times over, and the figure is the
-// reference's fastest parse over the engine's fastest (the fastest of each is
-// the least disturbed by the other work on this shared machine); the same
-// figure of each third of the turns is printed beside it, to show how steady
-// it was. The reader's debug prints go nowhere, so the parse is what is
+// parse the layout in turns, many times over, each pair of turns meeting the
+// same load of the machine, and the figure is the median of the pairs' own
+// ratios (the reference's time over the engine's). A burst of other work
+// slows one pair, not the median, and a machine loaded throughout loads both
+// sides of every pair, so the figure holds whatever the load and whichever
+// cores the process runs on; the same figure of each third of the turns, and
+// the fastest parses' ratio, are printed beside it to show how steady it
+// was. The reader's debug prints go nowhere, so the parse is what is
 // measured; the program exits 1 when a goal is not met.
 
 #include "../Verdict.h"
@@ -300,9 +303,9 @@ double threadSeconds()
 
 // The time goal's figure: the engine's reader and the SSE2 reference parse
 // the text in turns (which of the two goes first alternates), each turn one
-// parse timed on the thread's CPU clock; the figure is the reference's
-// fastest parse over the engine's. The same figure of each third of the
-// turns shows how steady it is.
+// parse timed on the thread's CPU clock; the figure is the median of the
+// pairs' own ratios, the reference's time over the engine's. The same figure
+// of each third of the turns shows how steady it is.
 benchsupport::Figure pairedTimeRatio(const std::string& text, int pairs)
 {
     std::vector<double> engine, reference;
@@ -321,27 +324,28 @@ benchsupport::Figure pairedTimeRatio(const std::string& text, int pairs)
                                  t.begin() + static_cast<std::ptrdiff_t>(to));
     };
     const std::size_t n = engine.size();
+    // The median of the pairs' own ratios over the turns [from, to).
+    const auto medianRatio = [&](std::size_t from, std::size_t to) {
+        std::vector<double> ratios;
+        for (std::size_t i = from; i < to; ++i)
+            ratios.push_back(reference[i] / engine[i]);
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        return *middle;
+    };
     std::string thirds;
     for (int third = 0; third < 3; ++third) {
-        const std::size_t from = n * third / 3, to = n * (third + 1) / 3;
         char one[32];
-        std::snprintf(one, sizeof one, "%s%.3f", third ? ", " : "",
-                      fastest(reference, from, to) / fastest(engine, from, to));
+        std::snprintf(one, sizeof one, "%s%.3f", third ? ", " : "", medianRatio(n * third / 3, n * (third + 1) / 3));
         thirds += one;
     }
-    // And the median of the turns' own ratios, each pair having met the same load.
-    std::vector<double> ratios(n);
-    for (std::size_t i = 0; i < n; ++i)
-        ratios[i] = reference[i] / engine[i];
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n / 2), ratios.end());
     const double engineBest = fastest(engine, 0, n), referenceBest = fastest(reference, 0, n);
     char how[640];
-    std::snprintf(
-        how, sizeof how,
-        "fastest of %d parses each, taking turns, by thread CPU time: engine %.1f us, SSE2 reference %.1f us; "
-        "each third of the turns alone: %s; median of the pairs' own ratios: %.3f",
-        pairs, engineBest * 1e6, referenceBest * 1e6, thirds.c_str(), ratios[n / 2]);
-    return {referenceBest / engineBest, how};
+    std::snprintf(how, sizeof how,
+                  "median of the ratios of %d pairs of parses taking turns, by thread CPU time; each third of the "
+                  "turns alone: %s; the fastest parses: engine %.1f us, SSE2 reference %.1f us (%.3f)",
+                  pairs, thirds.c_str(), engineBest * 1e6, referenceBest * 1e6, referenceBest / engineBest);
+    return {medianRatio(0, n), how};
 }
 
 } // namespace
@@ -388,7 +392,7 @@ int main(int argc, char** argv)
     benchsupport::Verdicts verdicts;
     const std::string what = std::string("the title's layouts as one layout (") + std::to_string(text.size()) +
                              " bytes, no reals): engine reader throughput / SSE2 reference throughput";
-    constexpr int kPairs = 600;
+    constexpr int kPairs = 1000;
     verdicts.judge(what + ", by time", benchsupport::Verdicts::AT_LEAST, 1.0,
                    benchsupport::whenRan(reporter.seconds(), timed, [&] { return pairedTimeRatio(text, kPairs); }));
     constexpr int kRounds = 5;

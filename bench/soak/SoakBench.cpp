@@ -11,12 +11,16 @@
 //
 // The hour's script mixes scripted visits that reach every screen (the title
 // menu, the hub, each machine through the debug menu, the alphabet book
-// through its door in the hub, badges, micromods, credits) with random
-// touches, drags and keys in between; the menus' buttons are found by name in
-// the built layouts. While it runs, apphost's resident memory is sampled from
+// through its door in the hub, badges, micromods, options, credits) with
+// random touches, drags and keys in between; the menus' buttons are found by
+// name in the built layouts, and their boxes by the size of their art in the
+// built sprite archive. Random touches keep off the buttons that leave the
+// screen being visited, and a visit whose screen was left during its random
+// play all the same fails the run, naming the screen. While it runs, apphost's resident memory is sampled from
 // /proc; the refresh a sample belongs to is the last picture apphost wrote. At
 // the end the program checks and prints: both runs ended normally, no error
-// line in their output and no sound refused, every screen reached, memory flat
+// line in their output and no sound refused, every screen reached and none of
+// the menus left by the random touches meant to stay on it, memory flat
 // from the first time every screen was visited to the end, and a second
 // launch reads the save (the story heard is skipped, no error).
 //
@@ -28,12 +32,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
@@ -48,8 +54,14 @@
 #include <unistd.h>
 
 #include "../Verdict.h"
+#include "dslib/core/GlobalTable.h"
+#include "dslib/core/Memory.h"
 #include "dslib/data/Archive.h"
+#include "dslib/data/FileMan.h"
 #include "dslib/data/RamFile.h"
+#include "dslib/data/RdtResourceFactory.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "port/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +73,65 @@ constexpr int kShotEvery = 600;
 // A point on the screen, in pixels.
 struct Point {
     int x = 0, y = 0;
+};
+
+// A rectangle on the screen, in pixels: [x0, x1) x [y0, y1).
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// The size of a button's art (its "up" picture, frame 0) in the built sprite
+// archive, read through the engine's own resource loader.
+class Art {
+public:
+    explicit Art(const fs::path& install)
+    {
+        if (!fs::exists(install / "game.rdt")) {
+            m_error = "no game.rdt in " + install.string();
+            return;
+        }
+        if (dslib::Memory::getHeapCount() == 0) dslib::Memory::init(false);
+        dslib::RdtiPhoneSpriteResourceLoader::install();
+        DSLIBI_InitFS((install.string() + "/").c_str());
+        m_previous = theDSLib->fileMan;
+        theDSLib->fileMan = &m_fileMan;
+        m_factory = std::make_unique<dslib::RdtResourceFactory>("/Game.rdt");
+        if (!m_factory->hasIndex()) m_error = "the built sprite archive has no index";
+    }
+    ~Art()
+    {
+        m_factory.reset();
+        if (m_previous || theDSLib->fileMan == &m_fileMan) theDSLib->fileMan = m_previous;
+    }
+    Art(const Art&) = delete;
+    Art& operator=(const Art&) = delete;
+
+    // The box of the button whose art is `resource` placed at `at`: its up
+    // picture's frame 0, from the frame's origin; missing (and why in error())
+    // when the archive has no such picture.
+    std::optional<Box> box(const std::string& resource, Point at)
+    {
+        if (!m_error.empty()) return std::nullopt;
+        const std::string name = resource + "_up";
+        dslib::ResourceRef<dslib::SpriteResourceData, 1> sprite(
+            m_factory->create(dslib::normalizePath(name)).getLoader());
+        dslib::SpriteResourceData* data = sprite.get();
+        const dslib::SpriteResourceData::FrameInfo* frame = data ? data->getFrameGeometry(0) : nullptr;
+        if (!frame) {
+            m_error = "no picture " + name + " in the built sprite archive";
+            return std::nullopt;
+        }
+        const int x = at.x + frame->origin.x.toInt(), y = at.y + frame->origin.y.toInt();
+        return Box{x, y, x + frame->displaySize.x.toInt(), y + frame->displaySize.y.toInt()};
+    }
+    const std::string& error() const { return m_error; }
+
+private:
+    dslib::FileMan m_fileMan;
+    dslib::FileMan* m_previous = nullptr;
+    std::unique_ptr<dslib::RdtResourceFactory> m_factory;
+    std::string m_error;
 };
 
 // The buttons of the built layouts, found by their names in the packed
@@ -81,26 +152,56 @@ public:
     // (and why in error()) when the built data has no such button.
     std::optional<Point> button(const std::string& layout, const std::string& name)
     {
-        const std::string text = member("/json/" + layout + ".json");
-        if (text.empty()) {
-            m_error = "no layout " + layout + " in the built archive";
-            return std::nullopt;
-        }
-        // The object named so, up to its position (no object nests inside a
-        // button before its position).
-        const std::regex pattern("\\{[^{}]*\"name\"\\s*:\\s*\"" + name +
-                                 "\"[^{}]*?\"position\"\\s*:\\s*\\[\\s*(-?\\d+)\\s*,\\s*(-?\\d+)");
+        const std::optional<Point> at = corner(layout, name);
+        if (!at) return std::nullopt;
+        return Point{at->x + kInset, at->y + kInset};
+    }
+
+    // The box the button `name` of the layout `layout` covers, by the size
+    // of its art; missing (and why in error()) when the built data has no
+    // such button or picture.
+    std::optional<Box> box(const std::string& layout, const std::string& name, Art& art)
+    {
+        const std::optional<Point> at = corner(layout, name);
+        if (!at) return std::nullopt;
         std::smatch m;
-        if (!std::regex_search(text, m, pattern)) {
-            m_error = "no button " + name + " in the layout " + layout;
+        if (!std::regex_search(m_object, m, std::regex("\"resource\"\\s*:\\s*\"([^\"]+)\""))) {
+            m_error = "the button " + name + " of the layout " + layout + " names no art";
             return std::nullopt;
         }
-        return Point{std::stoi(m[1]) + kInset, std::stoi(m[2]) + kInset};
+        const std::optional<Box> b = art.box(m[1], *at);
+        if (!b) m_error = art.error();
+        return b;
     }
     const std::string& error() const { return m_error; }
 
 private:
     static constexpr int kInset = 10;
+
+    // The position of the object named `name` in the layout, its text up to
+    // its end or its first nested object kept in m_object.
+    std::optional<Point> corner(const std::string& layout, const std::string& name)
+    {
+        const std::string text = member("/json/" + layout + ".json");
+        if (text.empty()) {
+            m_error = "no layout " + layout + " in the built archive";
+            return std::nullopt;
+        }
+        // The object named so, up to its end or its first nested object (no
+        // object nests inside a button before its position and art).
+        const std::regex pattern("\\{[^{}]*\"name\"\\s*:\\s*\"" + name + "\"[^{}]*");
+        std::smatch m;
+        if (!std::regex_search(text, m, pattern)) {
+            m_error = "no button " + name + " in the layout " + layout;
+            return std::nullopt;
+        }
+        m_object = m.str();
+        if (!std::regex_search(m_object, m, std::regex("\"position\"\\s*:\\s*\\[\\s*(-?\\d+)\\s*,\\s*(-?\\d+)"))) {
+            m_error = "the button " + name + " of the layout " + layout + " has no position";
+            return std::nullopt;
+        }
+        return Point{std::stoi(m[1]), std::stoi(m[2])};
+    }
 
     std::string member(const std::string& path) const
     {
@@ -118,18 +219,27 @@ private:
     }
 
     std::vector<char> m_bytes;
+    std::string m_object;
     std::string m_error;
 };
 
-// Where the title's buttons are, read from the built layouts by name.
+// Where the title's buttons are, read from the built layouts by name, and
+// the boxes of the buttons that leave each screen visited with random
+// touches, which those touches keep off.
 struct Buttons {
-    Point start, badges, micromods, credits, debug; // the title menu
-    Point pagedBack;                                // the badges' and micromods' back
-    Point debugBack, nextMachine, startMachine;     // the debug menu
-    Point hubBack;                                  // the hub's own back button
+    Point start, badges, micromods, options, credits, debug; // the title menu
+    Point pagedBack;                                         // the badges' and micromods' back
+    Point optionsBack;                                       // the options' back
+    Point debugBack, nextMachine, startMachine;              // the debug menu
+    Point hubBack;                                           // the hub's own back button
+    // The ways out of each screen played at random: the badges' and
+    // micromods' back, the options' back, the debug menu's back and its
+    // machine start, the book's and its letter pop-up's back, and in the hub
+    // and the machines the bar's back (the exit question) and select.
+    std::vector<Box> pagedOut, optionsOut, debugOut, bookOut, playOut;
 
     // False, with the reason printed, when a button is not in the built data.
-    bool read(Layouts& layouts)
+    bool read(Layouts& layouts, Art& art)
     {
         const struct {
             Point* to;
@@ -139,9 +249,11 @@ struct Buttons {
             {&start, "Title", "btnStart"},
             {&badges, "Title", "button_badges"},
             {&micromods, "Title", "button_micromods"},
+            {&options, "Title", "button_options"},
             {&credits, "Title", "button_credits"},
             {&debug, "Title", "button_debug"},
             {&pagedBack, "BadgesMenu", "back"},
+            {&optionsBack, "Options", "back"},
             {&debugBack, "Debug", "back"},
             {&nextMachine, "Debug", "nextMachine"},
             {&startMachine, "Debug", "startMachine"},
@@ -155,6 +267,30 @@ struct Buttons {
             }
             *w.to = *p;
         }
+        const struct {
+            std::vector<Box>* to;
+            const char* layout;
+            const char* name;
+        } ways[] = {
+            {&pagedOut, "BadgesMenu", "back"},
+            {&pagedOut, "MicromodsMenu", "back"},
+            {&optionsOut, "Options", "back"},
+            {&debugOut, "Debug", "back"},
+            {&debugOut, "Debug", "startMachine"},
+            {&bookOut, "AlphabetBook", "back"},
+            {&bookOut, "AlphabetBook_PopUp", "back"},
+            {&playOut, "Hud", "back"},
+            {&playOut, "Hud", "select"},
+        };
+        for (const auto& w : ways) {
+            const std::optional<Box> box = layouts.box(w.layout, w.name, art);
+            if (!box) {
+                std::fprintf(stderr, "bench_soak: %s\n", layouts.error().c_str());
+                return false;
+            }
+            // A margin round the art: a tap on its edge may still press it.
+            w.to->push_back(Box{box->x0 - kMargin, box->y0 - kMargin, box->x1 + kMargin, box->y1 + kMargin});
+        }
         // The micromods' back button stands where the badges' does.
         const std::optional<Point> micromodsBack = layouts.button("MicromodsMenu", "back");
         if (!micromodsBack || micromodsBack->x != pagedBack.x || micromodsBack->y != pagedBack.y) {
@@ -163,6 +299,9 @@ struct Buttons {
         }
         return true;
     }
+
+private:
+    static constexpr int kMargin = 3;
 };
 
 // Where things that no layout places are: the refreshes of the first
@@ -217,10 +356,12 @@ public:
 
     // Random touches, drags and keys for `frames` refreshes. The home key is
     // never pressed at random (on the title menu it asks to leave, in the
-    // story it leaves), and touches keep off the corners that hold the back
-    // buttons (`keys` off: touches only, for the menus).
-    void random(int frames, bool keys)
+    // story it leaves), and touches keep off the boxes of `keepOff`, the
+    // buttons that would leave the screen (`keys` off: touches only, for the
+    // menus).
+    void random(int frames, bool keys, const std::vector<Box>& keepOff)
     {
+        m_keepOff = &keepOff;
         static const char* const kKeys[] = {"up", "down", "left", "right", "a",      "b",
                                             "l",  "r",    "hint", "extra", "a+left", "a+right"};
         const int end = m_at + frames;
@@ -254,7 +395,10 @@ public:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
 private:
-    static bool offLimits(int x, int y) { return (x < 48 && y > 192) || (x > 264 && y > 196) || (x > 270 && y < 40); }
+    bool offLimits(int x, int y) const
+    {
+        return std::any_of(m_keepOff->begin(), m_keepOff->end(), [&](const Box& b) { return b.contains(x, y); });
+    }
     std::pair<int, int> point()
     {
         for (;;) {
@@ -267,6 +411,7 @@ private:
     std::mt19937 m_rng;
     std::ostringstream m_out;
     int m_at = 1;
+    const std::vector<Box>* m_keepOff = nullptr;
 };
 
 // From a machine, the hub, the book or the hub's exit question back to the
@@ -289,19 +434,34 @@ void backToTitleMenu(Script& s, const Buttons& b)
 const std::pair<const char*, const char*> kMachines[] = {
     {"Vaultrix", "VX"}, {"Pinwhirl", "PW"}, {"Strokeby", "SB"}, {"Thumpwick", "TW"}};
 
-enum class Visit { Hub, Machine, Book, Badges, Micromods, Credits, DebugMenu };
+enum class Visit { Hub, Machine, Book, Badges, Micromods, Options, Credits, DebugMenu };
 
-// The script of a run, the visits it plans, and the refresh by which it has
-// visited every screen once (memory has taken its working size by then).
-std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std::string, int>& planned, int& settledAt)
+// A stretch of random play meant to stay on one screen: refreshes [from, to).
+struct Stay {
+    std::string screen;
+    int from = 0, to = 0;
+};
+
+// The script of a run, the visits it plans, the stretches of random play
+// that must not leave their screen, and the refresh by which it has visited
+// every screen once (memory has taken its working size by then).
+std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std::string, int>& planned,
+                       std::vector<Stay>& stays, int& settledAt)
 {
     Script s(seed);
     // A later launch: the splash, the story skipped by a tap, the menu.
     s.wait(kSkipTap - 1);
     s.tap(160, 120);
     s.wait(kSkipTitleMenuShown - s.at());
-    const Visit order[] = {Visit::Hub,     Visit::Machine,   Visit::Badges,  Visit::Machine,   Visit::Book,
-                           Visit::Machine, Visit::Micromods, Visit::Machine, Visit::DebugMenu, Visit::Credits};
+    const Visit order[] = {Visit::Hub,     Visit::Machine,   Visit::Badges,  Visit::Machine,
+                           Visit::Book,    Visit::Machine,   Visit::Options, Visit::Micromods,
+                           Visit::Machine, Visit::DebugMenu, Visit::Credits};
+    // Random touches on a screen that must stay on it.
+    auto stay = [&](const char* screen, int frames, const std::vector<Box>& keepOff) {
+        const int from = s.at();
+        s.random(frames, false, keepOff);
+        stays.push_back(Stay{screen, from, s.at()});
+    };
     auto visitAt = [&](int n) { return order[n % std::size(order)]; };
     int machine = 0;
     const int everyScreenVisited = int(std::size(order));
@@ -313,7 +473,7 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
         case Visit::Hub:
             ++planned["hub"];
             s.tap(b.start, 400);
-            s.random(play, true);
+            s.random(play, true, b.playOut);
             backToTitleMenu(s, b);
             break;
         case Visit::Machine:
@@ -322,7 +482,7 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
             for (int i = 0; i < machine; ++i)
                 s.tap(b.nextMachine, 30);
             s.tap(b.startMachine, 300);
-            s.random(play, true);
+            s.random(play, true, b.playOut);
             backToTitleMenu(s, b);
             machine = (machine + 1) % 4;
             break;
@@ -333,7 +493,7 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
             s.tap(b.start, 300);
             s.hold(kWalkLeftX, kWalkY, kWalkToBook, 120);
             s.tap(kBookDoorX, kBookDoorY, 400);
-            s.random(play / 2, false);
+            stay("alphabet book", play / 2, b.bookOut);
             backToTitleMenu(s, b);
             break;
         case Visit::Badges:
@@ -344,7 +504,10 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
             if (v == Visit::Badges) s.tap(b.badges, 260);
             if (v == Visit::Micromods) s.tap(b.micromods, 260);
             if (v == Visit::DebugMenu) s.tap(b.debug, 90);
-            s.random(play / 2, false);
+            if (v == Visit::DebugMenu)
+                stay("debug menu", play / 2, b.debugOut);
+            else
+                stay(v == Visit::Badges ? "badges" : "micromods", play / 2, b.pagedOut);
             // A pop-up may be open: back twice (on the title menu the second
             // lands on nothing).
             const Point back = v == Visit::DebugMenu ? b.debugBack : b.pagedBack;
@@ -352,6 +515,14 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
             s.tap(back, 200);
             break;
         }
+        case Visit::Options:
+            // The title menu's options: the music's and the voices' loudness
+            // stepped at random, then back to the title menu.
+            ++planned["options"];
+            s.tap(b.options, 200);
+            stay("options", play / 4, b.optionsOut);
+            s.tap(b.optionsBack, 200);
+            break;
         case Visit::Credits:
             ++planned["credits"];
             s.tap(b.credits, 600);
@@ -460,6 +631,42 @@ int soundStarts(const std::vector<std::string>& audio, const std::string& sound)
     return n;
 }
 
+// The refresh a line of the audio or usage log was written at: its time
+// runs on the refresh clock under --fast.
+int refreshOf(const std::string& line)
+{
+    const std::size_t at = line.find("\"time\":");
+    return at == std::string::npos ? -1 : int(std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate));
+}
+
+// What the logs show of a screen being entered: a sound it starts with, or a
+// machine's activity starting.
+struct Arrival {
+    int refresh;
+    std::string screen;
+};
+
+std::vector<Arrival> arrivals(const std::vector<std::string>& audio, const std::vector<std::string>& usage)
+{
+    static const std::pair<const char*, const char*> kSounds[] = {
+        {"Start_Nar_Begin", "title menu"},     {"Global_Mus_Factory", "hub"},
+        {"AB_Nar_Welcome_1", "alphabet book"}, {"AB_Nar_Visit_1", "alphabet book"},
+        {"Badges_Nar_Welcome_1", "badges"},    {"Micromods_Nar_Welcome_1", "micromods"},
+        {"Start_Nar_Options", "options"},      {"Credits_Klomper_People", "credits"},
+    };
+    std::vector<Arrival> out;
+    for (const std::string& l : audio)
+        if (l.find("\"event\":\"start\"") != std::string::npos)
+            for (const auto& [sound, screen] : kSounds)
+                if (l.find("/" + std::string(sound) + ".") != std::string::npos) out.push_back({refreshOf(l), screen});
+    for (const std::string& l : usage)
+        if (l.find("\"record\":\"ActivityStart\"") != std::string::npos)
+            for (const auto& [machine, activity] : kMachines)
+                if (l.find("\"activity\":\"" + std::string(activity) + "\"") != std::string::npos)
+                    out.push_back({refreshOf(l), machine});
+    return out;
+}
+
 int errorLines(const fs::path& output, const char* what)
 {
     int errors = 0;
@@ -512,10 +719,27 @@ int main(int argc, char** argv)
 
     Layouts layouts(fs::path(INSTALL_DIR) / "fs.arc");
     Buttons buttons;
-    if (!buttons.read(layouts)) return 1;
+    {
+        Art art(INSTALL_DIR);
+        if (!buttons.read(layouts, art)) return 1;
+    }
+    std::printf("random touches keep off (x0,y0)-(x1,y1):");
+    for (const auto& [what, boxes] :
+         {std::pair<const char*, const std::vector<Box>*>{"badges, micromods", &buttons.pagedOut},
+          {"options", &buttons.optionsOut},
+          {"debug menu", &buttons.debugOut},
+          {"alphabet book", &buttons.bookOut},
+          {"hub and machines", &buttons.playOut}}) {
+        std::printf(" %s", what);
+        for (const Box& box : *boxes)
+            std::printf(" (%d,%d)-(%d,%d)", box.x0, box.y0, box.x1, box.y1);
+        std::printf(";");
+    }
+    std::printf("\n");
     std::map<std::string, int> planned;
+    std::vector<Stay> stays;
     int settledAt = 0;
-    std::ofstream(dir / "input.txt") << makeScript(seed, frames, buttons, planned, settledAt);
+    std::ofstream(dir / "input.txt") << makeScript(seed, frames, buttons, planned, stays, settledAt);
     std::ofstream(dir / "profile.txt") << "cheats = on\n";
 
     // apphost's command line for a run in `folder` (the logs and pictures
@@ -648,6 +872,7 @@ int main(int argc, char** argv)
                        planned["book"]});
     screens.push_back({"badges", soundStarts(audio, "Badges_Nar_Welcome_1"), planned["badges"]});
     screens.push_back({"micromods", soundStarts(audio, "Micromods_Nar_Welcome_1"), planned["micromods"]});
+    screens.push_back({"options", soundStarts(audio, "Start_Nar_Options"), planned["options"]});
     screens.push_back({"credits", soundStarts(audio, "Credits_Klomper_People"), planned["credits"]});
     std::printf("screens reached (times reached / scripted visits):");
     for (const Screen& screen : screens) {
@@ -655,7 +880,19 @@ int main(int argc, char** argv)
         std::printf(" %s %d/%d%s;", screen.name.c_str(), screen.reached, screen.planned, reached ? "" : " NOT REACHED");
         if (!reached) ok = false;
     }
-    std::printf("\nscripted visits:");
+    // The random touches of a menu keep off its ways out: a screen entered
+    // while they play means one was taken all the same, and the scripted
+    // taps after it land on another screen than they were meant for.
+    int left = 0;
+    const std::vector<Arrival> entered = arrivals(audio, usage);
+    for (const Stay& stay : stays)
+        for (const Arrival& a : entered)
+            if (a.refresh >= stay.from && a.refresh < stay.to && a.screen != stay.screen && ++left <= 20)
+                std::printf("\nLEFT the %s: its random touches (refreshes %d-%d) reached the %s at refresh %d",
+                            stay.screen.c_str(), stay.from, stay.to, a.screen.c_str(), a.refresh);
+    if (left) ok = false;
+    std::printf("\nrandom touches that had to stay on their screen: %zu stretches, %d left it\n", stays.size(), left);
+    std::printf("scripted visits:");
     for (const auto& [name, n] : planned)
         std::printf(" %s %d;", name.c_str(), n);
     std::printf("\nusage records: %d answers, %d activities, %d title exits\n",

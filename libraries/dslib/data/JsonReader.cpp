@@ -194,7 +194,57 @@ struct JsonReader::Scratch {
     };
     std::deque<ObjectLevel> objects;
     std::deque<std::vector<JsonValue>> elements;
+    // The hashes of names met lately, by their bytes: layouts use a few
+    // dozen names over and over, and looking one up takes no loop over its
+    // characters (a loop whose length changes from name to name, which the
+    // processor cannot foretell).
+    struct NameHash {
+        std::uint64_t low = 0, high = 0; // the name's bytes, zero past its end
+        std::uint32_t length = ~0u;
+        std::int32_t hash = 0;
+    };
+    NameHash names[256];
 };
+
+#if defined(__SSE2__)
+namespace {
+
+// Sixteen-byte masks keeping the first n bytes, n = 0 to 16.
+constexpr struct PrefixMasks {
+    alignas(16) unsigned char bytes[17][16];
+    constexpr PrefixMasks() : bytes()
+    {
+        for (int n = 0; n <= 16; ++n)
+            for (int i = 0; i < n; ++i)
+                bytes[n][i] = 0xFF;
+    }
+} s_prefixMasks;
+
+} // namespace
+#endif
+
+std::int32_t JsonReader::nameHash(const char* first, const char* last)
+{
+#if defined(__SSE2__)
+    const auto length = static_cast<std::size_t>(last - first);
+    // Names of up to sixteen bytes whose sixteen-byte load stays in the text.
+    if (length <= 16 && m_end - first >= 16) {
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(s_prefixMasks.bytes[length]));
+        const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)), mask);
+        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes));
+        const auto high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)));
+        const std::uint64_t mix = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ length;
+        Scratch::NameHash& entry = m_levels.names[(mix >> 56) & 0xFF];
+        if (entry.low == low && entry.high == high && entry.length == length) return entry.hash;
+        entry.low = low;
+        entry.high = high;
+        entry.length = static_cast<std::uint32_t>(length);
+        entry.hash = hashName(first, last);
+        return entry.hash;
+    }
+#endif
+    return hashName(first, last);
+}
 
 JsonReader::Scratch& JsonReader::threadScratch()
 {
@@ -441,7 +491,7 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
 
         std::int32_t hash;
         if (!m_stringHasEscape)
-            hash = hashName(tokenName.start_ + 1, tokenName.end_ - 1);
+            hash = nameHash(tokenName.start_ + 1, tokenName.end_ - 1);
         else {
             m_scratch.clear();
             if (!decodeString(tokenName, m_scratch)) return recoverFromError(tokenObjectEnd);

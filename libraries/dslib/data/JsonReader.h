@@ -76,6 +76,9 @@ private:
     void skipSpaces();
     bool match(const char* pattern, int length);
     bool readString();
+    // The hash of a member name's bytes, as hashName gives it, through the
+    // thread's table of names met lately.
+    std::int32_t nameHash(const char* first, const char* last);
     bool readObject(const Token& token);
     bool readMembers(std::vector<JsonValue::Member>& members);
     bool readElements(std::vector<JsonValue>& elements);
