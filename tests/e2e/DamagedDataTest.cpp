@@ -6,7 +6,6 @@
 #include "TitlePaths.h"
 
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <sstream>
 
@@ -163,6 +162,14 @@ std::vector<std::string> linesOf(const std::string& text)
     return out;
 }
 
+// A save of a player who has heard the story, written by the title's save
+// manager (a tap skips the story) rather than by a run through the story.
+void storySeen(const ScriptedRun& run)
+{
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story");
+    ASSERT_EQ(0, made.status) << made.output;
+}
+
 class DamagedData : public ::testing::Test {
 protected:
     ScriptedRun makeRun(const std::string& name)
@@ -182,7 +189,8 @@ protected:
 TEST_F(DamagedData, AMissingMenuLayoutIsNamedAndTheTitleMovesOnToTheHub)
 {
     ScriptedRun run = makeRun("no-title-menu");
-    fs::copy_file(storySeenSave(), run.data() / "SAVE.DAT");
+    storySeen(run);
+    ASSERT_FALSE(HasFatalFailure());
     run.extra = {"--install-dir", installWithout(run.dir, "Title").string()};
     run.script = kSkipIntroScript;
     run.frames = kSkipTitleMenuShown + kToHub + 200;
@@ -203,7 +211,9 @@ TEST_F(DamagedData, AMissingMenuLayoutIsNamedAndTheTitleMovesOnToTheHub)
 TEST_F(DamagedData, AnUnreadableSaveGivesItsNoticeInTheTitlesOwnWords)
 {
     ScriptedRun run = makeRun("header-only-save");
-    const writer::Bytes save = writer::readFile(storySeenSave().string());
+    storySeen(run);
+    ASSERT_FALSE(HasFatalFailure());
+    const writer::Bytes save = writer::readFile((run.data() / "SAVE.DAT").string());
     writer::writeFile((run.data() / "SAVE.DAT").string(), writer::Bytes(save.begin(), save.begin() + 12));
     run.frames = 120;
     run.every = run.frames;
@@ -217,140 +227,157 @@ TEST_F(DamagedData, AnUnreadableSaveGivesItsNoticeInTheTitlesOwnWords)
 
 // Each damaged file of the built data is named in one line of the output,
 // and the title goes on: it runs to its last refresh and reaches a sound
-// that comes after the damage.
-TEST_F(DamagedData, EachDamagedFileIsNamedInOneLineAndTheTitleGoesOn)
+// that comes after the damage. Each damage is a case of its own, so that the
+// runs go side by side.
+struct Damage {
+    const char* name;
+    void (*damage)(const fs::path& install, ScriptedRun& run);
+    std::vector<std::string> lines; // each once
+    const char* sound;              // started after the damage was met
+};
+
+void PrintTo(const Damage& damage, std::ostream* out)
 {
-    using Damage = std::function<void(const fs::path& install, ScriptedRun& run)>;
-    // A later launch that opens the debug menu and starts its first machine.
-    const auto toAMachine = [](ScriptedRun& run) {
-        const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story");
-        ASSERT_EQ(0, made.status) << made.output;
-        run.profile = "cheats = on\n";
-        const int debugAt = kSkipTitleMenuShown, machineAt = debugAt + kToDebug;
-        run.script = kSkipIntroScript + tap(debugAt, kDebugX, kDebugY) + tap(machineAt, kStartMachineX, kStartMachineY);
-        run.frames = machineAt + kToMachine;
-    };
-    const auto halve = [](const fs::path& install, const std::string& member) {
-        writer::Bytes bytes = memberOf(install, member);
-        bytes.resize(bytes.size() / 2);
-        replaceMember(install, member, &bytes);
-    };
-    struct Case {
-        const char* name;
-        Damage damage;
-        std::vector<std::string> lines; // each once
-        const char* sound;              // started after the damage was met
-    };
-    const Case cases[] = {
-        {"the title's strings removed",
-         [](const fs::path& install, ScriptedRun&) { replaceMember(install, "strings/GameStrings.st2", nullptr); },
-         {"Strings: /strings/GameStrings.st2: no such file"},
-         "Intro_Bront_1"},
-        {"the title's strings cut in half",
-         [&](const fs::path& install, ScriptedRun&) { halve(install, "strings/GameStrings.st2"); },
-         {"Strings: /strings/GameStrings.st2: cut short"},
-         "Intro_Bront_1"},
-        {"the menu font removed",
-         [](const fs::path& install, ScriptedRun&) { fs::remove(install / "fonts" / "MobuPropBold.ttf"); },
-         {"system data: no font MobuPropBold.ttf"},
-         "Intro_Bront_1"},
-        {"the ball machine's picture table removed",
-         [&](const fs::path& install, ScriptedRun& run) {
-             replaceMember(install, "mgdata/PinwhirlImages.imageInfo", nullptr);
-             toAMachine(run);
-         },
-         {"curriculum table mgdata/PinwhirlImages.imageInfo is missing"},
-         "VX_Music"},
-        {"random bytes for the meta information",
-         [](const fs::path& install, ScriptedRun&) {
-             std::mt19937 random(84);
-             writer::Bytes bytes(300);
-             for (std::uint8_t& b : bytes)
-                 b = std::uint8_t(random());
-             writer::writeFile((install / "meta.inf").string(), bytes);
-         },
-         {"/meta.inf", "the usage log names product 0"},
-         "Intro_Bront_1"},
-        {"half the opening picture",
-         [&](const fs::path& install, ScriptedRun&) { halve(install, "bg/cutscenes/gameintro/licensorlogo_top.ibit"); },
-         {"FAILED! bad bitmap bg/cutscenes/GameIntro/LicensorLogo_top.ibit: 131104 bytes hold fewer than the "
-          "262208 the texture needs"},
-         "Intro_Bront_1"},
-        {"every opening line's length false in the sound length table",
-         [](const fs::path& install, ScriptedRun& run) {
-             // Each line gets the size and time of its copied file, so that
-             // the table is believed; only the opening lines' lengths lie.
-             const fs::path folder = install / "audio", table = folder / "sound-lengths.txt";
-             const writer::Bytes bytes = writer::readFile(table.string());
-             std::string text;
-             for (const std::string& line : linesOf(std::string(bytes.begin(), bytes.end()))) {
-                 struct stat st {};
-                 const std::size_t tab = line.find('\t');
-                 if (tab == std::string::npos || ::stat((folder / line.substr(0, tab)).c_str(), &st) != 0) {
-                     text += line + "\n";
-                     continue;
-                 }
-                 const std::string name = line.substr(0, tab);
-                 text += name + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "\t" +
-                         std::to_string(st.st_mtim.tv_nsec) + "\t" +
-                         (name.rfind("Intro_", 0) == 0 ? std::string("9000000000000000000")
-                                                       : line.substr(line.rfind('\t') + 1)) +
-                         "\n";
-             }
-             writer::writeFile(table.string(), text);
-             run.script = kFirstLaunchScript;
-             run.frames = 900;
-         },
-         {"sound-lengths.txt is ignored"},
-         "Intro_Fennet_3"},
-        {"a title menu button's picture damaged",
-         [](const fs::path& install, ScriptedRun& run) {
-             damageFirstFrame(install, "ui/title/credits_up");
-             fs::copy_file(storySeenSave(), run.data() / "SAVE.DAT");
-             run.script = kSkipIntroScript;
-             run.frames = kSkipTitleMenuShown + 200;
-         },
-         {"/Game.rdt: sprite 'ui/title/credits_up' is damaged"},
-         "Global_Mus_UI"},
-        {"the credits' body font removed",
-         [](const fs::path& install, ScriptedRun& run) {
-             replaceMember(install, "fonts/BigUI.fnt", nullptr);
-             fs::copy_file(storySeenSave(), run.data() / "SAVE.DAT");
-             run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kCreditsX, kCreditsY);
-             run.frames = kSkipTitleMenuShown + 900;
-         },
-         {"no font \"/fonts/BigUI.fnt\""},
-         "Credits_Klomper_People"},
-        {"a damaged save and no save strings",
-         [](const fs::path& install, ScriptedRun& run) {
-             replaceMember(install, "strings/savegamestrings.st2", nullptr);
-             const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " story");
-             ASSERT_EQ(0, made.status) << made.output;
-             const writer::Bytes save = writer::readFile((run.data() / "SAVE.DAT").string());
-             writer::writeFile((run.data() / "SAVE.DAT").string(), writer::Bytes(save.begin(), save.begin() + 12));
-         },
-         {"Strings: /strings/savegamestrings.st2: no such file", "Your progress could not be loaded."},
-         "Intro_Bront_1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedRun run = makeRun(std::string("case-") + std::to_string(&c - cases));
-        const fs::path install = copyInstall(run.dir);
-        run.frames = 300;
-        c.damage(install, run);
-        if (HasFatalFailure()) return;
-        run.every = run.frames;
-        run.extra = {"--install-dir", install.string()};
-        run.run();
-        ASSERT_EQ(0, run.result.status) << run.result.output;
-        const std::vector<std::string> lines = linesOf(run.result.output);
-        for (const std::string& line : c.lines)
-            EXPECT_EQ(1, count(lines, line)) << line << "\n" << run.result.output;
-        EXPECT_EQ(std::string::npos, run.result.output.find("Missing:")) << run.result.output;
-        EXPECT_FALSE(run.shot(run.frames).empty()) << "the last refresh was drawn";
-        EXPECT_NE(-1, firstStart(run.audio(), c.sound)) << c.sound;
-    }
+    *out << damage.name;
 }
+
+// A later launch that opens the debug menu and starts its first machine.
+void toAMachine(ScriptedRun& run)
+{
+    storySeen(run);
+    run.profile = "cheats = on\n";
+    const int debugAt = kSkipTitleMenuShown, machineAt = debugAt + kToDebug;
+    run.script = kSkipIntroScript + tap(debugAt, kDebugX, kDebugY) + tap(machineAt, kStartMachineX, kStartMachineY);
+    run.frames = machineAt + kToMachine;
+}
+
+void halve(const fs::path& install, const std::string& member)
+{
+    writer::Bytes bytes = memberOf(install, member);
+    bytes.resize(bytes.size() / 2);
+    replaceMember(install, member, &bytes);
+}
+
+const Damage kDamages[] = {
+    {"TitleStringsRemoved",
+     [](const fs::path& install, ScriptedRun&) { replaceMember(install, "strings/GameStrings.st2", nullptr); },
+     {"Strings: /strings/GameStrings.st2: no such file"},
+     "Intro_Bront_1"},
+    {"TitleStringsCutInHalf",
+     [](const fs::path& install, ScriptedRun&) { halve(install, "strings/GameStrings.st2"); },
+     {"Strings: /strings/GameStrings.st2: cut short"},
+     "Intro_Bront_1"},
+    {"MenuFontRemoved",
+     [](const fs::path& install, ScriptedRun&) { fs::remove(install / "fonts" / "MobuPropBold.ttf"); },
+     {"system data: no font MobuPropBold.ttf"},
+     "Intro_Bront_1"},
+    {"BallMachinePictureTableRemoved",
+     [](const fs::path& install, ScriptedRun& run) {
+         replaceMember(install, "mgdata/PinwhirlImages.imageInfo", nullptr);
+         toAMachine(run);
+     },
+     {"curriculum table mgdata/PinwhirlImages.imageInfo is missing"},
+     "VX_Music"},
+    {"RandomBytesForTheMetaInformation",
+     [](const fs::path& install, ScriptedRun&) {
+         std::mt19937 random(84);
+         writer::Bytes bytes(300);
+         for (std::uint8_t& b : bytes)
+             b = std::uint8_t(random());
+         writer::writeFile((install / "meta.inf").string(), bytes);
+     },
+     {"/meta.inf", "the usage log names product 0"},
+     "Intro_Bront_1"},
+    {"HalfTheOpeningPicture",
+     [](const fs::path& install, ScriptedRun&) { halve(install, "bg/cutscenes/gameintro/licensorlogo_top.ibit"); },
+     {"FAILED! bad bitmap bg/cutscenes/GameIntro/LicensorLogo_top.ibit: 131104 bytes hold fewer than the "
+      "262208 the texture needs"},
+     "Intro_Bront_1"},
+    {"OpeningLinesLengthsFalseInTheSoundLengthTable",
+     [](const fs::path& install, ScriptedRun& run) {
+         // Each line gets the size and time of its copied file, so that
+         // the table is believed; only the opening lines' lengths lie.
+         const fs::path folder = install / "audio", table = folder / "sound-lengths.txt";
+         const writer::Bytes bytes = writer::readFile(table.string());
+         std::string text;
+         for (const std::string& line : linesOf(std::string(bytes.begin(), bytes.end()))) {
+             struct stat st {};
+             const std::size_t tab = line.find('\t');
+             if (tab == std::string::npos || ::stat((folder / line.substr(0, tab)).c_str(), &st) != 0) {
+                 text += line + "\n";
+                 continue;
+             }
+             const std::string name = line.substr(0, tab);
+             text += name + "\t" + std::to_string(st.st_size) + "\t" + std::to_string(st.st_mtim.tv_sec) + "\t" +
+                     std::to_string(st.st_mtim.tv_nsec) + "\t" +
+                     (name.rfind("Intro_", 0) == 0 ? std::string("9000000000000000000")
+                                                   : line.substr(line.rfind('\t') + 1)) +
+                     "\n";
+         }
+         writer::writeFile(table.string(), text);
+         run.script = kFirstLaunchScript;
+         run.frames = 900;
+     },
+     {"sound-lengths.txt is ignored"},
+     "Intro_Fennet_3"},
+    {"TitleMenuButtonPictureDamaged",
+     [](const fs::path& install, ScriptedRun& run) {
+         damageFirstFrame(install, "ui/title/credits_up");
+         storySeen(run);
+         run.script = kSkipIntroScript;
+         run.frames = kSkipTitleMenuShown + 200;
+     },
+     {"/Game.rdt: sprite 'ui/title/credits_up' is damaged"},
+     "Global_Mus_UI"},
+    {"CreditsBodyFontRemoved",
+     [](const fs::path& install, ScriptedRun& run) {
+         replaceMember(install, "fonts/BigUI.fnt", nullptr);
+         storySeen(run);
+         run.script = kSkipIntroScript + tap(kSkipTitleMenuShown, kCreditsX, kCreditsY);
+         run.frames = kSkipTitleMenuShown + 900;
+     },
+     {"no font \"/fonts/BigUI.fnt\""},
+     "Credits_Klomper_People"},
+    {"DamagedSaveAndNoSaveStrings",
+     [](const fs::path& install, ScriptedRun& run) {
+         replaceMember(install, "strings/savegamestrings.st2", nullptr);
+         storySeen(run);
+         const writer::Bytes save = writer::readFile((run.data() / "SAVE.DAT").string());
+         writer::writeFile((run.data() / "SAVE.DAT").string(), writer::Bytes(save.begin(), save.begin() + 12));
+     },
+     {"Strings: /strings/savegamestrings.st2: no such file", "Your progress could not be loaded."},
+     "Intro_Bront_1"},
+};
+
+class DamagedFile : public ::testing::TestWithParam<Damage> {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-damaged-file"};
+};
+
+TEST_P(DamagedFile, IsNamedInOneLineAndTheTitleGoesOn)
+{
+    const Damage& c = GetParam();
+    ScriptedRun run;
+    run.dir = m_folder.path();
+    fs::create_directories(run.data());
+    const fs::path install = copyInstall(run.dir);
+    run.frames = 300;
+    c.damage(install, run);
+    if (HasFatalFailure()) return;
+    run.every = run.frames;
+    run.extra = {"--install-dir", install.string()};
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+    const std::vector<std::string> lines = linesOf(run.result.output);
+    for (const std::string& line : c.lines)
+        EXPECT_EQ(1, count(lines, line)) << line << "\n" << run.result.output;
+    EXPECT_EQ(std::string::npos, run.result.output.find("Missing:")) << run.result.output;
+    EXPECT_FALSE(run.shot(run.frames).empty()) << "the last refresh was drawn";
+    EXPECT_NE(-1, firstStart(run.audio(), c.sound)) << c.sound;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, DamagedFile, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "TitlePaths.h"
 
 #include <cstdlib>
-#include <future>
+#include <vector>
 
 namespace reveal_test {
 
@@ -66,40 +66,60 @@ protected:
     testsupport::TempDir m_folder{"glyphmill-reveal"};
 };
 
+// A point of the switch on a grid of three by three: its corners, the middle
+// of each edge and its middle.
+struct SwitchPoint {
+    Screen screen;
+    int column, row; // 0 to 2: left to right, top to bottom
+
+    int x() const { return screen.switchX + column * (screen.switchW - 1) / 2; }
+    int y() const { return screen.switchY + row * (screen.switchH - 1) / 2; }
+};
+
+void PrintTo(const SwitchPoint& p, std::ostream* out)
+{
+    *out << p.screen.name << " " << p.x() << ", " << p.y();
+}
+
+std::vector<SwitchPoint> switchGrid()
+{
+    std::vector<SwitchPoint> points;
+    for (const Screen& s : kScreens)
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                points.push_back({s, column, row});
+    return points;
+}
+
+// Each point of the grid is a case of its own (a run each, as a tap confirms
+// the letter once), so that the runs go side by side.
+class RevealSwitch : public ::testing::TestWithParam<SwitchPoint> {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-reveal-switch"};
+};
+
 // A tap anywhere on the switch a child sees (its corners, edges and middle)
 // confirms the letter: the confirm sound, then the machine.
-TEST_P(Reveal, EveryPartOfTheSwitchThatShowsAnswersATap)
+TEST_P(RevealSwitch, AnswersATapWhereverItShows)
 {
-    const Screen& s = GetParam();
-    struct Point {
-        int x, y;
-    };
-    std::vector<Point> points;
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row)
-            points.push_back({s.switchX + col * (s.switchW - 1) / 2, s.switchY + row * (s.switchH - 1) / 2});
-    std::vector<ScriptedRun> runs;
-    for (const Point& p : points) {
-        runs.push_back(revealRun(m_folder.path() / (std::to_string(p.x) + "_" + std::to_string(p.y)), s, p.x, p.y,
-                                 kSwitchAt + 40, kSwitchAt + 40));
-        ASSERT_TRUE(withFullMeter(runs.back()));
-    }
-    // Three runs at a time: each waits for the reveal on its own.
-    for (std::size_t first = 0; first < runs.size(); first += 3) {
-        std::vector<std::future<void>> running;
-        for (std::size_t i = first; i < runs.size() && i < first + 3; ++i)
-            running.push_back(std::async(std::launch::async, [&run = runs[i]] { run.run(); }));
-        for (std::future<void>& r : running)
-            r.get();
-    }
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        SCOPED_TRACE(std::to_string(points[i].x) + ", " + std::to_string(points[i].y));
-        ASSERT_EQ(0, runs[i].result.status) << runs[i].result.output;
-        const std::vector<std::string> audio = runs[i].audio();
-        ASSERT_NE(-1, firstStart(audio, "Dedave_Bront_ChooseLetter_1")) << "the reveal's opening";
-        EXPECT_NE(-1, firstStart(audio, "Dedave_SFX_LetterConfirm")) << "the tap on the switch confirmed the letter";
-    }
+    const SwitchPoint& p = GetParam();
+    ScriptedRun run = revealRun(m_folder.path(), p.screen, p.x(), p.y(), kSwitchAt + 40, kSwitchAt + 40);
+    ASSERT_TRUE(withFullMeter(run));
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+    const std::vector<std::string> audio = run.audio();
+    ASSERT_NE(-1, firstStart(audio, "Dedave_Bront_ChooseLetter_1")) << "the reveal's opening";
+    EXPECT_NE(-1, firstStart(audio, "Dedave_SFX_LetterConfirm")) << "the tap on the switch confirmed the letter";
 }
+
+std::string switchPointName(const ::testing::TestParamInfo<SwitchPoint>& info)
+{
+    static const char* const columns[] = {"left", "middle", "right"};
+    static const char* const rows[] = {"top", "middle", "bottom"};
+    return std::string(info.param.screen.name) + "_" + columns[info.param.column] + "_" + rows[info.param.row];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, RevealSwitch, ::testing::ValuesIn(switchGrid()), switchPointName);
 
 // The reveal's machine and its smoke cover fill the screen, the tablet's
 // taller one too: no strip of black under the floor. The cover, once opaque,

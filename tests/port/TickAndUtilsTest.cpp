@@ -32,12 +32,18 @@ TEST(Tick, ConversionsTruncate)
 TEST(Tick, CountsMonotonicMicrosecondsAndKeepsTheLastRead)
 {
     OS_InitTick();
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t before = uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+    const auto monotonicMicroseconds = [] {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+    };
+    // The tick is the monotonic clock in microseconds: read between two
+    // readings of it, however long the machine kept this thread waiting.
+    const uint64_t before = monotonicMicroseconds();
     const OSTick a = OS_GetTick();
+    const uint64_t after = monotonicMicroseconds();
     EXPECT_GE(a, before);
-    EXPECT_LT(a - before, 1000000u);
+    EXPECT_LE(a, after);
     EXPECT_EQ(DSLIBI_TickCount, a);
     EXPECT_EQ(OS_GetTickLo(), uint32_t(a));
     struct timespec pause = {0, 2000000};

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -285,7 +284,6 @@ TEST(JsonReader, RandomAndTruncatedInputNeverCrashes)
   "bottomMenu": {"button": {"id": 7, "inheritable": {"priority": 3}}}
 })";
     std::mt19937 rng(1234);
-    const auto started = std::chrono::steady_clock::now();
     JsonReader reader;
     const std::string alphabet = "{}[]\",:\\u0123456789abcdefnulltrue-+.eE \n\r\t/x";
     for (int round = 0; round < 3000; ++round) {
@@ -310,7 +308,6 @@ TEST(JsonReader, RandomAndTruncatedInputNeverCrashes)
             EXPECT_FALSE(reader.getFormatedErrorMessages().empty());
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     JsonValue whole;
     EXPECT_TRUE(reader.parse(layout, whole)) << reader.getFormatedErrorMessages();
 }

@@ -75,6 +75,7 @@ void NavMesh::clear()
     m_edges.clear();
     m_faceStore.clear();
     m_edgeStore.clear();
+    m_islandFloodTakes = 0;
     m_circles.clear();
     m_vertices.clear();
     m_jumpGraph.clear();
@@ -256,6 +257,7 @@ void NavMesh::computeIslandsHelper(NavMeshFace* face, std::uint8_t island)
     while (!queue.empty()) {
         NavMeshFace* f = queue.front();
         queue.pop_front();
+        ++m_islandFloodTakes;
         for (const NavMeshEdge* e : f->edges)
             if (e->neighbour && e->neighbour->island == 0 && e->neighbour->terrain == f->terrain) {
                 e->neighbour->island = island;

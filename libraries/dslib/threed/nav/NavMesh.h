@@ -28,6 +28,7 @@
 #include "dslib/threed/nav/NavMeshFace.h"
 #include "dslib/threed/nav/QuadTree.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -79,6 +80,9 @@ public:
     void resetVisitedFaces();
 
     const std::vector<NavMeshFace*>& getFaces() const { return m_faces; }
+    // How many faces the last load's flood into islands took from its queue:
+    // each face once, however many of its neighbours reach it.
+    std::size_t getIslandFloodTakes() const { return m_islandFloodTakes; }
     const std::vector<NavMeshEdge*>& getEdges() const { return m_edges; }
     const std::vector<basic_uVector<int>>& getVertices() const { return m_vertices; }
     const std::vector<NavMeshFace*>& getGridCell(int cx, int cz) const;
@@ -160,6 +164,7 @@ private:
     // in order instead of chasing one allocation per face and per edge.
     std::vector<NavMeshFace> m_faceStore;
     std::vector<NavMeshEdge> m_edgeStore;
+    std::size_t m_islandFloodTakes = 0;
     std::vector<basic_uVector<int>> m_vertices;
     std::map<std::uint8_t, std::list<JumpPointLink>> m_jumpGraph;
     std::list<NavMeshCollisionCircle*> m_circles;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 
 #include "support/ResourceServices.h"
@@ -124,27 +123,22 @@ TEST(NavMeshLoadTest, IslandsAreConnectedFacesOfOneTerrain)
     EXPECT_EQ(split->getFaces()[2]->island, 3);
 }
 
-TEST(NavMeshLoadTest, AGridLikeMeshFloodsEachFaceOnceAndLoadsInLinearTime)
+TEST(NavMeshLoadTest, AGridLikeMeshFloodsEachFaceOnceWhateverItsSize)
 {
     // Every face of an open grid is reached by many routes; a flood that took
-    // a face again for each of them grew without bound. A mesh ten times the
-    // size takes about ten times as long.
-    const auto timed = [](int side) {
+    // a face again for each of them grew without bound. Each face is taken
+    // once, so a mesh ten times the size takes ten times the flooding.
+    for (const int side : {40, 126}) {
+        SCOPED_TRACE(side);
         std::vector<std::string> rows(static_cast<std::size_t>(side), std::string(static_cast<std::size_t>(side), '.'));
         rows[0][1] = '~'; // a second island in the corner
-        const std::string text = testsupport::gridObj(rows);
-        const auto begin = std::chrono::steady_clock::now();
-        const auto mesh = meshOf(text);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        EXPECT_EQ(mesh->getFaces().size(), static_cast<std::size_t>(side * side));
+        const auto mesh = meshOf(testsupport::gridObj(rows));
+        const std::size_t faces = static_cast<std::size_t>(side * side);
+        ASSERT_EQ(mesh->getFaces().size(), faces);
+        EXPECT_EQ(mesh->getIslandFloodTakes(), faces);
         for (const NavMeshFace* f : mesh->getFaces())
             EXPECT_EQ(f->island, f->terrain == NavMeshFace::WATER ? 2 : 1);
-        return seconds;
-    };
-    timed(20); // warm
-    const double small = timed(40);
-    const double large = timed(126); // about ten times the faces
-    EXPECT_LT(large, 30 * small + 0.5) << small << " s for 1,600 faces, " << large << " s for 15,876";
+    }
 }
 
 TEST(NavMeshLoadTest, AMeshBeyondTheReachOfItsSixteenBitIndicesIsRefusedWhole)
