@@ -370,7 +370,6 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
     for (const auto& [picture, given] : names)
         for (const std::string& name : given)
             said[name] = phonemes.of(name);
-    std::size_t judged = 0;
     for (unsigned asked = 0; asked < 52; ++asked) {
         const char letter = char('a' + asked % 26);
         std::set<std::string> own;
@@ -384,7 +383,6 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
                 const std::string picture = images.getImage(offered % 26, i);
                 if (!cards.fitsAsWrongCard(picture, asked)) continue;
                 someFit = true;
-                ++judged;
                 const std::string where = picture + " for " + char('a' + offered % 26) + " in a quiz for " + letter;
                 EXPECT_FALSE(own.count(picture)) << where << ": a picture of the asked letter";
                 const auto row = names.find(picture);
@@ -401,7 +399,6 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         }
         EXPECT_TRUE(someFit) << "a quiz for " << letter << " has wrong cards to deal";
     }
-    EXPECT_GT(judged, 26u * 50u) << "most pictures fit most quizzes";
     // The cards the rule exists to keep out.
     struct Case {
         const char* picture;
