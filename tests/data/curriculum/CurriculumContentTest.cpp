@@ -320,9 +320,13 @@ Shown shownPictures()
 // Every picture is named, its own word first, and no name a child gives one
 // picture is another picture's word or name. On the word machine the child
 // spells what the picture says to it: every name of a word's picture begins
-// with the word's letter.
+// with the word's letter, or with that letter's taught sound both as the ball
+// machine's card rule hears a spelling ("kitty" for C: hard C and K are one
+// sound) and as the name is said.
 TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoPicturesShareAName)
 {
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
     const Shown shown = shownPictures();
     ASSERT_GT(shown.all.size(), 50u) << "the built tables are read";
     const auto names = likelyNames();
@@ -339,7 +343,10 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoPicturesShareA
         EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
         for (const std::string& name : row->second) {
             if (shown.words.count(picture)) {
-                EXPECT_EQ(name[0], picture[0]) << "\"" << name << "\" begins with another letter than the word";
+                const bool letterSound = QuizCards::nameCarriesLetter(name, picture[0]) &&
+                                         beginsWith(phonemes.of(name), taughtSound(picture[0]));
+                EXPECT_TRUE(name[0] == picture[0] || letterSound)
+                    << "\"" << name << "\" (said " << phonemes.of(name) << ") begins with another letter than the word";
             }
             const auto [at, added] = pictureCalled.emplace(name, picture);
             EXPECT_TRUE(added || at->second == picture)
