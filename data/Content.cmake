@@ -107,6 +107,14 @@ endfunction()
 # Reads a readable table: the words of every line that is not blank or a
 # comment into <prefix>_<line number>, and the line numbers into <prefix>.
 function(content_read_table file prefix)
+  # The build's rules are made from the table: a change to it configures again.
+  # The path is made plain first, so that a table named by two paths is one
+  # dependency.
+  get_filename_component(file ${file} ABSOLUTE)
+  get_property(depends DIRECTORY PROPERTY CMAKE_CONFIGURE_DEPENDS)
+  if(NOT file IN_LIST depends)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  endif()
   file(STRINGS ${file} lines ENCODING UTF-8)
   set(numbers)
   set(n 0)

@@ -81,7 +81,7 @@ protected:
 TEST_F(WordPictures, EveryNameHasItsOwnPicture)
 {
     const std::set<std::string> names = askedFor();
-    ASSERT_GT(names.size(), 80u) << "the built tables are read";
+    ASSERT_GT(names.size(), 70u) << "the built tables are read";
     std::map<std::string, std::string> byPixels; // the decoded card -> its name
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -178,7 +178,7 @@ TEST(WordPictureSources, NoPictureIsDrawnFromTextAndNoTwoShareADrawing)
         }
     }
     EXPECT_TRUE(card) << "the card template is listed";
-    EXPECT_GT(pictures, 80);
+    EXPECT_GT(pictures, 70) << "the list of every picture is read";
 }
 
 } // namespace

@@ -60,6 +60,11 @@ TEST(CurriculumSourceTest, BadSourcesNameTheirFileAndLine)
         {"table images\nA app-le\n", "c.txt:2:"},
         {"table images\nA\n", "c.txt:2:"},
         {elevenPictures.c_str(), "c.txt:2:"},
+        {"table names\nqueen princess\n", "c.txt:2:"},
+        {"table names\nqueen queen\nqueen queen princess\n", "c.txt:3:"},
+        {"table names\njuice juice Juice\n", "c.txt:2:"},
+        {"table names\njuice juice \"juice, box\"\n", "c.txt:2:"},
+        {"table names\nju-ice ju-ice\n", "c.txt:2:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -2,6 +2,8 @@
 
 #include "lib/SourceText.h"
 
+#include <set>
+
 namespace writer {
 
 namespace {
@@ -26,36 +28,47 @@ public:
     CurriculumSource parse(const std::string& text)
     {
         const std::vector<SourceLine> lines = readSourceLines(text, m_file);
-        if (lines.empty()) throw SourceError(m_file, 1, "expected 'table letters', 'table words' or 'table images'");
+        if (lines.empty()) throw SourceError(m_file, 1, kKindExpected);
         readKind(lines.front());
         for (std::size_t i = 1; i < lines.size(); ++i) {
             m_line = lines[i].number;
             if (m_source.kind == CurriculumSource::Kind::Images)
                 readPictures(lines[i].words);
+            else if (m_source.kind == CurriculumSource::Kind::Names)
+                readNames(lines[i].words);
             else
                 readLevelLine(lines[i].words);
         }
         m_line = lines.back().number;
-        if (m_source.kind != CurriculumSource::Kind::Images && levelCount() == 0) fail("no levels");
-        if (m_source.kind != CurriculumSource::Kind::Images && currentLevelEmpty())
-            fail("level " + std::to_string(levelCount()) + " has no sublevels");
+        if (!levelled()) return m_source;
+        if (levelCount() == 0) fail("no levels");
+        if (currentLevelEmpty()) fail("level " + std::to_string(levelCount()) + " has no sublevels");
         return m_source;
     }
 
 private:
+    static constexpr const char* kKindExpected =
+        "expected 'table letters', 'table words', 'table images' or 'table names'";
+
+    bool levelled() const
+    {
+        return m_source.kind == CurriculumSource::Kind::Letters || m_source.kind == CurriculumSource::Kind::Words;
+    }
+
     [[noreturn]] void fail(const std::string& message) const { throw SourceError(m_file, m_line, message); }
 
     void readKind(const SourceLine& line)
     {
         m_line = line.number;
-        if (line.words.size() != 2 || line.words[0] != "table")
-            fail("expected 'table letters', 'table words' or 'table images'");
+        if (line.words.size() != 2 || line.words[0] != "table") fail(kKindExpected);
         if (line.words[1] == "letters")
             m_source.kind = CurriculumSource::Kind::Letters;
         else if (line.words[1] == "words")
             m_source.kind = CurriculumSource::Kind::Words;
         else if (line.words[1] == "images")
             m_source.kind = CurriculumSource::Kind::Images;
+        else if (line.words[1] == "names")
+            m_source.kind = CurriculumSource::Kind::Names;
         else
             fail("unknown table kind '" + line.words[1] + "'");
     }
@@ -153,8 +166,29 @@ private:
                  std::to_string(kMaxImagesPerLetter) + ")");
     }
 
+    void readNames(const std::vector<std::string>& words)
+    {
+        const std::string& picture = words[0];
+        if (!isPictureName(picture)) fail("'" + picture + "' is not a picture name (letters, digits and '_')");
+        if (!m_named.insert(picture).second) fail("picture '" + picture + "' given twice");
+        if (words.size() < 2 || words[1] != picture) fail("the names of '" + picture + "' start with its own word");
+        PictureNames row{picture, {}};
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const std::string& name = words[i];
+            if (name.empty() || name.front() == ' ' || name.back() == ' ') fail("an empty name or one in blanks");
+            for (char c : name)
+                if (!(c >= 'a' && c <= 'z') && c != ' ' && c != '-')
+                    fail("'" + name + "' is not a name of lower-case letters, blanks and '-'");
+            row.names.push_back(name);
+        }
+        m_source.names.push_back(row);
+        if (m_source.names.size() > kMaxNamedPictures)
+            fail("more than " + std::to_string(kMaxNamedPictures) + " named pictures");
+    }
+
     std::string m_file;
     int m_line = 1;
+    std::set<std::string> m_named;
     CurriculumSource m_source;
     bool m_seen[kImageLetters] = {};
 };
@@ -171,6 +205,7 @@ Bytes buildCurriculum(const CurriculumSource& source)
     switch (source.kind) {
     case CurriculumSource::Kind::Letters: return buildLetterInfo(source.letters);
     case CurriculumSource::Kind::Words: return buildWordInfo(source.words);
+    case CurriculumSource::Kind::Names: return buildNameInfo(source.names);
     case CurriculumSource::Kind::Images: break;
     }
     return buildImageInfo(source.images);

@@ -2,7 +2,7 @@
 
 // The readable source of one curriculum table. The first line names the kind:
 //
-//   table letters            # or: table words, table images
+//   table letters            # or: table words, table images, table names
 //
 // Letter and word tables list their levels in order, each followed by its
 // sublevels:
@@ -17,6 +17,11 @@
 //
 //   A apple ant              # names of letters, digits and '_'
 //
+// A name table gives each picture, once, and the names a child gives it,
+// its own word first ("quoted" for a name of more words):
+//
+//   juice juice "juice box"
+//
 // Every sublevel needs one letter (two words: the word machine avoids
 // repeating the last word); counts stay within the format's limits.
 
@@ -27,11 +32,12 @@
 namespace writer {
 
 struct CurriculumSource {
-    enum class Kind { Letters, Words, Images };
+    enum class Kind { Letters, Words, Images, Names };
     Kind kind = Kind::Letters;
     LetterTable letters;
     WordTable words;
     ImageTable images;
+    NameTable names;
 };
 
 // Throws SourceError naming the file and line.

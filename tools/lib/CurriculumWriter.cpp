@@ -101,4 +101,23 @@ Bytes buildImageInfo(const ImageTable& table)
     return out;
 }
 
+Bytes buildNameInfo(const NameTable& table)
+{
+    checkCount(table.size(), kMaxNamedPictures, "named pictures");
+    Bytes out;
+    putU32(out, static_cast<std::uint32_t>(table.size()));
+    StringArea strings(4 + table.size() * kNameEntrySize);
+    for (const PictureNames& row : table) {
+        std::string joined;
+        for (const std::string& name : row.names) {
+            if (name.find(',') != std::string::npos) throw std::runtime_error("a name holds a ','");
+            joined += (joined.empty() ? "" : ",") + name;
+        }
+        putU32(out, strings.offsetOf(row.picture));
+        putU32(out, strings.offsetOf(joined));
+    }
+    putBytes(out, strings.bytes());
+    return out;
+}
+
 } // namespace writer

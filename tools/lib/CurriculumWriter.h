@@ -12,6 +12,9 @@
 //                u32 word count (<= 22), 22 u32 word offsets
 //   .imageInfo   26 entries of 44 bytes, A to Z: u32 picture count (<= 10),
 //                10 u32 picture-name offsets
+//   .nameInfo    u32 picture count (<= 256), then 8 bytes per picture: the
+//                offsets of its name and of the names a child gives it,
+//                joined by ',' (its own word first)
 //
 // Strings follow the entries; equal strings share one copy and unused slots
 // name the empty string.
@@ -46,10 +49,20 @@ using LevelList = std::vector<std::vector<std::vector<Item>>>;
 using LetterTable = LevelList<LetterSlot>;
 using WordTable = LevelList<std::string>;
 using ImageTable = std::array<std::vector<std::string>, kImageLetters>;
+constexpr std::size_t kMaxNamedPictures = 256;
+constexpr std::size_t kNameEntrySize = 8;
+
+// A picture and the names a child gives it, its own word first.
+struct PictureNames {
+    std::string picture;
+    std::vector<std::string> names;
+};
+using NameTable = std::vector<PictureNames>;
 
 // Each throws std::runtime_error when a count is over the format's limit.
 Bytes buildLetterInfo(const LetterTable& table);
 Bytes buildWordInfo(const WordTable& table);
 Bytes buildImageInfo(const ImageTable& table);
+Bytes buildNameInfo(const NameTable& table);
 
 } // namespace writer

@@ -1,5 +1,6 @@
-// mkcurriculum: builds a curriculum table (".letterInfo", ".wordInfo" or
-// ".imageInfo", as the source's first line says) from its readable source.
+// mkcurriculum: builds a curriculum table (".letterInfo", ".wordInfo",
+// ".imageInfo" or ".nameInfo", as the source's first line says) from its
+// readable source.
 //   mkcurriculum SOURCE.txt OUT
 
 #include "lib/CurriculumSource.h"

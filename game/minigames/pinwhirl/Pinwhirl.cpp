@@ -719,32 +719,19 @@ void Pinwhirl::startNewQuiz()
     hintStage = false;
 }
 
-// Every name a child gives a ball-machine picture begins as its word does
-// (the curriculum's data check keeps it so: a dog, which a child may call a
-// puppy, is no ball-machine picture), so the word decides.
-bool Pinwhirl::fitsAsWrongCard(const std::string& word, unsigned letter)
-{
-    if (word.empty()) return true; // the table has no picture: nothing to choose from
-    const char target = char('a' + letter % 26);
-    const char first = char(std::tolower(static_cast<unsigned char>(word[0])));
-    if (first == target) return false;
-    const auto saysK = [](char c) { return c == 'c' || c == 'k' || c == 'q'; };
-    return !((target == 'c' || target == 'k') && saysK(first));
-}
-
 namespace {
 
 // A wrong card must be a picture of its own that fits: the same picture
 // twice (igloo for both I and i) asks the same word twice, and a wrong card
-// that begins with the letter (the box, drawn for X, in a quiz for B) is a
-// second right answer.
-bool cardFits(const std::string (&names)[3], int card, unsigned letter)
+// that goes by a name of the letter (the box, drawn for X, in a quiz for B)
+// is a second right answer.
+bool cardFits(const QuizCards& cards, const std::string (&names)[3], int card, unsigned letter)
 {
     const std::string& name = names[card];
     if (name.empty()) return true;
     for (int other = 0; other < 3; ++other)
         if (other != card && names[other] == name) return false;
-    return Pinwhirl::fitsAsWrongCard(name, letter);
+    return cards.fitsAsWrongCard(name, letter);
 }
 
 } // namespace
@@ -762,13 +749,20 @@ void Pinwhirl::chooseQuizPictures()
     }
     // A clash draws that wrong card again, its letter and its picture. The
     // draws are bounded so that a table too small to avoid the clash cannot
-    // hang the quiz; the data check keeps each picture under one letter.
+    // hang the quiz; the data check keeps each picture under one letter. A
+    // set of wrong letters whose pictures all clash (X offered only its own
+    // lower case, whose pictures are X's) takes the first picture of the
+    // table that fits, rather than deal a second right answer.
     constexpr int MAX_REDRAWS = 64;
     for (int i = 0; i < 3; ++i) {
         if (i == int(correctIndex)) continue;
-        for (int tries = 0; tries < MAX_REDRAWS && !cardFits(names, i, letter); ++tries)
+        for (int tries = 0; tries < MAX_REDRAWS && !cardFits(quizCards, names, i, letter); ++tries)
             names[i] = minigameManager.getPinwhirlButtonResource(
                 minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER));
+        if (!cardFits(quizCards, names, i, letter)) {
+            const std::string taken[3] = {names[0], names[1], names[2]};
+            if (std::string other = quizCards.firstWrongCard(letter, taken); !other.empty()) names[i] = other;
+        }
     }
     for (int i = 0; i < 3; ++i)
         quizButtons[i].pictureName = names[i];

@@ -33,6 +33,7 @@
 #include "game/minigames/MachineLines.h"
 #include "game/minigames/pinwhirl/PachinkoWorld.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
+#include "game/minigames/pinwhirl/QuizCards.h"
 #include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {
@@ -93,13 +94,8 @@ public:
     void startNewQuiz();
     // The three cards' pictures: the right one for the letter at
     // correctIndex, the others for wrong letters, three different pictures
-    // none of whose words begins with the letter or its sound.
+    // that quizCards lets stand as wrong cards of the letter.
     void chooseQuizPictures();
-    // Whether a picture of that word may stand as a wrong card in a quiz of
-    // the letter (a letter index, either case): not when the word begins with
-    // the letter, nor with its sound where two letters share one (C and K,
-    // and Q's "kw" begins with it), which would make it a second right answer.
-    static bool fitsAsWrongCard(const std::string& word, unsigned letter);
     void correctAnswer(int index);
     void wrongAnswer(int index);
     unsigned getLetter();
@@ -203,6 +199,8 @@ public:
     bool hintStage = false;
     PictureIndex selectedIndex = 0;
     PlayerMinigameManager minigameManager;
+    // Which pictures may be dealt as wrong cards of a quiz's letter.
+    QuizCards quizCards;
     Hud hud;
     unsigned letter = 0;
     bool firstTry = true;

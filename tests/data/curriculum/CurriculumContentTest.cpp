@@ -6,9 +6,10 @@
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
-#include "game/minigames/pinwhirl/Pinwhirl.h"
+#include "game/minigames/pinwhirl/QuizCards.h"
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
+#include "game/progress/PictureNameTable.h"
 #include "game/progress/WordInfoTable.h"
 #include "port/Files.h"
 #include "support/ResourceServices.h"
@@ -277,114 +278,34 @@ TEST_F(CurriculumContentTest, EveryWordsAskedLetterMakesItsTaughtSound)
 }
 
 // The names a child of four who cannot read gives each picture, the
-// picture's own word first; the pictures were looked over with this table.
-// Many pictures go by another name too (the dog is a puppy, the ant a bug):
-// on the ball machine such a picture is the right card of its own letter, but
-// as a wrong card it must never be what another letter's quiz asks for.
-const std::map<std::string, std::vector<std::string>>& likelyNames()
+// picture's own word first, as the built name table gives them (the title
+// reads the same table to deal its wrong cards).
+std::map<std::string, std::vector<std::string>> likelyNames()
 {
-    static const std::map<std::string, std::vector<std::string>> names = {
-        {"ant", {"ant", "bug"}},
-        {"apple", {"apple"}},
-        {"axe", {"axe"}},
-        {"bag", {"bag", "shopping bag", "purse"}},
-        {"ball", {"ball", "basketball"}},
-        {"banana", {"banana"}},
-        {"bat", {"bat"}},
-        {"bed", {"bed"}},
-        {"bee", {"bee", "bumblebee"}},
-        {"box", {"box"}},
-        {"boy", {"boy", "kid"}},
-        {"bug", {"bug", "beetle"}},
-        {"bus", {"bus"}},
-        {"cake", {"cake"}},
-        {"car", {"car"}},
-        {"cat", {"cat", "kitty"}},
-        {"cow", {"cow"}},
-        {"cup", {"cup", "coffee", "mug", "tea"}},
-        {"dinosaur", {"dinosaur", "dino"}},
-        {"dog", {"dog", "doggy", "puppy"}},
-        {"door", {"door"}},
-        {"drum", {"drum"}},
-        {"egg", {"egg"}},
-        {"elephant", {"elephant"}},
-        {"feather", {"feather"}},
-        {"fire", {"fire", "flame"}},
-        {"fish", {"fish"}},
-        {"fly", {"fly", "bug"}},
-        {"fox", {"fox"}},
-        {"ghost", {"ghost"}},
-        {"grapes", {"grapes"}},
-        {"guitar", {"guitar"}},
-        {"hat", {"hat"}},
-        {"horse", {"horse", "horsey"}},
-        {"house", {"house", "home"}},
-        {"igloo", {"igloo"}},
-        {"jar", {"jar", "glass"}},
-        {"jellyfish", {"jellyfish"}},
-        {"juice", {"juice", "juice box"}},
-        {"kangaroo", {"kangaroo"}},
-        {"key", {"key"}},
-        {"kite", {"kite"}},
-        {"leaf", {"leaf"}},
-        {"leg", {"leg", "foot"}},
-        {"lemon", {"lemon"}},
-        {"lion", {"lion"}},
-        {"map", {"map"}},
-        {"monkey", {"monkey"}},
-        {"moon", {"moon"}},
-        {"mop", {"mop"}},
-        {"mouse", {"mouse"}},
-        {"mushroom", {"mushroom"}},
-        {"net", {"net"}},
-        {"octopus", {"octopus"}},
-        {"pan", {"pan", "frying pan"}},
-        {"pen", {"pen", "pencil"}},
-        {"pie", {"pie"}},
-        {"pig", {"pig", "piggy"}},
-        {"pizza", {"pizza"}},
-        {"pumpkin", {"pumpkin"}},
-        {"queen", {"queen"}},
-        {"rainbow", {"rainbow"}},
-        {"rat", {"rat", "mouse"}},
-        {"ring", {"ring"}},
-        {"robot", {"robot"}},
-        {"saw", {"saw"}},
-        {"snake", {"snake"}},
-        {"sock", {"sock", "socks"}},
-        {"star", {"star"}},
-        {"sun", {"sun", "sunshine"}},
-        {"tent", {"tent"}},
-        {"tiger", {"tiger"}},
-        {"tree", {"tree"}},
-        {"turtle", {"turtle", "tortoise"}},
-        {"umbrella", {"umbrella"}},
-        {"van", {"van"}},
-        {"web", {"web", "spiderweb"}},
-        {"whale", {"whale"}},
-        {"window", {"window"}},
-        {"worm", {"worm"}},
-        {"yoyo", {"yoyo"}},
-        {"zebra", {"zebra"}},
-    };
+    const PictureNameTable table;
+    std::map<std::string, std::vector<std::string>> names;
+    for (std::uint32_t i = 0; i < table.getNumPictures(); ++i)
+        names[table.getPicture(i)] = table.namesOf(table.getPicture(i));
     return names;
 }
 
 // Every picture the machines show, with the ball machine's by their letters.
 struct Shown {
     std::set<std::string> all;
+    std::set<std::string> words;            // the word machine's pictures
     std::map<std::string, char> ballLetter; // a ball-machine picture -> its letter
 };
 
 Shown shownPictures()
 {
     Shown shown;
-    shown.all = {"rat", "pig"};
+    shown.words = {"rat", "pig"}; // the tutorial's word and the fallback
     const WordInfoTable words(WordInfoTableID::THUMPWICK);
     for (std::uint32_t l = 0; l < words.getNumLevels(); ++l)
         for (std::uint32_t s = 0; s < words.getNumSubLevels(l); ++s)
             for (std::uint32_t i = 0; i < words.getNumWords(l, s); ++i)
-                shown.all.insert(words.getWord(l, s, i));
+                shown.words.insert(words.getWord(l, s, i));
+    shown.all = shown.words;
     const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
     for (std::uint32_t k = 0; k < 26; ++k)
         for (std::uint32_t i = 0; i < images.getNumImages(k); ++i) {
@@ -396,52 +317,104 @@ Shown shownPictures()
     return shown;
 }
 
-TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoCardsShareAName)
-{
-    const Shown shown = shownPictures();
-    ASSERT_GT(shown.all.size(), 50u) << "the built tables are read";
-
-    std::map<std::string, std::string> cardCalled; // a likely name -> its ball-machine picture
-    for (const std::string& picture : shown.all) {
-        SCOPED_TRACE(picture);
-        const auto row = likelyNames().find(picture);
-        ASSERT_NE(row, likelyNames().end()) << "no names were given for this picture";
-        ASSERT_FALSE(row->second.empty());
-        EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
-        if (!shown.ballLetter.count(picture)) continue;
-        for (const std::string& name : row->second) {
-            const auto [at, added] = cardCalled.emplace(name, picture);
-            EXPECT_TRUE(added) << "\"" << name << "\" is also what a child calls " << at->second;
-        }
-    }
-    for (const auto& [picture, names] : likelyNames())
-        EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
-}
-
-// A wrong card is never a second right answer: for every letter a quiz asks
-// and every ball-machine picture of another letter, a picture any of whose
-// likely names begins with the asked letter or with its sound is one the
-// title never draws as a wrong card of that quiz.
-TEST_F(CurriculumContentTest, NoWrongCardGoesByANameOfTheAskedLetter)
+// Every picture is named, its own word first, and no name a child gives one
+// picture is another picture's word or name. On the word machine the child
+// spells what the picture says to it: every name of a word's picture begins
+// with the word's letter, or with that letter's taught sound both as the ball
+// machine's card rule hears a spelling ("kitty" for C: hard C and K are one
+// sound) and as the name is said.
+TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoPicturesShareAName)
 {
     const Phonemes& phonemes = Phonemes::get();
     ASSERT_TRUE(phonemes.ready());
     const Shown shown = shownPictures();
-    ASSERT_GT(shown.ballLetter.size(), 26u) << "the built table is read";
-    for (const auto& [picture, own] : shown.ballLetter) {
-        const auto row = likelyNames().find(picture);
-        if (row == likelyNames().end()) continue; // reported by the test above
+    ASSERT_GT(shown.all.size(), 50u) << "the built tables are read";
+    const auto names = likelyNames();
+    ASSERT_GT(names.size(), 50u) << "the built name table is read";
+
+    std::map<std::string, std::string> pictureCalled; // a likely name -> its picture
+    for (const std::string& picture : shown.all)
+        pictureCalled.emplace(picture, picture);
+    for (const std::string& picture : shown.all) {
+        SCOPED_TRACE(picture);
+        const auto row = names.find(picture);
+        ASSERT_NE(row, names.end()) << "no names were given for this picture";
+        ASSERT_FALSE(row->second.empty());
+        EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
         for (const std::string& name : row->second) {
-            const std::string said = phonemes.of(name);
-            for (char asked = 'a'; asked <= 'z'; ++asked) {
-                if (asked == own) continue;
-                if (name[0] != asked && !beginsWith(said, taughtSound(asked))) continue;
-                EXPECT_FALSE(game::Pinwhirl::fitsAsWrongCard(picture, unsigned(asked - 'a')))
-                    << picture << " (" << own << "), which a child calls \"" << name << "\" (said " << said
-                    << "), can be a wrong card for " << asked;
+            if (shown.words.count(picture)) {
+                const bool letterSound = QuizCards::nameCarriesLetter(name, picture[0]) &&
+                                         beginsWith(phonemes.of(name), taughtSound(picture[0]));
+                EXPECT_TRUE(name[0] == picture[0] || letterSound)
+                    << "\"" << name << "\" (said " << phonemes.of(name) << ") begins with another letter than the word";
             }
+            const auto [at, added] = pictureCalled.emplace(name, picture);
+            EXPECT_TRUE(added || at->second == picture)
+                << "\"" << name << "\" is also what a child calls " << at->second;
         }
     }
+    for (const auto& [picture, given] : names)
+        EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
+}
+
+// A wrong card is never a second right answer. For every letter a quiz asks,
+// in either case, and every letter the curriculum's format lets the quiz
+// offer as a wrong one (any letter of either case but the asked one: the
+// distractor strings may hold any, and the assembly line draws from the whole
+// alphabet), every picture of that letter that the title would deal as a
+// wrong card is none of the asked letter's pictures, and none of its likely
+// names carries the asked letter's sound where the letter's pictures carry
+// it: at the start (as spelled or as said), or for X at the end.
+TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    const game::QuizCards cards;
+    const auto names = likelyNames();
+    ASSERT_GT(names.size(), 50u) << "the built name table is read";
+    std::map<std::string, std::string> said;
+    for (const auto& [picture, given] : names)
+        for (const std::string& name : given)
+            said[name] = phonemes.of(name);
+    for (unsigned asked = 0; asked < 52; ++asked) {
+        const char letter = char('a' + asked % 26);
+        std::set<std::string> own;
+        for (std::uint32_t i = 0; i < images.getNumImages(asked % 26); ++i)
+            own.insert(images.getImage(asked % 26, i));
+        ASSERT_FALSE(own.empty()) << letter;
+        bool someFit = false;
+        for (unsigned offered = 0; offered < 52; ++offered) {
+            if (offered == asked) continue;
+            for (std::uint32_t i = 0; i < images.getNumImages(offered % 26); ++i) {
+                const std::string picture = images.getImage(offered % 26, i);
+                if (!cards.fitsAsWrongCard(picture, asked)) continue;
+                someFit = true;
+                const std::string where = picture + " for " + char('a' + offered % 26) + " in a quiz for " + letter;
+                EXPECT_FALSE(own.count(picture)) << where << ": a picture of the asked letter";
+                const auto row = names.find(picture);
+                const std::vector<std::string> given =
+                    row == names.end() ? std::vector<std::string>{picture} : row->second;
+                for (const std::string& name : given) {
+                    const std::string sound = said.count(name) ? said[name] : phonemes.of(name);
+                    const bool carries = letter == 'x'
+                                             ? endsWith(sound, taughtSound('x')) || name.find('x') != std::string::npos
+                                             : name[0] == letter || beginsWith(sound, taughtSound(letter));
+                    EXPECT_FALSE(carries) << where << ", which a child calls \"" << name << "\" (said " << sound << ")";
+                }
+            }
+        }
+        EXPECT_TRUE(someFit) << "a quiz for " << letter << " has wrong cards to deal";
+    }
+    // The cards the rule exists to keep out.
+    struct Case {
+        const char* picture;
+        unsigned asked;
+    };
+    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},  {"queen", 'p' - 'a' + 26},
+                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'}, {"juice", 'x' - 'a' + 26}};
+    for (const Case& c : kept)
+        EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)

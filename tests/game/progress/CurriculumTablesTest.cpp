@@ -4,6 +4,7 @@
 
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
+#include "game/progress/PictureNameTable.h"
 #include "game/progress/WordInfoTable.h"
 #include "lib/CurriculumSource.h"
 #include "lib/RelocWriter.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace curriculum_tables_test {
 
@@ -273,6 +275,45 @@ TEST_F(CurriculumTablesTest, DamagedTablesAreRefusedWhole)
             break;
         }
         }
+    }
+}
+
+// The names a child gives each picture: the picture's own word first, a name
+// of more words whole, the word alone for a picture the table does not name;
+// a damaged table is refused whole and every picture is then its word alone.
+TEST_F(CurriculumTablesTest, NameTableGivesEachPicturesNamesAndRefusesDamage)
+{
+    const Bytes intact = build("table names\n"
+                               "queen queen princess\n"
+                               "juice juice \"juice box\"\n");
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"unchanged", [](Bytes&) {}},
+        {"shorter than its count", [](Bytes& b) { b.resize(3); }},
+        {"257 pictures", [](Bytes& b) { writer::setU32(b, 0, 257); }},
+        {"entries past the end", [](Bytes& b) { writer::setU32(b, 0, 200); }},
+        {"names offset past the end", [](Bytes& b) { writer::setU32(b, 8, static_cast<std::uint32_t>(b.size())); }},
+        {"last string without its end", [](Bytes& b) { b.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool whole = std::string(c.what) == "unchanged";
+        Bytes bytes = intact;
+        c.damage(bytes);
+        services.reset();
+        services.serve(PICTURE_NAME_TABLE_LOC, bytes);
+        const PictureNameTable table;
+        EXPECT_EQ(table.getNumPictures(), whole ? 2u : 0u);
+        EXPECT_EQ(table.getPicture(2), nullptr);
+        EXPECT_EQ(table.namesOf("queen"),
+                  whole ? std::vector<std::string>({"queen", "princess"}) : std::vector<std::string>{"queen"});
+        if (whole) {
+            EXPECT_EQ(table.namesOf("juice"), (std::vector<std::string>{"juice", "juice box"}));
+        }
+        EXPECT_EQ(table.namesOf("moon"), std::vector<std::string>{"moon"});
     }
 }
 

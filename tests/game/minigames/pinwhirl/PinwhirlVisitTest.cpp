@@ -329,8 +329,8 @@ TEST_F(PinwhirlVisit, TheQuizCardsAreThreePicturesOnlyOneOfThemForTheLetter)
                 const std::string& name = m.quizButtons[i].pictureName;
                 pictures.insert(name);
                 cards += " " + name;
-                trap = trap || name.empty() ||
-                       (i != int(m.correctIndex) && !game::Pinwhirl::fitsAsWrongCard(name, m.letter));
+                trap =
+                    trap || name.empty() || (i != int(m.correctIndex) && !m.quizCards.fitsAsWrongCard(name, m.letter));
             }
             if (trap || pictures.size() != 3) clashes.push_back(std::string(1, target) + ":" + cards);
         }

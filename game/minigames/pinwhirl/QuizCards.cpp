@@ -1,0 +1,86 @@
+#include "game/minigames/pinwhirl/QuizCards.h"
+
+namespace game {
+
+namespace {
+
+bool startsWith(const std::string& word, const char* prefix)
+{
+    return word.rfind(prefix, 0) == 0;
+}
+
+bool endsWith(const std::string& word, const std::string& suffix)
+{
+    return word.size() >= suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool isVowel(char c)
+{
+    return std::string("aeiou").find(c) != std::string::npos;
+}
+
+// The first sound of a word that its first letter does not spell plainly.
+bool startsWithSoundOf(const std::string& w, char letter)
+{
+    switch (letter) {
+    case 'c':
+    case 'k': return w[0] == 'c' || w[0] == 'k' || w[0] == 'q';
+    case 'q': return startsWith(w, "kw") || startsWith(w, "cw") || startsWith(w, "qu");
+    case 's': return startsWith(w, "ce") || startsWith(w, "ci") || startsWith(w, "cy") || startsWith(w, "ps");
+    case 'j': return startsWith(w, "ge") || startsWith(w, "gi") || startsWith(w, "gy") || startsWith(w, "dj");
+    case 'f': return startsWith(w, "ph");
+    case 'r': return startsWith(w, "wr");
+    case 'n': return startsWith(w, "kn") || startsWith(w, "gn");
+    case 'z': return w[0] == 'x';
+    case 'h': return startsWith(w, "who");
+    // "unicorn", "use", "ewe": a long U begins with Y's sound.
+    case 'y':
+        return startsWith(w, "eu") || startsWith(w, "ew") ||
+               (w[0] == 'u' && w.size() > 2 && !isVowel(w[1]) && isVowel(w[2]));
+    case 'u': return startsWith(w, "ov") || startsWith(w, "oth") || startsWith(w, "onio");
+    case 'w': return startsWith(w, "one") || startsWith(w, "once");
+    default: return false;
+    }
+}
+
+} // namespace
+
+QuizCards::QuizCards() : m_pictures(ImageInfoTableID::PINWHIRL)
+{}
+
+bool QuizCards::nameCarriesLetter(const std::string& name, char letter)
+{
+    if (name.empty()) return false;
+    if (letter == 'x') {
+        // X's pictures end with its "ks" (box, fox): so do "axe" and "socks".
+        if (name.find('x') != std::string::npos) return true;
+        return endsWith(name, "ks") || endsWith(name, "cs") || endsWith(name, "kes") || endsWith(name, "ques");
+    }
+    const std::string first = name.substr(0, name.find(' '));
+    return first[0] == letter || startsWithSoundOf(first, letter);
+}
+
+bool QuizCards::fitsAsWrongCard(const std::string& picture, unsigned letter) const
+{
+    if (picture.empty()) return true;
+    const std::uint32_t asked = letter % ImageInfoTable::kLetters;
+    for (std::uint32_t i = 0; i < m_pictures.getNumImages(asked); ++i)
+        if (picture == m_pictures.getImage(asked, i)) return false;
+    const char target = char('a' + asked);
+    for (const std::string& name : m_names.namesOf(picture))
+        if (nameCarriesLetter(name, target)) return false;
+    return true;
+}
+
+std::string QuizCards::firstWrongCard(unsigned letter, const std::string (&taken)[3]) const
+{
+    for (std::uint32_t k = 0; k < ImageInfoTable::kLetters; ++k)
+        for (std::uint32_t i = 0; i < m_pictures.getNumImages(k); ++i) {
+            const std::string picture = m_pictures.getImage(k, i);
+            if (picture != taken[0] && picture != taken[1] && picture != taken[2] && fitsAsWrongCard(picture, letter))
+                return picture;
+        }
+    return {};
+}
+
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// Which pictures the ball machine's quiz may deal as wrong cards. A wrong
+// card must never be a second right answer: not a picture of the asked
+// letter (whichever case it was drawn for), and not a picture that a child
+// may call by a name carrying the letter's sound where the letter's own
+// pictures carry it, at the start (the queen, which many call a princess, in
+// a quiz for P) or, for X, at the end (the axe in a quiz for X).
+
+#include "game/progress/ImageInfoTable.h"
+#include "game/progress/PictureNameTable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace game {
+
+class QuizCards {
+public:
+    // Reads the picture table and the names a child gives each picture.
+    QuizCards();
+    QuizCards(const QuizCards&) = delete;
+    QuizCards& operator=(const QuizCards&) = delete;
+
+    // Whether the picture may stand as a wrong card in a quiz of the letter
+    // (a letter index, either case). An empty name (a table without the
+    // picture) fits: there is nothing else to choose.
+    bool fitsAsWrongCard(const std::string& picture, unsigned letter) const;
+    // The first picture of the table, A to Z, that fits as a wrong card of
+    // the letter and is none of those taken; empty when none does.
+    std::string firstWrongCard(unsigned letter, const std::string (&taken)[3]) const;
+
+    // Whether a name, as spelled, may carry the taught sound of the letter
+    // ('a' to 'z') where that letter's pictures carry it: at the start for
+    // every letter but X, at the end for X. It leans to yes: a name whose
+    // spelling may say the sound (the soft C of "city" for S, the "ph" of
+    // "phone" for F, the "kw" of "queen" for C and K) counts.
+    static bool nameCarriesLetter(const std::string& name, char letter);
+
+private:
+    ImageInfoTable m_pictures;
+    PictureNameTable m_names;
+};
+
+} // namespace game
