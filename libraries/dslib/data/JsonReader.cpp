@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -269,18 +270,29 @@ bool JsonReader::parse(const char* begin, const char* end, JsonValue& root)
     m_errors.clear();
     m_nodes.clear();
     // The tree is built in a value of its own, so that every value the reader
-    // fills is a fresh null, and then replaces the root's contents. A root
-    // object or array that receives its own kind keeps its container.
+    // fills is a fresh null, and then replaces the root's contents. Its
+    // blocks come from an arena whose first block is the root's container.
+    static_assert(sizeof(JsonValue::Object) == sizeof(JsonValue::Array));
+    struct ArenaOwner {
+        JsonArena* arena;
+        ~ArenaOwner() { JsonArena::destroy(arena); }
+    } owner{JsonArena::create(static_cast<std::size_t>(end - begin), sizeof(JsonValue::Object))};
+    m_arena = owner.arena;
     JsonValue tree;
-    m_nodes.push_back(&tree);
-    const bool ok = readValue();
-    m_nodes.clear();
-    if (root.m_type == objectValue && tree.m_type == objectValue)
-        root.m_value.object->swap(*tree.m_value.object);
-    else if (root.m_type == arrayValue && tree.m_type == arrayValue)
-        root.m_value.array->swap(*tree.m_value.array);
-    else
+    bool ok;
+    {
+        JsonPool::ArenaScope scope(m_arena);
+        m_nodes.push_back(&tree);
+        ok = readValue();
+        m_nodes.clear();
+    }
+    m_arena = nullptr;
+    if (tree.m_type == objectValue || tree.m_type == arrayValue) {
+        tree.m_storage = JsonValue::treeRoot; // the arena is the tree's now
+        owner.arena = nullptr;
         root = std::move(tree);
+    } else
+        root = JsonValue(tree); // a string of its own; nothing else is in the arena
     return ok && m_errors.empty();
 }
 
@@ -386,12 +398,14 @@ bool JsonReader::readValue()
             const char* const bytes = start + 1;
             value.m_value.string = JsonValue::makeString(bytes, static_cast<std::size_t>(m_current - 1 - bytes));
             value.m_type = stringValue;
+            value.m_storage = JsonValue::inTree;
             return true;
         }
         m_scratch.clear();
         const bool ok = decodeString(Token{tokenString, start, m_current}, m_scratch);
         value.m_value.string = JsonValue::makeString(m_scratch.data(), m_scratch.size());
         value.m_type = stringValue;
+        value.m_storage = JsonValue::inTree;
         return ok;
     }
     case 't':
@@ -466,8 +480,10 @@ bool JsonReader::readObject(const Token& tokenStart)
             scratch.hashes[i] = members[i].first;
         JsonValue::orderMembers(members.data(), count, scratch.order);
     }
-    object.m_value.object = JsonValue::newObject();
+    // The root's container is the arena's first block (see parse).
+    object.m_value.object = level == 1 ? new (m_arena->firstBlock()) JsonValue::Object : JsonValue::newObject();
     object.m_type = objectValue;
+    object.m_storage = JsonValue::inTree;
     JsonValue::takeMembers(members.data(), scratch.order, *object.m_value.object);
     members.clear();
     return ok;
@@ -543,8 +559,9 @@ bool JsonReader::readArray(const Token& tokenStart)
     std::vector<JsonValue>& elements = m_levels.elements[level];
     elements.clear();
     const bool ok = readElements(elements);
-    array.m_value.array = JsonValue::newArray();
+    array.m_value.array = level == 1 ? new (m_arena->firstBlock()) JsonValue::Array : JsonValue::newArray();
     array.m_type = arrayValue;
+    array.m_storage = JsonValue::inTree;
     array.m_value.array->assign(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     elements.clear();
     return ok;

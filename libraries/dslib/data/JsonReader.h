@@ -96,6 +96,7 @@ private:
     const char* m_end = nullptr;
     const char* m_current = nullptr;
     std::vector<JsonValue*> m_nodes;
+    JsonArena* m_arena = nullptr; // of the tree being read
     struct Scratch;
     static Scratch& threadScratch();
     Scratch& m_levels;

@@ -43,23 +43,23 @@ void JsonValue::initPayload()
     }
 }
 
-JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue)
+JsonValue::JsonValue(std::int32_t value) : m_value{}, m_type(intValue), m_storage(ownBlocks)
 {
     m_value.i = value;
 }
-JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue)
+JsonValue::JsonValue(std::uint32_t value) : m_value{}, m_type(uintValue), m_storage(ownBlocks)
 {
     m_value.u = value;
 }
-JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue)
+JsonValue::JsonValue(bool value) : m_value{}, m_type(booleanValue), m_storage(ownBlocks)
 {
     m_value.b = value;
 }
-JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue)
+JsonValue::JsonValue(const char* value) : m_value{}, m_type(stringValue), m_storage(ownBlocks)
 {
     m_value.string = makeString(value ? value : "", value ? std::strlen(value) : 0);
 }
-JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue)
+JsonValue::JsonValue(const std::string& value) : m_value{}, m_type(stringValue), m_storage(ownBlocks)
 {
     m_value.string = makeString(value.data(), value.size());
 }
@@ -121,7 +121,7 @@ JsonValue JsonValue::makeStringHash(std::int32_t hash)
     return v;
 }
 
-JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(other.m_type)
+JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(other.m_type), m_storage(ownBlocks)
 {
     switch (m_type) {
     case stringValue:
@@ -135,13 +135,28 @@ JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(ot
 
 void JsonValue::release()
 {
-    switch (m_type) {
-    case stringValue: freeString(m_value.string); break;
-    case arrayValue: deleteArray(m_value.array); break;
-    case objectValue: deleteObject(m_value.object); break;
-    default: break;
+    if (m_storage == treeRoot)
+        JsonArena::destroy(JsonArena::ofFirstBlock(m_type == objectValue ? static_cast<void*>(m_value.object)
+                                                                         : static_cast<void*>(m_value.array)));
+    else if (m_storage == ownBlocks) {
+        switch (m_type) {
+        case stringValue: freeString(m_value.string); break;
+        case arrayValue: deleteArray(m_value.array); break;
+        case objectValue: deleteObject(m_value.object); break;
+        default: break;
+        }
     }
     m_value = {};
+    m_storage = ownBlocks;
+}
+
+void JsonValue::copyOutOfArena()
+{
+    JsonValue copy(*this);
+    release();
+    m_value = copy.m_value;
+    copy.m_value = {};
+    copy.m_type = nullValue;
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other)
@@ -158,10 +173,12 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
     release();
     m_value = other.m_value;
     m_type = other.m_type;
+    m_storage = other.m_storage;
     if (other.m_type != emptyValue) // the shared empty value is never written
     {
         other.m_value = {};
         other.m_type = nullValue;
+        other.m_storage = ownBlocks;
     }
     return *this;
 }
@@ -172,12 +189,9 @@ void JsonValue::swap(JsonValue& other) noexcept
         constNullWarning(emptyVal);
         return;
     }
-    const Payload value = m_value;
-    const JsonValueType type = m_type;
-    m_value = other.m_value;
-    m_type = other.m_type;
-    other.m_value = value;
-    other.m_type = type;
+    std::swap(m_value, other.m_value);
+    std::swap(m_type, other.m_type);
+    std::swap(m_storage, other.m_storage);
 }
 
 JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
@@ -226,6 +240,7 @@ const JsonValue& JsonValue::operator[](unsigned index) const
 JsonValue& JsonValue::operator[](unsigned index)
 {
     if (m_type == nullValue && !refuseWrite()) becomeEmptyArray();
+    ownContents();
     if (m_type == arrayValue && index < m_value.array->size()) return (*m_value.array)[index];
     return emptyVal;
 }
@@ -459,6 +474,7 @@ JsonValue JsonValue::get(unsigned index, const JsonValue& defaultValue) const
 JsonValue& JsonValue::addMember(std::int32_t hash)
 {
     if (m_type != objectValue) return emptyVal;
+    ownContents();
     Object& members = *m_value.object;
     auto it = std::lower_bound(members.begin(), members.end(), hash,
                                [](const Member& m, std::int32_t h) { return m.first < h; });
@@ -512,6 +528,7 @@ void JsonValue::takeMembers(Member* members, const std::vector<std::uint32_t>& o
 JsonValue& JsonValue::addArrayElement(unsigned)
 {
     if (m_type != arrayValue) return emptyVal;
+    ownContents();
     m_value.array->emplace_back();
     return m_value.array->back();
 }
@@ -519,6 +536,7 @@ JsonValue& JsonValue::addArrayElement(unsigned)
 JsonValue JsonValue::removeMember(std::int32_t hash)
 {
     if (m_type != objectValue) return JsonValue();
+    ownContents();
     Member* member = findMember(hash);
     if (!member) return JsonValue();
     JsonValue removed(std::move(member->second));
@@ -528,6 +546,7 @@ JsonValue JsonValue::removeMember(std::int32_t hash)
 
 void JsonValue::clear()
 {
+    ownContents();
     switch (m_type) {
     case intValue:
     case uintValue: m_value.u = 0; break;
@@ -557,7 +576,7 @@ const JsonValue::Array& JsonValue::elements() const
 void JsonValue::becomeEmptyArray()
 {
     if (refuseWrite()) return;
-    if (m_type == arrayValue) {
+    if (m_type == arrayValue && m_storage == ownBlocks) {
         m_value.array->clear();
         return;
     }
@@ -569,7 +588,7 @@ void JsonValue::becomeEmptyArray()
 void JsonValue::becomeEmptyObject()
 {
     if (refuseWrite()) return;
-    if (m_type == objectValue) {
+    if (m_type == objectValue && m_storage == ownBlocks) {
         m_value.object->clear();
         return;
     }

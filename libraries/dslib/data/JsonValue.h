@@ -7,6 +7,12 @@
 //
 // Lookups that miss answer the shared value emptyVal (type empty), so chains
 // of lookups need no checks; writes into emptyVal are refused.
+//
+// A tree the reader makes keeps its blocks in one arena owned by its root and
+// freed with it, without a walk. Such a tree is read as any other; the first
+// change to its root copies the tree into blocks of its own (the only way to
+// reach any of its values to change is through the root), and a copy of any
+// of its values is a value of its own.
 
 #include "dslib/data/JsonPool.h"
 
@@ -46,7 +52,7 @@ public:
     static constexpr std::int32_t maxInt = INT32_MAX;
     static constexpr std::uint32_t maxUInt = UINT32_MAX;
 
-    JsonValue(JsonValueType type = nullValue) : m_value{}, m_type(type)
+    JsonValue(JsonValueType type = nullValue) : m_value{}, m_type(type), m_storage(ownBlocks)
     {
         if (type == stringValue || type == arrayValue || type == objectValue || type == stringHashValue) initPayload();
     }
@@ -62,16 +68,17 @@ public:
 
     JsonValue(const JsonValue& other);
     // Moving leaves the source null; the shared empty value is left as it is.
-    JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type)
+    JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type), m_storage(other.m_storage)
     {
         if (other.m_type != emptyValue) {
             other.m_value = {};
             other.m_type = nullValue;
+            other.m_storage = ownBlocks;
         }
     }
     ~JsonValue()
     {
-        if (m_type == stringValue || m_type == arrayValue || m_type == objectValue) release();
+        if (m_storage != inTree && (m_type == stringValue || m_type == arrayValue || m_type == objectValue)) release();
     }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
@@ -153,11 +160,27 @@ public:
 
 private:
     struct SharedTag {};
-    constexpr JsonValue(JsonValueType type, SharedTag) : m_value{}, m_type(type) {}
+    constexpr JsonValue(JsonValueType type, SharedTag) : m_value{}, m_type(type), m_storage(ownBlocks) {}
+
+    // Where a string's or container's blocks are.
+    enum Storage : std::uint8_t {
+        ownBlocks, // its own, from the pool
+        inTree,    // in the arena of the tree it belongs to, freed with the tree's root
+        treeRoot,  // in the arena this value owns: its container is the arena's first block
+    };
+    // Before a change: a value whose blocks are in an arena takes a copy of
+    // its own (and frees the arena it owns).
+    void ownContents()
+    {
+        if (m_storage != ownBlocks) copyOutOfArena();
+    }
+    void copyOutOfArena();
 
     friend class JsonReader;
     bool refuseWrite() const;
     void initPayload();
+    // Frees the string or container (whatever the storage) and leaves the
+    // payload empty, with blocks of its own.
     void release();
     // Turns this value into an empty container of the type, in place when it is one already.
     void becomeEmptyArray();
@@ -199,6 +222,7 @@ private:
         Object* object;
     } m_value;
     JsonValueType m_type;
+    Storage m_storage; // in the payload's padding: a value stays sixteen bytes
 };
 
 } // namespace Json

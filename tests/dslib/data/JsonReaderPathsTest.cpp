@@ -1,6 +1,6 @@
 // The reader takes shortcuts for the common cases (short integers converted
 // while scanned, strings scanned many characters at a time, member order
-// sorted by key) and the values it builds live in pooled blocks. These tests
+// sorted by key) and the values it builds live in one arena per tree. These tests
 // hold the shortcuts to the same results as the general rules, at the
 // lengths and places where the two meet.
 
@@ -220,24 +220,82 @@ TEST(JsonReaderPaths, ValuesOfEverySizeLiveAndDieAnywhere)
     EXPECT_EQ(3, local["menu"]["items"][2u]["c"][2u].asInt());
 }
 
-TEST(JsonReaderPaths, ARootObjectOrArrayIsRefilledInPlace)
+TEST(JsonReaderPaths, AParseReplacesTheWholeRootKeepingWhatWasReadBeforeAnError)
 {
     JsonReader reader;
     JsonValue root = parseOk(R"({"old":1})");
-    const JsonValue::Object* members = &root.members();
     ASSERT_FALSE(reader.parse(R"({"new":2,"bad":})", root));
-    EXPECT_EQ(members, &root.members());
-    EXPECT_EQ(2u, members->size()); // what was read before the error
+    EXPECT_EQ(2u, root.size()); // what was read before the error
     EXPECT_EQ(2, root["new"].asInt());
     EXPECT_TRUE(root["bad"].isNull());
+    EXPECT_FALSE(root.isValidKey("old"));
 
-    root = parseOk("[1,2]");
-    const JsonValue::Array* elements = &root.elements();
     ASSERT_TRUE(reader.parse("[3]", root));
-    EXPECT_EQ(elements, &root.elements());
     EXPECT_EQ(3, root[0u].asInt());
-    ASSERT_TRUE(reader.parse("{}", root)); // another kind replaces it
+    ASSERT_TRUE(reader.parse(R"("text")", root)); // a root that is no container
+    EXPECT_EQ("text", root.asString());
+    ASSERT_FALSE(reader.parse("{", root));
     EXPECT_TRUE(root.isObject());
+    EXPECT_EQ(0u, root.size());
+    ASSERT_FALSE(reader.parse("", root));
+    EXPECT_TRUE(root.isNull());
+}
+
+// A read tree's blocks belong to its root and go with it: every value taken
+// out of it (copied, or moved out by a change) and every change to it must
+// stand on blocks of its own.
+TEST(JsonReaderPaths, ValuesTakenFromAReadTreeOutliveIt)
+{
+    const std::string layout = R"({"menu":{"items":["a","bb",{"c":[1,2,3]}],"name":"menu"},"title":"t"})";
+    JsonValue items, name, removed, element;
+    {
+        JsonValue tree = parseOk(layout);
+        items = tree["menu"]["items"];
+        name = tree["menu"]["name"];
+        removed = tree.removeMember(dslib::generateHash("title")); // the tree copies itself out first
+        EXPECT_EQ("menu", tree["menu"]["name"].asString());
+        EXPECT_FALSE(tree.isValidKey("title"));
+        JsonValue array = parseOk("[[1,2],\"x\"]");
+        array[0u].addArrayElement(2) = JsonValue(3);
+        element = array[0u];
+        array.clear();
+        EXPECT_EQ(0u, array.size());
+    }
+    EXPECT_EQ(3u, items.size());
+    EXPECT_EQ(3, items[2u]["c"][2u].asInt());
+    EXPECT_EQ("menu", name.asString());
+    EXPECT_EQ("t", removed.asString());
+    ASSERT_EQ(3u, element.size());
+    EXPECT_EQ(3, element[2u].asInt());
+
+    // A read tree moved into a made one goes with it; a made one moved into
+    // a read root's place frees the read tree.
+    JsonValue made(dslib::Json::objectValue);
+    made.addMember(7) = parseOk(layout);
+    EXPECT_EQ("t", made.members()[0].second["title"].asString());
+    JsonValue read = parseOk(layout);
+    read = std::move(made);
+    EXPECT_EQ("t", read.members()[0].second["title"].asString());
+    JsonValue swapped = parseOk("[1]");
+    swap(swapped, read);
+    EXPECT_EQ(1, read[0u].asInt());
+}
+
+TEST(JsonReaderPaths, BlocksLargerThanTheArenasRuns)
+{
+    // A string and an array each larger than the runs a tree's blocks are
+    // taken from, between small values read before and after them.
+    const std::string longText(200000, 'y');
+    std::string list = "[";
+    for (int i = 0; i < 9000; ++i)
+        list += (i ? "," : "") + std::to_string(i);
+    list += "]";
+    const JsonValue tree = parseOk(R"({"before":"b","long":")" + longText + R"(","list":)" + list + R"(,"after":"a"})");
+    EXPECT_EQ("b", tree["before"].asString());
+    EXPECT_EQ(longText, tree["long"].asString());
+    ASSERT_EQ(9000u, tree["list"].size());
+    EXPECT_EQ(8999, tree["list"][8999u].asInt());
+    EXPECT_EQ("a", tree["after"].asString());
 }
 
 TEST(JsonReaderPaths, MovingOutOfTheSharedEmptyValueLeavesIt)
