@@ -13,6 +13,10 @@
 namespace dslib {
 namespace Json {
 
+// Layouts are read into hundreds of thousands of values: the storage mark
+// lives in the padding after the type.
+static_assert(sizeof(JsonValue) == 16);
+
 // Constant-initialised, so they are ready before any other static initialiser runs.
 constinit JsonValue JsonValue::emptyVal(emptyValue, SharedTag{});
 constinit JsonValue JsonValue::null(nullValue, SharedTag{});
