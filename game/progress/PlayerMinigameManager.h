@@ -75,6 +75,8 @@ public:
     void setCorrectWord(const std::string& word, unsigned int pos);
     // A picture name for the letter (either case); "" when it has none.
     std::string getPinwhirlButtonResource(unsigned int letter);
+    // The ball machine's pictures of every letter.
+    const ImageInfoTable& getPinwhirlImages() const { return m_imageTable; }
 
     // The set rules; the bool results are true on failure.
     void applyLocalityLetterRules(LetterStatusContainer& set) const;

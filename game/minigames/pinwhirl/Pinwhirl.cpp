@@ -114,7 +114,8 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
       pegLayout(getPegLayoutName()), poof(this, "poof"),
       fennet(getReferenceSpritePosition("mascot"), "characters/fennet/"),
       klomper(getReferenceSpritePosition("klomper"), "characters/klomper/"), tutorialStylus(this, "tutorialStylus"),
-      minigameManager(MinigamesEnum::PINWHIRL, freePlay, !tutorialFlag())
+      minigameManager(MinigamesEnum::PINWHIRL, freePlay, !tutorialFlag()),
+      quizCards(minigameManager.getPinwhirlImages())
 {
     launcher = findAs<dslib::NewSpriteObject>(*this, "launcher");
     catcherBack = findAs<dslib::NewSpriteObject>(*this, "catcherBack");

@@ -45,7 +45,7 @@ bool startsWithSoundOf(const std::string& w, char letter)
 
 } // namespace
 
-QuizCards::QuizCards() : m_pictures(ImageInfoTableID::PINWHIRL)
+QuizCards::QuizCards(const ImageInfoTable& pictures) : m_pictures(pictures)
 {}
 
 bool QuizCards::nameCarriesLetter(const std::string& name, char letter)

@@ -16,8 +16,9 @@ namespace game {
 
 class QuizCards {
 public:
-    // Reads the picture table and the names a child gives each picture.
-    QuizCards();
+    // Judges by the given picture table (kept, not copied: it must outlive
+    // this) and reads the names a child gives each picture.
+    explicit QuizCards(const ImageInfoTable& pictures);
     QuizCards(const QuizCards&) = delete;
     QuizCards& operator=(const QuizCards&) = delete;
 
@@ -37,7 +38,7 @@ public:
     static bool nameCarriesLetter(const std::string& name, char letter);
 
 private:
-    ImageInfoTable m_pictures;
+    const ImageInfoTable& m_pictures;
     PictureNameTable m_names;
 };
 

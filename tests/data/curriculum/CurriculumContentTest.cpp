@@ -370,7 +370,7 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
     const Phonemes& phonemes = Phonemes::get();
     ASSERT_TRUE(phonemes.ready());
     const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
-    const game::QuizCards cards;
+    const game::QuizCards cards(images);
     const auto names = likelyNames();
     ASSERT_GT(names.size(), 50u) << "the built name table is read";
     std::map<std::string, std::string> said;

@@ -52,7 +52,8 @@ protected:
 
 TEST_F(QuizCardsTest, AWrongCardNeverCarriesTheAskedLettersSound)
 {
-    const game::QuizCards cards;
+    const game::ImageInfoTable pictures(game::ImageInfoTableID::PINWHIRL);
+    const game::QuizCards cards(pictures);
     struct Case {
         const char* picture;
         unsigned letter;
