@@ -723,11 +723,14 @@ void Pinwhirl::startNewQuiz()
 void Pinwhirl::chooseQuizPictures()
 {
     QuizCards::Cards names;
-    quizCards.deal(letter, correctIndex, [this](bool right) {
-        const unsigned shown =
-            right ? letter : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
-        return minigameManager.getPinwhirlButtonResource(shown);
-    }, names);
+    quizCards.deal(
+        letter, correctIndex,
+        [this](bool right) {
+            const unsigned shown =
+                right ? letter : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
+            return minigameManager.getPinwhirlButtonResource(shown);
+        },
+        names);
     for (int i = 0; i < QuizCards::kCards; ++i)
         quizButtons[i].pictureName = names[i];
 }

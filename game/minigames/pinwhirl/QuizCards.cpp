@@ -101,8 +101,7 @@ bool QuizCards::cardFits(const Cards& cards, int card, unsigned letter) const
     return fitsAsWrongCard(name, letter);
 }
 
-void QuizCards::deal(unsigned letter, int rightCard, const std::function<std::string(bool right)>& draw,
-                     Cards& cards)
+void QuizCards::deal(unsigned letter, int rightCard, const std::function<std::string(bool right)>& draw, Cards& cards)
 {
     for (int i = 0; i < kCards; ++i)
         cards[i] = draw(i == rightCard);

@@ -342,9 +342,9 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
         EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
     // Names children give that the cards once left out.
     const std::pair<const char*, const char*> said[] = {
-        {"rat", "mouse"}, {"dog", "puppy"}, {"mouse", "rat"}, {"whale", "fish"}, {"horse", "pony"},
-        {"box", "present"}, {"yoyo", "ball"}, {"van", "bus"}, {"bus", "van"}, {"worm", "snake"},
-        {"fox", "dog"}, {"axe", "hammer"}, {"queen", "princess"}, {"queen", "king"}, {"van", "truck"}};
+        {"rat", "mouse"},   {"dog", "puppy"},  {"mouse", "rat"},      {"whale", "fish"}, {"horse", "pony"},
+        {"box", "present"}, {"yoyo", "ball"},  {"van", "bus"},        {"bus", "van"},    {"worm", "snake"},
+        {"fox", "dog"},     {"axe", "hammer"}, {"queen", "princess"}, {"queen", "king"}, {"van", "truck"}};
     for (const auto& [picture, name] : said) {
         const auto row = names.find(picture);
         ASSERT_NE(row, names.end()) << picture;
@@ -390,8 +390,8 @@ TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPicture
         SCOPED_TRACE(where + " " + word + ", letter " + std::to_string(gap + 1) + " asked");
         for (const std::string& name : namesOf(word)) {
             if (gap == 0 && !pointed) {
-                const bool letterSound = QuizCards::nameCarriesLetter(name, word[0]) &&
-                                         beginsWith(phonemes.of(name), taughtSound(word[0]));
+                const bool letterSound =
+                    QuizCards::nameCarriesLetter(name, word[0]) && beginsWith(phonemes.of(name), taughtSound(word[0]));
                 EXPECT_TRUE(name[0] == word[0] || letterSound)
                     << "\"" << name << "\" (said " << phonemes.of(name) << ") begins with another letter than the word";
             }
@@ -484,11 +484,11 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         const char* picture;
         unsigned asked;
     };
-    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},    {"queen", 'p' - 'a' + 26},
-                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'},   {"juice", 'x' - 'a' + 26},
-                         {"mouse", 'R' - 'A'},    {"whale", 'F' - 'A'},  {"horse", 'P' - 'A'},
-                         {"box", 'P' - 'A'},      {"yoyo", 'B' - 'A'},   {"van", 'B' - 'A'},
-                         {"bus", 'V' - 'A'},      {"worm", 'S' - 'A'},   {"fox", 'D' - 'A'},
+    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},   {"queen", 'p' - 'a' + 26},
+                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'},  {"juice", 'x' - 'a' + 26},
+                         {"mouse", 'R' - 'A'},    {"whale", 'F' - 'A'}, {"horse", 'P' - 'A'},
+                         {"box", 'P' - 'A'},      {"yoyo", 'B' - 'A'},  {"van", 'B' - 'A'},
+                         {"bus", 'V' - 'A'},      {"worm", 'S' - 'A'},  {"fox", 'D' - 'A'},
                          {"axe", 'H' - 'A'},      {"queen", 'K' - 'A'}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
@@ -523,20 +523,23 @@ TEST_F(CurriculumContentTest, QuizzesDealFromTheirOwnWrongLettersAndRarelyFallBa
         for (int q = 0; q < kQuizzes; ++q) {
             std::set<unsigned> used;
             QuizCards::Cards dealt;
-            cards.deal(target, q % QuizCards::kCards, [&](bool right) {
-                if (right) return pictureOf(target);
-                std::vector<unsigned> left;
-                for (unsigned l : wrong)
-                    if (l != target && !used.count(l)) left.push_back(l);
-                if (left.empty()) {
-                    used.clear();
+            cards.deal(
+                target, q % QuizCards::kCards,
+                [&](bool right) {
+                    if (right) return pictureOf(target);
+                    std::vector<unsigned> left;
                     for (unsigned l : wrong)
-                        if (l != target) left.push_back(l);
-                }
-                const unsigned l = left[pick(left.size())];
-                used.insert(l);
-                return pictureOf(l);
-            }, dealt);
+                        if (l != target && !used.count(l)) left.push_back(l);
+                    if (left.empty()) {
+                        used.clear();
+                        for (unsigned l : wrong)
+                            if (l != target) left.push_back(l);
+                    }
+                    const unsigned l = left[pick(left.size())];
+                    used.insert(l);
+                    return pictureOf(l);
+                },
+                dealt);
         }
         const std::uint64_t fell = cards.fallbacks() - before;
         if (fell > worst) {
@@ -555,8 +558,9 @@ TEST_F(CurriculumContentTest, QuizzesDealFromTheirOwnWrongLettersAndRarelyFallBa
                 for (unsigned k = 0; k < 52; ++k)
                     if (set.contains(k) && k != target) wrong.push_back(k);
                 ASSERT_FALSE(wrong.empty());
-                deal(target, wrong, std::to_string(l + 1) + "." + std::to_string(s + 1) + " " +
-                                        LetterInfoTable::convertLetterIDToChar(code));
+                deal(target, wrong,
+                     std::to_string(l + 1) + "." + std::to_string(s + 1) + " " +
+                         LetterInfoTable::convertLetterIDToChar(code));
             }
     for (unsigned target = 0; target < 52; ++target) {
         std::vector<unsigned> wrong;
@@ -567,8 +571,8 @@ TEST_F(CurriculumContentTest, QuizzesDealFromTheirOwnWrongLettersAndRarelyFallBa
     ASSERT_GT(cards.wrongCardsDealt(), 100u * 2u * kQuizzes) << "every quiz letter was dealt";
     const double share = double(cards.fallbacks()) / double(cards.wrongCardsDealt());
     EXPECT_LT(share, 0.005) << cards.fallbacks() << " of " << cards.wrongCardsDealt() << " wrong cards fell back";
-    EXPECT_LT(double(worst) / (2.0 * kQuizzes), 0.05) << "the quizzes of " << worstQuiz << " fell back " << worst
-                                                      << " times in " << 2 * kQuizzes << " wrong cards";
+    EXPECT_LT(double(worst) / (2.0 * kQuizzes), 0.05)
+        << "the quizzes of " << worstQuiz << " fell back " << worst << " times in " << 2 * kQuizzes << " wrong cards";
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
