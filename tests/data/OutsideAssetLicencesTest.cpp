@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,6 +175,28 @@ TEST_F(OutsideAssetLicences, TheWordPicturesNoteIsInstalledAndNamesEveryDrawingM
         }
     }
     EXPECT_GE(drawings, 2) << "the drawings were found";
+
+    // And it names exactly the drawings the installed cards were made from,
+    // their card's template among them: a drawing no card uses any more is
+    // neither in the folder nor named.
+    std::set<std::string> used;
+    std::ifstream sources(GLYPHMILL_PICTURE_SOURCES);
+    ASSERT_TRUE(sources) << GLYPHMILL_PICTURE_SOURCES;
+    while (std::getline(sources, line)) {
+        std::istringstream words(line);
+        std::string name, kind, file;
+        if (!(words >> name >> kind)) continue;
+        if (name == "card") // the template every card is framed by
+            used.insert(fs::path(kind).filename().string());
+        else if (words >> file && kind == "svg")
+            used.insert(fs::path(file).filename().string());
+    }
+    ASSERT_FALSE(used.empty()) << "the list of what each card was made from is read";
+    std::set<std::string> named;
+    const std::regex svgName("[A-Za-z0-9_-]+\\.svg(\\.in)?");
+    for (auto it = std::sregex_iterator(note.begin(), note.end(), svgName); it != std::sregex_iterator(); ++it)
+        named.insert(it->str());
+    EXPECT_EQ(named, used) << "the note names the drawings of the installed cards, no more and no fewer";
 }
 
 TEST_F(OutsideAssetLicences, TheCreditsAndTheReadmeNameEveryAssetAndItsLicences)

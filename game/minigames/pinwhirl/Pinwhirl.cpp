@@ -168,7 +168,7 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
     moveToBoard(confetti);
     moveToBoard(tutorialStylus.getSprite());
 
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < QuizCards::kCards; ++i) {
         QuizButton& quiz = quizButtons[i];
         quiz.init(i, *this);
         if (quiz.button) quiz.button->setEnabled(false);
@@ -684,14 +684,14 @@ void Pinwhirl::startNewQuiz()
     fennetSays("PW_Fennet_MakesTheSound", 0);
     sayLetterSound();
 
-    correctIndex = int(unsigned(std::rand()) % 3);
+    correctIndex = int(unsigned(std::rand()) % QuizCards::kCards);
     if (!tutorialComplete) queueStylusAt(quizButtons[correctIndex].picture, 0);
     while (int(correctIndex) == previousCorrectIndex)
-        correctIndex = int(unsigned(std::rand()) % 3);
+        correctIndex = int(unsigned(std::rand()) % QuizCards::kCards);
     previousCorrectIndex = correctIndex;
 
     chooseQuizPictures();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < QuizCards::kCards; ++i) {
         QuizButton& quiz = quizButtons[i];
         if (quiz.button) {
             quiz.button->setEnabled(true);
@@ -720,52 +720,18 @@ void Pinwhirl::startNewQuiz()
     hintStage = false;
 }
 
-namespace {
-
-// A wrong card must be a picture of its own that fits: the same picture
-// twice (igloo for both I and i) asks the same word twice, and a wrong card
-// that goes by a name of the letter (the box, drawn for X, in a quiz for B)
-// is a second right answer.
-bool cardFits(const QuizCards& cards, const std::string (&names)[3], int card, unsigned letter)
-{
-    const std::string& name = names[card];
-    if (name.empty()) return true;
-    for (int other = 0; other < 3; ++other)
-        if (other != card && names[other] == name) return false;
-    return cards.fitsAsWrongCard(name, letter);
-}
-
-} // namespace
-
 void Pinwhirl::chooseQuizPictures()
 {
-    // Drawn card by card as they stand, so that a quiz without a clash
-    // shows the pictures it always did.
-    std::string names[3];
-    for (int i = 0; i < 3; ++i) {
-        const unsigned shown = i == int(correctIndex)
-                                   ? letter
-                                   : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
-        names[i] = minigameManager.getPinwhirlButtonResource(shown);
-    }
-    // A clash draws that wrong card again, its letter and its picture. The
-    // draws are bounded so that a table too small to avoid the clash cannot
-    // hang the quiz; the data check keeps each picture under one letter. A
-    // set of wrong letters whose pictures all clash (X offered only its own
-    // lower case, whose pictures are X's) takes the first picture of the
-    // table that fits, rather than deal a second right answer.
-    constexpr int MAX_REDRAWS = 64;
-    for (int i = 0; i < 3; ++i) {
-        if (i == int(correctIndex)) continue;
-        for (int tries = 0; tries < MAX_REDRAWS && !cardFits(quizCards, names, i, letter); ++tries)
-            names[i] = minigameManager.getPinwhirlButtonResource(
-                minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER));
-        if (!cardFits(quizCards, names, i, letter)) {
-            const std::string taken[3] = {names[0], names[1], names[2]};
-            if (std::string other = quizCards.firstWrongCard(letter, taken); !other.empty()) names[i] = other;
-        }
-    }
-    for (int i = 0; i < 3; ++i)
+    QuizCards::Cards names;
+    quizCards.deal(
+        letter, correctIndex,
+        [this](bool right) {
+            const unsigned shown =
+                right ? letter : minigameManager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
+            return minigameManager.getPinwhirlButtonResource(shown);
+        },
+        names);
+    for (int i = 0; i < QuizCards::kCards; ++i)
         quizButtons[i].pictureName = names[i];
 }
 
@@ -814,7 +780,7 @@ void Pinwhirl::quizButton(unsigned id)
     selectedIndex = s;
     if (the.cutscene) the.cutscene->dialog("PW_DS_" + quizButtons[s].pictureName, ics::WAIT, PAUSE);
     if (!tutorialComplete) fennetSays("PW_Fennet_TapPurple");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < QuizCards::kCards; ++i) {
         QuizButton& quiz = quizButtons[i];
         if (i == s) {
             if (quiz.button) quiz.button->setColor(0x7fff);
@@ -840,7 +806,7 @@ void Pinwhirl::correctAnswer(int index)
     if (confirmButton) confirmButton->setEnabled(false);
     rewindButton(confirmButton);
     if (sparkles) sparkles->setVisible(false);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < QuizCards::kCards; ++i) {
         QuizButton& quiz = quizButtons[i];
         if (i == index) {
             setTouchable(quiz.button, false);

@@ -61,7 +61,7 @@ public:
         BUTTON_PICTURE_0 = 10,
         BUTTON_PICTURE_2 = 12,
     };
-    using PictureIndex = dslib::Ranged<int, 0, 3, 0>;
+    using PictureIndex = dslib::Ranged<int, 0, QuizCards::kCards, 0>;
     using ResourceRef = dslib::ResourceRef<dslib::ResourceData, 0>;
 
     // One picture choice: its button, picture and selection glow, and the
@@ -186,7 +186,7 @@ public:
     dslib::NewButton* launcherButton = nullptr;
     dslib::NewButton* confirmButton = nullptr;
     dslib::NewSpriteObject* sparkles = nullptr;
-    QuizButton quizButtons[3];
+    QuizButton quizButtons[QuizCards::kCards];
     dslib::NewSpriteObject* lights[4] = {};
     Fennet fennet;
     Klomper klomper;

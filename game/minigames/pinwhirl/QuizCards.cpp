@@ -1,5 +1,8 @@
 #include "game/minigames/pinwhirl/QuizCards.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace game {
 
 namespace {
@@ -72,15 +75,52 @@ bool QuizCards::fitsAsWrongCard(const std::string& picture, unsigned letter) con
     return true;
 }
 
-std::string QuizCards::firstWrongCard(unsigned letter, const std::string (&taken)[3]) const
+std::string QuizCards::firstWrongCard(unsigned letter, const Cards& taken) const
 {
     for (std::uint32_t k = 0; k < ImageInfoTable::kLetters; ++k)
         for (std::uint32_t i = 0; i < m_pictures.getNumImages(k); ++i) {
             const std::string picture = m_pictures.getImage(k, i);
-            if (picture != taken[0] && picture != taken[1] && picture != taken[2] && fitsAsWrongCard(picture, letter))
-                return picture;
+            bool free = true;
+            for (const std::string& t : taken)
+                free = free && picture != t;
+            if (free && fitsAsWrongCard(picture, letter)) return picture;
         }
     return {};
+}
+
+// A wrong card must be a picture of its own that fits: the same picture
+// twice (igloo for both I and i) asks the same word twice, and a wrong card
+// that goes by a name of the letter (the box, drawn for X, in a quiz for B)
+// is a second right answer.
+bool QuizCards::cardFits(const Cards& cards, int card, unsigned letter) const
+{
+    const std::string& name = cards[card];
+    if (name.empty()) return true;
+    for (int other = 0; other < kCards; ++other)
+        if (other != card && cards[other] == name) return false;
+    return fitsAsWrongCard(name, letter);
+}
+
+void QuizCards::deal(unsigned letter, int rightCard, const std::function<std::string(bool right)>& draw, Cards& cards)
+{
+    for (int i = 0; i < kCards; ++i)
+        cards[i] = draw(i == rightCard);
+    // The redraws are bounded so that a table too small to avoid the clash
+    // cannot hang the quiz. A set of wrong letters whose pictures all clash
+    // (X offered only its own lower case, whose pictures are X's) takes the
+    // first picture of the table that fits, rather than deal a second right
+    // answer.
+    for (int i = 0; i < kCards; ++i) {
+        if (i == rightCard) continue;
+        ++m_wrongCardsDealt;
+        for (int tries = 0; tries < kMaxRedraws && !cardFits(cards, i, letter); ++tries)
+            cards[i] = draw(false);
+        if (cardFits(cards, i, letter)) continue;
+        ++m_fallbacks;
+        Cards taken;
+        std::copy(std::begin(cards), std::end(cards), std::begin(taken));
+        if (std::string other = firstWrongCard(letter, taken); !other.empty()) cards[i] = other;
+    }
 }
 
 } // namespace game

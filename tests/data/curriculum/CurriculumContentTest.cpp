@@ -17,11 +17,13 @@
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -317,44 +319,109 @@ Shown shownPictures()
     return shown;
 }
 
-// Every picture is named, its own word first, and no name a child gives one
-// picture is another picture's word or name. On the word machine the child
-// spells what the picture says to it: every name of a word's picture begins
-// with the word's letter, or with that letter's taught sound both as the ball
-// machine's card rule hears a spelling ("kitty" for C: hard C and K are one
-// sound) and as the name is said.
-TEST_F(CurriculumContentTest, EveryPictureIsNamedAsItsWordAndNoTwoPicturesShareAName)
+// Every picture is named, its own word first, and the table names no picture
+// that no machine shows. The names are what children say: two pictures may
+// share one (the mouse is a "rat" to some, the rat a "mouse"); the checks
+// below hold the machines to them.
+TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
 {
-    const Phonemes& phonemes = Phonemes::get();
-    ASSERT_TRUE(phonemes.ready());
     const Shown shown = shownPictures();
     ASSERT_GT(shown.all.size(), 50u) << "the built tables are read";
     const auto names = likelyNames();
     ASSERT_GT(names.size(), 50u) << "the built name table is read";
-
-    std::map<std::string, std::string> pictureCalled; // a likely name -> its picture
-    for (const std::string& picture : shown.all)
-        pictureCalled.emplace(picture, picture);
     for (const std::string& picture : shown.all) {
         SCOPED_TRACE(picture);
         const auto row = names.find(picture);
         ASSERT_NE(row, names.end()) << "no names were given for this picture";
         ASSERT_FALSE(row->second.empty());
         EXPECT_EQ(row->second.front(), picture) << "a picture says its own word first";
-        for (const std::string& name : row->second) {
-            if (shown.words.count(picture)) {
-                const bool letterSound = QuizCards::nameCarriesLetter(name, picture[0]) &&
-                                         beginsWith(phonemes.of(name), taughtSound(picture[0]));
-                EXPECT_TRUE(name[0] == picture[0] || letterSound)
-                    << "\"" << name << "\" (said " << phonemes.of(name) << ") begins with another letter than the word";
-            }
-            const auto [at, added] = pictureCalled.emplace(name, picture);
-            EXPECT_TRUE(added || at->second == picture)
-                << "\"" << name << "\" is also what a child calls " << at->second;
-        }
+        const std::set<std::string> distinct(row->second.begin(), row->second.end());
+        EXPECT_EQ(distinct.size(), row->second.size()) << "a name given twice";
     }
     for (const auto& [picture, given] : names)
         EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
+    // Names children give that the cards once left out.
+    const std::pair<const char*, const char*> said[] = {
+        {"rat", "mouse"},   {"dog", "puppy"},  {"mouse", "rat"},      {"whale", "fish"}, {"horse", "pony"},
+        {"box", "present"}, {"yoyo", "ball"},  {"van", "bus"},        {"bus", "van"},    {"worm", "snake"},
+        {"fox", "dog"},     {"axe", "hammer"}, {"queen", "princess"}, {"queen", "king"}, {"van", "truck"}};
+    for (const auto& [picture, name] : said) {
+        const auto row = names.find(picture);
+        ASSERT_NE(row, names.end()) << picture;
+        EXPECT_NE(std::find(row->second.begin(), row->second.end(), name), row->second.end())
+            << "a child calls the " << picture << " \"" << name << "\"";
+    }
+}
+
+// Whether a name fits the letters a word machine round shows around its gap
+// with another letter in the gap: a second right answer. "doggy" fits "do_"
+// with the g of "dog"; "mouse" fits nothing of "_at".
+bool fitsWithAnotherLetter(const std::string& name, const std::string& word, std::size_t gap)
+{
+    if (name.size() < word.size() || name.find(' ') != std::string::npos) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (i != gap && name[i] != word[i]) return false;
+    return name[gap] != word[gap];
+}
+
+// On the word machine the child spells what the picture says to it. Where
+// the first letter is asked (levels 1 and 2, the third level's sublevels 1 to
+// 6), nothing of the word stands before the gap: every name of the picture
+// begins with the word's letter, or with that letter's taught sound both as
+// the ball machine's card rule hears a spelling ("kitty" for C: hard C and K
+// are one sound) and as the name is said. Where the last or middle letter is
+// asked, the word's first letter stands before the gap and the child hears
+// each shown letter's sound at a touch: no name may fit the shown letters
+// with another letter in the gap. The fallback "pig" is held to the first
+// rule; the tutorial's "rat", whose letter the tutorial points at, to the
+// second.
+TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPictureAgreesOn)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const auto names = likelyNames();
+    ASSERT_GT(names.size(), 50u) << "the built name table is read";
+    const auto namesOf = [&](const std::string& word) {
+        const auto row = names.find(word);
+        return row == names.end() ? std::vector<std::string>{word} : row->second;
+    };
+    // pointed: the tutorial shows which letter goes in the gap.
+    const auto check = [&](const std::string& word, std::size_t gap, const std::string& where, bool pointed = false) {
+        SCOPED_TRACE(where + " " + word + ", letter " + std::to_string(gap + 1) + " asked");
+        for (const std::string& name : namesOf(word)) {
+            if (gap == 0 && !pointed) {
+                const bool letterSound =
+                    QuizCards::nameCarriesLetter(name, word[0]) && beginsWith(phonemes.of(name), taughtSound(word[0]));
+                EXPECT_TRUE(name[0] == word[0] || letterSound)
+                    << "\"" << name << "\" (said " << phonemes.of(name) << ") begins with another letter than the word";
+            }
+            EXPECT_FALSE(fitsWithAnotherLetter(name, word, gap))
+                << "\"" << name << "\" fits the shown letters with another letter in the gap";
+        }
+    };
+    const WordInfoTable table(WordInfoTableID::THUMPWICK);
+    ASSERT_GT(table.getNumLevels(), 0u);
+    std::set<std::string> taught;
+    for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s) {
+            const std::size_t gap = l < 2 || s <= 5 ? 0 : s <= 10 ? 2 : 1;
+            for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
+                const std::string w = table.getWord(l, s, i);
+                taught.insert(w);
+                check(w, gap, std::to_string(l + 1) + "." + std::to_string(s + 1));
+            }
+        }
+    check("pig", 0, "the fallback");
+    check("rat", 0, "the tutorial", true);
+    EXPECT_GE(taught.size(), 26u) << "the machine teaches many words";
+
+    // The rules keep out what they exist to keep out.
+    EXPECT_TRUE(fitsWithAnotherLetter("hat", "cat", 0));
+    EXPECT_TRUE(fitsWithAnotherLetter("dig", "dog", 1));
+    EXPECT_TRUE(fitsWithAnotherLetter("doll", "dog", 2));
+    EXPECT_FALSE(fitsWithAnotherLetter("doggy", "dog", 2));
+    EXPECT_FALSE(fitsWithAnotherLetter("dog", "fox", 2));
+    EXPECT_FALSE(fitsWithAnotherLetter("mouse", "rat", 0));
 }
 
 // A wrong card is never a second right answer. For every letter a quiz asks,
@@ -377,6 +444,7 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
     for (const auto& [picture, given] : names)
         for (const std::string& name : given)
             said[name] = phonemes.of(name);
+    std::size_t offeredCards = 0, fitting = 0;
     for (unsigned asked = 0; asked < 52; ++asked) {
         const char letter = char('a' + asked % 26);
         std::set<std::string> own;
@@ -388,8 +456,10 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
             if (offered == asked) continue;
             for (std::uint32_t i = 0; i < images.getNumImages(offered % 26); ++i) {
                 const std::string picture = images.getImage(offered % 26, i);
+                ++offeredCards;
                 if (!cards.fitsAsWrongCard(picture, asked)) continue;
                 someFit = true;
+                ++fitting;
                 const std::string where = picture + " for " + char('a' + offered % 26) + " in a quiz for " + letter;
                 EXPECT_FALSE(own.count(picture)) << where << ": a picture of the asked letter";
                 const auto row = names.find(picture);
@@ -406,15 +476,103 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         }
         EXPECT_TRUE(someFit) << "a quiz for " << letter << " has wrong cards to deal";
     }
+    // A rule that refused almost every card would pass the checks above.
+    ASSERT_GT(offeredCards, 52u * 50u);
+    EXPECT_GT(double(fitting) / double(offeredCards), 0.9) << fitting << " of " << offeredCards << " cards fit";
     // The cards the rule exists to keep out.
     struct Case {
         const char* picture;
         unsigned asked;
     };
-    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},  {"queen", 'p' - 'a' + 26},
-                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'}, {"juice", 'x' - 'a' + 26}};
+    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},   {"queen", 'p' - 'a' + 26},
+                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'},  {"juice", 'x' - 'a' + 26},
+                         {"mouse", 'R' - 'A'},    {"whale", 'F' - 'A'}, {"horse", 'P' - 'A'},
+                         {"box", 'P' - 'A'},      {"yoyo", 'B' - 'A'},  {"van", 'B' - 'A'},
+                         {"bus", 'V' - 'A'},      {"worm", 'S' - 'A'},  {"fox", 'D' - 'A'},
+                         {"axe", 'H' - 'A'},      {"queen", 'K' - 'A'}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
+}
+
+// Most quizzes deal their wrong cards from their own wrong letters: in free
+// play the look-alikes the ball machine's table gives each letter, on the
+// assembly line any letter of the asked one's case. The fallback, which
+// leaves them for the first picture of the table that fits, is rare. The
+// cards are dealt by the title's own dealing and card rule over the built
+// tables; the wrong letters are drawn as the progression manager draws them
+// (the unused ones of the set, at random; tests/game/progress checks that
+// draw), the pictures as the machine asks for them.
+TEST_F(CurriculumContentTest, QuizzesDealFromTheirOwnWrongLettersAndRarelyFallBack)
+{
+    const LetterInfoTable letters(minigame(1));
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    ASSERT_GT(letters.getNumLevels(), 0u);
+    QuizCards cards(images);
+    std::mt19937 random(101);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto pictureOf = [&](unsigned letter) {
+        const std::uint32_t k = letter % 26;
+        return std::string(images.getImage(k, std::uint32_t(pick(images.getNumImages(k)))));
+    };
+    constexpr int kQuizzes = 200;
+    std::uint64_t worst = 0;
+    std::string worstQuiz;
+    // Deals kQuizzes quizzes for the target; answers the fallbacks.
+    const auto deal = [&](unsigned target, const std::vector<unsigned>& wrong, const std::string& where) {
+        const std::uint64_t before = cards.fallbacks();
+        for (int q = 0; q < kQuizzes; ++q) {
+            std::set<unsigned> used;
+            QuizCards::Cards dealt;
+            cards.deal(
+                target, q % QuizCards::kCards,
+                [&](bool right) {
+                    if (right) return pictureOf(target);
+                    std::vector<unsigned> left;
+                    for (unsigned l : wrong)
+                        if (l != target && !used.count(l)) left.push_back(l);
+                    if (left.empty()) {
+                        used.clear();
+                        for (unsigned l : wrong)
+                            if (l != target) left.push_back(l);
+                    }
+                    const unsigned l = left[pick(left.size())];
+                    used.insert(l);
+                    return pictureOf(l);
+                },
+                dealt);
+        }
+        const std::uint64_t fell = cards.fallbacks() - before;
+        if (fell > worst) {
+            worst = fell;
+            worstQuiz = where;
+        }
+    };
+    for (std::uint32_t l = 0; l < letters.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < letters.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < letters.getNumLetters(l, s); ++i) {
+                const std::uint32_t code = letters.getLetter(l, s, i);
+                const unsigned target = code <= 25 ? code : code - 6;
+                LetterStatusContainer set;
+                ASSERT_FALSE(letters.getAllDistractorsInSubLevel(l, s, set, target));
+                std::vector<unsigned> wrong;
+                for (unsigned k = 0; k < 52; ++k)
+                    if (set.contains(k) && k != target) wrong.push_back(k);
+                ASSERT_FALSE(wrong.empty());
+                deal(target, wrong,
+                     std::to_string(l + 1) + "." + std::to_string(s + 1) + " " +
+                         LetterInfoTable::convertLetterIDToChar(code));
+            }
+    for (unsigned target = 0; target < 52; ++target) {
+        std::vector<unsigned> wrong;
+        for (unsigned k = target / 26 * 26; k < target / 26 * 26 + 26; ++k)
+            wrong.push_back(k);
+        deal(target, wrong, std::string("assembly line ") + char(target < 26 ? 'A' + target : 'a' + target - 26));
+    }
+    ASSERT_GT(cards.wrongCardsDealt(), 100u * 2u * kQuizzes) << "every quiz letter was dealt";
+    const double share = double(cards.fallbacks()) / double(cards.wrongCardsDealt());
+    EXPECT_LT(share, 0.005) << cards.fallbacks() << " of " << cards.wrongCardsDealt() << " wrong cards fell back";
+    EXPECT_LT(double(worst) / (2.0 * kQuizzes), 0.05)
+        << "the quizzes of " << worstQuiz << " fell back " << worst << " times in " << 2 * kQuizzes << " wrong cards";
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quiz_cards_test {
 
@@ -81,6 +84,44 @@ TEST_F(QuizCardsTest, AWrongCardNeverCarriesTheAskedLettersSound)
     const std::string taken[3] = {"box", "fox", ""};
     const std::string first = cards.firstWrongCard(lower('x'), taken);
     EXPECT_EQ(first, "apple") << "the first picture, A to Z, that fits a quiz for x";
+}
+
+// A quiz is dealt card by card as drawn; a clashing wrong card is drawn
+// again, and only when no redraw fits does it fall back to the first
+// fitting picture of the table, which is counted.
+TEST_F(QuizCardsTest, DealingRedrawsClashesAndCountsEveryFallback)
+{
+    const game::ImageInfoTable pictures(game::ImageInfoTableID::PINWHIRL);
+    game::QuizCards cards(pictures);
+    struct Case {
+        const char* name;
+        std::vector<std::string> wrong; // the wrong pictures drawn, in turn (the last again and again)
+        std::string dealt[game::QuizCards::kCards];
+        std::uint64_t fallbacks;
+    };
+    const Case cases[] = {
+        {"no clash", {"pig", "juice"}, {"queen", "pig", "juice"}, 0},
+        {"a redraw", {"pig", "pig", "sock"}, {"queen", "sock", "pig"}, 0}, // the first of a pair is drawn again
+        {"the fallback", {"pig", "queen"}, {"queen", "pig", "apple"}, 1},
+    };
+    std::uint64_t wrongDealt = 0, fallbacks = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t next = 0;
+        game::QuizCards::Cards dealt;
+        cards.deal(upper('Q'), 0, [&](bool right) {
+            if (right) return std::string("queen");
+            const std::string& w = c.wrong[std::min(next, c.wrong.size() - 1)];
+            ++next;
+            return w;
+        }, dealt);
+        for (int i = 0; i < game::QuizCards::kCards; ++i)
+            EXPECT_EQ(dealt[i], c.dealt[i]) << i;
+        wrongDealt += game::QuizCards::kCards - 1;
+        fallbacks += c.fallbacks;
+        EXPECT_EQ(cards.wrongCardsDealt(), wrongDealt);
+        EXPECT_EQ(cards.fallbacks(), fallbacks);
+    }
 }
 
 TEST(QuizCardsSpelling, NamesThatMaySayTheLettersSound)
