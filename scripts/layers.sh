@@ -51,11 +51,6 @@ WIRING = {"libraries/dslib/core/GlobalTable.cpp", "libraries/dslib/core/RootObje
 # Where the design itself ties a file to a header on a higher floor: the file,
 # then each header it may include. docs/DESIGN.md gives each one's reason.
 EXCEPTIONS = """
-host/port/engine/EngineCrc.cpp: libraries/dslib/core/Math.h
-host/port/engine/FrameTime.cpp: libraries/dslib/core/RootObject.h
-host/port/engine/GraphicsView.cpp: libraries/dslib/core/GlobalTable.h libraries/dslib/render/CommandBufferGLES.h
-    libraries/dslib/render/GLStateCache.h
-host/port/engine/InputActivity.cpp: libraries/dslib/core/GlobalTable.h libraries/dslib/core/Input.h
 libraries/dslib/core/Input.cpp: libraries/dslib/world/KeyCombo.h
 libraries/dslib/data/SpriteResourceData.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/CorvaneSystemResource.cpp: libraries/dslib/render/TextureVramManager.h
