@@ -55,10 +55,6 @@ libraries/dslib/core/Input.cpp: libraries/dslib/world/KeyCombo.h
 libraries/dslib/data/SpriteResourceData.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/CorvaneSystemResource.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/Persistence.cpp: libraries/dslib/tools/PanicScreen.h
-libraries/dslib/scene/cutscene/CutsceneImpl.h: libraries/dslib/ui/NewButton.h
-libraries/dslib/scene/cutscene/CutsceneImpl.cpp: libraries/dslib/ui/NewLabel.h libraries/dslib/ui/NewBorderPanel.h
-    libraries/dslib/ui/LabelledButtons.h libraries/dslib/ui/QuestionDialog.h
-libraries/dslib/scene/script/ScriptPlayer.cpp: libraries/dslib/ui/QuestionDialog.h
 game/foundation/Hud.h: game/progress/BadgeRuleBook.h game/progress/PlayerMinigameManager.h
 game/foundation/Hud.cpp: game/progress/Player.h game/progress/Save.h
 game/foundation/Clickable.cpp: game/progress/BadgeRuleBook.h game/progress/Save.h
