@@ -55,13 +55,6 @@ libraries/dslib/core/Input.cpp: libraries/dslib/world/KeyCombo.h
 libraries/dslib/data/SpriteResourceData.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/CorvaneSystemResource.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/Persistence.cpp: libraries/dslib/tools/PanicScreen.h
-game/foundation/Hud.h: game/progress/BadgeRuleBook.h game/progress/PlayerMinigameManager.h
-game/foundation/Hud.cpp: game/progress/Player.h game/progress/Save.h
-game/foundation/Clickable.cpp: game/progress/BadgeRuleBook.h game/progress/Save.h
-game/foundation/GameLevelStandard.cpp: game/progress/Player.h
-game/foundation/Klomper.cpp: game/progress/Player.h
-game/foundation/Letters.cpp: game/progress/Player.h
-game/foundation/Micromod.cpp: game/progress/Save.h
 """
 
 ROOTS = ("", "platform", "libraries", "host")
