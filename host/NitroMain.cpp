@@ -31,8 +31,8 @@
 #include "dslib/world/GameObject.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/TitleConstants.h"
-#include "game/progress/Player.h"
 #include "port/Display.h"
 #include "port/Tick.h"
 

@@ -5,9 +5,17 @@
 # file it reaches, found as the compiler finds it: a quoted name beside the
 # including file first ("../" climbing from there), then under the include
 # roots (the tree, platform/, libraries/, host/), for quoted and bracketed
-# names alike. A bracketed name found in none of them is the system's; a quoted
-# one is a fault. Tests, benches and the data tools stand above all of it, so
-# a floored file that reaches them reaches up.
+# names alike; an #include_next reaches the next such file that is not the
+# including one. A bracketed name found in none of them is the system's; a
+# quoted one is a fault. Tests, benches and the data tools stand above all of
+# it, so a floored file that reaches them reaches up.
+#
+# Every source and header is read (.inl, .inc and the like too) as the
+# preprocessor reads it: lines ending in a backslash joined, comments taken
+# out, so a directive after a comment counts and one inside a comment or a
+# string does not. An include of a macro counts when the same file defines
+# the macro as a quoted or bracketed name; any other macro include fails,
+# naming the file, as the check cannot tell what it reaches.
 #
 # Fails, naming each include that reaches up, unless the design ties that file
 # to that very header (the exceptions below), and names each exception that
@@ -15,8 +23,13 @@
 #
 #   scripts/layers.sh              checks the tree
 #   scripts/layers.sh --self-test  also shows that the check catches a second
-#                                  upward include from an excepted file, a
-#                                  bracketed include and a "../" include
+#                                  upward include from an excepted file and an
+#                                  upward include written in each form it
+#                                  reads (bracketed, "../", a macro, a
+#                                  continued line, after a comment,
+#                                  #include_next, in an .inl file), fails on
+#                                  a macro include it cannot read, and reads
+#                                  no include out of a comment or a string
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,31 +51,109 @@ WIRING = {"libraries/dslib/core/GlobalTable.cpp", "libraries/dslib/core/RootObje
 # Where the design itself ties a file to a header on a higher floor: the file,
 # then each header it may include. docs/DESIGN.md gives each one's reason.
 EXCEPTIONS = """
-host/port/engine/EngineCrc.cpp: libraries/dslib/core/Math.h
-host/port/engine/FrameTime.cpp: libraries/dslib/core/RootObject.h
-host/port/engine/GraphicsView.cpp: libraries/dslib/core/GlobalTable.h libraries/dslib/render/CommandBufferGLES.h
-    libraries/dslib/render/GLStateCache.h
-host/port/engine/InputActivity.cpp: libraries/dslib/core/GlobalTable.h libraries/dslib/core/Input.h
 libraries/dslib/core/Input.cpp: libraries/dslib/world/KeyCombo.h
 libraries/dslib/data/SpriteResourceData.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/CorvaneSystemResource.cpp: libraries/dslib/render/TextureVramManager.h
 libraries/dslib/data/Persistence.cpp: libraries/dslib/tools/PanicScreen.h
-libraries/dslib/scene/cutscene/CutsceneImpl.h: libraries/dslib/ui/NewButton.h
-libraries/dslib/scene/cutscene/CutsceneImpl.cpp: libraries/dslib/ui/NewLabel.h libraries/dslib/ui/NewBorderPanel.h
-    libraries/dslib/ui/LabelledButtons.h libraries/dslib/ui/QuestionDialog.h
-libraries/dslib/scene/script/ScriptPlayer.cpp: libraries/dslib/ui/QuestionDialog.h
-game/foundation/Hud.h: game/progress/BadgeRuleBook.h game/progress/PlayerMinigameManager.h
-game/foundation/Hud.cpp: game/progress/Player.h game/progress/Save.h
-game/foundation/Clickable.cpp: game/progress/BadgeRuleBook.h game/progress/Save.h
-game/foundation/GameLevelStandard.cpp: game/progress/Player.h
-game/foundation/Klomper.cpp: game/progress/Player.h
-game/foundation/Letters.cpp: game/progress/Player.h
-game/foundation/Micromod.cpp: game/progress/Save.h
 """
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]*)[>"]')
 ROOTS = ("", "platform", "libraries", "host")
-SOURCE = re.compile(r"\.(h|hpp|c|cc|cpp|inc)$")
+SOURCE = re.compile(r"\.(h|hh|hpp|hxx|c|cc|cpp|cxx|inc|inl|ipp|tpp)$")
+# A directive's name and the rest of its logical line.
+DIRECTIVE = re.compile(r"^\s*#\s*([A-Za-z_]\w*)\b\s*(.*?)\s*$")
+HEADER_NAME = re.compile(r'^(?:"([^"]*)"|<([^>]*)>)$')
+MACRO_NAME = re.compile(r"^[A-Za-z_]\w*$")
+
+
+def raw_string_prefix(text, quote):
+    """Whether the '"' at quote opens a raw string (R, u8R, uR, UR or LR
+    standing as a token of its own before it)."""
+    prefix = re.search(r"(?:u8|u|U|L)?R$", text[max(0, quote - 3):quote])
+    if not prefix:
+        return False
+    start = quote - len(prefix.group())
+    return start == 0 or not (text[start - 1].isalnum() or text[start - 1] == "_")
+
+
+def logical_lines(text):
+    """The file's lines as the preprocessor reads them: a line ending in "\\"
+    joined to the next, and each comment a single space (so a directive that
+    follows a comment, even one of several lines, starts its line). String and
+    character literals are kept whole, so a "//" or "/*" inside one is no
+    comment."""
+    text = re.sub(r"\\[ \t]*\r?\n", "", text)
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+            out.append(" ")
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            i = n if end < 0 else end + 2
+            out.append(" ")
+        elif c == '"' and raw_string_prefix(text, i):
+            # A raw string: nothing inside it is a comment or an escape.
+            open_end = text.find("(", i)
+            close = text.find(")" + text[i + 1:open_end] + '"', open_end) if open_end >= 0 else -1
+            end = n if close < 0 else close + len(text[i + 1:open_end]) + 2
+            out.append(text[i:end].replace("\n", " "))
+            i = end
+        elif c == '"' or (c == "'" and not re.search(r"(?:^|[^\w.])\d[\w.']*$", text[max(0, i - 40):i])):
+            # A string or character literal (a "'" inside a number is a digit
+            # separator), up to its unescaped close or the end of its line.
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            j = i
+            while j < n and text[j] not in "/\"'":
+                j += 1
+            if j == i:
+                j += 1
+            out.append(text[i:j])
+            i = j
+    return "".join(out).splitlines()
+
+
+def includes(lines):
+    """Each include directive of the lines: (directive, operand, quote, name),
+    quote and name empty for an operand that is no header name. A macro
+    defined in the same lines as a header name stands for that name."""
+    defines = {}
+    found = []
+    for line in lines:
+        match = DIRECTIVE.match(line)
+        if not match:
+            continue
+        directive, operand = match.groups()
+        if directive == "define":
+            parts = operand.split(None, 1)
+            if parts and MACRO_NAME.match(parts[0]):
+                defines[parts[0]] = parts[1].strip() if len(parts) > 1 else ""
+            continue
+        if directive == "undef":
+            defines.pop(operand.strip(), None)
+            continue
+        if directive not in ("include", "include_next"):
+            continue
+        name = operand
+        for _ in range(8):  # a macro may stand for another macro, not for ever
+            if not MACRO_NAME.match(name) or name not in defines:
+                break
+            name = defines[name]
+        header = HEADER_NAME.match(name)
+        if not header:
+            found.append((directive, operand, "", ""))
+        elif header.group(1) is not None:
+            found.append((directive, operand, '"', header.group(1)))
+        else:
+            found.append((directive, operand, "<", header.group(2)))
+    return found
 
 
 def exceptions():
@@ -88,37 +179,44 @@ def floor(path):
     return ABOVE, "above the floors"
 
 
-def resolve(including, quote, name, tracked):
+def resolve(including, directive, quote, name, tracked):
     """The tracked file the include reaches, "" for a system header, None when
-    a quoted name reaches nothing."""
-    places = ([os.path.dirname(including)] if quote == '"' else []) + list(ROOTS)
+    a quoted name reaches nothing. An include_next reaches the next file of the
+    name under the roots that is not the including file itself."""
+    places = ([os.path.dirname(including)] if quote == '"' and directive == "include" else []) + list(ROOTS)
     for place in places:
         path = os.path.normpath(os.path.join(place, name))
-        if path in tracked:
+        if path in tracked and not (directive == "include_next" and path == including):
             return path
-    return None if quote == '"' else ""
+    return None if quote == '"' and directive == "include" else ""
 
 
-def check(added=None):
-    """The faults of the tree, each a line; added maps a file to include lines
-    read as if the file held them too (the self-test's scratch changes)."""
+def check(scratch=None):
+    """The faults of the tree, each a line; scratch maps a file to text read as
+    if the file ended with it too, or held only it when the tree has no such
+    file (the self-test's scratch changes)."""
+    scratch = scratch or {}
     listed = subprocess.run(["git", "ls-files", "-z"], check=True, capture_output=True, text=True).stdout
-    tracked = set(filter(None, listed.split("\0")))
+    tracked = set(filter(None, listed.split("\0"))) | set(scratch)
     floored = sorted(f for f in tracked if SOURCE.search(f) and f.split("/")[0] in ("platform", "host", "libraries", "game"))
     allowed = exceptions()
     used = set()
     faults = []
     for file in floored:
         own, own_name = floor(file)
-        with open(file, encoding="utf-8", errors="replace") as text:
-            lines = text.read().splitlines() + (added or {}).get(file, [])
-        for line in lines:
-            match = INCLUDE.match(line)
-            if not match:
+        text = ""
+        if os.path.exists(file):
+            with open(file, encoding="utf-8", errors="replace") as source:
+                text = source.read()
+        if file in scratch:
+            text += "\n" + scratch[file] + "\n"
+        for directive, operand, quote, name in includes(logical_lines(text)):
+            if not quote:
+                faults.append(f"layers: {file} has #{directive} {operand}, which names no header this check can "
+                              "read (a macro defined in the same file as a quoted or bracketed name is read)")
                 continue
-            quote, name = match.groups()
             shown = quote + name + ('"' if quote == '"' else ">")
-            target = resolve(file, quote, name, tracked)
+            target = resolve(file, directive, quote, name, tracked)
             if target is None:
                 faults.append(f"layers: {file} includes {shown}, which is no file of the tree (a new file not added to git yet?)")
                 continue
@@ -137,22 +235,41 @@ def check(added=None):
 
 
 def self_test():
-    # Each scratch change must fail, naming its include; the tree as it is must pass.
+    # Each scratch change must fail, naming its file and what it reaches; the
+    # tree as it is must pass.
+    core = "libraries/dslib/core/Timers.cpp"
+    world = "libraries/dslib/world/KeyCombo.h (floor world)"
     cases = [
-        ("a second upward include from an excepted file", "game/foundation/Klomper.cpp",
-         '#include "game/progress/Save.h"', "game/progress/Save.h (floor progress)"),
-        ("a bracketed include", "libraries/dslib/core/Timers.cpp",
-         "#include <dslib/world/KeyCombo.h>", "libraries/dslib/world/KeyCombo.h (floor world)"),
+        ("a second upward include from an excepted file", "libraries/dslib/core/Input.cpp",
+         '#include "dslib/world/Camera2D.h"', "libraries/dslib/world/Camera2D.h (floor world)"),
+        ("a bracketed include", core, "#include <dslib/world/KeyCombo.h>", world),
         ('a "../" include', "game/foundation/Hud.cpp",
          '#include "../hub/FactoryLevel.h"', "game/hub/FactoryLevel.h (floor hub)"),
+        ("a macro include", core, '#define COMBO_HEADER "dslib/world/KeyCombo.h"\n#include COMBO_HEADER', world),
+        ("a macro include it cannot resolve", core, "#include DSLIB_CONFIG_HEADER",
+         "#include DSLIB_CONFIG_HEADER, which names no header"),
+        ("a line continued with a backslash", core, '#include \\\n    "dslib/world/KeyCombo.h"', world),
+        ("a directive after a comment", core, '/* the combos */ #include "dslib/world/KeyCombo.h"', world),
+        ("a directive after a comment of several lines", core,
+         '/* the combos,\n   read below */ #include "dslib/world/KeyCombo.h"', world),
+        ("an include_next", core, "#include_next <dslib/world/KeyCombo.h>", world),
+        ("an .inl file", "libraries/dslib/core/Scratch.inl", '#include "dslib/world/KeyCombo.h"', world),
     ]
     ok = True
-    for what, file, line, expected in cases:
-        faults = check({file: [line]})
+    for what, file, text, expected in cases:
+        faults = check({file: text})
         caught = [f for f in faults if f.startswith(f"layers: {file} ") and expected in f]
-        print(f"self-test: {what} ({line} in {file}): " + (caught[0] if caught else "NOT CAUGHT"))
+        shown = text.replace("\n", "\\n")
+        print(f"self-test: {what} ({shown} in {file}): " + (caught[0] if caught else "NOT CAUGHT"))
         ok = ok and bool(caught)
-    return ok
+    # And what must not be read as an include: a directive inside a comment or
+    # a string.
+    quiet = '// #include "dslib/world/KeyCombo.h"\n/*\n#include "dslib/world/KeyCombo.h"\n*/\n' \
+        'const char* s = "/*"; // */ #include "dslib/world/KeyCombo.h"\n' \
+        'const char* r = R"(\n#include "dslib/world/KeyCombo.h"\n)";'
+    stray = [f for f in check({core: quiet}) if f.startswith(f"layers: {core} ")]
+    print("self-test: includes inside comments and strings: " + (stray[0] if stray else "not read as includes"))
+    return ok and not stray
 
 
 if sys.argv[1:] not in ([], ["--self-test"]):

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dslib/render/DrawStateWarmup.h"
-#include "dslib/scene/cutscene/CutsceneImpl.h"
+#include "dslib/ui/cutscene/CutsceneImpl.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include "dslib/core/BaseGame.h"
 #include "game/flow/GameImpl.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/SoundLevels.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/CVCutscenes.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 #include "port/Print.h"
 
 namespace game {

@@ -6,8 +6,8 @@
 #include "dslib/render/Screens.h"
 #include "game/flow/CutsceneState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

@@ -8,13 +8,13 @@
 #include "dslib/data/DataLog.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/world/Camera2D.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

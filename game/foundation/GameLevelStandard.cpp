@@ -24,7 +24,7 @@
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Hud.h"
 #include "game/foundation/ObjectFactory.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 #include "port/Display.h"
 #include "port/Print.h"
 

@@ -19,9 +19,9 @@
 #include "game/foundation/HostLink.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace game {
 
@@ -376,10 +376,9 @@ void Hud::bannerEvent(Badges::Enum badge)
     slide(badgeName, pixelPoint(BADGE_NAME_OFFSET_PX, 0));
 }
 
-void Hud::levelUp(PlayerMinigameManager::Leveling result)
+void Hud::levelUp(Leveling::Enum result)
 {
-    if (result == PlayerMinigameManager::LEVEL_UP || result == PlayerMinigameManager::SUBLEVEL_UP)
-        levelUpPending = true;
+    if (result == Leveling::LEVEL_UP || result == Leveling::SUBLEVEL_UP) levelUpPending = true;
 }
 
 bool Hud::isBannerAnimPlaying() const

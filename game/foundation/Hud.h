@@ -20,9 +20,9 @@
 #include "dslib/core/BroadcastMember.h"
 #include "dslib/core/Vector.h"
 #include "dslib/ui/GenericMenu.h"
+#include "game/foundation/BadgeRuleBook.h"
+#include "game/foundation/Leveling.h"
 #include "game/foundation/StarEvent.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {
 class NewButton;
@@ -63,7 +63,7 @@ public:
     void flyStar(const dslib::basic_sVector<int>& start, const dslib::basic_sVector<int>& end, bool scatter);
     void setShouldEmptyMeter(const dslib::basic_sVector<int>& target);
     void bannerEvent(Badges::Enum badge);
-    void levelUp(PlayerMinigameManager::Leveling result);
+    void levelUp(Leveling::Enum result);
     bool isBannerAnimPlaying() const;
     // Copies three flags.
     void getSuccessfulAtMinigame(const bool* success);

@@ -11,8 +11,8 @@
 #include "dslib/world/WorldMath.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

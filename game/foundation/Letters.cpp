@@ -1,7 +1,7 @@
 #include "game/foundation/Letters.h"
 
 #include "game/foundation/Globals.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "app/BaseUtils.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "title/CMetaInfo.h"
 #include "title/CMicroDownloads.h"
 #include "title/CSystem.h"

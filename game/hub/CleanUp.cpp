@@ -8,8 +8,8 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
 #include "game/hub/ToyArt.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

@@ -26,6 +26,8 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
@@ -33,9 +35,7 @@
 #include "game/hub/TransitionObject.h"
 #include "game/progress/CVCutscenes.h"
 #include "game/progress/MinigameLevelData.h"
-#include "game/progress/Player.h"
 #include "game/progress/PlayerMinigameManager.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 
 namespace game {

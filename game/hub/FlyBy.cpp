@@ -11,8 +11,8 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
 #include "game/hub/ToyArt.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

@@ -6,11 +6,11 @@
 #include "dslib/core/Object.h"
 #include "dslib/render/Screens.h"
 #include "dslib/world/Camera2D.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

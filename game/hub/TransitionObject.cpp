@@ -5,9 +5,9 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/render/Screens.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

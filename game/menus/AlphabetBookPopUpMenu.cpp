@@ -9,10 +9,10 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/Player.h"
 #include "port/Display.h"
 
 namespace game {

@@ -10,9 +10,9 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/MenuAssetSelector.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/menus/PagedMenu.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

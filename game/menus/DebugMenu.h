@@ -20,9 +20,9 @@
 
 #include "dslib/core/GameState.h"
 #include "dslib/ui/GenericMenu.h"
+#include "game/foundation/Slot.h"
 #include "game/foundation/StateIds.h"
 #include "game/progress/LetterInfoTable.h"
-#include "game/progress/Slot.h"
 #include "game/progress/WordInfoTable.h"
 
 namespace dslib {

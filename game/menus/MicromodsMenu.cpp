@@ -5,14 +5,14 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Micromod.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
 #include "game/menus/PagedMenu.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 
 #include "game/foundation/CVActor.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/progress/ImageInfoTable.h"
 
-#include "game/progress/ProgressRandom.h"
+#include "game/foundation/ProgressRandom.h"
 #include "port/Print.h"
 
 #include <string>

@@ -9,9 +9,9 @@
 // reader answers as without data: counts 0, letters 0, set queries failing.
 // Levels, sublevels and slots beyond their counts answer the same way.
 
+#include "game/foundation/LetterStatusContainer.h"
+#include "game/foundation/Slot.h"
 #include "game/progress/CurriculumTableFile.h"
-#include "game/progress/LetterStatusContainer.h"
-#include "game/progress/Slot.h"
 
 #include <cstdint>
 

@@ -5,13 +5,13 @@
 
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
-#include "game/progress/BadgeRuleBook.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/ProgressRandom.h"
+#include "game/foundation/Save.h"
 #include "game/progress/MinigameLoggingData.h"
-#include "game/progress/Player.h"
-#include "game/progress/ProgressRandom.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

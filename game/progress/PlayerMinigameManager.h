@@ -32,11 +32,12 @@
 #include <string>
 
 #include "dslib/core/Flags.h"
+#include "game/foundation/LetterStatusContainer.h"
+#include "game/foundation/Leveling.h"
+#include "game/foundation/Slot.h"
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
-#include "game/progress/LetterStatusContainer.h"
 #include "game/progress/MinigameLevelData.h"
-#include "game/progress/Slot.h"
 #include "game/progress/WordInfoTable.h"
 
 namespace game {
@@ -46,10 +47,10 @@ public:
     struct DistractorEnum {
         enum Enum : std::uint32_t { LETTER = 0, DIGIT = 1, SYMBOL = 2 };
     };
-    // A free-play judgement's result (a machine becoming mastered reads as
-    // SUBLEVEL_UP); nothing is written when the level stays, so the machines
-    // preset NO_CHANGE.
-    enum Leveling : std::uint32_t { LEVEL_UP = 0, SUBLEVEL_UP = 1, LEVEL_DOWN = 2, SUBLEVEL_DOWN = 3, NO_CHANGE = 4 };
+    // A free-play judgement's result, declared beneath the heads-up display
+    // that shows it (game/foundation/Leveling.h).
+    using enum game::Leveling::Enum;
+    using Leveling = game::Leveling::Enum;
 
     // A machine's manager for one visit; on the assembly line it counts the
     // machine into the current run.

@@ -1,6 +1,6 @@
 #include "game/progress/WordInfoTable.h"
 
-#include "game/progress/ProgressRandom.h"
+#include "game/foundation/ProgressRandom.h"
 #include "port/Print.h"
 
 namespace game {

@@ -23,7 +23,7 @@
 #include "app/CSystemData.h"
 #include "app/PlatformHost.h"
 #include "dslib/data/Backup.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "port/Crc32.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "dslib/core/Math.h"
 #include "dslib/data/Backup.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "port/Crc32.h"
 
 namespace fuzz_save_fields {

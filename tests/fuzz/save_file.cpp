@@ -4,7 +4,7 @@
 #include "FuzzHarness.h"
 
 #include "dslib/data/Backup.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 
 #include <cstdio>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dslib/data/Backup.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 
 namespace fuzz_save_record {
 

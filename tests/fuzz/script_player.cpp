@@ -7,8 +7,8 @@
 #include "dslib/core/Input.h"
 #include "dslib/render/Sprite.h"
 #include "dslib/render/SpriteObject.h"
-#include "dslib/scene/script/ObjectScript.h"
-#include "dslib/scene/script/ScriptData.h"
+#include "dslib/ui/script/ObjectScript.h"
+#include "dslib/ui/script/ScriptData.h"
 
 #include <cstddef>
 #include <cstdint>

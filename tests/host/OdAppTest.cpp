@@ -18,7 +18,7 @@
 #include "dslib/core/BaseGame.h"
 #include "game/flow/StartupState.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 #include "port/Display.h"
 
 namespace od_app_test {

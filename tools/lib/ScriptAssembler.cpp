@@ -2,8 +2,8 @@
 
 #include "lib/SourceText.h"
 
-#include "dslib/scene/script/ScriptCommand.h"
-#include "dslib/scene/script/ScriptData.h"
+#include "dslib/ui/script/ScriptCommand.h"
+#include "dslib/ui/script/ScriptData.h"
 
 #include <cctype>
 #include <map>

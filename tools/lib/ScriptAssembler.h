@@ -1,7 +1,7 @@
 #pragma once
 
 // The script assembler: readable script source to the engine's compiled
-// script bytes (the layout in libraries/dslib/scene/script/ScriptData.h).
+// script bytes (the layout in libraries/dslib/ui/script/ScriptData.h).
 //
 // Source, one statement per line ('#' starts a comment):
 //   event NAME CODE           declares a script event

@@ -20,20 +20,20 @@
 #include "dslib/ui/Component.h"
 #include "dslib/ui/NewButton.h"
 #include "dslib/ui/NewPanel.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

@@ -15,12 +15,12 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/MenuAssetSelector.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

@@ -7,10 +7,10 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/strokeby/Strokeby.h"
-#include "game/progress/Player.h"
 
 namespace game {
 

@@ -11,13 +11,13 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/ui/Component.h"
 #include "dslib/ui/NewPanel.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/TitleSound.h"
 #include "game/minigames/strokeby/Strokeby.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 
 namespace game {

@@ -24,14 +24,14 @@
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace game {
 

@@ -24,12 +24,12 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // Position commands go through the world object's own setPosition, so a
 // scripted move re-files the object in the space partition like any other.
 
-#include "dslib/scene/script/ObjectScript.h"
+#include "dslib/ui/script/ObjectScript.h"
 
 namespace dslib {
 

@@ -3,7 +3,7 @@
 
 #include "WorldFixture.h"
 
-#include "dslib/scene/script/ScriptData.h"
+#include "dslib/ui/script/ScriptData.h"
 #include "dslib/world/GameObjectScript.h"
 #include "lib/ScriptAssembler.h"
 

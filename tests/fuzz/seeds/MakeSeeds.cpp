@@ -11,7 +11,7 @@
 #include "dslib/data/Backup.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/data/ProgressionManager.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "lib/ArchiveWriter.h"
 #include "lib/IbitWriter.h"
 #include "lib/LevelSource.h"

@@ -20,9 +20,9 @@
 #include "game/flow/MainGameState.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 #include "support/GlContext.h"
 #include "support/SoundFiles.h"
 

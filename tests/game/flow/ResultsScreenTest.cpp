@@ -18,8 +18,8 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
-#include "game/progress/Save.h"
 #include "support/GlContext.h"
 
 namespace results_screen_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TitleLoop.h"
-#include "game/progress/ProgressRandom.h"
+#include "game/foundation/ProgressRandom.h"
 #include "support/ScriptedPen.h"
 
 namespace flowtest {

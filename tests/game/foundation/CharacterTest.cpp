@@ -18,8 +18,8 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
 #include "game/foundation/Micromod.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 
 namespace character_test {
 

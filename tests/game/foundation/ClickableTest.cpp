@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Micromod.h"
-#include "game/progress/BadgeRuleBook.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 
 namespace clickable_test {
 

@@ -10,10 +10,10 @@
 #include "game/flow/GameImpl.h"
 #include "game/flow/StartupState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/CVCutscenes.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 
 namespace globals_test {
 

@@ -22,8 +22,8 @@
 #include "dslib/world/ObjectCollision.h"
 #include "dslib/world/SpacePartition.h"
 #include "dslib/world/VectorCollision.h"
+#include "game/foundation/Player.h"
 #include "game/foundation/StarEvent.h"
-#include "game/progress/Player.h"
 #include "support/SceneFixtures.h"
 #include "support/ServiceScope.h"
 

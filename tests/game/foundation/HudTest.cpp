@@ -10,7 +10,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewLabel.h"
 #include "game/foundation/Hud.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "support/TextFixtures.h"
 
 namespace hud_test {
@@ -190,9 +190,9 @@ TEST_F(HudFixture, BannersComeLevelUpFirstThenBadgesByNumber)
     hud.showHud(Hud::LETTER_METER);
     for (unsigned badge : {21u, 3u, 7u})
         m_save->setBadgeToDisplay(badge, true);
-    hud.levelUp(game::PlayerMinigameManager::LEVEL_DOWN);
+    hud.levelUp(game::Leveling::LEVEL_DOWN);
     EXPECT_FALSE(hud.isLevelUpPending());
-    hud.levelUp(game::PlayerMinigameManager::SUBLEVEL_UP);
+    hud.levelUp(game::Leveling::SUBLEVEL_UP);
 
     struct Start {
         int frame;
@@ -325,7 +325,7 @@ TEST_F(EmptyHudLayout, MissingObjectsAreLeftAlone)
     hud.showHud(Hud::ASSEMBLY_METER);
     hud.setShouldEmptyMeter(px(0, 0));
     m_save->setBadgeToDisplay(4, true);
-    hud.levelUp(game::PlayerMinigameManager::LEVEL_UP);
+    hud.levelUp(game::Leveling::LEVEL_UP);
     for (int f = 0; f < 30; ++f) {
         hud.update();
         topScreen().updateTree();

@@ -7,7 +7,7 @@
 
 #include "game/foundation/Globals.h"
 #include "game/foundation/Letters.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 
 namespace letters_test {
 

@@ -9,7 +9,7 @@
 
 #include "game/foundation/Globals.h"
 #include "game/foundation/Micromod.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "platform/PlatformFixture.h"
 
 namespace micromod_test {

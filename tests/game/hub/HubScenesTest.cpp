@@ -24,10 +24,10 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/FactoryLevel.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "support/SoundFiles.h"
 

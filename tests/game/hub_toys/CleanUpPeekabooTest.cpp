@@ -3,9 +3,9 @@
 #include "ToyFixture.h"
 
 #include "dslib/world/LevelData.h"
+#include "game/foundation/Player.h"
 #include "game/hub/CleanUp.h"
 #include "game/hub/Peekaboo.h"
-#include "game/progress/Player.h"
 #include "lib/RdtWriter.h"
 
 namespace clean_up_peekaboo_test {

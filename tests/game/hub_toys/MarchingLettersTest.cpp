@@ -9,8 +9,8 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
+#include "game/foundation/Player.h"
 #include "game/hub/MarchingLetters.h"
-#include "game/progress/Player.h"
 
 namespace marching_letters_test {
 

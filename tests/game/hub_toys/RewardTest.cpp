@@ -3,10 +3,10 @@
 // and the class id every toy answers.
 #include "ToyFixture.h"
 
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/hub/BalloonBox.h"
 #include "game/hub/CleanUp.h"
 #include "game/hub/Peekaboo.h"
-#include "game/progress/BadgeRuleBook.h"
 
 namespace reward_test {
 

@@ -9,9 +9,9 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/ui/NewButton.h"
 #include "game/flow/JsonMenuState.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/IntroCutsceneState.h"
-#include "game/progress/Save.h"
 
 namespace intro_cutscene_test {
 

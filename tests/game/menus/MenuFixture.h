@@ -21,7 +21,7 @@
 #include "dslib/data/Strings.h"
 #include "dslib/render/FontOverlay.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 #include "port/Files.h"
 #include "support/SoundFiles.h"
 

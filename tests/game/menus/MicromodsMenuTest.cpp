@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dslib/scene/NewSpriteObject.h"
+#include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Micromod.h"
 #include "game/menus/MicromodsMenu.h"
-#include "game/progress/BadgeRuleBook.h"
 
 namespace micromods_menu_test {
 

@@ -26,6 +26,7 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/AlphabetBookMenu.h"
@@ -34,7 +35,6 @@
 #include "game/menus/MainMenuHub.h"
 #include "game/menus/MenuFixture.h"
 #include "game/minigames/strokeby/StrokebyState.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 #include "support/ScriptedPen.h"
 

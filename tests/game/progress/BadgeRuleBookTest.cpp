@@ -6,7 +6,7 @@
 
 #include "ProgressFixture.h"
 #include "app/Profile.h"
-#include "game/progress/BadgeRuleBook.h"
+#include "game/foundation/BadgeRuleBook.h"
 
 namespace badge_rule_book_test {
 

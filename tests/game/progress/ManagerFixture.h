@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ProgressFixture.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/ProgressRandom.h"
 #include "game/progress/PlayerMinigameManager.h"
-#include "game/progress/ProgressRandom.h"
 #include "lib/CurriculumWriter.h"
 #include "support/ResourceServices.h"
 

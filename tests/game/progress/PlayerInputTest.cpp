@@ -14,7 +14,7 @@
 #include "dslib/world/Camera2D.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 #include "support/SoundFiles.h"
 
 namespace player_input_test {

@@ -12,9 +12,9 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/CVCutscenes.h"
-#include "game/progress/Save.h"
 
 namespace progress_conversation_test {
 

@@ -11,7 +11,7 @@
 
 #include "dslib/data/Backup.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "platform/PlatformFixture.h"
 
 namespace progresstest {

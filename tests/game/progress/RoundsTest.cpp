@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "ManagerFixture.h"
-#include "game/progress/BadgeRuleBook.h"
+#include "game/foundation/BadgeRuleBook.h"
 
 namespace rounds_test {
 

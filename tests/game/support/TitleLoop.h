@@ -17,7 +17,7 @@
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/RootObject.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "platform/PlatformFixture.h"
 #include "support/GlContext.h"
 

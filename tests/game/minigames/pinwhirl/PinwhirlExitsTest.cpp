@@ -13,8 +13,8 @@
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Letters.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 
 namespace pinwhirl_exits_test {
 

@@ -17,11 +17,11 @@
 #include "game/flow/MainGameState.h"
 #include "game/flow/ResultsScreenState.h"
 #include "game/flow/TitleStates.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/PlayerMinigameManager.h"
-#include "game/progress/Save.h"
 #include "port/Display.h"
 
 namespace strokeby_endings_test {

@@ -10,7 +10,7 @@
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/Globals.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "platform/PlatformFixture.h"
 #include "port/Files.h"
 

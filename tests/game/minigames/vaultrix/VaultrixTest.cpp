@@ -16,8 +16,8 @@
 #include "game/flow/TitleStates.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
-#include "game/progress/Player.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
 #include "port/Display.h"
 #include "support/GlContext.h"
 

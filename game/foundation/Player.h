@@ -15,7 +15,7 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
-#include "game/progress/Slot.h"
+#include "game/foundation/Slot.h"
 
 namespace dslib {
 struct SpawnObject;

@@ -6,7 +6,7 @@
 // SpriteObject with a sprite, the sprite opcodes do nothing and their
 // queries answer 0.
 
-#include "dslib/scene/script/ScriptPlayer.h"
+#include "dslib/ui/script/ScriptPlayer.h"
 
 namespace dslib {
 

@@ -1,4 +1,4 @@
-#include "game/progress/ProgressRandom.h"
+#include "game/foundation/ProgressRandom.h"
 
 #include <cstdlib>
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "dslib/data/SaveSlotManager.h"
-#include "game/progress/Slot.h"
+#include "game/foundation/Slot.h"
 
 namespace save {
 

@@ -1,4 +1,4 @@
-#include "dslib/scene/script/ScriptPlayer.h"
+#include "dslib/ui/script/ScriptPlayer.h"
 
 #include "dslib/core/FX.h"
 #include "dslib/core/GlobalTable.h"

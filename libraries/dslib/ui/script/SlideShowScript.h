@@ -3,7 +3,7 @@
 // effect (the slide show is built by its owner's calls, not by commands).
 // It reads the program-wide variable "wipeSpeed".
 
-#include "dslib/scene/script/ObjectScript.h"
+#include "dslib/ui/script/ObjectScript.h"
 
 namespace dslib {
 

@@ -2,8 +2,8 @@
 // Shared helpers of the script tests: scripts are written as readable
 // source and assembled with the same assembler the data build uses.
 
-#include "dslib/scene/script/ScriptData.h"
-#include "dslib/scene/script/ScriptPlayer.h"
+#include "dslib/ui/script/ScriptData.h"
+#include "dslib/ui/script/ScriptPlayer.h"
 #include "lib/ScriptAssembler.h"
 
 #include <gtest/gtest.h>

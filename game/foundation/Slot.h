@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/progress/LetterStatusContainer.h"
+#include "game/foundation/LetterStatusContainer.h"
 
 namespace MinigamesEnum {
 enum Enum : std::uint32_t { VAULTRIX = 0, PINWHIRL = 1, STROKEBY = 2, THUMPWICK = 3, COUNT = 4 };

@@ -3,7 +3,7 @@
 #include "dslib/core/Object.h"
 #include "dslib/render/Sprite.h"
 #include "dslib/render/SpriteObject.h"
-#include "dslib/scene/script/ObjectScript.h"
+#include "dslib/ui/script/ObjectScript.h"
 
 namespace object_script_test {
 

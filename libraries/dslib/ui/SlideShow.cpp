@@ -1,4 +1,4 @@
-#include "dslib/scene/SlideShow.h"
+#include "dslib/ui/SlideShow.h"
 
 #include "dslib/core/EffectObject.h"
 #include "dslib/core/GlobalTable.h"

@@ -12,7 +12,7 @@
 #include "dslib/core/Input.h"
 #include "dslib/core/Object.h"
 #include "dslib/core/Ref.h"
-#include "dslib/scene/cutscene/CutsceneImpl.h"
+#include "dslib/ui/cutscene/CutsceneImpl.h"
 #include "support/SceneFixtures.h"
 #include "support/ScriptedPen.h"
 #include "support/ServiceScope.h"

@@ -1,7 +1,7 @@
-#include "dslib/scene/script/ScriptData.h"
+#include "dslib/ui/script/ScriptData.h"
 
 #include "dslib/data/DataLog.h"
-#include "dslib/scene/script/ScriptPlayer.h"
+#include "dslib/ui/script/ScriptPlayer.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "dslib/scene/script/SlideShowScript.h"
+#include "dslib/ui/script/SlideShowScript.h"
 
 namespace dslib {
 

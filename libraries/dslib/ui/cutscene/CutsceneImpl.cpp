@@ -1,4 +1,4 @@
-#include "dslib/scene/cutscene/CutsceneImpl.h"
+#include "dslib/ui/cutscene/CutsceneImpl.h"
 
 #include "dslib/core/BaseGame.h"
 #include "dslib/core/GlobalTable.h"

@@ -20,7 +20,7 @@
 // whole file with one debug line. Expressions may still refer to each other
 // in a cycle: the player bounds how deep it evaluates.
 
-#include "dslib/scene/script/ScriptCommand.h"
+#include "dslib/ui/script/ScriptCommand.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "dslib/scene/script/ObjectScript.h"
+#include "dslib/ui/script/ObjectScript.h"
 
 #include "dslib/core/Object.h"
 #include "dslib/render/Sprite.h"

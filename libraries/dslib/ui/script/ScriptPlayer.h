@@ -17,7 +17,7 @@
 
 #include "dslib/core/Input.h"
 #include "dslib/core/Sender.h"
-#include "dslib/scene/script/ScriptCommand.h"
+#include "dslib/ui/script/ScriptCommand.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
-#include "game/progress/BadgeRuleBook.h"
+#include "game/foundation/BadgeRuleBook.h"
 
 #include "game/foundation/Globals.h"
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
 

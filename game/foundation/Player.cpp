@@ -1,4 +1,4 @@
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
@@ -15,10 +15,10 @@
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include "game/foundation/ProgressRandom.h"
+#include "game/foundation/Save.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/TitleSound.h"
-#include "game/progress/ProgressRandom.h"
-#include "game/progress/Save.h"
 #include "title/CSystem.h"
 
 namespace game {

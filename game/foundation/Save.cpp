@@ -1,4 +1,4 @@
-#include "game/progress/Save.h"
+#include "game/foundation/Save.h"
 
 #include <bit>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "dslib/core/PlatformConstants.h"
 #include "dslib/data/Backup.h"
 #include "game/foundation/Pixels.h"
-#include "game/progress/Player.h"
+#include "game/foundation/Player.h"
 #include "port/Print.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"

@@ -19,7 +19,7 @@
 #include "dslib/data/ResourceLoader.h"
 #include "dslib/render/FontOverlay.h"
 #include "dslib/scene/NewSpriteObject.h"
-#include "dslib/scene/script/SlideShowScript.h"
+#include "dslib/ui/script/SlideShowScript.h"
 
 #include <cstdint>
 #include <map>

@@ -227,7 +227,7 @@ TEST_F(DemoCutsceneLoop, ATouchScriptPlaysTheCutsceneToItsEnd)
         if (f == 25) {
             EXPECT_FALSE(hero->isActive()) << "the hero holds still for 40 frames";
             EXPECT_TRUE(testsupport::matchesGolden(
-                context->readPixels(), testsupport::sourcePath("dslib/scene/cutscene/golden/demo_bubble.png"), 8));
+                context->readPixels(), testsupport::sourcePath("dslib/ui/cutscene/golden/demo_bubble.png"), 8));
         }
         if (f == 45) {
             EXPECT_TRUE(hero->isAnimPlaying());
