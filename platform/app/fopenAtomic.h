@@ -22,8 +22,8 @@ extern "C" {
 // EINVAL), and so is a folder at path (EISDIR).
 std::FILE* fopenAtomic(const char* path, const char* mode);
 // 0 when the new contents replaced the target; EOF (and the target left as it
-// was, the temporary removed, errno the first failed step's reason) otherwise. A stream not from fopenAtomic is
-// simply closed.
+// was, the temporary removed, errno the first failed step's reason)
+// otherwise. A stream not from fopenAtomic is simply closed.
 int fcloseAtomic(std::FILE* stream);
 // As fcloseAtomic, without waiting for the disk: readers see the old or the
 // new file, never a mix, but a power cut may lose the new contents. For
