@@ -48,6 +48,8 @@ std::FILE* OpenOwnFileToWrite(const std::string& path, bool append, bool& link)
     // and replaced as a link is, so that a write through this name reaches
     // no other.
     int fd = open(path.c_str(), mode | O_CREAT, 0666);
+    // A pipe with no reader (or a socket) refuses a writer that will not wait.
+    if (fd < 0 && errno == ENXIO) errno = EINVAL;
     bool replace = fd < 0 && errno == ELOOP;
     if (fd < 0 && !replace) return nullptr;
     if (fd >= 0) {
