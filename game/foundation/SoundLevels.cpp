@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "dslib/core/BrontSound.h"
 #include "dslib/data/PlayerFiles.h"
@@ -36,17 +36,16 @@ SoundLevels loadSoundLevels(const std::string& path)
 {
     SoundLevels levels;
     if (path.empty()) return levels;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return levels;
     // The file holds two short lines. Only its start is read, so that a
-    // damaged file (one endless line, say) costs no more than a good one.
-    std::string text(MAX_FILE_BYTES + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MAX_FILE_BYTES) {
+    // damaged file (one endless line, say) costs no more than a good one;
+    // never through a link planted at its name.
+    std::vector<std::uint8_t> bytes;
+    bool longer = false;
+    if (!dslib::readPlayerFile(path, MAX_FILE_BYTES, bytes, longer)) return levels;
+    std::string text(bytes.begin(), bytes.end());
+    if (longer) {
         std::fprintf(stderr, "%s: longer than %zu bytes, damaged; only its whole lines within them are read\n",
                      path.c_str(), MAX_FILE_BYTES);
-        text.resize(MAX_FILE_BYTES);
         text.erase(text.rfind('\n') + 1); // the line cut part way is not read (none is when no line ends)
     }
     std::istringstream lines(text);

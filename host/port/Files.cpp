@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
 
 namespace {
@@ -89,11 +90,19 @@ bool readAll(int fd, size_t length, unsigned char** out)
     return true;
 }
 
+// A file of the player's folder opens only as a regular file, never through
+// a link at its name.
+int openToRead(const DSLIBI_FileInfo* info)
+{
+    if (info->flags & DSLIBI_FILE_OWN) return platform::OpenOwnFileToRead(info->path);
+    return ::open(info->path, O_RDONLY | O_CLOEXEC);
+}
+
 int openForWriting(DSLIBI_FileInfo* info)
 {
     unsigned char* old = nullptr;
     size_t oldLength = 0;
-    const int fd = ::open(info->path, O_RDONLY | O_CLOEXEC);
+    const int fd = openToRead(info);
     if (fd >= 0) {
         struct stat st;
         bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= UINT32_MAX;
@@ -172,12 +181,34 @@ int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
     return 1;
 }
 
+int DSLIBI_InitOwnFileInfo(const char* path, DSLIBI_FileInfo* info)
+{
+    info->flags = 0;
+    info->handle = -1;
+    info->stream = nullptr;
+    info->valid = 0;
+    info->path[0] = 0;
+    if (!path) return 0;
+    const size_t pathLength = std::strlen(path);
+    if (pathLength >= sizeof info->path) return 0;
+    std::memcpy(info->path, path, pathLength + 1);
+    struct stat st;
+    if (::lstat(info->path, &st) != 0) return 0;
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return 0;
+    }
+    info->flags = DSLIBI_FILE_OWN | (S_ISDIR(st.st_mode) ? DSLIBI_FILE_DIRECTORY : 0);
+    info->valid = 1;
+    return 1;
+}
+
 int DSLIBI_OpenFile(DSLIBI_FileInfo* info)
 {
     if (!info->valid) return 0;
     if (isWriteMode(info)) return openForWriting(info);
 
-    const int fd = ::open(info->path, O_RDONLY | O_CLOEXEC);
+    const int fd = openToRead(info);
     if (fd < 0) {
         info->valid = 0;
         return 0;

@@ -9,7 +9,8 @@
 enum {
     DSLIBI_FILE_DIRECTORY = 1, // the path names a directory
     DSLIBI_FILE_WRITE = 2,     // set by the caller before opening to write
-    DSLIBI_FILE_NO_SYNC = 4    // with WRITE: the close does not wait for the disk
+    DSLIBI_FILE_NO_SYNC = 4,   // with WRITE: the close does not wait for the disk
+    DSLIBI_FILE_OWN = 8        // a file of the player's folder (DSLIBI_InitOwnFileInfo)
 };
 
 struct DSLIBI_FileInfo {
@@ -28,6 +29,12 @@ void DSLIBI_InitFS(const char* root);
 // relative paths with "..", a leading '/', a backslash, or longer than 1,023
 // characters are refused.
 int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw);
+// As DSLIBI_InitFileInfo with raw set, for a file of the player's folder,
+// which is never reached through a link at its name: a link there (to a
+// file, a folder or nothing) is not taken for the file (0, errno ELOOP), and
+// the record opens a regular file only, without following a link put there
+// meanwhile. A path that is not there gives 0 with errno ENOENT.
+int DSLIBI_InitOwnFileInfo(const char* path, DSLIBI_FileInfo* info);
 int DSLIBI_OpenFile(DSLIBI_FileInfo* info);
 int DSLIBI_ReadFile(DSLIBI_FileInfo* info, void* buffer, uint32_t count);
 int DSLIBI_WriteFile(DSLIBI_FileInfo* info, const void* data, uint32_t count);

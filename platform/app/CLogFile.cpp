@@ -1,6 +1,7 @@
 #include "app/CLogFile.h"
 
 #include "app/JsonText.h"
+#include "app/OwnFile.h"
 #include "app/PlatformHost.h"
 
 namespace {
@@ -26,6 +27,17 @@ bool CLogFile::Open(const std::string& path)
     Close();
     if (path.empty()) return true;
     m_file = std::fopen(path.c_str(), "a");
+    if (!m_file) return false;
+    m_path = path;
+    return true;
+}
+
+bool CLogFile::OpenOwn(const std::string& path, bool& link)
+{
+    Close();
+    link = false;
+    if (path.empty()) return true;
+    m_file = platform::OpenOwnFileToWrite(path, true, link);
     if (!m_file) return false;
     m_path = path;
     return true;

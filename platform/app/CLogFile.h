@@ -18,6 +18,10 @@ public:
     // Host side: where lines go (empty: nowhere). Opening appends to an
     // existing file. Answers false when the file cannot be opened.
     bool Open(const std::string& path);
+    // As Open, for a log in the player's folder: a link at its name is never
+    // followed but replaced by a new log (OwnFile.h), and `link` says that
+    // one stood there. On failure errno holds the reason.
+    bool OpenOwn(const std::string& path, bool& link);
     void Close();
     const std::string& GetPath() const { return m_path; }
     // Writes a line that is not a title record (launches, home requests).

@@ -9,6 +9,7 @@
 #include "app/CAppManager.h"
 #include "app/CGraphics2D.h"
 #include "app/CLogFile.h"
+#include "app/OwnFile.h"
 #include "app/PlatformInternal.h"
 #include "app/Profile.h"
 #include "devices/CButtonKSV.h"
@@ -72,20 +73,28 @@ bool Configure(const Config& config, std::string& error)
     // profile's defaults stand, each log that cannot be opened is said once
     // and left out, and the title saves nothing (its writer says so).
     if (!s_config.dataDir.empty()) MakeFolders(s_config.dataDir);
-    std::string profile = s_config.profilePath;
-    if (profile.empty() && !s_config.dataDir.empty()) profile = JoinPath(s_config.dataDir, "profile.txt");
-    if (!LoadProfile(profile, error)) return false;
+    const bool profileOwn = s_config.profilePath.empty() && !s_config.dataDir.empty();
+    const std::string profile = profileOwn ? JoinPath(s_config.dataDir, "profile.txt") : s_config.profilePath;
+    if (!LoadProfile(profile, error, profileOwn)) return false;
 
-    std::string usage = s_config.usageLogPath;
-    if (usage.empty() && !s_config.dataDir.empty()) usage = JoinPath(s_config.dataDir, "usage.log");
-    if (!usage.empty() && !CLogFile::Instance()->Open(usage))
-        std::fprintf(stderr, "platform: cannot open the usage log %s (%s); the title plays on without it\n",
-                     usage.c_str(), std::strerror(errno));
-    std::string audio = s_config.audioLogPath;
-    if (audio.empty() && !s_config.dataDir.empty()) audio = JoinPath(s_config.dataDir, "audio.log");
-    if (!internal::AudioOpenLog(audio, error)) {
-        std::fprintf(stderr, "platform: %s (%s); the title plays on without it\n", error.c_str(), std::strerror(errno));
-        error.clear();
+    // The logs in the player's folder never follow a link planted at their
+    // names; a log named on the command line is written wherever it leads
+    // (/dev/stdout, say).
+    const bool usageOwn = s_config.usageLogPath.empty() && !s_config.dataDir.empty();
+    const std::string usage = usageOwn ? JoinPath(s_config.dataDir, "usage.log") : s_config.usageLogPath;
+    if (!usage.empty()) {
+        bool link = false;
+        const bool opened = usageOwn ? CLogFile::Instance()->OpenOwn(usage, link) : CLogFile::Instance()->Open(usage);
+        const std::string note = OwnLogNote("cannot open", "the usage log", usage, opened, link, errno);
+        if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
+    }
+    const bool audioOwn = s_config.audioLogPath.empty() && !s_config.dataDir.empty();
+    const std::string audio = audioOwn ? JoinPath(s_config.dataDir, "audio.log") : s_config.audioLogPath;
+    {
+        bool link = false;
+        const bool opened = internal::AudioOpenLog(audio, audioOwn, link);
+        const std::string note = OwnLogNote("cannot open", "the audio log", audio, opened, link, errno);
+        if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
     }
     internal::AudioSetOutput(s_config.windowed);
     internal::AudioReadLengthTable(JoinPath(s_config.installDir.empty() ? "/" : s_config.installDir, "audio/"));

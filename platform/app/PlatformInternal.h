@@ -7,7 +7,11 @@ namespace platform {
 namespace internal {
 
 // Audio module.
-bool AudioOpenLog(const std::string& path, std::string& error);
+// Opens the audio log (appended to; an empty path: none). With `own` it is
+// a log of the player's folder: a link at its name is replaced, never
+// followed, and `link` says one stood there. False, errno the reason, when
+// it cannot be opened.
+bool AudioOpenLog(const std::string& path, bool own, bool& link);
 void AudioPump();
 void AudioShutdown();
 void AudioSetOutput(bool enabled);

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
 
 namespace platform {
@@ -208,21 +210,63 @@ Profile& CurrentProfile()
     return s_profile;
 }
 
-bool LoadProfile(const std::string& path, std::string& error)
+namespace {
+
+// Reads a profile of the player's folder without following a link at its
+// name. False with errno when it cannot be read (ENOENT: there is none).
+bool readOwnFile(const std::string& path, std::string& text)
+{
+    const int fd = OpenOwnFileToRead(path);
+    if (fd < 0) return false;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+bool LoadProfile(const std::string& path, std::string& error, bool own)
 {
     s_profile = Profile();
     s_path = path;
     s_keepFile = false;
     if (path.empty()) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true; // absent: the defaults
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string fault;
-    if (!in.good() && !in.eof())
-        fault = path + ":0: cannot read the file";
-    else if (s_profile.Parse(text.str(), path, fault))
-        return true;
+    std::string text;
+    if (own) {
+        if (!readOwnFile(path, text)) {
+            if (errno == ENOENT) return true; // absent: the defaults
+            if (errno == ELOOP) {
+                // Its first change writes a profile of the title's own in the
+                // link's place (fopenAtomic replaces, never follows).
+                std::fprintf(stderr,
+                             "profile: %s is a link, which is not followed; the defaults stand, and a profile of "
+                             "the title's own takes its place when one changes\n",
+                             path.c_str());
+                return true;
+            }
+            fault = path + ":0: cannot read the file (" + OwnFileError(errno) + ")";
+        }
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return true; // absent: the defaults
+        std::ostringstream read;
+        read << in.rdbuf();
+        text = read.str();
+        if (!in.good() && !in.eof()) fault = path + ":0: cannot read the file";
+    }
+    if (fault.empty() && s_profile.Parse(text, path, fault)) return true;
     // A profile the title cannot read whole still starts the title. The file
     // is the parent's to mend, so it is never written over.
     s_keepFile = true;

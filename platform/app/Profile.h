@@ -45,8 +45,10 @@ Profile& CurrentProfile();
 // Reads path into the profile in use; an absent file gives the defaults. A
 // file that cannot be read whole gives the defaults for what could not be
 // read, one line on standard error, and is never written back: the profile
-// still loads (true).
-bool LoadProfile(const std::string& path, std::string& error);
+// still loads (true). With `own` the file is the player's folder's: a link at
+// its name is not followed (the defaults stand, said once on standard error,
+// and the first change writes the title's own file in its place).
+bool LoadProfile(const std::string& path, std::string& error, bool own = false);
 // Writes the profile in use back to its file (atomically); false on failure.
 // A file that was not read whole is left as it is.
 bool SaveProfile();

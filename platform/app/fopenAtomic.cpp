@@ -85,21 +85,33 @@ int removeStaleTemporaries(const std::string& target)
 
 extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
 {
-    if (!path || !*path || !isWriteMode(mode)) return nullptr;
+    if (!path || !*path || !isWriteMode(mode)) {
+        errno = EINVAL;
+        return nullptr;
+    }
     std::string target = path;
+    // What stands at the name now, not what a link there points at: a link
+    // (to a file, a folder or nothing) is replaced by the rename like any
+    // other file and never followed; only a real folder cannot be replaced.
     struct stat st;
-    if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
+    const bool present = lstat(path, &st) == 0;
+    if (present && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
 
     std::lock_guard<std::mutex> lock(s_mutex);
     removeStaleTemporaries(target);
     std::string temp = target + ".tmpXXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return nullptr;
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones.
-    mode_t perms = 0644;
-    if (stat(path, &st) == 0) {
-        perms = st.st_mode & 07777;
+    // A file being replaced keeps its read, write and execute permissions
+    // (never set-user-id, set-group-id or sticky); anything else there, a
+    // link above all, lends the new file nothing: it gets what a new file of
+    // the folder gets.
+    mode_t perms;
+    if (present && S_ISREG(st.st_mode)) {
+        perms = st.st_mode & 0777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -108,8 +120,10 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
     fchmod(fd, perms);
     std::FILE* f = fdopen(fd, mode);
     if (!f) {
+        const int error = errno;
         close(fd);
         unlink(temp.c_str());
+        errno = error;
         return nullptr;
     }
     s_open[f] = Pending{target, temp};
@@ -129,14 +143,19 @@ int closeAtomic(std::FILE* stream, bool sync)
         p = it->second;
         s_open.erase(it);
     }
-    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
-    ok = ok && (!sync || fsync(fileno(stream)) == 0);
-    ok = (std::fclose(stream) == 0) && ok;
-    if (ok) ok = rename(p.temp.c_str(), p.target.c_str()) == 0;
-    if (!ok) {
-        int saved = errno;
+    // The first step that failed gives errno its reason (a stream already in
+    // error from a write reads as an input/output error).
+    int error = 0;
+    if (std::fflush(stream) != 0)
+        error = errno;
+    else if (std::ferror(stream))
+        error = EIO;
+    if (!error && sync && fsync(fileno(stream)) != 0) error = errno;
+    if (std::fclose(stream) != 0 && !error) error = errno;
+    if (!error && rename(p.temp.c_str(), p.target.c_str()) != 0) error = errno;
+    if (error) {
         unlink(p.temp.c_str());
-        errno = saved;
+        errno = error;
         return EOF;
     }
     if (sync) syncFolder(folderOf(p.target));

@@ -6,16 +6,24 @@
 // killed mid-write leaves its temporary (target + ".tmpXXXXXX") behind; the
 // next fopenAtomic of the same target removes every such file that no open
 // write of this process holds.
+//
+// Whatever stands at the target's name is replaced, not followed: a link
+// there (to a file, a folder or nothing) gives way to the new file, which
+// then has the permissions a new file of the folder gets. A regular file
+// being replaced lends the new one its read, write and execute bits, never
+// set-user-id, set-group-id or sticky. Only a real folder at the name is
+// refused. Every failure leaves its reason in errno.
 
 #include <cstdio>
 
 extern "C" {
 
-// mode must be a write mode ("w", "wb", "w+"...); others are refused (null).
+// mode must be a write mode ("w", "wb", "w+"...); others are refused (null,
+// EINVAL), and so is a folder at path (EISDIR).
 std::FILE* fopenAtomic(const char* path, const char* mode);
 // 0 when the new contents replaced the target; EOF (and the target left as it
-// was, the temporary removed) otherwise. A stream not from fopenAtomic is
-// simply closed.
+// was, the temporary removed, errno the first failed step's reason)
+// otherwise. A stream not from fopenAtomic is simply closed.
 int fcloseAtomic(std::FILE* stream);
 // As fcloseAtomic, without waiting for the disk: readers see the old or the
 // new file, never a mix, but a power cut may lose the new contents. For

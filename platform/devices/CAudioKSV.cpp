@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "app/JsonText.h"
+#include "app/OwnFile.h"
 #include "app/PlatformHost.h"
 #include "app/PlatformInternal.h"
 #include "devices/AudioOutput.h"
@@ -242,18 +243,15 @@ namespace internal {
 // opens that namespace for itself, so nothing leaks into the next file of a
 // batch.
 
-bool AudioOpenLog(const std::string& path, std::string& error)
+bool AudioOpenLog(const std::string& path, bool own, bool& link)
 {
     using namespace Corvane::Halvex;
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
+    link = false;
     if (path.empty()) return true;
-    s_log = std::fopen(path.c_str(), "a");
-    if (!s_log) {
-        error = "cannot open the audio log " + path;
-        return false;
-    }
-    return true;
+    s_log = own ? OpenOwnFileToWrite(path, true, link) : std::fopen(path.c_str(), "a");
+    return s_log != nullptr;
 }
 
 void AudioPump()

@@ -27,9 +27,11 @@
 #include "app/CAppManager.h"
 #include "app/CGraphics2D.h"
 #include "app/InputScript.h"
+#include "app/OwnFile.h"
 #include "app/PlatformHost.h"
 #include "app/WindowEvents.h"
 #include "devices/CDebugKSV.h"
+#include "launcher/FoundLibrary.h"
 #include "launcher/WholeLibrary.h"
 
 namespace {
@@ -259,11 +261,18 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     int status = parseOptions(argc, argv, o);
     if (status >= 0) return status;
     // A title library cut short would end the process inside dlopen: it is
-    // named before anything (the save included) is touched. A bare name is
-    // searched for by the loader, which the check cannot follow.
-    if (o.title.find('/') != std::string::npos) {
-        char why[PATH_MAX + 200];
-        if (!launcher::HoldsWholeLibrary(o.title.c_str(), why, sizeof why)) {
+    // named before anything (the save included) is touched. A name without a
+    // folder is checked at the file the loader's search will find.
+    {
+        char found[PATH_MAX + 1];
+        const char* library = o.title.c_str();
+        if (o.title.find('/') == std::string::npos)
+            library = launcher::FindLibrary(library, reinterpret_cast<const void*>(&GlyphmillAppHostMain), found,
+                                            sizeof found)
+                          ? found
+                          : nullptr;
+        char why[2 * PATH_MAX + 200];
+        if (library && !launcher::HoldsWholeLibrary(library, why, sizeof why)) {
             std::fprintf(stderr, "apphost: %s\n", why);
             return 1;
         }
@@ -281,14 +290,14 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     // that cannot be written stops nobody playing: the chatter goes nowhere.
     std::FILE* debugLog = nullptr;
     if (!o.consoleDebug) {
+        // Made anew each run, never through a link planted at its name.
         const std::string path = platform::JoinPath(platform::GetConfig().dataDir, "debug.log");
-        debugLog = std::fopen(path.c_str(), "w");
-        if (debugLog) {
-            std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
-        } else {
-            std::fprintf(stderr, "apphost: cannot write the debug log %s (%s); the title plays on without it\n",
-                         path.c_str(), std::strerror(errno));
-        }
+        bool link = false;
+        debugLog = platform::OpenOwnFileToWrite(path, false, link);
+        const std::string note =
+            platform::OwnLogNote("cannot write", "the debug log", path, debugLog != nullptr, link, errno);
+        if (!note.empty()) std::fprintf(stderr, "apphost: %s\n", note.c_str());
+        if (debugLog) std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
         Corvane::Halvex::CDebugKSV::SetOutput(debugLog);
     }
     // The title draws the whole screen the display reports, whichever frame

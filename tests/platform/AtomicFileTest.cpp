@@ -1,7 +1,10 @@
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +167,78 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fcloseAtomic(f), 0);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+}
+
+// Whatever stands at the name, the write replaces it and reaches nothing
+// else: a link to a file (whose set-id and other bits the new file must not
+// take), to a folder or to nothing gives way to a plain file with the rights
+// a new file of the folder gets; a file being replaced lends only its rwx
+// bits. A real folder is refused, with errno saying so.
+TEST(AtomicFile, ReplacesALinkAtTheNameWhateverItLeadsTo)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    const mode_t fresh = 0666 & ~mask;
+    enum Leads { FILE_, FOLDER, NOWHERE, REGULAR };
+    const struct {
+        const char* name;
+        Leads leads;
+        mode_t expected;
+    } cases[] = {
+        {"a link to a file", FILE_, fresh},
+        {"a link to a folder", FOLDER, fresh},
+        {"a link to nothing", NOWHERE, fresh},
+        {"a set-user-id file of the folder", REGULAR, 0750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "SAVE.DAT", outside = dir / "outside";
+        switch (c.leads) {
+        case FILE_:
+            writeFile(outside, "not ours");
+            ASSERT_EQ(chmod(outside.c_str(), 06757), 0);
+            std::filesystem::create_symlink(outside, path);
+            break;
+        case FOLDER:
+            std::filesystem::create_directory(outside);
+            std::filesystem::create_symlink(outside, path);
+            break;
+        case NOWHERE: std::filesystem::create_symlink(outside, path); break;
+        case REGULAR:
+            writeFile(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), 04750), 0);
+            break;
+        }
+        struct stat before = {};
+        const bool outsideThere = lstat(outside.c_str(), &before) == 0;
+        std::FILE* f = fopenAtomic(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << std::strerror(errno);
+        std::fputs("new", f);
+        ASSERT_EQ(fcloseAtomic(f), 0);
+
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << st.st_mode;
+        EXPECT_EQ(readFile(path), "new");
+        struct stat after = {};
+        EXPECT_EQ(lstat(outside.c_str(), &after) == 0, outsideThere);
+        if (outsideThere) {
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+        if (c.leads == FILE_) {
+            EXPECT_EQ(readFile(outside), "not ours");
+        }
+        if (c.leads == FOLDER) {
+            EXPECT_TRUE(std::filesystem::is_empty(outside));
+        }
+    }
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder");
+    errno = 0;
+    EXPECT_EQ(fopenAtomic((dir / "folder").c_str(), "wb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 } // namespace

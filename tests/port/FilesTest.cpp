@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -247,6 +248,47 @@ TEST_F(PortFiles, MissingInstallPathsAreRememberedUntilTheRootChangesOrAFileIsWr
     EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &info, 0), 0);
     EXPECT_EQ(DSLIBI_CloseFile(&written), 0);
     EXPECT_EQ(DSLIBI_InitFileInfo("made.dat", &info, 0), 1);
+}
+
+// A file of the player's folder is never reached through a link at its
+// name: not when the record is filled, whatever the link leads to, nor when
+// a link takes the file's place between the filling and the open.
+TEST_F(PortFiles, AFileOfThePlayersFolderIsNeverReadThroughALink)
+{
+    put("outside.dat", "outside");
+    fs::create_directories(root + "outside");
+    for (const char* leads : {"outside.dat", "outside", "missing.dat"}) {
+        SCOPED_TRACE(leads);
+        fs::remove(root + "SAVE.DAT");
+        fs::create_symlink(root + leads, root + "SAVE.DAT");
+        DSLIBI_FileInfo info;
+        errno = 0;
+        EXPECT_EQ(DSLIBI_InitOwnFileInfo((root + "SAVE.DAT").c_str(), &info), 0);
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+    }
+    fs::remove(root + "SAVE.DAT");
+    put("SAVE.DAT", "own");
+    DSLIBI_FileInfo info;
+    ASSERT_EQ(DSLIBI_InitOwnFileInfo((root + "SAVE.DAT").c_str(), &info), 1);
+    char bytes[8] = {};
+    ASSERT_EQ(DSLIBI_OpenFile(&info), 1);
+    EXPECT_EQ(DSLIBI_ReadFile(&info, bytes, sizeof bytes), 3);
+    EXPECT_EQ(std::string(bytes), "own");
+    EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
+    // A link swapped in after the record was filled.
+    fs::remove(root + "SAVE.DAT");
+    fs::create_symlink(root + "outside.dat", root + "SAVE.DAT");
+    EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+    DSLIBI_FileInfo writing;
+    fs::remove(root + "SAVE.DAT");
+    put("SAVE.DAT", "own");
+    ASSERT_EQ(DSLIBI_InitOwnFileInfo((root + "SAVE.DAT").c_str(), &writing), 1);
+    fs::remove(root + "SAVE.DAT");
+    fs::create_symlink(root + "outside.dat", root + "SAVE.DAT");
+    writing.flags |= DSLIBI_FILE_WRITE;
+    EXPECT_EQ(DSLIBI_OpenFile(&writing), 0) << "the old contents would be the outside file's";
+    EXPECT_EQ(get("outside.dat"), "outside");
 }
 
 } // namespace files_test

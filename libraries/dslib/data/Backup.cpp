@@ -36,22 +36,12 @@ constexpr std::size_t kNewFileSize = 1024;
 // port layer's signed 32-bit positions.
 const std::uint64_t kMaxFileSize = 0x10000000;
 
-// Reads the whole save file. False when it is missing or cannot be read in full.
+// Reads the whole save file, never through a link at its name. False when
+// it is missing, a link, or cannot be read in full.
 bool readWholeFile(std::vector<std::uint8_t>& contents)
 {
-    DSLIBI_FileInfo info;
-    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info)) return false;
-    if (!DSLIBI_OpenFile(&info)) return false;
-    const std::uint32_t length = DSLIBI_GetFileLength(&info);
-    contents.assign(length, 0);
-    std::uint32_t got = 0;
-    while (got < length) {
-        const int n = DSLIBI_ReadFile(&info, contents.data() + got, length - got);
-        if (n <= 0) break;
-        got += static_cast<std::uint32_t>(n);
-    }
-    DSLIBI_CloseFile(&info);
-    return got == length;
+    bool longer = false;
+    return readPlayerFile(configPath, UINT32_MAX, contents, longer) && !longer;
 }
 
 } // namespace
@@ -73,9 +63,12 @@ bool Backup::init()
     const int unfinished = clearUnfinishedWrites();
     if (unfinished > 0)
         OSi_Printf("Backup: removed %d unfinished write%s in %s\n", unfinished, unfinished == 1 ? "" : "s", g_DOCBASE);
+    // A link planted at any of the player's files is said once, here; none is
+    // followed. One at the save is replaced below by a new save.
+    tellPlayerFileLinks();
 
     DSLIBI_FileInfo info;
-    if (DSLIBI_InitFileInfo(configPath, &info, 1)) {
+    if (DSLIBI_InitOwnFileInfo(configPath, &info)) {
         if (DSLIBI_IsDir(&info)) {
             OSi_Printf("Backup: %s is not a file\n", configPath);
             return false;
@@ -147,7 +140,7 @@ Backup::ReadResult Backup::readRange(std::uint32_t offset, void* buffer, std::ui
     if (size) std::memset(out, 0, size);
 
     DSLIBI_FileInfo info;
-    if (!DSLIBI_InitFileInfo(configPath, &info, 1) || DSLIBI_IsDir(&info)) {
+    if (!DSLIBI_InitOwnFileInfo(configPath, &info) || DSLIBI_IsDir(&info)) {
         fail("read failed: no save file", offset, size);
         return READ_FAILED;
     }

@@ -1,6 +1,7 @@
 #include "dslib/data/Persistence.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "dslib/data/Backup.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/data/Localization.h"
+#include "dslib/data/PlayerFiles.h"
 #include "dslib/data/Strings.h"
 #include "dslib/tools/PanicScreen.h"
 #include "port/Print.h"
@@ -395,9 +397,21 @@ void Persistence::preFrame()
 void Persistence::errorCallback(std::uint32_t code, bool)
 {
     OSi_Printf("Persistence: save device error %u\n", code);
-    // The panic screen reports and returns; the stream goes on.
-    if (!s_loading && theDSLib && theDSLib->localization)
-        PanicScreen::showDirect((loadErrorNotice(theDSLib->localization->getLoadErrorText()) + L"\n").c_str(), true);
+    if (s_loading || !theDSLib || !theDSLib->localization) return;
+    // The device hands its load-error text to the panic screen, which shows
+    // nothing and returns; the stream goes on. Our panic screen would print
+    // the text, and after a save that failed it is not so: the load went
+    // well and no new game starts. So the panic screen is only set up, as
+    // the device's is, and what is so is said once where the title's other
+    // warnings go, unless the save's writer already said it.
+    PanicScreen::setup();
+    static bool told = false;
+    if (told) return;
+    told = true;
+    const char* path = Backup::getPath();
+    if (!playerFileFailureTold(path))
+        std::fprintf(stderr, "%s: a save failed; the title plays on, but the child's progress is not being kept\n",
+                     path);
 }
 
 const char* Persistence::getSaveIndicatorSpriteLocation() const

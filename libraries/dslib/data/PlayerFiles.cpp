@@ -1,10 +1,16 @@
 #include "dslib/data/PlayerFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
 #include "dslib/data/Backup.h"
 
@@ -16,18 +22,70 @@ const char* const kNames[] = {"SAVE.DAT", "SAVE.DAT.bak", "sound-levels.txt"};
 
 bool s_syncToDisk = true;
 bool s_failureTold = false;
+std::string s_failedPath;          // the file the failure line named
+std::set<std::string> s_linksTold; // the paths whose link was said
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What a file that is not written means for the child.
+const char* consequence(const std::string& path)
+{
+    const std::string name = nameOf(path);
+    if (name == kNames[0]) return "the child's progress is not being kept";
+    if (name == kNames[1]) return "the damaged save is not being kept aside";
+    if (name == kNames[2]) return "the sound levels are not being kept";
+    return "it keeps nothing it cannot write";
+}
 
 // Said once a run: the child plays on either way, and the reason is the same
 // for every write that follows.
-void tellFailure(const std::string& path, int error)
+void tellFailure(const std::string& path, int error, bool link)
 {
     if (s_failureTold) return;
     s_failureTold = true;
-    std::fprintf(stderr, "%s: cannot be written (%s); the title plays on, but saves nothing it cannot write\n",
-                 path.c_str(), error ? std::strerror(error) : "a short write");
+    s_failedPath = path;
+    const std::string why = error ? platform::OwnFileError(error) : std::string("a short write");
+    std::fprintf(stderr, "%s: cannot be written (%s%s); the title plays on, but %s\n", path.c_str(),
+                 link ? "a link, which is not followed, and cannot be replaced: " : "", why.c_str(), consequence(path));
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 } // namespace
+
+void tellPlayerFileLink(const std::string& path)
+{
+    if (!s_linksTold.insert(path).second) return;
+    std::fprintf(stderr,
+                 "%s: a link, which is not followed: nothing is read or written through it, and the title's own "
+                 "file takes its place when it next writes one\n",
+                 path.c_str());
+}
+
+int tellPlayerFileLinks()
+{
+    int links = 0;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        const std::string path = playerFilePath(static_cast<PlayerFile>(i));
+        if (path.empty() || !isLink(path)) continue;
+        tellPlayerFileLink(path);
+        ++links;
+    }
+    return links;
+}
+
+bool playerFileFailureTold(const std::string& path)
+{
+    return s_failureTold && s_failedPath == path;
+}
 
 std::string playerFilePath(PlayerFile file)
 {
@@ -40,21 +98,66 @@ std::string playerFilePath(PlayerFile file)
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
 {
     if (path.empty()) return false;
+    // The atomic write replaces a link at the name, never follows it.
+    const bool link = isLink(path);
+    if (link) tellPlayerFileLink(path);
     errno = 0;
     std::FILE* stream = fopenAtomic(path.c_str(), "wb");
     if (!stream) {
-        tellFailure(path, errno);
+        tellFailure(path, errno, link);
         return false;
     }
     const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
     const int writeError = written == size ? 0 : errno;
     // The close renames the new file into place only when every write and
     // the flush went through; otherwise it removes it.
+    errno = 0;
     const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
     if (written != size || closed != 0) {
-        tellFailure(path, written != size ? writeError : errno);
+        tellFailure(path, written != size ? writeError : errno, link);
         return false;
     }
+    return true;
+}
+
+bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer)
+{
+    bytes.clear();
+    longer = false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const int fd = platform::OpenOwnFileToRead(path);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) tellPlayerFileLink(path);
+        errno = error;
+        return false;
+    }
+    // One byte past the most asked for tells a longer file from one that
+    // fits.
+    const std::size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size) + 1, limit));
+    std::uint8_t chunk[16384];
+    int error = 0;
+    while (bytes.size() < limit) {
+        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    close(fd);
+    if (error) {
+        bytes.clear();
+        errno = error;
+        return false;
+    }
+    longer = bytes.size() > maxBytes;
+    if (longer) bytes.resize(maxBytes);
     return true;
 }
 

@@ -8,11 +8,18 @@
 // only its temporary, which the next start clears (clearUnfinishedWrites).
 //
 // A folder that cannot be written does not stop the title: each write fails
-// (false), and the first failure of the run says so once on stderr; the title
-// plays on with what it holds in memory.
+// (false), and the first failure of the run says once on stderr which file,
+// the true reason and what is not being kept; the title plays on with what it
+// holds in memory.
+//
+// Nothing is read through a link at any of these names either, wherever it
+// leads: a read of one finds no file. The first time a run meets such a link
+// it says so once on stderr; the next write of that file replaces it.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dslib {
 
@@ -30,6 +37,21 @@ std::string playerFilePath(PlayerFile file);
 // with these bytes. False, the file left as it was, for an empty path or when
 // the file could not be written whole.
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size);
+
+// Reads the file at path (one of the above, or a test's own), at most
+// maxBytes of it, never through a link at its name (OwnFile.h); `longer`
+// says the file holds more. False, errno the reason, when there is no
+// regular file there (ENOENT: none; ELOOP: a link, said once) or it cannot
+// be read.
+bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer);
+
+// Says once a run, on stderr, that a link stands at path and is not followed.
+void tellPlayerFileLink(const std::string& path);
+// Says it of every link at the names above; the number found. Called at start.
+int tellPlayerFileLinks();
+// Whether the failure line of the run named path (so that what it means was
+// said).
+bool playerFileFailureTold(const std::string& path);
 
 // Every write waits until the file and its folder are on the disk (true, the
 // default). Fuzz targets that write thousands of throw-away saves turn that

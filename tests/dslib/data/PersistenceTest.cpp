@@ -13,6 +13,7 @@
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
 #include "dslib/data/Strings.h"
+#include "dslib/tools/PanicScreen.h"
 #include "lib/St2Writer.h"
 #include "port/Crc32.h"
 #include "port/Files.h"
@@ -503,6 +504,38 @@ TEST_F(PersistenceNoticeTest, EveryDamagedFileGetsTheChildsNoticeOnce)
         else
             EXPECT_FALSE(exists(aside()));
     }
+}
+
+// A save that fails after a load that went well (a line of play in a folder
+// that takes no file) does not tell the child the load failed: no load-error
+// notice on the title's output, however many saves fail. The panic screen is
+// still set up, as the device's is; what is so (progress is not being kept)
+// goes to standard error, at most once.
+TEST_F(PersistenceNoticeTest, FailedSavesAfterAGoodLoadTellNoLoadError)
+{
+    ASSERT_TRUE(storeProgress(5));
+    SaveRecord save;
+    ::testing::internal::CaptureStdout();
+    save.loadGame();
+    EXPECT_EQ(count(::testing::internal::GetCapturedStdout(), kNotice), 0u);
+    std::uint32_t counter = 0;
+    EXPECT_TRUE(save.holdsProgress(counter));
+    EXPECT_EQ(counter, 5u);
+
+    breakDevice();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        save.setProgress(6 + i);
+        EXPECT_FALSE(save.saveGameNow());
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    restoreDevice();
+    EXPECT_EQ(count(out, kNotice), 0u) << out;
+    EXPECT_NE(out.find("Backup: write failed"), std::string::npos) << "the device's own report stays: " << out;
+    EXPECT_LE(count(err, "progress is not being kept"), 1u) << err;
+    EXPECT_TRUE(dslib::PanicScreen::isSetUp());
 }
 
 } // namespace persistence_test

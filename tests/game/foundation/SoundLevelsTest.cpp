@@ -173,6 +173,44 @@ TEST_F(PlayersFolder, ALinkPlantedInTheFolderIsReplacedNotFollowed)
     EXPECT_EQ(contents(data() / "sound-levels.txt"), "music = 1\nvoices = 4\n");
 }
 
+// Links planted at each of the writer's files before the start, leading to a
+// file, a folder or nothing outside the folder: the start replaces the save's
+// with a new save, the sound levels read as their defaults, not through the
+// link, later writes replace the links, and nothing outside changes.
+TEST_F(PlayersFolder, LinksAtThePlayersFilesAreNeitherReadNorWrittenThrough)
+{
+    const std::filesystem::path outside = m_dir.path() / "outside";
+    std::filesystem::create_directories(outside / "folder");
+    for (const char* leads : {"file", "folder", "nothing"}) {
+        SCOPED_TRACE(leads);
+        for (const char* name : {"SAVE.DAT", "SAVE.DAT.bak", "sound-levels.txt"}) {
+            std::filesystem::remove(data() / name);
+            const std::filesystem::path target = std::string(leads) == "file"     ? outside / name
+                                                 : std::string(leads) == "folder" ? outside / "folder"
+                                                                                  : outside / "missing";
+            if (std::string(leads) == "file") std::ofstream(target) << "music = 0\nvoices = 0\n";
+            std::filesystem::create_symlink(target, data() / name);
+        }
+        ASSERT_TRUE(dslib::Backup::init());
+        EXPECT_FALSE(std::filesystem::is_symlink(data() / "SAVE.DAT"));
+        EXPECT_EQ(contents(data() / "SAVE.DAT"), std::string(1024, '\0')) << "a new save";
+        const game::SoundLevels levels = game::loadSoundLevels(game::soundLevelsPath());
+        EXPECT_EQ(levels.music, game::SoundLevels().music) << "not read through the link";
+        EXPECT_EQ(levels.voices, game::SoundLevels().voices);
+        ASSERT_TRUE(game::saveSoundLevels({2, 1}));
+        ASSERT_TRUE(dslib::writePlayerFile(dslib::playerFilePath(dslib::PlayerFile::SAVE_ASIDE), "old", 3));
+        for (const char* name : {"SAVE.DAT", "SAVE.DAT.bak", "sound-levels.txt"})
+            EXPECT_FALSE(std::filesystem::is_symlink(data() / name)) << name;
+        EXPECT_EQ(contents(data() / "sound-levels.txt"), "music = 2\nvoices = 1\n");
+        if (std::string(leads) == "file") {
+            for (const char* name : {"SAVE.DAT", "SAVE.DAT.bak", "sound-levels.txt"})
+                EXPECT_EQ(contents(outside / name), "music = 0\nvoices = 0\n") << name;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(outside / "folder"));
+        EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+    }
+}
+
 } // namespace
 
 } // namespace sound_levels_test

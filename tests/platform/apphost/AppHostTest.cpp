@@ -386,20 +386,31 @@ TEST_F(AppHost, ALibraryCutShortIsNamedBeforeItIsOpenedAndTheSaveIsLeftAlone)
     fs::resize_file(headerOnly, 40);
     fs::create_directories(m_dir / "data");
     writeFile(m_dir / "data/SAVE.DAT", "the child's progress");
+    // A title named without a folder is found by the loader's search: here
+    // through LD_LIBRARY_PATH, ahead of a whole copy of the same name in a
+    // later folder of it.
+    fs::create_directories(m_dir / "first");
+    fs::create_directories(m_dir / "later");
+    fs::copy_file(title, m_dir / "first/libcut.so");
+    fs::copy_file(TEST_TITLE_PATH, m_dir / "later/libcut.so");
+    const std::string searchPath =
+        "LD_LIBRARY_PATH=" + testsupport::quote(m_dir / "first" + ":" + m_dir / "later") + " ";
     struct Case {
         std::string program;
         std::string title;
         std::string damaged;
+        std::string environment = "";
     } cases[] = {
         {m_dir / "cut/apphost", TEST_TITLE_PATH, manager},
         {APPHOST_PATH, title, title},
         {APPHOST_PATH, headerOnly, headerOnly},
+        {APPHOST_PATH, "libcut.so", m_dir / "first/libcut.so", searchPath},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damaged);
         std::vector<std::string> args = baseArgs();
         args.insert(args.end(), {"--title", c.title, "--frames", "5"});
-        std::string command = testsupport::quote(c.program);
+        std::string command = c.environment + testsupport::quote(c.program);
         for (const std::string& a : args)
             command += " " + testsupport::quote(a);
         const testsupport::CommandRun run = testsupport::runCommand(command);

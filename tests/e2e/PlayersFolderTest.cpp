@@ -1,0 +1,223 @@
+// The player's folder from outside: links planted at its names (the logs,
+// the profile, the save, its copy kept aside and the sound levels), leading
+// to a file, a folder or nothing outside it, are neither read nor written
+// through, and each is said in one true line; a folder that takes no file
+// lets the title play on and says only what is so.
+#include "TitlePaths.h"
+
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/AssemblyLineScript.h"
+
+namespace planted_links_test {
+
+namespace {
+
+using namespace e2e;
+
+const char* const kNames[] = {"debug.log", "usage.log",    "audio.log",       "profile.txt",
+                              "SAVE.DAT",  "SAVE.DAT.bak", "sound-levels.txt"};
+
+enum class Leads { FILE, FOLDER, NOWHERE };
+
+struct Row {
+    const char* name;
+    Leads leads;
+    std::vector<std::string> planted; // the names given a link
+    const char* save;                 // the save the folder starts with, or null for none
+};
+
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const std::vector<std::string> kAll(std::begin(kNames), std::end(kNames));
+
+// A save that is no save: the title keeps it aside (through SAVE.DAT.bak)
+// before it starts a new one.
+const char kNotASave[] = "not the title's save, kept aside\n";
+
+const Row kRows[] = {
+    {"to_files", Leads::FILE, kAll, nullptr},
+    {"to_a_folder", Leads::FOLDER, kAll, nullptr},
+    {"to_nothing", Leads::NOWHERE, kAll, nullptr},
+    // The copy kept aside is written only when the save is damaged.
+    {"to_a_file_at_the_copy_kept_aside", Leads::FILE, {"SAVE.DAT.bak"}, kNotASave},
+};
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What stands outside the folder, to be found again as it was.
+struct Outside {
+    std::string bytes;
+    mode_t mode = 0;
+    bool exists = false;
+};
+
+Outside look(const fs::path& path)
+{
+    Outside o;
+    struct stat st;
+    o.exists = lstat(path.c_str(), &st) == 0;
+    if (!o.exists) return o;
+    o.mode = st.st_mode;
+    if (S_ISREG(st.st_mode)) o.bytes = contents(path);
+    if (S_ISDIR(st.st_mode))
+        for (const fs::directory_entry& e : fs::directory_iterator(path))
+            o.bytes += e.path().filename().string() + "\n";
+    return o;
+}
+
+int linesNaming(const std::vector<std::string>& lines, const std::string& path)
+{
+    int n = 0;
+    for (const std::string& l : lines) {
+        const std::size_t at = l.find(path);
+        n += at != std::string::npos && at + path.size() < l.size() &&
+             (l[at + path.size()] == ' ' || l[at + path.size()] == ':');
+    }
+    return n;
+}
+
+class PlantedLinks : public ::testing::TestWithParam<Row> {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-planted-links"};
+};
+
+TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
+{
+    const Row& row = GetParam();
+    const fs::path data = m_folder.path() / "data", outside = m_folder.path() / "outside";
+    fs::create_directories(data);
+    fs::create_directories(outside / "folder");
+    if (row.save) std::ofstream(data / "SAVE.DAT", std::ios::binary) << row.save;
+
+    std::map<std::string, fs::path> target;
+    for (const std::string& name : row.planted) {
+        switch (row.leads) {
+        case Leads::FILE:
+            target[name] = outside / name;
+            std::ofstream(target[name], std::ios::binary) << "outside, not the title's: " << name << "\n";
+            // Bits a copy must not take: set-user-id, set-group-id, and
+            // rights the folder's files do not have.
+            ASSERT_EQ(0, chmod(target[name].c_str(), 06757));
+            break;
+        case Leads::FOLDER: target[name] = outside / "folder"; break;
+        case Leads::NOWHERE: target[name] = outside / ("missing-" + name); break;
+        }
+        fs::create_symlink(target[name], data / name);
+    }
+    std::map<std::string, Outside> before;
+    for (const auto& [name, path] : target)
+        before[name] = look(path);
+
+    const int frames = 150;
+    const HostRun run = runCommand(
+        appHostCommand({"--fast", "--frames", std::to_string(frames), "--data-dir", data.string(), "--screenshot-every",
+                        std::to_string(frames), "--screenshot-dir", (m_folder.path() / "shots").string()}));
+    ASSERT_EQ(0, run.status) << run.output;
+
+    // The title played to its last refresh and kept its save.
+    EXPECT_TRUE(fs::exists(m_folder.path() / "shots" / "frame_000150.png")) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "SAVE.DAT"))) << run.output;
+    EXPECT_EQ(1332u, fs::file_size(data / "SAVE.DAT")) << "a fresh save of the title's own";
+    if (row.save) {
+        EXPECT_EQ(row.save, contents(data / "SAVE.DAT.bak")) << "the damaged save is kept aside";
+    }
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(run.output);
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }();
+    for (const std::string& name : row.planted) {
+        SCOPED_TRACE(name);
+        const Outside after = look(target[name]);
+        EXPECT_EQ(before[name].exists, after.exists);
+        EXPECT_EQ(before[name].mode, after.mode);
+        EXPECT_EQ(before[name].bytes, after.bytes) << "changed outside the folder";
+        // Either the link stands, untouched, or a plain file of the folder
+        // took its place.
+        struct stat st;
+        ASSERT_EQ(0, lstat((data / name).c_str(), &st));
+        if (S_ISLNK(st.st_mode))
+            EXPECT_EQ(target[name], fs::read_symlink(data / name));
+        else
+            EXPECT_EQ(st.st_mode, S_IFREG | (0666 & ~mask)) << std::oct << st.st_mode;
+        EXPECT_EQ(1, linesNaming(lines, (data / name).string())) << run.output;
+    }
+    EXPECT_EQ(row.planted.size(), std::size_t(count(lines, "a link"))) << "one line a link: " << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayersFolder, PlantedLinks, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A later launch into a folder that takes no file (its rights say so; the
+// superuser, whom they do not stop, runs the title as the unprivileged user
+// "nobody"), played from the hub onto the assembly line, which saves on the
+// way. The load went well and no new game starts: no failed save gives the
+// title's output the load-error notice, and standard error, where the
+// title's other warnings go, says once that progress is not being kept.
+TEST(UnwritableFolder, FailedSavesSayOnceThatProgressIsNotKeptAndNeverThatTheLoadFailed)
+{
+    using namespace testsupport::line;
+    testsupport::TempDir folder("glyphmill-unwritable");
+    const fs::path dir = folder.path(), data = dir / "data", shots = dir / "shots";
+    fs::create_directories(data);
+    fs::create_directories(shots);
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(data.string()) + " story tutorials walk");
+    ASSERT_EQ(0, made.status) << made.output;
+    std::string as;
+    if (geteuid() == 0) {
+        as = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+        for (const fs::path& open : {dir, shots})
+            fs::permissions(open, fs::perms::all);
+    }
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::ofstream(dir / "input.txt") << toTheHub() + tapAt(kBrontAt, kBront) + tapAt(kTickAt, kTick) +
+                                            catchingMachine();
+    const int frames = 3700; // the first machine's results
+    // Standard error apart from standard output.
+    const HostRun run =
+        runCommand("( " + as +
+                   appHostCommand({"--fast", "--frames", std::to_string(frames), "--data-dir", data.string(), "--input",
+                                   (dir / "input.txt").string(), "--usage-log", (dir / "usage.log").string(),
+                                   "--audio-log", (dir / "audio.log").string(), "--screenshot-every",
+                                   std::to_string(frames), "--screenshot-dir", shots.string()}) +
+                   " 2> " + quote((dir / "stderr.txt").string()) + " )");
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::add); // for the folder's removal
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string err = contents(dir / "stderr.txt");
+    char last[32];
+    std::snprintf(last, sizeof last, "frame_%06d.png", frames);
+    EXPECT_TRUE(fs::exists(shots / last)) << "played to its end";
+
+    EXPECT_GE(occurrences(run.output, "Backup: write failed"), 2u) << "saves were tried: " << run.output;
+    EXPECT_EQ(0u, occurrences(run.output + err, "could not be loaded")) << run.output << err;
+    EXPECT_EQ(1u, occurrences(err, "progress is not being kept")) << err;
+    EXPECT_EQ(0u, occurrences(run.output, "progress is not being kept")) << run.output;
+}
+
+} // namespace
+
+} // namespace planted_links_test
