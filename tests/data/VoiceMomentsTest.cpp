@@ -86,6 +86,7 @@ constexpr Moment kMoments[] = {
     {"Factory_Fennet_Thumpwick_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
     // The letter reveal's switch answers a tap.
     {"Dedave_Bront_MachineOn", "tap the switch", "pull", "the switch waits for a tap"},
+    {"Dedave_Bront_ChooseLetter_1", "tap the switch", "pull", "the switch waits for a tap"},
 };
 
 // What speech says short ("I'll", "it's", "there's") when a word follows

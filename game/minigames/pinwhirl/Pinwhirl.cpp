@@ -72,6 +72,23 @@ const char* const TRUCK_ART[6] = {"characters/klomper/truck_idle",      "charact
                                   "characters/klomper/truck_catch",     "characters/klomper/truckFront_idle",
                                   "characters/klomper/truckFront_walk", "characters/klomper/truckFront_catch"};
 
+// X's pictures (box, fox) end with its sound where every other letter's
+// start with theirs: the quiz's question and its spoken help say which.
+bool soundEndsThePictures(unsigned letter)
+{
+    return letter % 26 == 'x' - 'a';
+}
+
+const char* picturesQuestion(unsigned letter)
+{
+    return soundEndsThePictures(letter) ? "PW_Fennet_Pictures_End" : "PW_Fennet_Tut_Pictures_3";
+}
+
+const char* picturesHelp(unsigned letter)
+{
+    return soundEndsThePictures(letter) ? "PW_Fennet_Help_Picture_End" : "PW_Fennet_Help_Picture";
+}
+
 void setTouchable(Object* object, bool touchable)
 {
     if (!object) return;
@@ -678,7 +695,7 @@ void Pinwhirl::startNewQuiz()
     if (tutorialComplete) setTouchable(getObject(getButtonName(BUTTON_MONITOR)), true);
 
     playEffect(the.brontSound, "PW_SFX_NewImages.wav");
-    fennetSays("PW_Fennet_Tut_Pictures_3");
+    fennetSays(picturesQuestion(letter));
     sayLetterName();
     sayLetterName(40, true);
     fennetSays("PW_Fennet_MakesTheSound", 0);
@@ -855,7 +872,7 @@ void Pinwhirl::wrongAnswer(int index)
     }
     pictureSelected = false;
     if (the.player) the.player->playWrongAnswerSFX();
-    fennet.say("PW_Fennet_Help_Picture", HELP_TALK_STATE, PAUSE, false);
+    fennet.say(picturesHelp(letter), HELP_TALK_STATE, PAUSE, false);
     sayLetterSound();
 }
 
@@ -868,7 +885,7 @@ void Pinwhirl::handleHint()
             fennetSays("PW_Fennet_TapPurple");
             minigameManager.logHintRequest();
         } else if (!hintStage) {
-            fennetSays("PW_Fennet_Help_Picture");
+            fennetSays(picturesHelp(letter));
             sayLetterSound();
             for (QuizButton& quiz : quizButtons) {
                 if (the.cutscene) the.cutscene->dialog("PW_DS_" + quiz.pictureName, ics::NO_WAIT, PAUSE);
@@ -894,7 +911,7 @@ void Pinwhirl::idlePrompt()
         if (pictureSelected) {
             fennetSays("PW_Fennet_TapPurple");
         } else {
-            fennetSays("PW_Fennet_Help_Picture");
+            fennetSays(picturesHelp(letter));
             sayLetterSound();
         }
     } else if (mode == MODE_BALL_PLAY && physicsWorld && physicsWorld->getNumBallsInPlay() == 0) {

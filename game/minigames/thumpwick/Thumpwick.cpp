@@ -402,7 +402,6 @@ void Thumpwick::startNewRound()
     word = getCorrectWord();
     setResource(monitorImage, MONITOR_IMAGE_BASE_PATH + word);
     const unsigned level = machineLevel();
-    if (isTutorialComplete()) FennetPromptToFindLetter();
 
     const int r1 = std::rand();
     const int r2 = std::rand();
@@ -441,6 +440,10 @@ void Thumpwick::startNewRound()
         }
         placeAt(letter.sprite, wordLetterHome[n]);
     }
+
+    // The prompt names the letter in the gap, so it waits until this round's
+    // word letters are set: asked earlier, it read the previous word's.
+    if (isTutorialComplete()) FennetPromptToFindLetter();
 }
 
 void Thumpwick::FennetPromptToFindLetter()

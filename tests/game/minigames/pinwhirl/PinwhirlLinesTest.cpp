@@ -77,7 +77,10 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
     SCOPED_TRACE(all);
 
     // In order: the cheer, the praise, the new letter's announcement, the new
-    // pictures' sound and the pictures' line.
+    // pictures' sound and the pictures' question for the new letter: X's
+    // pictures (box, fox) end with its sound, every other letter's start
+    // with theirs. The new letter is drawn at random, so the question is
+    // the one its pictures call for.
     const std::size_t cheer = find(heard, "Cheer_ResultScreen", 0);
     ASSERT_LT(cheer, heard.size());
     std::size_t praise = heard.size();
@@ -88,7 +91,12 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
     ASSERT_LT(announced, heard.size());
     const std::size_t pictures = find(heard, "PW_SFX_NewImages", announced);
     ASSERT_LT(pictures, heard.size());
-    EXPECT_LT(find(heard, "PW_Fennet_Tut_Pictures_3", pictures), heard.size());
+    const bool endsWithTheSound = m.letter % 26 == 'x' - 'a';
+    const char* question = endsWithTheSound ? "PW_Fennet_Pictures_End" : "PW_Fennet_Tut_Pictures_3";
+    const char* other = endsWithTheSound ? "PW_Fennet_Tut_Pictures_3" : "PW_Fennet_Pictures_End";
+    SCOPED_TRACE(std::string("the new letter: ") + char('A' + m.letter % 26));
+    EXPECT_LT(find(heard, question, pictures), heard.size());
+    EXPECT_EQ(find(heard, other, pictures), heard.size());
 }
 
 } // namespace

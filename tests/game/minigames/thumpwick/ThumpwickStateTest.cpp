@@ -31,6 +31,7 @@
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleConstants.h"
 #include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/progress/WordInfoTable.h"
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/GlContext.h"
@@ -319,6 +320,81 @@ TEST_F(MachineVisit, TapsDuringTheFirstVisitsIntroductionGetNoAnswerUntilItEnds)
                                                            game::LTR_SOUND_SOUND, game::CHARACTER_FENNET)),
         answer.end())
         << "Fennet says the letter's sound";
+}
+
+// The voice lines of Fennet and Klomper queued in the cutscene queue, in
+// order, the queue emptied on the way (its callbacks are not run).
+std::vector<std::string> takeQueuedLines(game::ics::Cutscene& queue)
+{
+    std::vector<std::string> lines;
+    while (const game::ics::Cutscene::Segment* front = queue.getFrontSegment()) {
+        if (front->type == game::ics::Cutscene::SEGMENT_ACTOR_DIALOG)
+            lines.push_back(static_cast<const game::ics::Cutscene::ActorDialogSegment*>(front)->line);
+        queue.deleteFrontSegment();
+    }
+    return lines;
+}
+
+// A returning child's round: Fennet's first prompt names the letter that
+// fills this round's gap and says its sound, on every sublevel of every
+// level, round after round (each round's word differs from the one before
+// in the gap's letter more often than not, which an early prompt would name).
+TEST_F(MachineVisit, EveryRoundsFirstPromptNamesTheLetterInItsOwnGapAndItsSound)
+{
+    if (!provideVoices(false) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built";
+    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+    dslib::RdtiPhoneSpriteResourceLoader::install();
+    std::srand(0);
+    frame();
+    m_save->setThumpwickTutorialComplete();
+    game().setGameState(game::ThumpwickState::ID, {}, false);
+    frame();
+    auto* state = dynamic_cast<game::ThumpwickState*>(game().getCurrentGameState());
+    ASSERT_NE(state, nullptr);
+    game::Thumpwick& machine = state->getMachine();
+    game::ics::Cutscene& queue = *game::the.cutscene;
+
+    const game::WordInfoTable words(game::WordInfoTableID::THUMPWICK);
+    ASSERT_GE(words.getNumLevels(), 3u);
+    int rounds = 0;
+    int newLetter = 0; // rounds whose gap letter differs from the round before
+    for (std::uint32_t level = 0; level < words.getNumLevels(); ++level)
+        for (std::uint32_t sub = 0; sub < words.getNumSubLevels(level); ++sub) {
+            m_save->setMinigameLevel(MinigamesEnum::THUMPWICK, level, sub);
+            std::uint32_t before = 26;
+            for (int round = 0; round < 12; ++round) {
+                queue.terminate();
+                machine.startNewRound();
+                const std::vector<std::string> lines = takeQueuedLines(queue);
+                const std::string word = machine.getWord();
+                SCOPED_TRACE("level " + std::to_string(level + 1) + " sublevel " + std::to_string(sub + 1) + " round " +
+                             std::to_string(round + 1) + ": " + word);
+                ASSERT_EQ(word.size(), 3u);
+                const int gap = machine.getMissingIndex();
+                ASSERT_TRUE(gap >= 0 && gap < 3);
+                // The round's answer: the letter in the gap, offered as the right choice.
+                const std::uint32_t answer = game::convertLetterIndex(
+                    game::convertAsciiToAlphaNumIdx(word[std::size_t(gap)]), game::LETTER_UPPER);
+                ASSERT_GE(machine.getCorrectSlot(), 0);
+                EXPECT_EQ(game::convertLetterIndex(
+                              static_cast<std::uint32_t>(machine.getChoice(machine.getCorrectSlot()).letter),
+                              game::LETTER_UPPER),
+                          answer);
+                const auto find = std::find(lines.begin(), lines.end(), "TW_Fennet_FindLetter");
+                ASSERT_NE(find, lines.end()) << "the round opens with Fennet's prompt";
+                const std::vector<std::string> prompt(find + 1, lines.end());
+                const std::string name =
+                    game::getLetterSoundFileWithoutExtension(answer, game::LTR_SOUND_NAME, game::CHARACTER_FENNET);
+                const std::string sound =
+                    game::getLetterSoundFileWithoutExtension(answer, game::LTR_SOUND_SOUND, game::CHARACTER_FENNET);
+                const std::vector<std::string> expected = {name, name, "PW_Fennet_MakesTheSound", sound};
+                EXPECT_EQ(prompt, expected);
+                if (before != 26 && before != answer) ++newLetter;
+                before = answer;
+                ++rounds;
+            }
+        }
+    EXPECT_GT(newLetter, rounds / 4) << "the rounds put new letters in the gap";
 }
 
 } // namespace

@@ -1,0 +1,711 @@
+// What a child hears, in the order it hears it: the title's dialogues played
+// on the built data (layouts, art, the script of data/audio/lines.txt), each
+// voice file the platform started put back into its words, with the letter
+// names, sounds and words filled in. A line that fits its moment alone can
+// still say what is not so next to the name, sound or word that follows it;
+// the transcript is read as a whole and kept as a golden text beside this
+// test, so that a change in order or words shows in review.
+//
+// To accept a new transcript, run the test with GLYPHMILL_UPDATE_GOLDEN=1
+// (test_game_flow --gtest_filter='Transcript.*'), then read the difference
+// before committing it. On a difference the new transcript is written into
+// the build folder (transcripts/), named in the failure.
+
+#include "TitleLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StrokebyChild.h"
+#include "dslib/core/BrontSound.h"
+#include "dslib/core/Input.h"
+#include "dslib/data/CorvaneSystemResource.h"
+#include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/particle/SparkleEffects.h"
+#include "game/flow/DedaveState.h"
+#include "game/flow/DedaveTransformationMenu.h"
+#include "game/flow/JsonMenuState.h"
+#include "game/flow/MainGameState.h"
+#include "game/flow/ResultsScreenState.h"
+#include "game/foundation/Hud.h"
+#include "game/foundation/Klomper.h"
+#include "game/foundation/Mascots.h"
+#include "game/foundation/Pixels.h"
+#include "game/foundation/Player.h"
+#include "game/foundation/Save.h"
+#include "game/foundation/StateParameters.h"
+#include "game/foundation/ics/Cutscene.h"
+#include "game/hub/FactoryLevel.h"
+#include "game/menus/AlphabetBookMenu.h"
+#include "game/menus/IntroCutsceneState.h"
+#include "game/minigames/pinwhirl/PinwhirlState.h"
+#include "game/minigames/strokeby/StrokebyState.h"
+#include "game/minigames/thumpwick/ThumpwickState.h"
+#include "game/minigames/vaultrix/VaultrixLetter.h"
+#include "game/minigames/vaultrix/VaultrixState.h"
+#include "game/progress/PlayerMinigameManager.h"
+#include "port/Display.h"
+#include "port/TouchStack.h"
+#include "support/ScriptedPen.h"
+
+namespace transcript_test {
+
+namespace {
+
+// The script: a voice line's speaker and words.
+struct Said {
+    std::string speaker, words;
+};
+
+std::map<std::string, Said> readScript()
+{
+    std::map<std::string, Said> script;
+    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        Said said;
+        std::string name;
+        if (!(fields >> name >> said.speaker) || name[0] == '#') continue;
+        std::getline(fields >> std::ws, said.words);
+        script[name] = said;
+    }
+    return script;
+}
+
+// The letter sounds' file suffixes (A_Short ...), from letters.txt.
+std::map<std::string, char> readSoundSuffixes()
+{
+    std::map<std::string, char> suffixes;
+    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/letters.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string letter, suffix;
+        if (!(fields >> letter >> suffix) || letter[0] == '#' || letter.size() != 1) continue;
+        suffixes[suffix] = letter[0];
+    }
+    return suffixes;
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One voice file heard, as a line of the transcript: "Speaker: words".
+// Letter names are written <name of T>, letter sounds <sound of T>, the
+// machines' words as the word.
+std::string heardAs(const std::string& file)
+{
+    static const std::map<std::string, Said> script = readScript();
+    static const std::map<std::string, char> suffixes = readSoundSuffixes();
+    const auto known = script.find(file);
+    if (known != script.end()) return known->second.speaker + ": " + known->second.words;
+    const std::size_t ltr = file.find("_Ltr_");
+    const std::size_t snd = file.find("_Snd_");
+    if (file.rfind("Global_", 0) == 0 && ltr != std::string::npos) {
+        const std::string who = file.substr(7, ltr - 7);
+        return who + ": <name of " + file.substr(ltr + 5) + ">";
+    }
+    if (file.rfind("Global_", 0) == 0 && snd != std::string::npos) {
+        const std::string who = file.substr(7, snd - 7);
+        const auto letter = suffixes.find(file.substr(snd + 5));
+        return who + ": <sound of " +
+               (letter == suffixes.end() ? file.substr(snd + 5) : std::string(1, letter->second)) + ">";
+    }
+    if (file.rfind("TW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
+    if (file.rfind("PW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
+    return "?: " + file + " (not in the script)";
+}
+
+// A voice: a line of the script, a letter's name or sound, or a machine's
+// word; every other file started is an effect or music.
+bool isVoice(const std::string& file)
+{
+    static const std::map<std::string, Said> script = readScript();
+    if (script.count(file)) return true;
+    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0) return true;
+    return file.rfind("Global_", 0) == 0 &&
+           (file.find("_Ltr_") != std::string::npos || file.find("_Snd_") != std::string::npos);
+}
+
+class Transcript : public flowtest::TitleLoop {
+protected:
+    void SetUp() override
+    {
+        TitleLoop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!provideVoices(false) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built (target demodata)";
+        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+        dslib::RdtiPhoneSpriteResourceLoader::install();
+        dslib::visual_effects::installSparklePresets();
+        pen = new testsupport::ScriptedPen();
+        game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+        savedWidth = dslib::LCD_WIDTH;
+        savedHeight = dslib::LCD_HEIGHT;
+        dslib::LCD_WIDTH = 320;
+        dslib::LCD_HEIGHT = 240;
+        std::srand(0);
+        frame();
+        // The start-up state loads the record: changes made before would be lost.
+        for (int i = 0; i < 600 && m_save->loads.empty(); ++i)
+            frame();
+        if (!m_save->getCurrentSlot()) m_save->loadGame();
+        ASSERT_NE(m_save->getCurrentSlot(), nullptr);
+    }
+    void TearDown() override
+    {
+        // What was heard before a failure, for finding where the play stopped.
+        if (HasFailure() && !out.str().empty()) {
+            const std::filesystem::path dir = std::filesystem::path(GLYPHMILL_BINARY_DIR) / "transcripts";
+            std::filesystem::create_directories(dir);
+            std::ofstream(
+                dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".partial.txt"))
+                << out.str() << "\n(then, not yet in a section)\n";
+            std::ofstream rest(
+                dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".partial.txt"),
+                std::ios::app);
+            for (const std::string& file : soundsStartedSince(mark))
+                if (isVoice(file)) rest << "  " << heardAs(file) << "\n";
+        }
+        game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
+        if (game::the.player) game::the.player->m_forceLetter = false;
+        TitleLoop::TearDown();
+        if (savedWidth) {
+            dslib::LCD_WIDTH = savedWidth;
+            dslib::LCD_HEIGHT = savedHeight;
+        }
+    }
+
+    static bool quiet() { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
+    bool runUntil(const std::function<bool()>& done, int limit = 4000)
+    {
+        for (int f = 0; f < limit && !done(); ++f)
+            frame();
+        return done();
+    }
+    void settle() { runUntil(quiet); }
+    void tap(const dslib::Object* object)
+    {
+        if (!object) return;
+        const dslib::basic_sBox<int> box = object->getAbsBoundingBox();
+        pen->next = {(box.min.x.toInt() + box.max.x.toInt()) / 2, (box.min.y.toInt() + box.max.y.toInt()) / 2};
+        frame();
+        frame();
+        pen->next = {-1, -1};
+        frame();
+    }
+
+    // Frames until the state has the id: what the new state says from the
+    // frame that brought it is its own, left out of the section before.
+    bool leaveTo(int id, int limit = 2400)
+    {
+        for (int f = 0; f < limit && currentId() != id; ++f) {
+            const std::size_t before = audioLog().size();
+            frame();
+            if (currentId() == id) {
+                cut = before;
+                return true;
+            }
+        }
+        return currentId() == id;
+    }
+    // The current state's id; -1 between two states.
+    int currentId() { return game().getCurrentGameState() ? int(game().getCurrentGameState()->getId()) : -1; }
+
+    // A heading, then every voice heard since the mark.
+    void section(const std::string& title)
+    {
+        out << "\n== " << title << "\n";
+        std::vector<std::string> files = soundsStartedSince(mark);
+        if (cut != std::size_t(-1) && cut >= mark) files.resize(files.size() - soundsStartedSince(cut).size());
+        for (const std::string& file : files)
+            if (isVoice(file)) out << "  " << heardAs(file) << "\n";
+        mark = audioLog().size();
+        cut = std::size_t(-1);
+    }
+
+    template <typename S>
+    S* enter(int id, boost::shared_ptr<dslib::GameStateParameters> params = {})
+    {
+        const dslib::GameState* before = game().getCurrentGameState();
+        game().setGameState(id, params, true);
+        // What the hub said on the way is the hub's, cut off by the switch:
+        // the scene's own start with the frame that brought it.
+        for (int f = 0; f < 400 && (currentId() != id || game().getCurrentGameState() == before); ++f) {
+            mark = audioLog().size();
+            frame();
+        }
+        if (currentId() != id || game().getCurrentGameState() == before) return nullptr;
+        return dynamic_cast<S*>(game().getCurrentGameState());
+    }
+
+    // Compares the transcript with its golden text (golden/<name>.txt), or
+    // writes it there with GLYPHMILL_UPDATE_GOLDEN=1.
+    void keep(const std::string& name)
+    {
+        const std::string golden = GLYPHMILL_SOURCE_DIR "/tests/game/flow/golden/" + name + ".txt";
+        const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
+        if (update && std::strcmp(update, "1") == 0) {
+            std::ofstream(golden) << out.str();
+            return;
+        }
+        std::ifstream in(golden);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        if (kept.str() != out.str()) {
+            const std::filesystem::path dir = std::filesystem::path(GLYPHMILL_BINARY_DIR) / "transcripts";
+            std::filesystem::create_directories(dir);
+            const std::filesystem::path actual = dir / (name + ".actual.txt");
+            std::ofstream(actual) << out.str();
+            ADD_FAILURE() << "the transcript differs from " << golden << ": the new one is " << actual.string()
+                          << " (diff them; accept it with GLYPHMILL_UPDATE_GOLDEN=1 once read)";
+        }
+    }
+    void header()
+    {
+        out << "# What a child hears, as tests/game/flow/TranscriptTest.cpp plays it on the built data.\n"
+               "# <name of T> is the letter's name, <sound of T> its sound; words are the machines' words.\n";
+    }
+    // Sets a touch that began this frame on the object, as the engine marks
+    // one, for the scenes that look at the object's touch flags.
+    static void touchFlags(dslib::Object* object)
+    {
+        if (object) object->setFlags((object->getFlags() & ~0x780u) | 0x80u);
+    }
+    static void untouchFlags(dslib::Object* object)
+    {
+        if (object) object->setFlags(object->getFlags() & ~0x780u);
+    }
+
+    // The reveal: once the smoke stands, each puff rubbed away in turn (a
+    // touch on it, brought to the edge of dissolving), then the reveal plays.
+    void wipeTheSmoke(game::DedaveState& state)
+    {
+        game::DedaveTransformationMenu& smoke = state.getTransformation();
+        ASSERT_TRUE(runUntil([&] { return smoke.getKlomper()->isVisible(); }, 600));
+        settle();
+        for (int i = 0; i < game::DedaveTransformationMenu::PUFF_COUNT; ++i) {
+            dslib::NewSpriteObject* puff = smoke.getPuff(i);
+            if (!puff || !puff->getRunningEffects().empty() || puff->getOpacity() <= 0) continue;
+            puff->setOpacity(game::DedaveTransformationMenu::DISSOLVE_OPACITY + 2);
+            tap(puff);
+        }
+        ASSERT_TRUE(runUntil([&] { return game().getTransitionStep() != dslib::BaseGame::STEP_IDLE; }, 1200));
+    }
+
+    std::ostringstream out;
+    std::size_t mark = 0;
+    std::size_t cut = std::size_t(-1); // the end of the next section, when the scene was left
+    testsupport::ScriptedPen* pen = nullptr;
+    int savedWidth = 0;
+    int savedHeight = 0;
+};
+
+} // namespace
+
+TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
+{
+    using TW = game::Thumpwick::ThumpwickState;
+    header();
+
+    // ---- the word machine ----------------------------------------------------------
+    // A first visit: its tutorial with the word "rat" forged to its end and
+    // the next round; then a returning child on the sublevel whose words end
+    // with X (box, fox): the greeting, the round's prompt, a wrong letter, the
+    // prompt again after ten idle seconds.
+    {
+        auto* state = enter<game::ThumpwickState>(game::ThumpwickState::ID);
+        ASSERT_NE(state, nullptr);
+        game::Thumpwick& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getCurrentState() == TW::Playing && quiet(); }));
+        section("word machine, first visit: the tutorial (the word \"rat\")");
+        tap(m.getChoice(m.getCorrectSlot()).sprite);
+        settle();
+        section("word machine: a letter touched");
+        tap(m.getConfirmButton());
+        ASSERT_TRUE(runUntil([&] { return m.getCurrentState() == TW::HammerTime && quiet(); }));
+        section("word machine: the right letter confirmed; the word forged (first visit)");
+        tap(m.getKlomperSprite());
+        // The next round, or the end of the visit when the tutorial's rounds are over.
+        const auto inMachine = [&] { return game().getCurrentGameState()->getId() == game::ThumpwickState::ID; };
+        ASSERT_TRUE(runUntil([&] { return !inMachine() || (m.getCurrentState() == TW::Playing && quiet()); }));
+        if (inMachine()) {
+            section("word machine: the hammer struck; the next round");
+            m.getHud().backPressed = true;
+            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            section("word machine: the back button");
+        } else {
+            section("word machine: the hammer struck; the visit ends");
+        }
+
+        // A returning child on level 3, sublevel 11: box and fox, the X missing.
+        m_save->setThumpwickTutorialComplete();
+        m_save->setMinigameLevel(MinigamesEnum::THUMPWICK, 2, 10);
+        state = enter<game::ThumpwickState>(game::ThumpwickState::ID);
+        ASSERT_NE(state, nullptr);
+        game::Thumpwick& again = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return again.getCurrentState() == TW::Playing && quiet(); }));
+        section("word machine, returning child: the greeting and the round (\"" + again.getWord() + "\", the " +
+                std::string(1, again.getWord()[std::size_t(again.getMissingIndex())]) + " missing)");
+        int wrong = -1;
+        for (int s = 0; s < 3; ++s)
+            if (s != again.getCorrectSlot() && again.getChoice(s).sprite && again.getChoice(s).sprite->isVisible())
+                wrong = s;
+        ASSERT_GE(wrong, 0);
+        tap(again.getChoice(wrong).sprite);
+        settle();
+        tap(again.getConfirmButton());
+        ASSERT_TRUE(runUntil([&] { return again.getSelectedSlot() == -1 && quiet(); }));
+        section("word machine: a wrong letter touched and confirmed");
+        game::the.player->resetInactiveTime();
+        ASSERT_TRUE(runUntil([&] { return !quiet(); }, 900));
+        settle();
+        section("word machine: ten idle seconds");
+        again.getHud().backPressed = true;
+        ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+    }
+
+    // ---- the ball machine ----------------------------------------------------------
+    {
+        auto* state = enter<game::PinwhirlState>(game::PinwhirlState::ID);
+        ASSERT_NE(state, nullptr);
+        game::Pinwhirl& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+        section("ball machine, first visit: the tutorial and its quiz (T)");
+        m.hud.backPressed = true;
+        ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+
+        for (char letter : {'B', 'X'}) {
+            m_save->setPinwhirlTutorialComplete();
+            game::the.player->m_forceLetter = true;
+            game::the.player->m_forcedLetter = std::uint32_t(letter - 'A');
+            state = enter<game::PinwhirlState>(game::PinwhirlState::ID);
+            ASSERT_NE(state, nullptr);
+            game::Pinwhirl& q = state->getMachine();
+            ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+            std::string pictures;
+            for (const auto& button : q.quizButtons)
+                pictures += " " + button.pictureName;
+            section(std::string("ball machine, returning child: the quiz for ") + letter + " (pictures" + pictures +
+                    ")");
+            game::the.player->resetInactiveTime();
+            ASSERT_TRUE(runUntil([&] { return !quiet(); }, 900));
+            settle();
+            section("ball machine: ten idle seconds");
+            q.wrongAnswer(int(q.correctIndex) == 0 ? 1 : 0);
+            settle();
+            section("ball machine: a wrong picture confirmed");
+            q.hud.backPressed = true;
+            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            game::the.player->m_forceLetter = false;
+        }
+    }
+
+    // ---- the letter reveal ---------------------------------------------------------
+    for (char letter : {'T', 'B', 'X'}) {
+        auto* state = enter<game::DedaveState>(
+            game::DedaveState::ID, boost::shared_ptr<game::DedaveStateParameters>(
+                                       new game::DedaveStateParameters(false, std::uint32_t(letter - 'A'))));
+        ASSERT_NE(state, nullptr);
+        settle();
+        section(std::string("letter reveal, assembly line: the opening for ") + letter);
+        state->getMenu().tapLetter();
+        settle();
+        section("letter reveal: the letter confirmed");
+        wipeTheSmoke(*state);
+        section("letter reveal: the smoke rubbed away, the letter revealed (" + std::string(1, letter) + ")");
+        ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+    }
+    {
+        auto* state = enter<game::DedaveState>(game::DedaveState::ID, boost::shared_ptr<game::DedaveStateParameters>(
+                                                                          new game::DedaveStateParameters(true, 0)));
+        ASSERT_NE(state, nullptr);
+        settle();
+        section("letter reveal, free play: the opening");
+        game::the.player->resetInactiveTime();
+        runUntil([&] { return !quiet(); }, 900);
+        settle();
+        section("letter reveal, free play: ten idle seconds");
+        state->getMenu().tapLetter();
+        settle();
+        section("letter reveal, free play: the letter confirmed");
+        wipeTheSmoke(*state);
+        section("letter reveal, free play: the smoke rubbed away, the letter revealed");
+        ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+    }
+
+    keep("transcript");
+}
+
+// The opening story, then the hub: Bront's first welcome, the hosts touched
+// beside their machines, the idle help, Bront's letter-line question and its
+// "not now", the back button's question.
+TEST_F(Transcript, TheStoryAndTheHubAsTheChildHearsThem)
+{
+    header();
+    {
+        auto* state = enter<game::IntroCutsceneState>(game::IntroCutsceneState::ID);
+        ASSERT_NE(state, nullptr);
+        game::IntroCutscene& intro = state->getIntro();
+        settle();
+        section("opening story: Bront waits for a tap");
+        tap(&intro.getBront());
+        ASSERT_TRUE(leaveTo(game::JsonMenuState::ID, 6000));
+        section("opening story: Bront tapped; the story");
+    }
+
+    using From = game::MainGameStateParameters;
+    const auto hub = [&](From::LastStateInfo from) -> game::FactoryLevel* {
+        auto* state = enter<game::MainGameState>(game::MainGameState::ID, boost::shared_ptr<From>(new From(from)));
+        return state ? state->getLevel() : nullptr;
+    };
+
+    // A new child: Bront's welcome in the hub.
+    {
+        ASSERT_NE(hub(From::FROM_MAIN_MENU), nullptr);
+        settle();
+        section("hub, first visit: Bront's welcome");
+    }
+
+    // A returning child: the greeting, the hosts beside their machines and
+    // touched, the idle help, Bront's question, the back button's.
+    m_save->setVaultrixTutorialComplete();
+    m_save->setPinwhirlTutorialComplete();
+    m_save->setStrokebyTutorialComplete();
+    m_save->setMovementTutorialComplete();
+    m_save->setStarMeterIncreaseTutorialComplete();
+    {
+        game::FactoryLevel* level = hub(From::FROM_MAIN_MENU);
+        ASSERT_NE(level, nullptr);
+        runUntil([&] { return !quiet(); }, 120);
+        settle();
+        section("hub, returning child: the greeting");
+        static const struct {
+            unsigned classId;
+            const char* name;
+            const char* title;
+        } hosts[] = {{game::Nubbo::CLASS_ID, "NubboAtVaultrix", "Nubbo at the catching machine"},
+                     {game::Fennet::CLASS_ID, "FennetAtPinwhirl", "Fennet at the ball machine"},
+                     {game::Nubbo::CLASS_ID, "NubboAtStrokeby", "Nubbo at the tracing machine"},
+                     {game::Fennet::CLASS_ID, "FennetAtThumpwick", "Fennet at the word machine"}};
+        for (const auto& host : hosts) {
+            game::CVActor* mascot = level->getNPCInstance(host.classId, host.name);
+            ASSERT_NE(mascot, nullptr) << host.name;
+            game::the.player->setPosition(mascot->getAbsPosition() +
+                                          game::pixelPoint(game::FactoryLevel::KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
+            runUntil([&] { return !quiet(); }, 120);
+            settle();
+            section(std::string("hub: Klomper comes to ") + host.title);
+            touchFlags(mascot);
+            level->update();
+            untouchFlags(mascot);
+            settle();
+            section(std::string("hub: ") + host.title + " touched");
+        }
+        game::the.player->resetInactiveTime();
+        runUntil([&] { return !quiet(); }, 1200);
+        settle();
+        section("hub: the child idle");
+        dslib::Object* bront = level->getNPCInstance(game::Bront::CLASS_ID, "Bront");
+        ASSERT_NE(bront, nullptr);
+        touchFlags(bront);
+        level->update();
+        untouchFlags(bront);
+        settle();
+        section("hub: Bront touched; the letter line's question");
+        tap(level->getCancelButton());
+        settle();
+        section("hub: \"not now\"");
+        level->getHud()->backPressed = true;
+        runUntil([&] { return !quiet(); }, 120);
+        settle();
+        section("hub: the back button");
+    }
+
+    keep("transcript_hub");
+}
+
+// The catching machine: a first visit's tutorial (T) to its end, then a
+// returning child catching X: the round's prompt, the pump left alone, the
+// letter prompt, a wrong letter, the monitor, idle help, the catch and the
+// back button.
+TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
+{
+    header();
+    using V = game::Vaultrix;
+    const auto pumpUntilPlaying = [&](V& m) {
+        for (int pumps = 0; pumps < 12 && m.getState() == V::STATE_PUMPING; ++pumps) {
+            if (!runUntil(
+                    [&] {
+                        return m.getState() != V::STATE_PUMPING ||
+                               (m.getKlomperState() != V::KLOMPER_ON && !m.getPump()->isAnimPlaying());
+                    },
+                    600))
+                return false;
+            if (m.getState() != V::STATE_PUMPING) break;
+            tap(m.getPump());
+        }
+        return runUntil([&] { return m.getState() == V::STATE_PLAYING; }, 400);
+    };
+    const auto catchTargets = [&](V& m) {
+        for (unsigned i = 0; i < m.getLetterCount(); ++i) {
+            const game::VaultrixLetter& letter = m.getLetters()[i];
+            if (letter.getLetter() == m.getTargetLetter() && letter.isLetter() && letter.isTouchable())
+                tap(letter.getSprite());
+        }
+    };
+    {
+        auto* state = enter<game::VaultrixState>(game::VaultrixState::ID);
+        ASSERT_NE(state, nullptr);
+        V& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }));
+        section("catching machine, first visit: the tutorial");
+        ASSERT_TRUE(pumpUntilPlaying(m));
+        settle();
+        section("catching machine: pumped; the letters fly (T)");
+        for (int round = 0; round < 8 && m.getState() == V::STATE_PLAYING; ++round) {
+            catchTargets(m);
+            ASSERT_TRUE(runUntil([&] { return m.getState() != V::STATE_PLAYING; }, 1200));
+            ASSERT_TRUE(runUntil([&] { return (m.getState() != V::STATE_FALLING) && quiet(); }, 2400));
+            section("catching machine: every target caught");
+            if (m.getState() == V::STATE_PUMPING) {
+                ASSERT_TRUE(pumpUntilPlaying(m));
+                settle();
+                section("catching machine: pumped again");
+            }
+        }
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section("catching machine: the way out");
+    }
+    for (char letter : {'B', 'X'}) {
+        game::the.player->m_forceLetter = true;
+        game::the.player->m_forcedLetter = std::uint32_t(letter - 'A');
+        auto* state = enter<game::VaultrixState>(game::VaultrixState::ID);
+        ASSERT_NE(state, nullptr);
+        V& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }));
+        section(std::string("catching machine, returning child: the greeting and the round (") + letter + ")");
+        if (letter == 'X') {
+            game::the.player->resetInactiveTime();
+            runUntil([&] { return !quiet(); }, 900);
+            settle();
+            section("catching machine: the pump left alone");
+        }
+        ASSERT_TRUE(pumpUntilPlaying(m));
+        settle();
+        section("catching machine: pumped; the letters fly");
+        catchTargets(m);
+        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_FALLING; }, 600));
+        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }, 2400));
+        section("catching machine: every target caught; the next round");
+        m.getHud().backPressed = true;
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section("catching machine: the back button");
+        game::the.player->m_forceLetter = false;
+    }
+    keep("transcript_catching");
+}
+
+// The tracing machine: a first visit (T, traced stroke by stroke, then the
+// belt) and a returning child tracing X; a stroke off the line; the visit's
+// end.
+TEST_F(Transcript, TheTracingMachineAsTheChildHearsIt)
+{
+    header();
+    using S = game::Strokeby;
+    for (char letter : {'T', 'X'}) {
+        if (letter == 'X') {
+            m_save->setStrokebyTutorialComplete();
+            game::the.player->m_forceLetter = true;
+            game::the.player->m_forcedLetter = std::uint32_t(letter - 'A');
+        }
+        auto* state = enter<game::StrokebyState>(
+            game::StrokebyState::ID,
+            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)));
+        ASSERT_NE(state, nullptr);
+        S& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getMode() == S::MODE_TRACING && quiet(); }));
+        section(letter == 'T' ? "tracing machine, first visit: the introduction"
+                              : "tracing machine, returning child: the greeting and the letter (X)");
+        if (letter == 'X') {
+            game::the.player->resetInactiveTime();
+            runUntil([&] { return !quiet(); }, 900);
+            settle();
+            section("tracing machine: ten idle seconds");
+        }
+        std::uint32_t mode = m.getMode();
+        int letters = 0;
+        for (int f = 0; f < 40000 && game().getCurrentGameState() == state && letters < 3; ++f) {
+            flowtest::playStrokebyFrame(m, *pen);
+            frame();
+            if (game().getCurrentGameState() != state) break;
+            if (m.getMode() != mode) {
+                if (m.getMode() == S::MODE_TRACING) ++letters;
+                section(m.getMode() == S::MODE_TRACING ? "tracing machine: the belt done; the next letter (" +
+                                                             std::string(1, char('A' + m.getLetter() % 26)) + ")"
+                                                       : "tracing machine: the letter painted; the belt");
+                mode = m.getMode();
+            }
+        }
+        pen->next = {-1, -1};
+        const bool ended = game().getCurrentGameState() != state;
+        if (!ended) m.getHud().backPressed = true;
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section(ended ? "tracing machine: the visit ends" : "tracing machine: the back button");
+        game::the.player->m_forceLetter = false;
+    }
+    keep("transcript_tracing");
+}
+
+// The results screen of the letter line: its introduction on levels 0 and 1,
+// and a star from each machine, with the letter line's letter.
+TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
+{
+    header();
+    const auto results = [&](int front, bool intro, bool v, bool p, bool s, const std::string& title) {
+        game().setGameState(front, {}, false);
+        ASSERT_TRUE(runUntilState(front, 20));
+        settle();
+        mark = audioLog().size();
+        game().enqueueGameState(
+            game::ResultsScreenState::ID,
+            boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(false, intro, v, p, s)),
+            false);
+        game().enqueueGameState(game::MainGameState::ID, {}, false);
+        game().setGameStateFromQueue();
+        for (int f = 0; f < 20 && currentId() != game::ResultsScreenState::ID; ++f) {
+            mark = audioLog().size();
+            frame();
+        }
+        ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section(title);
+    };
+    const auto level = [&] { return "results, letter line level " + std::to_string(m_save->getAssemblyLineLevel()); };
+    while (m_save->getAssemblyLineLevel() > 0)
+        m_save->decrementAssemblyLineLevel();
+    results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
+    m_save->incrementAssemblyLineLevel();
+    results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
+    results(game::VaultrixState::ID, false, true, false, false, level() + ": the catching machine's star");
+    results(game::PinwhirlState::ID, false, true, true, false, level() + ": the ball machine's star");
+    results(game::StrokebyState::ID, false, true, true, true, level() + ": the tracing machine's star");
+    keep("transcript_results");
+}
+
+} // namespace transcript_test
