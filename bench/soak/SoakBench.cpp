@@ -69,6 +69,10 @@ namespace {
 
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
+// The memory allowed to grow in an hour of play, in MB; and the fewest
+// samples after every screen was visited that a trend is read from.
+constexpr double kAllowedGrowthPerHour = 3.0;
+constexpr std::size_t kFewestSettledSamples = 10;
 
 // A point on the screen, in pixels.
 struct Point {
@@ -310,7 +314,7 @@ private:
 // pen held high on the hub's left walks the companion across the hub's seam
 // to the door, which then stands above him).
 constexpr int kBrontTap = 420, kTitleMenuShown = 3800, kFirstLaunchFrames = kTitleMenuShown + 900;
-constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600;
+constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600, kSecondLaunchFrames = 900;
 constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
 constexpr int kWalkLeftX = 10, kWalkY = 60, kWalkToBook = 140;
 constexpr int kBookDoorX = 145, kBookDoorY = 125;
@@ -559,10 +563,33 @@ struct Run {
     double seconds = 0;
 };
 
+// This program's environment with `extra` ("NAME=VALUE") added.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(extra.begin(), extra.end(),
+                         [&](const std::string& x) { return x.compare(0, name.size() + 1, name + "=") == 0; }))
+            out.push_back(entry);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
 Run runProgram(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
-               const fs::path& shots, int sampleMs)
+               const fs::path& shots, int sampleMs, const std::vector<std::string>& extraEnvironment = {})
 {
     Run run;
+    const std::vector<std::string> environment = environmentWith(extraEnvironment);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -572,11 +599,7 @@ Run runProgram(const std::vector<std::string>& args, const fs::path& output, std
             dup2(fd, 2);
             close(fd);
         }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pid < 0) return run;
@@ -639,6 +662,74 @@ int refreshOf(const std::string& line)
     return at == std::string::npos ? -1 : int(std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate));
 }
 
+// What a run waited and presented, as the preloaded counter (RunCounts.cpp)
+// wrote it at apphost's exit; missing when it wrote nothing.
+struct RunCounts {
+    long sleeps = 0, presents = 0;
+};
+
+// The environment that preloads the counter into a run, its counts going to
+// `counts` and `leak` bytes leaked per frame presented.
+std::vector<std::string> countingEnvironment(const fs::path& counts, long leak = 0)
+{
+    std::string preload = RUN_COUNTS;
+    if (const char* more = std::getenv("LD_PRELOAD"); more && *more) preload += std::string(":") + more;
+    std::vector<std::string> environment = {"LD_PRELOAD=" + preload, "GLYPHMILL_RUN_COUNTS=" + counts.string()};
+    if (leak > 0) environment.push_back("GLYPHMILL_PLANTED_LEAK=" + std::to_string(leak));
+    return environment;
+}
+
+std::optional<RunCounts> readRunCounts(const fs::path& counts)
+{
+    std::ifstream in(counts);
+    RunCounts c;
+    std::string sleeps, presents;
+    if (!(in >> sleeps >> c.sleeps >> presents >> c.presents) || sleeps != "sleeps" || presents != "presents")
+        return std::nullopt;
+    return c;
+}
+
+// Memory growth as a trend over the run, robust to where single samples
+// fall: the median of the slopes between every two samples taken at
+// different refreshes (the Theil-Sen estimate), in MB per hour of play
+// (216,000 refreshes). The resident size wanders by several MB as screens
+// come and go and the allocator keeps or returns memory, so the difference
+// of a first and a last sample moves by as much from seed to seed; a leak
+// climbs through all of them.
+constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
+
+std::optional<double> medianSlope(const std::vector<std::pair<int, long>>& samples)
+{
+    std::vector<double> slopes;
+    slopes.reserve(samples.size() * samples.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t j = i + 1; j < samples.size(); ++j)
+            if (samples[j].first != samples[i].first)
+                slopes.push_back(double(samples[j].second - samples[i].second) /
+                                 (samples[j].first - samples[i].first));
+    if (slopes.empty()) return std::nullopt;
+    const auto middle = slopes.begin() + slopes.size() / 2;
+    std::nth_element(slopes.begin(), middle, slopes.end());
+    double median = *middle;
+    if (slopes.size() % 2 == 0) median = (median + *std::max_element(slopes.begin(), middle)) / 2;
+    return median * kRefreshesPerHour / 1024.0;
+}
+
+// The least-squares slope of the same samples, in MB per hour of play (for
+// information beside the median one).
+double leastSquaresSlope(const std::vector<std::pair<int, long>>& samples)
+{
+    double mx = 0, my = 0;
+    for (const auto& [at, kb] : samples)
+        mx += at, my += double(kb);
+    mx /= double(samples.size());
+    my /= double(samples.size());
+    double sxy = 0, sxx = 0;
+    for (const auto& [at, kb] : samples)
+        sxy += (at - mx) * (double(kb) - my), sxx += (at - mx) * (at - mx);
+    return sxx > 0 ? sxy / sxx * kRefreshesPerHour / 1024.0 : 0;
+}
+
 // What the logs show of a screen being entered: a sound it starts with, or a
 // machine's activity starting.
 struct Arrival {
@@ -682,6 +773,7 @@ int main(int argc, char** argv)
     int frames = 216000;
     unsigned seed = 59;
     int sampleMs = 2000;
+    long plantedLeak = 0;
     fs::path dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -693,8 +785,11 @@ int main(int argc, char** argv)
             dir = argv[i + 1];
         else if (a == "--sample-ms")
             sampleMs = std::max(50, std::atoi(argv[i + 1]));
+        else if (a == "--plant-leak")
+            plantedLeak = std::max(0L, std::atol(argv[i + 1]));
         else {
-            std::fprintf(stderr, "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]\n");
+            std::fprintf(stderr,
+                         "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]\n");
             return 2;
         }
     }
@@ -713,8 +808,9 @@ int main(int argc, char** argv)
     fs::create_directories(firstDir);
     for (const auto& e : fs::directory_iterator(shots))
         fs::remove(e.path());
-    for (const fs::path& f :
-         {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log"})
+    for (const fs::path& f : {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log",
+                              firstDir / "audio.log", dir / "counts.txt", firstDir / "counts.txt",
+                              dir / "second" / "counts.txt"})
         fs::remove(f);
 
     Layouts layouts(fs::path(INSTALL_DIR) / "fs.arc");
@@ -777,8 +873,8 @@ int main(int argc, char** argv)
         << kBrontTap + 4 << " up\n"
         << kTitleMenuShown << " down " << buttons.start.x << " " << buttons.start.y << "\n"
         << kTitleMenuShown + 4 << " up\n";
-    const Run launch =
-        runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt", nullptr, {}, 0);
+    const Run launch = runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt",
+                                  nullptr, {}, 0, countingEnvironment(firstDir / "counts.txt"));
     const std::vector<std::string> firstAudio = readLines(firstDir / "audio.log");
     const int firstErrors = errorLines(firstDir / "output.txt", "first launch");
     const int firstRefused = count(firstAudio, "\"event\":\"refused\"");
@@ -802,7 +898,11 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::pair<int, long>> samples;
-    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs);
+    if (plantedLeak > 0)
+        std::printf("a leak planted in apphost for this run's hour: %ld bytes per frame presented (%.1f MB an hour)\n",
+                    plantedLeak, plantedLeak * kRefreshesPerHour / (1024.0 * 1024.0));
+    const Run run =
+        runProgram(args, dir / "output.txt", &samples, shots, sampleMs, countingEnvironment(dir / "counts.txt", plantedLeak));
     const int reached = std::max(lastShot(shots), 0);
     std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
                 run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
@@ -814,35 +914,40 @@ int main(int argc, char** argv)
     std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
     if (errors || refused) ok = false;
 
-    // Memory: the first sample once the script has visited every screen
+    // Memory, from the first sample once the script has visited every screen
     // (the title has then loaded each screen's data once and the allocator
-    // holds its working size), the last, and the highest since.
-    long first = -1, last = -1, highest = -1;
-    int firstAt = 0, lastAt = 0;
-    for (const auto& [at, kb] : samples) {
-        if (at < settledAt) continue;
-        if (first < 0) first = kb, firstAt = at;
-        last = kb, lastAt = at;
-        highest = std::max(highest, kb);
-    }
+    // holds its working size) to the end: its trend (medianSlope), with the
+    // first, last and highest samples for information.
+    std::vector<std::pair<int, long>> settled;
+    long highest = -1;
+    for (const auto& [at, kb] : samples)
+        if (at >= settledAt) {
+            settled.push_back({at, kb});
+            highest = std::max(highest, kb);
+        }
     benchsupport::Verdicts verdicts;
-    if (first > 0) {
+    if (!samples.empty()) {
         std::ofstream csv(dir / "memory.csv");
         csv << "refresh,vmrss_kb\n";
         for (const auto& [at, kb] : samples)
             csv << at << "," << kb << "\n";
     }
-    // Flat: the end within 5% (at least 4 MB) of the settled figure.
-    char how[256];
-    std::snprintf(how, sizeof how,
-                  "apphost's VmRSS read from /proc, %zu samples: %.1f MB once every screen was visited (refresh %d), "
-                  "%.1f MB at the end (refresh %d), %.1f MB at most",
-                  samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0);
-    const benchsupport::Figure growth = first > 0
-                                            ? benchsupport::Figure{(last - first) / 1024.0, how}
-                                            : benchsupport::Figure::missing("no sample after every screen was visited");
-    if (!verdicts.judge("memory growth from every screen visited to the end, MB", benchsupport::Verdicts::AT_MOST,
-                        std::max(4096L, first / 20) / 1024.0, growth))
+    const std::optional<double> slope = settled.size() >= kFewestSettledSamples ? medianSlope(settled) : std::nullopt;
+    benchsupport::Figure growth = benchsupport::Figure::missing(
+        "only " + std::to_string(settled.size()) + " samples after every screen was visited, fewer than " +
+        std::to_string(kFewestSettledSamples));
+    if (slope) {
+        char how[512];
+        std::snprintf(how, sizeof how,
+                      "the median of the slopes between every two of apphost's VmRSS samples from /proc (Theil-Sen), "
+                      "%zu samples from refresh %d to %d; least squares %.3f; %.1f MB once every screen was visited, "
+                      "%.1f MB at the end, %.1f MB at most",
+                      settled.size(), settled.front().first, settled.back().first, leastSquaresSlope(settled),
+                      settled.front().second / 1024.0, settled.back().second / 1024.0, highest / 1024.0);
+        growth = benchsupport::Figure{*slope, how};
+    }
+    if (!verdicts.judge("memory growth from every screen visited to the end, MB per hour of play",
+                        benchsupport::Verdicts::AT_MOST, kAllowedGrowthPerHour, growth))
         ok = false;
 
     // Which screens the run reached, from its logs, against the scripted
@@ -904,8 +1009,9 @@ int main(int argc, char** argv)
     const bool saved = fs::exists(data / "SAVE.DAT");
     fs::create_directories(dir / "second");
     std::ofstream(dir / "second" / "input.txt") << kBrontTap << " down 160 120\n" << kBrontTap + 4 << " up\n";
-    const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, 900);
-    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0);
+    const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, kSecondLaunchFrames);
+    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0,
+                                  countingEnvironment(dir / "second" / "counts.txt"));
     const std::vector<std::string> secondAudio = readLines(dir / "second" / "audio.log");
     const int secondErrors = errorLines(dir / "second" / "output.txt", "second launch");
     const bool skipped =
@@ -914,6 +1020,38 @@ int main(int argc, char** argv)
     std::printf("save: %s; second launch status %d, %d error lines, the story %s\n", saved ? "written" : "MISSING",
                 second.status, secondErrors, skipped ? "skipped (the save was read)" : "NOT SKIPPED");
     if (!saveOk) ok = false;
+
+    // The three runs keep time by refreshes: none may wait on the wall clock,
+    // neither sleeping nor skipping a refresh for the title's frame pacing.
+    struct Counted {
+        const char* run;
+        fs::path counts;
+        int refreshes;
+    };
+    const Counted counted[] = {{"first launch", firstDir / "counts.txt", kFirstLaunchFrames},
+                               {"hour", dir / "counts.txt", frames},
+                               {"second launch", dir / "second" / "counts.txt", kSecondLaunchFrames}};
+    std::string sleptHow = "sleeps counted in apphost (nanosleep, clock_nanosleep, usleep, sleep):",
+                unpresentedHow = "refreshes run less frames presented (eglSwapBuffers) in apphost:";
+    std::optional<double> slept = 0, unpresented = 0;
+    for (const Counted& c : counted) {
+        const std::optional<RunCounts> n = readRunCounts(c.counts);
+        if (!n) {
+            slept = unpresented = std::nullopt;
+            sleptHow = unpresentedHow = "the " + std::string(c.run) + " wrote no counts (" + c.counts.string() + ")";
+            break;
+        }
+        *slept += double(n->sleeps);
+        *unpresented += double(c.refreshes - n->presents);
+        sleptHow += " " + std::string(c.run) + " " + std::to_string(n->sleeps) + ";";
+        unpresentedHow += " " + std::string(c.run) + " " + std::to_string(c.refreshes) + " - " +
+                      std::to_string(n->presents) + ";";
+    }
+    if (!verdicts.judge("sleeps in the fast runs", benchsupport::Verdicts::AT_MOST, 0, {slept, sleptHow}))
+        ok = false;
+    if (!verdicts.judge("refreshes of the fast runs that presented no frame (frame pacing waits)",
+                        benchsupport::Verdicts::AT_MOST, 0, {unpresented, unpresentedHow}))
+        ok = false;
 
     std::printf("soak: %s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
