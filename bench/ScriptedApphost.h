@@ -79,10 +79,10 @@ inline std::string lineTaps()
 inline std::string tabletLineTaps()
 {
     namespace line = testsupport::line;
-    std::string s = line::tapAt(line::kSkipAt, {240, 136})     // anywhere: skips the story
-                    + line::tapAt(line::kStartAt, {240, 126})  // the title menu's Start
-                    + line::tapAt(line::kBrontAt, {157, 205})  // Bront at the hub
-                    + line::tapAt(line::kTickAt, {305, 194});  // the offered letter's tick
+    std::string s = line::tapAt(line::kSkipAt, {240, 136})    // anywhere: skips the story
+                    + line::tapAt(line::kStartAt, {240, 126}) // the title menu's Start
+                    + line::tapAt(line::kBrontAt, {157, 205}) // Bront at the hub
+                    + line::tapAt(line::kTickAt, {305, 194}); // the offered letter's tick
     for (int pump : line::kPumps)
         s += line::tapAt(pump, {358, 156}); // the catching machine's handle
     // The two targets where they float then: the catching machine's letters

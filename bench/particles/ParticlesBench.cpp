@@ -184,12 +184,12 @@ int main(int argc, char** argv)
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    benchsupport::judgeSizes(
-        verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop", "particle system / plain loop", 1.5,
-        "particle",
-        {{"1000", benchsupport::countedFramesName("SystemSide", 1000), benchsupport::countedFramesName("PlainSide", 1000)},
-         {"10000", benchsupport::countedFramesName("SystemSide", 10000),
-          benchsupport::countedFramesName("PlainSide", 10000)}});
+    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop",
+                             "particle system / plain loop", 1.5, "particle",
+                             {{"1000", benchsupport::countedFramesName("SystemSide", 1000),
+                               benchsupport::countedFramesName("PlainSide", 1000)},
+                              {"10000", benchsupport::countedFramesName("SystemSide", 10000),
+                               benchsupport::countedFramesName("PlainSide", 10000)}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

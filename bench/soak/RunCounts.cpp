@@ -11,8 +11,14 @@
 // the eglSwapBuffers calls). Counted, not timed, they do not hang on how
 // busy the machine is.
 //
+// It also samples the bytes the C library's allocator has handed out and not
+// had back (mallinfo2: in use in its arenas and in blocks of their own), every
+// kHeapEvery frames presented: what a leak grows, without the resident
+// size's slack of pages the allocator keeps or returns as it pleases.
+//
 //   GLYPHMILL_RUN_COUNTS=FILE      the counts go there at exit:
-//                                  "sleeps N\npresents N\n"
+//                                  "sleeps N\npresents N\n", then a line
+//                                  "heap PRESENTS BYTES" for each sample
 //   GLYPHMILL_PLANTED_LEAK=BYTES   bytes allocated, written and never freed
 //                                  per frame presented (in whole pages)
 
@@ -21,9 +27,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 #include <EGL/egl.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -66,12 +75,28 @@ void leakOneFrame()
     }
 }
 
+// The heap's samples: frames presented, bytes in use. A plain array: it
+// must outlive the C++ objects destroyed at exit, before writeCounts runs,
+// and it takes nothing from the heap it samples.
+constexpr long kHeapEvery = 600;
+std::pair<long, std::size_t> g_heap[1 << 14];
+std::size_t g_heapSamples = 0;
+
+void sampleHeap(long presents)
+{
+    if (presents % kHeapEvery != 0 || g_heapSamples == std::size(g_heap)) return;
+    const struct mallinfo2 m = mallinfo2();
+    g_heap[g_heapSamples++] = {presents, m.uordblks + m.hblkhd};
+}
+
 [[gnu::destructor]] void writeCounts()
 {
     const char* path = std::getenv("GLYPHMILL_RUN_COUNTS");
     if (!path) return;
     if (FILE* out = std::fopen(path, "w")) {
         std::fprintf(out, "sleeps %ld\npresents %ld\n", g_sleeps.load(), g_presents.load());
+        for (std::size_t i = 0; i < g_heapSamples; ++i)
+            std::fprintf(out, "heap %ld %zu\n", g_heap[i].first, g_heap[i].second);
         std::fclose(out);
     }
 }
@@ -111,8 +136,9 @@ unsigned sleep(unsigned seconds)
 EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
     static const auto real = next<EGLBoolean (*)(EGLDisplay, EGLSurface)>("eglSwapBuffers");
-    ++g_presents;
+    const long presents = ++g_presents;
     leakOneFrame();
+    sampleHeap(presents);
     return real(display, surface);
 }
 

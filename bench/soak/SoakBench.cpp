@@ -69,9 +69,19 @@ namespace {
 
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
-// The memory allowed to grow in an hour of play, in MB; and the fewest
-// samples after every screen was visited that a trend is read from.
-constexpr double kAllowedGrowthPerHour = 3.0;
+constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
+// The growth allowed in an hour of play, in MB. The allocator's bytes in
+// use: half of what the smallest leak grows, one of the allocator's smallest
+// blocks (32 bytes) a refresh, 6.6 MB an hour (the trend of ten runs of five
+// seeds lay within 0.1 MB an hour of none). The resident size: it wanders in
+// a band of about 10 MB as screens come and go, and its trend over ten such
+// runs lay between -1 and 6.4 MB an hour; 20 MB is three times the widest,
+// and still catches a leak outside the allocator's count (the GL driver's
+// mappings) of 100 bytes a refresh or of a screen-sized picture (300 KB) a
+// visit of a screen.
+constexpr double kAllowedHeapGrowthPerHour = 0.5 * 32 * kRefreshesPerHour / (1024.0 * 1024.0);
+constexpr double kAllowedResidentGrowthPerHour = 20.0;
+// The fewest samples after every screen was visited that a trend is read from.
 constexpr std::size_t kFewestSettledSamples = 10;
 
 // A point on the screen, in pixels.
@@ -666,6 +676,9 @@ int refreshOf(const std::string& line)
 // wrote it at apphost's exit; missing when it wrote nothing.
 struct RunCounts {
     long sleeps = 0, presents = 0;
+    // The allocator's bytes in use (in KB) every 600 frames presented, by
+    // the frame (a refresh, in a run that presents one each refresh).
+    std::vector<std::pair<int, long>> heap;
 };
 
 // The environment that preloads the counter into a run, its counts going to
@@ -686,6 +699,11 @@ std::optional<RunCounts> readRunCounts(const fs::path& counts)
     std::string sleeps, presents;
     if (!(in >> sleeps >> c.sleeps >> presents >> c.presents) || sleeps != "sleeps" || presents != "presents")
         return std::nullopt;
+    std::string heap;
+    long frame = 0;
+    unsigned long long bytes = 0;
+    while (in >> heap >> frame >> bytes && heap == "heap")
+        c.heap.push_back({int(frame), long(bytes / 1024)});
     return c;
 }
 
@@ -696,7 +714,6 @@ std::optional<RunCounts> readRunCounts(const fs::path& counts)
 // come and go and the allocator keeps or returns memory, so the difference
 // of a first and a last sample moves by as much from seed to seed; a leak
 // climbs through all of them.
-constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
 
 std::optional<double> medianSlope(const std::vector<std::pair<int, long>>& samples)
 {
@@ -705,8 +722,7 @@ std::optional<double> medianSlope(const std::vector<std::pair<int, long>>& sampl
     for (std::size_t i = 0; i < samples.size(); ++i)
         for (std::size_t j = i + 1; j < samples.size(); ++j)
             if (samples[j].first != samples[i].first)
-                slopes.push_back(double(samples[j].second - samples[i].second) /
-                                 (samples[j].first - samples[i].first));
+                slopes.push_back(double(samples[j].second - samples[i].second) / (samples[j].first - samples[i].first));
     if (slopes.empty()) return std::nullopt;
     const auto middle = slopes.begin() + slopes.size() / 2;
     std::nth_element(slopes.begin(), middle, slopes.end());
@@ -728,6 +744,32 @@ double leastSquaresSlope(const std::vector<std::pair<int, long>>& samples)
     for (const auto& [at, kb] : samples)
         sxy += (at - mx) * (double(kb) - my), sxx += (at - mx) * (at - mx);
     return sxx > 0 ? sxy / sxx * kRefreshesPerHour / 1024.0 : 0;
+}
+
+// The figure of memory growth: the trend of `samples` (KB by refresh) from
+// `settledAt` on, in MB per hour of play, with the first, last and highest
+// samples of that stretch for information.
+benchsupport::Figure trend(const std::vector<std::pair<int, long>>& samples, int settledAt, const std::string& what)
+{
+    std::vector<std::pair<int, long>> settled;
+    long highest = 0;
+    for (const auto& [at, kb] : samples)
+        if (at >= settledAt) {
+            settled.push_back({at, kb});
+            highest = std::max(highest, kb);
+        }
+    const std::optional<double> slope = settled.size() >= kFewestSettledSamples ? medianSlope(settled) : std::nullopt;
+    if (!slope)
+        return benchsupport::Figure::missing(what + ": " + std::to_string(settled.size()) +
+                                             " samples after every screen was visited, fewer than " +
+                                             std::to_string(kFewestSettledSamples));
+    char how[512];
+    std::snprintf(how, sizeof how,
+                  "%s: the median of the slopes between every two of %zu samples from refresh %d to %d (Theil-Sen); "
+                  "least squares %.3f; %.1f MB once every screen was visited, %.1f MB at the end, %.1f MB at most",
+                  what.c_str(), settled.size(), settled.front().first, settled.back().first, leastSquaresSlope(settled),
+                  settled.front().second / 1024.0, settled.back().second / 1024.0, highest / 1024.0);
+    return {*slope, how};
 }
 
 // What the logs show of a screen being entered: a sound it starts with, or a
@@ -788,8 +830,9 @@ int main(int argc, char** argv)
         else if (a == "--plant-leak")
             plantedLeak = std::max(0L, std::atol(argv[i + 1]));
         else {
-            std::fprintf(stderr,
-                         "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]\n");
             return 2;
         }
     }
@@ -808,9 +851,9 @@ int main(int argc, char** argv)
     fs::create_directories(firstDir);
     for (const auto& e : fs::directory_iterator(shots))
         fs::remove(e.path());
-    for (const fs::path& f : {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log",
-                              firstDir / "audio.log", dir / "counts.txt", firstDir / "counts.txt",
-                              dir / "second" / "counts.txt"})
+    for (const fs::path& f :
+         {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log",
+          dir / "counts.txt", firstDir / "counts.txt", dir / "second" / "counts.txt"})
         fs::remove(f);
 
     Layouts layouts(fs::path(INSTALL_DIR) / "fs.arc");
@@ -901,8 +944,8 @@ int main(int argc, char** argv)
     if (plantedLeak > 0)
         std::printf("a leak planted in apphost for this run's hour: %ld bytes per frame presented (%.1f MB an hour)\n",
                     plantedLeak, plantedLeak * kRefreshesPerHour / (1024.0 * 1024.0));
-    const Run run =
-        runProgram(args, dir / "output.txt", &samples, shots, sampleMs, countingEnvironment(dir / "counts.txt", plantedLeak));
+    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs,
+                               countingEnvironment(dir / "counts.txt", plantedLeak));
     const int reached = std::max(lastShot(shots), 0);
     std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
                 run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
@@ -916,15 +959,11 @@ int main(int argc, char** argv)
 
     // Memory, from the first sample once the script has visited every screen
     // (the title has then loaded each screen's data once and the allocator
-    // holds its working size) to the end: its trend (medianSlope), with the
-    // first, last and highest samples for information.
-    std::vector<std::pair<int, long>> settled;
-    long highest = -1;
-    for (const auto& [at, kb] : samples)
-        if (at >= settledAt) {
-            settled.push_back({at, kb});
-            highest = std::max(highest, kb);
-        }
+    // holds its working size) to the end, judged by its trend (medianSlope):
+    // the bytes the allocator has handed out, which grow by what leaks and
+    // by nothing else, and apphost's resident size, which holds the rest of
+    // the process too (the GL driver's mappings among it) but also the pages
+    // the allocator keeps as it pleases, so it is allowed more.
     benchsupport::Verdicts verdicts;
     if (!samples.empty()) {
         std::ofstream csv(dir / "memory.csv");
@@ -932,22 +971,17 @@ int main(int argc, char** argv)
         for (const auto& [at, kb] : samples)
             csv << at << "," << kb << "\n";
     }
-    const std::optional<double> slope = settled.size() >= kFewestSettledSamples ? medianSlope(settled) : std::nullopt;
-    benchsupport::Figure growth = benchsupport::Figure::missing(
-        "only " + std::to_string(settled.size()) + " samples after every screen was visited, fewer than " +
-        std::to_string(kFewestSettledSamples));
-    if (slope) {
-        char how[512];
-        std::snprintf(how, sizeof how,
-                      "the median of the slopes between every two of apphost's VmRSS samples from /proc (Theil-Sen), "
-                      "%zu samples from refresh %d to %d; least squares %.3f; %.1f MB once every screen was visited, "
-                      "%.1f MB at the end, %.1f MB at most",
-                      settled.size(), settled.front().first, settled.back().first, leastSquaresSlope(settled),
-                      settled.front().second / 1024.0, settled.back().second / 1024.0, highest / 1024.0);
-        growth = benchsupport::Figure{*slope, how};
-    }
-    if (!verdicts.judge("memory growth from every screen visited to the end, MB per hour of play",
-                        benchsupport::Verdicts::AT_MOST, kAllowedGrowthPerHour, growth))
+    const std::optional<RunCounts> hourCounts = readRunCounts(dir / "counts.txt");
+    const benchsupport::Figure heapGrowth =
+        hourCounts ? trend(hourCounts->heap, settledAt, "the C library allocator's bytes in use (mallinfo2) in apphost")
+                   : benchsupport::Figure::missing("the hour wrote no counts");
+    if (!verdicts.judge(
+            "the allocator's bytes in use: growth from every screen visited to the end, MB per hour of play",
+            benchsupport::Verdicts::AT_MOST, kAllowedHeapGrowthPerHour, heapGrowth))
+        ok = false;
+    if (!verdicts.judge("apphost's resident size: growth from every screen visited to the end, MB per hour of play",
+                        benchsupport::Verdicts::AT_MOST, kAllowedResidentGrowthPerHour,
+                        trend(samples, settledAt, "apphost's VmRSS from /proc")))
         ok = false;
 
     // Which screens the run reached, from its logs, against the scripted
@@ -1044,11 +1078,10 @@ int main(int argc, char** argv)
         *slept += double(n->sleeps);
         *unpresented += double(c.refreshes - n->presents);
         sleptHow += " " + std::string(c.run) + " " + std::to_string(n->sleeps) + ";";
-        unpresentedHow += " " + std::string(c.run) + " " + std::to_string(c.refreshes) + " - " +
-                      std::to_string(n->presents) + ";";
+        unpresentedHow +=
+            " " + std::string(c.run) + " " + std::to_string(c.refreshes) + " - " + std::to_string(n->presents) + ";";
     }
-    if (!verdicts.judge("sleeps in the fast runs", benchsupport::Verdicts::AT_MOST, 0, {slept, sleptHow}))
-        ok = false;
+    if (!verdicts.judge("sleeps in the fast runs", benchsupport::Verdicts::AT_MOST, 0, {slept, sleptHow})) ok = false;
     if (!verdicts.judge("refreshes of the fast runs that presented no frame (frame pacing waits)",
                         benchsupport::Verdicts::AT_MOST, 0, {unpresented, unpresentedHow}))
         ok = false;
