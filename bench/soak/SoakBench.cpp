@@ -16,18 +16,24 @@
 // name in the built layouts, and their boxes by the size of their art in the
 // built sprite archive. Random touches keep off the buttons that leave the
 // screen being visited, and a visit whose screen was left during its random
-// play all the same fails the run, naming the screen. While it runs, apphost's resident memory is sampled from
-// /proc; the refresh a sample belongs to is the last picture apphost wrote. At
-// the end the program checks and prints: both runs ended normally, no error
-// line in their output and no sound refused, every screen reached and none of
-// the menus left by the random touches meant to stay on it, memory flat
-// from the first time every screen was visited to the end, and a second
-// launch reads the save (the story heard is skipped, no error).
+// play all the same fails the run, naming the screen. While it runs, apphost's
+// resident memory is sampled from /proc (the refresh a sample belongs to is
+// the last picture apphost wrote), and a library preloaded into apphost
+// (RunCounts.cpp) samples the allocator's bytes in use and counts the
+// sleeps and the frames presented. At the end the program checks and prints:
+// both runs ended normally, no error line in their output and no sound
+// refused, every screen reached and none of the menus left by the random
+// touches meant to stay on it, memory without a trend of growth from the
+// first time every screen was visited to the end, no sleep and no refresh
+// without a frame in the fast runs, and a second launch reads the save (the
+// story heard is skipped, no error).
 //
-//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
+//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]
 //
 // DIR (default: a fresh folder under /tmp) keeps the script, the logs, the
-// pictures (one every ten seconds of play) and apphost's output.
+// pictures (one every ten seconds of play) and apphost's output. --plant-leak
+// makes apphost leak BYTES for every frame of the hour, to show that the
+// memory verdicts catch a leak of that size.
 
 #include <algorithm>
 #include <cerrno>
