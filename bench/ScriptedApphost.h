@@ -72,27 +72,29 @@ inline std::string lineTaps()
     return testsupport::line::taps();
 }
 
-// The same line on the tablet's screen (480x272), at the same refreshes.
-// Its screens do not all stand at one shift of the handheld's, so each tap
-// is where a --fast run of this script shows what it hits.
+// The same line on the tablet's screen (480x272), at the same refreshes (the
+// handheld line's own). Its screens do not all stand at one shift of the
+// handheld's, so each tap is where a --fast run of this script shows what it
+// hits.
 inline std::string tabletLineTaps()
 {
-    std::string s = tap(420, 240, 136)     // anywhere: skips the story
-                    + tap(600, 240, 126)   // the title menu's Start
-                    + tap(1400, 157, 205)  // Bront at the hub
-                    + tap(2200, 305, 194); // the offered letter's tick
-    for (int pump : {2600, 2660, 2720, 2780, 2840})
-        s += tap(pump, 358, 156); // the catching machine's handle
+    namespace line = testsupport::line;
+    std::string s = line::tapAt(line::kSkipAt, {240, 136})    // anywhere: skips the story
+                    + line::tapAt(line::kStartAt, {240, 126}) // the title menu's Start
+                    + line::tapAt(line::kBrontAt, {157, 205}) // Bront at the hub
+                    + line::tapAt(line::kTickAt, {305, 194}); // the offered letter's tick
+    for (int pump : line::kPumps)
+        s += line::tapAt(pump, {358, 156}); // the catching machine's handle
     // The two targets where they float then: the catching machine's letters
     // are blown over the wider screen and do not stand where the handheld's do.
-    s += tap(2920, 164, 96) + tap(2950, 243, 92);
+    s += line::tapAt(line::kFirstTargetAt, {164, 96}) + line::tapAt(line::kSecondTargetAt, {243, 92});
     // The ball machine stands about 50 right of the handheld's, not 80: the
     // middle picture, the tick under the pictures, the launcher at the top.
-    s += tap(4500, 122, 113) + tap(4540, 120, 153);
-    for (int launch = 4620; launch <= 5160; launch += 60)
-        s += tap(launch, 276, 28);
+    s += line::tapAt(line::kPictureAt, {122, 113}) + line::tapAt(line::kConfirmAt, {120, 153});
+    for (int launch : line::kLaunches)
+        s += line::tapAt(launch, {276, 28});
     // The letter reveal's switch stands 80 right, at the handheld's height.
-    return s + tap(7000, 240, 168);
+    return s + line::tapAt(line::kSwitchAt, {240, 168});
 }
 
 // The profile of a player who has heard the story and done the tutorials

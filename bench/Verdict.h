@@ -425,8 +425,8 @@ private:
 // instruction ratio of the counted functions per unit (N units a round).
 struct SizePair {
     const char* n;
-    const char* ours;
-    const char* plain;
+    std::string ours;
+    std::string plain;
 };
 
 template <typename Times>

@@ -17,6 +17,7 @@
 #include "support/SceneFixtures.h"
 #include "support/SpriteFixtures.h"
 
+#include "../CountedFrames.h"
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
@@ -143,30 +144,13 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_ParticleSystem)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(1000)->Arg(10000);
 
-// The counted work of "--count": steady frames of each side (Verdict.h),
-// out of line so that callgrind's inclusive count of each is the frames alone.
-template <int N>
-[[gnu::noipa]] void systemFrames(SystemSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
-template <int N>
-[[gnu::noipa]] void plainFrames(PlainSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
+// The counted work of "--count": steady frames of each side (CountedFrames.h).
 template <int N>
 void countSize(int frames)
 {
     // Each side draws its first frame as it is made.
-    benchsupport::countedSteady([] { return std::make_unique<SystemSide>(N); },
-                                [&](SystemSide& side) { systemFrames<N>(side, frames); });
-    benchsupport::countedSteady([] { return std::make_unique<PlainSide>(N); },
-                                [&](PlainSide& side) { plainFrames<N>(side, frames); });
+    benchsupport::countSteadyFrames<SystemSide, N>([] { return std::make_unique<SystemSide>(N); }, frames);
+    benchsupport::countSteadyFrames<PlainSide, N>([] { return std::make_unique<PlainSide>(N); }, frames);
 }
 
 } // namespace
@@ -200,10 +184,12 @@ int main(int argc, char** argv)
     constexpr int kFrames = 5;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    benchsupport::judgeSizes(
-        verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop", "particle system / plain loop", 1.5,
-        "particle",
-        {{"1000", "systemFrames<1000>", "plainFrames<1000>"}, {"10000", "systemFrames<10000>", "plainFrames<10000>"}});
+    benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_ParticleSystem", "BM_PlainLoop",
+                             "particle system / plain loop", 1.5, "particle",
+                             {{"1000", benchsupport::countedFramesName("SystemSide", 1000),
+                               benchsupport::countedFramesName("PlainSide", 1000)},
+                              {"10000", benchsupport::countedFramesName("SystemSide", 10000),
+                               benchsupport::countedFramesName("PlainSide", 10000)}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

@@ -26,6 +26,7 @@
 #include "dslib/scene/effects/MoveEffects.h"
 #include "support/SceneFixtures.h"
 
+#include "../CountedFrames.h"
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
@@ -228,22 +229,8 @@ void BM_SpriteLoop(benchmark::State& state)
 BENCHMARK(BM_SceneObjects)->Arg(100)->Arg(1000);
 BENCHMARK(BM_SpriteLoop)->Arg(100)->Arg(1000);
 
-// The counted work of "--count": steady frames of each side (Verdict.h),
-// out of line so that callgrind's inclusive count of each is the frames alone.
-template <int N>
-[[gnu::noipa]] void objectFrames(ObjectsSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
-template <int N>
-[[gnu::noipa]] void spriteLoopFrames(SpriteLoopSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
+// The counted work of "--count": steady frames of each side
+// (CountedFrames.h), each side's counts in a dump section of its own.
 template <int N>
 void countSize(int frames)
 {
@@ -252,14 +239,14 @@ void countSize(int frames)
         side->frame();
         return side;
     };
-    benchsupport::countedSteady(objects, [&](ObjectsSide& side) { objectFrames<N>(side, frames); });
+    benchsupport::countSteadyFrames<ObjectsSide, N>(objects, frames);
     benchsupport::OwnInstructionCounts::dumpSection(("objectFrames<" + std::to_string(N) + ">").c_str());
     auto spriteLoop = [] {
         auto side = std::make_unique<SpriteLoopSide>(N);
         side->frame();
         return side;
     };
-    benchsupport::countedSteady(spriteLoop, [&](SpriteLoopSide& side) { spriteLoopFrames<N>(side, frames); });
+    benchsupport::countSteadyFrames<SpriteLoopSide, N>(spriteLoop, frames);
     benchsupport::OwnInstructionCounts::dumpSection(("spriteLoopFrames<" + std::to_string(N) + ">").c_str());
 }
 

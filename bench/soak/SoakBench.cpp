@@ -16,18 +16,24 @@
 // name in the built layouts, and their boxes by the size of their art in the
 // built sprite archive. Random touches keep off the buttons that leave the
 // screen being visited, and a visit whose screen was left during its random
-// play all the same fails the run, naming the screen. While it runs, apphost's resident memory is sampled from
-// /proc; the refresh a sample belongs to is the last picture apphost wrote. At
-// the end the program checks and prints: both runs ended normally, no error
-// line in their output and no sound refused, every screen reached and none of
-// the menus left by the random touches meant to stay on it, memory flat
-// from the first time every screen was visited to the end, and a second
-// launch reads the save (the story heard is skipped, no error).
+// play all the same fails the run, naming the screen. While it runs, apphost's
+// resident memory is sampled from /proc (the refresh a sample belongs to is
+// the last picture apphost wrote), and a library preloaded into apphost
+// (RunCounts.cpp) samples the allocator's bytes in use and counts the
+// sleeps and the frames presented. At the end the program checks and prints:
+// both runs ended normally, no error line in their output and no sound
+// refused, every screen reached and none of the menus left by the random
+// touches meant to stay on it, memory without a trend of growth from the
+// first time every screen was visited to the end, no sleep and no refresh
+// without a frame in the fast runs, and a second launch reads the save (the
+// story heard is skipped, no error).
 //
-//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]
+//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]
 //
 // DIR (default: a fresh folder under /tmp) keeps the script, the logs, the
-// pictures (one every ten seconds of play) and apphost's output.
+// pictures (one every ten seconds of play) and apphost's output. --plant-leak
+// makes apphost leak BYTES for every frame of the hour, to show that the
+// memory verdicts catch a leak of that size.
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +75,20 @@ namespace {
 
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
+constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
+// The growth allowed in an hour of play, in MB. The allocator's bytes in
+// use: half of what the smallest leak grows, one of the allocator's smallest
+// blocks (32 bytes) a refresh, 6.6 MB an hour (the trend of ten runs of five
+// seeds lay within 0.1 MB an hour of none). The resident size: it wanders in
+// a band of about 10 MB as screens come and go, and its trend over ten such
+// runs lay between -1 and 6.4 MB an hour; 20 MB is three times the widest,
+// and still catches a leak outside the allocator's count (the GL driver's
+// mappings) of 100 bytes a refresh or of a screen-sized picture (300 KB) a
+// visit of a screen.
+constexpr double kAllowedHeapGrowthPerHour = 0.5 * 32 * kRefreshesPerHour / (1024.0 * 1024.0);
+constexpr double kAllowedResidentGrowthPerHour = 20.0;
+// The fewest samples after every screen was visited that a trend is read from.
+constexpr std::size_t kFewestSettledSamples = 10;
 
 // A point on the screen, in pixels.
 struct Point {
@@ -310,7 +330,7 @@ private:
 // pen held high on the hub's left walks the companion across the hub's seam
 // to the door, which then stands above him).
 constexpr int kBrontTap = 420, kTitleMenuShown = 3800, kFirstLaunchFrames = kTitleMenuShown + 900;
-constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600;
+constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600, kSecondLaunchFrames = 900;
 constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
 constexpr int kWalkLeftX = 10, kWalkY = 60, kWalkToBook = 140;
 constexpr int kBookDoorX = 145, kBookDoorY = 125;
@@ -559,10 +579,33 @@ struct Run {
     double seconds = 0;
 };
 
+// This program's environment with `extra` ("NAME=VALUE") added.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(extra.begin(), extra.end(),
+                         [&](const std::string& x) { return x.compare(0, name.size() + 1, name + "=") == 0; }))
+            out.push_back(entry);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
 Run runProgram(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
-               const fs::path& shots, int sampleMs)
+               const fs::path& shots, int sampleMs, const std::vector<std::string>& extraEnvironment = {})
 {
     Run run;
+    const std::vector<std::string> environment = environmentWith(extraEnvironment);
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -572,11 +615,7 @@ Run runProgram(const std::vector<std::string>& args, const fs::path& output, std
             dup2(fd, 2);
             close(fd);
         }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pid < 0) return run;
@@ -639,6 +678,106 @@ int refreshOf(const std::string& line)
     return at == std::string::npos ? -1 : int(std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate));
 }
 
+// What a run waited and presented, as the preloaded counter (RunCounts.cpp)
+// wrote it at apphost's exit; missing when it wrote nothing.
+struct RunCounts {
+    long sleeps = 0, presents = 0;
+    // The allocator's bytes in use (in KB) every 600 frames presented, by
+    // the frame (a refresh, in a run that presents one each refresh).
+    std::vector<std::pair<int, long>> heap;
+};
+
+// The environment that preloads the counter into a run, its counts going to
+// `counts` and `leak` bytes leaked per frame presented.
+std::vector<std::string> countingEnvironment(const fs::path& counts, long leak = 0)
+{
+    std::string preload = RUN_COUNTS;
+    if (const char* more = std::getenv("LD_PRELOAD"); more && *more) preload += std::string(":") + more;
+    std::vector<std::string> environment = {"LD_PRELOAD=" + preload, "GLYPHMILL_RUN_COUNTS=" + counts.string()};
+    if (leak > 0) environment.push_back("GLYPHMILL_PLANTED_LEAK=" + std::to_string(leak));
+    return environment;
+}
+
+std::optional<RunCounts> readRunCounts(const fs::path& counts)
+{
+    std::ifstream in(counts);
+    RunCounts c;
+    std::string sleeps, presents;
+    if (!(in >> sleeps >> c.sleeps >> presents >> c.presents) || sleeps != "sleeps" || presents != "presents")
+        return std::nullopt;
+    std::string heap;
+    long frame = 0;
+    unsigned long long bytes = 0;
+    while (in >> heap >> frame >> bytes && heap == "heap")
+        c.heap.push_back({int(frame), long(bytes / 1024)});
+    return c;
+}
+
+// Memory growth as a trend over the run, robust to where single samples
+// fall: the median of the slopes between every two samples taken at
+// different refreshes (the Theil-Sen estimate), in MB per hour of play
+// (216,000 refreshes). The resident size wanders by several MB as screens
+// come and go and the allocator keeps or returns memory, so the difference
+// of a first and a last sample moves by as much from seed to seed; a leak
+// climbs through all of them.
+
+std::optional<double> medianSlope(const std::vector<std::pair<int, long>>& samples)
+{
+    std::vector<double> slopes;
+    slopes.reserve(samples.size() * samples.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (std::size_t j = i + 1; j < samples.size(); ++j)
+            if (samples[j].first != samples[i].first)
+                slopes.push_back(double(samples[j].second - samples[i].second) / (samples[j].first - samples[i].first));
+    if (slopes.empty()) return std::nullopt;
+    const auto middle = slopes.begin() + slopes.size() / 2;
+    std::nth_element(slopes.begin(), middle, slopes.end());
+    double median = *middle;
+    if (slopes.size() % 2 == 0) median = (median + *std::max_element(slopes.begin(), middle)) / 2;
+    return median * kRefreshesPerHour / 1024.0;
+}
+
+// The least-squares slope of the same samples, in MB per hour of play (for
+// information beside the median one).
+double leastSquaresSlope(const std::vector<std::pair<int, long>>& samples)
+{
+    double mx = 0, my = 0;
+    for (const auto& [at, kb] : samples)
+        mx += at, my += double(kb);
+    mx /= double(samples.size());
+    my /= double(samples.size());
+    double sxy = 0, sxx = 0;
+    for (const auto& [at, kb] : samples)
+        sxy += (at - mx) * (double(kb) - my), sxx += (at - mx) * (at - mx);
+    return sxx > 0 ? sxy / sxx * kRefreshesPerHour / 1024.0 : 0;
+}
+
+// The figure of memory growth: the trend of `samples` (KB by refresh) from
+// `settledAt` on, in MB per hour of play, with the first, last and highest
+// samples of that stretch for information.
+benchsupport::Figure trend(const std::vector<std::pair<int, long>>& samples, int settledAt, const std::string& what)
+{
+    std::vector<std::pair<int, long>> settled;
+    long highest = 0;
+    for (const auto& [at, kb] : samples)
+        if (at >= settledAt) {
+            settled.push_back({at, kb});
+            highest = std::max(highest, kb);
+        }
+    const std::optional<double> slope = settled.size() >= kFewestSettledSamples ? medianSlope(settled) : std::nullopt;
+    if (!slope)
+        return benchsupport::Figure::missing(what + ": " + std::to_string(settled.size()) +
+                                             " samples after every screen was visited, fewer than " +
+                                             std::to_string(kFewestSettledSamples));
+    char how[512];
+    std::snprintf(how, sizeof how,
+                  "%s: the median of the slopes between every two of %zu samples from refresh %d to %d (Theil-Sen); "
+                  "least squares %.3f; %.1f MB once every screen was visited, %.1f MB at the end, %.1f MB at most",
+                  what.c_str(), settled.size(), settled.front().first, settled.back().first, leastSquaresSlope(settled),
+                  settled.front().second / 1024.0, settled.back().second / 1024.0, highest / 1024.0);
+    return {*slope, how};
+}
+
 // What the logs show of a screen being entered: a sound it starts with, or a
 // machine's activity starting.
 struct Arrival {
@@ -682,6 +821,7 @@ int main(int argc, char** argv)
     int frames = 216000;
     unsigned seed = 59;
     int sampleMs = 2000;
+    long plantedLeak = 0;
     fs::path dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -693,8 +833,12 @@ int main(int argc, char** argv)
             dir = argv[i + 1];
         else if (a == "--sample-ms")
             sampleMs = std::max(50, std::atoi(argv[i + 1]));
+        else if (a == "--plant-leak")
+            plantedLeak = std::max(0L, std::atol(argv[i + 1]));
         else {
-            std::fprintf(stderr, "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]\n");
             return 2;
         }
     }
@@ -714,7 +858,8 @@ int main(int argc, char** argv)
     for (const auto& e : fs::directory_iterator(shots))
         fs::remove(e.path());
     for (const fs::path& f :
-         {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log"})
+         {dir / "usage.log", dir / "audio.log", data / "SAVE.DAT", firstDir / "usage.log", firstDir / "audio.log",
+          dir / "counts.txt", firstDir / "counts.txt", dir / "second" / "counts.txt"})
         fs::remove(f);
 
     Layouts layouts(fs::path(INSTALL_DIR) / "fs.arc");
@@ -777,8 +922,8 @@ int main(int argc, char** argv)
         << kBrontTap + 4 << " up\n"
         << kTitleMenuShown << " down " << buttons.start.x << " " << buttons.start.y << "\n"
         << kTitleMenuShown + 4 << " up\n";
-    const Run launch =
-        runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt", nullptr, {}, 0);
+    const Run launch = runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt",
+                                  nullptr, {}, 0, countingEnvironment(firstDir / "counts.txt"));
     const std::vector<std::string> firstAudio = readLines(firstDir / "audio.log");
     const int firstErrors = errorLines(firstDir / "output.txt", "first launch");
     const int firstRefused = count(firstAudio, "\"event\":\"refused\"");
@@ -802,7 +947,11 @@ int main(int argc, char** argv)
     }
 
     std::vector<std::pair<int, long>> samples;
-    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs);
+    if (plantedLeak > 0)
+        std::printf("a leak planted in apphost for this run's hour: %ld bytes per frame presented (%.1f MB an hour)\n",
+                    plantedLeak, plantedLeak * kRefreshesPerHour / (1024.0 * 1024.0));
+    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs,
+                               countingEnvironment(dir / "counts.txt", plantedLeak));
     const int reached = std::max(lastShot(shots), 0);
     std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
                 run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
@@ -814,35 +963,31 @@ int main(int argc, char** argv)
     std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
     if (errors || refused) ok = false;
 
-    // Memory: the first sample once the script has visited every screen
+    // Memory, from the first sample once the script has visited every screen
     // (the title has then loaded each screen's data once and the allocator
-    // holds its working size), the last, and the highest since.
-    long first = -1, last = -1, highest = -1;
-    int firstAt = 0, lastAt = 0;
-    for (const auto& [at, kb] : samples) {
-        if (at < settledAt) continue;
-        if (first < 0) first = kb, firstAt = at;
-        last = kb, lastAt = at;
-        highest = std::max(highest, kb);
-    }
+    // holds its working size) to the end, judged by its trend (medianSlope):
+    // the bytes the allocator has handed out, which grow by what leaks and
+    // by nothing else, and apphost's resident size, which holds the rest of
+    // the process too (the GL driver's mappings among it) but also the pages
+    // the allocator keeps as it pleases, so it is allowed more.
     benchsupport::Verdicts verdicts;
-    if (first > 0) {
+    if (!samples.empty()) {
         std::ofstream csv(dir / "memory.csv");
         csv << "refresh,vmrss_kb\n";
         for (const auto& [at, kb] : samples)
             csv << at << "," << kb << "\n";
     }
-    // Flat: the end within 5% (at least 4 MB) of the settled figure.
-    char how[256];
-    std::snprintf(how, sizeof how,
-                  "apphost's VmRSS read from /proc, %zu samples: %.1f MB once every screen was visited (refresh %d), "
-                  "%.1f MB at the end (refresh %d), %.1f MB at most",
-                  samples.size(), first / 1024.0, firstAt, last / 1024.0, lastAt, highest / 1024.0);
-    const benchsupport::Figure growth = first > 0
-                                            ? benchsupport::Figure{(last - first) / 1024.0, how}
-                                            : benchsupport::Figure::missing("no sample after every screen was visited");
-    if (!verdicts.judge("memory growth from every screen visited to the end, MB", benchsupport::Verdicts::AT_MOST,
-                        std::max(4096L, first / 20) / 1024.0, growth))
+    const std::optional<RunCounts> hourCounts = readRunCounts(dir / "counts.txt");
+    const benchsupport::Figure heapGrowth =
+        hourCounts ? trend(hourCounts->heap, settledAt, "the C library allocator's bytes in use (mallinfo2) in apphost")
+                   : benchsupport::Figure::missing("the hour wrote no counts");
+    if (!verdicts.judge(
+            "the allocator's bytes in use: growth from every screen visited to the end, MB per hour of play",
+            benchsupport::Verdicts::AT_MOST, kAllowedHeapGrowthPerHour, heapGrowth))
+        ok = false;
+    if (!verdicts.judge("apphost's resident size: growth from every screen visited to the end, MB per hour of play",
+                        benchsupport::Verdicts::AT_MOST, kAllowedResidentGrowthPerHour,
+                        trend(samples, settledAt, "apphost's VmRSS from /proc")))
         ok = false;
 
     // Which screens the run reached, from its logs, against the scripted
@@ -904,8 +1049,9 @@ int main(int argc, char** argv)
     const bool saved = fs::exists(data / "SAVE.DAT");
     fs::create_directories(dir / "second");
     std::ofstream(dir / "second" / "input.txt") << kBrontTap << " down 160 120\n" << kBrontTap + 4 << " up\n";
-    const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, 900);
-    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0);
+    const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, kSecondLaunchFrames);
+    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0,
+                                  countingEnvironment(dir / "second" / "counts.txt"));
     const std::vector<std::string> secondAudio = readLines(dir / "second" / "audio.log");
     const int secondErrors = errorLines(dir / "second" / "output.txt", "second launch");
     const bool skipped =
@@ -914,6 +1060,37 @@ int main(int argc, char** argv)
     std::printf("save: %s; second launch status %d, %d error lines, the story %s\n", saved ? "written" : "MISSING",
                 second.status, secondErrors, skipped ? "skipped (the save was read)" : "NOT SKIPPED");
     if (!saveOk) ok = false;
+
+    // The three runs keep time by refreshes: none may wait on the wall clock,
+    // neither sleeping nor skipping a refresh for the title's frame pacing.
+    struct Counted {
+        const char* run;
+        fs::path counts;
+        int refreshes;
+    };
+    const Counted counted[] = {{"first launch", firstDir / "counts.txt", kFirstLaunchFrames},
+                               {"hour", dir / "counts.txt", frames},
+                               {"second launch", dir / "second" / "counts.txt", kSecondLaunchFrames}};
+    std::string sleptHow = "sleeps counted in apphost (nanosleep, clock_nanosleep, usleep, sleep):",
+                unpresentedHow = "refreshes run less frames presented (eglSwapBuffers) in apphost:";
+    std::optional<double> slept = 0, unpresented = 0;
+    for (const Counted& c : counted) {
+        const std::optional<RunCounts> n = readRunCounts(c.counts);
+        if (!n) {
+            slept = unpresented = std::nullopt;
+            sleptHow = unpresentedHow = "the " + std::string(c.run) + " wrote no counts (" + c.counts.string() + ")";
+            break;
+        }
+        *slept += double(n->sleeps);
+        *unpresented += double(c.refreshes - n->presents);
+        sleptHow += " " + std::string(c.run) + " " + std::to_string(n->sleeps) + ";";
+        unpresentedHow +=
+            " " + std::string(c.run) + " " + std::to_string(c.refreshes) + " - " + std::to_string(n->presents) + ";";
+    }
+    if (!verdicts.judge("sleeps in the fast runs", benchsupport::Verdicts::AT_MOST, 0, {slept, sleptHow})) ok = false;
+    if (!verdicts.judge("refreshes of the fast runs that presented no frame (frame pacing waits)",
+                        benchsupport::Verdicts::AT_MOST, 0, {unpresented, unpresentedHow}))
+        ok = false;
 
     std::printf("soak: %s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;

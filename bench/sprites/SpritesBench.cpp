@@ -17,6 +17,7 @@
 #include "support/PlainDraw.h"
 #include "support/SpriteFixtures.h"
 
+#include "../CountedFrames.h"
 #include "../PlainQuads.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
@@ -290,22 +291,7 @@ BENCHMARK(BM_TextureManagerFrame)->Arg(8)->Arg(256);
 BENCHMARK(BM_TextureAgesPlainLoop)->Arg(8)->Arg(256);
 
 // The counted work of "--count": steady frames of the goal's two sides
-// (Verdict.h), out of line so that callgrind's inclusive count of each is the
-// frames alone.
-template <int N>
-[[gnu::noipa]] void commandBufferFrames(CommandBufferSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
-template <int N>
-[[gnu::noipa]] void plainLoopFrames(PlainSide& side, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        side.frame();
-}
-
+// (CountedFrames.h).
 template <int N>
 void countSize(int frames)
 {
@@ -314,13 +300,13 @@ void countSize(int frames)
         side->frame();
         return side;
     };
-    benchsupport::countedSteady(commandBuffer, [&](CommandBufferSide& side) { commandBufferFrames<N>(side, frames); });
+    benchsupport::countSteadyFrames<CommandBufferSide, N>(commandBuffer, frames);
     auto plain = [] {
         auto side = std::make_unique<PlainSide>(N);
         side->frame();
         return side;
     };
-    benchsupport::countedSteady(plain, [&](PlainSide& side) { plainLoopFrames<N>(side, frames); });
+    benchsupport::countSteadyFrames<PlainSide, N>(plain, frames);
 }
 
 } // namespace
@@ -379,8 +365,10 @@ int main(int argc, char** argv)
     benchsupport::Verdicts verdicts;
     benchsupport::judgeSizes(verdicts, counts, reporter.cpu, "BM_CommandBuffer", "BM_PlainLoop",
                              "command buffer / plain loop", 1.2, "sprite",
-                             {{"100", "commandBufferFrames<100>", "plainLoopFrames<100>"},
-                              {"1000", "commandBufferFrames<1000>", "plainLoopFrames<1000>"}});
+                             {{"100", benchsupport::countedFramesName("CommandBufferSide", 100),
+                               benchsupport::countedFramesName("PlainSide", 100)},
+                              {"1000", benchsupport::countedFramesName("CommandBufferSide", 1000),
+                               benchsupport::countedFramesName("PlainSide", 1000)}});
     benchmark::Shutdown();
     return verdicts.exitCode();
 }

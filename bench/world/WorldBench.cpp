@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../CountedFrames.h"
 #include "../RatioReporter.h"
 #include "../Verdict.h"
 #include "dslib/core/GlobalTable.h"
@@ -174,15 +175,7 @@ BENCHMARK(BM_PlainMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicro
 BENCHMARK(BM_PairWalk)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepeats);
 
 // The counted work of "--count": frames of a world of N objects once they
-// have landed, out of line so that callgrind's inclusive count is the frames
-// alone.
-template <int N>
-[[gnu::noipa]] void worldFrames(World& world, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        world.frame();
-}
-
+// have landed (CountedFrames.h).
 template <int N>
 void countSize(int frames)
 {
@@ -190,7 +183,7 @@ void countSize(int frames)
     World world(N);
     for (int i = 0; i < 60; ++i)
         world.frame();
-    benchsupport::counted([&] { worldFrames<N>(world, frames); });
+    benchsupport::counted([&] { benchsupport::countedFrames<World, N>(world, frames); });
 }
 
 } // namespace
@@ -240,7 +233,9 @@ int main(int argc, char** argv)
     constexpr int kFrames = 3;
     benchsupport::InstructionCounts counts(argv[0], kFrames);
     benchsupport::Verdicts verdicts;
-    const char* counted[] = {"worldFrames<100>", "worldFrames<1000>", "worldFrames<10000>"};
+    const std::string counted[] = {benchsupport::countedFramesName("World", 100),
+                                   benchsupport::countedFramesName("World", 1000),
+                                   benchsupport::countedFramesName("World", 10000)};
     for (const auto& step : steps) {
         const int tenfolds = step[1] - step[0];
         const std::vector<std::string> timed = {name("BM_WorldFrame", sizes[step[0]]),
