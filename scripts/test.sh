@@ -5,11 +5,14 @@
 #    that passes only after another fails there) and each test program once as
 #    a whole (state one test leaves behind for the next shows there); this
 #    folder also makes the demo data, which both builds use, and builds the
-#    benches (not run);
+#    benches (not run); the voice measure of test_data (minutes of a speech
+#    recogniser's work outside the program) runs here once, as a test of its
+#    own (label "voice"), started first as the longest;
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
-#    1,500 times over, which took longer than all the tests.
+#    1,500 times over, which took longer than all the tests. The voice
+#    measure is left out: under the sanitizers it proves nothing more.
 # Both builds fail on any compiler warning. Arguments go to both CTest runs.
 # Fails when either run has a failure, and when a test skipped itself: a
 # machine that lost its GL driver or its demo data would otherwise pass with
@@ -38,18 +41,30 @@ step "fuzz build's sources, compiled by clang"
 # for its compile commands only, with the release folder named for the demo
 # data so that the data's own build, most of a configure, is left out.
 fuzzcheck="$root/build-fuzzcheck"
-CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release"
+CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release" \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Build files older than a source added since are made again first. The
 # sources a build would generate (data tables, some included in batches)
 # stand empty: nothing is ever built in this folder.
 ninja -C "$fuzzcheck" build.ninja >/dev/null
-(cd "$fuzzcheck" && ninja -t inputs fuzz_all && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
+(cd "$fuzzcheck" && ninja -t inputs fuzz_all) >"$fuzzcheck/inputs.txt"
+(cat "$fuzzcheck/inputs.txt" && cd "$fuzzcheck" && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
   sed -E 's/^#include "(.*)"$/\1/' | grep -E "^$fuzzcheck/.*\.(c|cpp|h|inc)\$" | sort -u |
   while read -r generated; do
     [ -f "$generated" ] || { mkdir -p "$(dirname "$generated")" && : >"$generated"; }
   done
-(cd "$fuzzcheck" && ninja -t commands fuzz_all) | grep -E '^(\S*ccache )?\S*clang(\+\+)? .* -c \S+$' |
-  sed -E 's#^\S*ccache ##; s# -MD -MT \S+ -MF \S+##; s# -o \S+ -c # -fsyntax-only -c #' >"$fuzzcheck/checks.txt"
+# CMake's record of every compile command of the folder, each of those that
+# make an object the fuzz targets link turned into a check that makes nothing.
+python3 - "$fuzzcheck" >"$fuzzcheck/checks.txt" <<'EOF'
+import json, shlex, sys
+folder = sys.argv[1]
+objects = set(open(folder + "/inputs.txt").read().split())
+for entry in json.load(open(folder + "/compile_commands.json")):
+    words = shlex.split(entry["command"])
+    at = words.index("-o")
+    if words[at + 1] in objects:
+        print(shlex.join(words[:at] + ["-fsyntax-only"] + words[at + 2:]))
+EOF
 [ -s "$fuzzcheck/checks.txt" ] || { echo "no compile commands for the fuzz targets in $fuzzcheck"; exit 1; }
 (cd "$fuzzcheck" && xargs -d '\n' -n 1 -P "$jobs" sh -c <checks.txt) >"$fuzzcheck/check.log" 2>&1 || {
   grep -E 'error' "$fuzzcheck/check.log" | head -40
