@@ -7,7 +7,8 @@
 #    folder also makes the demo data, which both builds use, and builds the
 #    benches (not run); the voice measure of test_data (minutes of a speech
 #    recogniser's work outside the program) runs here once, as a test of its
-#    own (label "voice"), started first as the longest;
+#    own (label "voice"), started first as the longest. This run goes on
+#    beside the sanitizer build;
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
@@ -76,11 +77,6 @@ configure "$release" "${release_options[@]}"
 # The benches are built, not run, so that they cannot rot; naming their target
 # fails the build where they would be left out.
 build "$release" "$release/test-build.log" all benches
-step "sanitizer build"
-configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
-  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
-build "$build" "$build/test-build.log"
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker of this compiler's sanitizer run-time misreads the
 # thread-local blocks that the GL driver's libraries bring, and now and then
@@ -112,11 +108,30 @@ run_ctest() {
   fi
   return $result
 }
-step "release build: each test alone, and each test program whole"
+step "release build: each test alone, each test program whole, and the voice measure, beside the sanitizer build"
+# The sanitizer build does not keep every core busy all along (no test
+# source starts before the engine's last batch is compiled, and the test
+# programs' links gather at its end): the release run, which needs nothing of
+# it, runs beside it, at a lower priority, so that the build, which the
+# sanitizer run waits for, goes first. Up to twice the jobs run at once.
 # The driver compiles each shader for the processor when a program first
 # draws with it; a cache on disk spares every later test process doing it again.
-MESA_SHADER_CACHE_DIR="$release/shader-cache" \
-  run_ctest "$release" -j"$jobs" --timeout 600 "$@" || status=1
+(
+  renice -n 10 "$BASHPID" >/dev/null || true
+  MESA_SHADER_CACHE_DIR="$release/shader-cache" run_ctest "$release" -j"$jobs" --timeout 600 "$@"
+) &
+release_run=$!
+step "sanitizer build"
+if ! {
+  configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
+    -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release" &&
+    build "$build" "$build/test-build.log"
+}; then
+  wait "$release_run" || true
+  exit 1
+fi
+step "sanitizer build done; waiting for the release run"
+wait "$release_run" || status=1
 step "sanitizer build: each test program whole, and each end-to-end run"
 MESA_SHADER_CACHE_DISABLE=true \
   run_ctest "$build" -j"$jobs" --timeout 900 -L 'whole_program|e2e|exact_driver' "$@" || status=1
