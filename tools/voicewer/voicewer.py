@@ -22,7 +22,9 @@ Run by hand after the data build:
 
 The recogniser carries its loudness normalisation from one line to the next
 within each of the --jobs batches, so a rate moves by a few hundredths with
-the number of jobs: compare measures made with the same --jobs.
+the number of jobs: compare measures made with the same --jobs. The lines of
+the voice measured and the plain voice's are heard at the same time, each in
+its own --jobs batches (twice --jobs recognisers at once).
 
 --speakers FILE says every line afresh in the voices of FILE (a speakers.txt
 to try) instead of reading the built files; --only NAME measures only the
