@@ -5,11 +5,15 @@
 #    that passes only after another fails there) and each test program once as
 #    a whole (state one test leaves behind for the next shows there); this
 #    folder also makes the demo data, which both builds use, and builds the
-#    benches (not run);
+#    benches (not run); the voice measure of test_data (minutes of a speech
+#    recogniser's work outside the program) runs here once, as a test of its
+#    own (label "voice"), started first as the longest. This run goes on
+#    beside the sanitizer build;
 #  - built with address and undefined-behaviour sanitizers (build-test/), each
 #    test program once as a whole, and each end-to-end test (a run of apphost)
 #    on its own. One process per test would start the sanitizers' run-time
-#    1,500 times over, which took longer than all the tests.
+#    1,500 times over, which took longer than all the tests. The voice
+#    measure is left out: under the sanitizers it proves nothing more.
 # Both builds fail on any compiler warning. Arguments go to both CTest runs.
 # Fails when either run has a failure, and when a test skipped itself: a
 # machine that lost its GL driver or its demo data would otherwise pass with
@@ -38,18 +42,30 @@ step "fuzz build's sources, compiled by clang"
 # for its compile commands only, with the release folder named for the demo
 # data so that the data's own build, most of a configure, is left out.
 fuzzcheck="$root/build-fuzzcheck"
-CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release"
+CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release" \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Build files older than a source added since are made again first. The
 # sources a build would generate (data tables, some included in batches)
 # stand empty: nothing is ever built in this folder.
 ninja -C "$fuzzcheck" build.ninja >/dev/null
-(cd "$fuzzcheck" && ninja -t inputs fuzz_all && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
+(cd "$fuzzcheck" && ninja -t inputs fuzz_all) >"$fuzzcheck/inputs.txt"
+(cat "$fuzzcheck/inputs.txt" && cd "$fuzzcheck" && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
   sed -E 's/^#include "(.*)"$/\1/' | grep -E "^$fuzzcheck/.*\.(c|cpp|h|inc)\$" | sort -u |
   while read -r generated; do
     [ -f "$generated" ] || { mkdir -p "$(dirname "$generated")" && : >"$generated"; }
   done
-(cd "$fuzzcheck" && ninja -t commands fuzz_all) | grep -E '^(\S*ccache )?\S*clang(\+\+)? .* -c \S+$' |
-  sed -E 's#^\S*ccache ##; s# -MD -MT \S+ -MF \S+##; s# -o \S+ -c # -fsyntax-only -c #' >"$fuzzcheck/checks.txt"
+# CMake's record of every compile command of the folder, each of those that
+# make an object the fuzz targets link turned into a check that makes nothing.
+python3 - "$fuzzcheck" >"$fuzzcheck/checks.txt" <<'EOF'
+import json, shlex, sys
+folder = sys.argv[1]
+objects = set(open(folder + "/inputs.txt").read().split())
+for entry in json.load(open(folder + "/compile_commands.json")):
+    words = shlex.split(entry["command"])
+    at = words.index("-o")
+    if words[at + 1] in objects:
+        print(shlex.join(words[:at] + ["-fsyntax-only"] + words[at + 2:]))
+EOF
 [ -s "$fuzzcheck/checks.txt" ] || { echo "no compile commands for the fuzz targets in $fuzzcheck"; exit 1; }
 (cd "$fuzzcheck" && xargs -d '\n' -n 1 -P "$jobs" sh -c <checks.txt) >"$fuzzcheck/check.log" 2>&1 || {
   grep -E 'error' "$fuzzcheck/check.log" | head -40
@@ -61,11 +77,6 @@ configure "$release" "${release_options[@]}"
 # The benches are built, not run, so that they cannot rot; naming their target
 # fails the build where they would be left out.
 build "$release" "$release/test-build.log" all benches
-step "sanitizer build"
-configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
-  -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release"
-build "$build" "$build/test-build.log"
-
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker of this compiler's sanitizer run-time misreads the
 # thread-local blocks that the GL driver's libraries bring, and now and then
@@ -97,11 +108,30 @@ run_ctest() {
   fi
   return $result
 }
-step "release build: each test alone, and each test program whole"
+step "release build: each test alone, each test program whole, and the voice measure, beside the sanitizer build"
+# The sanitizer build does not keep every core busy all along (no test
+# source starts before the engine's last batch is compiled, and the test
+# programs' links gather at its end): the release run, which needs nothing of
+# it, runs beside it, at a lower priority, so that the build, which the
+# sanitizer run waits for, goes first. Up to twice the jobs run at once.
 # The driver compiles each shader for the processor when a program first
 # draws with it; a cache on disk spares every later test process doing it again.
-MESA_SHADER_CACHE_DIR="$release/shader-cache" \
-  run_ctest "$release" -j"$jobs" --timeout 600 "$@" || status=1
+(
+  renice -n 10 "$BASHPID" >/dev/null || true
+  MESA_SHADER_CACHE_DIR="$release/shader-cache" run_ctest "$release" -j"$jobs" --timeout 600 "$@"
+) &
+release_run=$!
+step "sanitizer build"
+if ! {
+  configure "$build" -DCMAKE_BUILD_TYPE=Debug -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_WERROR=ON \
+    -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_DATA_FROM="$release" &&
+    build "$build" "$build/test-build.log"
+}; then
+  wait "$release_run" || true
+  exit 1
+fi
+step "sanitizer build done; waiting for the release run"
+wait "$release_run" || status=1
 step "sanitizer build: each test program whole, and each end-to-end run"
 MESA_SHADER_CACHE_DISABLE=true \
   run_ctest "$build" -j"$jobs" --timeout 900 -L 'whole_program|e2e|exact_driver' "$@" || status=1

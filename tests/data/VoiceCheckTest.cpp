@@ -180,30 +180,51 @@ TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
 // with its general US English language model (a listener who does not know
 // the script) hear the lines of --only's speaker in the built voices (from
 // AUDIO) and the same lines in espeak-ng's plain voice, and fails when the
-// speaker's words are missed more often than the plain voice's.
+// speaker's words are missed more often than the plain voice's. The plain
+// voice's lines are said and heard once, by the first measure, and kept for
+// the other (--plain): the garbled voice's lines are some of Klom's.
+//
+// The two take minutes, nearly all of it in the recogniser, and a sanitized
+// build of this program only starts them: they run once per suite, as a CTest
+// test of their own in the release build (label "voice",
+// tests/data/CMakeLists.txt), not with the rest of test_data.
 namespace {
-testsupport::CommandRun measureVoice(const std::string& audioDir, const std::string& work, const std::string& more)
-{
-    return testsupport::runCommand(
-        "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
-        " --general --only Klom --audio " + testsupport::quote(audioDir) + " --mkvoice " +
-        testsupport::quote(GLYPHMILL_MKVOICE) + " --work " + testsupport::quote(work) + more);
-}
+class VoiceMeasure : public VoiceCheck {
+protected:
+    static void SetUpTestSuite() { plain = new testsupport::TempDir("glyphmill-voicewer-plain"); }
+    static void TearDownTestSuite()
+    {
+        delete plain;
+        plain = nullptr;
+    }
+    static testsupport::CommandRun measure(const std::string& audioDir, const std::string& work,
+                                           const std::string& more)
+    {
+        return testsupport::runCommand(
+            "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
+            " --general --only Klom --audio " + testsupport::quote(audioDir) + " --mkvoice " +
+            testsupport::quote(GLYPHMILL_MKVOICE) + " --plain " + testsupport::quote(plain->str()) + " --work " +
+            testsupport::quote(work) + more);
+    }
+
+private:
+    static inline testsupport::TempDir* plain = nullptr;
+};
 } // namespace
 
 // Klom's voice, high and wide-ranging, is heard at least as well as the plain
 // voice saying the same lines, by a listener who does not know them.
-TEST_F(VoiceCheck, KlomsVoiceIsHeardAtLeastAsWellAsThePlainVoice)
+TEST_F(VoiceMeasure, KlomsVoiceIsHeardAtLeastAsWellAsThePlainVoice)
 {
     const testsupport::TempDir work("glyphmill-voicewer");
-    const testsupport::CommandRun run = measureVoice(datatest::installDir() + "/audio", work.str(), "");
+    const testsupport::CommandRun run = measure(datatest::installDir() + "/audio", work.str(), "");
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
 // The measure hears a garbled voice: a dozen of Klom's built lines played
 // backwards (the voice's pitch and loudness, none of its words) are judged
 // harder to understand than the plain voice.
-TEST_F(VoiceCheck, TheVoiceMeasureFailsAGarbledVoice)
+TEST_F(VoiceMeasure, FailsAGarbledVoice)
 {
     const testsupport::TempDir work("glyphmill-voicewer-garbled");
     const std::string garbled = work.str() + "/audio";
@@ -219,7 +240,7 @@ TEST_F(VoiceCheck, TheVoiceMeasureFailsAGarbledVoice)
         names += (lines++ ? "," : "") + row[0];
     }
     ASSERT_EQ(lines, 12);
-    const testsupport::CommandRun run = measureVoice(garbled, work.str() + "/measure", " --lines " + names);
+    const testsupport::CommandRun run = measure(garbled, work.str() + "/measure", " --lines " + names);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("harder to understand than the plain voice: Klom")) << run.output;
 }

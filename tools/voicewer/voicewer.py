@@ -22,13 +22,18 @@ Run by hand after the data build:
 
 The recogniser carries its loudness normalisation from one line to the next
 within each of the --jobs batches, so a rate moves by a few hundredths with
-the number of jobs: compare measures made with the same --jobs.
+the number of jobs: compare measures made with the same --jobs. The lines of
+the voice measured and the plain voice's are heard at the same time, each in
+its own --jobs batches (twice --jobs recognisers at once).
 
 --speakers FILE says every line afresh in the voices of FILE (a speakers.txt
 to try) instead of reading the built files; --only NAME measures only the
 lines NAME says, --lines NAME,NAME... only the lines named. The plain voice's
 lines are said and finished by mkvoice exactly as the data build says and
-finishes a line. It fails when a speaker measured is harder to understand
+finishes a line. --plain DIR keeps the plain voice's lines and what was heard
+in them in DIR: a later measure with the same DIR and model says and hears
+again only the lines it has not met (heard in the batches of the measure that
+first met them). It fails when a speaker measured is harder to understand
 than the plain voice. The test suite runs it over Klom's built lines with
 the general model (tests/data/VoiceCheckTest.cpp): the script's own model
 would judge words fitted to the recogniser, not the voice.
@@ -239,6 +244,7 @@ def main():
     ap.add_argument("--general", action="store_true",
                     help="recognise with the model's general language model, not the script's")
     ap.add_argument("--lines", help="only these lines (names, comma-separated)")
+    ap.add_argument("--plain", help="keep the plain voice's lines, and what was heard in them, here for later measures")
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
     if not a.audio and not a.speakers:
@@ -271,10 +277,22 @@ def main():
         files = speak(items, lambda who: table[who], os.path.join(a.work, "voices"), a.mkvoice, a.jobs)
     else:
         files = {n: os.path.join(a.audio, n + ".ogg") for n, _, _ in items}
-    voiced = rates(items, refs, recognise(files, lm, os.path.join(a.work, "voices"), a.jobs))
-
-    plain_files = speak(items, lambda who: PLAIN, os.path.join(a.work, "plain"), a.mkvoice, a.jobs)
-    plain = rates(items, refs, recognise(plain_files, lm, os.path.join(a.work, "plain"), a.jobs))
+    # The voice's lines and the plain voice's are heard side by side: each
+    # keeps its own batches, so each hears what it would alone.
+    with ThreadPoolExecutor(1) as ex:
+        hearing = ex.submit(recognise, files, lm, os.path.join(a.work, "voices"), a.jobs)
+        plain_work = a.plain or os.path.join(a.work, "plain")
+        plain_heard = os.path.join(plain_work, "heard-%s.json" % ("general" if a.general else "script"))
+        heard = json.load(open(plain_heard)) if os.path.exists(plain_heard) else {}
+        new = [it for it in items if it[0] not in heard]
+        if new:
+            plain_files = speak(new, lambda who: PLAIN, plain_work, a.mkvoice, a.jobs)
+            hyps = recognise(plain_files, lm, plain_work, a.jobs)
+            heard.update({n: hyps.get(n, []) for n in plain_files})
+            with open(plain_heard, "w") as f:
+                json.dump(heard, f, indent=0)
+        voiced = rates(items, refs, hearing.result())
+    plain = rates(items, refs, heard)
 
     print("%-8s %6s %13s %6s" % ("speaker", "words", "own voice", "plain"))
     worse = []

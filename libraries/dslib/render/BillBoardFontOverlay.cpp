@@ -4,6 +4,7 @@
 #include "dslib/data/ResourceManager.h"
 #include "dslib/render/CommandBufferGLES.h"
 #include "dslib/render/FontByName.h"
+#include "dslib/render/Opacity.h"
 #include "dslib/render/TextureVramManager.h"
 
 #include <GLES/gl.h>
@@ -73,7 +74,7 @@ void BillBoardFontOverlay::renderSimple(int x, int y, int z)
 
 void BillBoardFontOverlay::renderFast(int x, int y, int)
 {
-    if (opacity <= 132 || !m_font.valid() || !theDSLib || !theDSLib->commandBuffer) return;
+    if (opacity <= MAX_UNDRAWN_OPACITY || !m_font.valid() || !theDSLib || !theDSLib->commandBuffer) return;
     CommandBufferGLES& buffer = *theDSLib->commandBuffer;
     const std::int32_t* translate = buffer.getGlobalModelviewTranslate();
     const std::int64_t tx = static_cast<std::int64_t>(x) * fx::ONE + translate[0];

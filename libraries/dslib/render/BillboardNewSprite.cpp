@@ -4,6 +4,7 @@
 #include "dslib/core/SinCosTable.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/render/CommandBufferGLES.h"
+#include "dslib/render/Opacity.h"
 #include "dslib/render/QuadMath.h"
 #include "dslib/render/TextureVramManager.h"
 #include "port/Display.h"
@@ -105,7 +106,7 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     SpriteResourceData* data = m_resource.get();
     CommandBufferGLES* cb = theDSLib->commandBuffer;
     TextureVramManager* tex = theDSLib->textureVramManager;
-    if (!data || !cb || !tex || m_opacity <= 132 || !drawable(*data)) return;
+    if (!data || !cb || !tex || m_opacity <= MAX_UNDRAWN_OPACITY || !drawable(*data)) return;
     SpriteResourceData::FrameInfo* f = data->getFrame(unsigned(m_currentFrame));
     if (!f || m_textureWidth == 0 || m_textureHeight == 0) return;
 

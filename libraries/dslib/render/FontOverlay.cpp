@@ -3,6 +3,7 @@
 #include "dslib/render/BillBoardFontOverlay.h"
 #include "dslib/render/FontByName.h"
 #include "dslib/render/OamFontOverlay.h"
+#include "dslib/render/Opacity.h"
 #include "dslib/render/StreamingFontOverlay.h"
 #include "port/Display.h"
 #include "port/Print.h"
@@ -712,7 +713,8 @@ void FontOverlay::walk(int originX, int originY, bool scaled, GlyphSink sink, vo
                 const std::int64_t a = (static_cast<std::int64_t>(opacity) * (256 + q)) >> 8;
                 alpha = a < 0 ? 0 : static_cast<unsigned>(a);
             }
-            if (alpha > 132) sink(context, WalkGlyph{&glyph, left, top, left + width, top + height, alpha, r, g, b});
+            if (alpha > MAX_UNDRAWN_OPACITY)
+                sink(context, WalkGlyph{&glyph, left, top, left + width, top + height, alpha, r, g, b});
             penX += advance;
             ++i;
         }

@@ -2,6 +2,7 @@
 // starts it, and who may leave it early and how.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,23 +78,7 @@ TEST_F(Intro, TheFirstRunPlaysTheWholeStoryInOrderAndMarksItSeen)
     EXPECT_EQ(the.cutscene->getQueueLength(), queued) << "a second tap does not start the story again";
 
     ASSERT_TRUE(stepUntilState(game::JsonMenuState::ID, 3000));
-    const std::vector<std::string> expected = {"Intro_Bront_1.ogg",
-                                               "Intro_Bront_2.ogg",
-                                               "Intro_Fennet_3.ogg",
-                                               "Intro_Nubbo_4.ogg",
-                                               "Intro_NubboFennet_5.ogg",
-                                               "Intro_Klom_6.ogg",
-                                               "Intro_Fennet_7.ogg",
-                                               "Intro_Klom_8.ogg",
-                                               "Intro_Finish_Fennet_1.ogg",
-                                               "Global_Klom_Okay.ogg",
-                                               "Intro_Finish_Klom_2.ogg",
-                                               "Intro_Finish_Bront_3.ogg",
-                                               "Intro_Finish_Nubbo_4.ogg",
-                                               "Intro_Finish_Fennet_5.ogg",
-                                               "Intro_Finish_Klom_6.ogg",
-                                               "Intro_Finish_Bront_7.ogg",
-                                               "Intro_Finish_NubboFennetKlom_8.ogg"};
+    const std::vector<std::string> expected(std::begin(STORY), std::end(STORY));
     EXPECT_EQ(lines(), expected);
     EXPECT_TRUE(the.save->isIntroCutsceneComplete());
     auto* menu = dynamic_cast<game::JsonMenuState*>(game().getCurrentGameState());

@@ -56,11 +56,25 @@ protected:
         JsonMenuState* state = enter();
         if (!state || !state->getMenuHub()) return nullptr;
         MainMenuHub* hub = state->getMenuHub();
-        for (int i = 0; i < 200 && !inputOn(); ++i)
-            step();
+        untilInputOn();
         return hub;
     }
     static bool inputOn() { return the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH); }
+    // Steps until the buttons take input again (at most 200 frames).
+    void untilInputOn()
+    {
+        for (int i = 0; i < 200 && !inputOn(); ++i)
+            step();
+    }
+    // Presses the options button of the title menu and steps until the
+    // options menu is up (at most 100 frames); false when it never came.
+    bool openOptions(MainMenuHub& hub)
+    {
+        press(hub, MainMenuHub::BUTTON_OPTIONS);
+        for (int i = 0; i < 100 && hub.getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
+            step();
+        return hub.getCurrentMenuId() == MainMenuHub::MENU_OPTIONS;
+    }
     static void press(MainMenuHub& hub, unsigned id, unsigned menu = MainMenuHub::MENU_TITLE,
                       dslib::ButtonState::Type previous = dslib::ButtonState::UP,
                       dslib::ButtonState::Type state = dslib::ButtonState::DOWN)
@@ -194,12 +208,8 @@ TEST_F(TitleMenu, OnlyAFreshPressCountsAndOptionsOpenTheirMenuAndLeadBack)
         EXPECT_EQ(game().getTransitionStep(), dslib::BaseGame::STEP_IDLE);
     }
 
-    press(*hub, MainMenuHub::BUTTON_OPTIONS);
-    for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
-        step();
-    EXPECT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_OPTIONS);
-    for (int i = 0; i < 200 && !inputOn(); ++i)
-        step();
+    EXPECT_TRUE(openOptions(*hub));
+    untilInputOn();
     press(*hub, MainMenuHub::OPTIONS_BUTTON_BACK, MainMenuHub::MENU_OPTIONS);
     for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_TITLE; ++i)
         step();
@@ -227,12 +237,8 @@ TEST_F(TitleMenu, TheOptionsMetersShowTheLevelsPlayingWhetherTheFileIsKeptOrNot)
         game::applySoundLevels(the.brontSound, {});
         MainMenuHub* hub = landed();
         ASSERT_NE(hub, nullptr);
-        press(*hub, MainMenuHub::BUTTON_OPTIONS);
-        for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
-            step();
-        ASSERT_EQ(hub->getCurrentMenuId(), MainMenuHub::MENU_OPTIONS);
-        for (int i = 0; i < 200 && !inputOn(); ++i)
-            step();
+        ASSERT_TRUE(openOptions(*hub));
+        untilInputOn();
         for (unsigned id :
              {MainMenuHub::OPTIONS_MUSIC_DOWN, MainMenuHub::OPTIONS_MUSIC_DOWN, MainMenuHub::OPTIONS_VOICES_DOWN})
             press(*hub, id, MainMenuHub::MENU_OPTIONS);
@@ -265,10 +271,7 @@ TEST_F(TitleMenu, TheOptionsScreenFitsTheTabletsLargerScreen)
         if (tablet) edition.emplace();
         MainMenuHub* hub = landed();
         if (!hub) return std::nullopt;
-        press(*hub, MainMenuHub::BUTTON_OPTIONS);
-        for (int i = 0; i < 100 && hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS; ++i)
-            step();
-        if (hub->getCurrentMenuId() != MainMenuHub::MENU_OPTIONS) return std::nullopt;
+        if (!openOptions(*hub)) return std::nullopt;
         const dslib::Object* background = hub->getCurMenu()->getObject("background");
         const dslib::Object* settings = hub->getCurMenu()->getObject("settings");
         const dslib::Object* back = hub->getCurMenu()->getObject("back");

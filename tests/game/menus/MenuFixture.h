@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,13 @@ protected:
         // they play for their length on the platform's clock, which step()
         // moves along with the frames.
         fs::create_directories(m_dir / "install/audio");
-        for (const char* name : SOUNDS)
+        const auto silent = [this](const char* name) {
             testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 100);
+        };
+        for (const char* name : STORY)
+            silent(name);
+        for (const char* name : MENU_SOUNDS)
+            silent(name);
         fs::create_directories(m_dir / "data");
         std::ofstream(m_dir / "data/profile.txt") << profile();
         TitleLoop::SetUp();
@@ -88,31 +94,28 @@ protected:
         return std::find(all.begin(), all.end(), file) != all.end();
     }
 
-    static constexpr const char* SOUNDS[] = {"Intro_Bront_1.ogg",
-                                             "Intro_Bront_2.ogg",
-                                             "Intro_Fennet_3.ogg",
-                                             "Intro_Nubbo_4.ogg",
-                                             "Intro_NubboFennet_5.ogg",
-                                             "Intro_Klom_6.ogg",
-                                             "Intro_Fennet_7.ogg",
-                                             "Intro_Klom_8.ogg",
-                                             "Intro_Finish_Fennet_1.ogg",
-                                             "Global_Klom_Okay.ogg",
-                                             "Intro_Finish_Klom_2.ogg",
-                                             "Intro_Finish_Bront_3.ogg",
-                                             "Intro_Finish_Nubbo_4.ogg",
-                                             "Intro_Finish_Fennet_5.ogg",
-                                             "Intro_Finish_Klom_6.ogg",
-                                             "Intro_Finish_Bront_7.ogg",
-                                             "Intro_Finish_NubboFennetKlom_8.ogg",
-                                             "h_KROM_MenuSelectSfx_6.ogg",
-                                             "h_KROM_BackSfx_6.ogg",
-                                             "Start_Nar_Begin.ogg",
-                                             "Start_Nar_Badges.ogg",
-                                             "Start_Nar_Micromods.ogg",
-                                             "Start_Nar_Options.ogg",
-                                             "Credits_Klomper_People.ogg",
-                                             "ExitGame.ogg"};
+    // The opening story's voice lines, in the order it speaks them.
+    static constexpr const char* STORY[] = {"Intro_Bront_1.ogg",
+                                            "Intro_Bront_2.ogg",
+                                            "Intro_Fennet_3.ogg",
+                                            "Intro_Nubbo_4.ogg",
+                                            "Intro_NubboFennet_5.ogg",
+                                            "Intro_Klom_6.ogg",
+                                            "Intro_Fennet_7.ogg",
+                                            "Intro_Klom_8.ogg",
+                                            "Intro_Finish_Fennet_1.ogg",
+                                            "Global_Klom_Okay.ogg",
+                                            "Intro_Finish_Klom_2.ogg",
+                                            "Intro_Finish_Bront_3.ogg",
+                                            "Intro_Finish_Nubbo_4.ogg",
+                                            "Intro_Finish_Fennet_5.ogg",
+                                            "Intro_Finish_Klom_6.ogg",
+                                            "Intro_Finish_Bront_7.ogg",
+                                            "Intro_Finish_NubboFennetKlom_8.ogg"};
+    // What the title menu and its narration play.
+    static constexpr const char* MENU_SOUNDS[] = {
+        "h_KROM_MenuSelectSfx_6.ogg", "h_KROM_BackSfx_6.ogg",  "Start_Nar_Begin.ogg",        "Start_Nar_Badges.ogg",
+        "Start_Nar_Micromods.ogg",    "Start_Nar_Options.ogg", "Credits_Klomper_People.ogg", "ExitGame.ogg"};
 
     // Frames until no state switch is under way (at most limit).
     void settle(int limit = 100)
