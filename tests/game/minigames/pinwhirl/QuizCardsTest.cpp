@@ -109,12 +109,15 @@ TEST_F(QuizCardsTest, DealingRedrawsClashesAndCountsEveryFallback)
         SCOPED_TRACE(c.name);
         std::size_t next = 0;
         game::QuizCards::Cards dealt;
-        cards.deal(upper('Q'), 0, [&](bool right) {
-            if (right) return std::string("queen");
-            const std::string& w = c.wrong[std::min(next, c.wrong.size() - 1)];
-            ++next;
-            return w;
-        }, dealt);
+        cards.deal(
+            upper('Q'), 0,
+            [&](bool right) {
+                if (right) return std::string("queen");
+                const std::string& w = c.wrong[std::min(next, c.wrong.size() - 1)];
+                ++next;
+                return w;
+            },
+            dealt);
         for (int i = 0; i < game::QuizCards::kCards; ++i)
             EXPECT_EQ(dealt[i], c.dealt[i]) << i;
         wrongDealt += game::QuizCards::kCards - 1;
