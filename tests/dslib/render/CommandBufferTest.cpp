@@ -844,6 +844,37 @@ TEST_F(CommandBufferTest, StaticIndicesAreBoundedByListAndVertices)
     EXPECT_LE(draws[1].count, 384);
 }
 
+// An entry's own index list is held to its vertex block as the static one
+// is: drawn up to its first index past the block, not at all when that is
+// its first, and whole when it stays inside (textured under vertex colours,
+// so that the pass looks at every vertex the list reaches).
+TEST_F(CommandBufferTest, OwnIndexListsAreBoundedByTheirVertexBlock)
+{
+    const GLuint texture = solidTexture({255, 255, 255, 255});
+    const std::uint16_t flags = kColoured | CommandBufferGLES::FLAG_TEXTURED;
+    static std::uint16_t reaching[] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 8, 9, 10, 9, 11, 10};
+    static std::uint16_t pastAtOnce[] = {1030, 0, 1, 1, 3, 2};
+    static std::uint16_t inside[] = {0, 1, 2, 1, 3, 2};
+    cb.allocVertices(1016);
+    CommandEntry* near = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, flags, texture);
+    cb.allocVertices(4); // the last four of the block: 8 vertices from the entry's first
+    near->indices = reaching;
+    near->indexCount = std::uint16_t(std::size(reaching));
+    CommandEntry* past = queueQuad(cb, 8, 8, 12, 12, {255, 255, 255, 255}, flags, texture); // a block of its own
+    past->indices = pastAtOnce;
+    past->indexCount = std::uint16_t(std::size(pastAtOnce));
+    CommandEntry* whole = queueQuad(cb, 16, 16, 20, 20, {255, 255, 255, 255}, flags, texture);
+    whole->indices = inside;
+    whole->indexCount = std::uint16_t(std::size(inside));
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 12); // the two quads inside the block
+    EXPECT_EQ(draws[1].count, 6);
+    glDeleteTextures(1, &texture);
+    statecache_forgetTexture(texture);
+}
+
 TEST(StateCache, SkipsCallsThatChangeNothing)
 {
     GlContext gl(8, 8);
