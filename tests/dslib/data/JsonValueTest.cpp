@@ -213,8 +213,7 @@ TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
     };
     const Change changes[] = {
         {"a member added", true, [](JsonValue& root) { root.addMember(h("new")) = JsonValue(5); }},
-        {"members added until the root's members move",
-         true,
+        {"members added until the root's members move", true,
          [](JsonValue& root) {
              for (int i = 0; i < 40; ++i)
                  root.addMember(h(("new" + std::to_string(i)).c_str())) = JsonValue(i);
@@ -234,11 +233,11 @@ TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
             JsonValue root = treeOf(kind, change.objectRoot ? objectText : arrayText);
             const JsonValue& a = change.objectRoot ? root["a"] : root[0u];
             const JsonValue& list = change.objectRoot ? root["list"] : root[1u];
-            const JsonValue& b = a["b"];                  // a member of a nested object
-            const JsonValue& s = a["s"];                  // a string member
-            const JsonValue& inner = list[1u];            // an array in an array
-            const JsonValue& three = inner[1u];           // its element
-            const JsonValue& deep = list[2u]["c"];        // a member of an object in an array
+            const JsonValue& b = a["b"];           // a member of a nested object
+            const JsonValue& s = a["s"];           // a string member
+            const JsonValue& inner = list[1u];     // an array in an array
+            const JsonValue& three = inner[1u];    // its element
+            const JsonValue& deep = list[2u]["c"]; // a member of an object in an array
             const std::string_view seven = s.asStringView();
             change.apply(root);
             EXPECT_EQ(7, b.asInt());

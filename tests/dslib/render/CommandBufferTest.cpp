@@ -151,7 +151,9 @@ testsupport::Image drawTexturedQuads(GlContext& context, CommandBufferGLES& cb, 
         const std::array<CommandVertex, 4> v = cornersOf(q);
         if (plain) {
             glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.texture)]);
-            glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (q.blend != CommandBufferGLES::FLAG_BLEND_KEEP) // else as asked before
+                glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
             drawPlainQuad(cb, v);
         } else {
             queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
@@ -405,62 +407,34 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
         manager.addGLES(0x00010040, texels.data(), kW * kH * 2, nullptr, GL_UNSIGNED_SHORT_4_4_4_4, kW, kH, 0);
     ASSERT_NE(texture, 0u);
     struct Quad {
+        int texture; // the one texture
         float x0, y0, x1, y1, u0, v0, u1, v1;
         Rgba colour;
-        std::uint16_t flags;
+        std::uint16_t blend;
     };
-    const std::uint16_t alpha = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_ALPHA;
-    const std::uint16_t premultiplied =
-        kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
-    const std::uint16_t keep = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_KEEP;
+    const std::uint16_t alpha = CommandBufferGLES::FLAG_BLEND_ALPHA;
+    const std::uint16_t premultiplied = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
+    const std::uint16_t keep = CommandBufferGLES::FLAG_BLEND_KEEP;
     const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, faded{255, 255, 255, 140};
     // Neighbours differ in their flags, so that each quad is a draw call of
     // its own (but the last three of source-alpha blending, which are one).
     const Quad quads[] = {
-        {0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                            // one texel per pixel, half opaque
-        {40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},                 // the opaque half, tinted
-        {60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                        // see-through, blended as asked before
-        {4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                        // the opaque half, rows bottom up
-        {60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},                   // see-through colour
-        {24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                          // scaled
-        {40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied}, // between pixels
-        {0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                        // the see-through half
-        {70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},                 // alpha 0 only
-        {76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},       // past the edge, which repeats
-        {36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied}, // past the edge of alpha 0
+        {0, 0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                            // one texel per pixel, half opaque
+        {0, 40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},                 // the opaque half, tinted
+        {0, 60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                        // see-through, blended as asked before
+        {0, 4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                        // the opaque half, rows bottom up
+        {0, 60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},                   // see-through colour
+        {0, 24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                          // scaled
+        {0, 40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied}, // between pixels
+        {0, 0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                        // the see-through half
+        {0, 70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},                 // alpha 0 only
+        {0, 76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},       // past the edge, which repeats
+        {0, 36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied}, // past the edge of alpha 0
     };
     const auto draw = [&](bool plain) {
-        big.setPixelProjection();
-        big.clear(30, 60, 90);
-        statecache_InitGLESCache();
-        GLuint reference = 0;
-        if (plain) {
-            reference = plainTexture(kW, kH, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
-            beginPlainPath();
-        } else {
-            cb.beginCommandBuffer();
-        }
-        for (const Quad& q : quads) {
-            const std::array<CommandVertex, 4> v = cornersOf(q);
-            if (plain) {
-                const unsigned blend = q.flags & CommandBufferGLES::FLAG_BLEND_MASK;
-                if (blend != CommandBufferGLES::FLAG_BLEND_KEEP) {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
-                                GL_ONE_MINUS_SRC_ALPHA);
-                }
-                drawPlainQuad(cb, v);
-            } else {
-                queueCorners(cb, v, q.flags, texture);
-            }
-        }
-        if (plain) {
-            glDeleteTextures(1, &reference);
-        } else {
-            gltest::log().reset();
-            cb.endCommandBuffer();
-        }
-        return big.readPixels();
+        return drawTexturedQuads(big, cb, quads, {texture}, plain, [&] {
+            return std::vector<GLuint>{plainTexture(kW, kH, GL_UNSIGNED_SHORT_4_4_4_4, texels.data())};
+        });
     };
     const testsupport::Image ours = draw(false);
     const auto draws = gltest::log().draws;
