@@ -27,16 +27,12 @@ source "$root/scripts/common.sh"
 "$root/scripts/setup.sh"
 build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${fuzz_options[@]}" >/dev/null
-# The build's output goes to a log; on failure its errors are shown. Linking
-# a sanitized fuzzer with gold warns thousands of times that it "cannot export
-# local symbol" (the sanitizers' run-time asks for symbols to be exported that
-# are local to our objects, which is harmless): the compiler's own warnings,
-# which may matter, are shown, those are only counted.
+# The build's output goes to a log; on failure its errors are shown, and
+# any warning of the compiler or the linker is shown too (the build has
+# none: a new one is to be mended where it arises).
 echo "fuzz: building the targets (output in $build/fuzz-build.log)"
 build "$build" "$build/fuzz-build.log" fuzz_all
-noise=$(grep -c 'Cannot export local symbol' "$build/fuzz-build.log" || true)
-grep -E 'warning:' "$build/fuzz-build.log" | grep -v 'Cannot export local symbol' | sort -u || true
-[ "$noise" -eq 0 ] || echo "fuzz: $noise linker warnings \"cannot export local symbol\" left in the log"
+grep -E 'warning' "$build/fuzz-build.log" | sort -u || true
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

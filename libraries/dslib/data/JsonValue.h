@@ -45,9 +45,10 @@ class JsonValue {
 public:
     using Array = std::vector<JsonValue, JsonAllocator<JsonValue>>;
     // Members sorted by ascending hash, one per hash. A reference to a member
-    // stays valid until a member is added to or removed from the same object
-    // (on a read tree: or until its root's first change, after which it still
-    // reads the value as it was then, until the root goes).
+    // stays valid until a member is added to or removed from the same object.
+    // On a read tree, one taken before its root's first change stays valid
+    // until the root goes, reading the member as it was at that change (the
+    // change and those after it go into the root's copy).
     using Member = std::pair<std::int32_t, JsonValue>;
     using Object = std::vector<Member, JsonAllocator<Member>>;
 
