@@ -204,8 +204,8 @@ std::int32_t h(const char* name)
 // catches a reference left dangling).
 TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
 {
-    const std::string objectText = R"({"a":{"b":7,"s":"seven"},"list":[1,[2,3],{"c":"deep"}],"gone":1})";
-    const std::string arrayText = R"([{"b":7,"s":"seven"},[1,[2,3],{"c":"deep"}]])";
+    const std::string objectText = R"({"aye":{"bee":7,"str":"seven"},"list":[1,[2,3],{"cee":"deep"}],"gone":1})";
+    const std::string arrayText = R"([{"bee":7,"str":"seven"},[1,[2,3],{"cee":"deep"}]])";
     struct Change {
         const char* name;
         bool objectRoot;
@@ -231,13 +231,13 @@ TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
             JsonValue root = treeOf(kind, change.objectRoot ? objectText : arrayText);
-            const JsonValue& a = change.objectRoot ? root["a"] : root[0u];
+            const JsonValue& a = change.objectRoot ? root["aye"] : root[0u];
             const JsonValue& list = change.objectRoot ? root["list"] : root[1u];
-            const JsonValue& b = a["b"];           // a member of a nested object
-            const JsonValue& s = a["s"];           // a string member
+            const JsonValue& b = a["bee"];           // a member of a nested object
+            const JsonValue& s = a["str"];           // a string member
             const JsonValue& inner = list[1u];     // an array in an array
             const JsonValue& three = inner[1u];    // its element
-            const JsonValue& deep = list[2u]["c"]; // a member of an object in an array
+            const JsonValue& deep = list[2u]["cee"]; // a member of an object in an array
             const std::string_view seven = s.asStringView();
             change.apply(root);
             EXPECT_EQ(7, b.asInt());
@@ -255,14 +255,14 @@ TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
 // code, and frees what it drops (the sanitizer build's leak check).
 TEST(JsonValue, EveryChangeToAReadTreeActsAsOnATreeMadeInCode)
 {
-    const std::string text = R"({"inner":{"k":1,"list":[1,"two",{"x":3}],"s":"text"},"list":[4,5],"n":6})";
+    const std::string text = R"({"inner":{"key":1,"list":[1,"two",{"ex":3}],"str":"text"},"list":[4,5],"num":6})";
     struct Mutator {
         const char* name;
-        void (*apply)(JsonValue& value); // on an object holding "k", "list" and "s"
+        void (*apply)(JsonValue& value); // on an object holding "key", "list" and "str"
     };
     const Mutator mutators[] = {
         {"addMember, new", [](JsonValue& v) { v.addMember(h("added")) = JsonValue("x"); }},
-        {"addMember, there", [](JsonValue& v) { v.addMember(h("k")) = JsonValue(9); }},
+        {"addMember, there", [](JsonValue& v) { v.addMember(h("key")) = JsonValue(9); }},
         {"removeMember", [](JsonValue& v) { EXPECT_FALSE(v.removeMember(h("list")).isNull()); }},
         {"removeMember, absent", [](JsonValue& v) { EXPECT_TRUE(v.removeMember(h("absent")).isNull()); }},
         {"clear", [](JsonValue& v) { v.clear(); }},
@@ -280,7 +280,7 @@ TEST(JsonValue, EveryChangeToAReadTreeActsAsOnATreeMadeInCode)
              JsonValue other(7);
              v.swap(other);
          }},
-        {"a string member cleared", [](JsonValue& v) { v.addMember(h("s")).clear(); }},
+        {"a string member cleared", [](JsonValue& v) { v.addMember(h("str")).clear(); }},
     };
     for (const Mutator& m : mutators)
         for (const bool inside : {false, true}) {
@@ -300,8 +300,8 @@ TEST(JsonValue, EveryChangeToAReadTreeActsAsOnATreeMadeInCode)
 // rule 2, JsonPool.h): reaching past it is caught in debug builds.
 TEST(JsonValueDeathTest, AChangeInsideAReadTreePastItsRootIsCaught)
 {
-    JsonValue root = parse(R"({"inner":{"k":1}})");
-    EXPECT_DEATH(const_cast<JsonValue&>(root["inner"]).addMember(h("k")), "past its root");
+    JsonValue root = parse(R"({"inner":{"key":1}})");
+    EXPECT_DEATH(const_cast<JsonValue&>(root["inner"]).addMember(h("key")), "past its root");
 }
 #endif
 
