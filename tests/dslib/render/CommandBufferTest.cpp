@@ -797,7 +797,10 @@ TEST_F(CommandBufferTest, OwnIndexListsAreBoundedByTheirVertexBlock)
     static std::uint16_t inside[] = {0, 1, 2, 1, 3, 2};
     cb.allocVertices(1016);
     CommandEntry* near = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, flags, texture);
-    cb.allocVertices(4); // the last four of the block: 8 vertices from the entry's first
+    // The last four of the block, opaque white as the quad's own, so that
+    // nothing stops a look at the vertices short of the list's end.
+    CommandVertex* rest = cb.allocVertices(4);
+    std::fill(rest, rest + 4, near->vertices[0]);
     near->indices = reaching;
     near->indexCount = std::uint16_t(std::size(reaching));
     CommandEntry* past = queueQuad(cb, 8, 8, 12, 12, {255, 255, 255, 255}, flags, texture); // a block of its own
