@@ -235,8 +235,8 @@ TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
             const JsonValue& list = change.objectRoot ? root["list"] : root[1u];
             const JsonValue& b = a["bee"];           // a member of a nested object
             const JsonValue& s = a["str"];           // a string member
-            const JsonValue& inner = list[1u];     // an array in an array
-            const JsonValue& three = inner[1u];    // its element
+            const JsonValue& inner = list[1u];       // an array in an array
+            const JsonValue& three = inner[1u];      // its element
             const JsonValue& deep = list[2u]["cee"]; // a member of an object in an array
             const std::string_view seven = s.asStringView();
             change.apply(root);
