@@ -56,7 +56,16 @@ private:
 
 extern "C" {
 // The factory the application manager calls once after loading the title.
+// The manager finds it by its unmangled name and is C++ itself, so the
+// shared pointer it answers crosses no C caller.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 __attribute__((visibility("default"))) CAppInterfacePtr CreateApp(void* userData);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // The title's install path (root of the engine's file system).
 extern char g_APPBASE[1024];

@@ -6,15 +6,18 @@
 # Builds tests/fuzz/*.cpp with clang and libFuzzer under the address and
 # undefined-behaviour sanitizers (build folder build-fuzz, or
 # $GLYPHMILL_FUZZ_BUILD), then runs each target (all by default) for SECONDS
-# (default 60) starting from its checked-in corpus in tests/fuzz/corpus/<name>/.
+# (default 60) starting from its checked-in corpus in tests/fuzz/corpus/<name>/
+# and from what earlier runs kept in the build folder.
 # GLYPHMILL_JOBS limits the build's parallel jobs (default: every core);
 # GLYPHMILL_FUZZ_PARALLEL how many targets run at once (default: half the cores).
-# Inputs that reach new code are kept in that corpus folder, which is then
-# minimised with libFuzzer's merge (files named by hand, seed-*, demo-*,
-# regress-* or any name but libFuzzer's own hashes, always stay); review and
-# commit them. A crash, leak, timeout or huge allocation stops that target:
-# the reproducer is written to build-fuzz/findings/<name>/ and the script
-# exits non-zero at the end. Once the fault is mended, keep the reproducer as
+# A run changes nothing in the source tree: the checked-in corpus is only
+# read. Inputs that reach new code are merged with it into a copy,
+# build-fuzz/corpus/<name>/, minimised with libFuzzer's merge (the checked-in
+# files always stay); the script names the copies that gained inputs, for
+# review: copy those worth keeping into tests/fuzz/corpus/<name>/ and commit
+# them. A crash, leak, timeout or huge allocation stops that target: the
+# reproducer is written to build-fuzz/findings/<name>/ and the script exits
+# non-zero at the end. Once the fault is mended, keep the reproducer as
 # corpus/<name>/regress-<what> so that the CTest replay guards it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,16 +27,12 @@ source "$root/scripts/common.sh"
 "$root/scripts/setup.sh"
 build="${GLYPHMILL_FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${fuzz_options[@]}" >/dev/null
-# The build's output goes to a log; on failure its errors are shown. Linking
-# a sanitized fuzzer with gold warns thousands of times that it "cannot export
-# local symbol" (the sanitizers' run-time asks for symbols to be exported that
-# are local to our objects, which is harmless): the compiler's own warnings,
-# which may matter, are shown, those are only counted.
+# The build's output goes to a log; on failure its errors are shown, and
+# any warning of the compiler or the linker is shown too (the build has
+# none: a new one is to be mended where it arises).
 echo "fuzz: building the targets (output in $build/fuzz-build.log)"
 build "$build" "$build/fuzz-build.log" fuzz_all
-noise=$(grep -c 'Cannot export local symbol' "$build/fuzz-build.log" || true)
-grep -E 'warning:' "$build/fuzz-build.log" | grep -v 'Cannot export local symbol' | sort -u || true
-[ "$noise" -eq 0 ] || echo "fuzz: $noise linker warnings \"cannot export local symbol\" left in the log"
+grep -E 'warning' "$build/fuzz-build.log" | sort -u || true
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -45,37 +44,43 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# One target: fuzz it, then keep a minimal corpus. Its result goes to
-# $build/result-<target> (0: no finding).
+# One target: fuzz it, then keep a minimal copy of its corpus in the build
+# folder. Its result goes to $build/result-<target> (0: no finding) and the
+# number of inputs its copy holds beyond the checked-in corpus to
+# $build/new-<target>.
 fuzz_one() {
   local t="$1"
   local corpus="$root/tests/fuzz/corpus/$t"
+  local kept="$build/corpus/$t"
   local findings="$build/findings/$t"
   local fresh="$build/fresh/$t"
   local merged="$build/merged/$t"
   local log="$build/fuzz-$t.log"
   local result=0
-  mkdir -p "$corpus" "$findings"
+  local inputs=("$corpus")
+  mkdir -p "$kept" "$findings"
+  [ -d "$corpus" ] || inputs=()
   rm -rf "$fresh" "$merged" && mkdir -p "$fresh" "$merged"
+  # New inputs go to the first folder; the others are only read.
   # -rss_limit_mb and -malloc_limit_mb make a huge allocation a finding.
-  if ! "$build/tests/fuzz/fuzz_$t" "$fresh" "$corpus" -max_total_time="$seconds" -timeout=10 \
+  if ! "$build/tests/fuzz/fuzz_$t" "$fresh" "${inputs[@]}" "$kept" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=1024 -malloc_limit_mb=128 -max_len=16384 -print_final_stats=0 \
       -artifact_prefix="$findings/" >"$log" 2>&1; then
     echo "fuzz: $t FOUND A FAULT; see $log and $findings/"
     result=1
   fi
-  # The named entries (seed-*, demo-*, regress-*, and any other name given by
-  # hand: only libFuzzer's own names, 40 hex digits, may go) and the fewest
-  # other inputs that reach all the code the corpus and the new inputs reach
-  # together.
-  find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged/" \;
-  local before
-  before=$(ls "$corpus" | wc -l)
-  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$fresh" >>"$log" 2>&1; then
-    find "$corpus" -maxdepth 1 -type f -delete
-    cp "$merged"/* "$corpus/"
+  # The copy: the checked-in corpus whole, and the fewest inputs kept
+  # before or found now that reach code it does not.
+  [ ${#inputs[@]} -eq 0 ] || find "$corpus" -maxdepth 1 -type f -exec cp {} "$merged/" \;
+  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$kept" "$fresh" >>"$log" 2>&1; then
+    rm -rf "$kept" && mv "$merged" "$kept"
   fi
-  echo "fuzz: $t done, corpus $before -> $(ls "$corpus" | wc -l) files"
+  local added=0
+  [ ${#inputs[@]} -eq 0 ] || added=$(find "$kept" -maxdepth 1 -type f -printf '%f\n' |
+    while read -r f; do [ -e "$corpus/$f" ] || echo "$f"; done | wc -l)
+  [ ${#inputs[@]} -gt 0 ] || added=$(find "$kept" -maxdepth 1 -type f | wc -l)
+  echo "fuzz: $t done, $added inputs beyond the checked-in corpus"
+  echo "$added" >"$build/new-$t"
   echo "$result" >"$build/result-$t"
 }
 
@@ -84,7 +89,7 @@ parallel="${GLYPHMILL_FUZZ_PARALLEL:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $parallel at a time"
 running=0
 for t in "${targets[@]}"; do
-  rm -f "$build/result-$t"
+  rm -f "$build/result-$t" "$build/new-$t"
   if [ "$running" -ge "$parallel" ]; then
     wait -n || true
     running=$((running - 1))
@@ -93,6 +98,12 @@ for t in "${targets[@]}"; do
   running=$((running + 1))
 done
 wait
+grown=()
+for t in "${targets[@]}"; do
+  [ "$(cat "$build/new-$t" 2>/dev/null || echo 0)" = 0 ] || grown+=("$t")
+done
+[ ${#grown[@]} -eq 0 ] ||
+  echo "fuzz: to review, inputs beyond the checked-in corpus of ${grown[*]} in $build/corpus/<target>/"
 failed=()
 for t in "${targets[@]}"; do
   [ "$(cat "$build/result-$t" 2>/dev/null || echo 1)" = 0 ] || failed+=("$t")

@@ -145,7 +145,7 @@ private:
     dslib::Object* menuObject(const char* name) const;
 
     dslib::Object* m_tracker = nullptr;
-    bool m_flag = false;
+    [[maybe_unused]] bool m_flag = false;
     std::unique_ptr<dslib::SlidingObjectController> m_slidingController;
     unsigned m_inDirection = 0;
     dslib::NewSpriteObject* m_selectedSprite = nullptr;

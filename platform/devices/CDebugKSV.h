@@ -50,7 +50,7 @@ private:
     static void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void PrintErrorCode(tErrType error);
 
-    tDebugSignature m_signature;
+    [[maybe_unused]] tDebugSignature m_signature;
     tDebugLevel m_level;
 };
 

@@ -42,7 +42,7 @@ public:
     std::uint32_t getTextureKey() const { return m_textureKey; }
 
 private:
-    CorvaneSystemResourceFactory* m_factory;
+    [[maybe_unused]] CorvaneSystemResourceFactory* m_factory;
     std::vector<std::uint8_t> m_pixels;
     std::uint32_t m_width;
     std::uint32_t m_height;

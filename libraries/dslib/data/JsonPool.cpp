@@ -3,6 +3,7 @@
 #include "dslib/core/BlockCache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <new>
 
@@ -39,11 +40,14 @@ void* JsonPool::allocate(std::size_t bytes)
 
 void JsonPool::release(void* block, std::size_t bytes) noexcept
 {
+    // (Rule 1 of JsonArena: a block freed now might be the arena's.)
+    assert(!t_arena && "a block freed while a reader fills an arena");
     BlockCache<JsonBlocks>::release(block, bytes);
 }
 
 JsonPool::ArenaScope::ArenaScope(JsonArena* arena) noexcept : m_outer(t_arena)
 {
+    assert(!t_arena && "a reader fills one arena at a time");
     t_arena = arena;
 }
 

@@ -49,11 +49,20 @@ public:
 // a walk over the tree (a layout's tree is thousands of blocks; freeing them
 // one by one reads every block back). The arena's record stands just before
 // its first block, the root's container, so the root finds it from there.
+//
+// Its rules, which JsonValue and JsonReader keep and debug builds assert:
+//  1. Only the reader opens an arena (create is the reader's alone), and
+//     fills one at a time on a thread; while it fills, nothing is handed
+//     back to the pool.
+//  2. Every change to a read tree goes through its root, whose first change
+//     copies the tree into blocks of its own (keeping the arena, which the
+//     root still owns, for references taken before). A value inside a read
+//     tree is never changed in place: its copy would hang in the arena,
+//     which is freed without a walk, and leak.
+//  3. A value inside a read tree frees nothing: its blocks go with the arena
+//     when the root goes.
 class alignas(std::max_align_t) JsonArena {
 public:
-    // An arena for the tree of a text of that many bytes; its first block
-    // has room for firstBlockBytes.
-    static JsonArena* create(std::size_t textBytes, std::size_t firstBlockBytes);
     static void destroy(JsonArena* arena) noexcept;
     void* firstBlock() noexcept { return this + 1; }
     static JsonArena* ofFirstBlock(void* block) noexcept { return static_cast<JsonArena*>(block) - 1; }
@@ -73,6 +82,12 @@ public:
     static constexpr std::size_t runBytes = 64 * 1024;
 
 private:
+    friend class JsonReader;
+    JsonArena() = default;
+    // An arena for the tree of a text of that many bytes; its first block
+    // has room for firstBlockBytes.
+    static JsonArena* create(std::size_t textBytes, std::size_t firstBlockBytes);
+
     struct alignas(std::max_align_t) Run {
         Run* next;
     };

@@ -4,6 +4,7 @@
 #include "dslib/core/StringUtils.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -139,10 +140,17 @@ JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(ot
 
 void JsonValue::release()
 {
-    if (m_storage == treeRoot)
-        JsonArena::destroy(JsonArena::ofFirstBlock(m_type == objectValue ? static_cast<void*>(m_value.object)
-                                                                         : static_cast<void*>(m_value.array)));
-    else if (m_storage == ownBlocks) {
+    if (m_storage == treeRoot || m_storage == copiedRoot) {
+        void* first = m_type == objectValue ? static_cast<void*>(m_value.object) : static_cast<void*>(m_value.array);
+        if (m_storage == copiedRoot) {
+            // The copy's container stands in the first block; its blocks are the pool's.
+            if (m_type == objectValue)
+                m_value.object->~Object();
+            else
+                m_value.array->~Array();
+        }
+        JsonArena::destroy(JsonArena::ofFirstBlock(first));
+    } else if (m_storage == ownBlocks) {
         switch (m_type) {
         case stringValue: freeString(m_value.string); break;
         case arrayValue: deleteArray(m_value.array); break;
@@ -156,6 +164,24 @@ void JsonValue::release()
 
 void JsonValue::copyOutOfArena()
 {
+    // A value inside a read tree is reached for a change only through its
+    // root, which has copied the tree by then: its copy here would be lost
+    // with the arena, unfreed.
+    assert(m_storage != inTree && "a value inside a read tree changed past its root");
+    if (m_storage == treeRoot) {
+        // The copy's container takes the place of the read one in the
+        // arena's first block; the read tree's members stay where they are,
+        // for the references taken into them, until the root goes.
+        if (m_type == objectValue) {
+            Object copy(*m_value.object);
+            new (m_value.object) Object(std::move(copy));
+        } else {
+            Array copy(*m_value.array);
+            new (m_value.array) Array(std::move(copy));
+        }
+        m_storage = copiedRoot;
+        return;
+    }
     JsonValue copy(*this);
     release();
     m_value = copy.m_value;

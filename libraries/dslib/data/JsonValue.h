@@ -9,10 +9,13 @@
 // of lookups need no checks; writes into emptyVal are refused.
 //
 // A tree the reader makes keeps its blocks in one arena owned by its root and
-// freed with it, without a walk. Such a tree is read as any other; the first
-// change to its root copies the tree into blocks of its own (the only way to
-// reach any of its values to change is through the root), and a copy of any
-// of its values is a value of its own.
+// freed with it, without a walk (the arena's rules: JsonPool.h). Such a tree
+// is read as any other; the first change to its root copies the tree into
+// blocks of its own (the only way to reach any of its values to change is
+// through the root), and a copy of any of its values is a value of its own.
+// The tree as read stays in the arena until the root goes, so a reference
+// taken into it before that first change stays valid until then, reading the
+// tree as it was at the change.
 
 #include "dslib/data/JsonPool.h"
 
@@ -43,6 +46,9 @@ public:
     using Array = std::vector<JsonValue, JsonAllocator<JsonValue>>;
     // Members sorted by ascending hash, one per hash. A reference to a member
     // stays valid until a member is added to or removed from the same object.
+    // On a read tree, one taken before its root's first change stays valid
+    // until the root goes, reading the member as it was at that change (the
+    // change and those after it go into the root's copy).
     using Member = std::pair<std::int32_t, JsonValue>;
     using Object = std::vector<Member, JsonAllocator<Member>>;
 
@@ -164,15 +170,17 @@ private:
 
     // Where a string's or container's blocks are.
     enum Storage : std::uint8_t {
-        ownBlocks, // its own, from the pool
-        inTree,    // in the arena of the tree it belongs to, freed with the tree's root
-        treeRoot,  // in the arena this value owns: its container is the arena's first block
+        ownBlocks,  // its own, from the pool
+        inTree,     // in the arena of the tree it belongs to, freed with the tree's root
+        treeRoot,   // in the arena this value owns: its container is the arena's first block
+        copiedRoot, // owns the arena, which keeps the tree as read; its container (in the
+                    // arena's first block) and all under it are blocks of its own
     };
-    // Before a change: a value whose blocks are in an arena takes a copy of
-    // its own (and frees the arena it owns).
+    // Before a change: a root whose tree is in its arena takes a copy of its
+    // own, keeping the arena.
     void ownContents()
     {
-        if (m_storage != ownBlocks) copyOutOfArena();
+        if (m_storage == treeRoot || m_storage == inTree) copyOutOfArena();
     }
     void copyOutOfArena();
 

@@ -137,7 +137,7 @@ public:
 
 private:
     ResourceRef<SpriteResourceData, 0> m_sprite;
-    std::uint32_t m_unused[6] = {};
+    [[maybe_unused]] std::uint32_t m_unused[6] = {};
 };
 
 } // namespace dslib::particle

@@ -104,10 +104,10 @@ private:
 
     ResourceRef<SpriteResourceData, 0> m_resource;
     std::uint32_t m_textureByteSize = 0;
-    std::int32_t m_paletteSlot = -1;
+    [[maybe_unused]] std::int32_t m_paletteSlot = -1;
     std::uint32_t m_textureWidth = 0;
     std::uint32_t m_textureHeight = 0;
-    std::uint16_t m_paletteOffset = 0;
+    [[maybe_unused]] std::uint16_t m_paletteOffset = 0;
     std::int16_t m_currentFrame = 0;
     std::uint8_t m_useMaxTexSize = 0;
     LastQuad m_lastQuad;

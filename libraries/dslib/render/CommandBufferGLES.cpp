@@ -4,6 +4,7 @@
 #include "dslib/render/GLStateCache.h"
 #include "dslib/render/QuadMath.h"
 #include "dslib/render/TextureVramManager.h"
+#include "port/Print.h"
 
 #include <GLES/gl.h>
 
@@ -598,6 +599,21 @@ void CommandBufferGLES::planFrame()
             entry.indexCount = static_cast<std::uint16_t>(count);
             if (count == 0) continue;
             m_plan[i].used = highestStaticIndex(count) + 1;
+        } else if (block) {
+            // An own list is held to the same bound: it is drawn up to its
+            // first index past the entry's vertex block.
+            const unsigned room = static_cast<unsigned>(block->vertices.get() + block->size - entry.vertices);
+            unsigned count = 0;
+            while (count < entry.indexCount && entry.indices[count] < room)
+                ++count;
+            if (count < entry.indexCount) {
+                OSi_Printf("CommandBufferGLES: command %u indexes vertex %u of %u in its block; drawn up to index %u "
+                           "of %u\n",
+                           static_cast<unsigned>(i), static_cast<unsigned>(entry.indices[count]), room, count,
+                           static_cast<unsigned>(entry.indexCount));
+                entry.indexCount = static_cast<std::uint16_t>(count);
+                if (count == 0) continue;
+            }
         }
         // Whether any vertex may be drawn by two commands: producers take
         // vertices in queue order, a run of its own for each command.

@@ -129,7 +129,7 @@ private:
     std::uint64_t m_lastShowTime = 0;
     std::uint64_t m_currentDelay = 0;
     std::uint64_t m_nextDelay = 0; // each player keeps its own
-    Screen* m_screen;
+    [[maybe_unused]] Screen* m_screen;
     Ref<File> m_file;
     std::uint8_t m_framePending = 0;
     std::uint32_t m_chunkBufferCapacity = 0;

@@ -18,27 +18,32 @@
 
 namespace dslib::quadmath {
 
+// How far from 0 (exclusive) a number may lie for the tests below to take it
+// as a pixel position: far past any screen, and well inside int, so that the
+// conversions and the differences of two stay exact.
+inline constexpr float kPixelRange = 32768.0f;
+
 namespace plain {
 
-// Whether four numbers are all whole and less than 32768 from 0 (not when
+// Whether four numbers are all whole and less than kPixelRange from 0 (not when
 // one is not a number).
 inline bool wholeAndSmall(const float f[4])
 {
     for (int i = 0; i < 4; ++i)
-        if (!(std::abs(f[i]) < 32768.0f) || f[i] != static_cast<float>(static_cast<int>(f[i]))) return false;
+        if (!(std::abs(f[i]) < kPixelRange) || f[i] != static_cast<float>(static_cast<int>(f[i]))) return false;
     return true;
 }
 
 // The box of the first `used` vertices (at least one), out to whole pixels
 // and cut to [0, width] x [0, height]: x0, y0, x1, y1. False when a vertex
-// lies 32768 or more from 0, or is not a number.
+// lies kPixelRange or more from 0, or is not a number.
 inline bool pixelBox(const CommandVertex* vertices, unsigned used, int width, int height, int box[4])
 {
     float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
     bool inRange = true; // (false for NaN too)
     for (unsigned i = 0; i < used; ++i) {
         const CommandVertex& v = vertices[i];
-        inRange = inRange && std::abs(v.x) < 32768.0f && std::abs(v.y) < 32768.0f;
+        inRange = inRange && std::abs(v.x) < kPixelRange && std::abs(v.y) < kPixelRange;
         x0 = std::min(x0, v.x);
         x1 = std::max(x1, v.x);
         y0 = std::min(y0, v.y);
@@ -69,7 +74,7 @@ namespace sse2 {
 inline bool wholeAndSmall(const float f[4])
 {
     const __m128 v = _mm_loadu_ps(f);
-    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(32768.0f));
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(kPixelRange));
     const __m128 wholes = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
     return _mm_movemask_ps(_mm_and_ps(small, wholes)) == 0xF;
 }
@@ -77,8 +82,8 @@ inline bool wholeAndSmall(const float f[4])
 inline bool pixelBox(const CommandVertex* vertices, unsigned used, int width, int height, int box[4])
 {
     // x and y side by side: the lowest and highest of each, and whether
-    // every one lies within 32768 of 0 (not so for NaN).
-    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(32768.0f);
+    // every one lies within kPixelRange of 0 (not so for NaN).
+    const __m128 sign = _mm_set1_ps(-0.0f), limit = _mm_set1_ps(kPixelRange);
     const auto corner = [](const CommandVertex& v) {
         return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x));
     };

@@ -59,11 +59,11 @@ private:
     std::unique_ptr<MotionTexture[]> m_textures;
     const std::uint8_t* m_header = nullptr;
     const std::uint8_t* m_command = nullptr;
-    const std::uint8_t* m_frameCommand = nullptr;
+    [[maybe_unused]] const std::uint8_t* m_frameCommand = nullptr;
     const std::uint8_t* m_firstCommand = nullptr;
     CommandCallback m_callback = nullptr;
-    std::int32_t m_framePeriod = fx::ONE; // 20.12
-    std::int32_t m_time = 0;              // 20.12
+    [[maybe_unused]] std::int32_t m_framePeriod = fx::ONE; // 20.12
+    [[maybe_unused]] std::int32_t m_time = 0;              // 20.12
     std::uint16_t m_frame = 0;
     bool m_looping = false;
 };

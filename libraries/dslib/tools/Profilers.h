@@ -62,7 +62,7 @@ public:
     std::uint8_t getRequests() const { return m_requests; }
 
 private:
-    std::uint32_t m_words[2] = {0, 0};
+    [[maybe_unused]] std::uint32_t m_words[2] = {0, 0};
     std::uint8_t m_requests = 0;
 };
 

@@ -119,6 +119,7 @@ public:
     void add(Object* child) override;
     void remove(Object* child) override;
     void reposition() override;
+    using ScrollPanel::receive; // its sliders' events still reach the scroll panel
     void receive(const Event<ItemSelectedEvent>& event) override;
 
     void add(Listitem* item);

@@ -120,7 +120,7 @@ private:
     std::uint32_t m_sound;
     std::uint8_t m_removeOnAnswer;
     std::uint8_t m_addToScreen;
-    std::uint8_t m_hasTitle = 1;
+    [[maybe_unused]] std::uint8_t m_hasTitle = 1;
 };
 
 } // namespace dslib

@@ -180,6 +180,131 @@ TEST(JsonValue, IsConvertibleTo)
     }
 }
 
+// The two kinds of tree: as the reader made it (in its root's arena) and
+// made in code (a copy, all blocks of its own).
+struct TreeKind {
+    const char* name;
+    bool read;
+};
+const TreeKind kTreeKinds[] = {{"read", true}, {"made in code", false}};
+
+JsonValue treeOf(const TreeKind& kind, const std::string& text)
+{
+    JsonValue read = parse(text);
+    return kind.read ? std::move(read) : JsonValue(read);
+}
+
+std::int32_t h(const char* name)
+{
+    return dslib::generateHash(name);
+}
+
+// References into nested objects and arrays, taken before the root changes,
+// read their values after it, on either kind of tree (the sanitizer build
+// catches a reference left dangling).
+TEST(JsonValue, ReferencesIntoNestedValuesOutliveChangesToTheRoot)
+{
+    const std::string objectText = R"({"aye":{"bee":7,"str":"seven"},"list":[1,[2,3],{"cee":"deep"}],"gone":1})";
+    const std::string arrayText = R"([{"bee":7,"str":"seven"},[1,[2,3],{"cee":"deep"}]])";
+    struct Change {
+        const char* name;
+        bool objectRoot;
+        void (*apply)(JsonValue& root);
+    };
+    const Change changes[] = {
+        {"a member added", true, [](JsonValue& root) { root.addMember(h("new")) = JsonValue(5); }},
+        {"members added until the root's members move", true,
+         [](JsonValue& root) {
+             for (int i = 0; i < 40; ++i)
+                 root.addMember(h(("new" + std::to_string(i)).c_str())) = JsonValue(i);
+         }},
+        {"a member there already asked for", true, [](JsonValue& root) { root.addMember(h("gone")) = JsonValue(2); }},
+        {"another member removed", true, [](JsonValue& root) { root.removeMember(h("gone")); }},
+        {"an element through the non-const index", false, [](JsonValue& root) { static_cast<void>(root[0u]); }},
+        {"elements added", false,
+         [](JsonValue& root) {
+             for (int i = 0; i < 40; ++i)
+                 root.addArrayElement(0) = JsonValue(i);
+         }},
+    };
+    for (const TreeKind& kind : kTreeKinds)
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + change.name);
+            JsonValue root = treeOf(kind, change.objectRoot ? objectText : arrayText);
+            const JsonValue& a = change.objectRoot ? root["aye"] : root[0u];
+            const JsonValue& list = change.objectRoot ? root["list"] : root[1u];
+            const JsonValue& b = a["bee"];           // a member of a nested object
+            const JsonValue& s = a["str"];           // a string member
+            const JsonValue& inner = list[1u];       // an array in an array
+            const JsonValue& three = inner[1u];      // its element
+            const JsonValue& deep = list[2u]["cee"]; // a member of an object in an array
+            const std::string_view seven = s.asStringView();
+            change.apply(root);
+            EXPECT_EQ(7, b.asInt());
+            EXPECT_EQ("seven", s.asString());
+            EXPECT_EQ("seven", seven);
+            ASSERT_EQ(2u, inner.size());
+            EXPECT_EQ(2, inner[0u].asInt());
+            EXPECT_EQ(3, three.asInt());
+            EXPECT_EQ("deep", deep.asString());
+        }
+}
+
+// Every change on a read root, and on a value inside the read tree reached
+// through its root, leaves what the same change leaves on a tree made in
+// code, and frees what it drops (the sanitizer build's leak check).
+TEST(JsonValue, EveryChangeToAReadTreeActsAsOnATreeMadeInCode)
+{
+    const std::string text = R"({"inner":{"key":1,"list":[1,"two",{"ex":3}],"str":"text"},"list":[4,5],"num":6})";
+    struct Mutator {
+        const char* name;
+        void (*apply)(JsonValue& value); // on an object holding "key", "list" and "str"
+    };
+    const Mutator mutators[] = {
+        {"addMember, new", [](JsonValue& v) { v.addMember(h("added")) = JsonValue("x"); }},
+        {"addMember, there", [](JsonValue& v) { v.addMember(h("key")) = JsonValue(9); }},
+        {"removeMember", [](JsonValue& v) { EXPECT_FALSE(v.removeMember(h("list")).isNull()); }},
+        {"removeMember, absent", [](JsonValue& v) { EXPECT_TRUE(v.removeMember(h("absent")).isNull()); }},
+        {"clear", [](JsonValue& v) { v.clear(); }},
+        {"operator[] of an array", [](JsonValue& v) { v.addMember(h("list"))[1u] = JsonValue("2"); }},
+        {"addArrayElement", [](JsonValue& v) { v.addMember(h("list")).addArrayElement(0) = JsonValue(7); }},
+        {"copy assigned", [](JsonValue& v) { v = JsonValue(JsonValue(objectValue)); }},
+        {"copy of a member assigned over it",
+         [](JsonValue& v) {
+             const JsonValue member = v["list"];
+             v = member;
+         }},
+        {"moved over", [](JsonValue& v) { v = JsonValue("moved"); }},
+        {"swapped",
+         [](JsonValue& v) {
+             JsonValue other(7);
+             v.swap(other);
+         }},
+        {"a string member cleared", [](JsonValue& v) { v.addMember(h("str")).clear(); }},
+    };
+    for (const Mutator& m : mutators)
+        for (const bool inside : {false, true}) {
+            SCOPED_TRACE(std::string(m.name) + (inside ? ", on a value inside" : ", on the root"));
+            JsonValue results[2];
+            for (const TreeKind& kind : kTreeKinds) {
+                JsonValue root = treeOf(kind, text);
+                m.apply(inside ? root.addMember(h("inner")) : root);
+                results[kind.read ? 0 : 1] = root;
+            }
+            EXPECT_TRUE(results[0] == results[1]);
+        }
+}
+
+#ifndef NDEBUG
+// A value inside a read tree is changed only through its root (the arena's
+// rule 2, JsonPool.h): reaching past it is caught in debug builds.
+TEST(JsonValueDeathTest, AChangeInsideAReadTreePastItsRootIsCaught)
+{
+    JsonValue root = parse(R"({"inner":{"key":1}})");
+    EXPECT_DEATH(const_cast<JsonValue&>(root["inner"]).addMember(h("key")), "past its root");
+}
+#endif
+
 } // namespace
 
 } // namespace json_value_test

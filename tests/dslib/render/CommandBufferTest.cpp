@@ -108,12 +108,6 @@ void beginPlainPath()
     glEnableClientState(GL_COLOR_ARRAY);
 }
 
-// One quad through plain GL, with the texture and blending already set.
-void drawPlainQuad(const CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v)
-{
-    testsupport::drawVertices(v.data(), GL_TRIANGLES, 6, cb.getStaticQuadIndices());
-}
-
 // One quad into the command buffer, vertices first, as producers queue it.
 void queueCorners(CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v, std::uint16_t flags, GLuint texture)
 {
@@ -126,44 +120,80 @@ void queueCorners(CommandBufferGLES& cb, const std::array<CommandVertex, 4>& v, 
     std::copy(v.begin(), v.end(), run);
 }
 
-// Draws a table of textured quads (each naming its texture's index in
-// `texture`) over a cleared picture and gives its pixels: through the
-// command buffer with the managed `textures`, whose GL calls stay in the
-// log, or, when `plain`, straight through GL with the plain copies that
-// `makePlainTextures` makes in the same order (deleted after).
-template <typename Quad, std::size_t N, typename MakePlainTextures>
-testsupport::Image drawTexturedQuads(GlContext& context, CommandBufferGLES& cb, const Quad (&quads)[N],
-                                     const std::vector<GLuint>& textures, bool plain,
-                                     MakePlainTextures makePlainTextures)
+// A quad of the tables the shortcut tests draw twice (see drawQuads).
+struct TableQuad {
+    int texture; // its index in the textures given, or -1 for none
+    float x0, y0, x1, y1, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    Rgba colour;
+    std::uint16_t blend;
+    bool line = false;      // its first two corners as a line, with an own index list
+    bool mergeable = false; // drawn at the first mergeable quad of its texture
+};
+
+// Draws a table of quads over a cleared picture and gives its pixels:
+// through the command buffer with the managed `textures`, whose GL calls
+// stay in the log, or, when `plain`, straight through GL with the plain
+// copies that `makePlainTextures` makes in the same order (deleted after).
+// The plain path draws a mergeable quad right after the first of its
+// texture, as the pass batches it, and leaves the blending as it was for a
+// quad that keeps it.
+template <typename MakePlainTextures>
+testsupport::Image drawQuads(GlContext& context, CommandBufferGLES& cb, const std::vector<TableQuad>& quads,
+                             const std::vector<GLuint>& textures, bool plain, MakePlainTextures makePlainTextures)
 {
     context.setPixelProjection();
     context.clear(30, 60, 90);
     statecache_InitGLESCache();
-    std::vector<GLuint> references;
-    if (plain) {
-        references = makePlainTextures();
-        beginPlainPath();
-        glEnable(GL_BLEND);
-    } else {
+    if (!plain) {
         cb.beginCommandBuffer();
-    }
-    for (const Quad& q : quads) {
-        const std::array<CommandVertex, 4> v = cornersOf(q);
-        if (plain) {
-            glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.texture)]);
-            glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            drawPlainQuad(cb, v);
-        } else {
-            queueCorners(cb, v, std::uint16_t(kColoured | CommandBufferGLES::FLAG_TEXTURED | q.blend),
-                         textures[std::size_t(q.texture)]);
+        for (const TableQuad& q : quads) {
+            std::uint16_t flags = std::uint16_t(kColoured | q.blend);
+            if (q.texture >= 0) flags |= CommandBufferGLES::FLAG_TEXTURED;
+            if (q.mergeable) flags |= CommandBufferGLES::FLAG_MERGEABLE;
+            if (q.line) flags |= CommandBufferGLES::FLAG_LINES;
+            queueCorners(cb, cornersOf(q), flags, q.texture >= 0 ? textures[std::size_t(q.texture)] : 0);
+            if (q.line) {
+                static std::uint16_t lineIndices[2] = {0, 1};
+                CommandEntry* e = cb.getCommandEntry(cb.getCommandCount() - 1);
+                e->indices = lineIndices;
+                e->indexCount = 2;
+            }
         }
-    }
-    if (plain) {
-        glDeleteTextures(GLsizei(references.size()), references.data());
-    } else {
         gltest::log().reset();
         cb.endCommandBuffer();
+        return context.readPixels();
     }
+    std::vector<GLuint> references = makePlainTextures();
+    beginPlainPath();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        if (std::find(order.begin(), order.end(), i) != order.end()) continue;
+        order.push_back(i);
+        for (std::size_t j = i + 1; quads[i].mergeable && j < quads.size(); ++j)
+            if (quads[j].mergeable && quads[j].texture == quads[i].texture) order.push_back(j);
+    }
+    for (const std::size_t i : order) {
+        const TableQuad& q = quads[i];
+        if (q.blend == CommandBufferGLES::FLAG_BLEND_OFF) {
+            glDisable(GL_BLEND);
+        } else if (q.blend != CommandBufferGLES::FLAG_BLEND_KEEP) {
+            glEnable(GL_BLEND);
+            glBlendFunc(q.blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const bool textured = q.texture >= 0;
+        if (textured) {
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glBindTexture(GL_TEXTURE_2D, references[std::size_t(q.texture)]);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        const std::array<CommandVertex, 4> v = cornersOf(q);
+        testsupport::drawVertices(v.data(), q.line ? GL_LINES : GL_TRIANGLES, q.line ? 2 : 6, cb.getStaticQuadIndices(),
+                                  textured);
+    }
+    glDeleteTextures(GLsizei(references.size()), references.data());
     return context.readPixels();
 }
 
@@ -404,63 +434,29 @@ TEST_F(CommandBufferTest, ShortcutsDrawThePixelsOfThePlainPath)
     const GLuint texture =
         manager.addGLES(0x00010040, texels.data(), kW * kH * 2, nullptr, GL_UNSIGNED_SHORT_4_4_4_4, kW, kH, 0);
     ASSERT_NE(texture, 0u);
-    struct Quad {
-        float x0, y0, x1, y1, u0, v0, u1, v1;
-        Rgba colour;
-        std::uint16_t flags;
-    };
-    const std::uint16_t alpha = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_ALPHA;
-    const std::uint16_t premultiplied =
-        kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
-    const std::uint16_t keep = kColoured | CommandBufferGLES::FLAG_TEXTURED | CommandBufferGLES::FLAG_BLEND_KEEP;
+    const std::uint16_t alpha = CommandBufferGLES::FLAG_BLEND_ALPHA;
+    const std::uint16_t premultiplied = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
+    const std::uint16_t keep = CommandBufferGLES::FLAG_BLEND_KEEP;
     const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, faded{255, 255, 255, 140};
     // Neighbours differ in their flags, so that each quad is a draw call of
     // its own (but the last three of source-alpha blending, which are one).
-    const Quad quads[] = {
-        {0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                            // one texel per pixel, half opaque
-        {40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},                 // the opaque half, tinted
-        {60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                        // see-through, blended as asked before
-        {4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                        // the opaque half, rows bottom up
-        {60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},                   // see-through colour
-        {24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                          // scaled
-        {40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied}, // between pixels
-        {0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                        // the see-through half
-        {70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},                 // alpha 0 only
-        {76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},       // past the edge, which repeats
-        {36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied}, // past the edge of alpha 0
+    const std::vector<TableQuad> quads = {
+        {0, 0, 0, 32, 16, 0, 0, 1, 1, white, alpha},                            // one texel per pixel, half opaque
+        {0, 40, 0, 56, 16, 0, 0, 0.5f, 1, tint, premultiplied},                 // the opaque half, tinted
+        {0, 60, 20, 76, 36, 0.5f, 0, 1, 1, white, keep},                        // see-through, blended as asked before
+        {0, 4, 36, 20, 20, 0, 1, 0.5f, 0, white, alpha},                        // the opaque half, rows bottom up
+        {0, 60, 2, 92, 18, 0, 0, 1, 1, faded, premultiplied},                   // see-through colour
+        {0, 24, 40, 88, 62, 0, 0, 1, 1, white, alpha},                          // scaled
+        {0, 40.5f, 20.25f, 56.5f, 36.25f, 0, 0, 0.5f, 1, white, premultiplied}, // between pixels
+        {0, 0, 40, 16, 56, 0.5f, 0, 1, 1, white, alpha},                        // the see-through half
+        {0, 70, 40, 74, 56, 28 / 32.0f, 0, 1, 1, white, alpha},                 // alpha 0 only
+        {0, 76, 40, 96, 56, -10 / 32.0f, 0, 10 / 32.0f, 1, white, alpha},       // past the edge, which repeats
+        {0, 36, 0, 40, 16, 30 / 32.0f, 0, 34 / 32.0f, 1, white, premultiplied}, // past the edge of alpha 0
     };
     const auto draw = [&](bool plain) {
-        big.setPixelProjection();
-        big.clear(30, 60, 90);
-        statecache_InitGLESCache();
-        GLuint reference = 0;
-        if (plain) {
-            reference = plainTexture(kW, kH, GL_UNSIGNED_SHORT_4_4_4_4, texels.data());
-            beginPlainPath();
-        } else {
-            cb.beginCommandBuffer();
-        }
-        for (const Quad& q : quads) {
-            const std::array<CommandVertex, 4> v = cornersOf(q);
-            if (plain) {
-                const unsigned blend = q.flags & CommandBufferGLES::FLAG_BLEND_MASK;
-                if (blend != CommandBufferGLES::FLAG_BLEND_KEEP) {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(blend == CommandBufferGLES::FLAG_BLEND_ALPHA ? GL_SRC_ALPHA : GL_ONE,
-                                GL_ONE_MINUS_SRC_ALPHA);
-                }
-                drawPlainQuad(cb, v);
-            } else {
-                queueCorners(cb, v, q.flags, texture);
-            }
-        }
-        if (plain) {
-            glDeleteTextures(1, &reference);
-        } else {
-            gltest::log().reset();
-            cb.endCommandBuffer();
-        }
-        return big.readPixels();
+        return drawQuads(big, cb, quads, {texture}, plain, [&] {
+            return std::vector<GLuint>{plainTexture(kW, kH, GL_UNSIGNED_SHORT_4_4_4_4, texels.data())};
+        });
     };
     const testsupport::Image ours = draw(false);
     const auto draws = gltest::log().draws;
@@ -512,8 +508,11 @@ TEST_F(CommandBufferTest, TexturesOfOneColourDrawThePixelsOfThePlainPath)
     for (const Wash& w : washes)
         textures.push_back(manager.addGLES(0x00010040 + 0x20 * std::uint32_t(textures.size()), w.texels.data(),
                                            w.width * w.height * 2, nullptr, w.type, w.width, w.height, 0));
+    std::vector<TableQuad> table;
+    for (const Quad& q : quads)
+        table.push_back({q.texture, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, q.colour, q.blend});
     const auto draw = [&](bool plain) {
-        return drawTexturedQuads(big, cb, quads, textures, plain, [&] {
+        return drawQuads(big, cb, table, textures, plain, [&] {
             std::vector<GLuint> references;
             for (const Wash& w : washes)
                 references.push_back(
@@ -604,69 +603,15 @@ TEST_F(CommandBufferTest, WhatALaterOpaqueQuadHidesIsNotDrawn)
         manager.addGLES(0x00010080, texels[1].data(), 16 * 16 * 4, nullptr, GL_UNSIGNED_BYTE, 16, 16, 0)};
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
+        std::vector<TableQuad> table;
+        for (const Quad& q : scene.quads)
+            table.push_back({q.look == PLAIN ? -1 : int(q.look == OPAQUE), q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1,
+                             q.v1, q.colour, q.blend, q.kind == LINE, q.kind == MERGED});
         const auto draw = [&](bool plain) {
-            big.setPixelProjection();
-            big.clear(30, 60, 90);
-            statecache_InitGLESCache();
-            GLuint references[2] = {0, 0};
-            if (plain) {
-                for (int look = 0; look < 2; ++look)
-                    references[look] = plainTexture(16, 16, GL_UNSIGNED_BYTE, texels[look].data());
-                glEnableClientState(GL_VERTEX_ARRAY);
-                glEnableClientState(GL_COLOR_ARRAY);
-            } else {
-                cb.beginCommandBuffer();
-            }
-            // The plain path draws a mergeable quad right after the first of its texture.
-            std::vector<std::size_t> order;
-            for (std::size_t i = 0; i < scene.quads.size(); ++i) {
-                if (std::find(order.begin(), order.end(), i) != order.end()) continue;
-                order.push_back(i);
-                for (std::size_t j = i + 1; scene.quads[i].kind == MERGED && j < scene.quads.size(); ++j)
-                    if (scene.quads[j].kind == MERGED && scene.quads[j].look == scene.quads[i].look) order.push_back(j);
-            }
-            for (std::size_t i : plain ? order : std::vector<std::size_t>{}) {
-                const Quad& q = scene.quads[i];
-                if (q.blend == OFF) glDisable(GL_BLEND);
-                if (q.blend == ALPHA || q.blend == PREMULTIPLIED) {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(q.blend == ALPHA ? GL_SRC_ALPHA : GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                }
-                const std::array<CommandVertex, 4> v = cornersOf(q);
-                if (q.look == PLAIN) {
-                    glDisable(GL_TEXTURE_2D);
-                    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-                } else {
-                    glEnable(GL_TEXTURE_2D);
-                    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                    glBindTexture(GL_TEXTURE_2D, references[q.look == OPAQUE]);
-                }
-                if (q.kind == LINE)
-                    testsupport::drawVertices(v.data(), GL_LINES, 2, cb.getStaticQuadIndices(), q.look != PLAIN);
-                else
-                    testsupport::drawVertices(v.data(), GL_TRIANGLES, 6, cb.getStaticQuadIndices(), q.look != PLAIN);
-            }
-            for (const Quad& q : plain ? std::vector<Quad>{} : scene.quads) {
-                const std::array<CommandVertex, 4> v = cornersOf(q);
-                std::uint16_t flags = std::uint16_t(kColoured | q.blend);
-                if (q.look != PLAIN) flags |= CommandBufferGLES::FLAG_TEXTURED;
-                if (q.kind == MERGED) flags |= CommandBufferGLES::FLAG_MERGEABLE;
-                if (q.kind == LINE) flags |= CommandBufferGLES::FLAG_LINES;
-                queueCorners(cb, v, flags, q.look == PLAIN ? 0 : textures[q.look == OPAQUE]);
-                if (q.kind == LINE) {
-                    static std::uint16_t lineIndices[2] = {0, 1};
-                    CommandEntry* e = cb.getCommandEntry(cb.getCommandCount() - 1);
-                    e->indices = lineIndices;
-                    e->indexCount = 2;
-                }
-            }
-            if (plain) {
-                glDeleteTextures(2, references);
-            } else {
-                gltest::log().reset();
-                cb.endCommandBuffer();
-            }
-            return big.readPixels();
+            return drawQuads(big, cb, table, {textures[0], textures[1]}, plain, [&] {
+                return std::vector<GLuint>{plainTexture(16, 16, GL_UNSIGNED_BYTE, texels[0].data()),
+                                           plainTexture(16, 16, GL_UNSIGNED_BYTE, texels[1].data())};
+            });
         };
         const testsupport::Image ours = draw(false);
         const auto draws = gltest::log().draws;
@@ -730,17 +675,12 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
         int width, height;
     };
     const Picture pictures[] = {{&wash, 8, 8}, {&panel, kPanelW, kPanelH}, {&tiles, 128, 128}};
-    struct Quad {
-        int texture; // of pictures
-        float x0, y0, x1, y1, u0, v0, u1, v1;
-        Rgba colour;
-        std::uint16_t blend;
-    };
     const Rgba white{255, 255, 255, 255}, tint{200, 120, 255, 255}, dim{74, 74, 74, 178};
     const float pw = kPanelW, ph = kPanelH;
     constexpr std::uint16_t alpha = CommandBufferGLES::FLAG_BLEND_ALPHA;
     constexpr std::uint16_t premultiplied = CommandBufferGLES::FLAG_BLEND_PREMULTIPLIED;
-    const Quad quads[] = {
+    const std::vector<TableQuad> quads = {
+        // textures of pictures
         // The wash over the whole screen, under the panel's middle: drawn around it.
         {0, 0, 0, 352, 136, 0, 0, 0.125f, 0.125f, dim, alpha},
         // Wholly under the panel's middle: not drawn.
@@ -763,7 +703,7 @@ TEST_F(CommandBufferTest, WorkPaintedOverLaterDrawsThePixelsOfThePlainPath)
                                            std::uint32_t(p.width * p.height * 4), nullptr, GL_UNSIGNED_BYTE,
                                            std::uint32_t(p.width), std::uint32_t(p.height), 0));
     const auto draw = [&](bool plain) {
-        return drawTexturedQuads(big, cb, quads, textures, plain, [&] {
+        return drawQuads(big, cb, quads, textures, plain, [&] {
             std::vector<GLuint> references;
             for (const Picture& p : pictures)
                 references.push_back(plainTexture(p.width, p.height, GL_UNSIGNED_BYTE, p.texels->data()));
@@ -842,6 +782,40 @@ TEST_F(CommandBufferTest, StaticIndicesAreBoundedByListAndVertices)
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].count, 12); // 1016 + 8 = 1024: both quads fit
     EXPECT_LE(draws[1].count, 384);
+}
+
+// An entry's own index list is held to its vertex block as the static one
+// is: drawn up to its first index past the block, not at all when that is
+// its first, and whole when it stays inside (textured under vertex colours,
+// so that the pass looks at every vertex the list reaches).
+TEST_F(CommandBufferTest, OwnIndexListsAreBoundedByTheirVertexBlock)
+{
+    const GLuint texture = solidTexture({255, 255, 255, 255});
+    const std::uint16_t flags = kColoured | CommandBufferGLES::FLAG_TEXTURED;
+    static std::uint16_t reaching[] = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 8, 9, 10, 9, 11, 10};
+    static std::uint16_t pastAtOnce[] = {1030, 0, 1, 1, 3, 2};
+    static std::uint16_t inside[] = {0, 1, 2, 1, 3, 2};
+    cb.allocVertices(1016);
+    CommandEntry* near = queueQuad(cb, 0, 0, 4, 4, {255, 255, 255, 255}, flags, texture);
+    // The last four of the block, opaque white as the quad's own, so that
+    // nothing stops a look at the vertices short of the list's end.
+    CommandVertex* rest = cb.allocVertices(4);
+    std::fill(rest, rest + 4, near->vertices[0]);
+    near->indices = reaching;
+    near->indexCount = std::uint16_t(std::size(reaching));
+    CommandEntry* past = queueQuad(cb, 8, 8, 12, 12, {255, 255, 255, 255}, flags, texture); // a block of its own
+    past->indices = pastAtOnce;
+    past->indexCount = std::uint16_t(std::size(pastAtOnce));
+    CommandEntry* whole = queueQuad(cb, 16, 16, 20, 20, {255, 255, 255, 255}, flags, texture);
+    whole->indices = inside;
+    whole->indexCount = std::uint16_t(std::size(inside));
+    cb.endCommandBuffer();
+    const auto& draws = gltest::log().draws;
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 12); // the two quads inside the block
+    EXPECT_EQ(draws[1].count, 6);
+    glDeleteTextures(1, &texture);
+    statecache_forgetTexture(texture);
 }
 
 TEST(StateCache, SkipsCallsThatChangeNothing)

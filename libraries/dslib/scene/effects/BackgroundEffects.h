@@ -59,14 +59,14 @@ public:
     int getColourCount() const { return m_colourCount; }
 
 private:
-    std::uint64_t m_value = 0;
-    std::uint64_t m_interval;
-    std::uint64_t m_accumulated = 0;
+    [[maybe_unused]] std::uint64_t m_value = 0;
+    [[maybe_unused]] std::uint64_t m_interval;
+    [[maybe_unused]] std::uint64_t m_accumulated = 0;
     std::uint16_t* m_buffer = nullptr;
-    unsigned m_destination;
+    [[maybe_unused]] unsigned m_destination;
     std::int32_t m_colourCount;
     bool m_installed = false;
-    std::uint8_t m_byte = 0;
+    [[maybe_unused]] std::uint8_t m_byte = 0;
 };
 
 class BGPalSwapEffect : public BackgroundEffect {
@@ -77,9 +77,9 @@ public:
     void run() override {}
 
 private:
-    unsigned m_destination;
+    [[maybe_unused]] unsigned m_destination;
     const std::uint16_t* m_sourceColours;
-    const std::uint16_t* m_targetColours;
+    [[maybe_unused]] const std::uint16_t* m_targetColours;
     unsigned m_colourCount;
 };
 
@@ -96,9 +96,9 @@ public:
     bool isInstalled() const { return m_installed; }
 
 private:
-    std::int32_t m_words[6] = {0, 0, 0, 0, 0, 0};
-    int m_first;
-    int m_second;
+    [[maybe_unused]] std::int32_t m_words[6] = {0, 0, 0, 0, 0, 0};
+    [[maybe_unused]] int m_first;
+    [[maybe_unused]] int m_second;
     basic_uVector<int> m_from;
     basic_uVector<int> m_to;
     bool m_installed = false;
@@ -115,11 +115,11 @@ public:
     static bool onVBlank(void*) { return true; }
 
 private:
-    unsigned short m_a, m_b;
-    int m_c, m_d;
-    unsigned short m_e;
-    bool m_f, m_g, m_h;
-    unsigned m_i;
+    [[maybe_unused]] unsigned short m_a, m_b;
+    [[maybe_unused]] int m_c, m_d;
+    [[maybe_unused]] unsigned short m_e;
+    [[maybe_unused]] bool m_f, m_g, m_h;
+    [[maybe_unused]] unsigned m_i;
 };
 
 // Wipes a screen out, holds it hidden for the hold ticks, wipes it back in,
