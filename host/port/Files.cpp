@@ -142,6 +142,17 @@ int openForWriting(DSLIBI_FileInfo* info)
     info->length = static_cast<uint32_t>(oldLength);
     return 1;
 }
+
+// A record that names nothing and opens nothing, as every look-up starts.
+void clearInfo(DSLIBI_FileInfo* info)
+{
+    info->flags = 0;
+    info->handle = -1;
+    info->stream = nullptr;
+    info->valid = 0;
+    info->path[0] = 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -154,11 +165,7 @@ void DSLIBI_InitFS(const char* root)
 
 int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
 {
-    info->flags = 0;
-    info->handle = -1;
-    info->stream = nullptr;
-    info->valid = 0;
-    info->path[0] = 0;
+    clearInfo(info);
     if (!path) return 0;
     const size_t pathLength = std::strlen(path);
     if (raw) {
@@ -183,11 +190,7 @@ int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw)
 
 int DSLIBI_InitOwnFileInfo(const char* path, DSLIBI_FileInfo* info)
 {
-    info->flags = 0;
-    info->handle = -1;
-    info->stream = nullptr;
-    info->valid = 0;
-    info->path[0] = 0;
+    clearInfo(info);
     if (!path) return 0;
     const size_t pathLength = std::strlen(path);
     if (pathLength >= sizeof info->path) return 0;
