@@ -811,10 +811,10 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
     keep("transcript_hub_scenes");
 }
 
-// The catching machine: a first visit's tutorial (T) to its end, then a
-// returning child catching X: the round's prompt, the pump left alone, the
-// letter prompt, a wrong letter, the monitor, idle help, the catch and the
-// back button.
+// The catching machine: a first visit's tutorial (T) with a wrong letter, to
+// its end; a returning child catching B, then X on the first level: the
+// round's prompt, the pump left alone, the letter prompt, a wrong letter and
+// the monitor it lights, the catch, the back button and the visit's end.
 TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
 {
     header();
@@ -833,6 +833,20 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         }
         return runUntil([&] { return m.getState() == V::STATE_PLAYING; }, 400);
     };
+    // A letter other than the one asked for, caught as soon as one flies.
+    const auto catchAWrongOne = [&](V& m) {
+        for (int f = 0; f < 600; ++f) {
+            for (unsigned i = 0; i < m.getLetterCount(); ++i) {
+                const game::VaultrixLetter& letter = m.getLetters()[i];
+                if (letter.getLetter() != m.getTargetLetter() && letter.isLetter() && letter.isTouchable()) {
+                    tap(letter.getSprite());
+                    return true;
+                }
+            }
+            frame();
+        }
+        return false;
+    };
     const auto catchTargets = [&](V& m) {
         for (unsigned i = 0; i < m.getLetterCount(); ++i) {
             const game::VaultrixLetter& letter = m.getLetters()[i];
@@ -849,6 +863,9 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         ASSERT_TRUE(pumpUntilPlaying(m));
         settle();
         section("catching machine: pumped; the letters fly (T)");
+        ASSERT_TRUE(catchAWrongOne(m));
+        settle();
+        section("catching machine: a wrong letter caught");
         for (int round = 0; round < 8 && m.getState() == V::STATE_PLAYING; ++round) {
             catchTargets(m);
             ASSERT_TRUE(runUntil([&] { return m.getState() != V::STATE_PLAYING; }, 1200));
@@ -866,6 +883,8 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
     for (char letter : {'B', 'X'}) {
         game::the.player->m_forceLetter = true;
         game::the.player->m_forcedLetter = std::uint32_t(letter - 'A');
+        // X on the machine's first level, where the monitor helps.
+        if (letter == 'X') m_save->setMinigameLevel(MinigamesEnum::VAULTRIX, 0, 0);
         auto* state = enter<game::VaultrixState>(game::VaultrixState::ID);
         ASSERT_NE(state, nullptr);
         V& m = state->getMachine();
@@ -880,13 +899,28 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         ASSERT_TRUE(pumpUntilPlaying(m));
         settle();
         section("catching machine: pumped; the letters fly");
+        if (letter == 'X') {
+            // A wrong letter says nothing past the first visit; it lights the
+            // monitor, which names the letter when tapped.
+            ASSERT_TRUE(catchAWrongOne(m));
+            settle();
+            tap(m.getMonitor());
+            settle();
+            section("catching machine: a wrong letter caught, then the monitor tapped");
+        }
         catchTargets(m);
         ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_FALLING; }, 600));
-        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }, 2400));
-        section("catching machine: every target caught; the next round");
-        m.getHud().backPressed = true;
-        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
-        section("catching machine: the back button");
+        if (letter == 'X') {
+            // The first level's visit is a single round.
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+            section("catching machine: every target caught, one missed; the visit ends");
+        } else {
+            ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }, 2400));
+            section("catching machine: every target caught; the next round");
+            m.getHud().backPressed = true;
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+            section("catching machine: the back button");
+        }
         game::the.player->m_forceLetter = false;
     }
     keep("transcript_catching");
