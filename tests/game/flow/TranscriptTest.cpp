@@ -585,6 +585,53 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
             ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
             game::the.player->m_forceLetter = false;
         }
+
+        // Whole visits played to their end: X on the letter line after the
+        // catching machine's star, every picture right; then X in free play
+        // on the machine's first level.
+        for (const bool freePlay : {false, true}) {
+            game::the.player->m_forceLetter = true;
+            game::the.player->m_forcedLetter = std::uint32_t('X' - 'A');
+            if (freePlay) m_save->setMinigameLevel(MinigamesEnum::PINWHIRL, 0, 0);
+            game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = freePlay ? 0 : 1;
+            state = enter<game::PinwhirlState>(game::PinwhirlState::ID,
+                                               boost::shared_ptr<dslib::GameStateParameters>(
+                                                   new game::MinigameStateParameters(freePlay, false, !freePlay)));
+            ASSERT_NE(state, nullptr);
+            game::Pinwhirl& q = state->getMachine();
+            const std::string visit =
+                freePlay ? "ball machine, free play on level 1 (X)" : "ball machine, letter line (X)";
+            ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+            section(visit + ": the quiz");
+            const int machine = game::PinwhirlState::ID;
+            for (int f = 0; f < 40000 && currentId() == machine; ++f) {
+                if (q.mode == game::Pinwhirl::MODE_QUIZ && quiet() && q.confirmButton) {
+                    if (q.mode == game::Pinwhirl::MODE_QUIZ && f > 0) section(visit + ": the next quiz");
+                    tap(q.quizButtons[q.correctIndex].button);
+                    settle();
+                    tap(q.confirmButton);
+                    ASSERT_EQ(q.mode, game::Pinwhirl::MODE_BALL_PLAY);
+                    settle();
+                    section(visit + ": the right picture touched and confirmed");
+                } else if (q.mode == game::Pinwhirl::MODE_BALL_PLAY && q.storedBalls > 0 && q.launchHold == 0 &&
+                           q.launcherButton && q.launcherButton->isEnabled() && quiet()) {
+                    tap(q.launcherButton);
+                } else {
+                    const std::size_t before = audioLog().size();
+                    frame();
+                    if (currentId() != machine) cut = before;
+                }
+            }
+            ASSERT_NE(currentId(), machine);
+            section(visit + ": the balls bounced; the visit ends");
+            game::the.player->m_forceLetter = false;
+            if (currentId() != game::MainGameState::ID) {
+                game().setGameState(game::MainGameState::ID, {}, false);
+                ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            }
+            settle();
+            mark = audioLog().size();
+        }
     }
 
     // ---- the letter reveal ---------------------------------------------------------
