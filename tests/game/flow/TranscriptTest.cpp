@@ -1029,10 +1029,13 @@ TEST_F(Transcript, TheTracingMachineAsTheChildHearsIt)
 TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
 {
     header();
+    // The results screen as it follows a machine: the machine's state first
+    // (the screen knows which machine it follows from the state before it),
+    // left at once with the child not idle there.
     const auto results = [&](int front, bool intro, bool v, bool p, bool s, const std::string& title) {
         game().setGameState(front, {}, false);
         ASSERT_TRUE(runUntilState(front, 20));
-        settle();
+        game::the.player->resetInactiveTime();
         mark = audioLog().size();
         game().enqueueGameState(
             game::ResultsScreenState::ID,
@@ -1048,15 +1051,52 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         ASSERT_TRUE(leaveTo(game::MainGameState::ID));
         section(title);
     };
+    // The tracing machine's star as the child earns it: the letter line's
+    // tracing visit played with the stylus to its end, then the screen.
+    const auto tracedToResults = [&](const std::string& title) {
+        m_save->setStrokebyTutorialComplete();
+        game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 2;
+        auto* state = enter<game::StrokebyState>(
+            game::StrokebyState::ID, boost::shared_ptr<dslib::GameStateParameters>(
+                                         new game::MinigameStateParameters(false, false, true, true, false)));
+        ASSERT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        for (int f = 0; f < 40000 && currentId() == game::StrokebyState::ID; ++f) {
+            flowtest::playStrokebyFrame(m, *pen);
+            frame();
+        }
+        pen->next = {-1, -1};
+        ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
+        mark = audioLog().size();
+        for (int f = 0; f < 2400 && currentId() == game::ResultsScreenState::ID; ++f) {
+            const std::size_t before = audioLog().size();
+            frame();
+            if (currentId() != game::ResultsScreenState::ID) cut = before;
+        }
+        ASSERT_NE(currentId(), game::ResultsScreenState::ID);
+        section(title);
+        if (currentId() != game::MainGameState::ID) {
+            game().setGameState(game::MainGameState::ID, {}, false);
+            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+        }
+        settle();
+        mark = audioLog().size();
+    };
     const auto level = [&] { return "results, letter line level " + std::to_string(m_save->getAssemblyLineLevel()); };
     while (m_save->getAssemblyLineLevel() > 0)
         m_save->decrementAssemblyLineLevel();
     results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
     m_save->incrementAssemblyLineLevel();
     results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
-    results(game::VaultrixState::ID, false, true, false, false, level() + ": the catching machine's star");
-    results(game::PinwhirlState::ID, false, true, true, false, level() + ": the ball machine's star");
-    results(game::StrokebyState::ID, false, true, true, true, level() + ": the tracing machine's star");
+    for (const char letter : {'T', 'X'}) {
+        // The letter line's letters run T, H, X, ...
+        while (m_save->getCurAssemblyLineLetterIdx() < (letter == 'X' ? 2u : 0u))
+            m_save->incrementAssemblyLineLetterIdx();
+        const std::string of = std::string(" (") + letter + ")";
+        results(game::VaultrixState::ID, false, true, false, false, level() + ": the catching machine's star" + of);
+        results(game::PinwhirlState::ID, false, true, true, false, level() + ": the ball machine's star" + of);
+        tracedToResults(level() + ": the tracing visit played to its end; the tracing machine's star" + of);
+    }
     keep("transcript_results");
 }
 
