@@ -779,9 +779,10 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
     m_save->setVaultrixTutorialComplete();
     m_save->setPinwhirlTutorialComplete();
     m_save->setStrokebyTutorialComplete();
-    for (void (save::Save::*found)() : {&save::Save::setFindVaultrixMachine, &save::Save::setFindPinwhirlMachine,
-                                        &save::Save::setFindStrokebyMachine, &save::Save::setFindThumpwickMachine})
-        (m_save->*found)();
+    m_save->setFindVaultrixMachine();
+    m_save->setFindPinwhirlMachine();
+    m_save->setFindStrokebyMachine();
+    m_save->setFindThumpwickMachine();
     m_save->incrementAssemblyLineLetterIdx();
 
     // The first letter made: back in the hub, the walking lesson.
