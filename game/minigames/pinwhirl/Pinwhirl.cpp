@@ -72,11 +72,11 @@ const char* const TRUCK_ART[6] = {"characters/klomper/truck_idle",      "charact
                                   "characters/klomper/truck_catch",     "characters/klomper/truckFront_idle",
                                   "characters/klomper/truckFront_walk", "characters/klomper/truckFront_catch"};
 
-// X's pictures (box, fox) end with its sound where every other letter's
-// start with theirs: the quiz's question and its spoken help say which.
+// The quiz's question and its spoken help say where the letter's pictures
+// carry its sound.
 bool soundEndsThePictures(unsigned letter)
 {
-    return letter % 26 == 'x' - 'a';
+    return QuizCards::wherePicturesCarrySound(letter) == QuizCards::SoundPlace::END;
 }
 
 const char* picturesQuestion(unsigned letter)

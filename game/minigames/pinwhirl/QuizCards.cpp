@@ -51,10 +51,15 @@ bool startsWithSoundOf(const std::string& w, char letter)
 QuizCards::QuizCards(const ImageInfoTable& pictures) : m_pictures(pictures)
 {}
 
+QuizCards::SoundPlace QuizCards::wherePicturesCarrySound(unsigned letter)
+{
+    return letter % ImageInfoTable::kLetters == 'x' - 'a' ? SoundPlace::END : SoundPlace::START;
+}
+
 bool QuizCards::nameCarriesLetter(const std::string& name, char letter)
 {
     if (name.empty()) return false;
-    if (letter == 'x') {
+    if (letter >= 'a' && letter <= 'z' && wherePicturesCarrySound(unsigned(letter - 'a')) == SoundPlace::END) {
         // X's pictures end with its "ks" (box, fox): so do "axe" and "socks".
         if (name.find('x') != std::string::npos) return true;
         return endsWith(name, "ks") || endsWith(name, "cs") || endsWith(name, "kes") || endsWith(name, "ques");

@@ -51,9 +51,15 @@ public:
     std::uint64_t wrongCardsDealt() const { return m_wrongCardsDealt; }
     std::uint64_t fallbacks() const { return m_fallbacks; }
 
+    // Where a letter's pictures carry its taught sound (a letter index,
+    // either case): at the start for every letter but X, whose pictures
+    // (box, fox) end with it. The quiz's question and its spoken help, and
+    // the wrong cards it refuses, go by it.
+    enum class SoundPlace { START, END };
+    static SoundPlace wherePicturesCarrySound(unsigned letter);
+
     // Whether a name, as spelled, may carry the taught sound of the letter
-    // ('a' to 'z') where that letter's pictures carry it: at the start for
-    // every letter but X, at the end for X. It leans to yes: a name whose
+    // ('a' to 'z') where that letter's pictures carry it. It leans to yes: a name whose
     // spelling may say the sound (the soft C of "city" for S, the "ph" of
     // "phone" for F, the "kw" of "queen" for C and K) counts.
     static bool nameCarriesLetter(const std::string& name, char letter);

@@ -29,12 +29,14 @@
 #include <vector>
 
 #include "StrokebyChild.h"
+#include "dslib/core/BroadcastMember.h"
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Input.h"
 #include "dslib/data/CorvaneSystemResource.h"
 #include "dslib/data/ResourceManager.h"
 #include "dslib/data/SpriteResourceData.h"
 #include "dslib/particle/SparkleEffects.h"
+#include "dslib/world/Camera2D.h"
 #include "game/flow/DedaveState.h"
 #include "game/flow/DedaveTransformationMenu.h"
 #include "game/flow/JsonMenuState.h"
@@ -46,9 +48,11 @@
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
+#include "game/foundation/StarEvent.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/FactoryLevel.h"
+#include "game/hub/TransitionObject.h"
 #include "game/menus/AlphabetBookMenu.h"
 #include "game/menus/IntroCutsceneState.h"
 #include "game/minigames/pinwhirl/PinwhirlState.h"
@@ -292,6 +296,173 @@ protected:
         if (object) object->setFlags(object->getFlags() & ~0x780u);
     }
 
+    // The companion's distance to the object along the wrapping world, in
+    // whole pixels: negative when the object lies to its left.
+    static int hubDistanceTo(const dslib::Object& object)
+    {
+        constexpr int WORLD = 1600;
+        int d = (object.getAbsPosition().x.raw() - game::the.player->getAbsPosition().x.raw()) / 4096;
+        while (d > WORLD / 2)
+            d -= WORLD;
+        while (d < -WORLD / 2)
+            d += WORLD;
+        return d;
+    }
+    // Where the camera shows an object of the hub's wrapping world: its box
+    // in screen pixels.
+    static dslib::basic_sBox<int> onScreen(const dslib::Object& object)
+    {
+        dslib::basic_sBox<int> box = object.getAbsBoundingBox();
+        const auto& corner = game::the.camera2D->m_topLeft;
+        const int w = box.max.x.toInt() - box.min.x.toInt();
+        int x = box.min.x.toInt() - corner.x.toInt();
+        while (x + w < 0)
+            x += 1600;
+        while (x >= 1600 - w)
+            x -= 1600;
+        const int top = box.min.y.toInt() - corner.y.toInt(), bottom = box.max.y.toInt() - corner.y.toInt();
+        box.min.x = x;
+        box.max.x = x + w;
+        box.min.y = top;
+        box.max.y = bottom;
+        return box;
+    }
+    static bool inside(const dslib::basic_sBox<int>& box, int x, int y)
+    {
+        return box.min.x.toInt() <= x && x <= box.max.x.toInt() && box.min.y.toInt() <= y && y <= box.max.y.toInt();
+    }
+    game::FactoryLevel* hubLevel()
+    {
+        auto* state = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
+        return state ? state->getLevel() : nullptr;
+    }
+    std::vector<const dslib::Object*> hubCharacters()
+    {
+        std::vector<const dslib::Object*> all;
+        game::FactoryLevel* level = hubLevel();
+        if (!level) return all;
+        const std::pair<unsigned, const char*> named[] = {{game::Bront::CLASS_ID, "Bront"},
+                                                          {game::Nubbo::CLASS_ID, "NubboAtVaultrix"},
+                                                          {game::Fennet::CLASS_ID, "FennetAtPinwhirl"},
+                                                          {game::Nubbo::CLASS_ID, "NubboAtStrokeby"},
+                                                          {game::Fennet::CLASS_ID, "FennetAtThumpwick"}};
+        for (const auto& [id, name] : named)
+            if (const dslib::Object* someone = level->getNPCInstance(id, name)) all.push_back(someone);
+        return all;
+    }
+    // A point at the screen's edge on the side the companion should walk to,
+    // off the doors and the hub's characters (a touch there would open the
+    // door or ask the character).
+    std::pair<int, int> walkPoint(bool right)
+    {
+        const int x = right ? dslib::LCD_WIDTH - 8 : 8;
+        game::FactoryLevel* level = hubLevel();
+        for (int y : {100, 60, 140, 180, 210, 40}) {
+            bool clear = true;
+            if (level)
+                for (game::TransitionObject* door : level->getEntrances())
+                    clear = clear && !inside(onScreen(door->getButton()), x, y);
+            for (const dslib::Object* someone : hubCharacters())
+                clear = clear && !inside(onScreen(*someone), x, y);
+            if (clear) return {x, y};
+        }
+        return {x, 100};
+    }
+    // Walks the companion in the hub as a child does, the stylus held at the
+    // screen's edge on the object's side, until it stands within reach of it
+    // (the hosts speak to a companion closer than 50 pixels).
+    bool walkBeside(const dslib::Object& object, int reach = 30)
+    {
+        for (int f = 0; f < 3000; ++f) {
+            const int d = hubDistanceTo(object);
+            if (d > -reach && d < reach) {
+                pen->next = {-1, -1};
+                frame();
+                return std::abs(hubDistanceTo(object)) < 50;
+            }
+            pen->next = walkPoint(d > 0);
+            frame();
+        }
+        pen->next = {-1, -1};
+        frame();
+        return false;
+    }
+    // Walks the companion to the right until no one of the hub stands within
+    // `apart` pixels of it.
+    bool walkAwayFromEveryone(int apart = 120)
+    {
+        const auto alone = [&] {
+            for (const dslib::Object* someone : hubCharacters())
+                if (std::abs(hubDistanceTo(*someone)) < apart) return false;
+            return true;
+        };
+        for (int f = 0; f < 3000 && !alone(); ++f) {
+            pen->next = walkPoint(true);
+            frame();
+        }
+        pen->next = {-1, -1};
+        frame();
+        return alone();
+    }
+    // A tap on an object of the hub's world, where the camera shows it: on
+    // the part of it nearest its middle that the companion, standing beside
+    // it, does not cover.
+    void tapInHub(const dslib::Object* object)
+    {
+        if (!object) return;
+        const dslib::basic_sBox<int> box = onScreen(*object);
+        const game::Klomper* klomper = game::the.player->m_avatar;
+        const dslib::basic_sBox<int> companion =
+            klomper && klomper != object ? onScreen(*klomper) : dslib::basic_sBox<int>();
+        const int cx = (box.min.x.toInt() + box.max.x.toInt()) / 2;
+        const int cy = (box.min.y.toInt() + box.max.y.toInt()) / 2;
+        std::pair<int, int> at{cx, cy};
+        int best = -1;
+        for (int y = box.min.y.toInt() + 2; y < box.max.y.toInt() - 1; y += 2)
+            for (int x = box.min.x.toInt() + 2; x < box.max.x.toInt() - 1; x += 2) {
+                if (klomper && klomper != object && inside(companion, x, y)) continue;
+                const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (best < 0 || d < best) {
+                    best = d;
+                    at = {x, y};
+                }
+            }
+        pen->next = at;
+        frame();
+        frame();
+        pen->next = {-1, -1};
+        frame();
+    }
+    // Frames until the voice line has started and no voice plays (at most
+    // `limit` frames).
+    bool untilHeard(const std::string& line, int limit = 2400)
+    {
+        const std::size_t from = audioLog().size();
+        bool heard = false;
+        for (int f = 0; f < limit && !(heard && !game::the.brontSound->isVOPlaying()); ++f) {
+            frame();
+            for (const std::string& file : soundsStartedSince(from))
+                heard = heard || file == line;
+        }
+        return heard && !game::the.brontSound->isVOPlaying();
+    }
+    // Holds the stylus at the screen point until the voice line starts (at
+    // most `limit` frames), then lifts it.
+    bool holdUntilHeard(int x, int y, const std::string& line, int limit = 1200)
+    {
+        const std::size_t from = audioLog().size();
+        bool heard = false;
+        for (int f = 0; f < limit && !heard; ++f) {
+            pen->next = {x, y};
+            frame();
+            for (const std::string& file : soundsStartedSince(from))
+                heard = heard || file == line;
+        }
+        pen->next = {-1, -1};
+        frame();
+        return heard;
+    }
+
     // The reveal: once the smoke stands, each puff rubbed away in turn (a
     // touch on it, brought to the edge of dissolving), then the reveal plays.
     void wipeTheSmoke(game::DedaveState& state)
@@ -414,6 +585,53 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
             ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
             game::the.player->m_forceLetter = false;
         }
+
+        // Whole visits played to their end: X on the letter line after the
+        // catching machine's star, every picture right; then X in free play
+        // on the machine's first level.
+        for (const bool freePlay : {false, true}) {
+            game::the.player->m_forceLetter = true;
+            game::the.player->m_forcedLetter = std::uint32_t('X' - 'A');
+            if (freePlay) m_save->setMinigameLevel(MinigamesEnum::PINWHIRL, 0, 0);
+            game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = freePlay ? 0 : 1;
+            state = enter<game::PinwhirlState>(game::PinwhirlState::ID,
+                                               boost::shared_ptr<dslib::GameStateParameters>(
+                                                   new game::MinigameStateParameters(freePlay, false, !freePlay)));
+            ASSERT_NE(state, nullptr);
+            game::Pinwhirl& q = state->getMachine();
+            const std::string visit =
+                freePlay ? "ball machine, free play on level 1 (X)" : "ball machine, letter line (X)";
+            ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+            section(visit + ": the quiz");
+            const int machine = game::PinwhirlState::ID;
+            for (int f = 0; f < 40000 && currentId() == machine; ++f) {
+                if (q.mode == game::Pinwhirl::MODE_QUIZ && quiet() && q.confirmButton) {
+                    if (q.mode == game::Pinwhirl::MODE_QUIZ && f > 0) section(visit + ": the next quiz");
+                    tap(q.quizButtons[q.correctIndex].button);
+                    settle();
+                    tap(q.confirmButton);
+                    ASSERT_EQ(q.mode, game::Pinwhirl::MODE_BALL_PLAY);
+                    settle();
+                    section(visit + ": the right picture touched and confirmed");
+                } else if (q.mode == game::Pinwhirl::MODE_BALL_PLAY && q.storedBalls > 0 && q.launchHold == 0 &&
+                           q.launcherButton && q.launcherButton->isEnabled() && quiet()) {
+                    tap(q.launcherButton);
+                } else {
+                    const std::size_t before = audioLog().size();
+                    frame();
+                    if (currentId() != machine) cut = before;
+                }
+            }
+            ASSERT_NE(currentId(), machine);
+            section(visit + ": the balls bounced; the visit ends");
+            game::the.player->m_forceLetter = false;
+            if (currentId() != game::MainGameState::ID) {
+                game().setGameState(game::MainGameState::ID, {}, false);
+                ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            }
+            settle();
+            mark = audioLog().size();
+        }
     }
 
     // ---- the letter reveal ---------------------------------------------------------
@@ -452,7 +670,8 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
     keep("transcript");
 }
 
-// The opening story, then the hub: Bront's first welcome, the hosts touched
+// The opening story, then the hub: Bront's first welcome and the tap that
+// starts the letter line, the hosts walked up to and touched
 // beside their machines, the idle help, Bront's letter-line question and its
 // "not now", the back button's question.
 TEST_F(Transcript, TheStoryAndTheHubAsTheChildHearsThem)
@@ -475,11 +694,16 @@ TEST_F(Transcript, TheStoryAndTheHubAsTheChildHearsThem)
         return state ? state->getLevel() : nullptr;
     };
 
-    // A new child: Bront's welcome in the hub.
+    // A new child: Bront's welcome in the hub, then Bront tapped as the
+    // stylus points: the letter line begins.
     {
-        ASSERT_NE(hub(From::FROM_MAIN_MENU), nullptr);
+        game::FactoryLevel* level = hub(From::FROM_MAIN_MENU);
+        ASSERT_NE(level, nullptr);
         settle();
         section("hub, first visit: Bront's welcome");
+        tapInHub(level->getNPCInstance(game::Bront::CLASS_ID, "Bront"));
+        ASSERT_TRUE(leaveTo(game::VaultrixState::ID));
+        section("hub, first visit: Bront tapped; the letter line's introduction");
     }
 
     // A returning child: the greeting, the hosts beside their machines and
@@ -506,26 +730,25 @@ TEST_F(Transcript, TheStoryAndTheHubAsTheChildHearsThem)
         for (const auto& host : hosts) {
             game::CVActor* mascot = level->getNPCInstance(host.classId, host.name);
             ASSERT_NE(mascot, nullptr) << host.name;
-            game::the.player->setPosition(mascot->getAbsPosition() +
-                                          game::pixelPoint(game::FactoryLevel::KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X, 0));
-            runUntil([&] { return !quiet(); }, 120);
+            ASSERT_TRUE(walkBeside(*mascot)) << host.name;
             settle();
-            section(std::string("hub: Klomper comes to ") + host.title);
-            touchFlags(mascot);
-            level->update();
-            untouchFlags(mascot);
+            section(std::string("hub: Klomper walks up to ") + host.title);
+            tapInHub(mascot);
             settle();
             section(std::string("hub: ") + host.title + " touched");
         }
+        // Away from everyone, the narrator's idle help.
+        ASSERT_TRUE(walkAwayFromEveryone());
         game::the.player->resetInactiveTime();
         runUntil([&] { return !quiet(); }, 1200);
         settle();
-        section("hub: the child idle");
+        section("hub: Klomper walks on, away from everyone; the child idle");
         dslib::Object* bront = level->getNPCInstance(game::Bront::CLASS_ID, "Bront");
         ASSERT_NE(bront, nullptr);
-        touchFlags(bront);
-        level->update();
-        untouchFlags(bront);
+        ASSERT_TRUE(walkBeside(*bront));
+        settle();
+        section("hub: Klomper walks up to Bront");
+        tapInHub(bront);
         settle();
         section("hub: Bront touched; the letter line's question");
         tap(level->getCancelButton());
@@ -540,10 +763,106 @@ TEST_F(Transcript, TheStoryAndTheHubAsTheChildHearsThem)
     keep("transcript_hub");
 }
 
-// The catching machine: a first visit's tutorial (T) to its end, then a
-// returning child catching X: the round's prompt, the pump left alone, the
-// letter prompt, a wrong letter, the monitor, idle help, the catch and the
-// back button.
+// The hub's scenes, each brought by the record a child's play leaves: the
+// walking lesson (after the first letter made), the return from the letter
+// line with the letter made and with it missed, the scenes of the 5th, 10th,
+// 15th and 20th letters, the letter meter's first star and its filling, and
+// the closing scene once the letter line is mastered.
+TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
+{
+    header();
+    using From = game::MainGameStateParameters;
+    const auto hub = [&](From::LastStateInfo from) -> game::FactoryLevel* {
+        auto* state = enter<game::MainGameState>(game::MainGameState::ID, boost::shared_ptr<From>(new From(from)));
+        return state ? state->getLevel() : nullptr;
+    };
+    m_save->setVaultrixTutorialComplete();
+    m_save->setPinwhirlTutorialComplete();
+    m_save->setStrokebyTutorialComplete();
+    m_save->setFindVaultrixMachine();
+    m_save->setFindPinwhirlMachine();
+    m_save->setFindStrokebyMachine();
+    m_save->setFindThumpwickMachine();
+    m_save->incrementAssemblyLineLetterIdx();
+
+    // The first letter made: back in the hub, the walking lesson.
+    {
+        ASSERT_NE(hub(From::FROM_DEDAVE), nullptr);
+        ASSERT_TRUE(untilHeard("Factory_Bront_Free_Tut_16"));
+        section("hub, back from the letter line with the letter made: the walking lesson begins");
+        game::the.player->resetInactiveTime();
+        ASSERT_TRUE(untilHeard("Factory_Nar_MoveLeft_Help"));
+        section("hub, walking lesson: the child idle");
+        const auto left = walkPoint(false);
+        ASSERT_TRUE(holdUntilHeard(left.first, left.second, "Factory_Bront_Free_Tut_17"));
+        ASSERT_TRUE(runUntil([] { return !game::the.brontSound->isVOPlaying(); }));
+        section("hub, walking lesson: Klomper walked left");
+        game::the.player->resetInactiveTime();
+        ASSERT_TRUE(untilHeard("Factory_Nar_MoveRight_Help"));
+        section("hub, walking lesson: the child idle again");
+        const auto right = walkPoint(true);
+        ASSERT_TRUE(holdUntilHeard(right.first, right.second, "Factory_Bront_Free_Tut_18"));
+        settle();
+        section("hub, walking lesson: Klomper walked right; the lesson ends");
+        EXPECT_TRUE(m_save->isMovementTutorialComplete());
+    }
+    // Back from the letter line, the letter missed, then made.
+    {
+        ASSERT_NE(hub(From::FROM_ASSEMBLY_LINE_STAR_MISSED), nullptr);
+        settle();
+        section("hub, back from the letter line with a star missed");
+        ASSERT_NE(hub(From::FROM_DEDAVE), nullptr);
+        settle();
+        section("hub, back from the letter line with the letter made");
+    }
+    // The 5th, 10th, 15th and 20th letters made.
+    for (unsigned letters : {5u, 10u, 15u, 20u}) {
+        while (m_save->getCurAssemblyLineLetterIdx() < letters)
+            m_save->incrementAssemblyLineLetterIdx();
+        ASSERT_NE(hub(From::FROM_DEDAVE), nullptr);
+        settle();
+        section("hub, back from the letter line with letter " + std::to_string(letters) + " made");
+        EXPECT_EQ(m_save->getHighestLevelProgressCutsceneHasBeenPlayedFor(), letters);
+    }
+    // The letter meter: a toy's first star, then stars that fill it.
+    {
+        ASSERT_NE(hub(From::FROM_MAIN_MENU), nullptr);
+        settle();
+        mark = audioLog().size();
+        dslib::BroadcastMember<game::StarEvent>::broadcast(game::StarEvent{game::pixelPoint(160, 120), 10});
+        runUntil([&] { return !quiet(); }, 120);
+        settle();
+        section("hub: a toy's star, the meter's first");
+        EXPECT_TRUE(m_save->isStarMeterIncreaseTutorialComplete());
+        dslib::BroadcastMember<game::StarEvent>::broadcast(game::StarEvent{game::pixelPoint(160, 120), 100000});
+        ASSERT_TRUE(leaveTo(game::DedaveState::ID));
+        section("hub: a toy's stars fill the meter");
+        // The reveal's free play that the full meter brings is in the reveal's
+        // transcript: here the child only makes its letter.
+        auto* reveal = dynamic_cast<game::DedaveState*>(game().getCurrentGameState());
+        ASSERT_NE(reveal, nullptr);
+        settle();
+        reveal->getMenu().tapLetter();
+        wipeTheSmoke(*reveal);
+        ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+        settle();
+        mark = audioLog().size();
+    }
+    // The letter line mastered: the closing scene.
+    {
+        m_save->setPlayerMasteredAssemblyLine();
+        ASSERT_NE(hub(From::FROM_DEDAVE), nullptr);
+        settle();
+        section("hub, the letter line mastered: the closing scene");
+        EXPECT_TRUE(m_save->isEndCutsceneComplete());
+    }
+    keep("transcript_hub_scenes");
+}
+
+// The catching machine: a first visit's tutorial (T) with a wrong letter, to
+// its end; a returning child catching B, then X on the first level: the
+// round's prompt, the pump left alone, the letter prompt, a wrong letter and
+// the monitor it lights, the catch, the back button and the visit's end.
 TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
 {
     header();
@@ -562,6 +881,20 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         }
         return runUntil([&] { return m.getState() == V::STATE_PLAYING; }, 400);
     };
+    // A letter other than the one asked for, caught as soon as one flies.
+    const auto catchAWrongOne = [&](V& m) {
+        for (int f = 0; f < 600; ++f) {
+            for (unsigned i = 0; i < m.getLetterCount(); ++i) {
+                const game::VaultrixLetter& letter = m.getLetters()[i];
+                if (letter.getLetter() != m.getTargetLetter() && letter.isLetter() && letter.isTouchable()) {
+                    tap(letter.getSprite());
+                    return true;
+                }
+            }
+            frame();
+        }
+        return false;
+    };
     const auto catchTargets = [&](V& m) {
         for (unsigned i = 0; i < m.getLetterCount(); ++i) {
             const game::VaultrixLetter& letter = m.getLetters()[i];
@@ -578,6 +911,9 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         ASSERT_TRUE(pumpUntilPlaying(m));
         settle();
         section("catching machine: pumped; the letters fly (T)");
+        ASSERT_TRUE(catchAWrongOne(m));
+        settle();
+        section("catching machine: a wrong letter caught");
         for (int round = 0; round < 8 && m.getState() == V::STATE_PLAYING; ++round) {
             catchTargets(m);
             ASSERT_TRUE(runUntil([&] { return m.getState() != V::STATE_PLAYING; }, 1200));
@@ -595,6 +931,8 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
     for (char letter : {'B', 'X'}) {
         game::the.player->m_forceLetter = true;
         game::the.player->m_forcedLetter = std::uint32_t(letter - 'A');
+        // X on the machine's first level, where the monitor helps.
+        if (letter == 'X') m_save->setMinigameLevel(MinigamesEnum::VAULTRIX, 0, 0);
         auto* state = enter<game::VaultrixState>(game::VaultrixState::ID);
         ASSERT_NE(state, nullptr);
         V& m = state->getMachine();
@@ -609,13 +947,28 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
         ASSERT_TRUE(pumpUntilPlaying(m));
         settle();
         section("catching machine: pumped; the letters fly");
+        if (letter == 'X') {
+            // A wrong letter says nothing past the first visit; it lights the
+            // monitor, which names the letter when tapped.
+            ASSERT_TRUE(catchAWrongOne(m));
+            settle();
+            tap(m.getMonitor());
+            settle();
+            section("catching machine: a wrong letter caught, then the monitor tapped");
+        }
         catchTargets(m);
         ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_FALLING; }, 600));
-        ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }, 2400));
-        section("catching machine: every target caught; the next round");
-        m.getHud().backPressed = true;
-        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
-        section("catching machine: the back button");
+        if (letter == 'X') {
+            // The first level's visit is a single round.
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+            section("catching machine: every target caught, one missed; the visit ends");
+        } else {
+            ASSERT_TRUE(runUntil([&] { return m.getState() == V::STATE_PUMPING && quiet(); }, 2400));
+            section("catching machine: every target caught; the next round");
+            m.getHud().backPressed = true;
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+            section("catching machine: the back button");
+        }
         game::the.player->m_forceLetter = false;
     }
     keep("transcript_catching");
@@ -677,10 +1030,13 @@ TEST_F(Transcript, TheTracingMachineAsTheChildHearsIt)
 TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
 {
     header();
+    // The results screen as it follows a machine: the machine's state first
+    // (the screen knows which machine it follows from the state before it),
+    // left at once with the child not idle there.
     const auto results = [&](int front, bool intro, bool v, bool p, bool s, const std::string& title) {
         game().setGameState(front, {}, false);
         ASSERT_TRUE(runUntilState(front, 20));
-        settle();
+        game::the.player->resetInactiveTime();
         mark = audioLog().size();
         game().enqueueGameState(
             game::ResultsScreenState::ID,
@@ -696,15 +1052,52 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         ASSERT_TRUE(leaveTo(game::MainGameState::ID));
         section(title);
     };
+    // The tracing machine's star as the child earns it: the letter line's
+    // tracing visit played with the stylus to its end, then the screen.
+    const auto tracedToResults = [&](const std::string& title) {
+        m_save->setStrokebyTutorialComplete();
+        game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 2;
+        auto* state = enter<game::StrokebyState>(
+            game::StrokebyState::ID, boost::shared_ptr<dslib::GameStateParameters>(
+                                         new game::MinigameStateParameters(false, false, true, true, false)));
+        ASSERT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        for (int f = 0; f < 40000 && currentId() == game::StrokebyState::ID; ++f) {
+            flowtest::playStrokebyFrame(m, *pen);
+            frame();
+        }
+        pen->next = {-1, -1};
+        ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
+        mark = audioLog().size();
+        for (int f = 0; f < 2400 && currentId() == game::ResultsScreenState::ID; ++f) {
+            const std::size_t before = audioLog().size();
+            frame();
+            if (currentId() != game::ResultsScreenState::ID) cut = before;
+        }
+        ASSERT_NE(currentId(), game::ResultsScreenState::ID);
+        section(title);
+        if (currentId() != game::MainGameState::ID) {
+            game().setGameState(game::MainGameState::ID, {}, false);
+            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+        }
+        settle();
+        mark = audioLog().size();
+    };
     const auto level = [&] { return "results, letter line level " + std::to_string(m_save->getAssemblyLineLevel()); };
     while (m_save->getAssemblyLineLevel() > 0)
         m_save->decrementAssemblyLineLevel();
     results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
     m_save->incrementAssemblyLineLevel();
     results(game::VaultrixState::ID, true, false, false, false, level() + ": the introduction");
-    results(game::VaultrixState::ID, false, true, false, false, level() + ": the catching machine's star");
-    results(game::PinwhirlState::ID, false, true, true, false, level() + ": the ball machine's star");
-    results(game::StrokebyState::ID, false, true, true, true, level() + ": the tracing machine's star");
+    for (const char letter : {'T', 'X'}) {
+        // The letter line's letters run T, H, X, ...
+        while (m_save->getCurAssemblyLineLetterIdx() < (letter == 'X' ? 2u : 0u))
+            m_save->incrementAssemblyLineLetterIdx();
+        const std::string of = std::string(" (") + letter + ")";
+        results(game::VaultrixState::ID, false, true, false, false, level() + ": the catching machine's star" + of);
+        results(game::PinwhirlState::ID, false, true, true, false, level() + ": the ball machine's star" + of);
+        tracedToResults(level() + ": the tracing visit played to its end; the tracing machine's star" + of);
+    }
     keep("transcript_results");
 }
 
