@@ -67,7 +67,7 @@ const Scene kScenes[] = {
     {"ball machine", "line", 4470, 13883612, 0.60},
     {"alphabet book", "line", 6120, 29051915, 0.50},
     {"letter reveal", "line", 6900, 8545900, 0.50},
-    {"letter reveal under its smoke", "line", 7400, 23596751, 0.50},
+    {"letter reveal under its smoke", "line", testsupport::line::kSwitchAt + 400, 23596751, 0.50},
     // Counted again like the book and the reveal once the run reached the
     // machine again: since the title menu's debug button moved, the old tap
     // missed it, the run stayed on the title menu, and the menu's count

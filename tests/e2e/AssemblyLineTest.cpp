@@ -30,11 +30,11 @@ constexpr int kLastResults = 5800;
 // letter wakes and its page sings it; then the letter reveal: the machine's
 // switch confirms the letter on its screen, and brushing the smoke away
 // reveals it before the hub.
-constexpr int kBookShown = 6000;
+constexpr int kBookShown = 6100;
 constexpr int kRevealShown = 6980;
-constexpr int kScrubFrom = 7500;
-constexpr int kSmoke = 7580;
-constexpr int kHubAgain = 8200;
+constexpr int kScrubFrom = kSwitchAt + 500;
+constexpr int kSmoke = kSwitchAt + 580;
+constexpr int kHubAgain = kSwitchAt + 1200;
 
 // The pen held down and swept across the screen, row after row: it brushes
 // away the smoke that covers the screen.

@@ -55,8 +55,9 @@ constexpr Point kConfirm{72, 136};
 constexpr Point kLauncher{228, 12};
 constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 5100, 5160};
 // The letter reveal: the machine's switch confirms the letter, and smoke
-// then covers the screen.
-constexpr int kSwitchAt = 7000;
+// then covers the screen. The switch lights only once Bront's opening lines
+// are over (about refresh 7190 with today's voices).
+constexpr int kSwitchAt = 7300;
 constexpr Point kSwitch{160, 168};
 
 inline std::string tapAt(int refresh, Point p)
