@@ -87,7 +87,7 @@ private:
     std::list<Constraint> m_constraints;
     std::set<std::pair<int, int>> m_joined; // (lower, higher) index of every constraint
     basic_uVector<int> m_force;
-    std::int32_t m_unusedScale = 0x1000000;
+    [[maybe_unused]] std::int32_t m_unusedScale = 0x1000000;
     unsigned m_iterations;
     int m_pinned = 0;
 };
