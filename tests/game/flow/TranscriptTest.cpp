@@ -153,16 +153,7 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!provideVoices(false) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built (target demodata)";
-        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
-        dslib::RdtiPhoneSpriteResourceLoader::install();
-        dslib::visual_effects::installSparklePresets();
-        pen = new testsupport::ScriptedPen();
-        game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
-        savedWidth = dslib::LCD_WIDTH;
-        savedHeight = dslib::LCD_HEIGHT;
-        dslib::LCD_WIDTH = 320;
-        dslib::LCD_HEIGHT = 240;
+        if (!playOnHandheld(false)) GTEST_SKIP() << "the demo data is not built (target demodata)";
         std::srand(0);
         frame();
         // The start-up state loads the record: changes made before would be lost.
@@ -189,10 +180,6 @@ protected:
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         if (game::the.player) game::the.player->m_forceLetter = false;
         TitleLoop::TearDown();
-        if (savedWidth) {
-            dslib::LCD_WIDTH = savedWidth;
-            dslib::LCD_HEIGHT = savedHeight;
-        }
     }
 
     static bool quiet() { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
@@ -482,9 +469,6 @@ protected:
     std::ostringstream out;
     std::size_t mark = 0;
     std::size_t cut = std::size_t(-1); // the end of the next section, when the scene was left
-    testsupport::ScriptedPen* pen = nullptr;
-    int savedWidth = 0;
-    int savedHeight = 0;
 };
 
 } // namespace

@@ -9,9 +9,13 @@
 
 #include "NitroMain.h"
 #include "devices/SoundLengths.h"
+#include "dslib/core/Input.h"
 #include "dslib/data/Backup.h"
+#include "dslib/data/CorvaneSystemResource.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/data/SpriteResourceData.h"
+#include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/GLStateCache.h"
 #include "game/foundation/HostLink.h"
 #include "lib/IbitWriter.h"
@@ -76,6 +80,26 @@ void TitleLoop::TearDown()
         g_isKvadra = false;
     }
     PlatformTest::TearDown();
+    if (m_savedWidth) {
+        dslib::LCD_WIDTH = m_savedWidth;
+        dslib::LCD_HEIGHT = m_savedHeight;
+        m_savedWidth = 0;
+    }
+}
+
+bool TitleLoop::playOnHandheld(bool realVoices)
+{
+    if (!provideVoices(realVoices) || !useBuiltData()) return false;
+    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
+    dslib::RdtiPhoneSpriteResourceLoader::install();
+    dslib::visual_effects::installSparklePresets();
+    pen = new testsupport::ScriptedPen();
+    game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
+    m_savedWidth = dslib::LCD_WIDTH;
+    m_savedHeight = dslib::LCD_HEIGHT;
+    dslib::LCD_WIDTH = 320;
+    dslib::LCD_HEIGHT = 240;
+    return true;
 }
 
 bool TitleLoop::useBuiltData()

@@ -20,6 +20,7 @@
 #include "game/foundation/Save.h"
 #include "platform/PlatformFixture.h"
 #include "support/GlContext.h"
+#include "support/ScriptedPen.h"
 
 namespace flowtest {
 
@@ -65,6 +66,11 @@ protected:
     // the resource file and plain files from the install folder. False when
     // the data is not built (the caller skips).
     bool useBuiltData();
+    // A machine's visit as the child plays it: the built data and voices
+    // (provideVoices), the platform's shared art, the sparkle presets and a
+    // scripted pen (`pen`), on the handheld's 320x240 screen, which TearDown
+    // gives back. False when the data is not built (the caller skips).
+    bool playOnHandheld(bool realVoices);
 
     dslib::BaseGame& game() { return *game::the.game; }
     std::uint32_t frames() const { return dslib::RootObject::ms_frameCount - m_firstFrame; }
@@ -73,12 +79,15 @@ protected:
     CountingSave* m_save = nullptr;
     std::deque<std::vector<std::uint8_t>> m_pictures; // registered in RAM
     bool m_started = false;
+    testsupport::ScriptedPen* pen = nullptr;
 
 private:
     bool m_builtData = false;
     dslib::GlobalTable* m_engineTable = nullptr;
     int m_brightness = 0;
     std::uint32_t m_firstFrame = 0;
+    int m_savedWidth = 0;
+    int m_savedHeight = 0;
 };
 
 } // namespace flowtest

@@ -38,27 +38,13 @@ protected:
     {
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!provideVoices(m_realVoices) || !useBuiltData())
-            GTEST_SKIP() << "the demo data is not built (target demodata)";
-        if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
-        dslib::RdtiPhoneSpriteResourceLoader::install();
-        dslib::visual_effects::installSparklePresets();
-        pen = new testsupport::ScriptedPen();
-        game::the.input->registerInputSource(Ref<dslib::InputSource>(pen));
-        savedWidth = dslib::LCD_WIDTH;
-        savedHeight = dslib::LCD_HEIGHT;
-        dslib::LCD_WIDTH = 320;
-        dslib::LCD_HEIGHT = 240;
+        if (!playOnHandheld(m_realVoices)) GTEST_SKIP() << "the demo data is not built (target demodata)";
     }
     void TearDown() override
     {
         // The assembly line's machine count outlives the machines.
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         TitleLoop::TearDown();
-        if (savedWidth) {
-            dslib::LCD_WIDTH = savedWidth;
-            dslib::LCD_HEIGHT = savedHeight;
-        }
     }
 
     // Enters the machine (free play, or the assembly line with those stars
@@ -94,9 +80,6 @@ protected:
     }
 
     bool m_realVoices;
-    testsupport::ScriptedPen* pen = nullptr;
-    int savedWidth = 0;
-    int savedHeight = 0;
 };
 
 // Where in `heard` the first file starting with `prefix` at or after `from`
