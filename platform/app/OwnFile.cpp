@@ -1,6 +1,8 @@
 #include "app/OwnFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,6 +98,38 @@ int OpenOwnFileToRead(const std::string& path)
     case Kind::UNKNOWN: return fail(fd, errno);
     }
     return fail(fd, EINVAL);
+}
+
+bool ReadOwnFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer)
+{
+    bytes.clear();
+    longer = false;
+    const int fd = OpenOwnFileToRead(path);
+    if (fd < 0) return false;
+    // One byte past the most asked for tells a longer file from one that
+    // fits.
+    const std::size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size) + 1, limit));
+    std::uint8_t chunk[16384];
+    int error = 0;
+    while (bytes.size() < limit) {
+        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit - bytes.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    close(fd);
+    if (error) {
+        bytes.clear();
+        errno = error;
+        return false;
+    }
+    longer = bytes.size() > maxBytes;
+    if (longer) bytes.resize(maxBytes);
+    return true;
 }
 
 std::string OwnLogNote(const std::string& cannot, const std::string& what, const std::string& path, bool opened,

@@ -8,8 +8,11 @@
 // Files replaced whole go through fopenAtomic (fopenAtomic.h), which replaces
 // a link at the name in the same way.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +38,12 @@ std::string OwnLogNote(const std::string& cannot, const std::string& what, const
 // for anything else that is not a regular file (a pipe would hold the reader
 // forever), or the reason the open failed.
 int OpenOwnFileToRead(const std::string& path);
+
+// Reads a file of the player's folder whole, as OpenOwnFileToRead opens it,
+// at most maxBytes of it: `longer` says that the file held more. False, with
+// the reason in errno (ELOOP for a link, ENOENT when there is none), when it
+// cannot be opened or read; `bytes` is then empty.
+bool ReadOwnFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer);
 
 // The reason for errno from the calls above, in words for a line: the three
 // meanings they give ELOOP, EISDIR and EINVAL, strerror's otherwise.

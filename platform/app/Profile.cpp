@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include <vector>
 
 #include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
@@ -210,32 +211,6 @@ Profile& CurrentProfile()
     return s_profile;
 }
 
-namespace {
-
-// Reads a profile of the player's folder without following a link at its
-// name. False with errno when it cannot be read (ENOENT: there is none).
-bool readOwnFile(const std::string& path, std::string& text)
-{
-    const int fd = OpenOwnFileToRead(path);
-    if (fd < 0) return false;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            close(fd);
-            errno = error;
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return true;
-}
-
-} // namespace
-
 bool LoadProfile(const std::string& path, std::string& error, bool own)
 {
     s_profile = Profile();
@@ -245,7 +220,11 @@ bool LoadProfile(const std::string& path, std::string& error, bool own)
     std::string fault;
     std::string text;
     if (own) {
-        if (!readOwnFile(path, text)) {
+        std::vector<std::uint8_t> bytes;
+        bool longer = false;
+        if (ReadOwnFile(path, SIZE_MAX, bytes, longer)) {
+            text.assign(bytes.begin(), bytes.end());
+        } else {
             if (errno == ENOENT) return true; // absent: the defaults
             if (errno == ELOOP) {
                 // Its first change writes a profile of the title's own in the

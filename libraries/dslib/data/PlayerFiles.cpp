@@ -1,6 +1,5 @@
 #include "dslib/data/PlayerFiles.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +7,6 @@
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
@@ -122,43 +120,17 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
 
 bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer)
 {
-    bytes.clear();
-    longer = false;
     if (path.empty()) {
+        bytes.clear();
+        longer = false;
         errno = ENOENT;
         return false;
     }
-    const int fd = platform::OpenOwnFileToRead(path);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP) tellPlayerFileLink(path);
-        errno = error;
-        return false;
-    }
-    // One byte past the most asked for tells a longer file from one that
-    // fits.
-    const std::size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(std::min<std::uint64_t>(std::uint64_t(st.st_size) + 1, limit));
-    std::uint8_t chunk[16384];
-    int error = 0;
-    while (bytes.size() < limit) {
-        const ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit - bytes.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    close(fd);
-    if (error) {
-        bytes.clear();
-        errno = error;
-        return false;
-    }
-    longer = bytes.size() > maxBytes;
-    if (longer) bytes.resize(maxBytes);
-    return true;
+    if (platform::ReadOwnFile(path, maxBytes, bytes, longer)) return true;
+    const int error = errno;
+    if (error == ELOOP) tellPlayerFileLink(path);
+    errno = error;
+    return false;
 }
 
 void setPlayerFilesSyncToDisk(bool sync)

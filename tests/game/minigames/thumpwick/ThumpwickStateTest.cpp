@@ -341,9 +341,7 @@ std::vector<std::string> takeQueuedLines(game::ics::Cutscene& queue)
 // in the gap's letter more often than not, which an early prompt would name).
 TEST_F(MachineVisit, EveryRoundsFirstPromptNamesTheLetterInItsOwnGapAndItsSound)
 {
-    if (!provideVoices(false) || !useBuiltData()) GTEST_SKIP() << "the demo data is not built";
-    if (game::the.systemResourceFactory) game::the.resourceManager->appendLoader(game::the.systemResourceFactory);
-    dslib::RdtiPhoneSpriteResourceLoader::install();
+    if (!playOnHandheld(false)) GTEST_SKIP() << "the demo data is not built";
     std::srand(0);
     frame();
     m_save->setThumpwickTutorialComplete();
