@@ -1,8 +1,5 @@
 #include "game/minigames/pinwhirl/QuizCards.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace game {
 
 namespace {
@@ -122,9 +119,7 @@ void QuizCards::deal(unsigned letter, int rightCard, const std::function<std::st
             cards[i] = draw(false);
         if (cardFits(cards, i, letter)) continue;
         ++m_fallbacks;
-        Cards taken;
-        std::copy(std::begin(cards), std::end(cards), std::begin(taken));
-        if (std::string other = firstWrongCard(letter, taken); !other.empty()) cards[i] = other;
+        if (std::string other = firstWrongCard(letter, cards); !other.empty()) cards[i] = other;
     }
 }
 
