@@ -132,6 +132,14 @@ double SecondsSinceStart()
     return double(NowNs() - s_startNs) / 1e9;
 }
 
+std::int64_t RefreshClockNs(std::uint64_t refreshes)
+{
+    constexpr std::int64_t kSecond = 1000000000;
+    constexpr std::int64_t kStart = kSecond;
+    constexpr std::int64_t kStep = 65105 * 256;
+    return kStart + std::int64_t(refreshes / 60) * kSecond + std::int64_t(refreshes % 60) * kStep;
+}
+
 void PumpEvents()
 {
     internal::AudioPump();

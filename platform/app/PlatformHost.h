@@ -38,6 +38,16 @@ void SetClock(std::function<std::int64_t()> clock);
 // Seconds on that clock since Configure, as the logs write them.
 double SecondsSinceStart();
 
+// The clock of a run kept by refreshes (apphost --fast) once that many
+// refreshes have passed: it starts at a fixed instant, whatever the machine's
+// clock reads, and counts 60 refreshes a second, each second's refreshes at
+// whole multiples of 16,666,880 ns (65,105 x 256). The engine counts whole
+// 60 Hz periods from the clock's seconds and from its nanoseconds with their
+// low 8 bits dropped, and the frame pacer runs a frame more than 16,666,665 ns
+// after the last one or in a new second: on these readings both see exactly
+// one period a refresh, whichever refresh they count from.
+std::int64_t RefreshClockNs(std::uint64_t refreshes);
+
 // Once per display refresh, on the host's thread: ends the sounds whose time
 // is up and delivers pending events to their listeners.
 void PumpEvents();

@@ -333,9 +333,10 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
 
     // A fast run keeps time by refreshes instead of the wall clock: every
     // reader of the platform's clock sees one display period pass per
-    // refresh, so a run plays as it would in real time, only without waiting.
-    std::int64_t fastNow = platform::NowNs();
-    if (o.fast) platform::SetClock([&fastNow] { return fastNow; });
+    // refresh, so a run plays as it would in real time, only without waiting,
+    // and the same run after run, whatever the machine's clock and speed.
+    std::uint64_t refreshes = 0;
+    if (o.fast) platform::SetClock([&refreshes] { return platform::RefreshClockNs(refreshes); });
 
     CAppInterfacePtr app = create(nullptr);
     if (!app) {
@@ -396,7 +397,7 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
         if (CAppManager::Instance()->IsPopRequested()) break;
 
         if (o.fast)
-            fastNow += period.count();
+            ++refreshes;
         else
             std::this_thread::sleep_until(started + period);
     }

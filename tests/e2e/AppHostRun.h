@@ -225,8 +225,9 @@ inline WorstBlock worstBlock(const testsupport::Image& actual, const testsupport
 constexpr int kMaxBadInBlock = 128;
 
 // A picture matches the golden beside this test, within a small tolerance:
-// characters idle and the title paces itself on the real clock, so a picture
-// may be a frame early or late. So that a changed card, letter or button is
+// characters idle, and a voice line of another length or a change of the
+// title's timing since the golden was taken shows one a frame early or late.
+// So that a changed card, letter or button is
 // never lost among those, no block of the screen may differ much either.
 // `ignore` is left out.
 inline ::testing::AssertionResult shotMatches(const ScriptedRun& run, int refresh, const std::string& golden,

@@ -17,9 +17,6 @@ protected:
     testsupport::TempDir m_folder{"glyphmill-assembly-line"};
 };
 
-// The youngest grade of the profile's range: the first assembly level.
-const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
-
 // The line's taps and their refreshes (support/AssemblyLineScript.h); the
 // screens the run is compared at.
 using namespace testsupport::line;
@@ -32,24 +29,8 @@ constexpr int kLastResults = 5800;
 // reveals it before the hub.
 constexpr int kBookShown = 6100;
 constexpr int kRevealShown = 6980;
-constexpr int kScrubFrom = kSwitchAt + 500;
 constexpr int kSmoke = kSwitchAt + 580;
-constexpr int kHubAgain = kSwitchAt + 1200;
-
-// The pen held down and swept across the screen, row after row: it brushes
-// away the smoke that covers the screen.
-std::string scrub(int from)
-{
-    std::string lines;
-    int refresh = from;
-    for (int y = 30; y <= 210; y += 15) {
-        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
-        for (int x = 30; x <= 310; x += 20)
-            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        lines += std::to_string(refresh++) + " up\n";
-    }
-    return lines;
-}
+constexpr int kHubAgain = kLineHubAgain;
 
 // Both machines of the first assembly level are played to their star; the
 // results screen follows each, and the second leads to the alphabet book,
@@ -60,15 +41,7 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
 {
     ScriptedRun run;
     run.dir = m_folder.path() / "line";
-    run.profile = kFirstGradeProfile;
-    fs::create_directories(run.data());
-    std::ofstream(run.dir / "save-profile.txt") << kFirstGradeProfile;
-    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " --profile " +
-                                    quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
-    ASSERT_EQ(0, made.status) << made.output;
-
-    run.script = taps() + scrub(kScrubFrom);
-    run.frames = kHubAgain + 20;
+    ASSERT_TRUE(setUpWholeLine(run));
     run.every = 20;
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;

@@ -1,9 +1,8 @@
 #pragma once
-// The scripted paths through the title that more than one test takes. The
-// refreshes leave room on both sides: the title paces itself on the real
-// clock and its voice lines last their real length, so a screen arrives
-// earlier or later from run to run (on a busy machine a refresh takes longer
-// than 1/60 s and the story ends after fewer refreshes).
+// The scripted paths through the title that more than one test takes. A run
+// on the refresh clock replays exactly, but the refreshes leave room on both
+// sides: a voice line of another length or a step of the title that takes
+// longer brings a screen a little earlier or later than when they were set.
 #include "AppHostRun.h"
 #include "support/TempDir.h"
 
@@ -58,6 +57,28 @@ inline fs::path storySeenSave()
     const std::vector<std::string> audio = first.audio();
     EXPECT_NE(-1, find(audio, "Intro_Finish_NubboFennetKlom_8")) << "the story ran to its end";
     return save;
+}
+
+// The whole first assembly line (support/AssemblyLineScript.h): a later
+// launch of a child in the youngest grade of the profile's range (so the
+// first assembly level, two machines of one round each), played to the
+// letter's reveal, its smoke brushed away, and on until the hub shows again.
+inline const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
+constexpr int kLineHubAgain = testsupport::line::kSwitchAt + 1200;
+
+// Sets a run in its folder up to play that line: the profile, the save the
+// line starts from, the script and the refreshes.
+inline ::testing::AssertionResult setUpWholeLine(ScriptedRun& run)
+{
+    run.profile = kFirstGradeProfile;
+    fs::create_directories(run.data());
+    std::ofstream(run.dir / "save-profile.txt") << kFirstGradeProfile;
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " --profile " +
+                                    quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
+    if (made.status != 0) return ::testing::AssertionFailure() << "the line's save was not made: " << made.output;
+    run.script = testsupport::line::taps() + testsupport::line::scrub(testsupport::line::kScrubFrom);
+    run.frames = kLineHubAgain + 20;
+    return ::testing::AssertionSuccess();
 }
 
 // Puts the story-seen save into a run's data folder.

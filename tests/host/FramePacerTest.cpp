@@ -1,7 +1,10 @@
 // The 60 Hz pacing on top of the host's refresh, on a substituted clock.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "FramePacer.h"
+#include "app/PlatformHost.h"
 
 namespace frame_pacer_test {
 
@@ -21,7 +24,11 @@ protected:
         FramePacer::setClock(fakeClock);
         s_now = {100, 500000000};
     }
-    void TearDown() override { FramePacer::setClock(nullptr); }
+    void TearDown() override
+    {
+        FramePacer::setClock(nullptr);
+        platform::SetClock(nullptr);
+    }
 
     // A pacer past its warm-up whose last frame ran at s_now.
     FramePacer warmPacer()
@@ -108,6 +115,20 @@ TEST_F(FramePacerTest, ResumeRepacesFromThatMoment)
     EXPECT_EQ(FramePacer::Skip, pacer.next()) << "within a period of the resume";
     s_now.tv_nsec += 1;
     EXPECT_EQ(FramePacer::Run, pacer.next());
+}
+
+// A run kept by refreshes (apphost --fast) runs a frame on every refresh
+// after the warm-up, within a second and across a new one.
+TEST_F(FramePacerTest, OnTheRefreshClockEveryRefreshRuns)
+{
+    FramePacer::setClock(nullptr); // the platform's clock
+    std::uint64_t refreshes = 0;
+    platform::SetClock([&refreshes] { return platform::RefreshClockNs(refreshes); });
+    FramePacer pacer;
+    pacer.enter();
+    for (refreshes = 0; refreshes < 200; ++refreshes)
+        ASSERT_EQ(refreshes < FramePacer::kWarmUpCalls ? FramePacer::WarmUp : FramePacer::Run, pacer.next())
+            << "refresh " << refreshes;
 }
 
 } // namespace

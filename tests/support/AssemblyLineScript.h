@@ -60,9 +60,27 @@ constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 510
 constexpr int kSwitchAt = 7300;
 constexpr Point kSwitch{160, 168};
 
+// Brushing the revealed letter's smoke away: from this refresh the pen is
+// held down and swept across the screen, row after row.
+constexpr int kScrubFrom = kSwitchAt + 500;
+
 inline std::string tapAt(int refresh, Point p)
 {
     return tap(refresh, p.x, p.y);
+}
+
+// The smoke brushed away, from the refresh on.
+inline std::string scrub(int from)
+{
+    std::string lines;
+    int refresh = from;
+    for (int y = 30; y <= 210; y += 15) {
+        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
+        for (int x = 30; x <= 310; x += 20)
+            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        lines += std::to_string(refresh++) + " up\n";
+    }
+    return lines;
 }
 
 // From the launch to the hub: the story skipped, Start.

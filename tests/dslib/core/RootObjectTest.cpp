@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/PlatformHost.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Interrupts.h"
@@ -194,6 +196,24 @@ TEST_F(RootObjectTest, PeriodsAreTruncatedPerSecondAndSubSecondPart)
     for (const Case& c : cases) {
         g_nanos = 5'000'000'000 + c.after;
         EXPECT_EQ(RootObject::periodsNow(), c.periods) << c.after;
+    }
+}
+
+// A run kept by refreshes (apphost --fast) gives the engine one period a
+// refresh, whichever refresh of a second its origin falls on: no frame sees
+// none, none two.
+TEST_F(RootObjectTest, OnTheRefreshClockEveryRefreshIsOnePeriod)
+{
+    gUseSingleFrame = false;
+    for (std::uint64_t origin = 0; origin < 120; ++origin) {
+        g_nanos = platform::RefreshClockNs(origin);
+        RecordingRoot root;
+        for (std::uint64_t refresh = origin + 1; refresh <= origin + 130; ++refresh) {
+            g_nanos = platform::RefreshClockNs(refresh);
+            root.preFrame();
+            root.postFrame();
+            ASSERT_EQ(RootObject::ms_frameTime, 1) << "origin " << origin << ", refresh " << refresh;
+        }
     }
 }
 

@@ -210,7 +210,7 @@ TEST_F(AppHost, AFastRunKeepsTimeByRefreshesOnTheScreenAskedFor)
     };
     const std::vector<std::string> usage = readLines(m_dir / "usage.log");
     ASSERT_FALSE(usage.empty());
-    const double period = (16666667 + 20000) / 1e9;
+    const double period = 1 / 60.0;
     EXPECT_NEAR(timeOf(usage.back()), 600 * period, 2 * period) << usage.back();
     const std::vector<std::string> audio = readLines(m_dir / "audio.log");
     ASSERT_EQ(audio.size(), 2u) << readFile(m_dir / "audio.log");
