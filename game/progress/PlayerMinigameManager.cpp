@@ -24,8 +24,8 @@ namespace {
 constexpr std::uint32_t kCaseMask = (1u << 26) - 1u;
 constexpr std::uint32_t kVowelMask = 1u << 0 | 1u << 4 | 1u << 8 | 1u << 14 | 1u << 20; // A E I O U
 constexpr std::uint32_t kTutorialLetter = 19;                                           // T
-constexpr std::uint32_t kLowerC = 28;
-constexpr std::uint32_t kLowerK = 36;
+// Hard c and k make one sound in every word the title asks for.
+constexpr std::uint32_t kSoundAlikeMask = 1u << 2 | 1u << 10; // C K
 constexpr std::uint32_t kNoLetter = 0xFFFFFFFFu;
 constexpr std::uint32_t kLastLetterPosition = kAssemblyLineLettersPerLevel - 1;
 constexpr std::uint32_t kDigits = 10;
@@ -339,12 +339,13 @@ bool PlayerMinigameManager::applyDistractorRulesHelper(LetterStatusContainer& se
     LetterStatusContainer copy = set;
     if (m_minigame == MinigamesEnum::THUMPWICK) {
         // The word machine asks a vowel for a vowel and a consonant for a
-        // consonant, and never sets c against k, which sound alike.
+        // consonant, and never sets c and k against each other, either way:
+        // the sound a wrong pick hears again is the other letter's too.
         copy = minus(copy, makeSet(kVowelMask, kVowelMask));
         if (isVowelLetter(m_correctLetter))
             copy = makeSet(~copy.word(0), ~copy.word(1));
-        else if (m_correctLetter == kLowerC)
-            copy = minus(copy, makeSet(0, 1u << (kLowerK - 26)));
+        else if (const std::uint32_t bit = 1u << (m_correctLetter % 26); bit & kSoundAlikeMask)
+            copy = minus(copy, makeSet(kSoundAlikeMask, kSoundAlikeMask));
     }
     LetterStatusContainer target{};
     if (m_correctLetter < LETTER_COUNT) target.insert(m_correctLetter);

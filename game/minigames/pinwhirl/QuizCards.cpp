@@ -57,9 +57,13 @@ bool QuizCards::nameCarriesLetter(const std::string& name, char letter)
 {
     if (name.empty()) return false;
     if (letter >= 'a' && letter <= 'z' && wherePicturesCarrySound(unsigned(letter - 'a')) == SoundPlace::END) {
-        // X's pictures end with its "ks" (box, fox): so do "axe" and "socks".
+        // X's pictures end with its "ks" (box): so do "axe" and "socks". A
+        // child asked for that end hears it in a name that ends with s or z
+        // too ("bus", "house", "grapes", "juice", "nose").
         if (name.find('x') != std::string::npos) return true;
-        return endsWith(name, "ks") || endsWith(name, "cs") || endsWith(name, "kes") || endsWith(name, "ques");
+        const char last = name.back();
+        if (last == 's' || last == 'z') return true;
+        return endsWith(name, "se") || endsWith(name, "ce") || endsWith(name, "ze");
     }
     const std::string first = name.substr(0, name.find(' '));
     return first[0] == letter || startsWithSoundOf(first, letter);

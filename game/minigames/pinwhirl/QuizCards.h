@@ -4,7 +4,8 @@
 // letter (whichever case it was drawn for), and not a picture that a child
 // may call by a name carrying the letter's sound where the letter's own
 // pictures carry it, at the start (the queen, which many call a princess, in
-// a quiz for P) or, for X, at the end (the axe in a quiz for X).
+// a quiz for P) or, for X, at the end, where a child hears s and z as near
+// enough to X's "ks" (the bus or the house in a quiz for X).
 
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/PictureNameTable.h"
@@ -52,8 +53,8 @@ public:
     std::uint64_t fallbacks() const { return m_fallbacks; }
 
     // Where a letter's pictures carry its taught sound (a letter index,
-    // either case): at the start for every letter but X, whose pictures
-    // (box, fox) end with it. The quiz's question and its spoken help, and
+    // either case): at the start for every letter but X, whose picture (box)
+    // ends with it. The quiz's question and its spoken help, and
     // the wrong cards it refuses, go by it.
     enum class SoundPlace { START, END };
     static SoundPlace wherePicturesCarrySound(unsigned letter);
@@ -61,7 +62,8 @@ public:
     // Whether a name, as spelled, may carry the taught sound of the letter
     // ('a' to 'z') where that letter's pictures carry it. It leans to yes: a name whose
     // spelling may say the sound (the soft C of "city" for S, the "ph" of
-    // "phone" for F, the "kw" of "queen" for C and K) counts.
+    // "phone" for F, the "kw" of "queen" for C and K, the s or z that ends
+    // "bus" and "nose" for X) counts.
     static bool nameCarriesLetter(const std::string& name, char letter);
 
 private:

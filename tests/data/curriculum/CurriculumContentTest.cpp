@@ -10,6 +10,7 @@
 #include "game/progress/ImageInfoTable.h"
 #include "game/progress/LetterInfoTable.h"
 #include "game/progress/PictureNameTable.h"
+#include "game/progress/PlayerMinigameManager.h"
 #include "game/progress/WordInfoTable.h"
 #include "port/Files.h"
 #include "support/ResourceServices.h"
@@ -126,7 +127,7 @@ TEST_F(CurriculumContentTest, BallMachineOffersLookAlikesForEveryLetter)
             }
 }
 
-TEST_F(CurriculumContentTest, WordsAreThreeLettersWithRatAndPig)
+TEST_F(CurriculumContentTest, WordsAreThreeLettersWithPigButNotTheTutorialsRat)
 {
     const WordInfoTable table(WordInfoTableID::THUMPWICK);
     EXPECT_EQ(shapeOf(table.getNumLevels(), [&](std::uint32_t l) { return table.getNumSubLevels(l); }),
@@ -134,7 +135,7 @@ TEST_F(CurriculumContentTest, WordsAreThreeLettersWithRatAndPig)
     bool rat = false, pig = false;
     for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
         for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s) {
-            EXPECT_GE(table.getNumWords(l, s), 2u) << l << "." << s;
+            EXPECT_GE(table.getNumWords(l, s), 3u) << l << "." << s << ": a child meets no word again and again";
             for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
                 const std::string w = table.getWord(l, s, i);
                 SCOPED_TRACE(w);
@@ -149,7 +150,11 @@ TEST_F(CurriculumContentTest, WordsAreThreeLettersWithRatAndPig)
                 pig = pig || w == "pig";
             }
         }
-    EXPECT_TRUE(rat);
+    // The tutorial's rat, a "mouse" to many children, is its word alone: in
+    // the tables a child who has mastered the machine would meet its first
+    // letter with nothing pointing at it. (Its picture and its line come with
+    // the tutorial's word.)
+    EXPECT_FALSE(rat);
     EXPECT_TRUE(pig);
 }
 
@@ -259,21 +264,29 @@ TEST_F(CurriculumContentTest, EveryWordsAskedLetterMakesItsTaughtSound)
     ASSERT_GT(table.getNumLevels(), 0u);
     bool xAtTheEnd = false;
     for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
-        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s) {
+            // A sublevel never asks two letters for one sound (c and k): the
+            // child would hear the same sound answered now by one letter, now
+            // by the other.
+            std::map<std::string, char> askedFor;
             for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
                 const std::string w = table.getWord(l, s, i);
                 const std::string said = phonemes.of(w);
                 SCOPED_TRACE(std::to_string(l) + "." + std::to_string(s) + " " + w + " said " + said);
                 ASSERT_EQ(w.size(), 3u);
-                if (l < 2 || s <= 5) {
+                const std::size_t gap = l < 2 || s <= 5 ? 0 : s <= 10 ? 2 : 1;
+                if (gap == 0) {
                     EXPECT_TRUE(beginsWith(said, taughtSound(w[0])));
-                } else if (s <= 10) {
+                } else if (gap == 2) {
                     EXPECT_TRUE(endsWith(said, taughtSound(w[2])));
                     xAtTheEnd = xAtTheEnd || w[2] == 'x';
                 } else {
                     EXPECT_EQ(said, taughtSound(w[0]) + taughtSound(w[1]) + taughtSound(w[2]));
                 }
+                const auto [at, added] = askedFor.emplace(taughtSound(w[gap]), w[gap]);
+                EXPECT_EQ(at->second, w[gap]) << "the sublevel asks " << at->second << " for the same sound";
             }
+        }
     EXPECT_TRUE(xAtTheEnd) << "X is taught at the end of a word";
     for (const char* w : {"rat", "pig"}) // the tutorial's word and the fallback
         EXPECT_TRUE(beginsWith(phonemes.of(w), taughtSound(w[0]))) << w;
@@ -340,17 +353,91 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
     }
     for (const auto& [picture, given] : names)
         EXPECT_TRUE(shown.all.count(picture)) << picture << " is named but no machine shows it";
-    // Names children give that the cards once left out.
+    // Names children give these drawings, which a list trimmed to fit the
+    // rules below would leave out.
     const std::pair<const char*, const char*> said[] = {
-        {"rat", "mouse"},   {"dog", "puppy"},  {"mouse", "rat"},      {"whale", "fish"}, {"horse", "pony"},
-        {"box", "present"}, {"yoyo", "ball"},  {"van", "bus"},        {"bus", "van"},    {"worm", "snake"},
-        {"fox", "dog"},     {"axe", "hammer"}, {"queen", "princess"}, {"queen", "king"}, {"van", "truck"}};
+        {"rat", "mouse"},  {"queen", "princess"}, {"queen", "king"},       {"queen", "girl"},
+        {"queen", "lady"}, {"yoyo", "ball"},      {"igloo", "snow house"}, {"zebra", "horse"},
+        {"cat", "kitty"},  {"bee", "bug"},        {"pot", "pan"}};
     for (const auto& [picture, name] : said) {
         const auto row = names.find(picture);
         ASSERT_NE(row, names.end()) << picture;
         EXPECT_NE(std::find(row->second.begin(), row->second.end(), name), row->second.end())
             << "a child calls the " << picture << " \"" << name << "\"";
     }
+}
+
+// A child who hears the asked letter's sound finds its picture: every name
+// children give a ball-machine picture carries its letter's sound where the
+// letter's pictures carry it (as spelled and as said), but for a letter's
+// only picture, which stands for it where no plainer picture does (the
+// queen, a "princess" to some).
+TEST_F(CurriculumContentTest, EveryBallMachinePictureIsNamedByItsLettersSound)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    const auto names = likelyNames();
+    ASSERT_GT(names.size(), 50u) << "the built name table is read";
+    std::size_t checked = 0;
+    for (std::uint32_t k = 0; k < 26; ++k) {
+        const char letter = char('a' + k);
+        for (std::uint32_t i = 0; i < images.getNumImages(k); ++i) {
+            const std::string picture = images.getImage(k, i);
+            const auto row = names.find(picture);
+            ASSERT_NE(row, names.end()) << picture;
+            for (const std::string& name : row->second) {
+                const std::string said = phonemes.of(name);
+                ++checked;
+                const bool carries =
+                    letter == 'x' ? endsWith(said, taughtSound(letter))
+                                  : QuizCards::nameCarriesLetter(name, letter) && beginsWith(said, taughtSound(letter));
+                if (!carries) {
+                    EXPECT_EQ(images.getNumImages(k), 1u)
+                        << picture << ", which a child calls \"" << name << "\" (said " << said
+                        << "), stands beside a plainer picture of " << letter;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 60u) << "the built tables are read";
+}
+
+// Hard c and k make one sound: the word machine never offers one as a wrong
+// letter where the other is asked, either way. Over every word of the built
+// table, with each of its letters asked (as mastered play may ask it), the
+// wrong letters the progression manager offers, drawn until every one has
+// come, never set c and k against each other, and still leave the child
+// every other consonant to tell apart.
+TEST_F(CurriculumContentTest, TheWordMachineNeverSetsCAndKAgainstEachOther)
+{
+    const WordInfoTable table(WordInfoTableID::THUMPWICK);
+    ASSERT_GT(table.getNumLevels(), 0u);
+    PlayerMinigameManager manager(MinigamesEnum::THUMPWICK, true, false);
+    std::set<char> asked;
+    for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
+                const std::string w = table.getWord(l, s, i);
+                for (unsigned gap = 0; gap < w.size(); ++gap) {
+                    const char target = w[gap];
+                    if (target != 'c' && target != 'k') continue;
+                    SCOPED_TRACE(w + ", letter " + std::to_string(gap + 1) + " asked");
+                    asked.insert(target);
+                    manager.setCorrectWord(w, gap);
+                    std::set<char> offered;
+                    for (int draw = 0; draw < 2 * 26; ++draw) {
+                        const std::uint32_t letter =
+                            manager.getDistractorLetter(PlayerMinigameManager::DistractorEnum::LETTER);
+                        ASSERT_GE(letter, 26u) << "a lower-case letter, as the word's";
+                        offered.insert(char('a' + letter - 26));
+                    }
+                    EXPECT_FALSE(offered.count(target == 'c' ? 'k' : 'c')) << "the other letter of the sound";
+                    EXPECT_FALSE(offered.count(target));
+                    EXPECT_EQ(offered.size(), 26u - 5u - 2u) << "every other consonant";
+                }
+            }
+    EXPECT_EQ(asked, (std::set<char>{'c', 'k'})) << "the table asks for both";
 }
 
 // Whether a name fits the letters a word machine round shows around its gap
@@ -365,16 +452,17 @@ bool fitsWithAnotherLetter(const std::string& name, const std::string& word, std
 }
 
 // On the word machine the child spells what the picture says to it. Where
-// the first letter is asked (levels 1 and 2, the third level's sublevels 1 to
-// 6), nothing of the word stands before the gap: every name of the picture
-// begins with the word's letter, or with that letter's taught sound both as
-// the ball machine's card rule hears a spelling ("kitty" for C: hard C and K
-// are one sound) and as the name is said. Where the last or middle letter is
-// asked, the word's first letter stands before the gap and the child hears
-// each shown letter's sound at a touch: no name may fit the shown letters
-// with another letter in the gap. The fallback "pig" is held to the first
-// rule; the tutorial's "rat", whose letter the tutorial points at, to the
-// second.
+// the first letter is asked, nothing of the word stands before the gap: every
+// name of the picture begins with the word's letter, or with that letter's
+// taught sound both as the ball machine's card rule hears a spelling ("kitty"
+// for C: hard C and K are one sound) and as the name is said. Where the last
+// or middle letter is asked, the word's first letter stands before the gap
+// and the child hears each shown letter's sound at a touch: no name may fit
+// the shown letters with another letter in the gap. A child who has mastered
+// the machine meets every word with any of its letters asked, so every word
+// of the tables is held to both rules at each of its letters, whichever its
+// sublevel asks; so is the fallback "pig". The tutorial's "rat", whose letter
+// the tutorial points at, is held to the second.
 TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPictureAgreesOn)
 {
     const Phonemes& phonemes = Phonemes::get();
@@ -403,17 +491,17 @@ TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPicture
     ASSERT_GT(table.getNumLevels(), 0u);
     std::set<std::string> taught;
     for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
-        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s) {
-            const std::size_t gap = l < 2 || s <= 5 ? 0 : s <= 10 ? 2 : 1;
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
             for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i) {
                 const std::string w = table.getWord(l, s, i);
                 taught.insert(w);
-                check(w, gap, std::to_string(l + 1) + "." + std::to_string(s + 1));
+                for (std::size_t gap = 0; gap < w.size(); ++gap)
+                    check(w, gap, std::to_string(l + 1) + "." + std::to_string(s + 1));
             }
-        }
-    check("pig", 0, "the fallback");
+    for (std::size_t gap = 0; gap < 3; ++gap)
+        check("pig", gap, "the fallback");
     check("rat", 0, "the tutorial", true);
-    EXPECT_GE(taught.size(), 26u) << "the machine teaches many words";
+    EXPECT_GE(taught.size(), 25u) << "the machine teaches many words";
 
     // The rules keep out what they exist to keep out.
     EXPECT_TRUE(fitsWithAnotherLetter("hat", "cat", 0));
@@ -431,7 +519,8 @@ TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPicture
 // alphabet), every picture of that letter that the title would deal as a
 // wrong card is none of the asked letter's pictures, and none of its likely
 // names carries the asked letter's sound where the letter's pictures carry
-// it: at the start (as spelled or as said), or for X at the end.
+// it: at the start (as spelled or as said), or for X at the end, where a
+// child hears an s or a z as X's "ks" ("bus" beside "box").
 TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
 {
     const Phonemes& phonemes = Phonemes::get();
@@ -467,9 +556,9 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
                     row == names.end() ? std::vector<std::string>{picture} : row->second;
                 for (const std::string& name : given) {
                     const std::string sound = said.count(name) ? said[name] : phonemes.of(name);
-                    const bool carries = letter == 'x'
-                                             ? endsWith(sound, taughtSound('x')) || name.find('x') != std::string::npos
-                                             : name[0] == letter || beginsWith(sound, taughtSound(letter));
+                    const bool carries = letter == 'x' ? endsWith(sound, "s") || endsWith(sound, "z") ||
+                                                             name.find('x') != std::string::npos
+                                                       : name[0] == letter || beginsWith(sound, taughtSound(letter));
                     EXPECT_FALSE(carries) << where << ", which a child calls \"" << name << "\" (said " << sound << ")";
                 }
             }
@@ -484,12 +573,12 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         const char* picture;
         unsigned asked;
     };
-    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"axe", 'X' - 'A'},   {"queen", 'p' - 'a' + 26},
-                         {"queen", 'P' - 'A'},    {"sock", 'X' - 'A'},  {"juice", 'x' - 'a' + 26},
-                         {"mouse", 'R' - 'A'},    {"whale", 'F' - 'A'}, {"horse", 'P' - 'A'},
-                         {"box", 'P' - 'A'},      {"yoyo", 'B' - 'A'},  {"van", 'B' - 'A'},
-                         {"bus", 'V' - 'A'},      {"worm", 'S' - 'A'},  {"fox", 'D' - 'A'},
-                         {"axe", 'H' - 'A'},      {"queen", 'K' - 'A'}};
+    const Case kept[] = {
+        {"box", 'x' - 'a' + 26},   {"sock", 'X' - 'A'},       {"juice", 'x' - 'a' + 26}, {"bus", 'X' - 'A'},
+        {"house", 'x' - 'a' + 26}, {"grapes", 'X' - 'A'},     {"octopus", 'X' - 'A'},    {"ambulance", 'X' - 'A'},
+        {"zebra", 'X' - 'A'},      {"queen", 'p' - 'a' + 26}, {"queen", 'P' - 'A'},      {"queen", 'K' - 'A'},
+        {"queen", 'G' - 'A'},      {"queen", 'L' - 'A'},      {"igloo", 'S' - 'A'},      {"yoyo", 'B' - 'A'},
+        {"zebra", 'H' - 'A'},      {"cat", 'K' - 'A'},        {"key", 'C' - 'A'}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
 }

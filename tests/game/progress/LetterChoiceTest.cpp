@@ -189,6 +189,8 @@ TEST_F(LetterChoiceTest, DistractorRulesOfEachMachine)
         {"word machine, vowel: the other vowels", THUMPWICK, true, false, 'a', NONE, "eiou"},
         {"word machine, upper-case vowel", THUMPWICK, false, false, 'O', NONE, "AEIU"},
         {"word machine, c: never k", THUMPWICK, true, false, 'c', NONE, "bdfghjlmnpqrstvwxyz"},
+        {"word machine, k: never c", THUMPWICK, true, false, 'k', NONE, "bdfghjlmnpqrstvwxyz"},
+        {"word machine, upper-case K: never C", THUMPWICK, true, false, 'K', NONE, "BDFGHJLMNPQRSTVWXYZ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

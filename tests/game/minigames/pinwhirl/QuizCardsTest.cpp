@@ -134,11 +134,15 @@ TEST(QuizCardsSpelling, NamesThatMaySayTheLettersSound)
         char letter;
         bool carries;
     };
+    // A child asked for X's end hears s and z there too (bus, house, nose).
     const Case cases[] = {
         {"princess", 'p', true},  {"city", 's', true},      {"giraffe", 'j', true}, {"phone", 'f', true},
         {"knot", 'n', true},      {"unicorn", 'y', true},   {"queen", 'k', true},   {"cat", 'k', true},
         {"kitty", 'c', true},     {"juice box", 'x', true}, {"socks", 'x', true},   {"axe", 'x', true},
         {"umbrella", 'y', false}, {"ball", 'p', false},     {"fox", 'f', true},     {"frying pan", 'p', false},
+        {"bus", 'x', true},       {"house", 'x', true},     {"grapes", 'x', true},  {"juice", 'x', true},
+        {"nose", 'x', true},      {"quiz", 'x', true},      {"fish", 'x', false},   {"orange", 'x', false},
+        {"ball", 'x', false},     {"snake", 'x', false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(game::QuizCards::nameCarriesLetter(c.name, c.letter), c.carries) << c.name << " for " << c.letter;
