@@ -501,7 +501,7 @@ TEST_F(CurriculumContentTest, TheWordMachineAsksOnlyLettersEveryNameOfItsPicture
     for (std::size_t gap = 0; gap < 3; ++gap)
         check("pig", gap, "the fallback");
     check("rat", 0, "the tutorial", true);
-    EXPECT_GE(taught.size(), 25u) << "the machine teaches many words";
+    EXPECT_GE(taught.size(), 26u) << "the machine teaches many words";
 
     // The rules keep out what they exist to keep out.
     EXPECT_TRUE(fitsWithAnotherLetter("hat", "cat", 0));
