@@ -270,6 +270,29 @@ inline ::testing::AssertionResult evenlyWashed(const testsupport::Image& image)
     return ::testing::AssertionSuccess();
 }
 
+// The letter reveal's glow, the lighter disc of its stage behind the
+// companion: how many of its pixels show, and how many of them lie on the
+// screen's edge, where a glow that does not fit the screen is cut.
+struct Glow {
+    int pixels = 0, onTheEdge = 0;
+};
+inline Glow revealGlow(const testsupport::Image& image)
+{
+    constexpr int glow[3] = {0xeb, 0xf8, 0xff};
+    Glow found;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            bool same = true;
+            for (int c = 0; c < 3 && same; ++c)
+                same = std::abs(p[c] - glow[c]) <= 3;
+            if (!same) continue;
+            ++found.pixels;
+            found.onTheEdge += x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+        }
+    return found;
+}
+
 // The alphabet book's letters measured in pixels: BOOK is the open book,
 // PAGE the same book under a letter's page (the letter card over a veil), and
 // `back` the book's back button, left out. A pixel of a letter (or a crown) is

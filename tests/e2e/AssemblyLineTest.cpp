@@ -36,21 +36,6 @@ constexpr int kScrubFrom = kSwitchAt + 500;
 constexpr int kSmoke = kSwitchAt + 580;
 constexpr int kHubAgain = kSwitchAt + 1200;
 
-// The pen held down and swept across the screen, row after row: it brushes
-// away the smoke that covers the screen.
-std::string scrub(int from)
-{
-    std::string lines;
-    int refresh = from;
-    for (int y = 30; y <= 210; y += 15) {
-        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
-        for (int x = 30; x <= 310; x += 20)
-            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        lines += std::to_string(refresh++) + " up\n";
-    }
-    return lines;
-}
-
 // Both machines of the first assembly level are played to their star; the
 // results screen follows each, and the second leads to the alphabet book,
 // where the learned letter wakes, then to the letter reveal and the hub. The
@@ -67,7 +52,7 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
                                     quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
     ASSERT_EQ(0, made.status) << made.output;
 
-    run.script = taps() + scrub(kScrubFrom);
+    run.script = taps() + scrub(kScrubFrom, 30, 310);
     run.frames = kHubAgain + 20;
     run.every = 20;
     run.run();
@@ -91,6 +76,11 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
         << "the letter on the machine";
     EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kBadPixels, {}, kBlock * kBlock))
         << "the smoke brushed away";
+    testsupport::Image stage;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kSmoke).string(), stage));
+    const Glow glow = revealGlow(stage);
+    EXPECT_GT(glow.pixels, 20000) << "the glow behind the companion";
+    EXPECT_EQ(0, glow.onTheEdge) << "the glow is whole on the screen";
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kBadPixels)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();

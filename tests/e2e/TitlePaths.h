@@ -39,6 +39,21 @@ constexpr int kDebugX = 290, kDebugY = 116;
 constexpr int kBackX = 300, kBackY = 220;
 constexpr int kStartMachineX = 230, kStartMachineY = 220;
 
+// The pen held down and swept across the screen from LEFT to RIGHT, row
+// after row: it brushes away the letter reveal's smoke.
+inline std::string scrub(int from, int left, int right)
+{
+    std::string lines;
+    int refresh = from;
+    for (int y = 30; y <= 210; y += 15) {
+        lines += std::to_string(refresh++) + " down " + std::to_string(left - 20) + " " + std::to_string(y) + "\n";
+        for (int x = left; x <= right; x += 20)
+            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        lines += std::to_string(refresh++) + " up\n";
+    }
+    return lines;
+}
+
 // A save of a player who has heard the whole story once, made by one first
 // launch per test program and copied into each run that needs it.
 inline fs::path storySeenSave()
