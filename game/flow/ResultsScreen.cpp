@@ -194,10 +194,11 @@ void ResultsScreen::setStarsTransitionIn()
     for (dslib::Object* star : {m_starVaulty, m_starWhirly, m_starStroky}) {
         if (!star) continue;
         const dslib::basic_sVector<int> home = star->getAbsPosition();
-        // Whole pixels: the slide starts on a pixel boundary.
+        // Whole pixels: the slide starts on a pixel boundary. The move starts
+        // where the star now stands, so that it slides in along the belt.
         const int startX = wholePixels(home.x) - SLIDE_DISTANCE;
         star->setPosition(dslib::basic_sVector<int>(pixelCoord(startX), home.y, home.z));
-        star->pushEffect(new dslib::MoveLinearEffect(home, false, 0, SLIDE_FRAMES));
+        star->pushEffect(new dslib::MoveLinearEffect(home, true, 0, SLIDE_FRAMES));
     }
     if (dslib::NewSpriteObject* belt = resultsSprite(getObject("ConveyorBelt"))) belt->playAnim(true, false);
 

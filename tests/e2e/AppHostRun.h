@@ -271,6 +271,77 @@ inline ::testing::AssertionResult evenlyWashed(const testsupport::Image& image)
     return ::testing::AssertionSuccess();
 }
 
+// Rows at the bottom of a picture and columns at its right that are black
+// from one edge to the other: the clear colour showing where a layout or a
+// background made for a smaller screen ends. A picture black all over (a wipe
+// passing through black) has none.
+struct BlackBands {
+    int rows = 0, columns = 0;
+};
+inline BlackBands blackBands(const testsupport::Image& image)
+{
+    const auto black = [&](int x, int y) {
+        const std::uint8_t* p = image.at(x, y);
+        return p[0] <= 8 && p[1] <= 8 && p[2] <= 8;
+    };
+    BlackBands bands;
+    for (bool whole = true; whole && bands.rows < image.height; bands.rows += whole)
+        for (int x = 0; x < image.width && whole; ++x)
+            whole = black(x, image.height - 1 - bands.rows);
+    for (bool whole = true; whole && bands.columns < image.width; bands.columns += whole)
+        for (int y = 0; y < image.height && whole; ++y)
+            whole = black(image.width - 1 - bands.columns, y);
+    if (bands.rows == image.height) return {};
+    return bands;
+}
+
+// No picture the run took has a black band at its bottom or right.
+inline ::testing::AssertionResult noBlackBands(const ScriptedRun& run)
+{
+    std::vector<fs::path> shots;
+    for (const fs::directory_entry& e : fs::directory_iterator(run.shots()))
+        shots.push_back(e.path());
+    std::sort(shots.begin(), shots.end());
+    int banded = 0;
+    std::string first;
+    for (const fs::path& shot : shots) {
+        testsupport::Image image;
+        if (!testsupport::readPng(shot.string(), image)) return ::testing::AssertionFailure() << "cannot read " << shot;
+        const BlackBands bands = blackBands(image);
+        if (bands.rows == 0 && bands.columns == 0) continue;
+        if (banded++ == 0)
+            first = shot.filename().string() + ": " + std::to_string(bands.rows) + " black rows at the bottom, " +
+                    std::to_string(bands.columns) + " black columns at the right";
+    }
+    if (shots.empty()) return ::testing::AssertionFailure() << "no pictures in " << run.shots();
+    if (banded == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << banded << " of " << shots.size()
+                                         << " pictures have a black band, the first " << first;
+}
+
+// The letter reveal's glow, the lighter disc of its stage behind the
+// companion: how many of its pixels show, and how many of them lie on the
+// screen's edge, where a glow that does not fit the screen is cut.
+struct Glow {
+    int pixels = 0, onTheEdge = 0;
+};
+inline Glow revealGlow(const testsupport::Image& image)
+{
+    constexpr int glow[3] = {0xeb, 0xf8, 0xff};
+    Glow found;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            bool same = true;
+            for (int c = 0; c < 3 && same; ++c)
+                same = std::abs(p[c] - glow[c]) <= 3;
+            if (!same) continue;
+            ++found.pixels;
+            found.onTheEdge += x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+        }
+    return found;
+}
+
 // The alphabet book's letters measured in pixels: BOOK is the open book,
 // PAGE the same book under a letter's page (the letter card over a veil), and
 // `back` the book's back button, left out. A pixel of a letter (or a crown) is

@@ -64,6 +64,11 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
         << "the letter on the machine";
     EXPECT_TRUE(shotMatches(run, kSmoke, "line_reveal_smoke.png", kBadPixels, {}, kBlock * kBlock))
         << "the smoke brushed away";
+    testsupport::Image stage;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kSmoke).string(), stage));
+    const Glow glow = revealGlow(stage);
+    EXPECT_GT(glow.pixels, 20000) << "the glow behind the companion";
+    EXPECT_EQ(0, glow.onTheEdge) << "the glow is whole on the screen";
     EXPECT_TRUE(shotMatches(run, kHubAgain, "line_hub_again.png", kBadPixels)) << "the hub again";
 
     const std::vector<std::string> usage = run.usage();

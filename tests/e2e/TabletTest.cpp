@@ -1,9 +1,11 @@
 // The tablet edition: on a display 480 pixels wide the title draws the whole
 // 480x272 screen with its own layouts and art. A first launch goes from the
 // splash through the story and the title menu into the hub; the title menu's
-// extras (badges, micromods, options) and the ball machine fill the screen.
+// extras (badges, micromods, options), the ball machine, the alphabet book and
+// every screen of a letter line fill the screen.
 #include "TitlePaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -223,6 +225,201 @@ TEST(Tablet, TheAlphabetBookAndItsLetterPageFillTheWideScreen)
     EXPECT_NE(-1, select) << "the letter touched";
     EXPECT_NE(-1, firstStart(audio, "Music_ZORVA_T")) << "its song";
     EXPECT_NE(-1, firstStart(audio, "h_KROM_BackSfx_6", select)) << "the page closed";
+}
+
+// The tablet's letter line, as a child who knows the title plays it on the
+// second assembly level (the default profile's grade): the hub's offer of the
+// line's letter (T), the catching, ball and tracing machines of two rounds
+// each (the letter, then its small letter) with the results screen after
+// each, the alphabet book where the learned letter wakes, the letter reveal
+// and the hub. Each step is a tap (or a stroke) where the tablet shows its
+// target, at a refresh, with room on both sides for a screen that comes a
+// little earlier or later.
+namespace tablet_line {
+
+// The hub: Bront where the companion enters, then the offer's tick.
+constexpr int kBrontAt = 1400, kBrontX = 157, kBrontY = 195;
+constexpr int kTickAt = 2200, kTickX = 305, kTickY = 193;
+// The catching machine: five pumps of the handle, then the four letters
+// of the round that are the line's letter, where they wait.
+constexpr int kPumpX = 358, kPumpY = 156;
+struct Point {
+    int x, y;
+};
+struct CatchingRound {
+    int pumpsAt;
+    int targetsAt;
+    Point targets[4];
+};
+constexpr CatchingRound kCatching[] = {
+    {2700, 3100, {{124, 80}, {284, 70}, {324, 90}, {364, 74}}},
+    {3800, 4260, {{164, 96}, {244, 92}, {284, 70}, {324, 88}}},
+};
+// The ball machine: the letter's picture, the tick under the pictures, then
+// every launch at the launcher on top.
+constexpr int kConfirmX = 120, kConfirmY = 153;
+constexpr int kLauncherX = 276, kLauncherY = 28;
+struct BallRound {
+    int pictureAt;
+    Point picture;
+};
+constexpr BallRound kBall[] = {{6060, {168, 114}}, {7220, {72, 114}}};
+// The tracing machine: each letter stroke by stroke, as its screen shows it,
+// two pixels a refresh.
+struct Stroke {
+    int at;
+    Point from, to;
+};
+constexpr Stroke kStrokes[] = {
+    {9200, {192, 32}, {192, 132}},
+    {9300, {160, 32}, {224, 32}},
+    {10350, {192, 47}, {192, 132}},
+    {10450, {174, 82}, {210, 82}},
+};
+// The letter reveal: the switch once Bront has asked for it, then the smoke
+// brushed away over the puffs.
+constexpr int kSwitchAt = 13000, kSwitchX = 240, kSwitchY = 170;
+constexpr int kScrubFrom = kSwitchAt + 500;
+
+// The screens the run is compared at, among the pictures it takes.
+constexpr int kEvery = 40;
+constexpr int kOffer = kTickAt - 80;
+constexpr int kLetters = 3080;
+constexpr int kCatchingResults = 4880;
+constexpr int kPictures = 6040;
+constexpr int kBallResults = 8440;
+constexpr int kTracing = 9160;
+constexpr int kTracingResults = 11560;
+constexpr int kBook = 12000;
+constexpr int kReveal = kSwitchAt - 40;
+constexpr int kRevealed = kSwitchAt + 840;
+constexpr int kHubAgain = kSwitchAt + 1160;
+
+std::string stroke(const Stroke& s)
+{
+    const int steps = std::max(std::abs(s.to.x - s.from.x), std::abs(s.to.y - s.from.y)) / 2;
+    std::string lines =
+        std::to_string(s.at) + " down " + std::to_string(s.from.x) + " " + std::to_string(s.from.y) + "\n";
+    for (int i = 1; i <= steps; ++i)
+        lines += std::to_string(s.at + i) + " move " + std::to_string(s.from.x + (s.to.x - s.from.x) * i / steps) +
+                 " " + std::to_string(s.from.y + (s.to.y - s.from.y) * i / steps) + "\n";
+    return lines + std::to_string(s.at + steps + 1) + " up\n";
+}
+
+std::string taps()
+{
+    std::string script = tap(kSkipTap, kWidth / 2, kHeight / 2) +
+                         tap(kSkipTitleMenuShown, kTabletStartX, kTabletStartY) + tap(kBrontAt, kBrontX, kBrontY) +
+                         tap(kTickAt, kTickX, kTickY);
+    for (const CatchingRound& round : kCatching) {
+        for (int i = 0; i < 5; ++i)
+            script += tap(round.pumpsAt + 60 * i, kPumpX, kPumpY);
+        for (int i = 0; i < 4; ++i)
+            script += tap(round.targetsAt + 30 * i, round.targets[i].x, round.targets[i].y);
+    }
+    for (const BallRound& round : kBall) {
+        script +=
+            tap(round.pictureAt, round.picture.x, round.picture.y) + tap(round.pictureAt + 40, kConfirmX, kConfirmY);
+        for (int i = 0; i < 10; ++i)
+            script += tap(round.pictureAt + 120 + 60 * i, kLauncherX, kLauncherY);
+    }
+    for (const Stroke& s : kStrokes)
+        script += stroke(s);
+    return script + tap(kSwitchAt, kSwitchX, kSwitchY) + testsupport::line::scrub(kScrubFrom, 110, 390);
+}
+
+} // namespace tablet_line
+
+// The whole letter line on the tablet: every screen it shows fills the wide
+// screen, in every picture the run took (no band of black below a picture or
+// beside it), the reveal's glow stands whole behind the companion, and the
+// line ends in the hub with the letter learned.
+TEST(Tablet, AWholeLetterLineFillsTheWideScreen)
+{
+    using namespace tablet_line;
+    testsupport::TempDir folder("glyphmill-tablet-line");
+    ScriptedRun run;
+    run.dir = folder.path();
+    run.extra = kTabletScreen;
+    ASSERT_TRUE(makeSave(run, "story tutorials walk"));
+    run.script = taps();
+    run.frames = kHubAgain + 20;
+    run.every = kEvery;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    struct Screen {
+        int refresh;
+        const char* golden;
+        int maxBadInBlock;
+        Rect ignore;
+    };
+    const Screen screens[] = {
+        {kOffer, "tablet_line_letter_offer.png", kMaxBadInBlock, {}},
+        // The letters hover.
+        {kLetters, "tablet_line_vaultrix_letters.png", kBlock * kBlock, {}},
+        {kCatchingResults, "tablet_line_results_vaultrix.png", kMaxBadInBlock, {}},
+        {kPictures, "tablet_line_pinwhirl.png", kMaxBadInBlock, {}},
+        {kBallResults, "tablet_line_results_pinwhirl.png", kMaxBadInBlock, {}},
+        {kTracing, "tablet_line_strokeby.png", kMaxBadInBlock, {}},
+        {kTracingResults, "tablet_line_results_strokeby.png", kMaxBadInBlock, {}},
+        {kBook, "tablet_line_book.png", kMaxBadInBlock, {}},
+        // The switch lights once Bront has asked for it.
+        {kReveal, "tablet_line_reveal.png", kMaxBadInBlock, Rect{214, 148, 49, 41}},
+        // The last puffs fade and the platform flickers.
+        {kRevealed, "tablet_line_revealed.png", kBlock * kBlock, {}},
+        // The companion turns his head now and then.
+        {kHubAgain, "tablet_line_hub_again.png", kMaxBadInBlock, Rect{190, 166, 72, 66}},
+    };
+    for (const Screen& s : screens)
+        EXPECT_TRUE(shotMatches(run, s.refresh, s.golden, kWidth * kHeight / 50, s.ignore, s.maxBadInBlock))
+            << s.golden;
+    EXPECT_TRUE(noBlackBands(run));
+    testsupport::Image revealed;
+    ASSERT_TRUE(testsupport::readPng(run.shot(kRevealed).string(), revealed));
+    const Glow glow = revealGlow(revealed);
+    EXPECT_GT(glow.pixels, 20000) << "the glow behind the companion";
+    EXPECT_EQ(0, glow.onTheEdge) << "the glow is whole on the screen";
+
+    // Each machine won its star and the results screen followed it; the
+    // learned letter was revealed, then the hub came back.
+    const std::vector<std::string> audio = run.audio();
+    int at = 0;
+    for (const char* step :
+         {"VX_Music", "Results_Congrats_VX", "PW_Music", "Results_Congrats_PW", "SB_Music", "Results_Congrats_SB",
+          "AB_Bront_GotLetter", "Dedave_SFX_LetterConfirm", "Dedave_Stinger_Reveal", "Global_Mus_Factory"}) {
+        at = firstStart(audio, step, at);
+        ASSERT_NE(-1, at) << step << " in turn; " << run.result.output;
+    }
+    const std::vector<std::string> exits = timelessRecords(run.usage(), "ActivityExit");
+    ASSERT_EQ(1u, exits.size());
+    EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":1}", exits[0]) << "the line finished";
+}
+
+// A child's first letter line on the tablet begins with Bront introducing
+// its machines on the results screen, standing under the belt, before the
+// catching machine: both fill the wide screen.
+TEST(Tablet, TheLinesIntroductionFillsTheWideScreen)
+{
+    testsupport::TempDir folder("glyphmill-tablet-line-intro");
+    ScriptedRun run;
+    run.dir = folder.path();
+    run.extra = kTabletScreen;
+    ASSERT_TRUE(makeSave(run, "story"));
+    constexpr int kBrontAt = tablet_line::kBrontAt, kIntro = 1820, kMachine = 2400;
+    run.script = tap(kSkipTap, kWidth / 2, kHeight / 2) + tap(kSkipTitleMenuShown, kTabletStartX, kTabletStartY) +
+                 tap(kBrontAt, tablet_line::kBrontX, tablet_line::kBrontY);
+    run.frames = kMachine;
+    run.every = 20;
+    run.run();
+    ASSERT_EQ(0, run.result.status) << run.result.output;
+
+    EXPECT_TRUE(tabletShotMatches(run, kIntro, "tablet_line_results_intro.png"));
+    EXPECT_TRUE(tabletShotMatches(run, kMachine, "tablet_line_vaultrix.png"));
+    EXPECT_TRUE(noBlackBands(run));
+    const std::vector<std::string> audio = run.audio();
+    EXPECT_TRUE(startsBefore(audio, "LAL_Intro_Bront_VX", "LAL_Intro_Bront_Gen")) << run.result.output;
+    EXPECT_TRUE(startsBefore(audio, "LAL_Intro_Bront_Gen", "VX_Nubbo_Tut_Welcome_1")) << "then the machine";
 }
 
 } // namespace

@@ -69,14 +69,15 @@ inline std::string tapAt(int refresh, Point p)
     return tap(refresh, p.x, p.y);
 }
 
-// The smoke brushed away, from the refresh on.
-inline std::string scrub(int from)
+// The smoke brushed away, from the refresh on: the pen held down and swept
+// across the screen from LEFT to RIGHT, row after row.
+inline std::string scrub(int from, int left = 30, int right = 310)
 {
     std::string lines;
     int refresh = from;
     for (int y = 30; y <= 210; y += 15) {
-        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
-        for (int x = 30; x <= 310; x += 20)
+        lines += std::to_string(refresh++) + " down " + std::to_string(left - 20) + " " + std::to_string(y) + "\n";
+        for (int x = left; x <= right; x += 20)
             lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
         lines += std::to_string(refresh++) + " up\n";
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -205,6 +206,41 @@ TEST_F(Results, TheLevelDecidesHowManyStarsAndLightsStandOnTheBelt)
         EXPECT_EQ(menu.getObject("starWhirly")->getPosition().x.raw(), x1 * 4096);
         EXPECT_EQ(menu.getObject("light3")->getPosition().x.raw(), (level == 0 ? 186 : 215) * 4096);
         EXPECT_FALSE(menu.getObject("nextButton")->isVisible());
+    }
+}
+
+// The stars come in from beyond the left edge and slide along the belt, each
+// at its own height all the way, to the places the level gives them.
+TEST_F(Results, TheStarsSlideInAlongTheBelt)
+{
+    ResultsScreenState* state = enter(1, game::VaultrixState::ID, true, false, false);
+    ASSERT_NE(state, nullptr);
+    ResultsScreen& menu = state->getMenu();
+    struct Star {
+        const char* name;
+        int homeX;
+        std::int32_t lastX = 0;
+        int offTheBelt = 0, backwards = 0;
+    };
+    Star stars[] = {{"starVaulty", 0}, {"starWhirly", 107}, {"starStroky", 214}};
+    for (Star& s : stars) {
+        s.lastX = menu.getObject(s.name)->getPosition().x.raw();
+        EXPECT_LE(s.lastX, (s.homeX - 450) * 4096) << s.name << " starts beyond the left edge";
+    }
+    for (int i = 0; i < 200 && menu.getState() == ResultsScreen::STEP_STARS_IN; ++i) {
+        step();
+        for (Star& s : stars) {
+            const auto at = menu.getObject(s.name)->getPosition();
+            s.offTheBelt += at.y.raw() != 64 * 4096;
+            s.backwards += at.x.raw() < s.lastX;
+            s.lastX = at.x.raw();
+        }
+    }
+    EXPECT_NE(menu.getState(), ResultsScreen::STEP_STARS_IN);
+    for (const Star& s : stars) {
+        EXPECT_EQ(s.offTheBelt, 0) << s.name << ": frames away from the belt's height";
+        EXPECT_EQ(s.backwards, 0) << s.name;
+        EXPECT_EQ(s.lastX, s.homeX * 4096) << s.name;
     }
 }
 
