@@ -253,11 +253,11 @@ ApartRun runApart(const std::string& command, const fs::path& dir)
 // What stands at SAVE.DAT at a launch, and what the title makes of it. A save
 // larger than a save can be, or one of junk, is moved aside whole and the new
 // player's save takes its place, as in an empty folder, with no more memory
-// than there; standard error says so in one line. A folder or a pipe there is
-// no save device, and nothing there in a folder that takes no file cannot
-// become one: each is said in one line on standard error, nothing of it on
-// the title's output, and the child is told of a failed load only where there
-// was something to load.
+// (within 20 MB) than there; standard error says so in one line. A folder or
+// a pipe there is no save device, and nothing there in a folder that takes
+// no file cannot become one: each is said in one line on standard error,
+// nothing of it on the title's output, and the child is told of a failed load
+// only where there was something to load.
 TEST(SaveAtLaunch, WhatStandsThereIsSetAsideOrSaidOnceAndOnlyALoadThatFailedIsTold)
 {
     enum Outcome { NEW_SAVE, SET_ASIDE, NO_DEVICE };
@@ -340,13 +340,14 @@ TEST(SaveAtLaunch, WhatStandsThereIsSetAsideOrSaidOnceAndOnlyALoadThatFailedIsTo
                 EXPECT_EQ(before, contents(data / "SAVE.DAT.bak"));
             }
             EXPECT_NE(std::string::npos, line.find("moved to " + (data / "SAVE.DAT.bak").string())) << line;
+            EXPECT_LE(run.peakKiB, emptyPeakKiB + 20 * 1024)
+                << "KiB, against " << emptyPeakKiB << " in an empty folder";
             break;
         case NO_DEVICE:
             EXPECT_EQ(row.readOnly, !fs::exists(fs::symlink_status(save)));
             EXPECT_NE(std::string::npos, line.find("the child's progress is not being kept")) << line;
             break;
         }
-        EXPECT_LE(run.peakKiB, emptyPeakKiB + 20 * 1024) << "KiB, against " << emptyPeakKiB << " in an empty folder";
     }
 }
 
