@@ -73,6 +73,15 @@ bool storeProgress(std::uint32_t counter)
     return save.saveGameNow();
 }
 
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 class PersistenceTest : public SaveFolder {};
 
 } // namespace
@@ -134,11 +143,15 @@ TEST_F(PersistenceTest, ADamagedFileIsKeptAsideAndRepaired)
         writeFile(path(), damaged);
 
         SaveRecord save;
+        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(save.loadGame());
+        const std::vector<std::string> err = linesOf(::testing::internal::GetCapturedStderr());
         EXPECT_TRUE(save.isAreaCleared(save.index));
         EXPECT_EQ(save.defaultsCalls, 1);
         EXPECT_EQ(areaOf(save), defaultArea());
         EXPECT_EQ(readFile(aside()), damaged);
+        ASSERT_EQ(err.size(), 1u);
+        EXPECT_EQ(err[0].rfind(path() + ": damaged; a copy is kept as " + aside(), 0), 0u) << err[0];
         const Bytes repaired = readFile(path());
         expectConsistent(repaired);
         EXPECT_EQ(repaired, saveImage(defaultArea()));
@@ -171,19 +184,6 @@ TEST_F(PersistenceTest, AForeignFileIsKeptAsideAndFormatted)
         EXPECT_EQ(reload.defaultsCalls, 0);
     }
 }
-
-namespace {
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-} // namespace
 
 // A file larger than a save (never read whole: only its size is looked at)
 // and one of junk are moved aside whole, a new save of the defaults of a
