@@ -216,8 +216,11 @@ bool Persistence::loadGame()
             OSi_Printf("Persistence: no save device; starting with defaults\n");
             showLoadError();
         } else {
-            // Nothing to load is no failed load, even where no save can be made.
+            // Nothing to load is no failed load, even where no save can be
+            // made: the panic screen is set up, as the device's is when
+            // handed the text it does not show, but the text is not printed.
             OSi_Printf("Persistence: no save yet; starting a new one\n");
+            PanicScreen::setup();
         }
         formatCard();
         return true;
