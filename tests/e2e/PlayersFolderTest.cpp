@@ -2,11 +2,16 @@
 // the profile, the save, its copy kept aside and the sound levels), leading
 // to a file, a folder or nothing outside it, are neither read nor written
 // through, and each is said in one true line; a folder that takes no file
-// lets the title play on and says only what is so.
+// lets the title play on and says only what is so; what stands at the save's
+// name at a launch is set aside or said once.
 #include "TitlePaths.h"
 
+#include <functional>
 #include <map>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/AssemblyLineScript.h"
@@ -216,6 +221,134 @@ TEST(UnwritableFolder, FailedSavesSayOnceThatProgressIsNotKeptAndNeverThatTheLoa
     EXPECT_EQ(0u, occurrences(run.output + err, "could not be loaded")) << run.output << err;
     EXPECT_EQ(1u, occurrences(err, "progress is not being kept")) << err;
     EXPECT_EQ(0u, occurrences(run.output, "progress is not being kept")) << run.output;
+}
+
+// A shell command run to its end with its two streams kept apart, and the
+// most resident memory it held (the largest of it and what it ran), in KiB.
+struct ApartRun {
+    int status = -1;
+    long peakKiB = 0;
+    std::string out, err;
+};
+
+ApartRun runApart(const std::string& command, const fs::path& dir)
+{
+    ApartRun r;
+    const std::string full =
+        command + " > " + quote((dir / "stdout.txt").string()) + " 2> " + quote((dir / "stderr.txt").string());
+    const char* argv[] = {"sh", "-c", full.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return r;
+    int status = 0;
+    struct rusage usage = {};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peakKiB = usage.ru_maxrss;
+    r.out = contents(dir / "stdout.txt");
+    r.err = contents(dir / "stderr.txt");
+    return r;
+}
+
+// What stands at SAVE.DAT at a launch, and what the title makes of it. A save
+// larger than a save can be, or one of junk, is moved aside whole and the new
+// player's save takes its place, as in an empty folder, with no more memory
+// (within 20 MB) than there; standard error says so in one line. A folder or
+// a pipe there is no save device, and nothing there in a folder that takes
+// no file cannot become one: each is said in one line on standard error,
+// nothing of it on the title's output, and the child is told of a failed load
+// only where there was something to load.
+TEST(SaveAtLaunch, WhatStandsThereIsSetAsideOrSaidOnceAndOnlyALoadThatFailedIsTold)
+{
+    enum Outcome { NEW_SAVE, SET_ASIDE, NO_DEVICE };
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& save)> plant;
+        Outcome outcome;
+        bool readOnly;
+        bool notice; // the child's load-error notice, on the title's output
+    };
+    std::string junk(5000, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i)
+        junk[i] = char(i * 131 + 7);
+    const Row rows[] = {
+        {"nothing", [](const fs::path&) {}, NEW_SAVE, false, false},
+        {"300 MB",
+         [](const fs::path& save) {
+             std::ofstream{save};
+             fs::resize_file(save, std::uintmax_t(300) << 20);
+         },
+         SET_ASIDE, false, true},
+        {"5,000 junk bytes", [&](const fs::path& save) { std::ofstream(save, std::ios::binary) << junk; }, SET_ASIDE,
+         false, true},
+        {"a folder", [](const fs::path& save) { fs::create_directory(save); }, NO_DEVICE, false, true},
+        {"a pipe", [](const fs::path& save) { ASSERT_EQ(0, mkfifo(save.c_str(), 0600)); }, NO_DEVICE, false, true},
+        {"nothing, in a folder that takes no file", [](const fs::path&) {}, NO_DEVICE, true, false},
+    };
+    const auto sizeOf = [](const fs::path& path) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        return error ? std::uintmax_t(0) : size;
+    };
+    std::string fresh; // what a first launch in an empty folder saves
+    long emptyPeakKiB = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::TempDir folder("glyphmill-save-at-launch");
+        const fs::path data = folder.path() / "data", save = data / "SAVE.DAT";
+        fs::create_directories(data);
+        row.plant(save);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string before = row.outcome == SET_ASIDE && fs::file_size(save) < (1u << 20) ? contents(save) : "";
+        const std::uintmax_t size = row.outcome == SET_ASIDE ? fs::file_size(save) : 0;
+        std::string as;
+        if (row.readOnly) {
+            if (geteuid() == 0) {
+                as = "setpriv --reuid=65534 --regid=65534 --clear-groups -- ";
+                fs::permissions(folder.path(), fs::perms::all);
+            }
+            fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        }
+        const ApartRun run =
+            runApart(as + appHostCommand({"--fast", "--frames", "60", "--data-dir", data.string()}), folder.path());
+        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
+        ASSERT_EQ(0, run.status) << run.out << run.err;
+
+        std::vector<std::string> said; // the lines of standard error about the save
+        {
+            std::istringstream in(run.err);
+            for (std::string l; std::getline(in, l);)
+                if (l.find(save.string()) != std::string::npos) said.push_back(l);
+        }
+        EXPECT_EQ(row.outcome == NEW_SAVE ? 0u : 1u, said.size()) << run.err;
+        const std::string line = said.empty() ? "" : said[0];
+        EXPECT_EQ(row.notice, run.out.find("Your progress could not be loaded.") != std::string::npos) << run.out;
+        for (const char* notKept : {"will not be kept", "not being kept"})
+            EXPECT_EQ(std::string::npos, run.out.find(notKept)) << "said on standard error only: " << run.out;
+        switch (row.outcome) {
+        case NEW_SAVE:
+            fresh = contents(save);
+            EXPECT_EQ(1332u, fresh.size());
+            emptyPeakKiB = run.peakKiB;
+            break;
+        case SET_ASIDE:
+            EXPECT_EQ(fresh.size(), sizeOf(save)) << "a save's size";
+            EXPECT_TRUE(sizeOf(save) == fresh.size() && contents(save) == fresh) << "the new player's save";
+            EXPECT_EQ(size, sizeOf(data / "SAVE.DAT.bak")) << "kept whole";
+            if (!before.empty()) {
+                EXPECT_EQ(before, contents(data / "SAVE.DAT.bak"));
+            }
+            EXPECT_NE(std::string::npos, line.find("moved to " + (data / "SAVE.DAT.bak").string())) << line;
+            EXPECT_LE(run.peakKiB, emptyPeakKiB + 20 * 1024)
+                << "KiB, against " << emptyPeakKiB << " in an empty folder";
+            break;
+        case NO_DEVICE:
+            EXPECT_EQ(row.readOnly, !fs::exists(fs::symlink_status(save)));
+            EXPECT_NE(std::string::npos, line.find("the child's progress is not being kept")) << line;
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "dslib/data/Backup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +23,8 @@ namespace {
 char configPath[1024];
 Backup::ErrorFunction s_errorCallback = nullptr;
 bool sInitOK = false;
+bool s_found = false;           // init found something at the save's name
+const char* s_initFailure = ""; // why init failed, in words
 
 struct PendingWrite {
     std::uint32_t offset;
@@ -32,16 +37,28 @@ std::vector<PendingWrite> s_pending;
 // What init writes when there is no save file yet: zeros.
 constexpr std::size_t kNewFileSize = 1024;
 
-// Largest file the device will build; far beyond any save, well inside the
-// port layer's signed 32-bit positions.
-const std::uint64_t kMaxFileSize = 0x10000000;
+static_assert(Backup::kMaxSaveSize == BufferedForwardBackupStream::kDeviceSize, "a save is the device's size");
 
-// Reads the whole save file, never through a link at its name. False when
-// it is missing, a link, or cannot be read in full.
+// Reads the whole save file, never through a link at its name, and never
+// more of it than a save can hold. False when it is missing, a link, cannot
+// be read in full, or holds more than a save.
 bool readWholeFile(std::vector<std::uint8_t>& contents)
 {
     bool longer = false;
-    return readPlayerFile(configPath, UINT32_MAX, contents, longer) && !longer;
+    return readPlayerFile(configPath, Backup::kMaxSaveSize, contents, longer) && !longer;
+}
+
+bool allZeros(const std::vector<std::uint8_t>& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// The save file's size as it stands; -1 when there is no regular file.
+long long sizeOnDisk()
+{
+    struct stat st;
+    if (::lstat(configPath, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 } // namespace
@@ -49,9 +66,12 @@ bool readWholeFile(std::vector<std::uint8_t>& contents)
 bool Backup::init()
 {
     sInitOK = false;
+    s_found = false;
+    s_initFailure = "";
     const std::string path = playerFilePath(PlayerFile::SAVE);
     if (path.empty() || path.size() >= sizeof configPath) {
         OSi_Printf("Backup: the save path is too long\n");
+        s_initFailure = "the path is too long";
         configPath[0] = '\0';
         return false;
     }
@@ -69,14 +89,20 @@ bool Backup::init()
 
     DSLIBI_FileInfo info;
     if (DSLIBI_InitOwnFileInfo(configPath, &info)) {
-        if (DSLIBI_IsDir(&info)) {
+        s_found = true;
+        // A folder, or a pipe or device that would hold every read, is no
+        // save device; it is left as it is.
+        if (sizeOnDisk() < 0) {
             OSi_Printf("Backup: %s is not a file\n", configPath);
+            s_initFailure = DSLIBI_IsDir(&info) ? "a folder" : "not a regular file";
             return false;
         }
     } else {
         static const std::uint8_t zeros[kNewFileSize] = {};
+        errno = 0;
         if (!writePlayerFile(configPath, zeros, sizeof zeros)) {
             OSi_Printf("Backup: cannot create %s\n", configPath);
+            s_initFailure = errno ? std::strerror(errno) : "it cannot be made";
             return false;
         }
     }
@@ -110,6 +136,16 @@ const char* Backup::getName()
 const char* Backup::getPath()
 {
     return configPath;
+}
+
+bool Backup::foundSaveFile()
+{
+    return s_found;
+}
+
+const char* Backup::initFailure()
+{
+    return s_initFailure;
 }
 
 void Backup::setErrorCallback(ErrorFunction function)
@@ -203,14 +239,14 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
 
     std::vector<std::uint8_t> image;
     if (!readWholeFile(image)) {
-        what = "write failed: cannot read the save file";
+        what = "write failed: cannot read the save file, or it holds more than a save";
         return 1;
     }
     std::uint64_t size = image.size();
     for (const PendingWrite& w : writes)
         size = std::max<std::uint64_t>(size, std::uint64_t(w.offset) + w.bytes.size());
-    if (size > kMaxFileSize) {
-        what = "write refused: too far into the device";
+    if (size > Backup::kMaxSaveSize) {
+        what = "write refused: past the end of the device";
         return 1;
     }
     image.resize(static_cast<std::size_t>(size), 0);
@@ -281,21 +317,60 @@ bool Backup::keepAside()
         OSi_Printf("Backup: cannot read %s to keep it aside\n", configPath);
         return false;
     }
-    if (std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; })) return true;
+    if (allZeros(contents)) return true;
     const std::string aside = std::string(configPath) + ".bak";
     if (!writePlayerFile(aside, contents.data(), contents.size())) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
         return false;
     }
     OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
+    std::fprintf(stderr, "%s: damaged; a copy is kept as %s, and what was damaged starts again from its defaults\n",
+                 configPath, aside.c_str());
+    return true;
+}
+
+bool Backup::isOversized()
+{
+    return sizeOnDisk() > static_cast<long long>(kMaxSaveSize);
+}
+
+bool Backup::setAside(const char* why)
+{
+    const long long size = sizeOnDisk();
+    const std::string aside = std::string(configPath) + ".bak";
+    std::vector<std::uint8_t> contents;
+    // A file no larger than a save is read to see whether it holds anything.
+    const bool keep = size > static_cast<long long>(kMaxSaveSize) || !readWholeFile(contents) || !allZeros(contents);
+    if (keep) {
+        if (std::rename(configPath, aside.c_str()) != 0) {
+            const int error = errno;
+            OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, std::strerror(error));
+            std::fprintf(stderr,
+                         "%s: %s (%lld bytes) and cannot be moved aside (%s), so it is left as it is; the title plays "
+                         "on, but the child's progress is not being kept\n",
+                         configPath, why, size, std::strerror(error));
+            return false;
+        }
+        OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
+        std::fprintf(stderr, "%s: %s (%lld bytes); it was moved to %s, and a new save takes its place\n", configPath,
+                     why, size, aside.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s (%lld bytes, all zeros); a new save takes its place\n", configPath, why, size);
+    }
+    // What was read from the old file tells nothing of the new one.
+    BufferedForwardBackupStream::forgetCRCs();
+    static const std::uint8_t zeros[kNewFileSize] = {};
+    if (!writePlayerFile(configPath, zeros, sizeof zeros)) {
+        OSi_Printf("Backup: cannot create %s\n", configPath);
+        return false;
+    }
     return true;
 }
 
 bool Backup::isBlank()
 {
     std::vector<std::uint8_t> contents;
-    return readWholeFile(contents) && contents.size() == kNewFileSize &&
-           std::all_of(contents.begin(), contents.end(), [](std::uint8_t b) { return b == 0; });
+    return readWholeFile(contents) && contents.size() == kNewFileSize && allZeros(contents);
 }
 
 bool Backup::handleResult(bool)

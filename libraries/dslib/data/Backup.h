@@ -23,8 +23,14 @@ public:
         READ_FAILED    // the file could not be opened or read; the buffer is zeros
     };
 
+    // The most a save file can hold: the device's size. No more of a file is
+    // ever read, and nothing is written past it.
+    static constexpr std::uint32_t kMaxSaveSize = 0x100000;
+
     // Builds the path, clears what killed writes left of the player's files
-    // and creates a file of 1,024 zero bytes when none exists.
+    // and creates a file of 1,024 zero bytes when none exists. False, with no
+    // device, when that file cannot be made or something other than a
+    // regular file stands at the save's name.
     static bool init();
     static bool isInitialized();
     static void deinit();
@@ -36,6 +42,11 @@ public:
     static const char* getName();
     // The full path of the save file ("" before init).
     static const char* getPath();
+    // Whether the last init found something at the save's name (a link
+    // excepted: nothing is read through one), so that there was a save to
+    // load, whether or not it could be; and, when init failed, why, in words.
+    static bool foundSaveFile();
+    static const char* initFailure();
 
     static void setErrorCallback(ErrorFunction function);
     static void errorCallback(std::uint32_t code, bool flag);
@@ -59,11 +70,23 @@ public:
     // when none did; the file then keeps its previous contents.
     static std::uint32_t commitBatch();
 
-    // Copies the file to "<path>.bak" before it is overwritten by something
-    // that does not come from it (a format, a repair). A file holding nothing
-    // but zeros has nothing to keep and is not copied. False when the file
-    // could not be read or the copy not written.
+    // Copies the file to "<path>.bak" before a repair writes over part of it,
+    // and says so on stderr. A file holding nothing but zeros has nothing to
+    // keep and is not copied. False when the file could not be read (or holds
+    // more than a save) or the copy not written.
     static bool keepAside();
+    // True when the file holds more than a save can (kMaxSaveSize); it is
+    // never read, and no save is patched into it.
+    static bool isOversized();
+    // Replaces a file that holds no save of this title, `why` in words: the
+    // file is moved whole to "<path>.bak" by a rename (nothing of it is read
+    // or copied, whatever its size, and it stays as it was for whoever looks
+    // into it), and what init makes for a new player takes its place, so the
+    // save that follows is a save's size with none of the old bytes. A file
+    // of no more than a save holding nothing but zeros has nothing to keep
+    // and is replaced only. Said once on stderr. False when the file could
+    // not be moved (it is left as it is) or the new one not made.
+    static bool setAside(const char* why);
     // True when the file is what init makes for a new player: 1,024 zero
     // bytes. Any other file without a save in it was damaged.
     static bool isBlank();

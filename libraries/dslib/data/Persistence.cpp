@@ -62,6 +62,22 @@ struct LoadingScope {
     ~LoadingScope() { s_loading = false; }
 };
 
+// Whether this run said on stderr that the child's progress is not being
+// kept. It is said once, beside the title's other warnings about the player's
+// files, and not at all when the save's writer already said it with its
+// reason.
+bool s_notKeptTold = false;
+
+void tellProgressNotKept(const char* what, const char* why)
+{
+    if (s_notKeptTold) return;
+    s_notKeptTold = true;
+    const char* path = Backup::getPath();
+    if (playerFileFailureTold(path)) return;
+    std::fprintf(stderr, "%s: %s%s%s%s; the title plays on, but the child's progress is not being kept\n",
+                 *path ? path : "the save file", what, *why ? " (" : "", why, *why ? ")" : "");
+}
+
 } // namespace
 
 std::uint64_t Persistence::ms_saveStartTime = 0;
@@ -73,9 +89,10 @@ Persistence::Persistence(std::uint32_t alignment, std::uint32_t maxAreas)
     : m_maxAreas(maxAreas), m_headerLength((maxAreas + 2) * 4), m_header(maxAreas + 2, 0), m_areas(maxAreas),
       m_cleared(maxAreas, 0), m_alignment(roundUpToPowerOfTwo(alignment))
 {
+    s_notKeptTold = false;
     if (!Backup::init()) {
-        OSi_Printf("Persistence: no save device; progress will not be kept\n");
         m_deviceFailed = true;
+        tellProgressNotKept("no save device", Backup::initFailure());
     } else {
         Backup::setErrorCallback(&Persistence::errorCallback);
         if (m_alignment < 1024) {
@@ -170,17 +187,41 @@ void Persistence::showLoadError()
 bool Persistence::giveUpOnFile(const char* why)
 {
     OSi_Printf("Persistence: %s; the save file is left as it is and this run will not save\n", why);
+    tellProgressNotKept("cannot be read, so it is left as it is", "");
     showLoadError();
     m_writesBlocked = true;
     resetData();
     return false;
 }
 
+bool Persistence::replaceDamagedFile(const char* why)
+{
+    showLoadError();
+    if (!Backup::setAside(why)) {
+        OSi_Printf(
+            "Persistence: the old save could not be set aside; it is left as it is and this run will not save\n");
+        s_notKeptTold = true; // said by the device with its reason
+        resetData();
+        return false;
+    }
+    m_writesBlocked = false;
+    formatCard();
+    return false;
+}
+
 bool Persistence::loadGame()
 {
     if (m_deviceFailed) {
-        OSi_Printf("Persistence: no save device; starting with defaults\n");
-        showLoadError();
+        if (Backup::foundSaveFile()) {
+            OSi_Printf("Persistence: no save device; starting with defaults\n");
+            showLoadError();
+        } else {
+            // Nothing to load is no failed load, even where no save can be
+            // made: the panic screen is set up, as the device's is when
+            // handed the text it does not show, but the text is not printed.
+            OSi_Printf("Persistence: no save yet; starting a new one\n");
+            PanicScreen::setup();
+        }
         formatCard();
         return true;
     }
@@ -188,6 +229,13 @@ bool Persistence::loadGame()
     // Nothing may be written until this load knows what the file holds.
     m_writesBlocked = true;
     const LoadingScope loading;
+
+    // A file larger than a save holds no save of this title: neither read
+    // whole nor written into, it goes aside for a new save.
+    if (Backup::isOversized()) {
+        OSi_Printf("Persistence: the save file holds more than a save can; formatting\n");
+        return replaceDamagedFile("larger than a save can be");
+    }
 
     std::vector<std::uint8_t> bytes(m_headerLength, 0);
     {
@@ -236,20 +284,13 @@ bool Persistence::loadGame()
 
     if (m_header[0] == 0 && m_header[1] == 0 && Backup::isBlank()) {
         OSi_Printf("Persistence: no save yet; starting a new one\n");
-    } else {
-        OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n",
-                   m_header[0], m_header[1]);
-        showLoadError();
-    }
-    if (!Backup::keepAside()) {
-        OSi_Printf(
-            "Persistence: the old save could not be kept aside; it is left as it is and this run will not save\n");
-        resetData();
+        m_writesBlocked = false;
+        formatCard();
         return false;
     }
-    m_writesBlocked = false;
-    formatCard();
-    return false;
+    OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
+               m_header[1]);
+    return replaceDamagedFile("not a save of this title");
 }
 
 void Persistence::saveGame(bool, SaveType, bool)
@@ -405,13 +446,7 @@ void Persistence::errorCallback(std::uint32_t code, bool)
     // the device's is, and what is so is said once where the title's other
     // warnings go, unless the save's writer already said it.
     PanicScreen::setup();
-    static bool told = false;
-    if (told) return;
-    told = true;
-    const char* path = Backup::getPath();
-    if (!playerFileFailureTold(path))
-        std::fprintf(stderr, "%s: a save failed; the title plays on, but the child's progress is not being kept\n",
-                     path);
+    tellProgressNotKept("a save failed", "");
 }
 
 const char* Persistence::getSaveIndicatorSpriteLocation() const

@@ -6,8 +6,9 @@
 //
 // The file on disk is never lost to a failure: a save reaches it whole (its
 // areas and the header that checks them in one atomic rewrite) or not at
-// all; a file that cannot be read is never written over; and a file that is
-// foreign or damaged is kept aside before it is formatted or repaired.
+// all; a file that cannot be read is never written over; a file that is
+// foreign or larger than a save is moved aside and a new save takes its
+// place; and a damaged one is copied aside before it is repaired.
 
 #include <cstdint>
 #include <deque>
@@ -133,6 +134,10 @@ protected:
     void resetData();
     // Nothing could be read: the run goes on with defaults, the file untouched.
     bool giveUpOnFile(const char* why);
+    // The file holds no save of this title (`why`): it is set aside and a new
+    // save of the defaults takes its place; when it cannot be set aside, the
+    // run goes on with defaults and the file untouched.
+    bool replaceDamagedFile(const char* why);
     // The load-error text on the panic screen (which reports and returns).
     static void showLoadError();
     void finishSteppedSave();

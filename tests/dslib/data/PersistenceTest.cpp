@@ -6,6 +6,7 @@
 #include "support/Mutations.h"
 
 #include <memory>
+#include <sstream>
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
@@ -72,6 +73,15 @@ bool storeProgress(std::uint32_t counter)
     return save.saveGameNow();
 }
 
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 class PersistenceTest : public SaveFolder {};
 
 } // namespace
@@ -133,11 +143,15 @@ TEST_F(PersistenceTest, ADamagedFileIsKeptAsideAndRepaired)
         writeFile(path(), damaged);
 
         SaveRecord save;
+        ::testing::internal::CaptureStderr();
         EXPECT_TRUE(save.loadGame());
+        const std::vector<std::string> err = linesOf(::testing::internal::GetCapturedStderr());
         EXPECT_TRUE(save.isAreaCleared(save.index));
         EXPECT_EQ(save.defaultsCalls, 1);
         EXPECT_EQ(areaOf(save), defaultArea());
         EXPECT_EQ(readFile(aside()), damaged);
+        ASSERT_EQ(err.size(), 1u);
+        EXPECT_EQ(err[0].rfind(path() + ": damaged; a copy is kept as " + aside(), 0), 0u) << err[0];
         const Bytes repaired = readFile(path());
         expectConsistent(repaired);
         EXPECT_EQ(repaired, saveImage(defaultArea()));
@@ -163,16 +177,61 @@ TEST_F(PersistenceTest, AForeignFileIsKeptAsideAndFormatted)
         EXPECT_FALSE(save.loadGame());
         EXPECT_EQ(areaOf(save), defaultArea());
         EXPECT_EQ(readFile(aside()), c.file);
-        const Bytes formatted = readFile(path());
-        ASSERT_GE(formatted.size(), 1024u + kAreaSize);
-        EXPECT_EQ(le32(formatted, 0), kMagic);
-        EXPECT_EQ(le32(formatted, 4), kVersion);
-        EXPECT_EQ(le32(formatted, 8), crcOf(defaultArea().data(), kAreaSize));
-        EXPECT_TRUE(std::equal(formatted.begin() + 1024, formatted.begin() + 1024 + kAreaSize, defaultArea().begin()));
+        EXPECT_EQ(readFile(path()), saveImage(defaultArea())) << "a new save, none of the old bytes";
 
         SaveRecord reload;
         EXPECT_TRUE(reload.loadGame());
         EXPECT_EQ(reload.defaultsCalls, 0);
+    }
+}
+
+// A file larger than a save (never read whole: only its size is looked at)
+// and one of junk are moved aside whole, a new save of the defaults of a
+// save's size takes their place, stderr says so in one line, and the
+// progress of the run is kept from the next save on.
+TEST_F(PersistenceTest, AFileThatHoldsNoSaveIsSetAsideAndProgressIsKeptAfterIt)
+{
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+        Bytes bytes; // written, then the file is stretched to size with a hole
+    };
+    Bytes junk(5000);
+    for (std::size_t i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    const Case cases[] = {
+        {"300 MB", std::uintmax_t(300) << 20, {1, 2, 3}},
+        {"5,000 junk bytes", junk.size(), junk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside());
+        writeFile(path(), c.bytes);
+        std::filesystem::resize_file(path(), c.size);
+        {
+            ::testing::internal::CaptureStderr();
+            SaveRecord save;
+            EXPECT_FALSE(save.loadGame());
+            const std::vector<std::string> err = linesOf(::testing::internal::GetCapturedStderr());
+            ASSERT_EQ(err.size(), 1u);
+            EXPECT_EQ(err[0].rfind(path() + ": ", 0), 0u) << err[0];
+            EXPECT_NE(err[0].find("moved to " + aside()), std::string::npos) << err[0];
+            EXPECT_TRUE(save.isSavingAllowed());
+            EXPECT_EQ(readFile(path()), saveImage(defaultArea()));
+            EXPECT_EQ(std::filesystem::file_size(aside()), c.size);
+            Bytes kept(c.bytes.size());
+            std::ifstream(aside(), std::ios::binary)
+                .read(reinterpret_cast<char*>(kept.data()), std::streamsize(kept.size()));
+            EXPECT_EQ(kept, c.bytes) << "kept as it was";
+            save.setProgress(9);
+            EXPECT_TRUE(save.saveGameNow());
+        }
+        SaveRecord again;
+        EXPECT_TRUE(again.loadGame());
+        std::uint32_t counter = 0;
+        EXPECT_TRUE(again.holdsProgress(counter));
+        EXPECT_EQ(counter, 9u);
+        EXPECT_EQ(std::filesystem::file_size(path()), 1024u + kAreaSize);
     }
 }
 
@@ -503,6 +562,49 @@ TEST_F(PersistenceNoticeTest, EveryDamagedFileGetsTheChildsNoticeOnce)
             EXPECT_EQ(readFile(aside()), c.file);
         else
             EXPECT_FALSE(exists(aside()));
+    }
+}
+
+// Without a save device, only something at the save's name that could not be
+// used is a failed load: nothing there (a first launch where no file can be
+// made) tells the child nothing. Either way standard error, and it alone,
+// says once that the progress is not being kept.
+TEST_F(PersistenceNoticeTest, WithoutADeviceOnlySomethingThereIsAFailedLoad)
+{
+    struct Case {
+        const char* name;
+        const char* folder; // below the test's folder
+        int (*plant)(const char* path);
+        bool notice;
+    };
+    const Case cases[] = {
+        {"nothing, and no file can be made", "missing", nullptr, false},
+        {"a folder", "folder", [](const char* p) { return ::mkdir(p, 0700); }, true},
+        {"a pipe", "pipe", [](const char* p) { return ::mkfifo(p, 0600); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir + "/" + c.folder;
+        if (c.plant) {
+            std::filesystem::create_directory(folder);
+            ASSERT_EQ(c.plant((folder + "/SAVE.DAT").c_str()), 0);
+        }
+        useFolder(folder);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        {
+            SaveRecord save;
+            EXPECT_TRUE(save.isDeviceFailed());
+            EXPECT_TRUE(save.loadGame());
+            EXPECT_EQ(areaOf(save), defaultArea());
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count(out, kNotice), c.notice ? 1u : 0u) << out;
+        EXPECT_EQ(count(err, "\n"), 1u) << err;
+        EXPECT_EQ(err.rfind(folder + "/SAVE.DAT: ", 0), 0u) << err;
+        EXPECT_EQ(count(err, "progress is not being kept"), 1u) << err;
+        EXPECT_EQ(count(out, "progress"), 0u) << out;
     }
 }
 

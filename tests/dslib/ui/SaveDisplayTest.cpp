@@ -235,17 +235,25 @@ TEST_F(SaveDisplayTest, AFailedLoadPutsTheLoadErrorOnThePanicScreen)
     struct Case {
         const char* name;
         std::function<void()> breakIt, mendIt;
+        bool onceMade; // broken once the device is made, before the load
     };
     const Case cases[] = {
-        {"no save device", [this] { useFolder(dir + "/missing"); }, [this] { useFolder(dir); }},
-        {"a file that cannot be read", [this] { breakDevice(); }, [this] { restoreDevice(); }},
+        {"no save device: a pipe at the save's name",
+         [this] {
+             std::filesystem::create_directory(dir + "/piped");
+             ASSERT_EQ(::mkfifo((dir + "/piped/SAVE.DAT").c_str(), 0600), 0);
+             useFolder(dir + "/piped");
+         },
+         [this] { useFolder(dir); }, false},
+        {"a file that cannot be read", [this] { breakDevice(); }, [this] { restoreDevice(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.breakIt();
+        if (!c.onceMade) c.breakIt();
         ::testing::internal::CaptureStdout();
         {
             DisplayedSave save;
+            if (c.onceMade) c.breakIt();
             save.loadGame();
         }
         const std::string printed = ::testing::internal::GetCapturedStdout();
