@@ -154,6 +154,8 @@ protected:
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (!playOnHandheld(false)) GTEST_SKIP() << "the demo data is not built (target demodata)";
+        // Nothing here looks at the screen.
+        drawNothing();
         std::srand(0);
         frame();
         // The start-up state loads the record: changes made before would be lost.
