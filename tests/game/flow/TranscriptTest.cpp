@@ -6,6 +6,11 @@
 // the transcript is read as a whole and kept as a golden text beside this
 // test, so that a change in order or words shows in review.
 //
+// A line is heard in the voice data/audio/lines.txt records it in, while the
+// screen animates the character the code gives it to (the actor whose say
+// queued it): where the two differ the transcript names both, and the test
+// fails, for every line it hears said by a character.
+//
 // To accept a new transcript, run the test with GLYPHMILL_UPDATE_GOLDEN=1
 // (test_game_flow --gtest_filter='Transcript.*'), then read the difference
 // before committing it. On a difference the new transcript is written into
@@ -110,30 +115,48 @@ std::string lowered(std::string text)
     return text;
 }
 
-// One voice file heard, as a line of the transcript: "Speaker: words".
-// Letter names are written <name of T>, letter sounds <sound of T>, the
-// machines' words as the word.
-std::string heardAs(const std::string& file)
+// Who says a voice file and what: "Speaker", "words". Letter names are
+// written <name of T>, letter sounds <sound of T>, the machines' words as the
+// word.
+std::pair<std::string, std::string> heardAs(const std::string& file)
 {
     static const std::map<std::string, Said> script = readScript();
     static const std::map<std::string, char> suffixes = readSoundSuffixes();
     const auto known = script.find(file);
-    if (known != script.end()) return known->second.speaker + ": " + known->second.words;
+    if (known != script.end()) return {known->second.speaker, known->second.words};
     const std::size_t ltr = file.find("_Ltr_");
     const std::size_t snd = file.find("_Snd_");
-    if (file.rfind("Global_", 0) == 0 && ltr != std::string::npos) {
-        const std::string who = file.substr(7, ltr - 7);
-        return who + ": <name of " + file.substr(ltr + 5) + ">";
-    }
+    if (file.rfind("Global_", 0) == 0 && ltr != std::string::npos)
+        return {file.substr(7, ltr - 7), "<name of " + file.substr(ltr + 5) + ">"};
     if (file.rfind("Global_", 0) == 0 && snd != std::string::npos) {
-        const std::string who = file.substr(7, snd - 7);
         const auto letter = suffixes.find(file.substr(snd + 5));
-        return who + ": <sound of " +
-               (letter == suffixes.end() ? file.substr(snd + 5) : std::string(1, letter->second)) + ">";
+        return {file.substr(7, snd - 7),
+                "<sound of " + (letter == suffixes.end() ? file.substr(snd + 5) : std::string(1, letter->second)) +
+                    ">"};
     }
-    if (file.rfind("TW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
-    if (file.rfind("PW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
-    return "?: " + file + " (not in the script)";
+    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0) return {"Fennet", lowered(file.substr(6))};
+    return {"?", file + " (not in the script)"};
+}
+
+// Whether a speaker of the script ("Fennet", "Nubbo+Fennet") includes the
+// character.
+bool voices(const std::string& speakers, const std::string& character)
+{
+    std::istringstream each(speakers);
+    for (std::string one; std::getline(each, one, '+');)
+        if (one == character) return true;
+    return false;
+}
+
+// The character of a talking actor, as the script names its speakers.
+std::string characterOf(const game::GameActor* actor)
+{
+    if (!actor) return {};
+    if (actor->instanceOf(game::Klomper::CLASS_ID)) return "Klom";
+    if (actor->instanceOf(game::Bront::CLASS_ID)) return "Bront";
+    if (actor->instanceOf(game::Fennet::CLASS_ID)) return "Fennet";
+    if (actor->instanceOf(game::Nubbo::CLASS_ID)) return "Nubbo";
+    return "an actor of another kind";
 }
 
 // A voice: a line of the script, a letter's name or sound, or a machine's
@@ -176,12 +199,74 @@ protected:
             std::ofstream rest(
                 dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".partial.txt"),
                 std::ios::app);
-            for (const std::string& file : soundsStartedSince(mark))
-                if (isVoice(file)) rest << "  " << heardAs(file) << "\n";
+            for (const Heard& heard : heardSince(mark))
+                if (isVoice(heard.file)) rest << "  " << spoken(heard) << "\n";
         }
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         if (game::the.player) game::the.player->m_forceLetter = false;
         TitleLoop::TearDown();
+    }
+
+    // Every frame, the sounds it started, each voice with the character the
+    // code gave it to.
+    void frame() override
+    {
+        TitleLoop::frame();
+        listen();
+    }
+    struct Heard {
+        std::size_t at;        // its line of the audio log
+        std::string file;      // without folders and extension
+        std::string character; // the actor whose line it is; empty for none
+    };
+    // Reads the audio log's lines written since the last frame. The front of
+    // the cutscene queue is the actor step that started a line this frame.
+    void listen()
+    {
+        if (!m_log.is_open()) m_log.open(m_dir / "data/audio.log");
+        if (!m_log.is_open()) return;
+        m_log.clear();
+        for (std::string line; std::getline(m_log, line);) {
+            if (m_log.eof()) { // not yet a whole line
+                m_partial += line;
+                break;
+            }
+            line = m_partial + line;
+            m_partial.clear();
+            const std::size_t at = m_logLines++;
+            const std::size_t path = line.find("\"path\":\"");
+            if (line.find("\"event\":\"start\"") == std::string::npos || path == std::string::npos) continue;
+            std::string file = line.substr(path + 8, line.find('"', path + 8) - path - 8);
+            file = file.substr(file.find_last_of('/') + 1);
+            file = file.substr(0, file.find('.'));
+            std::string character;
+            using Cutscene = game::ics::Cutscene;
+            const Cutscene::Segment* front = game::the.cutscene ? game::the.cutscene->getFrontSegment() : nullptr;
+            if (front && front->type == Cutscene::SEGMENT_ACTOR_DIALOG) {
+                const auto* said = static_cast<const Cutscene::ActorDialogSegment*>(front);
+                if (said->actor && said->line.substr(0, said->line.find('.')) == file)
+                    character = characterOf(said->actor);
+            }
+            m_heard.push_back({at, file, character});
+        }
+    }
+    // The audio log's length, in lines, as the frames have read it.
+    std::size_t logSize() const { return m_logLines; }
+    std::vector<Heard> heardSince(std::size_t from) const
+    {
+        std::vector<Heard> since;
+        for (const Heard& heard : m_heard)
+            if (heard.at >= from) since.push_back(heard);
+        return since;
+    }
+    // A voice as the transcript writes it: "Speaker: words", with the
+    // character on the screen where the code gave the line to another one.
+    std::string spoken(const Heard& heard)
+    {
+        const auto [speaker, words] = heardAs(heard.file);
+        if (heard.character.empty() || voices(speaker, heard.character)) return speaker + ": " + words;
+        m_misvoiced.push_back(heard.file + " is said by " + heard.character + " in " + speaker + "'s voice");
+        return speaker + " (the screen animates " + heard.character + "): " + words;
     }
 
     static bool quiet() { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
@@ -208,7 +293,7 @@ protected:
     bool leaveTo(int id, int limit = 2400)
     {
         for (int f = 0; f < limit && currentId() != id; ++f) {
-            const std::size_t before = audioLog().size();
+            const std::size_t before = logSize();
             frame();
             if (currentId() == id) {
                 cut = before;
@@ -224,11 +309,10 @@ protected:
     void section(const std::string& title)
     {
         out << "\n== " << title << "\n";
-        std::vector<std::string> files = soundsStartedSince(mark);
-        if (cut != std::size_t(-1) && cut >= mark) files.resize(files.size() - soundsStartedSince(cut).size());
-        for (const std::string& file : files)
-            if (isVoice(file)) out << "  " << heardAs(file) << "\n";
-        mark = audioLog().size();
+        for (const Heard& heard : heardSince(mark))
+            if ((cut == std::size_t(-1) || cut < mark || heard.at < cut) && isVoice(heard.file))
+                out << "  " << spoken(heard) << "\n";
+        mark = logSize();
         cut = std::size_t(-1);
     }
 
@@ -240,7 +324,7 @@ protected:
         // What the hub said on the way is the hub's, cut off by the switch:
         // the scene's own start with the frame that brought it.
         for (int f = 0; f < 400 && (currentId() != id || game().getCurrentGameState() == before); ++f) {
-            mark = audioLog().size();
+            mark = logSize();
             frame();
         }
         if (currentId() != id || game().getCurrentGameState() == before) return nullptr;
@@ -248,10 +332,13 @@ protected:
     }
 
     // Compares the transcript with its golden text (golden/<name>.txt), or
-    // writes it there with GLYPHMILL_UPDATE_GOLDEN=1.
+    // writes it there with GLYPHMILL_UPDATE_GOLDEN=1; fails for every line
+    // heard in a voice other than that of the character who said it.
     void keep(const std::string& name)
     {
         const std::string golden = GLYPHMILL_SOURCE_DIR "/tests/game/flow/golden/" + name + ".txt";
+        for (const std::string& line : m_misvoiced)
+            ADD_FAILURE() << line << " (data/audio/lines.txt)";
         const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             std::ofstream(golden) << out.str();
@@ -426,12 +513,12 @@ protected:
     // `limit` frames).
     bool untilHeard(const std::string& line, int limit = 2400)
     {
-        const std::size_t from = audioLog().size();
+        const std::size_t from = logSize();
         bool heard = false;
         for (int f = 0; f < limit && !(heard && !game::the.brontSound->isVOPlaying()); ++f) {
             frame();
-            for (const std::string& file : soundsStartedSince(from))
-                heard = heard || file == line;
+            for (const Heard& sound : heardSince(from))
+                heard = heard || sound.file == line;
         }
         return heard && !game::the.brontSound->isVOPlaying();
     }
@@ -439,13 +526,13 @@ protected:
     // most `limit` frames), then lifts it.
     bool holdUntilHeard(int x, int y, const std::string& line, int limit = 1200)
     {
-        const std::size_t from = audioLog().size();
+        const std::size_t from = logSize();
         bool heard = false;
         for (int f = 0; f < limit && !heard; ++f) {
             pen->next = {x, y};
             frame();
-            for (const std::string& file : soundsStartedSince(from))
-                heard = heard || file == line;
+            for (const Heard& sound : heardSince(from))
+                heard = heard || sound.file == line;
         }
         pen->next = {-1, -1};
         frame();
@@ -469,6 +556,11 @@ protected:
     }
 
     std::ostringstream out;
+    std::ifstream m_log;
+    std::string m_partial;
+    std::size_t m_logLines = 0;
+    std::vector<Heard> m_heard;
+    std::vector<std::string> m_misvoiced;
     std::size_t mark = 0;
     std::size_t cut = std::size_t(-1); // the end of the next section, when the scene was left
 };
@@ -603,7 +695,7 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
                            q.launcherButton && q.launcherButton->isEnabled() && quiet()) {
                     tap(q.launcherButton);
                 } else {
-                    const std::size_t before = audioLog().size();
+                    const std::size_t before = logSize();
                     frame();
                     if (currentId() != machine) cut = before;
                 }
@@ -616,7 +708,7 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
                 ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
             }
             settle();
-            mark = audioLog().size();
+            mark = logSize();
         }
     }
 
@@ -814,7 +906,7 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
     {
         ASSERT_NE(hub(From::FROM_MAIN_MENU), nullptr);
         settle();
-        mark = audioLog().size();
+        mark = logSize();
         dslib::BroadcastMember<game::StarEvent>::broadcast(game::StarEvent{game::pixelPoint(160, 120), 10});
         runUntil([&] { return !quiet(); }, 120);
         settle();
@@ -832,7 +924,7 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
         wipeTheSmoke(*reveal);
         ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
         settle();
-        mark = audioLog().size();
+        mark = logSize();
     }
     // The letter line mastered: the closing scene.
     {
@@ -1023,7 +1115,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         game().setGameState(front, {}, false);
         ASSERT_TRUE(runUntilState(front, 20));
         game::the.player->resetInactiveTime();
-        mark = audioLog().size();
+        mark = logSize();
         game().enqueueGameState(
             game::ResultsScreenState::ID,
             boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(false, intro, v, p, s)),
@@ -1031,7 +1123,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         game().enqueueGameState(game::MainGameState::ID, {}, false);
         game().setGameStateFromQueue();
         for (int f = 0; f < 20 && currentId() != game::ResultsScreenState::ID; ++f) {
-            mark = audioLog().size();
+            mark = logSize();
             frame();
         }
         ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
@@ -1054,9 +1146,9 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         }
         pen->next = {-1, -1};
         ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
-        mark = audioLog().size();
+        mark = logSize();
         for (int f = 0; f < 2400 && currentId() == game::ResultsScreenState::ID; ++f) {
-            const std::size_t before = audioLog().size();
+            const std::size_t before = logSize();
             frame();
             if (currentId() != game::ResultsScreenState::ID) cut = before;
         }
@@ -1067,7 +1159,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
             ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
         }
         settle();
-        mark = audioLog().size();
+        mark = logSize();
     };
     const auto level = [&] { return "results, letter line level " + std::to_string(m_save->getAssemblyLineLevel()); };
     while (m_save->getAssemblyLineLevel() > 0)

@@ -39,7 +39,7 @@ protected:
     // Registers the splash logo as the data build renders it.
     void provideSplashArt(bool tablet);
     // One engine frame.
-    void frame();
+    virtual void frame();
     // Frames until the current state has the id (at most limit); false when
     // it never came.
     bool runUntilState(int id, int limit);
