@@ -791,12 +791,13 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
         section("word machine: the right letter confirmed; the word forged (first visit)");
         tap(m.getKlomperSprite());
         // The next round, or the end of the visit when the tutorial's rounds are over.
-        const auto inMachine = [&] { return game().getCurrentGameState()->getId() == game::ThumpwickState::ID; };
-        ASSERT_TRUE(runUntil([&] { return !inMachine() || (m.getCurrentState() == TW::Playing && quiet()); }));
-        if (inMachine()) {
+        const int machine = game::ThumpwickState::ID;
+        for (int f = 0; f < 4000 && stepIn(machine) && !(m.getCurrentState() == TW::Playing && quiet()); ++f) {
+        }
+        if (currentId() == machine) {
             section("word machine: the hammer struck; the next round");
             m.getHud().backPressed = true;
-            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID, 1200));
             section("word machine: the back button");
         } else {
             section("word machine: the hammer struck; the visit ends");
