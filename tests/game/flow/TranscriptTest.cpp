@@ -263,6 +263,13 @@ protected:
     }
     // The audio log's length, in lines, as the frames have read it.
     std::size_t logSize() const { return m_logLines; }
+    // Whether the file started since the audio log had `from` lines.
+    bool heardFrom(std::size_t from, const std::string& file) const
+    {
+        for (auto heard = m_heard.rbegin(); heard != m_heard.rend() && heard->at >= from; ++heard)
+            if (heard->file == file) return true;
+        return false;
+    }
     std::vector<Heard> heardSince(std::size_t from) const
     {
         std::vector<Heard> since;
@@ -531,8 +538,7 @@ protected:
         bool heard = false;
         for (int f = 0; f < limit && !(heard && !game::the.brontSound->isVOPlaying()); ++f) {
             frame();
-            for (const Heard& sound : heardSince(from))
-                heard = heard || sound.file == line;
+            heard = heard || heardFrom(from, line);
         }
         return heard && !game::the.brontSound->isVOPlaying();
     }
@@ -545,8 +551,7 @@ protected:
         for (int f = 0; f < limit && !heard; ++f) {
             pen->next = {x, y};
             frame();
-            for (const Heard& sound : heardSince(from))
-                heard = heard || sound.file == line;
+            heard = heardFrom(from, line);
         }
         pen->next = {-1, -1};
         frame();
