@@ -277,14 +277,18 @@ protected:
             if (heard.at >= from) since.push_back(heard);
         return since;
     }
+    // Whether a character said the line in another's voice.
+    static bool misvoiced(const Heard& heard)
+    {
+        return !heard.character.empty() && !voices(heardAs(heard.file).first, heard.character);
+    }
     // A voice as the transcript writes it: "Speaker: words", with the
     // character on the screen where the code gave the line to another one.
-    std::string spoken(const Heard& heard)
+    static std::string spoken(const Heard& heard)
     {
         const auto [speaker, words] = heardAs(heard.file);
         if (speaker.empty()) return words;
-        if (heard.character.empty() || voices(speaker, heard.character)) return speaker + ": " + words;
-        m_misvoiced.push_back(heard.file + " is said by " + heard.character + " in " + speaker + "'s voice");
+        if (!misvoiced(heard)) return speaker + ": " + words;
         return speaker + " (the screen animates " + heard.character + "): " + words;
     }
 
@@ -358,8 +362,11 @@ protected:
     void keep(const std::string& name)
     {
         const std::string golden = GLYPHMILL_SOURCE_DIR "/tests/game/flow/golden/" + name + ".txt";
-        for (const std::string& line : m_misvoiced)
-            ADD_FAILURE() << line << " (data/audio/lines.txt)";
+        // Every line heard, in a section or not.
+        for (const Heard& heard : m_heard)
+            if (misvoiced(heard))
+                ADD_FAILURE() << heard.file << " is said by " << heard.character << " in "
+                              << heardAs(heard.file).first << "'s voice (data/audio/lines.txt)";
         const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             std::ofstream(golden) << out.str();
@@ -765,7 +772,6 @@ protected:
     std::string m_partial;
     std::size_t m_logLines = 0;
     std::vector<Heard> m_heard;
-    std::vector<std::string> m_misvoiced;
     std::size_t mark = 0;
     std::size_t cut = std::size_t(-1); // the end of the next section, when the scene was left
 };
