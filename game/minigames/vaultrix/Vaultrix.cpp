@@ -809,8 +809,7 @@ void Vaultrix::stateFalling()
         return;
     }
     if (m_freePlay) {
-        if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
+        if (the.cutscene) the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
     } else {
         m_nubbo.say("VX_Nubbo_NewLetter_2", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }

@@ -166,8 +166,7 @@ bool isVoice(const std::string& file)
 {
     static const std::map<std::string, Said> script = readScript();
     if (script.count(file)) return true;
-    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0 || file.rfind("Music_ZORVA_", 0) == 0)
-        return true;
+    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0 || file.rfind("Music_ZORVA_", 0) == 0) return true;
     return file.rfind("Global_", 0) == 0 &&
            (file.find("_Ltr_") != std::string::npos || file.find("_Snd_") != std::string::npos);
 }
@@ -365,8 +364,8 @@ protected:
         // Every line heard, in a section or not.
         for (const Heard& heard : m_heard)
             if (misvoiced(heard))
-                ADD_FAILURE() << heard.file << " is said by " << heard.character << " in "
-                              << heardAs(heard.file).first << "'s voice (data/audio/lines.txt)";
+                ADD_FAILURE() << heard.file << " is said by " << heard.character << " in " << heardAs(heard.file).first
+                              << "'s voice (data/audio/lines.txt)";
         const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             std::ofstream(golden) << out.str();
@@ -963,9 +962,8 @@ TEST_F(Transcript, AWholeLetterLineAsTheChildHearsIt)
     {
         auto* menu = dynamic_cast<game::JsonMenuState*>(game().getCurrentGameState());
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(runUntil([&] {
-            return quiet() && game::the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH);
-        }));
+        ASSERT_TRUE(runUntil(
+            [&] { return quiet() && game::the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH); }));
         section("the title menu");
         ASSERT_NE(menu->getMenuHub()->getCurMenu(), nullptr);
         tap(menu->getMenuHub()->getCurMenu()->getObject("btnStart"));
@@ -1045,8 +1043,8 @@ TEST_F(Transcript, AFreePlayVisitOfEachMachineAsTheChildHearsIt)
     m_save->setPinwhirlTutorialComplete();
     m_save->setStrokebyTutorialComplete();
     m_save->setThumpwickTutorialComplete();
-    for (const auto machine : {MinigamesEnum::VAULTRIX, MinigamesEnum::PINWHIRL, MinigamesEnum::STROKEBY,
-                               MinigamesEnum::THUMPWICK})
+    for (const auto machine :
+         {MinigamesEnum::VAULTRIX, MinigamesEnum::PINWHIRL, MinigamesEnum::STROKEBY, MinigamesEnum::THUMPWICK})
         m_save->setMinigameLevel(machine, 1, 0);
     const auto freePlay = [] {
         return boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false));
