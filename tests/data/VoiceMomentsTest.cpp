@@ -84,6 +84,23 @@ constexpr Moment kMoments[] = {
     {"Factory_Nubbo_Vaultrix_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
     {"Factory_Fennet_Pinwhirl_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
     {"Factory_Fennet_Thumpwick_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
+    // The tracing machine's stroke tutorial comes after the first of its
+    // letter's two strokes. Klomper's last line back from the letter line
+    // comes before the walking lesson of a first letter, and his line when
+    // the meter is full before that letter is made. The line fills no meter.
+    {"SB_Tut_Klom_NextStroke_5", "one more line", "painted a letter", "the tutorial letter's first stroke painted"},
+    {"LAL_Return_Klom_3_A", "next one", "another one|let's do", "back from the letter line, before the walking lesson"},
+    {"LAL_Return_Klom_3_B", "letters", "next one", "the meter full, before its letter is made"},
+    {"LAL_Return_Klom_3_C", "letter", "meter", "back from the letter line, which fills no meter"},
+    // The catching machine's first visit ends in free play with the hub,
+    // not a score; its next round, like the tracing machine's next letter,
+    // asks the tutorial's T again; the ball machine's next quiz in free play
+    // can ask the letter just asked.
+    {"Global_Nubbo_HowYouDid", "thanks", "how you did", "the first visit's end, before the hub"},
+    {"VX_Nubbo_NewLetter_1", "next letter", "new letter", "the tutorial's next round, T again"},
+    {"SB_Nubbo_NewLetter_1", "next letter", "new letter", "the tutorial's next letter, T again"},
+    {"PW_Fennet_NewLetter_1", "picture", "new sound", "the next quiz, maybe of the same letter"},
+    {"PW_Fennet_NewLetter_3", "next one", "next sound", "the next quiz, maybe of the same letter"},
     // The letter reveal's switch answers a tap.
     {"Dedave_Bront_MachineOn", "tap the switch", "pull", "the switch waits for a tap"},
     {"Dedave_Bront_ChooseLetter_1", "tap the switch", "pull", "the switch waits for a tap"},

@@ -132,6 +132,13 @@ void GlContext::makeCurrent()
                        static_cast<EGLSurface>(m_surface), static_cast<EGLContext>(m_context));
 }
 
+void GlContext::makeCurrentWithoutSurface()
+{
+    if (m_ok)
+        eglMakeCurrent(static_cast<EGLDisplay>(m_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                       static_cast<EGLContext>(m_context));
+}
+
 void GlContext::setPixelProjection()
 {
     glViewport(0, 0, m_width, m_height);

@@ -41,6 +41,10 @@ public:
     int height() const { return m_height; }
 
     void makeCurrent();
+    // Keeps the context current with no surface at all: GL calls still run
+    // (state, textures), but nothing is drawn, so drawing costs next to
+    // nothing. makeCurrent() brings the surface back.
+    void makeCurrentWithoutSurface();
 
     // The device's 2D view: viewport over the whole surface, orthographic
     // projection in pixels with the origin at the top left (y down), near

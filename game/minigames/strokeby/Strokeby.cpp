@@ -39,10 +39,6 @@ constexpr int DISABLED_LETTER_PRIORITY = 10;
 constexpr unsigned LETTER_FADE_FRAMES = 30;
 constexpr const char* HUB_LEAVE_LINE = "Global_Nubbo_VediVaVeraduv";
 
-// The new-letter line chosen last, kept across visits so that no two letters
-// in a row hear the same one.
-unsigned s_lastPlayedNewLetterVOClip = 2;
-
 dslib::NewSpriteObject* spriteOf(const dslib::GenericMenu& menu, const char* name)
 {
     return dynamic_cast<dslib::NewSpriteObject*>(menu.getObject(name));
@@ -252,7 +248,7 @@ void Strokeby::startNewLetter(bool sayNextLine)
             say(nubbo, "SB_Nubbo_NextCase");
             say(nubbo, ukLocale() ? "SB_Nubbo_NextCase_Upper" : "SB_Nubbo_NextCase_Lower");
         } else if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&nubbo, "SB_Nubbo_NewLetter_", &s_lastPlayedNewLetterVOClip, 3);
+            the.cutscene->chooseAndPlayVO(&nubbo, "SB_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
     }
     roundCorrect = true;
     startNewStroke();

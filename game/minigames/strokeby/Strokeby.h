@@ -114,6 +114,9 @@ public:
     static constexpr const char* BASE_RESOURCE_PATH = "minigames/Strokeby/";
     static constexpr std::uint32_t STROKEBY_PAINTLETTER_POINTS[3] = {25, 25, 25};
     static constexpr std::uint32_t STROKEBY_TAPLETTER_POINTS[3] = {5, 5, 5};
+    // The new-letter line chosen last, kept across visits so that no two
+    // letters in a row hear the same one.
+    static inline unsigned lastNewLetterVOClip = 2;
     // How far a belt letter glides (px), over how many frames.
     static constexpr int BELT_TARGET_X_DISPLACEMENT_PX = 500;
     static constexpr unsigned BELT_GLIDE_FRAMES = 670;

@@ -36,10 +36,6 @@ namespace game {
 
 namespace {
 
-// Picks the next "new letter" line without repeating the last one; the
-// first pick never takes the third.
-unsigned s_vaultrixLastNewLetterVOClip = 2;
-
 constexpr const char* MUSIC = "VX_Music.ogg";
 constexpr const char* SFX_NEW_LETTER = "VX_SFX_NewLetter.wav";
 constexpr const char* SFX_MACHINE_RUN = "VX_SFX_MachineRun.wav";
@@ -813,8 +809,7 @@ void Vaultrix::stateFalling()
         return;
     }
     if (m_freePlay) {
-        if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &s_vaultrixLastNewLetterVOClip, 3);
+        if (the.cutscene) the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
     } else {
         m_nubbo.say("VX_Nubbo_NewLetter_2", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }

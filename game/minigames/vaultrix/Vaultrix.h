@@ -67,6 +67,10 @@ public:
     static constexpr const char* vaultrixDir = "minigames/vaultrix/";
     static constexpr const char* klomperDir = "characters/klomper/";
     static constexpr const char* nubboDir = "characters/nubbo/";
+    // The "new letter" line picked last, kept across visits so that no two
+    // rounds in a row hear the same one; the first pick never takes the
+    // third.
+    static inline unsigned lastNewLetterVOClip = 2;
 
     static constexpr unsigned LETTER_SLOTS = 9;
     static constexpr unsigned PUMPS_TO_BLOW = 5;

@@ -6,6 +6,11 @@
 // the transcript is read as a whole and kept as a golden text beside this
 // test, so that a change in order or words shows in review.
 //
+// A line is heard in the voice data/audio/lines.txt records it in, while the
+// screen animates the character the code gives it to (the actor whose say
+// queued it): where the two differ the transcript names both, and the test
+// fails, for every line it hears said by a character.
+//
 // To accept a new transcript, run the test with GLYPHMILL_UPDATE_GOLDEN=1
 // (test_game_flow --gtest_filter='Transcript.*'), then read the difference
 // before committing it. On a difference the new transcript is written into
@@ -110,39 +115,58 @@ std::string lowered(std::string text)
     return text;
 }
 
-// One voice file heard, as a line of the transcript: "Speaker: words".
-// Letter names are written <name of T>, letter sounds <sound of T>, the
-// machines' words as the word.
-std::string heardAs(const std::string& file)
+// Who says a voice file and what: "Speaker", "words". Letter names are
+// written <name of T>, letter sounds <sound of T>, the machines' words as the
+// word.
+std::pair<std::string, std::string> heardAs(const std::string& file)
 {
     static const std::map<std::string, Said> script = readScript();
     static const std::map<std::string, char> suffixes = readSoundSuffixes();
     const auto known = script.find(file);
-    if (known != script.end()) return known->second.speaker + ": " + known->second.words;
+    if (known != script.end()) return {known->second.speaker, known->second.words};
     const std::size_t ltr = file.find("_Ltr_");
     const std::size_t snd = file.find("_Snd_");
-    if (file.rfind("Global_", 0) == 0 && ltr != std::string::npos) {
-        const std::string who = file.substr(7, ltr - 7);
-        return who + ": <name of " + file.substr(ltr + 5) + ">";
-    }
+    if (file.rfind("Global_", 0) == 0 && ltr != std::string::npos)
+        return {file.substr(7, ltr - 7), "<name of " + file.substr(ltr + 5) + ">"};
     if (file.rfind("Global_", 0) == 0 && snd != std::string::npos) {
-        const std::string who = file.substr(7, snd - 7);
         const auto letter = suffixes.find(file.substr(snd + 5));
-        return who + ": <sound of " +
-               (letter == suffixes.end() ? file.substr(snd + 5) : std::string(1, letter->second)) + ">";
+        return {file.substr(7, snd - 7),
+                "<sound of " + (letter == suffixes.end() ? file.substr(snd + 5) : std::string(1, letter->second)) +
+                    ">"};
     }
-    if (file.rfind("TW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
-    if (file.rfind("PW_DS_", 0) == 0) return "Fennet: " + lowered(file.substr(6));
-    return "?: " + file + " (not in the script)";
+    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0) return {"Fennet", lowered(file.substr(6))};
+    if (file.rfind("Music_ZORVA_", 0) == 0) return {"", "(the song of the letter " + file.substr(12) + ")"};
+    return {"?", file + " (not in the script)"};
 }
 
-// A voice: a line of the script, a letter's name or sound, or a machine's
-// word; every other file started is an effect or music.
+// Whether a speaker of the script ("Fennet", "Nubbo+Fennet") includes the
+// character.
+bool voices(const std::string& speakers, const std::string& character)
+{
+    std::istringstream each(speakers);
+    for (std::string one; std::getline(each, one, '+');)
+        if (one == character) return true;
+    return false;
+}
+
+// The character of a talking actor, as the script names its speakers.
+std::string characterOf(const game::GameActor* actor)
+{
+    if (!actor) return {};
+    if (actor->instanceOf(game::Klomper::CLASS_ID)) return "Klom";
+    if (actor->instanceOf(game::Bront::CLASS_ID)) return "Bront";
+    if (actor->instanceOf(game::Fennet::CLASS_ID)) return "Fennet";
+    if (actor->instanceOf(game::Nubbo::CLASS_ID)) return "Nubbo";
+    return "an actor of another kind";
+}
+
+// A voice: a line of the script, a letter's name or sound, a machine's word
+// or a letter's song; every other file started is an effect or music.
 bool isVoice(const std::string& file)
 {
     static const std::map<std::string, Said> script = readScript();
     if (script.count(file)) return true;
-    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0) return true;
+    if (file.rfind("TW_DS_", 0) == 0 || file.rfind("PW_DS_", 0) == 0 || file.rfind("Music_ZORVA_", 0) == 0) return true;
     return file.rfind("Global_", 0) == 0 &&
            (file.find("_Ltr_") != std::string::npos || file.find("_Snd_") != std::string::npos);
 }
@@ -154,6 +178,17 @@ protected:
         TitleLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         if (!playOnHandheld(false)) GTEST_SKIP() << "the demo data is not built (target demodata)";
+        // Nothing here looks at the screen.
+        drawNothing();
+        // What the title keeps for the whole run of the program starts as the
+        // program loads, whatever test ran before: each transcript is what a
+        // child hears from the title's start.
+        game::FactoryLevel::ms_checkForInactivity = false;
+        game::Pinwhirl::previousPegLayout = 5;
+        game::Pinwhirl::lastPlayedVOClip = 2;
+        game::Pinwhirl::curSfx = -1;
+        game::Vaultrix::lastNewLetterVOClip = 2;
+        game::Strokeby::lastNewLetterVOClip = 2;
         std::srand(0);
         frame();
         // The start-up state loads the record: changes made before would be lost.
@@ -174,12 +209,86 @@ protected:
             std::ofstream rest(
                 dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".partial.txt"),
                 std::ios::app);
-            for (const std::string& file : soundsStartedSince(mark))
-                if (isVoice(file)) rest << "  " << heardAs(file) << "\n";
+            for (const Heard& heard : heardSince(mark))
+                if (isVoice(heard.file)) rest << "  " << spoken(heard) << "\n";
         }
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         if (game::the.player) game::the.player->m_forceLetter = false;
         TitleLoop::TearDown();
+    }
+
+    // Every frame, the sounds it started, each voice with the character the
+    // code gave it to.
+    void frame() override
+    {
+        TitleLoop::frame();
+        listen();
+    }
+    struct Heard {
+        std::size_t at;        // its line of the audio log
+        std::string file;      // without folders and extension
+        std::string character; // the actor whose line it is; empty for none
+    };
+    // Reads the audio log's lines written since the last frame. The front of
+    // the cutscene queue is the actor step that started a line this frame.
+    void listen()
+    {
+        if (!m_log.is_open()) m_log.open(m_dir / "data/audio.log");
+        if (!m_log.is_open()) return;
+        m_log.clear();
+        for (std::string line; std::getline(m_log, line);) {
+            if (m_log.eof()) { // not yet a whole line
+                m_partial += line;
+                break;
+            }
+            line = m_partial + line;
+            m_partial.clear();
+            const std::size_t at = m_logLines++;
+            const std::size_t path = line.find("\"path\":\"");
+            if (line.find("\"event\":\"start\"") == std::string::npos || path == std::string::npos) continue;
+            std::string file = line.substr(path + 8, line.find('"', path + 8) - path - 8);
+            file = file.substr(file.find_last_of('/') + 1);
+            file = file.substr(0, file.find('.'));
+            std::string character;
+            using Cutscene = game::ics::Cutscene;
+            const Cutscene::Segment* front = game::the.cutscene ? game::the.cutscene->getFrontSegment() : nullptr;
+            if (front && front->type == Cutscene::SEGMENT_ACTOR_DIALOG) {
+                const auto* said = static_cast<const Cutscene::ActorDialogSegment*>(front);
+                if (said->actor && said->line.substr(0, said->line.find('.')) == file)
+                    character = characterOf(said->actor);
+            }
+            m_heard.push_back({at, file, character});
+        }
+    }
+    // The audio log's length, in lines, as the frames have read it.
+    std::size_t logSize() const { return m_logLines; }
+    // Whether the file started since the audio log had `from` lines.
+    bool heardFrom(std::size_t from, const std::string& file) const
+    {
+        for (auto heard = m_heard.rbegin(); heard != m_heard.rend() && heard->at >= from; ++heard)
+            if (heard->file == file) return true;
+        return false;
+    }
+    std::vector<Heard> heardSince(std::size_t from) const
+    {
+        std::vector<Heard> since;
+        for (const Heard& heard : m_heard)
+            if (heard.at >= from) since.push_back(heard);
+        return since;
+    }
+    // Whether a character said the line in another's voice.
+    static bool misvoiced(const Heard& heard)
+    {
+        return !heard.character.empty() && !voices(heardAs(heard.file).first, heard.character);
+    }
+    // A voice as the transcript writes it: "Speaker: words", with the
+    // character on the screen where the code gave the line to another one.
+    static std::string spoken(const Heard& heard)
+    {
+        const auto [speaker, words] = heardAs(heard.file);
+        if (speaker.empty()) return words;
+        if (!misvoiced(heard)) return speaker + ": " + words;
+        return speaker + " (the screen animates " + heard.character + "): " + words;
     }
 
     static bool quiet() { return !game::the.cutscene->isPlaying() && !game::the.brontSound->isVOPlaying(); }
@@ -206,7 +315,7 @@ protected:
     bool leaveTo(int id, int limit = 2400)
     {
         for (int f = 0; f < limit && currentId() != id; ++f) {
-            const std::size_t before = audioLog().size();
+            const std::size_t before = logSize();
             frame();
             if (currentId() == id) {
                 cut = before;
@@ -222,11 +331,12 @@ protected:
     void section(const std::string& title)
     {
         out << "\n== " << title << "\n";
-        std::vector<std::string> files = soundsStartedSince(mark);
-        if (cut != std::size_t(-1) && cut >= mark) files.resize(files.size() - soundsStartedSince(cut).size());
-        for (const std::string& file : files)
-            if (isVoice(file)) out << "  " << heardAs(file) << "\n";
-        mark = audioLog().size();
+        for (const Heard& heard : heardSince(mark))
+            if ((cut == std::size_t(-1) || cut < mark || heard.at < cut) && isVoice(heard.file))
+                out << "  " << spoken(heard) << "\n";
+        // What the next scene said from the frame that brought it opens its
+        // own section.
+        mark = cut != std::size_t(-1) && cut >= mark ? cut : logSize();
         cut = std::size_t(-1);
     }
 
@@ -238,7 +348,7 @@ protected:
         // What the hub said on the way is the hub's, cut off by the switch:
         // the scene's own start with the frame that brought it.
         for (int f = 0; f < 400 && (currentId() != id || game().getCurrentGameState() == before); ++f) {
-            mark = audioLog().size();
+            mark = logSize();
             frame();
         }
         if (currentId() != id || game().getCurrentGameState() == before) return nullptr;
@@ -246,10 +356,16 @@ protected:
     }
 
     // Compares the transcript with its golden text (golden/<name>.txt), or
-    // writes it there with GLYPHMILL_UPDATE_GOLDEN=1.
+    // writes it there with GLYPHMILL_UPDATE_GOLDEN=1; fails for every line
+    // heard in a voice other than that of the character who said it.
     void keep(const std::string& name)
     {
         const std::string golden = GLYPHMILL_SOURCE_DIR "/tests/game/flow/golden/" + name + ".txt";
+        // Every line heard, in a section or not.
+        for (const Heard& heard : m_heard)
+            if (misvoiced(heard))
+                ADD_FAILURE() << heard.file << " is said by " << heard.character << " in " << heardAs(heard.file).first
+                              << "'s voice (data/audio/lines.txt)";
         const char* update = std::getenv("GLYPHMILL_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             std::ofstream(golden) << out.str();
@@ -424,12 +540,11 @@ protected:
     // `limit` frames).
     bool untilHeard(const std::string& line, int limit = 2400)
     {
-        const std::size_t from = audioLog().size();
+        const std::size_t from = logSize();
         bool heard = false;
         for (int f = 0; f < limit && !(heard && !game::the.brontSound->isVOPlaying()); ++f) {
             frame();
-            for (const std::string& file : soundsStartedSince(from))
-                heard = heard || file == line;
+            heard = heard || heardFrom(from, line);
         }
         return heard && !game::the.brontSound->isVOPlaying();
     }
@@ -437,17 +552,202 @@ protected:
     // most `limit` frames), then lifts it.
     bool holdUntilHeard(int x, int y, const std::string& line, int limit = 1200)
     {
-        const std::size_t from = audioLog().size();
+        const std::size_t from = logSize();
         bool heard = false;
         for (int f = 0; f < limit && !heard; ++f) {
             pen->next = {x, y};
             frame();
-            for (const std::string& file : soundsStartedSince(from))
-                heard = heard || file == line;
+            heard = heardFrom(from, line);
         }
         pen->next = {-1, -1};
         frame();
         return heard;
+    }
+
+    // The catching machine: the pump tapped whenever it is ready, until the
+    // letters fly.
+    bool pumpUntilPlaying(game::Vaultrix& m)
+    {
+        using V = game::Vaultrix;
+        for (int pumps = 0; pumps < 12 && m.getState() == V::STATE_PUMPING; ++pumps) {
+            if (!runUntil(
+                    [&] {
+                        return m.getState() != V::STATE_PUMPING ||
+                               (m.getKlomperState() != V::KLOMPER_ON && !m.getPump()->isAnimPlaying());
+                    },
+                    600))
+                return false;
+            if (m.getState() != V::STATE_PUMPING) break;
+            tap(m.getPump());
+        }
+        return runUntil([&] { return m.getState() == V::STATE_PLAYING; }, 400);
+    }
+    // A letter other than the one asked for, caught as soon as one flies.
+    bool catchAWrongOne(game::Vaultrix& m)
+    {
+        for (int f = 0; f < 600; ++f) {
+            for (unsigned i = 0; i < m.getLetterCount(); ++i) {
+                const game::VaultrixLetter& letter = m.getLetters()[i];
+                if (letter.getLetter() != m.getTargetLetter() && letter.isLetter() && letter.isTouchable()) {
+                    tap(letter.getSprite());
+                    return true;
+                }
+            }
+            frame();
+        }
+        return false;
+    }
+    void catchTargets(game::Vaultrix& m)
+    {
+        for (unsigned i = 0; i < m.getLetterCount(); ++i) {
+            const game::VaultrixLetter& letter = m.getLetters()[i];
+            if (letter.getLetter() == m.getTargetLetter() && letter.isLetter() && letter.isTouchable())
+                tap(letter.getSprite());
+        }
+    }
+    // One frame in the machine; when it leaves it, what the next state says
+    // from that frame on is left out of the machine's section. False once
+    // the machine is left.
+    bool stepIn(int machine)
+    {
+        const std::size_t before = logSize();
+        frame();
+        if (currentId() == machine) return true;
+        cut = before;
+        return false;
+    }
+    // A catching visit played to its end with every target caught, a
+    // section for each round.
+    void playCatchingVisit(game::Vaultrix& m, const std::string& visit)
+    {
+        using V = game::Vaultrix;
+        const int machine = game::VaultrixState::ID;
+        const auto in = [&] { return currentId() == machine; };
+        for (int round = 0; round < 12 && in(); ++round) {
+            if (m.getState() == V::STATE_PUMPING) {
+                ASSERT_TRUE(pumpUntilPlaying(m));
+                settle();
+                section(visit + ": pumped; the letters fly");
+            }
+            catchTargets(m);
+            ASSERT_TRUE(runUntil([&] { return !in() || m.getState() != V::STATE_PLAYING; }, 1200));
+            for (int f = 0; f < 2400 && in() && !(m.getState() == V::STATE_PUMPING && quiet()); ++f)
+                stepIn(machine);
+            if (in()) section(visit + ": every target caught; the next round");
+        }
+        ASSERT_FALSE(in());
+        section(visit + ": every target caught; the visit ends");
+    }
+
+    // A tracing visit played with the stylus: each letter traced stroke by
+    // stroke, each belt letter tapped, for at most `letters` letters; a
+    // section for what is heard in each mode, named by what happens then.
+    // False when the machine is still open after those letters.
+    bool playTracingVisit(game::Strokeby& m, const std::string& visit, int letters = 100)
+    {
+        using S = game::Strokeby;
+        const int machine = game::StrokebyState::ID;
+        const auto letterOf = [&] {
+            const std::uint32_t l = m.getLetter();
+            return std::string(1, l < 26 ? char('A' + l) : char('a' + l - 26));
+        };
+        const auto during = [&](std::uint32_t mode, const std::string& letter) -> std::string {
+            switch (mode) {
+            case S::MODE_TRACING: return "tracing the letter " + letter;
+            case S::MODE_STROKE_TUTORIAL: return "the first stroke painted; the stroke tutorial";
+            case S::MODE_TAPPING_TUTORIAL: return "the letter painted";
+            case S::MODE_TAPPING: return "the belt runs";
+            default: return "the introduction";
+            }
+        };
+        std::uint32_t mode = m.getMode();
+        std::string letter = letterOf();
+        for (int f = 0; f < 40000; ++f) {
+            // The child listens before putting the stylus down.
+            if (m.getMode() == S::MODE_TRACING && pen->next.first < 0 && !quiet())
+                pen->next = {-1, -1};
+            else
+                flowtest::playStrokebyFrame(m, *pen);
+            const std::size_t before = logSize();
+            if (!stepIn(machine)) break;
+            if (m.getMode() == mode) continue;
+            cut = before;
+            section(visit + ": " + during(mode, letter));
+            if (mode == S::MODE_TAPPING && m.getMode() == S::MODE_TRACING && --letters <= 0) {
+                pen->next = {-1, -1};
+                return false;
+            }
+            mode = m.getMode();
+            letter = letterOf();
+        }
+        pen->next = {-1, -1};
+        EXPECT_NE(currentId(), machine);
+        section(visit + ": " + during(mode, letter) + "; the visit ends");
+        return true;
+    }
+
+    // A word machine's visit played to its end: each round's right letter
+    // touched and confirmed, the hammer tapped. `opening` names the section of
+    // what is heard up to the first round's prompt.
+    void playWordVisit(game::Thumpwick& m, const std::string& visit, const std::string& opening)
+    {
+        using TW = game::Thumpwick::ThumpwickState;
+        const int machine = game::ThumpwickState::ID;
+        const auto in = [&] { return currentId() == machine; };
+        for (int round = 0; round < 20 && in(); ++round) {
+            ASSERT_TRUE(runUntil([&] { return !in() || (m.getCurrentState() == TW::Playing && quiet()); }));
+            if (!in()) break;
+            section(round == 0 ? opening + " (\"" + m.getWord() + "\")"
+                               : visit + ": the next word (\"" + m.getWord() + "\")");
+            tap(m.getChoice(m.getCorrectSlot()).sprite);
+            settle();
+            tap(m.getConfirmButton());
+            ASSERT_TRUE(runUntil([&] { return !in() || (m.getCurrentState() == TW::HammerTime && quiet()); }));
+            section(visit + ": the right letter touched and confirmed; the word forged");
+            tap(m.getKlomperSprite());
+            for (int f = 0; f < 4000 && in() && m.getCurrentState() != TW::TransitionLettersIn; ++f)
+                stepIn(machine);
+            if (in()) section(visit + ": the hammer struck");
+        }
+        ASSERT_FALSE(in());
+        section(visit + ": the hammer struck; the visit ends");
+    }
+
+    // A ball machine's visit played to its end: every quiz's right picture
+    // touched and confirmed, the balls launched whenever the launcher is
+    // ready.
+    void playBallVisit(game::Pinwhirl& q, const std::string& visit)
+    {
+        const int machine = game::PinwhirlState::ID;
+        bool first = true;
+        for (int f = 0; f < 40000 && currentId() == machine; ++f) {
+            if (q.mode == game::Pinwhirl::MODE_BALL_PLAY) {
+                // The balls spent: what the quiz to come says opens its section.
+                const std::size_t before = logSize();
+                if (q.storedBalls > 0 && q.launchHold == 0 && q.launcherButton && q.launcherButton->isEnabled() &&
+                    quiet())
+                    tap(q.launcherButton);
+                else
+                    stepIn(machine);
+                if (currentId() == machine && q.mode == game::Pinwhirl::MODE_QUIZ) {
+                    cut = before;
+                    section(visit + ": the balls launched");
+                }
+            } else if (q.mode == game::Pinwhirl::MODE_QUIZ && quiet() && q.confirmButton) {
+                if (!first) section(visit + ": the next quiz");
+                first = false;
+                tap(q.quizButtons[q.correctIndex].button);
+                settle();
+                tap(q.confirmButton);
+                ASSERT_EQ(q.mode, game::Pinwhirl::MODE_BALL_PLAY);
+                settle();
+                section(visit + ": the right picture touched and confirmed");
+            } else {
+                stepIn(machine);
+            }
+        }
+        ASSERT_NE(currentId(), machine);
+        section(visit + ": the balls launched; the visit ends");
     }
 
     // The reveal: once the smoke stands, each puff rubbed away in turn (a
@@ -467,6 +767,10 @@ protected:
     }
 
     std::ostringstream out;
+    std::ifstream m_log;
+    std::string m_partial;
+    std::size_t m_logLines = 0;
+    std::vector<Heard> m_heard;
     std::size_t mark = 0;
     std::size_t cut = std::size_t(-1); // the end of the next section, when the scene was left
 };
@@ -497,12 +801,13 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
         section("word machine: the right letter confirmed; the word forged (first visit)");
         tap(m.getKlomperSprite());
         // The next round, or the end of the visit when the tutorial's rounds are over.
-        const auto inMachine = [&] { return game().getCurrentGameState()->getId() == game::ThumpwickState::ID; };
-        ASSERT_TRUE(runUntil([&] { return !inMachine() || (m.getCurrentState() == TW::Playing && quiet()); }));
-        if (inMachine()) {
+        const int machine = game::ThumpwickState::ID;
+        for (int f = 0; f < 4000 && stepIn(machine) && !(m.getCurrentState() == TW::Playing && quiet()); ++f) {
+        }
+        if (currentId() == machine) {
             section("word machine: the hammer struck; the next round");
             m.getHud().backPressed = true;
-            ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID, 1200));
             section("word machine: the back button");
         } else {
             section("word machine: the hammer struck; the visit ends");
@@ -587,34 +892,15 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
                 freePlay ? "ball machine, free play on level 1 (X)" : "ball machine, letter line (X)";
             ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
             section(visit + ": the quiz");
-            const int machine = game::PinwhirlState::ID;
-            for (int f = 0; f < 40000 && currentId() == machine; ++f) {
-                if (q.mode == game::Pinwhirl::MODE_QUIZ && quiet() && q.confirmButton) {
-                    if (q.mode == game::Pinwhirl::MODE_QUIZ && f > 0) section(visit + ": the next quiz");
-                    tap(q.quizButtons[q.correctIndex].button);
-                    settle();
-                    tap(q.confirmButton);
-                    ASSERT_EQ(q.mode, game::Pinwhirl::MODE_BALL_PLAY);
-                    settle();
-                    section(visit + ": the right picture touched and confirmed");
-                } else if (q.mode == game::Pinwhirl::MODE_BALL_PLAY && q.storedBalls > 0 && q.launchHold == 0 &&
-                           q.launcherButton && q.launcherButton->isEnabled() && quiet()) {
-                    tap(q.launcherButton);
-                } else {
-                    const std::size_t before = audioLog().size();
-                    frame();
-                    if (currentId() != machine) cut = before;
-                }
-            }
-            ASSERT_NE(currentId(), machine);
-            section(visit + ": the balls bounced; the visit ends");
+            playBallVisit(q, visit);
+            if (HasFatalFailure()) return;
             game::the.player->m_forceLetter = false;
             if (currentId() != game::MainGameState::ID) {
                 game().setGameState(game::MainGameState::ID, {}, false);
                 ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
             }
             settle();
-            mark = audioLog().size();
+            mark = logSize();
         }
     }
 
@@ -652,6 +938,150 @@ TEST_F(Transcript, EveryDialogueAsTheChildHearsIt)
     }
 
     keep("transcript");
+}
+
+// A whole letter line as a new child hears it on the handheld, from the first
+// launch: the story, the title menu, the hub's welcome and Bront tapped, the
+// line's introduction, the catching and ball machines' first visits played
+// to their ends with their stars, the alphabet book, the letter reveal, and
+// the hub the child comes back to.
+TEST_F(Transcript, AWholeLetterLineAsTheChildHearsIt)
+{
+    header();
+    ASSERT_TRUE(leaveTo(game::IntroCutsceneState::ID, 3000));
+    section("first launch: the start and the splash");
+    {
+        auto* intro = dynamic_cast<game::IntroCutsceneState*>(game().getCurrentGameState());
+        ASSERT_NE(intro, nullptr);
+        settle();
+        section("opening story: Bront waits for a tap");
+        tap(&intro->getIntro().getBront());
+        ASSERT_TRUE(leaveTo(game::JsonMenuState::ID, 6000));
+        section("opening story: Bront tapped; the story");
+    }
+    {
+        auto* menu = dynamic_cast<game::JsonMenuState*>(game().getCurrentGameState());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(runUntil(
+            [&] { return quiet() && game::the.input->isEnabled(dslib::INPUT_SOURCE_ALL, dslib::INPUT_BOTH); }));
+        section("the title menu");
+        ASSERT_NE(menu->getMenuHub()->getCurMenu(), nullptr);
+        tap(menu->getMenuHub()->getCurMenu()->getObject("btnStart"));
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section("the title menu: Start tapped");
+    }
+    {
+        auto* hub = dynamic_cast<game::MainGameState*>(game().getCurrentGameState());
+        ASSERT_NE(hub, nullptr);
+        settle();
+        section("hub, first visit: Bront's welcome");
+        tapInHub(hub->getLevel()->getNPCInstance(game::Bront::CLASS_ID, "Bront"));
+        ASSERT_TRUE(leaveTo(game::VaultrixState::ID));
+        section("hub: Bront tapped; the letter line's introduction");
+    }
+    {
+        auto* state = dynamic_cast<game::VaultrixState*>(game().getCurrentGameState());
+        ASSERT_NE(state, nullptr);
+        game::Vaultrix& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getState() == game::Vaultrix::STATE_PUMPING && quiet(); }));
+        section("catching machine, first visit: the tutorial");
+        playCatchingVisit(m, "catching machine");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(runUntilState(game::ResultsScreenState::ID, 600));
+        ASSERT_TRUE(leaveTo(game::PinwhirlState::ID));
+        section("results: the catching machine's star");
+    }
+    {
+        auto* state = dynamic_cast<game::PinwhirlState*>(game().getCurrentGameState());
+        ASSERT_NE(state, nullptr);
+        game::Pinwhirl& q = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+        section("ball machine, first visit: the tutorial and its quiz");
+        playBallVisit(q, "ball machine");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(runUntilState(game::ResultsScreenState::ID, 600));
+        ASSERT_TRUE(leaveTo(game::StrokebyState::ID));
+        section("results: the ball machine's star");
+    }
+    {
+        auto* state = dynamic_cast<game::StrokebyState*>(game().getCurrentGameState());
+        ASSERT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getMode() == game::Strokeby::MODE_TRACING && quiet(); }));
+        section("tracing machine, first visit: the introduction");
+        ASSERT_TRUE(playTracingVisit(m, "tracing machine"));
+        ASSERT_TRUE(runUntilState(game::ResultsScreenState::ID, 600));
+        ASSERT_TRUE(leaveTo(game::AlphabetBookState::ID));
+        section("results: the tracing machine's star");
+    }
+    ASSERT_TRUE(leaveTo(game::DedaveState::ID));
+    section("the alphabet book: the letter learned");
+    {
+        auto* reveal = dynamic_cast<game::DedaveState*>(game().getCurrentGameState());
+        ASSERT_NE(reveal, nullptr);
+        settle();
+        section("letter reveal: the opening");
+        tap(reveal->getMenu().getSwitch());
+        settle();
+        section("letter reveal: the switch tapped");
+        wipeTheSmoke(*reveal);
+        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+        section("letter reveal: the smoke rubbed away, the letter revealed");
+    }
+    ASSERT_TRUE(untilHeard("Factory_Bront_Free_Tut_16"));
+    section("hub, back from the letter line: the letter made; the walking lesson begins");
+    keep("transcript_line");
+}
+
+// A returning child's free-play visit of each machine on its second level,
+// the letters and words as the machine picks them, every answer right, each
+// played to its end.
+TEST_F(Transcript, AFreePlayVisitOfEachMachineAsTheChildHearsIt)
+{
+    header();
+    m_save->setVaultrixTutorialComplete();
+    m_save->setPinwhirlTutorialComplete();
+    m_save->setStrokebyTutorialComplete();
+    m_save->setThumpwickTutorialComplete();
+    for (const auto machine :
+         {MinigamesEnum::VAULTRIX, MinigamesEnum::PINWHIRL, MinigamesEnum::STROKEBY, MinigamesEnum::THUMPWICK})
+        m_save->setMinigameLevel(machine, 1, 0);
+    const auto freePlay = [] {
+        return boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false));
+    };
+    {
+        auto* state = enter<game::VaultrixState>(game::VaultrixState::ID, freePlay());
+        ASSERT_NE(state, nullptr);
+        game::Vaultrix& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getState() == game::Vaultrix::STATE_PUMPING && quiet(); }));
+        section("catching machine: the greeting and the first round");
+        playCatchingVisit(m, "catching machine");
+        if (HasFatalFailure()) return;
+    }
+    {
+        auto* state = enter<game::PinwhirlState>(game::PinwhirlState::ID, freePlay());
+        ASSERT_NE(state, nullptr);
+        game::Pinwhirl& q = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return q.mode == game::Pinwhirl::MODE_QUIZ && quiet(); }));
+        section("ball machine: the greeting and the first quiz");
+        playBallVisit(q, "ball machine");
+        if (HasFatalFailure()) return;
+    }
+    {
+        auto* state = enter<game::StrokebyState>(game::StrokebyState::ID, freePlay());
+        ASSERT_NE(state, nullptr);
+        game::Strokeby& m = state->getMachine();
+        ASSERT_TRUE(runUntil([&] { return m.getMode() == game::Strokeby::MODE_TRACING && quiet(); }));
+        section("tracing machine: the greeting and the first letter");
+        ASSERT_TRUE(playTracingVisit(m, "tracing machine"));
+    }
+    {
+        auto* state = enter<game::ThumpwickState>(game::ThumpwickState::ID);
+        ASSERT_NE(state, nullptr);
+        playWordVisit(state->getMachine(), "word machine", "word machine: the greeting and the first word");
+        if (HasFatalFailure()) return;
+    }
+    keep("transcript_free_play");
 }
 
 // The opening story, then the hub: Bront's first welcome and the tap that
@@ -812,7 +1242,7 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
     {
         ASSERT_NE(hub(From::FROM_MAIN_MENU), nullptr);
         settle();
-        mark = audioLog().size();
+        mark = logSize();
         dslib::BroadcastMember<game::StarEvent>::broadcast(game::StarEvent{game::pixelPoint(160, 120), 10});
         runUntil([&] { return !quiet(); }, 120);
         settle();
@@ -830,7 +1260,7 @@ TEST_F(Transcript, TheHubsScenesAsTheChildHearsThem)
         wipeTheSmoke(*reveal);
         ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
         settle();
-        mark = audioLog().size();
+        mark = logSize();
     }
     // The letter line mastered: the closing scene.
     {
@@ -851,41 +1281,6 @@ TEST_F(Transcript, TheCatchingMachineAsTheChildHearsIt)
 {
     header();
     using V = game::Vaultrix;
-    const auto pumpUntilPlaying = [&](V& m) {
-        for (int pumps = 0; pumps < 12 && m.getState() == V::STATE_PUMPING; ++pumps) {
-            if (!runUntil(
-                    [&] {
-                        return m.getState() != V::STATE_PUMPING ||
-                               (m.getKlomperState() != V::KLOMPER_ON && !m.getPump()->isAnimPlaying());
-                    },
-                    600))
-                return false;
-            if (m.getState() != V::STATE_PUMPING) break;
-            tap(m.getPump());
-        }
-        return runUntil([&] { return m.getState() == V::STATE_PLAYING; }, 400);
-    };
-    // A letter other than the one asked for, caught as soon as one flies.
-    const auto catchAWrongOne = [&](V& m) {
-        for (int f = 0; f < 600; ++f) {
-            for (unsigned i = 0; i < m.getLetterCount(); ++i) {
-                const game::VaultrixLetter& letter = m.getLetters()[i];
-                if (letter.getLetter() != m.getTargetLetter() && letter.isLetter() && letter.isTouchable()) {
-                    tap(letter.getSprite());
-                    return true;
-                }
-            }
-            frame();
-        }
-        return false;
-    };
-    const auto catchTargets = [&](V& m) {
-        for (unsigned i = 0; i < m.getLetterCount(); ++i) {
-            const game::VaultrixLetter& letter = m.getLetters()[i];
-            if (letter.getLetter() == m.getTargetLetter() && letter.isLetter() && letter.isTouchable())
-                tap(letter.getSprite());
-        }
-    };
     {
         auto* state = enter<game::VaultrixState>(game::VaultrixState::ID);
         ASSERT_NE(state, nullptr);
@@ -985,25 +1380,11 @@ TEST_F(Transcript, TheTracingMachineAsTheChildHearsIt)
             settle();
             section("tracing machine: ten idle seconds");
         }
-        std::uint32_t mode = m.getMode();
-        int letters = 0;
-        for (int f = 0; f < 40000 && game().getCurrentGameState() == state && letters < 3; ++f) {
-            flowtest::playStrokebyFrame(m, *pen);
-            frame();
-            if (game().getCurrentGameState() != state) break;
-            if (m.getMode() != mode) {
-                if (m.getMode() == S::MODE_TRACING) ++letters;
-                section(m.getMode() == S::MODE_TRACING ? "tracing machine: the belt done; the next letter (" +
-                                                             std::string(1, char('A' + m.getLetter() % 26)) + ")"
-                                                       : "tracing machine: the letter painted; the belt");
-                mode = m.getMode();
-            }
+        if (!playTracingVisit(m, "tracing machine", 3)) {
+            m.getHud().backPressed = true;
+            ASSERT_TRUE(leaveTo(game::MainGameState::ID));
+            section("tracing machine: the back button");
         }
-        pen->next = {-1, -1};
-        const bool ended = game().getCurrentGameState() != state;
-        if (!ended) m.getHud().backPressed = true;
-        ASSERT_TRUE(leaveTo(game::MainGameState::ID));
-        section(ended ? "tracing machine: the visit ends" : "tracing machine: the back button");
         game::the.player->m_forceLetter = false;
     }
     keep("transcript_tracing");
@@ -1021,7 +1402,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         game().setGameState(front, {}, false);
         ASSERT_TRUE(runUntilState(front, 20));
         game::the.player->resetInactiveTime();
-        mark = audioLog().size();
+        mark = logSize();
         game().enqueueGameState(
             game::ResultsScreenState::ID,
             boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(false, intro, v, p, s)),
@@ -1029,7 +1410,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         game().enqueueGameState(game::MainGameState::ID, {}, false);
         game().setGameStateFromQueue();
         for (int f = 0; f < 20 && currentId() != game::ResultsScreenState::ID; ++f) {
-            mark = audioLog().size();
+            mark = logSize();
             frame();
         }
         ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
@@ -1052,9 +1433,9 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
         }
         pen->next = {-1, -1};
         ASSERT_EQ(currentId(), game::ResultsScreenState::ID);
-        mark = audioLog().size();
+        mark = logSize();
         for (int f = 0; f < 2400 && currentId() == game::ResultsScreenState::ID; ++f) {
-            const std::size_t before = audioLog().size();
+            const std::size_t before = logSize();
             frame();
             if (currentId() != game::ResultsScreenState::ID) cut = before;
         }
@@ -1065,7 +1446,7 @@ TEST_F(Transcript, TheResultsScreenAsTheChildHearsIt)
             ASSERT_TRUE(runUntilState(game::MainGameState::ID, 1200));
         }
         settle();
-        mark = audioLog().size();
+        mark = logSize();
     };
     const auto level = [&] { return "results, letter line level " + std::to_string(m_save->getAssemblyLineLevel()); };
     while (m_save->getAssemblyLineLevel() > 0)

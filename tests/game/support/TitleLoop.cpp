@@ -102,6 +102,11 @@ bool TitleLoop::playOnHandheld(bool realVoices)
     return true;
 }
 
+void TitleLoop::drawNothing()
+{
+    if (m_gl) m_gl->makeCurrentWithoutSurface();
+}
+
 bool TitleLoop::useBuiltData()
 {
     const std::filesystem::path data(GLYPHMILL_INSTALL_DATA_DIR);

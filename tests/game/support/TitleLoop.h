@@ -39,7 +39,7 @@ protected:
     // Registers the splash logo as the data build renders it.
     void provideSplashArt(bool tablet);
     // One engine frame.
-    void frame();
+    virtual void frame();
     // Frames until the current state has the id (at most limit); false when
     // it never came.
     bool runUntilState(int id, int limit);
@@ -71,6 +71,10 @@ protected:
     // scripted pen (`pen`), on the handheld's 320x240 screen, which TearDown
     // gives back. False when the data is not built (the caller skips).
     bool playOnHandheld(bool realVoices);
+    // From here on the frames run whole but draw nothing (the GL context
+    // stays current without a surface): for a test that only listens or
+    // reads records, where drawing would be most of each frame's cost.
+    void drawNothing();
 
     dslib::BaseGame& game() { return *game::the.game; }
     std::uint32_t frames() const { return dslib::RootObject::ms_frameCount - m_firstFrame; }
