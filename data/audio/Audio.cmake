@@ -23,6 +23,11 @@ set(AUDIO_FILES)
 set(AUDIO_UK en-gb)
 set(AUDIO_RATE 22050)
 set(AUDIO_SYNTH_RATE 44100)
+# A letter's sound is one sound held, not a sentence: it is said at the
+# synthesiser's own pitch range whatever its speaker's sentences take, as a
+# wide range sets the held "lll" or "nnn" rising and falling, and the holding
+# then dips by 10 to 25 dB at each seam.
+set(AUDIO_SOUND_RANGE 50)
 # The loudness every voice is levelled to and every effect (dBFS, see mkvoice).
 set(AUDIO_VOICE_LEVEL -20)
 set(AUDIO_EFFECT_LEVEL -18)
@@ -232,7 +237,7 @@ foreach(n IN LISTS _speaker)
       if(NOT hiss STREQUAL "0")
         list(APPEND options --hiss ${hiss})
       endif()
-      _audio_speech(Global_${who}_Snd_${suffix}.ogg "[[${phonemes}]]" VOICES ${us} ${pitch} ${range} ${speed}
+      _audio_speech(Global_${who}_Snd_${suffix}.ogg "[[${phonemes}]]" VOICES ${us} ${pitch} ${AUDIO_SOUND_RANGE} ${speed}
                     OPTIONS ${options})
       _audio_list_voice(Global_${who}_Snd_${suffix}.ogg ${who} sound)
     endif()

@@ -177,18 +177,25 @@ TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
 }
 
 // The measure of a voice: tools/voicewer/voicewer.py has a speech recogniser
-// with its general US English language model (a listener who does not know
-// the script) hear the lines of --only's speaker in the built voices (from
-// AUDIO) and the same lines in espeak-ng's plain voice, and fails when the
-// speaker's words are missed more often than the plain voice's. The plain
-// voice's lines are said and heard once, by the first measure, and kept for
-// the other (--plain): the garbled voice's lines are some of Klom's.
+// hear the lines of --only's speaker in the built voices (from AUDIO) and the
+// same lines in espeak-ng's plain voice, and fails when the speaker's words
+// are missed more often than the plain voice's; with --each-line also when
+// one of the speaker's lines is misheard where the plain voice's is heard
+// right. Klom is heard with the recogniser's general US English language
+// model (a listener who does not know the script); Bront line by line with
+// the script's own model, under which the plain voice is heard right on most
+// lines, so that each of them is a verdict. The plain voice's lines are said
+// and heard once, by the first measure of each model, and kept for the others
+// (--plain): the garbled voices' lines are some of each speaker's.
 //
-// The two take minutes, nearly all of it in the recogniser, and a sanitized
+// They take minutes, nearly all of it in the recogniser, and a sanitized
 // build of this program only starts them: they run once per suite, as a CTest
 // test of their own in the release build (label "voice",
 // tests/data/CMakeLists.txt), not with the rest of test_data.
 namespace {
+const std::string kKlomsMeasure = " --general --only Klom";
+const std::string kBrontsMeasure = " --each-line --only Bront";
+
 class VoiceMeasure : public VoiceCheck {
 protected:
     static void SetUpTestSuite() { plain = new testsupport::TempDir("glyphmill-voicewer-plain"); }
@@ -198,13 +205,13 @@ protected:
         plain = nullptr;
     }
     static testsupport::CommandRun measure(const std::string& audioDir, const std::string& work,
-                                           const std::string& more)
+                                           const std::string& options)
     {
         return testsupport::runCommand(
             "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
-            " --general --only Klom --audio " + testsupport::quote(audioDir) + " --mkvoice " +
+            options + " --audio " + testsupport::quote(audioDir) + " --mkvoice " +
             testsupport::quote(GLYPHMILL_MKVOICE) + " --plain " + testsupport::quote(plain->str()) + " --work " +
-            testsupport::quote(work) + more);
+            testsupport::quote(work));
     }
 
 private:
@@ -217,32 +224,55 @@ private:
 TEST_F(VoiceMeasure, KlomsVoiceIsHeardAtLeastAsWellAsThePlainVoice)
 {
     const testsupport::TempDir work("glyphmill-voicewer");
-    const testsupport::CommandRun run = measure(datatest::installDir() + "/audio", work.str(), "");
+    const testsupport::CommandRun run = measure(datatest::installDir() + "/audio", work.str(), kKlomsMeasure);
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
-// The measure hears a garbled voice: a dozen of Klom's built lines played
-// backwards (the voice's pitch and loudness, none of its words) are judged
-// harder to understand than the plain voice.
+// Bront's voice, low and slow, is heard as well as the plain voice on each of
+// his lines, and at least as well over them all.
+TEST_F(VoiceMeasure, BrontsVoiceIsHeardAsWellAsThePlainVoiceOnEveryLine)
+{
+    const testsupport::TempDir work("glyphmill-voicewer-bront");
+    const testsupport::CommandRun run = measure(datatest::installDir() + "/audio", work.str(), kBrontsMeasure);
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// The measures hear a garbled voice: a dozen of the speaker's built lines
+// played backwards (the voice's pitch and loudness, none of its words) are
+// judged harder to understand than the plain voice, and, line by line,
+// misheard where the plain voice is heard right.
 TEST_F(VoiceMeasure, FailsAGarbledVoice)
 {
-    const testsupport::TempDir work("glyphmill-voicewer-garbled");
-    const std::string garbled = work.str() + "/audio";
-    std::filesystem::create_directories(garbled);
-    std::string names;
-    int lines = 0;
-    for (const std::vector<std::string>& row : sourceTable("lines.txt")) {
-        if (row.size() < 3 || row[1] != "Klom" || lines == 12) continue;
-        const std::string file = row[0] + ".ogg";
-        const testsupport::CommandRun reversed = testsupport::runCommand(
-            "sox " + testsupport::quote(audio(file)) + " " + testsupport::quote(garbled + "/" + file) + " reverse");
-        ASSERT_EQ(reversed.status, 0) << reversed.output;
-        names += (lines++ ? "," : "") + row[0];
+    const struct {
+        std::string speaker, options;
+        bool eachLine;
+    } cases[] = {{"Klom", kKlomsMeasure, false}, {"Bront", kBrontsMeasure, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speaker);
+        const testsupport::TempDir work("glyphmill-voicewer-garbled");
+        const std::string garbled = work.str() + "/audio";
+        std::filesystem::create_directories(garbled);
+        std::string names;
+        int lines = 0;
+        for (const std::vector<std::string>& row : sourceTable("lines.txt")) {
+            if (row.size() < 3 || row[1] != c.speaker || lines == 12) continue;
+            const std::string file = row[0] + ".ogg";
+            const testsupport::CommandRun reversed = testsupport::runCommand(
+                "sox " + testsupport::quote(audio(file)) + " " + testsupport::quote(garbled + "/" + file) + " reverse");
+            ASSERT_EQ(reversed.status, 0) << reversed.output;
+            names += (lines++ ? "," : "") + row[0];
+        }
+        ASSERT_EQ(lines, 12);
+        const testsupport::CommandRun run = measure(garbled, work.str() + "/measure", c.options + " --lines " + names);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("harder to understand than the plain voice: " + c.speaker))
+            << run.output;
+        if (c.eachLine) {
+            EXPECT_NE(std::string::npos,
+                      run.output.find("lines misheard where the plain voice is heard right: " + c.speaker + " ("))
+                << run.output;
+        }
     }
-    ASSERT_EQ(lines, 12);
-    const testsupport::CommandRun run = measure(garbled, work.str() + "/measure", " --lines " + names);
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("harder to understand than the plain voice: Klom")) << run.output;
 }
 
 // Every held letter sound is heard for at least 0.2 s and a stop (and J, Q)

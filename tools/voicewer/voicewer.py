@@ -34,9 +34,14 @@ finishes a line. --plain DIR keeps the plain voice's lines and what was heard
 in them in DIR: a later measure with the same DIR and model says and hears
 again only the lines it has not met (heard in the batches of the measure that
 first met them). It fails when a speaker measured is harder to understand
-than the plain voice. The test suite runs it over Klom's built lines with
-the general model (tests/data/VoiceCheckTest.cpp): the script's own model
-would judge words fitted to the recogniser, not the voice.
+than the plain voice; with --each-line also when a line of a speaker measured
+is misheard where the plain voice saying the same words is heard right
+(every such line is printed with what was heard). The test suite runs it
+over Klom's built lines with the general model (tests/data/VoiceCheckTest.cpp):
+the script's own model would judge words fitted to the recogniser, not the
+voice. Bront's lines are held line by line, with the script's model: the
+general model hears so few of the plain voice's lines right that a line's
+verdict would rest on almost none.
 """
 
 import argparse
@@ -232,6 +237,14 @@ def rates(items, refs, hyps):
     return {who: (errors[who] / words[who], words[who]) for who in words}
 
 
+def misheard(items, refs, voiced, plain, who):
+    """The lines WHO says that are misheard in its voice where the plain voice
+    saying the same words is heard right."""
+    return [(name, " ".join(voiced.get(name, []))) for name, speakers, _ in items
+            if who in speakers.split("+") and edits(refs[name], plain.get(name, [])) == 0
+            and edits(refs[name], voiced.get(name, [])) > 0]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -244,6 +257,8 @@ def main():
     ap.add_argument("--general", action="store_true",
                     help="recognise with the model's general language model, not the script's")
     ap.add_argument("--lines", help="only these lines (names, comma-separated)")
+    ap.add_argument("--each-line", action="store_true",
+                    help="fail also on a line misheard where the plain voice is heard right")
     ap.add_argument("--plain", help="keep the plain voice's lines, and what was heard in them, here for later measures")
     ap.add_argument("--jobs", type=int, default=3)
     a = ap.parse_args()
@@ -291,11 +306,12 @@ def main():
             heard.update({n: hyps.get(n, []) for n in plain_files})
             with open(plain_heard, "w") as f:
                 json.dump(heard, f, indent=0)
-        voiced = rates(items, refs, hearing.result())
+        voiced_heard = hearing.result()
+    voiced = rates(items, refs, voiced_heard)
     plain = rates(items, refs, heard)
 
     print("%-8s %6s %13s %6s" % ("speaker", "words", "own voice", "plain"))
-    worse = []
+    worse, lost = [], []
     for who in sorted(voiced, key=lambda w: -voiced[w][1]):
         rate, count = voiced[who]
         if a.only and who != a.only:
@@ -303,9 +319,17 @@ def main():
         print("%-8s %6d %13.3f %6.3f" % (who, count, rate, plain[who][0]))
         if rate > plain[who][0]:
             worse.append(who)
+        if a.each_line:
+            lines = misheard(items, refs, voiced_heard, heard, who)
+            for name, hyp in lines:
+                print("  %s: \"%s\" heard as \"%s\"" % (name, " ".join(refs[name]), hyp))
+            if lines:
+                lost.append("%s (%d)" % (who, len(lines)))
     if worse:
         print("harder to understand than the plain voice: " + ", ".join(worse))
-    return 1 if worse else 0
+    if lost:
+        print("lines misheard where the plain voice is heard right: " + ", ".join(lost))
+    return 1 if worse or lost else 0
 
 
 if __name__ == "__main__":
