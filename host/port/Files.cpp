@@ -201,6 +201,10 @@ int DSLIBI_InitOwnFileInfo(const char* path, DSLIBI_FileInfo* info)
         errno = ELOOP;
         return 0;
     }
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        errno = EMLINK; // its bytes are reached through its other names as well
+        return 0;
+    }
     info->flags = DSLIBI_FILE_OWN | (S_ISDIR(st.st_mode) ? DSLIBI_FILE_DIRECTORY : 0);
     info->valid = 1;
     return 1;

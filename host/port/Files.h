@@ -31,8 +31,9 @@ void DSLIBI_InitFS(const char* root);
 int DSLIBI_InitFileInfo(const char* path, DSLIBI_FileInfo* info, int raw);
 // As DSLIBI_InitFileInfo with raw set, for a file of the player's folder,
 // which is never reached through a link at its name: a link there (to a
-// file, a folder or nothing) is not taken for the file (0, errno ELOOP), and
-// the record opens a regular file only, without following a link put there
+// file, a folder or nothing) is not taken for the file (0, errno ELOOP), nor
+// is a file that has other names too (0, errno EMLINK), and the record opens
+// a regular file of that one name only, without following a link put there
 // meanwhile. A path that is not there gives 0 with errno ENOENT.
 int DSLIBI_InitOwnFileInfo(const char* path, DSLIBI_FileInfo* info);
 int DSLIBI_OpenFile(DSLIBI_FileInfo* info);

@@ -32,12 +32,12 @@ bool CLogFile::Open(const std::string& path)
     return true;
 }
 
-bool CLogFile::OpenOwn(const std::string& path, bool& link)
+bool CLogFile::OpenOwn(const std::string& path, platform::NotOwn& notOwn)
 {
     Close();
-    link = false;
+    notOwn = platform::NotOwn::NOTHING;
     if (path.empty()) return true;
-    m_file = platform::OpenOwnFileToWrite(path, true, link);
+    m_file = platform::OpenOwnFileToWrite(path, true, notOwn);
     if (!m_file) return false;
     m_path = path;
     return true;

@@ -9,6 +9,10 @@
 
 #include "app/LogData.h"
 
+namespace platform {
+enum class NotOwn; // app/OwnFile.h
+}
+
 class CLogFile {
 public:
     static CLogFile* Instance();
@@ -18,10 +22,11 @@ public:
     // Host side: where lines go (empty: nowhere). Opening appends to an
     // existing file. Answers false when the file cannot be opened.
     bool Open(const std::string& path);
-    // As Open, for a log in the player's folder: a link at its name is never
-    // followed but replaced by a new log (OwnFile.h), and `link` says that
-    // one stood there. On failure errno holds the reason.
-    bool OpenOwn(const std::string& path, bool& link);
+    // As Open, for a log in the player's folder: a link (or a file with
+    // other names) at its name is never written through but replaced by a
+    // new log (OwnFile.h), and `notOwn` says which stood there. On failure
+    // errno holds the reason.
+    bool OpenOwn(const std::string& path, platform::NotOwn& notOwn);
     void Close();
     const std::string& GetPath() const { return m_path; }
     // Writes a line that is not a title record (launches, home requests).

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,9 +25,8 @@ constexpr int kOwnFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 // (the usual case), a regular file with other names too, or something else.
 enum class Kind { SOLE, SHARED, OTHER, UNKNOWN };
 
-Kind kindOf(int fd, bool& folder)
+Kind kindOf(int fd, bool& folder, struct stat& st)
 {
-    struct stat st;
     folder = false;
     if (fstat(fd, &st) != 0) return Kind::UNKNOWN;
     folder = S_ISDIR(st.st_mode);
@@ -42,9 +44,9 @@ int fail(int fd, int error)
 
 } // namespace
 
-std::FILE* OpenOwnFileToWrite(const std::string& path, bool append, bool& link)
+std::FILE* OpenOwnFileToWrite(const std::string& path, bool append, NotOwn& notOwn)
 {
-    link = false;
+    notOwn = NotOwn::NOTHING;
     const int mode = O_WRONLY | (append ? O_APPEND : 0) | kOwnFlags;
     // Not truncated at the open: a file with other names is found out first,
     // and replaced as a link is, so that a write through this name reaches
@@ -53,25 +55,37 @@ std::FILE* OpenOwnFileToWrite(const std::string& path, bool append, bool& link)
     // A pipe with no reader (or a socket) refuses a writer that will not wait.
     if (fd < 0 && errno == ENXIO) errno = EINVAL;
     bool replace = fd < 0 && errno == ELOOP;
+    if (replace) notOwn = NotOwn::LINK;
     if (fd < 0 && !replace) return nullptr;
     if (fd >= 0) {
+        struct stat st;
         bool folder = false;
-        switch (kindOf(fd, folder)) {
-        case Kind::SOLE: break;
+        switch (kindOf(fd, folder, st)) {
+        case Kind::SOLE:
+            // A log is no program: it keeps its rights to read and write but
+            // never runs as its owner or group. Taken off here, or the file
+            // replaced by a plain new one where they cannot be.
+            if ((st.st_mode & (S_ISUID | S_ISGID)) != 0 && fchmod(fd, st.st_mode & 0777) != 0) {
+                close(fd);
+                fd = -1;
+                replace = true;
+            }
+            break;
         case Kind::SHARED:
             close(fd);
             fd = -1;
             replace = true;
+            notOwn = NotOwn::OTHER_NAMES;
             break;
         case Kind::OTHER: fail(fd, EINVAL); return nullptr;
         case Kind::UNKNOWN: fail(fd, errno); return nullptr;
         }
     }
     if (replace) {
-        link = true;
-        // Unlinking a link removes the link, never what it points at. The new
-        // file must be new: should something appear at the name meanwhile,
-        // the open fails rather than follow it.
+        // Unlinking a link removes the link, never what it points at, and
+        // unlinking one name of a file leaves its other names as they are.
+        // The new file must be new: should something appear at the name
+        // meanwhile, the open fails rather than follow it.
         if (unlink(path.c_str()) != 0) return nullptr;
         fd = open(path.c_str(), mode | O_CREAT | O_EXCL, 0666);
         if (fd < 0) return nullptr;
@@ -89,11 +103,11 @@ int OpenOwnFileToRead(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | kOwnFlags);
     if (fd < 0) return -1;
+    struct stat st;
     bool folder = false;
-    switch (kindOf(fd, folder)) {
-    case Kind::SOLE:
-    case Kind::SHARED: // another name of the same file: its bytes are this file's
-        return fd;
+    switch (kindOf(fd, folder, st)) {
+    case Kind::SOLE: return fd;
+    case Kind::SHARED: return fail(fd, EMLINK); // its bytes are another name's as well
     case Kind::OTHER: return fail(fd, folder ? EISDIR : EINVAL);
     case Kind::UNKNOWN: return fail(fd, errno);
     }
@@ -133,11 +147,15 @@ bool ReadOwnFile(const std::string& path, std::size_t maxBytes, std::vector<std:
 }
 
 std::string OwnLogNote(const std::string& cannot, const std::string& what, const std::string& path, bool opened,
-                       bool link, int error)
+                       NotOwn notOwn, int error)
 {
-    if (opened) return link ? what + " " + path + " was a link, which is not followed: a new log takes its place" : "";
-    const std::string why =
-        link ? "a link, which is not followed, and cannot be replaced: " + OwnFileError(error) : OwnFileError(error);
+    const char* const stood = notOwn == NotOwn::LINK ? "a link, which is not followed"
+                                                     : "a file with other names, which is not written through";
+    if (opened)
+        return notOwn == NotOwn::NOTHING ? "" : what + " " + path + " was " + stood + ": a new log takes its place";
+    const std::string why = notOwn == NotOwn::NOTHING
+                                ? OwnFileError(error)
+                                : std::string(stood) + ", and cannot be replaced: " + OwnFileError(error);
     return cannot + " " + what + " " + path + " (" + why + "); the title plays on without it";
 }
 
@@ -145,10 +163,54 @@ std::string OwnFileError(int error)
 {
     switch (error) {
     case ELOOP: return "a link, which is not followed";
+    case EMLINK: return "a file with other names, which is not the folder's own";
     case EISDIR: return "a folder";
     case EINVAL: return "not a regular file";
     default: return std::strerror(error);
     }
+}
+
+namespace {
+
+// The folder this process claimed last: the descriptor holding its lock (or
+// only pinning it, when another process holds the lock), which the folder is.
+struct Claim {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool ours = true;
+};
+
+std::mutex s_claimLock;
+Claim s_claim;
+
+} // namespace
+
+bool ClaimOwnFolder(const std::string& folder)
+{
+    // The folder, whatever path names it: two spellings, or a link on the
+    // way, reach the same lock.
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true; // no folder: whatever is written there fails on its own
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(s_claimLock);
+    if (s_claim.fd >= 0 && s_claim.device == st.st_dev && s_claim.inode == st.st_ino) {
+        close(fd);
+        return s_claim.ours;
+    }
+    if (s_claim.fd >= 0) close(s_claim.fd);
+    s_claim = Claim{fd, st.st_dev, st.st_ino, true};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+    s_claim.ours = false;
+    std::fprintf(stderr,
+                 "platform: the player's folder %s is in use by another title: this one plays on, but writes and "
+                 "clears nothing there (its progress, profile, sound levels and logs are not kept)\n",
+                 folder.c_str());
+    return false;
 }
 
 } // namespace platform

@@ -71,29 +71,36 @@ bool Configure(const Config& config, std::string& error)
     }
     // A data folder that cannot be made or written stops nobody playing: the
     // profile's defaults stand, each log that cannot be opened is said once
-    // and left out, and the title saves nothing (its writer says so).
+    // and left out, and the title saves nothing (its writer says so). Nor
+    // does one that another title is running on: this one plays on, said in
+    // one line, and leaves every file there to the other.
     if (!s_config.dataDir.empty()) MakeFolders(s_config.dataDir);
+    const bool folderOurs = s_config.dataDir.empty() || ClaimOwnFolder(s_config.dataDir);
     const bool profileOwn = s_config.profilePath.empty() && !s_config.dataDir.empty();
     const std::string profile = profileOwn ? JoinPath(s_config.dataDir, "profile.txt") : s_config.profilePath;
     if (!LoadProfile(profile, error, profileOwn)) return false;
 
-    // The logs in the player's folder never follow a link planted at their
-    // names; a log named on the command line is written wherever it leads
-    // (/dev/stdout, say).
+    // The logs in the player's folder are never written through a link, or a
+    // file with other names, planted at their names; a log named on the
+    // command line is written wherever it leads (/dev/stdout, say).
     const bool usageOwn = s_config.usageLogPath.empty() && !s_config.dataDir.empty();
-    const std::string usage = usageOwn ? JoinPath(s_config.dataDir, "usage.log") : s_config.usageLogPath;
+    const std::string usage = !usageOwn    ? s_config.usageLogPath
+                              : folderOurs ? JoinPath(s_config.dataDir, "usage.log")
+                                           : "";
     if (!usage.empty()) {
-        bool link = false;
-        const bool opened = usageOwn ? CLogFile::Instance()->OpenOwn(usage, link) : CLogFile::Instance()->Open(usage);
-        const std::string note = OwnLogNote("cannot open", "the usage log", usage, opened, link, errno);
+        NotOwn notOwn = NotOwn::NOTHING;
+        const bool opened = usageOwn ? CLogFile::Instance()->OpenOwn(usage, notOwn) : CLogFile::Instance()->Open(usage);
+        const std::string note = OwnLogNote("cannot open", "the usage log", usage, opened, notOwn, errno);
         if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
     }
     const bool audioOwn = s_config.audioLogPath.empty() && !s_config.dataDir.empty();
-    const std::string audio = audioOwn ? JoinPath(s_config.dataDir, "audio.log") : s_config.audioLogPath;
+    const std::string audio = !audioOwn    ? s_config.audioLogPath
+                              : folderOurs ? JoinPath(s_config.dataDir, "audio.log")
+                                           : "";
     {
-        bool link = false;
-        const bool opened = internal::AudioOpenLog(audio, audioOwn, link);
-        const std::string note = OwnLogNote("cannot open", "the audio log", audio, opened, link, errno);
+        NotOwn notOwn = NotOwn::NOTHING;
+        const bool opened = internal::AudioOpenLog(audio, audioOwn, notOwn);
+        const std::string note = OwnLogNote("cannot open", "the audio log", audio, opened, notOwn, errno);
         if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
     }
     internal::AudioSetOutput(s_config.windowed);

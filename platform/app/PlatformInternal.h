@@ -4,14 +4,17 @@
 #include <string>
 
 namespace platform {
+
+enum class NotOwn; // app/OwnFile.h
+
 namespace internal {
 
 // Audio module.
 // Opens the audio log (appended to; an empty path: none). With `own` it is
-// a log of the player's folder: a link at its name is replaced, never
-// followed, and `link` says one stood there. False, errno the reason, when
-// it cannot be opened.
-bool AudioOpenLog(const std::string& path, bool own, bool& link);
+// a log of the player's folder: a link (or a file with other names) at its
+// name is replaced, never written through, and `notOwn` says which stood
+// there. False, errno the reason, when it cannot be opened.
+bool AudioOpenLog(const std::string& path, bool own, NotOwn& notOwn);
 void AudioPump();
 void AudioShutdown();
 void AudioSetOutput(bool enabled);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/OwnFile.h"
@@ -18,7 +19,14 @@ namespace {
 
 Profile s_profile;
 std::string s_path;
-bool s_keepFile = false; // the file had unreadable lines: changes hold for the run only
+// The file had unreadable lines, or is another title's to write: changes
+// hold for the run only.
+bool s_keepFile = false;
+
+// The most a profile file may hold: far more lines than a player's badges,
+// milestones, add-ons and create-your-own items fill, and little enough to
+// read into memory at once. A larger file is no profile and is not read.
+constexpr std::size_t kMaxProfileBytes = 1 << 20;
 
 std::string trim(const std::string& s)
 {
@@ -219,32 +227,44 @@ bool LoadProfile(const std::string& path, std::string& error, bool own)
     if (path.empty()) return true;
     std::string fault;
     std::string text;
+    bool longer = false;
     if (own) {
+        const std::size_t slash = path.rfind('/');
+        if (ClaimOwnFolder(slash == std::string::npos ? "" : path.substr(0, slash + 1)))
+            fcleanAtomic(path.c_str()); // what a write killed part way left beside it
+        else
+            s_keepFile = true; // another title's folder: its profile is that title's to write
         std::vector<std::uint8_t> bytes;
-        bool longer = false;
-        if (ReadOwnFile(path, SIZE_MAX, bytes, longer)) {
+        if (ReadOwnFile(path, kMaxProfileBytes, bytes, longer)) {
             text.assign(bytes.begin(), bytes.end());
         } else {
-            if (errno == ENOENT) return true; // absent: the defaults
-            if (errno == ELOOP) {
-                // Its first change writes a profile of the title's own in the
-                // link's place (fopenAtomic replaces, never follows).
+            const int why = errno;
+            if (why == ENOENT) return true; // absent: the defaults
+            if (why == ELOOP || why == EMLINK) {
+                // Its first change writes a profile of the title's own in its
+                // place (fopenAtomic replaces, never writes through).
                 std::fprintf(stderr,
-                             "profile: %s is a link, which is not followed; the defaults stand, and a profile of "
-                             "the title's own takes its place when one changes\n",
-                             path.c_str());
+                             "profile: %s is %s; the defaults stand, and a profile of the title's own takes its "
+                             "place when one changes\n",
+                             path.c_str(),
+                             why == ELOOP ? "a link, which is not followed"
+                                          : "a file with other names, which is not read");
                 return true;
             }
-            fault = path + ":0: cannot read the file (" + OwnFileError(errno) + ")";
+            fault = path + ":0: cannot read the file (" + OwnFileError(why) + ")";
         }
     } else {
         std::ifstream in(path, std::ios::binary);
         if (!in) return true; // absent: the defaults
-        std::ostringstream read;
-        read << in.rdbuf();
-        text = read.str();
-        if (!in.good() && !in.eof()) fault = path + ":0: cannot read the file";
+        text.resize(kMaxProfileBytes + 1);
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(std::size_t(in.gcount()));
+        longer = text.size() > kMaxProfileBytes;
+        if (in.bad()) fault = path + ":0: cannot read the file";
     }
+    if (longer)
+        fault = path + ":0: larger than a profile can be (more than " + std::to_string(kMaxProfileBytes) +
+                " bytes), so it is not read";
     if (fault.empty() && s_profile.Parse(text, path, fault)) return true;
     // A profile the title cannot read whole still starts the title. The file
     // is the parent's to mend, so it is never written over.

@@ -43,11 +43,14 @@ struct Profile {
 // The profile in use and the file it is kept in.
 Profile& CurrentProfile();
 // Reads path into the profile in use; an absent file gives the defaults. A
-// file that cannot be read whole gives the defaults for what could not be
-// read, one line on standard error, and is never written back: the profile
-// still loads (true). With `own` the file is the player's folder's: a link at
-// its name is not followed (the defaults stand, said once on standard error,
-// and the first change writes the title's own file in its place).
+// file that cannot be read whole, or holds more than a profile can (1 MiB),
+// gives the defaults for what could not be read, one line on standard error,
+// and is never written back: the profile still loads (true). With `own` the
+// file is the player's folder's: a link, or a file with other names, at its
+// name is not read (the defaults stand, said once on standard error, and the
+// first change writes the title's own file in its place); what a write killed
+// part way left beside it is cleared; and in a folder another title holds
+// (ClaimOwnFolder) nothing is cleared and changes hold for the run only.
 bool LoadProfile(const std::string& path, std::string& error, bool own = false);
 // Writes the profile in use back to its file (atomically); false on failure.
 // A file that was not read whole is left as it is.

@@ -106,12 +106,13 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
     int fd = mkstemp(temp.data());
     if (fd < 0) return nullptr;
     // A file being replaced keeps its read, write and execute permissions
-    // (never set-user-id, set-group-id or sticky); anything else there, a
-    // link above all, lends the new file nothing: it gets what a new file of
-    // the folder gets.
+    // (never set-user-id, set-group-id, sticky or others' right to write);
+    // anything else there lends the new file nothing: a link above all, and a
+    // file with other names, whose rights are whoever made the other names'.
+    // The new file gets what a new file of the folder gets.
     mode_t perms;
-    if (present && S_ISREG(st.st_mode)) {
-        perms = st.st_mode & 0777;
+    if (present && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        perms = st.st_mode & 0775;
     } else {
         mode_t mask = umask(0);
         umask(mask);

@@ -8,11 +8,12 @@
 // write of this process holds.
 //
 // Whatever stands at the target's name is replaced, not followed: a link
-// there (to a file, a folder or nothing) gives way to the new file, which
-// then has the permissions a new file of the folder gets. A regular file
-// being replaced lends the new one its read, write and execute bits, never
-// set-user-id, set-group-id or sticky. Only a real folder at the name is
-// refused. Every failure leaves its reason in errno.
+// there (to a file, a folder or nothing), or a file that has other names too,
+// gives way to the new file, which then has the permissions a new file of the
+// folder gets. A regular file of that one name being replaced lends the new
+// one its read, write and execute bits, never set-user-id, set-group-id,
+// sticky or the right of all others to write. Only a real folder at the name
+// is refused. Every failure leaves its reason in errno.
 
 #include <cstdio>
 

@@ -243,14 +243,14 @@ namespace internal {
 // opens that namespace for itself, so nothing leaks into the next file of a
 // batch.
 
-bool AudioOpenLog(const std::string& path, bool own, bool& link)
+bool AudioOpenLog(const std::string& path, bool own, NotOwn& notOwn)
 {
     using namespace Corvane::Halvex;
     if (s_log) std::fclose(s_log);
     s_log = nullptr;
-    link = false;
+    notOwn = NotOwn::NOTHING;
     if (path.empty()) return true;
-    s_log = own ? OpenOwnFileToWrite(path, true, link) : std::fopen(path.c_str(), "a");
+    s_log = own ? OpenOwnFileToWrite(path, true, notOwn) : std::fopen(path.c_str(), "a");
     return s_log != nullptr;
 }
 

@@ -287,15 +287,20 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     // The debug channels' chatter (every level the title asks for, folders
     // included) is for whoever looks into a problem, not for the player: it
     // goes to a log in the data folder unless asked for on the console. A log
-    // that cannot be written stops nobody playing: the chatter goes nowhere.
+    // that cannot be written stops nobody playing: the chatter goes nowhere,
+    // as it does in a folder another title runs on, whose log is that one's.
     std::FILE* debugLog = nullptr;
-    if (!o.consoleDebug) {
-        // Made anew each run, never through a link planted at its name.
-        const std::string path = platform::JoinPath(platform::GetConfig().dataDir, "debug.log");
-        bool link = false;
-        debugLog = platform::OpenOwnFileToWrite(path, false, link);
+    const std::string& data = platform::GetConfig().dataDir;
+    if (!o.consoleDebug && !data.empty() && !platform::ClaimOwnFolder(data)) {
+        Corvane::Halvex::CDebugKSV::SetOutput(nullptr);
+    } else if (!o.consoleDebug) {
+        // Made anew each run, never through a link (or a file with other
+        // names) planted at its name.
+        const std::string path = platform::JoinPath(data, "debug.log");
+        platform::NotOwn notOwn = platform::NotOwn::NOTHING;
+        debugLog = platform::OpenOwnFileToWrite(path, false, notOwn);
         const std::string note =
-            platform::OwnLogNote("cannot write", "the debug log", path, debugLog != nullptr, link, errno);
+            platform::OwnLogNote("cannot write", "the debug log", path, debugLog != nullptr, notOwn, errno);
         if (!note.empty()) std::fprintf(stderr, "apphost: %s\n", note.c_str());
         if (debugLog) std::setvbuf(debugLog, nullptr, _IOLBF, 0); // whole up to a crash
         Corvane::Halvex::CDebugKSV::SetOutput(debugLog);

@@ -1,9 +1,11 @@
 // The player's folder from outside: links planted at its names (the logs,
 // the profile, the save, its copy kept aside and the sound levels), leading
-// to a file, a folder or nothing outside it, are neither read nor written
-// through, and each is said in one true line; a folder that takes no file
-// lets the title play on and says only what is so; what stands at the save's
-// name at a launch is set aside or said once.
+// to a file, a folder or nothing outside it, and second names of outside
+// files there, are neither read nor written through, and each is said in one
+// true line; a folder that takes no file lets the title play on and says
+// only what is so; what stands at the save's name at a launch is set aside
+// or said once; a profile far too large is refused in one line; a second
+// title on a folder in use leaves it to the first.
 #include "TitlePaths.h"
 
 #include <functional>
@@ -25,7 +27,7 @@ using namespace e2e;
 const char* const kNames[] = {"debug.log", "usage.log",    "audio.log",       "profile.txt",
                               "SAVE.DAT",  "SAVE.DAT.bak", "sound-levels.txt"};
 
-enum class Leads { FILE, FOLDER, NOWHERE };
+enum class Leads { FILE, FOLDER, NOWHERE, SECOND_NAME };
 
 struct Row {
     const char* name;
@@ -45,10 +47,14 @@ const std::vector<std::string> kAll(std::begin(kNames), std::end(kNames));
 // before it starts a new one.
 const char kNotASave[] = "not the title's save, kept aside\n";
 
+// How each outside file starts.
+const char kOutside[] = "outside, not the title's: ";
+
 const Row kRows[] = {
     {"to_files", Leads::FILE, kAll, nullptr},
     {"to_a_folder", Leads::FOLDER, kAll, nullptr},
     {"to_nothing", Leads::NOWHERE, kAll, nullptr},
+    {"second_names", Leads::SECOND_NAME, kAll, nullptr},
     // The copy kept aside is written only when the save is damaged.
     {"to_a_file_at_the_copy_kept_aside", Leads::FILE, {"SAVE.DAT.bak"}, kNotASave},
 };
@@ -108,8 +114,9 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
     for (const std::string& name : row.planted) {
         switch (row.leads) {
         case Leads::FILE:
+        case Leads::SECOND_NAME:
             target[name] = outside / name;
-            std::ofstream(target[name], std::ios::binary) << "outside, not the title's: " << name << "\n";
+            std::ofstream(target[name], std::ios::binary) << kOutside << name << "\n";
             // Bits a copy must not take: set-user-id, set-group-id, and
             // rights the folder's files do not have.
             ASSERT_EQ(0, chmod(target[name].c_str(), 06757));
@@ -117,7 +124,10 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
         case Leads::FOLDER: target[name] = outside / "folder"; break;
         case Leads::NOWHERE: target[name] = outside / ("missing-" + name); break;
         }
-        fs::create_symlink(target[name], data / name);
+        if (row.leads == Leads::SECOND_NAME)
+            fs::create_hard_link(target[name], data / name);
+        else
+            fs::create_symlink(target[name], data / name);
     }
     std::map<std::string, Outside> before;
     for (const auto& [name, path] : target)
@@ -152,17 +162,23 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
         EXPECT_EQ(before[name].exists, after.exists);
         EXPECT_EQ(before[name].mode, after.mode);
         EXPECT_EQ(before[name].bytes, after.bytes) << "changed outside the folder";
-        // Either the link stands, untouched, or a plain file of the folder
-        // took its place.
-        struct stat st;
+        // Either the link (or the second name) stands, untouched, or a plain
+        // file of the folder, holding nothing of outside, took its place.
+        struct stat st, outsideSt;
         ASSERT_EQ(0, lstat((data / name).c_str(), &st));
-        if (S_ISLNK(st.st_mode))
+        const bool secondName = row.leads == Leads::SECOND_NAME && lstat(target[name].c_str(), &outsideSt) == 0 &&
+                                outsideSt.st_ino == st.st_ino;
+        if (S_ISLNK(st.st_mode)) {
             EXPECT_EQ(target[name], fs::read_symlink(data / name));
-        else
+        } else if (!secondName) {
             EXPECT_EQ(st.st_mode, S_IFREG | (0666 & ~mask)) << std::oct << st.st_mode;
+            EXPECT_EQ(1u, st.st_nlink);
+            EXPECT_EQ(std::string::npos, contents(data / name).find(kOutside)) << "read from outside";
+        }
         EXPECT_EQ(1, linesNaming(lines, (data / name).string())) << run.output;
     }
-    EXPECT_EQ(row.planted.size(), std::size_t(count(lines, "a link"))) << "one line a link: " << run.output;
+    const char* said = row.leads == Leads::SECOND_NAME ? "a file with other names" : "a link";
+    EXPECT_EQ(row.planted.size(), std::size_t(count(lines, said))) << "one line each: " << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayersFolder, PlantedLinks, ::testing::ValuesIn(kRows),
@@ -349,6 +365,93 @@ TEST(SaveAtLaunch, WhatStandsThereIsSetAsideOrSaidOnceAndOnlyALoadThatFailedIsTo
             break;
         }
     }
+}
+
+// A profile.txt of 1 GB (sparse) is no profile: refused in one line, the
+// defaults stand, and the title starts and plays, within an address space
+// of 2.5 GB (read whole, the file alone once took 4 GB of it and the title
+// never started). The sanitizers' run-time reserves far more address space
+// than that for itself, so under them the run goes without the limit.
+TEST(OversizedProfile, IsRefusedInOneLineAndTheTitlePlaysInASmallAddressSpace)
+{
+    testsupport::TempDir folder("glyphmill-large-profile");
+    const fs::path dir = folder.path(), data = dir / "data", profile = data / "profile.txt";
+    constexpr std::uintmax_t kLarge = std::uintmax_t(1) << 30;
+    fs::create_directories(data);
+    std::ofstream(profile) << "cheats = on\n";
+    fs::resize_file(profile, kLarge);
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v " + std::to_string(5 << 19) + " && "; // KiB
+#endif
+    const int frames = 60;
+    const HostRun run = runCommand(
+        "( " + limit +
+        appHostCommand({"--fast", "--frames", std::to_string(frames), "--data-dir", data.string(), "--screenshot-every",
+                        std::to_string(frames), "--screenshot-dir", (dir / "shots").string()}) +
+        " 2> " + quote((dir / "stderr.txt").string()) + " )");
+    const std::string err = contents(dir / "stderr.txt");
+    ASSERT_EQ(0, run.status) << run.output << err;
+    EXPECT_TRUE(fs::exists(dir / "shots" / "frame_000060.png")) << "played to its end";
+    EXPECT_EQ("profile: " + profile.string() +
+                  ":0: larger than a profile can be (more than 1048576 bytes), so it is not read; the defaults stand "
+                  "for what could not be read, and the file is left as it is\n",
+              err);
+    EXPECT_EQ(kLarge, fs::file_size(profile)) << "left as it is";
+}
+
+// Two titles on one player's folder. The first plays from a later launch to
+// the hub and onto the assembly line, saving on the way; the second, started
+// while the first runs, is told in one line that the folder is in use, plays
+// on to its end, and writes and clears nothing there: the first's saves all
+// go through, its logs hold its records alone (the debug log is not made
+// anew under it), and no write is left part way.
+TEST(SecondTitle, OnAFolderInUseLeavesTheFirstsWritesWhole)
+{
+    using namespace testsupport::line;
+    testsupport::TempDir folder("glyphmill-second-title");
+    const fs::path dir = folder.path(), data = dir / "data";
+    fs::create_directories(data);
+    const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(data.string()) + " story tutorials walk");
+    ASSERT_EQ(0, made.status) << made.output;
+    const std::string before = contents(data / "SAVE.DAT");
+    std::ofstream(dir / "input.txt") << toTheHub() + tapAt(kBrontAt, kBront) + tapAt(kTickAt, kTick);
+    const int firstFrames = 2600, secondFrames = 200;
+    const std::string first = appHostCommand({"--fast", "--frames", std::to_string(firstFrames), "--data-dir",
+                                              data.string(), "--input", (dir / "input.txt").string()});
+    const std::string second = appHostCommand({"--fast", "--frames", std::to_string(secondFrames), "--data-dir",
+                                               data.string(), "--screenshot-every", std::to_string(secondFrames),
+                                               "--screenshot-dir", (dir / "shots").string()});
+    const auto at = [&](const char* name) { return quote((dir / name).string()); };
+    // The second starts once the first has begun its debug log, and so holds
+    // the folder.
+    const HostRun both = runCommand(
+        "( " + first + " > " + at("first.out") + " 2> " + at("first.err") + " & first=$!; while [ ! -s " +
+        quote((data / "debug.log").string()) + " ] && kill -0 $first; do sleep 0.05; done; " + second + " > " +
+        at("second.out") + " 2> " + at("second.err") + "; echo $? > " + at("second.status") + "; wait $first )");
+    const std::string firstErr = contents(dir / "first.err"), secondErr = contents(dir / "second.err");
+    ASSERT_EQ(0, both.status) << both.output << contents(dir / "first.out") << firstErr;
+    EXPECT_EQ("0\n", contents(dir / "second.status")) << contents(dir / "second.out") << secondErr;
+    char last[32];
+    std::snprintf(last, sizeof last, "frame_%06d.png", secondFrames);
+    EXPECT_TRUE(fs::exists(dir / "shots" / last)) << "the second played to its end";
+
+    EXPECT_EQ("platform: the player's folder " + data.string() +
+                  " is in use by another title: this one plays on, but writes and clears nothing there (its "
+                  "progress, profile, sound levels and logs are not kept)\n",
+              secondErr);
+    EXPECT_EQ("", firstErr);
+    EXPECT_EQ(0u, occurrences(contents(dir / "first.out"), "Backup:")) << "every save of the first went through";
+    EXPECT_NE(before, contents(data / "SAVE.DAT")) << "the first's progress is kept";
+    EXPECT_EQ(1332u, fs::file_size(data / "SAVE.DAT"));
+    const std::vector<std::string> usage = readLines(data / "usage.log");
+    EXPECT_EQ(1u, records(usage, "TitleStart").size()) << "the first's usage log holds its records alone";
+    EXPECT_EQ(1u, records(usage, "TitleExit").size());
+    const std::string debug = contents(data / "debug.log");
+    EXPECT_EQ(std::string::npos, debug.find('\0')) << "the first's debug log was made anew under it";
+    for (const fs::directory_entry& e : fs::directory_iterator(data))
+        EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp")) << e.path();
 }
 
 } // namespace

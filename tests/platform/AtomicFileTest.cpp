@@ -171,24 +171,28 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
 
 // Whatever stands at the name, the write replaces it and reaches nothing
 // else: a link to a file (whose set-id and other bits the new file must not
-// take), to a folder or to nothing gives way to a plain file with the rights
-// a new file of the folder gets; a file being replaced lends only its rwx
-// bits. A real folder is refused, with errno saying so.
+// take), to a folder or to nothing, or a second name of an outside file,
+// gives way to a plain file with the rights a new file of the folder gets; a
+// file being replaced lends only its rwx bits, never the right of all others
+// to write. A real folder is refused, with errno saying so.
 TEST(AtomicFile, ReplacesALinkAtTheNameWhateverItLeadsTo)
 {
     const mode_t mask = umask(0);
     umask(mask);
     const mode_t fresh = 0666 & ~mask;
-    enum Leads { FILE_, FOLDER, NOWHERE, REGULAR };
+    enum Leads { FILE_, FOLDER, NOWHERE, SECOND_NAME, REGULAR };
     const struct {
         const char* name;
         Leads leads;
         mode_t expected;
+        mode_t regular = 0; // the replaced file's own rights
     } cases[] = {
         {"a link to a file", FILE_, fresh},
         {"a link to a folder", FOLDER, fresh},
         {"a link to nothing", NOWHERE, fresh},
-        {"a set-user-id file of the folder", REGULAR, 0750},
+        {"a second name of an outside file", SECOND_NAME, fresh},
+        {"a set-user-id file of the folder", REGULAR, 0750, 04750},
+        {"a file of the folder that all may write", REGULAR, 0755, 0757},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,9 +209,14 @@ TEST(AtomicFile, ReplacesALinkAtTheNameWhateverItLeadsTo)
             std::filesystem::create_symlink(outside, path);
             break;
         case NOWHERE: std::filesystem::create_symlink(outside, path); break;
+        case SECOND_NAME:
+            writeFile(outside, "not ours");
+            ASSERT_EQ(chmod(outside.c_str(), 06757), 0);
+            std::filesystem::create_hard_link(outside, path);
+            break;
         case REGULAR:
             writeFile(path, "old");
-            ASSERT_EQ(chmod(path.c_str(), 04750), 0);
+            ASSERT_EQ(chmod(path.c_str(), c.regular), 0);
             break;
         }
         struct stat before = {};
@@ -227,7 +236,7 @@ TEST(AtomicFile, ReplacesALinkAtTheNameWhateverItLeadsTo)
         if (outsideThere) {
             EXPECT_EQ(after.st_mode, before.st_mode);
         }
-        if (c.leads == FILE_) {
+        if (c.leads == FILE_ || c.leads == SECOND_NAME) {
             EXPECT_EQ(readFile(outside), "not ours");
         }
         if (c.leads == FOLDER) {

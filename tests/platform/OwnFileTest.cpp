@@ -1,9 +1,11 @@
 // Files of the player's folder opened without following what is planted at
 // their names: links to a file, a folder or nothing, a second name of an
-// outside file, a pipe, a folder.
+// outside file, a pipe, a folder; and the folder claimed by one process.
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class At { NOTHING, OWN_FILE, LINK_TO_FILE, LINK_TO_FOLDER, LINK_TO_NOTHING, SECOND_NAME, PIPE, FOLDER };
+enum class At {
+    NOTHING,
+    OWN_FILE,
+    SET_ID_FILE,
+    LINK_TO_FILE,
+    LINK_TO_FOLDER,
+    LINK_TO_NOTHING,
+    SECOND_NAME,
+    PIPE,
+    FOLDER
+};
 
 const struct Planted {
     const char* name;
@@ -30,6 +42,7 @@ const struct Planted {
 } kPlanted[] = {
     {"nothing", At::NOTHING},
     {"the folder's own file", At::OWN_FILE},
+    {"the folder's own file, set-user-id and set-group-id", At::SET_ID_FILE},
     {"a link to a file", At::LINK_TO_FILE},
     {"a link to a folder", At::LINK_TO_FOLDER},
     {"a link to nothing", At::LINK_TO_NOTHING},
@@ -38,15 +51,24 @@ const struct Planted {
     {"a folder", At::FOLDER},
 };
 
+// The rights of the file outside the folder: set-user-id, set-group-id and
+// more than a file of the folder has, none of which a new file may take.
+constexpr mode_t kOutsideMode = 06757;
+
 // Plants `at` at dir/log.txt, with what it leads to in dir/outside*.
 void plant(const TempDir& dir, At at)
 {
     const std::string path = dir / "log.txt";
     writeFile(dir / "outside.txt", "outside\n");
+    ASSERT_EQ(chmod((dir / "outside.txt").c_str(), kOutsideMode), 0);
     fs::create_directory(dir / "outside");
     switch (at) {
     case At::NOTHING: break;
     case At::OWN_FILE: writeFile(path, "old\n"); break;
+    case At::SET_ID_FILE:
+        writeFile(path, "old\n");
+        ASSERT_EQ(chmod(path.c_str(), 06640), 0);
+        break;
     case At::LINK_TO_FILE: fs::create_symlink(dir / "outside.txt", path); break;
     case At::LINK_TO_FOLDER: fs::create_symlink(dir / "outside", path); break;
     case At::LINK_TO_NOTHING: fs::create_symlink(dir / "missing.txt", path); break;
@@ -56,31 +78,41 @@ void plant(const TempDir& dir, At at)
     }
 }
 
-bool isLink(At at)
+platform::NotOwn notOwn(At at)
 {
-    return at == At::LINK_TO_FILE || at == At::LINK_TO_FOLDER || at == At::LINK_TO_NOTHING || at == At::SECOND_NAME;
+    switch (at) {
+    case At::LINK_TO_FILE:
+    case At::LINK_TO_FOLDER:
+    case At::LINK_TO_NOTHING: return platform::NotOwn::LINK;
+    case At::SECOND_NAME: return platform::NotOwn::OTHER_NAMES;
+    default: return platform::NotOwn::NOTHING;
+    }
 }
 
 // Written anew or appended to, a log reaches only its own file: a link or a
-// second name gives way to a new file (and says so), a pipe or a folder is
-// refused with its reason, and nothing outside changes.
+// second name gives way to a new file of the folder's own rights (and says
+// which stood there), the folder's own file keeps its contents but not its
+// set-id bits, a pipe or a folder is refused with its reason, and nothing
+// outside changes.
 TEST(OwnFile, ALogIsWrittenOnlyToItsOwnFile)
 {
+    const mode_t mask = umask(0);
+    umask(mask);
     for (const bool append : {false, true}) {
         for (const Planted& p : kPlanted) {
             SCOPED_TRACE(std::string(p.name) + (append ? ", appended to" : ", made anew"));
             TempDir dir;
             plant(dir, p.at);
             const std::string path = dir / "log.txt";
-            bool link = true;
+            platform::NotOwn found = platform::NotOwn::LINK;
             errno = 0;
-            std::FILE* f = platform::OpenOwnFileToWrite(path, append, link);
+            std::FILE* f = platform::OpenOwnFileToWrite(path, append, found);
             const int error = errno;
-            EXPECT_EQ(link, isLink(p.at));
+            EXPECT_EQ(found, notOwn(p.at));
             if (p.at == At::PIPE || p.at == At::FOLDER) {
                 EXPECT_EQ(f, nullptr);
                 EXPECT_EQ(error, p.at == At::PIPE ? EINVAL : EISDIR);
-                EXPECT_NE(platform::OwnLogNote("cannot open", "the log", path, false, link, error)
+                EXPECT_NE(platform::OwnLogNote("cannot open", "the log", path, false, found, error)
                               .find(p.at == At::PIPE ? "(not a regular file)" : "(a folder)"),
                           std::string::npos);
             } else {
@@ -88,10 +120,20 @@ TEST(OwnFile, ALogIsWrittenOnlyToItsOwnFile)
                 std::fputs("new\n", f);
                 std::fclose(f);
                 EXPECT_FALSE(fs::is_symlink(path));
-                EXPECT_EQ(readFile(path), append && p.at == At::OWN_FILE ? "old\nnew\n" : "new\n");
-                EXPECT_EQ(platform::OwnLogNote("cannot open", "the log", path, true, link, 0).empty(), !link);
+                const bool kept = p.at == At::OWN_FILE || p.at == At::SET_ID_FILE;
+                EXPECT_EQ(readFile(path), append && kept ? "old\nnew\n" : "new\n");
+                struct stat st;
+                ASSERT_EQ(stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_nlink, 1u);
+                EXPECT_EQ(st.st_mode & 07777, p.at == At::SET_ID_FILE ? 0640 : 0666 & ~mask) << std::oct << st.st_mode;
+                const std::string note = platform::OwnLogNote("cannot open", "the log", path, true, found, 0);
+                EXPECT_EQ(note.empty(), found == platform::NotOwn::NOTHING) << note;
+                if (found == platform::NotOwn::OTHER_NAMES) {
+                    EXPECT_NE(note.find("a file with other names"), std::string::npos) << note;
+                }
             }
             EXPECT_EQ(readFile(dir / "outside.txt"), "outside\n");
+            EXPECT_EQ(fs::status(dir / "outside.txt").permissions(), fs::perms(kOutsideMode));
             EXPECT_TRUE(fs::is_empty(dir / "outside"));
             EXPECT_FALSE(fs::exists(dir / "missing.txt"));
         }
@@ -112,8 +154,11 @@ TEST(OwnFile, AReadOpensOnlyARegularFileAtTheName)
         if (fd >= 0) close(fd);
         switch (p.at) {
         case At::OWN_FILE:
-        case At::SECOND_NAME: // its bytes are this file's own
-            EXPECT_GE(fd, 0) << std::strerror(error);
+        case At::SET_ID_FILE: EXPECT_GE(fd, 0) << std::strerror(error); break;
+        case At::SECOND_NAME: // its bytes are the outside file's
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(error, EMLINK);
+            EXPECT_EQ(platform::OwnFileError(error), "a file with other names, which is not the folder's own");
             break;
         case At::NOTHING:
             EXPECT_EQ(fd, -1);
@@ -136,6 +181,40 @@ TEST(OwnFile, AReadOpensOnlyARegularFileAtTheName)
             break;
         }
     }
+}
+
+// A folder is one process's at a time: while another holds it (here another
+// open of the folder, which its lock tells apart as it does another
+// process), a claim finds it in use, by whatever path, and says so in one
+// line; once let go, it is claimed and then held against others.
+TEST(OwnFile, AFolderIsClaimedByOneProcessAtATime)
+{
+    TempDir dir;
+    const std::string data = dir / "data", elsewhere = dir / "elsewhere";
+    fs::create_directory(data);
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(data, dir / "way");
+    const int holder = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::ClaimOwnFolder(data));
+    EXPECT_FALSE(platform::ClaimOwnFolder(dir / "way/"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "platform: the player's folder " + data +
+                        " is in use by another title: this one plays on, but writes and clears nothing there (its "
+                        "progress, profile, sound levels and logs are not kept)\n");
+    close(holder);
+
+    EXPECT_TRUE(platform::ClaimOwnFolder(elsewhere)) << "a claim of another folder lets this one go";
+    EXPECT_TRUE(platform::ClaimOwnFolder(data));
+    const int other = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "held while this process runs";
+    close(other);
+    EXPECT_TRUE(platform::ClaimOwnFolder(dir / "missing")) << "nothing there to hold";
+    EXPECT_TRUE(platform::ClaimOwnFolder(data));
+    EXPECT_TRUE(platform::ClaimOwnFolder(elsewhere));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +12,7 @@
 #include "app/BaseUtils.h"
 #include "app/CMilestones.h"
 #include "app/CSystemData.h"
+#include "app/OwnFile.h"
 #include "app/Profile.h"
 #include "devices/CDisplayKSV.h"
 #include "title/CCyo.h"
@@ -180,6 +185,110 @@ TEST_F(Profile, ADamagedFileGivesTheDefaultsForWhatCannotBeReadAndIsNeverWritten
         CMilestones::Instance()->Add("M9");
         EXPECT_TRUE(profile.HasBadge(20));
         EXPECT_EQ(readFile(m_config.profilePath), c.text);
+    }
+}
+
+// What is no profile of the player's own is not read: a file larger than any
+// profile (1 GB, sparse; read whole it once cost gigabytes), in the folder or
+// named on the command line, and a second name of a file outside the folder.
+// One line says which and why, and the defaults stand. The file too large is
+// left for whoever mends it; the second name gives way to the title's own
+// profile at the first change, of the rights a new file of the folder gets,
+// and the outside file stays as it was.
+TEST_F(Profile, WhatIsNoProfileOfThePlayersOwnIsNotReadAndIsSaidInOneLine)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    constexpr std::uintmax_t kLarge = std::uintmax_t(1) << 30;
+    const std::string own = m_dir / "data/profile.txt", named = m_dir / "named.txt", outside = m_dir / "outside.txt";
+    const struct {
+        const char* name;
+        bool own;
+        bool secondName;
+        const char* said;
+    } cases[] = {
+        {"a file in the folder larger than a profile", true, false,
+         ":0: larger than a profile can be (more than 1048576 bytes), so it is not read; the defaults stand for "
+         "what could not be read, and the file is left as it is"},
+        {"a named file larger than a profile", false, false,
+         ":0: larger than a profile can be (more than 1048576 bytes), so it is not read; the defaults stand for "
+         "what could not be read, and the file is left as it is"},
+        {"a second name of an outside file", true, true,
+         " is a file with other names, which is not read; the defaults stand, and a profile of the title's own "
+         "takes its place when one changes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.own ? own : named;
+        std::filesystem::remove(own);
+        std::filesystem::remove(outside);
+        const std::string text = "name = Ada\nbadge = 5\n";
+        if (c.secondName) {
+            writeFile(outside, text);
+            ASSERT_EQ(chmod(outside.c_str(), 06757), 0);
+            std::filesystem::create_hard_link(outside, path);
+        } else {
+            writeFile(path, text);
+            std::filesystem::resize_file(path, kLarge);
+        }
+        m_config.profilePath = c.own ? "" : named;
+        testing::internal::CaptureStderr();
+        configure();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "profile: " + path + c.said + "\n");
+        PXM::CPlayerProfile profile(1);
+        EXPECT_EQ(profile.GetName(), "Player");
+        EXPECT_TRUE(profile.GetBadgeList().empty());
+
+        profile.AddBadge(20);
+        EXPECT_TRUE(profile.HasBadge(20));
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (c.secondName) {
+            EXPECT_EQ(readFile(outside), text);
+            EXPECT_EQ(std::filesystem::status(outside).permissions(), std::filesystem::perms(06757));
+            EXPECT_EQ(st.st_nlink, 1u);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << st.st_mode;
+            EXPECT_NE(readFile(path).find("badge = 20"), std::string::npos);
+        } else {
+            EXPECT_EQ(std::uintmax_t(st.st_size), kLarge) << "left as it is";
+        }
+    }
+}
+
+// A profile write killed part way leaves its temporary beside the profile,
+// which the next start clears. A start in a folder another title holds
+// clears nothing there, opens none of the folder's logs and writes no
+// profile: what changes holds for the run.
+TEST_F(Profile, AStartClearsAKilledWriteUnlessAnotherTitleHoldsTheFolder)
+{
+    const std::string data = m_dir / "data", own = data + "/profile.txt", stale = own + ".tmpAbC123";
+    for (const bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "in use" : "free");
+        writeFile(own, "badge = 3\n");
+        writeFile(stale, "half a profile");
+        std::filesystem::remove(data + "/usage.log");
+        std::filesystem::remove(data + "/audio.log");
+        // Another title: another hold on the folder, which this process lets go first.
+        ASSERT_TRUE(platform::ClaimOwnFolder(m_dir.str()));
+        const int other = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        if (inUse) {
+            ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        }
+        testing::internal::CaptureStderr();
+        configure();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("is in use by another title") != std::string::npos, inUse) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), inUse ? 1 : 0) << said;
+        EXPECT_EQ(std::filesystem::exists(stale), inUse);
+        EXPECT_EQ(std::filesystem::exists(data + "/usage.log"), !inUse);
+        EXPECT_EQ(std::filesystem::exists(data + "/audio.log"), !inUse);
+
+        PXM::CPlayerProfile profile(1);
+        profile.AddBadge(20);
+        EXPECT_EQ(profile.GetBadgeList(), (std::vector<U32>{3, 20}));
+        EXPECT_EQ(readFile(own), inUse ? "badge = 3\n" : platform::CurrentProfile().Format());
+        close(other);
     }
 }
 

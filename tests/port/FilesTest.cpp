@@ -251,20 +251,25 @@ TEST_F(PortFiles, MissingInstallPathsAreRememberedUntilTheRootChangesOrAFileIsWr
 }
 
 // A file of the player's folder is never reached through a link at its
-// name: not when the record is filled, whatever the link leads to, nor when
-// a link takes the file's place between the filling and the open.
+// name, nor is a second name of an outside file taken for it: not when the
+// record is filled, whatever the link leads to, nor when a link takes the
+// file's place between the filling and the open.
 TEST_F(PortFiles, AFileOfThePlayersFolderIsNeverReadThroughALink)
 {
     put("outside.dat", "outside");
     fs::create_directories(root + "outside");
-    for (const char* leads : {"outside.dat", "outside", "missing.dat"}) {
+    for (const char* leads : {"outside.dat", "outside", "missing.dat", "outside.dat as a second name"}) {
         SCOPED_TRACE(leads);
         fs::remove(root + "SAVE.DAT");
-        fs::create_symlink(root + leads, root + "SAVE.DAT");
+        const bool secondName = std::string(leads).find(' ') != std::string::npos;
+        if (secondName)
+            fs::create_hard_link(root + "outside.dat", root + "SAVE.DAT");
+        else
+            fs::create_symlink(root + leads, root + "SAVE.DAT");
         DSLIBI_FileInfo info;
         errno = 0;
         EXPECT_EQ(DSLIBI_InitOwnFileInfo((root + "SAVE.DAT").c_str(), &info), 0);
-        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(errno, secondName ? EMLINK : ELOOP);
         EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
     }
     fs::remove(root + "SAVE.DAT");
@@ -276,9 +281,13 @@ TEST_F(PortFiles, AFileOfThePlayersFolderIsNeverReadThroughALink)
     EXPECT_EQ(DSLIBI_ReadFile(&info, bytes, sizeof bytes), 3);
     EXPECT_EQ(std::string(bytes), "own");
     EXPECT_EQ(DSLIBI_CloseFile(&info), 0);
-    // A link swapped in after the record was filled.
+    // A link, or a second name, swapped in after the record was filled.
     fs::remove(root + "SAVE.DAT");
     fs::create_symlink(root + "outside.dat", root + "SAVE.DAT");
+    EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
+    fs::remove(root + "SAVE.DAT");
+    fs::create_hard_link(root + "outside.dat", root + "SAVE.DAT");
+    info.valid = 1;
     EXPECT_EQ(DSLIBI_OpenFile(&info), 0);
     DSLIBI_FileInfo writing;
     fs::remove(root + "SAVE.DAT");

@@ -29,6 +29,13 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder of path, with its last "/".
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // What a file that is not written means for the child.
 const char* consequence(const std::string& path)
 {
@@ -41,31 +48,42 @@ const char* consequence(const std::string& path)
 
 // Said once a run: the child plays on either way, and the reason is the same
 // for every write that follows.
-void tellFailure(const std::string& path, int error, bool link)
+void tellFailure(const std::string& path, int error, platform::NotOwn notOwn)
 {
     if (s_failureTold) return;
     s_failureTold = true;
     s_failedPath = path;
     const std::string why = error ? platform::OwnFileError(error) : std::string("a short write");
-    std::fprintf(stderr, "%s: cannot be written (%s%s); the title plays on, but %s\n", path.c_str(),
-                 link ? "a link, which is not followed, and cannot be replaced: " : "", why.c_str(), consequence(path));
+    const char* stood = notOwn == platform::NotOwn::LINK          ? "a link, which is not followed, and cannot be "
+                                                                    "replaced: "
+                        : notOwn == platform::NotOwn::OTHER_NAMES ? "a file with other names, which cannot be "
+                                                                    "replaced: "
+                                                                  : "";
+    std::fprintf(stderr, "%s: cannot be written (%s%s); the title plays on, but %s\n", path.c_str(), stood, why.c_str(),
+                 consequence(path));
 }
 
-bool isLink(const std::string& path)
+// What stands at path in place of the folder's own file, if anything.
+platform::NotOwn notOwnAt(const std::string& path)
 {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (lstat(path.c_str(), &st) != 0) return platform::NotOwn::NOTHING;
+    if (S_ISLNK(st.st_mode)) return platform::NotOwn::LINK;
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return platform::NotOwn::OTHER_NAMES;
+    return platform::NotOwn::NOTHING;
 }
 
 } // namespace
 
-void tellPlayerFileLink(const std::string& path)
+void tellPlayerFileLink(const std::string& path, bool otherNames)
 {
     if (!s_linksTold.insert(path).second) return;
     std::fprintf(stderr,
-                 "%s: a link, which is not followed: nothing is read or written through it, and the title's own "
-                 "file takes its place when it next writes one\n",
-                 path.c_str());
+                 "%s: %s: nothing is read or written through it, and the title's own file takes its place when it "
+                 "next writes one\n",
+                 path.c_str(),
+                 otherNames ? "a file with other names, which is not the folder's own"
+                            : "a link, which is not followed");
 }
 
 int tellPlayerFileLinks()
@@ -73,8 +91,9 @@ int tellPlayerFileLinks()
     int links = 0;
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));
-        if (path.empty() || !isLink(path)) continue;
-        tellPlayerFileLink(path);
+        const platform::NotOwn notOwn = path.empty() ? platform::NotOwn::NOTHING : notOwnAt(path);
+        if (notOwn == platform::NotOwn::NOTHING) continue;
+        tellPlayerFileLink(path, notOwn == platform::NotOwn::OTHER_NAMES);
         ++links;
     }
     return links;
@@ -96,13 +115,20 @@ std::string playerFilePath(PlayerFile file)
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
 {
     if (path.empty()) return false;
-    // The atomic write replaces a link at the name, never follows it.
-    const bool link = isLink(path);
-    if (link) tellPlayerFileLink(path);
+    // A folder another title runs on is that title's to write; the claim
+    // said so once.
+    if (!platform::ClaimOwnFolder(folderOf(path))) {
+        errno = EBUSY;
+        return false;
+    }
+    // The atomic write replaces a link, or a file with other names, at the
+    // name, never writes through it.
+    const platform::NotOwn notOwn = notOwnAt(path);
+    if (notOwn != platform::NotOwn::NOTHING) tellPlayerFileLink(path, notOwn == platform::NotOwn::OTHER_NAMES);
     errno = 0;
     std::FILE* stream = fopenAtomic(path.c_str(), "wb");
     if (!stream) {
-        tellFailure(path, errno, link);
+        tellFailure(path, errno, notOwn);
         return false;
     }
     const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
@@ -112,7 +138,7 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
     errno = 0;
     const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
     if (written != size || closed != 0) {
-        tellFailure(path, written != size ? writeError : errno, link);
+        tellFailure(path, written != size ? writeError : errno, notOwn);
         return false;
     }
     return true;
@@ -128,7 +154,7 @@ bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<s
     }
     if (platform::ReadOwnFile(path, maxBytes, bytes, longer)) return true;
     const int error = errno;
-    if (error == ELOOP) tellPlayerFileLink(path);
+    if (error == ELOOP || error == EMLINK) tellPlayerFileLink(path, error == EMLINK);
     errno = error;
     return false;
 }
@@ -140,6 +166,10 @@ void setPlayerFilesSyncToDisk(bool sync)
 
 int clearUnfinishedWrites()
 {
+    // What stands part way in a folder another title runs on may be that
+    // title's write under way.
+    const std::string folder = folderOf(playerFilePath(PlayerFile::SAVE));
+    if (!folder.empty() && !platform::ClaimOwnFolder(folder)) return 0;
     int removed = 0;
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));

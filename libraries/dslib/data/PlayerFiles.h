@@ -4,8 +4,13 @@
 // through the platform's atomic write (app/fopenAtomic.h): a new file made
 // beside it under a fresh name no other file has, then renamed over it, so a
 // reader sees the old file or the new one, and a link planted at any name in
-// the folder is replaced, never followed. A write stopped by a kill leaves
-// only its temporary, which the next start clears (clearUnfinishedWrites).
+// the folder (or a file with other names too) is replaced, never followed. A
+// write stopped by a kill leaves only its temporary, which the next start
+// clears (clearUnfinishedWrites).
+//
+// The folder is the process's own while it runs (platform::ClaimOwnFolder):
+// in a folder another title already runs on, nothing is written or cleared
+// (that the folder is in use is said once), and the title plays on.
 //
 // A folder that cannot be written does not stop the title: each write fails
 // (false), and the first failure of the run says once on stderr which file,
@@ -13,8 +18,9 @@
 // holds in memory.
 //
 // Nothing is read through a link at any of these names either, wherever it
-// leads: a read of one finds no file. The first time a run meets such a link
-// it says so once on stderr; the next write of that file replaces it.
+// leads, nor from a file that has other names too: a read of one finds no
+// file. The first time a run meets such a name it says so once on stderr; the
+// next write of that file replaces it.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,20 +40,22 @@ enum class PlayerFile {
 std::string playerFilePath(PlayerFile file);
 
 // The writer: replaces the file at path (one of the above, or a test's own)
-// with these bytes. False, the file left as it was, for an empty path or when
-// the file could not be written whole.
+// with these bytes. False, the file left as it was, for an empty path, in a
+// folder another title holds (errno EBUSY, nothing said), or when the file
+// could not be written whole.
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size);
 
 // Reads the file at path (one of the above, or a test's own), at most
 // maxBytes of it, never through a link at its name (OwnFile.h); `longer`
 // says the file holds more. False, errno the reason, when there is no
-// regular file there (ENOENT: none; ELOOP: a link, said once) or it cannot
-// be read.
+// regular file of the folder's own there (ENOENT: none; ELOOP: a link;
+// EMLINK: a file with other names; either said once) or it cannot be read.
 bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer);
 
-// Says once a run, on stderr, that a link stands at path and is not followed.
-void tellPlayerFileLink(const std::string& path);
-// Says it of every link at the names above; the number found. Called at start.
+// Says once a run, on stderr, that a link stands at path and is not followed
+// (or, with otherNames, a file that has other names too).
+void tellPlayerFileLink(const std::string& path, bool otherNames = false);
+// Says it of every such name above; the number found. Called at start.
 int tellPlayerFileLinks();
 // Whether the failure line of the run named path (so that what it means was
 // said).
@@ -59,7 +67,8 @@ bool playerFileFailureTold(const std::string& path);
 void setPlayerFilesSyncToDisk(bool sync);
 
 // Removes what writes killed before their end left beside each of the files
-// above, never the files themselves; the number removed. Called at start.
+// above, never the files themselves; the number removed (none in a folder
+// another title holds). Called at start.
 int clearUnfinishedWrites();
 
 } // namespace dslib
