@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include "app/CAppManager.h"
 #include "app/CLogFile.h"
@@ -77,6 +78,24 @@ unsigned assemblyLevel()
 bool assemblyLineMastered()
 {
     return the.save && the.save->hasPlayerMasteredAssemblyLine();
+}
+
+bool isVowel(char c)
+{
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
+}
+
+// A mastered word's gap: any of its letters that makes its sound there, at
+// random; a word with none (there is none in the tables) any letter.
+unsigned int soundingGap(const std::string& word, unsigned int wordLength)
+{
+    if (wordLength == 0) return 0;
+    unsigned int sounding[8];
+    unsigned int count = 0;
+    for (unsigned int pos = 0; pos < wordLength && count < 8; ++pos)
+        if (pos >= word.size() || letterMakesItsSound(word, pos)) sounding[count++] = pos;
+    const std::uint32_t r = progressRand();
+    return count ? sounding[r % count] : r % wordLength;
 }
 
 void clearAsked(MinigamesEnum::Enum m)
@@ -385,6 +404,22 @@ bool PlayerMinigameManager::applyCorrectWordRules(dslib::Flags<unsigned int>& po
     return applyCorrectWordRulesHelper(positions);
 }
 
+bool letterMakesItsSound(const std::string& word, std::size_t pos)
+{
+    if (pos >= word.size()) return false;
+    const auto at = [&](std::size_t i) {
+        return i < word.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(word[i]))) : '\0';
+    };
+    const char c = at(pos), before = pos ? at(pos - 1) : '\0', after = at(pos + 1);
+    if (isVowel(c)) {
+        const bool closed = after != '\0' && !isVowel(after) && after != 'w' && after != 'y' && after != 'r';
+        return closed && !isVowel(before);
+    }
+    if ((c == 'w' || c == 'y' || c == 'r') && isVowel(before)) return false;
+    if ((c == 'c' || c == 'g') && (after == 'e' || after == 'i' || after == 'y')) return false;
+    return c >= 'a' && c <= 'z';
+}
+
 std::string PlayerMinigameManager::getCorrectWord(unsigned int& missingPos, unsigned int wordLength)
 {
     const unsigned level = levelOf(MinigamesEnum::THUMPWICK);
@@ -406,7 +441,7 @@ std::string PlayerMinigameManager::getCorrectWord(unsigned int& missingPos, unsi
                 m_wordTable.getAllWordsInSubLevel(wordLevel, wordSubLevel, positions);
                 if (positions.value() != 0) {
                     index = ms_correctWordIDX = getRandomWordIDX(positions, ms_correctWordIDX);
-                    missingPos = wordLength ? progressRand() % wordLength : 0;
+                    missingPos = soundingGap(m_wordTable.getWord(wordLevel, wordSubLevel, index), wordLength);
                     found = true;
                 }
             }

@@ -28,6 +28,7 @@
 // 0 ('A'), the word "pig" or picture "" rather than reading outside a table
 // or dividing by zero.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,15 @@
 #include "game/progress/WordInfoTable.h"
 
 namespace game {
+
+// Whether the letter at pos of a machine's word makes the sound the title
+// teaches for it there: a short vowel (not one opened by a vowel, w, y or r
+// after it, nor one after another vowel), a consonant that is not the w, y or
+// r closing a vowel (the voices say "car" with no r), a c or g that is hard. Fennet names that sound as the
+// letter's when she asks for it, so a mastered child's gap is drawn among
+// these letters only: the e of "tie" or the w of "cow" make no sound of their
+// own.
+bool letterMakesItsSound(const std::string& word, std::size_t pos);
 
 class PlayerMinigameManager {
 public:

@@ -292,6 +292,38 @@ TEST_F(CurriculumContentTest, EveryWordsAskedLetterMakesItsTaughtSound)
         EXPECT_TRUE(beginsWith(phonemes.of(w), taughtSound(w[0]))) << w;
 }
 
+// A child who has mastered the word machine is asked any letter of a word
+// that makes its taught sound there, as the title judges it: each such
+// letter is heard where it stands, and every word keeps one to ask.
+TEST_F(CurriculumContentTest, EveryLetterAMasteredChildIsAskedMakesItsTaughtSound)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const WordInfoTable table(WordInfoTableID::THUMPWICK);
+    std::set<std::string> words = {"pig"}; // the fallback
+    for (std::uint32_t l = 0; l < table.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < table.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < table.getNumWords(l, s); ++i)
+                words.insert(table.getWord(l, s, i));
+    for (const std::string& w : words) {
+        const std::string said = phonemes.of(w);
+        SCOPED_TRACE(w + " said " + said);
+        ASSERT_EQ(w.size(), 3u);
+        bool any = false;
+        for (std::size_t gap = 0; gap < 3; ++gap) {
+            if (!game::letterMakesItsSound(w, gap)) continue;
+            any = true;
+            if (gap == 0)
+                EXPECT_TRUE(beginsWith(said, taughtSound(w[0])));
+            else if (gap == 2)
+                EXPECT_TRUE(endsWith(said, taughtSound(w[2])));
+            else
+                EXPECT_TRUE(beginsWith(said, taughtSound(w[0]) + taughtSound(w[1])));
+        }
+        EXPECT_TRUE(any) << "no letter of the word can be asked";
+    }
+}
+
 // The names a child of four who cannot read gives each picture, the
 // picture's own word first, as the built name table gives them (the title
 // reads the same table to deal its wrong cards).

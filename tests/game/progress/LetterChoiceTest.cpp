@@ -306,6 +306,23 @@ TEST_F(LetterChoiceTest, MasteredWordPlayDrawsAnyWordButTheLast)
     EXPECT_EQ(Manager::ms_correctWordIDX, 0u);
 }
 
+// A mastered child may be asked any letter that makes its own sound in the
+// word, and no other: Fennet names the sound of the letter she asks for.
+TEST(LetterSounds, OnlyLettersThatMakeTheirSoundThereCanBeAsked)
+{
+    struct Case {
+        const char* word;
+        const char* sounding; // y where the letter makes its sound
+    };
+    const Case cases[] = {{"cat", "yyy"}, {"egg", "yyy"}, {"box", "yyy"}, {"tie", "ynn"}, {"pie", "ynn"},
+                          {"bee", "ynn"}, {"key", "ynn"}, {"cow", "ynn"}, {"saw", "ynn"}, {"owl", "nny"},
+                          {"car", "ynn"}, {"gem", "nyy"}, {"Cup", "yyy"}};
+    for (const Case& c : cases)
+        for (std::size_t pos = 0; pos < 3; ++pos)
+            EXPECT_EQ(game::letterMakesItsSound(c.word, pos), c.sounding[pos] == 'y') << c.word << " letter " << pos + 1;
+    EXPECT_FALSE(game::letterMakesItsSound("cat", 3)) << "past the end";
+}
+
 TEST_F(LetterChoiceTest, PicturesOfALetterInEitherCase)
 {
     writer::ImageTable images;
