@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +94,14 @@ inline int firstStart(const std::vector<std::string>& audio, const std::string& 
     return -1;
 }
 
+// The refresh on which a log line's event happened: a run on the refresh
+// clock logs the first refresh's update at time 0 and 60 refreshes a second.
+inline int refreshOf(const std::string& line)
+{
+    const std::size_t at = line.find("\"time\":");
+    return at == std::string::npos ? -1 : int(std::lround(std::atof(line.c_str() + at + 7) * 60)) + 1;
+}
+
 // Both sounds started, the first one earlier.
 inline bool startsBefore(const std::vector<std::string>& audio, const std::string& first, const std::string& second)
 {
@@ -148,10 +157,11 @@ struct ScriptedRun {
     std::vector<std::string> usage() const { return readLines(dir / "usage.log"); }
     std::vector<std::string> audio() const { return readLines(dir / "audio.log"); }
 
-    // The picture of the refresh, or of the next one that presented a frame.
+    // The picture of the refresh, or of the next one that took a picture and
+    // presented a frame.
     fs::path shot(int refresh) const
     {
-        for (int r = refresh; r <= frames; r += every) {
+        for (int r = (refresh + every - 1) / every * every; r <= frames; r += every) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06d.png", r);
             if (fs::exists(shots() / name)) return shots() / name;

@@ -234,7 +234,8 @@ TEST(Tablet, TheAlphabetBookAndItsLetterPageFillTheWideScreen)
 // each, the alphabet book where the learned letter wakes, the letter reveal
 // and the hub. Each step is a tap (or a stroke) where the tablet shows its
 // target, at a refresh, with room on both sides for a screen that comes a
-// little earlier or later.
+// little earlier or later: about 60 refreshes or more each way, past the
+// voice line that leads into it and before the machine's idle prompt.
 namespace tablet_line {
 
 // The hub: Bront where the companion enters, then the offer's tick.
@@ -255,8 +256,9 @@ constexpr CatchingRound kCatching[] = {
     {2700, 3100, {{124, 80}, {284, 70}, {324, 90}, {364, 74}}},
     {3800, 4260, {{164, 96}, {244, 92}, {284, 70}, {324, 88}}},
 };
-// The ball machine: the letter's picture, the tick under the pictures, then
-// every launch at the launcher on top.
+// The ball machine: the letter's picture ("tree" on the right in the first
+// round, "tooth" on the left in the second), the tick under the pictures,
+// then every launch at the launcher on top.
 constexpr int kConfirmX = 120, kConfirmY = 153;
 constexpr int kLauncherX = 276, kLauncherY = 28;
 struct BallRound {
@@ -271,29 +273,27 @@ struct Stroke {
     Point from, to;
 };
 constexpr Stroke kStrokes[] = {
-    {9200, {192, 32}, {192, 132}},
-    {9300, {160, 32}, {224, 32}},
-    {10350, {192, 47}, {192, 132}},
-    {10450, {174, 82}, {210, 82}},
+    {9150, {192, 32}, {192, 132}},
+    {9250, {160, 32}, {224, 32}},
+    {10340, {192, 47}, {192, 132}},
+    {10440, {174, 82}, {210, 82}},
 };
-// The letter reveal: the switch once Bront has asked for it, then the smoke
-// brushed away over the puffs.
-constexpr int kSwitchAt = 13000, kSwitchX = 240, kSwitchY = 170;
+// The letter reveal: the switch once Bront has asked for it (his last line
+// ends about refresh 13000 with today's voices), then the smoke brushed away
+// over the puffs.
+constexpr int kSwitchAt = 13120, kSwitchX = 240, kSwitchY = 170;
 constexpr int kScrubFrom = kSwitchAt + 500;
+constexpr int kLineEnd = kSwitchAt + 1240;
 
-// The screens the run is compared at, among the pictures it takes.
+// The screens the run is compared at, among the pictures it takes: a screen
+// that waits for a tap just before the tap, the others (in the test) some
+// refreshes after a sound that starts with them.
 constexpr int kEvery = 40;
 constexpr int kOffer = kTickAt - 80;
-constexpr int kLetters = 3080;
-constexpr int kCatchingResults = 4880;
-constexpr int kPictures = 6040;
-constexpr int kBallResults = 8440;
-constexpr int kTracing = 9160;
-constexpr int kTracingResults = 11560;
-constexpr int kBook = 12000;
+constexpr int kLetters = kCatching[0].targetsAt - 20;
+constexpr int kPictures = kBall[0].pictureAt - 20;
+constexpr int kTracing = kStrokes[0].at - 40;
 constexpr int kReveal = kSwitchAt - 40;
-constexpr int kRevealed = kSwitchAt + 840;
-constexpr int kHubAgain = kSwitchAt + 1160;
 
 std::string stroke(const Stroke& s)
 {
@@ -343,57 +343,79 @@ TEST(Tablet, AWholeLetterLineFillsTheWideScreen)
     run.extra = kTabletScreen;
     ASSERT_TRUE(makeSave(run, "story tutorials walk"));
     run.script = taps();
-    run.frames = kHubAgain + 20;
+    run.frames = kLineEnd;
     run.every = kEvery;
     run.run();
     ASSERT_EQ(0, run.result.status) << run.result.output;
 
-    struct Screen {
-        int refresh;
-        const char* golden;
-        int maxBadInBlock;
-        Rect ignore;
-    };
-    const Screen screens[] = {
-        {kOffer, "tablet_line_letter_offer.png", kMaxBadInBlock, {}},
-        // The letters hover.
-        {kLetters, "tablet_line_vaultrix_letters.png", kBlock * kBlock, {}},
-        {kCatchingResults, "tablet_line_results_vaultrix.png", kMaxBadInBlock, {}},
-        {kPictures, "tablet_line_pinwhirl.png", kMaxBadInBlock, {}},
-        {kBallResults, "tablet_line_results_pinwhirl.png", kMaxBadInBlock, {}},
-        {kTracing, "tablet_line_strokeby.png", kMaxBadInBlock, {}},
-        {kTracingResults, "tablet_line_results_strokeby.png", kMaxBadInBlock, {}},
-        {kBook, "tablet_line_book.png", kMaxBadInBlock, {}},
-        // The switch lights once Bront has asked for it.
-        {kReveal, "tablet_line_reveal.png", kMaxBadInBlock, Rect{214, 148, 49, 41}},
-        // The last puffs fade and the platform flickers.
-        {kRevealed, "tablet_line_revealed.png", kBlock * kBlock, {}},
-        // The companion turns his head now and then.
-        {kHubAgain, "tablet_line_hub_again.png", kMaxBadInBlock, Rect{190, 166, 72, 66}},
-    };
-    for (const Screen& s : screens)
-        EXPECT_TRUE(shotMatches(run, s.refresh, s.golden, kWidth * kHeight / 50, s.ignore, s.maxBadInBlock))
-            << s.golden;
-    EXPECT_TRUE(noBlackBands(run));
-    testsupport::Image revealed;
-    ASSERT_TRUE(testsupport::readPng(run.shot(kRevealed).string(), revealed));
-    const Glow glow = revealGlow(revealed);
-    EXPECT_GT(glow.pixels, 20000) << "the glow behind the companion";
-    EXPECT_EQ(0, glow.onTheEdge) << "the glow is whole on the screen";
-
     // Each machine won its star and the results screen followed it; the
     // learned letter was revealed, then the hub came back.
     const std::vector<std::string> audio = run.audio();
-    int at = 0;
-    for (const char* step :
-         {"VX_Music", "Results_Congrats_VX", "PW_Music", "Results_Congrats_PW", "SB_Music", "Results_Congrats_SB",
-          "AB_Bront_GotLetter", "Dedave_SFX_LetterConfirm", "Dedave_Stinger_Reveal", "Global_Mus_Factory"}) {
-        at = firstStart(audio, step, at);
-        ASSERT_NE(-1, at) << step << " in turn; " << run.result.output;
+    enum Step {
+        kCatchingMusic,
+        kCatchingCheer,
+        kBallMusic,
+        kBallCheer,
+        kTracingMusic,
+        kTracingCheer,
+        kBookVoice,
+        kSong,
+        kConfirmed,
+        kRevealStinger,
+        kHubMusic,
+        kSteps
+    };
+    const char* const sounds[kSteps] = {"VX_Music",
+                                        "Results_Congrats_VX",
+                                        "PW_Music",
+                                        "Results_Congrats_PW",
+                                        "SB_Music",
+                                        "Results_Congrats_SB",
+                                        "AB_Bront_GotLetter",
+                                        "Music_ZORVA_T",
+                                        "Dedave_SFX_LetterConfirm",
+                                        "Dedave_Stinger_Reveal",
+                                        "Global_Mus_Factory"};
+    int heard[kSteps];
+    for (int step = 0; step < kSteps; ++step) {
+        heard[step] = firstStart(audio, sounds[step], step == 0 ? 0 : heard[step - 1]);
+        ASSERT_NE(-1, heard[step]) << sounds[step] << " in turn; " << run.result.output;
     }
+    const auto after = [&](Step step, int refreshes) { return refreshOf(audio[heard[step]]) + refreshes; };
     const std::vector<std::string> exits = timelessRecords(run.usage(), "ActivityExit");
     ASSERT_EQ(1u, exits.size());
     EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":1}", exits[0]) << "the line finished";
+
+    // The results screens as their cheer is said, the book as the learned
+    // letter's song starts, the revealed letter as its last puffs fade, the
+    // hub once its music is back.
+    const int revealed = after(kRevealStinger, 160);
+    struct Screen {
+        int refresh;
+        const char* golden;
+    };
+    const Screen screens[] = {
+        {kOffer, "tablet_line_letter_offer.png"},
+        // The letters hover.
+        {kLetters, "tablet_line_vaultrix_letters.png"},
+        {after(kCatchingCheer, 0), "tablet_line_results_vaultrix.png"},
+        {kPictures, "tablet_line_pinwhirl.png"},
+        {after(kBallCheer, 0), "tablet_line_results_pinwhirl.png"},
+        {kTracing, "tablet_line_strokeby.png"},
+        {after(kTracingCheer, 0), "tablet_line_results_strokeby.png"},
+        {after(kSong, -20), "tablet_line_book.png"},
+        {kReveal, "tablet_line_reveal.png"},
+        {revealed, "tablet_line_revealed.png"},
+        {after(kHubMusic, 260), "tablet_line_hub_again.png"},
+    };
+    for (const Screen& s : screens)
+        EXPECT_TRUE(tabletShotMatches(run, s.refresh, s.golden)) << s.golden;
+    EXPECT_TRUE(noBlackBands(run));
+    testsupport::Image picture;
+    ASSERT_TRUE(testsupport::readPng(run.shot(revealed).string(), picture));
+    const Glow glow = revealGlow(picture);
+    EXPECT_GT(glow.pixels, 20000) << "the glow behind the companion";
+    EXPECT_EQ(0, glow.onTheEdge) << "the glow is whole on the screen";
 }
 
 // A child's first letter line on the tablet begins with Bront introducing
