@@ -65,7 +65,9 @@ const Scene kScenes[] = {
     {"catching machine", "line", 2940, 10853191, 0.60},
     {"results", "line", 3500, 8442553, 0.60},
     {"ball machine", "line", 4470, 13883612, 0.60},
-    {"alphabet book", "line", 6240, 29051915, 0.50},
+    // The book on its letter's page while the letter's song plays (from about
+    // refresh 6245, after Bront's line, to about 6415).
+    {"alphabet book", "line", 6340, 29051915, 0.50},
     {"letter reveal", "line", 6900, 8545900, 0.50},
     {"letter reveal under its smoke", "line", testsupport::line::kSwitchAt + 400, 23596751, 0.50},
     // Counted again like the book and the reveal once the run reached the
