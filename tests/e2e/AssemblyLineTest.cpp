@@ -32,24 +32,7 @@ constexpr int kLastResults = 5800;
 // reveals it before the hub.
 constexpr int kBookShown = 6100;
 constexpr int kRevealShown = 6980;
-constexpr int kScrubFrom = kSwitchAt + 500;
-constexpr int kSmoke = kSwitchAt + 580;
-constexpr int kHubAgain = kSwitchAt + 1200;
-
-// The pen held down and swept across the screen, row after row: it brushes
-// away the smoke that covers the screen.
-std::string scrub(int from)
-{
-    std::string lines;
-    int refresh = from;
-    for (int y = 30; y <= 210; y += 15) {
-        lines += std::to_string(refresh++) + " down 10 " + std::to_string(y) + "\n";
-        for (int x = 30; x <= 310; x += 20)
-            lines += std::to_string(refresh++) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-        lines += std::to_string(refresh++) + " up\n";
-    }
-    return lines;
-}
+constexpr int kSmoke = kScrubFrom + 80;
 
 // Both machines of the first assembly level are played to their star; the
 // results screen follows each, and the second leads to the alphabet book,
@@ -67,7 +50,7 @@ TEST_F(AssemblyLine, BothMachinesWinTheirStarsAndTheLearnedLetterIsRevealedBefor
                                     quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
     ASSERT_EQ(0, made.status) << made.output;
 
-    run.script = taps() + scrub(kScrubFrom);
+    run.script = taps() + scrub();
     run.frames = kHubAgain + 20;
     run.every = 20;
     run.run();

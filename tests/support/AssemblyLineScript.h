@@ -59,6 +59,10 @@ constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 510
 // are over (about refresh 7190 with today's voices).
 constexpr int kSwitchAt = 7300;
 constexpr Point kSwitch{160, 168};
+// Once the smoke covers the screen, the pen brushes it away (scrub); the
+// line is back at the hub by kHubAgain.
+constexpr int kScrubFrom = kSwitchAt + 500;
+constexpr int kHubAgain = kSwitchAt + 1200;
 
 inline std::string tapAt(int refresh, Point p)
 {
@@ -87,6 +91,22 @@ inline std::string ballMachine()
     for (int launch : kLaunches)
         s += tapAt(launch, kLauncher);
     return s;
+}
+
+// The pen held down and swept across the screen, row after row, from
+// kScrubFrom: it brushes away the smoke that covers the screen. `dx` shifts
+// it right, for a wider screen whose reveal stands further right.
+inline std::string scrub(int dx = 0)
+{
+    std::string lines;
+    int refresh = kScrubFrom;
+    for (int y = 30; y <= 210; y += 15) {
+        lines += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y) + "\n";
+        for (int x = 30; x <= 310; x += 20)
+            lines += std::to_string(refresh++) + " move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n";
+        lines += std::to_string(refresh++) + " up\n";
+    }
+    return lines;
 }
 
 // The whole line from the launch to the reveal's switch.
