@@ -19,6 +19,11 @@
 # reproducer is written to build-fuzz/findings/<name>/ and the script exits
 # non-zero at the end. Once the fault is mended, keep the reproducer as
 # corpus/<name>/regress-<what> so that the CTest replay guards it.
+# Each target's log, build-fuzz/fuzz-<name>.log, holds libFuzzer's own lines
+# and any sanitizer report, not what the readers print for each of the
+# millions of inputs they refuse (replay a reproducer to see those), and at
+# most its first and last lines (GLYPHMILL_FUZZ_LOG_LINES, default 2000 of
+# each), so a long run keeps its start and its end and no more.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -40,6 +45,19 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets+=("$(basename "$src" .cpp)")
   done
 fi
+
+# Writes its input to FILE: the first LINES lines and the last LINES, with a
+# line saying how many were left out between them.
+log_lines="${GLYPHMILL_FUZZ_LOG_LINES:-2000}"
+bounded_log() {
+  awk -v keep="$log_lines" -v file="$1" '
+    NR <= keep { print > file; next }
+    { tail[NR % keep] = $0 }
+    END {
+      if (NR > 2 * keep) print "... " NR - 2 * keep " lines left out ..." > file
+      for (i = (NR > 2 * keep ? NR - keep + 1 : keep + 1); i <= NR; i++) print tail[i % keep] > file
+    }'
+}
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
@@ -63,16 +81,24 @@ fuzz_one() {
   rm -rf "$fresh" "$merged" && mkdir -p "$fresh" "$merged"
   # New inputs go to the first folder; the others are only read.
   # -rss_limit_mb and -malloc_limit_mb make a huge allocation a finding.
-  if ! "$build/tests/fuzz/fuzz_$t" "$fresh" "${inputs[@]}" "$kept" -max_total_time="$seconds" -timeout=10 \
-      -rss_limit_mb=1024 -malloc_limit_mb=128 -max_len=16384 -print_final_stats=0 \
-      -artifact_prefix="$findings/" >"$log" 2>&1; then
+  # -close_fd_mask=3 closes the target's own output; libFuzzer writes its
+  # lines and the sanitizers their reports to a copy of standard error.
+  local status=0
+  "$build/tests/fuzz/fuzz_$t" "$fresh" "${inputs[@]}" "$kept" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=1024 -malloc_limit_mb=128 -max_len=16384 -print_final_stats=0 -close_fd_mask=3 \
+    -artifact_prefix="$findings/" 2>&1 | bounded_log "$log" || status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
     echo "fuzz: $t FOUND A FAULT; see $log and $findings/"
     result=1
   fi
   # The copy: the checked-in corpus whole, and the fewest inputs kept
   # before or found now that reach code it does not.
   [ ${#inputs[@]} -eq 0 ] || find "$corpus" -maxdepth 1 -type f -exec cp {} "$merged/" \;
-  if "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$kept" "$fresh" >>"$log" 2>&1; then
+  status=0
+  "$build/tests/fuzz/fuzz_$t" -merge=1 -close_fd_mask=3 "$merged" "$kept" "$fresh" 2>&1 |
+    bounded_log "$log.merge" || status=${PIPESTATUS[0]}
+  cat "$log.merge" >>"$log" && rm -f "$log.merge"
+  if [ "$status" -eq 0 ]; then
     rm -rf "$kept" && mv "$merged" "$kept"
   fi
   local added=0

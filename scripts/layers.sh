@@ -20,6 +20,9 @@
 # Fails, naming each include that reaches up, unless the design ties that file
 # to that very header (the exceptions below), and names each exception that
 # no longer matches an include, so the list stays the one in docs/DESIGN.md.
+# A source in a folder no floor places (a new folder of game/ or of the
+# engine, a second library under libraries/) fails too, naming the folder
+# once: its floor is for the design to say, not for the check to guess.
 #
 #   scripts/layers.sh              checks the tree
 #   scripts/layers.sh --self-test  also shows that the check catches a second
@@ -28,8 +31,10 @@
 #                                  reads (bracketed, "../", a macro, a
 #                                  continued line, after a comment,
 #                                  #include_next, in an .inl file), fails on
-#                                  a macro include it cannot read, and reads
-#                                  no include out of a comment or a string
+#                                  a macro include it cannot read and on a
+#                                  new folder of the title or the engine and
+#                                  a second library, and reads no include
+#                                  out of a comment or a string
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +48,10 @@ import sys
 FLOORS = ("platform port core data render scene ui world particle threed tools wiring "
           "foundation progress hub minigames menus flow host").split()
 RANK = {name: i for i, name in enumerate(FLOORS)}
+# The engine's floors, each a folder of libraries/dslib/, and the title's,
+# each a folder of game/.
+ENGINE_FLOORS = FLOORS[FLOORS.index("core"):FLOORS.index("wiring")]
+TITLE_FLOORS = FLOORS[FLOORS.index("foundation"):FLOORS.index("host")]
 ABOVE = len(FLOORS)  # tests, benches, the data tools: above every floor
 # The engine's wiring, on a floor of its own: these create every service, run
 # one frame across the floors and switch states behind wipes.
@@ -164,15 +173,34 @@ def exceptions():
     return allowed
 
 
+class Unplaced(Exception):
+    """A file in a folder the floors do not place: the folder and why."""
+
+    def __init__(self, folder, why):
+        super().__init__(folder)
+        self.folder, self.why = folder, why
+
+
 def floor(path):
     if path in WIRING:
         return RANK["wiring"], "wiring"
     part = path.split("/")
-    if part[0] == "libraries" and len(part) > 3:
+    if part[0] == "libraries":
+        # Only the engine's library has floors; another library beside it is
+        # not read as the engine's.
+        if len(part) < 3 or part[1] != "dslib":
+            folder = "libraries/" + (part[1] + "/" if len(part) > 2 else "")
+            raise Unplaced(folder, "a library the floors do not place (only libraries/dslib/ has floors)")
+        if len(part) < 4 or part[2] not in ENGINE_FLOORS:
+            folder = "libraries/dslib/" + (part[2] + "/" if len(part) > 3 else "")
+            raise Unplaced(folder, "a folder of the engine on none of its floors (" + ", ".join(ENGINE_FLOORS) + ")")
         return RANK[part[2]], part[2]
     if part[0] == "host" and len(part) > 2 and part[1] == "port":
         return RANK["port"], "port"
-    if part[0] == "game" and len(part) > 2:
+    if part[0] == "game":
+        if len(part) < 3 or part[1] not in TITLE_FLOORS:
+            folder = "game/" + (part[1] + "/" if len(part) > 2 else "")
+            raise Unplaced(folder, "a folder of the title on none of its floors (" + ", ".join(TITLE_FLOORS) + ")")
         return RANK[part[1]], part[1]
     if part[0] in ("platform", "host"):
         return RANK[part[0]], part[0]
@@ -202,8 +230,20 @@ def check(scratch=None):
     allowed = exceptions()
     used = set()
     faults = []
+    unplaced = {}  # a folder the floors do not place: why
+
+    def placed(path):
+        try:
+            return floor(path)
+        except Unplaced as folder:
+            unplaced.setdefault(folder.folder, folder.why)
+            return None
+
     for file in floored:
-        own, own_name = floor(file)
+        own = placed(file)
+        if own is None:
+            continue
+        own, own_name = own
         text = ""
         if os.path.exists(file):
             with open(file, encoding="utf-8", errors="replace") as source:
@@ -222,13 +262,17 @@ def check(scratch=None):
                 continue
             if not target:
                 continue
-            up, up_name = floor(target)
-            if up <= own:
+            up = placed(target)
+            if up is None or up[0] <= own:
                 continue
+            up, up_name = up
             if (file, target) in allowed:
                 used.add((file, target))
                 continue
             faults.append(f"layers: {file} (floor {own_name}) includes {shown}, {target} (floor {up_name})")
+    for folder, why in sorted(unplaced.items()):
+        faults.append(f"layers: {folder} is {why}: give it a floor in scripts/layers.sh and docs/DESIGN.md "
+                      "(\"Floors\"), or move its files to a floor's folder")
     for file, header in sorted(allowed - used):
         faults.append(f"layers: the exception {file} -> {header} matches no include that reaches up")
     return faults
@@ -254,14 +298,22 @@ def self_test():
          '/* the combos,\n   read below */ #include "dslib/world/KeyCombo.h"', world),
         ("an include_next", core, "#include_next <dslib/world/KeyCombo.h>", world),
         ("an .inl file", "libraries/dslib/core/Scratch.inl", '#include "dslib/world/KeyCombo.h"', world),
+        # A folder no floor places fails once, named, whatever its files include.
+        ("a new folder of the title", "game/sounds/Scratch.cpp", "#include <cstddef>",
+         "a folder of the title on none of its floors", "game/sounds/"),
+        ("a new folder of the engine", "libraries/dslib/audio/Scratch.cpp", "#include <cstddef>",
+         "a folder of the engine on none of its floors", "libraries/dslib/audio/"),
+        ("a second library, not read as the engine", "libraries/zlib/core/Scratch.h",
+         '#include "dslib/world/KeyCombo.h"', "a library the floors do not place", "libraries/zlib/"),
     ]
     ok = True
-    for what, file, text, expected in cases:
+    for what, file, text, expected, *named in cases:
         faults = check({file: text})
-        caught = [f for f in faults if f.startswith(f"layers: {file} ") and expected in f]
+        caught = [f for f in faults if f.startswith(f"layers: {named[0] if named else file} ") and expected in f]
         shown = text.replace("\n", "\\n")
         print(f"self-test: {what} ({shown} in {file}): " + (caught[0] if caught else "NOT CAUGHT"))
-        ok = ok and bool(caught)
+        # Only that line: the folder's files are not judged as another floor's.
+        ok = ok and bool(caught) and len([f for f in faults if file in f or (named and named[0] in f)]) == 1
     # And what must not be read as an include: a directive inside a comment or
     # a string.
     quiet = '// #include "dslib/world/KeyCombo.h"\n/*\n#include "dslib/world/KeyCombo.h"\n*/\n' \

@@ -44,7 +44,7 @@ namespace {
 constexpr int kStillFrom = 67;
 constexpr int kAfterSplash = 189;
 // The assembly line ends back at the hub by this refresh.
-constexpr int kLastRefresh = 8220;
+constexpr int kLastRefresh = testsupport::line::kHubAgain + 20;
 // Each window's dump switches callgrind's instrumentation off and on, which
 // throws away every translation: few long windows run far faster than many
 // short ones.
@@ -65,19 +65,10 @@ const Screen kScreens[] = {
 };
 
 // The end-to-end test's assembly line from a later launch, then the smoke
-// over the letter reveal brushed away.
+// over the letter reveal brushed away, at the line's own refreshes.
 std::string lineScript(const Screen& screen)
 {
-    std::string s = screen.taps();
-    const int dx = screen.revealDx;
-    int refresh = 7500;
-    for (int y = 30; y <= 210; y += 15) {
-        s += std::to_string(refresh++) + " down " + std::to_string(10 + dx) + " " + std::to_string(y) + "\n";
-        for (int x = 30; x <= 310; x += 20)
-            s += std::to_string(refresh++) + " move " + std::to_string(x + dx) + " " + std::to_string(y) + "\n";
-        s += std::to_string(refresh++) + " up\n";
-    }
-    return s;
+    return screen.taps() + testsupport::line::scrub(testsupport::line::kScrubFrom, 30 + screen.revealDx, 310 + screen.revealDx);
 }
 
 // The screens the line passes through, in order, each known by a sound that

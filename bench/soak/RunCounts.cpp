@@ -11,16 +11,23 @@
 // the eglSwapBuffers calls). Counted, not timed, they do not hang on how
 // busy the machine is.
 //
-// It also samples the bytes the C library's allocator has handed out and not
-// had back (mallinfo2: in use in its arenas and in blocks of their own), every
-// kHeapEvery frames presented: what a leak grows, without the resident
-// size's slack of pages the allocator keeps or returns as it pleases.
+// It also samples memory every kMemoryEvery frames presented: the bytes the
+// C library's allocator has handed out and not had back (mallinfo2: in use in
+// its arenas and in blocks of their own), what a leak through it grows
+// without the resident size's slack of pages the allocator keeps or returns
+// as it pleases; the bytes the allocator holds from the system (its arenas
+// and its blocks of their own, in use or not); and the process's resident
+// size (/proc/self/statm), on the frame it belongs to.
 //
-//   GLYPHMILL_RUN_COUNTS=FILE      the counts go there at exit:
-//                                  "sleeps N\npresents N\n", then a line
-//                                  "heap PRESENTS BYTES" for each sample
-//   GLYPHMILL_PLANTED_LEAK=BYTES   bytes allocated, written and never freed
-//                                  per frame presented (in whole pages)
+//   GLYPHMILL_RUN_COUNTS=FILE             the counts go there at exit:
+//                                         "sleeps N\npresents N\n", then a
+//                                         line "memory PRESENTS IN_USE HELD
+//                                         RESIDENT" (bytes) for each sample
+//   GLYPHMILL_PLANTED_LEAK=BYTES          bytes allocated, written and never
+//                                         freed per frame presented (in whole
+//                                         pages, through the allocator)
+//   GLYPHMILL_PLANTED_MAPPED_LEAK=BYTES   the same in pages mapped from the
+//                                         system (mmap), outside the allocator
 
 #include <atomic>
 #include <cstdio>
@@ -28,17 +35,19 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <utility>
 
 #include <EGL/egl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<long> g_sleeps{0};
 std::atomic<long> g_presents{0};
+constexpr long kLeakPage = 4096;
 
 // The next definition of `name` after this library's: libc's or the EGL
 // library's own.
@@ -53,40 +62,71 @@ Function next(const char* name)
     return reinterpret_cast<Function>(found);
 }
 
-// The planted leak: its bytes per frame, what is owed of it, and the pages
+// A planted leak: its bytes per frame, what is owed of it, and the pages
 // taken so far, chained through their first bytes so that none is unused.
-long g_leakPerFrame = -1;
-long g_leakOwed = 0;
-void* g_leaked = nullptr;
-constexpr long kLeakPage = 4096;
+struct PlantedLeak {
+    const char* variable; // the environment variable giving its bytes per frame
+    void* (*take)();      // a written page, or null
+    long perFrame = -1;
+    long owed = 0;
+    void* pages = nullptr;
 
-void leakOneFrame()
+    void leakOneFrame()
+    {
+        if (perFrame < 0) {
+            const char* bytes = std::getenv(variable);
+            perFrame = bytes ? std::atol(bytes) : 0;
+        }
+        for (owed += perFrame; owed >= kLeakPage; owed -= kLeakPage) {
+            void** page = static_cast<void**>(take());
+            if (!page) return;
+            std::memset(page, 0x5a, kLeakPage); // written, so resident
+            *page = pages;
+            pages = page;
+        }
+    }
+};
+
+PlantedLeak g_allocatorLeak{"GLYPHMILL_PLANTED_LEAK", [] { return std::malloc(kLeakPage); }};
+PlantedLeak g_mappedLeak{"GLYPHMILL_PLANTED_MAPPED_LEAK", []() -> void* {
+                             void* page =
+                                 mmap(nullptr, kLeakPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                             return page == MAP_FAILED ? nullptr : page;
+                         }};
+
+// The resident size in bytes, read with system calls alone (the allocator
+// is among what it measures); -1 when it cannot be read.
+long residentBytes()
 {
-    if (g_leakPerFrame < 0) {
-        const char* bytes = std::getenv("GLYPHMILL_PLANTED_LEAK");
-        g_leakPerFrame = bytes ? std::atol(bytes) : 0;
-    }
-    for (g_leakOwed += g_leakPerFrame; g_leakOwed >= kLeakPage; g_leakOwed -= kLeakPage) {
-        void** page = static_cast<void**>(std::malloc(kLeakPage));
-        if (!page) return;
-        std::memset(page, 0x5a, kLeakPage); // written, so resident
-        *page = g_leaked;
-        g_leaked = page;
-    }
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    long size = 0, resident = 0;
+    if (std::sscanf(text, "%ld %ld", &size, &resident) != 2) return -1;
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The heap's samples: frames presented, bytes in use. A plain array: it
-// must outlive the C++ objects destroyed at exit, before writeCounts runs,
-// and it takes nothing from the heap it samples.
-constexpr long kHeapEvery = 600;
-std::pair<long, std::size_t> g_heap[1 << 14];
-std::size_t g_heapSamples = 0;
+// The memory samples. A plain array: it must outlive the C++ objects
+// destroyed at exit, before writeCounts runs, and it takes nothing from the
+// heap it samples.
+constexpr long kMemoryEvery = 600;
+struct MemorySample {
+    long presents;
+    std::size_t inUse, held;
+    long resident;
+};
+MemorySample g_memory[1 << 14];
+std::size_t g_memorySamples = 0;
 
-void sampleHeap(long presents)
+void sampleMemory(long presents)
 {
-    if (presents % kHeapEvery != 0 || g_heapSamples == std::size(g_heap)) return;
+    if (presents % kMemoryEvery != 0 || g_memorySamples == std::size(g_memory)) return;
     const struct mallinfo2 m = mallinfo2();
-    g_heap[g_heapSamples++] = {presents, m.uordblks + m.hblkhd};
+    g_memory[g_memorySamples++] = {presents, m.uordblks + m.hblkhd, m.arena + m.hblkhd, residentBytes()};
 }
 
 [[gnu::destructor]] void writeCounts()
@@ -95,8 +135,10 @@ void sampleHeap(long presents)
     if (!path) return;
     if (FILE* out = std::fopen(path, "w")) {
         std::fprintf(out, "sleeps %ld\npresents %ld\n", g_sleeps.load(), g_presents.load());
-        for (std::size_t i = 0; i < g_heapSamples; ++i)
-            std::fprintf(out, "heap %ld %zu\n", g_heap[i].first, g_heap[i].second);
+        for (std::size_t i = 0; i < g_memorySamples; ++i) {
+            const MemorySample& m = g_memory[i];
+            std::fprintf(out, "memory %ld %zu %zu %ld\n", m.presents, m.inUse, m.held, m.resident);
+        }
         std::fclose(out);
     }
 }
@@ -137,8 +179,9 @@ EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
 {
     static const auto real = next<EGLBoolean (*)(EGLDisplay, EGLSurface)>("eglSwapBuffers");
     const long presents = ++g_presents;
-    leakOneFrame();
-    sampleHeap(presents);
+    g_allocatorLeak.leakOneFrame();
+    g_mappedLeak.leakOneFrame();
+    sampleMemory(presents);
     return real(display, surface);
 }
 

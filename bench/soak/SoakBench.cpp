@@ -16,11 +16,11 @@
 // name in the built layouts, and their boxes by the size of their art in the
 // built sprite archive. Random touches keep off the buttons that leave the
 // screen being visited, and a visit whose screen was left during its random
-// play all the same fails the run, naming the screen. While it runs, apphost's
-// resident memory is sampled from /proc (the refresh a sample belongs to is
-// the last picture apphost wrote), and a library preloaded into apphost
-// (RunCounts.cpp) samples the allocator's bytes in use and counts the
-// sleeps and the frames presented. At the end the program checks and prints:
+// play all the same fails the run, naming the screen. While it runs, a library
+// preloaded into apphost (RunCounts.cpp) samples its memory every 600
+// refreshes (the allocator's bytes in use and those it holds, and the
+// resident size) and counts the sleeps and the frames presented. At the end
+// the program checks and prints:
 // both runs ended normally, no error line in their output and no sound
 // refused, every screen reached and none of the menus left by the random
 // touches meant to stay on it, memory without a trend of growth from the
@@ -28,12 +28,14 @@
 // without a frame in the fast runs, and a second launch reads the save (the
 // story heard is skipped, no error).
 //
-//   bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]
+//   bench_soak [--frames N] [--seed S] [--dir DIR] [--plant-leak BYTES] [--plant-mapped-leak BYTES]
 //
 // DIR (default: a fresh folder under /tmp) keeps the script, the logs, the
-// pictures (one every ten seconds of play) and apphost's output. --plant-leak
-// makes apphost leak BYTES for every frame of the hour, to show that the
-// memory verdicts catch a leak of that size.
+// pictures (one every ten seconds of play), the memory samples and apphost's
+// output. --plant-leak makes apphost leak BYTES through the allocator for
+// every frame of the hour, --plant-mapped-leak BYTES in pages it maps for
+// itself, outside the allocator, to show that the memory verdicts catch a
+// leak of that size.
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +53,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -76,17 +77,15 @@ namespace {
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
 constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
-// The growth allowed in an hour of play, in MB. The allocator's bytes in
-// use: half of what the smallest leak grows, one of the allocator's smallest
-// blocks (32 bytes) a refresh, 6.6 MB an hour (the trend of ten runs of five
-// seeds lay within 0.1 MB an hour of none). The resident size: it wanders in
-// a band of about 10 MB as screens come and go, and its trend over ten such
-// runs lay between -1 and 6.4 MB an hour; 20 MB is three times the widest,
-// and still catches a leak outside the allocator's count (the GL driver's
-// mappings) of 100 bytes a refresh or of a screen-sized picture (300 KB) a
-// visit of a screen.
-constexpr double kAllowedHeapGrowthPerHour = 0.5 * 32 * kRefreshesPerHour / (1024.0 * 1024.0);
-constexpr double kAllowedResidentGrowthPerHour = 20.0;
+// The growth allowed in an hour of play, in MB: each as many times above the
+// widest trend that clean runs of many seeds measured, pinned and free, as
+// below the smallest leak it must catch (docs/PERFORMANCE.md, "Soak:
+// allowances from the noise"). The allocator's bytes in use: clean runs
+// within 0.20, a leak of 8 bytes a frame 1.73; 0.6 is about three times
+// either. The resident size outside the allocator: clean runs within 0.22,
+// pages mapped for 4 MB an hour; 0.9 is about four times either.
+constexpr double kAllowedHeapGrowthPerHour = 0.6;
+constexpr double kAllowedOutsideGrowthPerHour = 0.9;
 // The fewest samples after every screen was visited that a trend is read from.
 constexpr std::size_t kFewestSettledSamples = 10;
 
@@ -553,14 +552,6 @@ std::string makeScript(unsigned seed, int frames, const Buttons& b, std::map<std
     return s.text();
 }
 
-long rssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind("VmRSS:", 0) == 0) return std::strtol(l.c_str() + 6, nullptr, 10);
-    return -1;
-}
-
 // The refresh of the last picture written so far.
 int lastShot(const fs::path& shots)
 {
@@ -594,8 +585,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
     return out;
 }
 
-Run runProgram(const std::vector<std::string>& args, const fs::path& output, std::vector<std::pair<int, long>>* samples,
-               const fs::path& shots, int sampleMs, const std::vector<std::string>& extraEnvironment = {})
+Run runProgram(const std::vector<std::string>& args, const fs::path& output,
+               const std::vector<std::string>& extraEnvironment = {})
 {
     Run run;
     const std::vector<std::string> environment = environmentWith(extraEnvironment);
@@ -620,14 +611,7 @@ Run runProgram(const std::vector<std::string>& args, const fs::path& output, std
     }
     if (pid < 0) return run;
     int raw = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &raw, WNOHANG);
-        if (done == pid) break;
-        if (samples) {
-            const long kb = rssKb(pid);
-            if (kb > 0) samples->push_back({lastShot(shots), kb});
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(samples ? sampleMs : 50));
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.signalled = WIFSIGNALED(raw);
@@ -682,19 +666,44 @@ int refreshOf(const std::string& line)
 // wrote it at apphost's exit; missing when it wrote nothing.
 struct RunCounts {
     long sleeps = 0, presents = 0;
-    // The allocator's bytes in use (in KB) every 600 frames presented, by
-    // the frame (a refresh, in a run that presents one each refresh).
-    std::vector<std::pair<int, long>> heap;
+    // Memory every 600 frames presented, by the frame (a refresh, in a run
+    // that presents one each refresh), in KB: the allocator's bytes in use,
+    // those it holds from the system, and the resident size.
+    struct Sample {
+        int at;
+        long inUse, held, resident;
+    };
+    std::vector<Sample> memory;
+
+    // One of the samples' figures by refresh, or what the resident size is
+    // beyond the allocator's holding; the samples whose resident size could
+    // not be read are left out of those two.
+    std::vector<std::pair<int, long>> series(long Sample::*figure) const
+    {
+        std::vector<std::pair<int, long>> out;
+        for (const Sample& m : memory)
+            if (figure != &Sample::resident || m.resident >= 0) out.push_back({m.at, m.*figure});
+        return out;
+    }
+    std::vector<std::pair<int, long>> outsideTheAllocator() const
+    {
+        std::vector<std::pair<int, long>> out;
+        for (const Sample& m : memory)
+            if (m.resident >= 0) out.push_back({m.at, m.resident - m.held});
+        return out;
+    }
 };
 
 // The environment that preloads the counter into a run, its counts going to
-// `counts` and `leak` bytes leaked per frame presented.
-std::vector<std::string> countingEnvironment(const fs::path& counts, long leak = 0)
+// `counts`, and `leak` bytes leaked per frame presented through the
+// allocator and `mappedLeak` in pages mapped outside it.
+std::vector<std::string> countingEnvironment(const fs::path& counts, long leak = 0, long mappedLeak = 0)
 {
     std::string preload = RUN_COUNTS;
     if (const char* more = std::getenv("LD_PRELOAD"); more && *more) preload += std::string(":") + more;
     std::vector<std::string> environment = {"LD_PRELOAD=" + preload, "GLYPHMILL_RUN_COUNTS=" + counts.string()};
     if (leak > 0) environment.push_back("GLYPHMILL_PLANTED_LEAK=" + std::to_string(leak));
+    if (mappedLeak > 0) environment.push_back("GLYPHMILL_PLANTED_MAPPED_LEAK=" + std::to_string(mappedLeak));
     return environment;
 }
 
@@ -705,11 +714,13 @@ std::optional<RunCounts> readRunCounts(const fs::path& counts)
     std::string sleeps, presents;
     if (!(in >> sleeps >> c.sleeps >> presents >> c.presents) || sleeps != "sleeps" || presents != "presents")
         return std::nullopt;
-    std::string heap;
+    std::string memory;
     long frame = 0;
-    unsigned long long bytes = 0;
-    while (in >> heap >> frame >> bytes && heap == "heap")
-        c.heap.push_back({int(frame), long(bytes / 1024)});
+    unsigned long long inUse = 0, held = 0;
+    long long resident = 0;
+    while (in >> memory >> frame >> inUse >> held >> resident && memory == "memory")
+        c.memory.push_back(
+            {int(frame), long(inUse / 1024), long(held / 1024), resident < 0 ? -1 : long(resident / 1024)});
     return c;
 }
 
@@ -820,8 +831,7 @@ int main(int argc, char** argv)
 {
     int frames = 216000;
     unsigned seed = 59;
-    int sampleMs = 2000;
-    long plantedLeak = 0;
+    long plantedLeak = 0, plantedMappedLeak = 0;
     fs::path dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
@@ -831,14 +841,13 @@ int main(int argc, char** argv)
             seed = unsigned(std::strtoul(argv[i + 1], nullptr, 10));
         else if (a == "--dir")
             dir = argv[i + 1];
-        else if (a == "--sample-ms")
-            sampleMs = std::max(50, std::atoi(argv[i + 1]));
         else if (a == "--plant-leak")
             plantedLeak = std::max(0L, std::atol(argv[i + 1]));
+        else if (a == "--plant-mapped-leak")
+            plantedMappedLeak = std::max(0L, std::atol(argv[i + 1]));
         else {
-            std::fprintf(
-                stderr,
-                "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--sample-ms MS] [--plant-leak BYTES]\n");
+            std::fprintf(stderr, "usage: bench_soak [--frames N] [--seed S] [--dir DIR] [--plant-leak BYTES] "
+                                 "[--plant-mapped-leak BYTES]\n");
             return 2;
         }
     }
@@ -923,7 +932,7 @@ int main(int argc, char** argv)
         << kTitleMenuShown << " down " << buttons.start.x << " " << buttons.start.y << "\n"
         << kTitleMenuShown + 4 << " up\n";
     const Run launch = runProgram(command(firstDir, firstDir, 1000000, kFirstLaunchFrames), firstDir / "output.txt",
-                                  nullptr, {}, 0, countingEnvironment(firstDir / "counts.txt"));
+                                  countingEnvironment(firstDir / "counts.txt"));
     const std::vector<std::string> firstAudio = readLines(firstDir / "audio.log");
     const int firstErrors = errorLines(firstDir / "output.txt", "first launch");
     const int firstRefused = count(firstAudio, "\"event\":\"refused\"");
@@ -940,18 +949,20 @@ int main(int argc, char** argv)
     // The hour's save: the first launch's, with the line's introduction done.
     std::vector<std::string> makeSave = {MAKESAVE, data.string(), "--profile", (dir / "profile.txt").string()};
     makeSave.insert(makeSave.end(), std::begin(kLineIntroDone), std::end(kLineIntroDone));
-    const Run made = runProgram(makeSave, dir / "makesave.txt", nullptr, {}, 0);
+    const Run made = runProgram(makeSave, dir / "makesave.txt");
     if (made.status != 0 || made.signalled) {
         std::printf("save maker: status %d (see %s)\nsoak: FAIL\n", made.status, (dir / "makesave.txt").c_str());
         return 1;
     }
 
-    std::vector<std::pair<int, long>> samples;
-    if (plantedLeak > 0)
-        std::printf("a leak planted in apphost for this run's hour: %ld bytes per frame presented (%.1f MB an hour)\n",
-                    plantedLeak, plantedLeak * kRefreshesPerHour / (1024.0 * 1024.0));
-    const Run run = runProgram(args, dir / "output.txt", &samples, shots, sampleMs,
-                               countingEnvironment(dir / "counts.txt", plantedLeak));
+    for (const auto& [bytes, where] : {std::pair<long, const char*>{plantedLeak, "through the allocator"},
+                                       {plantedMappedLeak, "in pages mapped outside the allocator"}})
+        if (bytes > 0)
+            std::printf("a leak planted in apphost for this run's hour, %s: %ld bytes per frame presented (%.1f MB "
+                        "an hour)\n",
+                        where, bytes, bytes * kRefreshesPerHour / (1024.0 * 1024.0));
+    const Run run =
+        runProgram(args, dir / "output.txt", countingEnvironment(dir / "counts.txt", plantedLeak, plantedMappedLeak));
     const int reached = std::max(lastShot(shots), 0);
     std::printf("run: status %d%s, %.1f s wall, last picture at refresh %d, %.0f refreshes/s\n", run.status,
                 run.signalled ? " (killed by a signal)" : "", run.seconds, reached, reached / run.seconds);
@@ -963,31 +974,49 @@ int main(int argc, char** argv)
     std::printf("error lines: %d; sounds refused: %d\n", errors, refused);
     if (errors || refused) ok = false;
 
-    // Memory, from the first sample once the script has visited every screen
-    // (the title has then loaded each screen's data once and the allocator
-    // holds its working size) to the end, judged by its trend (medianSlope):
-    // the bytes the allocator has handed out, which grow by what leaks and
-    // by nothing else, and apphost's resident size, which holds the rest of
-    // the process too (the GL driver's mappings among it) but also the pages
-    // the allocator keeps as it pleases, so it is allowed more.
+    // Memory, sampled inside apphost every 600 refreshes from the first
+    // sample once the script has visited every screen (the title has then
+    // loaded each screen's data once and the allocator holds its working
+    // size) to the end, judged by its trend (medianSlope), in two parts that
+    // a leak grows and little else does. The bytes the allocator has handed
+    // out and not had back: a leak through it. And apphost's resident size
+    // less the bytes the allocator holds from the system: a leak outside it
+    // (pages the GL driver or a library maps for itself). The resident size
+    // whole moves with the pages the allocator keeps as it pleases (its
+    // trend wandered by some MB an hour from seed to seed with no growth in
+    // use), so it is shown, not judged.
     benchsupport::Verdicts verdicts;
-    if (!samples.empty()) {
-        std::ofstream csv(dir / "memory.csv");
-        csv << "refresh,vmrss_kb\n";
-        for (const auto& [at, kb] : samples)
-            csv << at << "," << kb << "\n";
-    }
     const std::optional<RunCounts> hourCounts = readRunCounts(dir / "counts.txt");
-    const benchsupport::Figure heapGrowth =
-        hourCounts ? trend(hourCounts->heap, settledAt, "the C library allocator's bytes in use (mallinfo2) in apphost")
-                   : benchsupport::Figure::missing("the hour wrote no counts");
+    benchsupport::Figure heapGrowth = benchsupport::Figure::missing("the hour wrote no counts");
+    benchsupport::Figure outsideGrowth = heapGrowth;
+    if (hourCounts) {
+        std::ofstream csv(dir / "memory.csv");
+        csv << "refresh,in_use_kb,held_kb,resident_kb\n";
+        for (const RunCounts::Sample& m : hourCounts->memory)
+            csv << m.at << "," << m.inUse << "," << m.held << "," << m.resident << "\n";
+        heapGrowth = trend(hourCounts->series(&RunCounts::Sample::inUse), settledAt,
+                           "the C library allocator's bytes in use (mallinfo2) in apphost");
+        outsideGrowth = trend(hourCounts->outsideTheAllocator(), settledAt,
+                              "apphost's resident size (/proc/self/statm) less the bytes its allocator holds "
+                              "(mallinfo2: arenas and blocks of their own)");
+        const benchsupport::Figure whole =
+            trend(hourCounts->series(&RunCounts::Sample::resident), settledAt, "the resident size");
+        const benchsupport::Figure held =
+            trend(hourCounts->series(&RunCounts::Sample::held), settledAt, "the allocator's holding");
+        char shown[160];
+        std::snprintf(shown, sizeof shown,
+                      "; for information, the trend of the resident size whole %.3f and of the bytes the "
+                      "allocator holds %.3f",
+                      whole.value.value_or(NAN), held.value.value_or(NAN));
+        outsideGrowth.how += shown;
+    }
     if (!verdicts.judge(
             "the allocator's bytes in use: growth from every screen visited to the end, MB per hour of play",
             benchsupport::Verdicts::AT_MOST, kAllowedHeapGrowthPerHour, heapGrowth))
         ok = false;
-    if (!verdicts.judge("apphost's resident size: growth from every screen visited to the end, MB per hour of play",
-                        benchsupport::Verdicts::AT_MOST, kAllowedResidentGrowthPerHour,
-                        trend(samples, settledAt, "apphost's VmRSS from /proc")))
+    if (!verdicts.judge("apphost's resident size outside the allocator: growth from every screen visited to the end, "
+                        "MB per hour of play",
+                        benchsupport::Verdicts::AT_MOST, kAllowedOutsideGrowthPerHour, outsideGrowth))
         ok = false;
 
     // Which screens the run reached, from its logs, against the scripted
@@ -1050,8 +1079,8 @@ int main(int argc, char** argv)
     fs::create_directories(dir / "second");
     std::ofstream(dir / "second" / "input.txt") << kBrontTap << " down 160 120\n" << kBrontTap + 4 << " up\n";
     const std::vector<std::string> again = command(dir / "second", dir / "second", 1000000, kSecondLaunchFrames);
-    const Run second = runProgram(again, dir / "second" / "output.txt", nullptr, {}, 0,
-                                  countingEnvironment(dir / "second" / "counts.txt"));
+    const Run second =
+        runProgram(again, dir / "second" / "output.txt", countingEnvironment(dir / "second" / "counts.txt"));
     const std::vector<std::string> secondAudio = readLines(dir / "second" / "audio.log");
     const int secondErrors = errorLines(dir / "second" / "output.txt", "second launch");
     const bool skipped =

@@ -29,8 +29,7 @@ constexpr int kLastResults = 5800;
 // reveals it before the hub.
 constexpr int kBookShown = 6100;
 constexpr int kRevealShown = 6980;
-constexpr int kSmoke = kSwitchAt + 580;
-constexpr int kHubAgain = kLineHubAgain;
+constexpr int kSmoke = kScrubFrom + 80;
 
 // Both machines of the first assembly level are played to their star; the
 // results screen follows each, and the second leads to the alphabet book,

@@ -64,7 +64,6 @@ inline fs::path storySeenSave()
 // first assembly level, two machines of one round each), played to the
 // letter's reveal, its smoke brushed away, and on until the hub shows again.
 inline const char* const kFirstGradeProfile = "grade = 0\ngrade_range = 0 2\n";
-constexpr int kLineHubAgain = testsupport::line::kSwitchAt + 1200;
 
 // Sets a run in its folder up to play that line: the profile, the save the
 // line starts from, the script and the refreshes.
@@ -76,8 +75,8 @@ inline ::testing::AssertionResult setUpWholeLine(ScriptedRun& run)
     const HostRun made = runCommand(quote(MAKESAVE_PATH) + " " + quote(run.data().string()) + " --profile " +
                                     quote((run.dir / "save-profile.txt").string()) + " story tutorials walk");
     if (made.status != 0) return ::testing::AssertionFailure() << "the line's save was not made: " << made.output;
-    run.script = testsupport::line::taps() + testsupport::line::scrub(testsupport::line::kScrubFrom);
-    run.frames = kLineHubAgain + 20;
+    run.script = testsupport::line::taps() + testsupport::line::scrub();
+    run.frames = testsupport::line::kHubAgain + 20;
     return ::testing::AssertionSuccess();
 }
 

@@ -59,19 +59,20 @@ constexpr int kLaunches[] = {4620, 4680, 4740, 4800, 4860, 4920, 4980, 5040, 510
 // are over (about refresh 7190 with today's voices).
 constexpr int kSwitchAt = 7300;
 constexpr Point kSwitch{160, 168};
-
-// Brushing the revealed letter's smoke away: from this refresh the pen is
-// held down and swept across the screen, row after row.
+// Once the smoke covers the screen, the pen brushes it away (scrub); the
+// line is back at the hub by kHubAgain.
 constexpr int kScrubFrom = kSwitchAt + 500;
+constexpr int kHubAgain = kSwitchAt + 1200;
 
 inline std::string tapAt(int refresh, Point p)
 {
     return tap(refresh, p.x, p.y);
 }
 
-// The smoke brushed away, from the refresh on: the pen held down and swept
-// across the screen from LEFT to RIGHT, row after row.
-inline std::string scrub(int from, int left = 30, int right = 310)
+// The smoke brushed away, from the refresh on (kScrubFrom on the handheld's
+// line): the pen held down and swept across the screen from LEFT to RIGHT,
+// row after row.
+inline std::string scrub(int from = kScrubFrom, int left = 30, int right = 310)
 {
     std::string lines;
     int refresh = from;

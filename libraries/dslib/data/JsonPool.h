@@ -9,6 +9,8 @@
 // the reader makes takes its blocks from an arena instead (below).
 
 #include <cstddef>
+#include <new>
+#include <utility>
 
 namespace dslib {
 namespace Json {
@@ -54,13 +56,17 @@ public:
 //  1. Only the reader opens an arena (create is the reader's alone), and
 //     fills one at a time on a thread; while it fills, nothing is handed
 //     back to the pool.
-//  2. Every change to a read tree goes through its root, whose first change
-//     copies the tree into blocks of its own (keeping the arena, which the
-//     root still owns, for references taken before). A value inside a read
-//     tree is never changed in place: its copy would hang in the arena,
+//  2. A read tree is changed in place, its values staying where the reader
+//     put them, but first through its root: the root's first change marks
+//     every value of the tree changed. A value inside an unchanged read tree
+//     is never changed past its root: what it took would hang in the arena,
 //     which is freed without a walk, and leak.
-//  3. A value inside a read tree frees nothing: its blocks go with the arena
-//     when the root goes.
+//  3. A value inside an unchanged read tree frees nothing: its blocks go with
+//     the arena when the root goes. Those of a changed tree free the blocks
+//     of their own that they took since (the root's going walks the tree),
+//     never the arena's; an element moved by its container as it grows is
+//     relocated as it is (JsonAllocator), any other move out of a changed
+//     tree copies the value.
 class alignas(std::max_align_t) JsonArena {
 public:
     static void destroy(JsonArena* arena) noexcept;
@@ -112,6 +118,20 @@ public:
 
     T* allocate(std::size_t n) { return static_cast<T*>(JsonPool::allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { JsonPool::release(p, n * sizeof(T)); }
+
+    // A container moves its own elements only as it grows: each is relocated
+    // as it is, wherever its blocks stand (relocateElement, beside the value
+    // type), where a plain move would copy a value out of a changed read tree.
+    template <class U>
+    void construct(U* p, U&& from) noexcept
+    {
+        relocateElement(p, from);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 
     template <class U>
     bool operator==(const JsonAllocator<U>&) const noexcept

@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <new>
+#include <tuple>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -525,7 +526,7 @@ bool JsonReader::readMembers(std::vector<JsonValue::Member>& members)
             return recoverFromError(tokenObjectEnd);
         }
         // Duplicates are settled when the object ends: the member read last wins.
-        members.emplace_back(hash, JsonValue());
+        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(hash), std::forward_as_tuple());
         m_nodes.push_back(&members.back().second);
         const bool ok = readValue();
         m_nodes.pop_back();

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <tuple>
 #include <utility>
 
 namespace dslib {
@@ -138,78 +140,140 @@ JsonValue::JsonValue(const JsonValue& other) : m_value(other.m_value), m_type(ot
     }
 }
 
+namespace {
+
+// A container of a changed read tree that stands in its arena goes with the
+// arena; its elements may hold blocks of their own. Its elements' buffer is
+// handed back unless it too stands in the arena.
+template <class Container>
+void destroyInArena(Container* container, bool bufferInArena)
+{
+    if (bufferInArena) {
+        for (auto& element : *container)
+            std::destroy_at(&element);
+    } else
+        container->~Container();
+}
+
+} // namespace
+
 void JsonValue::release()
 {
-    if (m_storage == treeRoot || m_storage == copiedRoot) {
-        void* first = m_type == objectValue ? static_cast<void*>(m_value.object) : static_cast<void*>(m_value.array);
-        if (m_storage == copiedRoot) {
-            // The copy's container stands in the first block; its blocks are the pool's.
-            if (m_type == objectValue)
-                m_value.object->~Object();
-            else
-                m_value.array->~Array();
-        }
-        JsonArena::destroy(JsonArena::ofFirstBlock(first));
-    } else if (m_storage == ownBlocks) {
+    if (m_storage == ownBlocks) {
         switch (m_type) {
         case stringValue: freeString(m_value.string); break;
         case arrayValue: deleteArray(m_value.array); break;
         case objectValue: deleteObject(m_value.object); break;
         default: break;
         }
+    } else if (m_storage & changed) {
+        if (m_type == objectValue)
+            destroyInArena(m_value.object, m_storage & bufferInArena);
+        else if (m_type == arrayValue)
+            destroyInArena(m_value.array, m_storage & bufferInArena);
+        // (A string of the tree goes with the arena.)
+    }
+    // An unchanged read tree holds nothing but the arena: it goes at once.
+    if (m_storage & ownsArena) {
+        void* first = m_type == objectValue ? static_cast<void*>(m_value.object) : static_cast<void*>(m_value.array);
+        JsonArena::destroy(JsonArena::ofFirstBlock(first));
     }
     m_value = {};
     m_storage = ownBlocks;
 }
 
-void JsonValue::copyOutOfArena()
+void JsonValue::copyOutOfTree(JsonValue& from) noexcept
 {
-    // A value inside a read tree is reached for a change only through its
-    // root, which has copied the tree by then: its copy here would be lost
-    // with the arena, unfreed.
-    assert(m_storage != inTree && "a value inside a read tree changed past its root");
-    if (m_storage == treeRoot) {
-        // The copy's container takes the place of the read one in the
-        // arena's first block; the read tree's members stay where they are,
-        // for the references taken into them, until the root goes.
-        if (m_type == objectValue) {
-            Object copy(*m_value.object);
-            new (m_value.object) Object(std::move(copy));
-        } else {
-            Array copy(*m_value.array);
-            new (m_value.array) Array(std::move(copy));
-        }
-        m_storage = copiedRoot;
-        return;
+    // This value has taken the tree's payload as it is; it takes a copy
+    // instead, and the value left in the tree frees what is its own.
+    m_value = {};
+    m_type = nullValue;
+    m_storage = ownBlocks;
+    JsonValue copy(static_cast<const JsonValue&>(from));
+    relocate(*this, copy);
+    from.release();
+    from.m_type = nullValue;
+}
+
+void JsonValue::relocate(JsonValue& to, JsonValue& from) noexcept
+{
+    to.m_value = from.m_value;
+    to.m_type = from.m_type;
+    to.m_storage = from.m_storage;
+    if (from.m_type == emptyValue) return;
+    from.m_value = {};
+    from.m_type = nullValue;
+    from.m_storage = ownBlocks;
+}
+
+void JsonValue::markTreeChanged()
+{
+    // Through its root only: a value inside an unchanged read tree cannot
+    // tell the root that the tree now holds blocks to free, and those would
+    // leak with the arena.
+    assert((m_storage & ownsArena) && "a value inside a read tree changed past its root");
+    markChanged(*this);
+}
+
+void JsonValue::markChanged(JsonValue& value)
+{
+    value.m_storage |= changed;
+    // Below it, the values the reader made (a read tree nests at most
+    // JsonReader::maxNestingDepth deep).
+    if (value.m_type == objectValue) {
+        for (Member& member : *value.m_value.object)
+            if (member.second.m_storage == inTree) markChanged(member.second);
+    } else if (value.m_type == arrayValue) {
+        for (JsonValue& element : *value.m_value.array)
+            if (element.m_storage == inTree) markChanged(element);
     }
-    JsonValue copy(*this);
-    release();
-    m_value = copy.m_value;
-    copy.m_value = {};
-    copy.m_type = nullValue;
+}
+
+void JsonValue::checkReplaceable() const
+{
+    assert(m_storage != inTree && "a value inside a read tree changed past its root");
+}
+
+void JsonValue::prepareElementsToMove()
+{
+    prepareChange();
+    if (!(m_storage & bufferInArena)) return;
+    // The elements move, as a change of their number may move them in any
+    // container; what they hold stays where it is. The container's old
+    // buffer, and the container as it was, are the arena's.
+    if (m_type == objectValue) {
+        Object own;
+        own.reserve(m_value.object->size() + 1);
+        for (Member& member : *m_value.object)
+            own.push_back(std::move(member)); // relocated (JsonAllocator)
+        new (m_value.object) Object(std::move(own));
+    } else if (m_type == arrayValue) {
+        Array own;
+        own.reserve(m_value.array->size() + 1);
+        for (JsonValue& element : *m_value.array)
+            own.push_back(std::move(element)); // relocated (JsonAllocator)
+        new (m_value.array) Array(std::move(own));
+    }
+    m_storage &= static_cast<Storage>(~bufferInArena);
 }
 
 JsonValue& JsonValue::operator=(const JsonValue& other)
 {
-    if (refuseWrite()) return *this;
-    JsonValue copy(other);
-    swap(copy);
+    if (this == &other || refuseWrite()) return *this;
+    checkReplaceable();
+    JsonValue copy(other); // first: other may stand under this value
+    release();
+    relocate(*this, copy);
     return *this;
 }
 
 JsonValue& JsonValue::operator=(JsonValue&& other) noexcept
 {
     if (this == &other || refuseWrite()) return *this;
+    checkReplaceable();
+    JsonValue taken(std::move(other)); // first: other may stand under this value
     release();
-    m_value = other.m_value;
-    m_type = other.m_type;
-    m_storage = other.m_storage;
-    if (other.m_type != emptyValue) // the shared empty value is never written
-    {
-        other.m_value = {};
-        other.m_type = nullValue;
-        other.m_storage = ownBlocks;
-    }
+    relocate(*this, taken);
     return *this;
 }
 
@@ -219,9 +283,11 @@ void JsonValue::swap(JsonValue& other) noexcept
         constNullWarning(emptyVal);
         return;
     }
-    std::swap(m_value, other.m_value);
-    std::swap(m_type, other.m_type);
-    std::swap(m_storage, other.m_storage);
+    checkReplaceable();
+    other.checkReplaceable();
+    JsonValue mine(std::move(*this)), theirs(std::move(other)); // copied out of a changed read tree
+    relocate(*this, theirs);
+    relocate(other, mine);
 }
 
 JsonValue::Member* JsonValue::findMember(std::int32_t hash) const
@@ -270,7 +336,7 @@ const JsonValue& JsonValue::operator[](unsigned index) const
 JsonValue& JsonValue::operator[](unsigned index)
 {
     if (m_type == nullValue && !refuseWrite()) becomeEmptyArray();
-    ownContents();
+    prepareChange();
     if (m_type == arrayValue && index < m_value.array->size()) return (*m_value.array)[index];
     return emptyVal;
 }
@@ -504,12 +570,23 @@ JsonValue JsonValue::get(unsigned index, const JsonValue& defaultValue) const
 JsonValue& JsonValue::addMember(std::int32_t hash)
 {
     if (m_type != objectValue) return emptyVal;
-    ownContents();
+    prepareChange();
+    if (Member* member = findMember(hash)) return member->second;
+    prepareElementsToMove();
     Object& members = *m_value.object;
-    auto it = std::lower_bound(members.begin(), members.end(), hash,
-                               [](const Member& m, std::int32_t h) { return m.first < h; });
-    if (it == members.end() || it->first != hash) it = members.emplace(it, hash, JsonValue());
-    return it->second;
+    const std::size_t at = std::size_t(std::lower_bound(members.begin(), members.end(), hash,
+                                                        [](const Member& m, std::int32_t h) { return m.first < h; }) -
+                                       members.begin());
+    // Added last, then moved to its place before the larger hashes, each
+    // member as it is.
+    members.emplace_back(std::piecewise_construct, std::forward_as_tuple(hash), std::forward_as_tuple());
+    for (std::size_t i = members.size() - 1; i > at; --i) {
+        std::swap(members[i].first, members[i - 1].first);
+        JsonValue held(Relocation{}, members[i].second);
+        relocate(members[i].second, members[i - 1].second);
+        relocate(members[i - 1].second, held);
+    }
+    return members[at].second;
 }
 
 void JsonValue::orderMembers(const Member* members, std::size_t count, std::vector<std::uint32_t>& order)
@@ -551,14 +628,15 @@ void JsonValue::takeMembers(Member* members, const std::vector<std::uint32_t>& o
     out.reserve(order.size());
     for (const std::uint32_t position : order) {
         Member& member = members[position];
-        out.emplace_back(member.first, std::move(member.second));
+        out.emplace_back(std::piecewise_construct, std::forward_as_tuple(member.first),
+                         std::forward_as_tuple(Relocation{}, member.second));
     }
 }
 
 JsonValue& JsonValue::addArrayElement(unsigned)
 {
     if (m_type != arrayValue) return emptyVal;
-    ownContents();
+    prepareElementsToMove();
     m_value.array->emplace_back();
     return m_value.array->back();
 }
@@ -566,25 +644,35 @@ JsonValue& JsonValue::addArrayElement(unsigned)
 JsonValue JsonValue::removeMember(std::int32_t hash)
 {
     if (m_type != objectValue) return JsonValue();
-    ownContents();
+    prepareChange();
     Member* member = findMember(hash);
     if (!member) return JsonValue();
-    JsonValue removed(std::move(member->second));
-    m_value.object->erase(m_value.object->begin() + (member - m_value.object->data()));
+    JsonValue removed(std::move(member->second)); // copied out of a changed read tree
+    // The members after it move down, each as it is.
+    Member* const last = m_value.object->data() + m_value.object->size() - 1;
+    for (; member != last; ++member) {
+        member->first = member[1].first;
+        relocate(member->second, member[1].second);
+    }
+    m_value.object->pop_back();
     return removed;
 }
 
 void JsonValue::clear()
 {
-    ownContents();
+    if (m_type == stringValue) {
+        if (refuseWrite()) return;
+        checkReplaceable();
+        char* empty = makeString("", 0);
+        release();
+        m_value.string = empty;
+        return;
+    }
+    prepareChange();
     switch (m_type) {
     case intValue:
     case uintValue: m_value.u = 0; break;
     case realValue: m_value.real = 0; break;
-    case stringValue:
-        freeString(m_value.string);
-        m_value.string = makeString("", 0);
-        break;
     case booleanValue: m_value.b = false; break;
     case arrayValue: m_value.array->clear(); break;
     case objectValue: m_value.object->clear(); break;

@@ -10,18 +10,20 @@
 //
 // A tree the reader makes keeps its blocks in one arena owned by its root and
 // freed with it, without a walk (the arena's rules: JsonPool.h). Such a tree
-// is read as any other; the first change to its root copies the tree into
-// blocks of its own (the only way to reach any of its values to change is
-// through the root), and a copy of any of its values is a value of its own.
-// The tree as read stays in the arena until the root goes, so a reference
-// taken into it before that first change stays valid until then, reading the
-// tree as it was at the change.
+// is read and changed as any other, in place: every path to a value answers
+// that same value, before and after any change, and a reference into the
+// tree stays valid under the same rules as on a tree made in code. The
+// first change through its root marks the tree changed (one walk); from then
+// on its values may hold blocks of their own, and the root's going walks the
+// tree to free them. Moving a value out of a changed read tree copies it
+// (the value itself stands in the tree's arena) and leaves it null.
 
 #include "dslib/data/JsonPool.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,9 +48,6 @@ public:
     using Array = std::vector<JsonValue, JsonAllocator<JsonValue>>;
     // Members sorted by ascending hash, one per hash. A reference to a member
     // stays valid until a member is added to or removed from the same object.
-    // On a read tree, one taken before its root's first change stays valid
-    // until the root goes, reading the member as it was at that change (the
-    // change and those after it go into the root's copy).
     using Member = std::pair<std::int32_t, JsonValue>;
     using Object = std::vector<Member, JsonAllocator<Member>>;
 
@@ -74,17 +73,33 @@ public:
 
     JsonValue(const JsonValue& other);
     // Moving leaves the source null; the shared empty value is left as it is.
+    // A value of a changed read tree is copied out of it.
     JsonValue(JsonValue&& other) noexcept : m_value(other.m_value), m_type(other.m_type), m_storage(other.m_storage)
     {
-        if (other.m_type != emptyValue) {
-            other.m_value = {};
-            other.m_type = nullValue;
-            other.m_storage = ownBlocks;
+        if (other.m_type == emptyValue) return;
+        if (inChangedTree(m_storage)) {
+            copyOutOfTree(other);
+            return;
         }
+        other.m_value = {};
+        other.m_type = nullValue;
+        other.m_storage = ownBlocks;
     }
     ~JsonValue()
     {
         if (m_storage != inTree && (m_type == stringValue || m_type == arrayValue || m_type == objectValue)) release();
+    }
+    // Relocates a value as it is, wherever its blocks are, leaving the source
+    // null: an element moved by its container as it grows (JsonAllocator), or
+    // by the values' own code to its place in a tree.
+    struct Relocation {};
+    JsonValue(Relocation, JsonValue& from) noexcept
+        : m_value(from.m_value), m_type(from.m_type), m_storage(from.m_storage)
+    {
+        if (from.m_type == emptyValue) return;
+        from.m_value = {};
+        from.m_type = nullValue;
+        from.m_storage = ownBlocks;
     }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept;
@@ -168,21 +183,37 @@ private:
     struct SharedTag {};
     constexpr JsonValue(JsonValueType type, SharedTag) : m_value{}, m_type(type), m_storage(ownBlocks) {}
 
-    // Where a string's or container's blocks are.
-    enum Storage : std::uint8_t {
-        ownBlocks,  // its own, from the pool
-        inTree,     // in the arena of the tree it belongs to, freed with the tree's root
-        treeRoot,   // in the arena this value owns: its container is the arena's first block
-        copiedRoot, // owns the arena, which keeps the tree as read; its container (in the
-                    // arena's first block) and all under it are blocks of its own
-    };
-    // Before a change: a root whose tree is in its arena takes a copy of its
-    // own, keeping the arena.
-    void ownContents()
+    // Where a string's or container's blocks are: bits of a value of a read
+    // tree, none for a value whose blocks are its own (from the pool), as are
+    // those of everything under it.
+    using Storage = std::uint8_t;
+    static constexpr Storage ownBlocks = 0;
+    static constexpr Storage inArena = 1;       // its string, or its container, stands in the tree's arena
+    static constexpr Storage bufferInArena = 2; // its container's elements stand in the arena
+    static constexpr Storage ownsArena = 4;     // the root: its container is the arena's first block
+    static constexpr Storage changed = 8;       // the tree was changed: values under it may hold blocks of their own
+    static constexpr Storage inTree = inArena | bufferInArena;
+    static constexpr Storage treeRoot = inTree | ownsArena;
+    // A value of a changed read tree other than its root: it stands in the
+    // arena, or holds values that do, so it is copied out of the tree.
+    static bool inChangedTree(Storage storage) { return (storage & (changed | ownsArena)) == changed; }
+    void copyOutOfTree(JsonValue& from) noexcept;
+    // Before a change to the value's contents: a read tree's root marks its
+    // tree changed first (a value inside an unchanged read tree is changed
+    // only through its root).
+    void prepareChange()
     {
-        if (m_storage == treeRoot || m_storage == inTree) copyOutOfArena();
+        if (m_storage != ownBlocks && !(m_storage & changed)) markTreeChanged();
     }
-    void copyOutOfArena();
+    void markTreeChanged();
+    static void markChanged(JsonValue& value);
+    // Before replacing the value whole: not inside an unchanged read tree.
+    void checkReplaceable() const;
+    // Before a change that may move the container's elements (an element
+    // added or removed): they stand in blocks of its own.
+    void prepareElementsToMove();
+    // Moves a value as it is into a null one (see Relocation).
+    static void relocate(JsonValue& to, JsonValue& from) noexcept;
 
     friend class JsonReader;
     bool refuseWrite() const;
@@ -232,6 +263,17 @@ private:
     JsonValueType m_type;
     Storage m_storage; // in the payload's padding: a value stays sixteen bytes
 };
+
+// The elements' relocation within their container (JsonAllocator).
+inline void relocateElement(JsonValue* to, JsonValue& from) noexcept
+{
+    ::new (static_cast<void*>(to)) JsonValue(JsonValue::Relocation{}, from);
+}
+inline void relocateElement(JsonValue::Member* to, JsonValue::Member& from) noexcept
+{
+    ::new (static_cast<void*>(to)) JsonValue::Member(std::piecewise_construct, std::forward_as_tuple(from.first),
+                                                     std::forward_as_tuple(JsonValue::Relocation{}, from.second));
+}
 
 } // namespace Json
 } // namespace dslib

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,126 @@ TEST(JsonValue, EveryChangeToAReadTreeActsAsOnATreeMadeInCode)
             }
             EXPECT_TRUE(results[0] == results[1]);
         }
+}
+
+// Every path into a tree answers the same value after any change made
+// through its root: a reference taken by lookup before the change is the
+// value a lookup finds after it, reading what the change left, on a read
+// tree as on one made in code. Only what the change gives up goes: the
+// elements of the container whose number of elements changed (they move)
+// and what stood under a value replaced whole. A value moved or swapped out
+// of the tree lives on after the root (the sanitizer build catches a value
+// left in the root's arena, and a block of the tree's never freed).
+TEST(JsonValue, EveryPathIntoATreeAnswersTheSameValueAfterAnyChange)
+{
+    const std::string text =
+        R"({"aye":{"bee":7,"str":"seven","sub":{"cee":1}},"list":[1,[2,3],{"dee":"deep"}],"gone":1})";
+    // The values looked up, each under its container.
+    struct Path {
+        const char* name;
+        const char* in;
+        const JsonValue& (*find)(const JsonValue& root);
+    };
+    const Path paths[] = {
+        {"aye", "root", [](const JsonValue& r) -> const JsonValue& { return r["aye"]; }},
+        {"list", "root", [](const JsonValue& r) -> const JsonValue& { return r["list"]; }},
+        {"bee", "aye", [](const JsonValue& r) -> const JsonValue& { return r["aye"]["bee"]; }},
+        {"str", "aye", [](const JsonValue& r) -> const JsonValue& { return r["aye"]["str"]; }},
+        {"sub", "aye", [](const JsonValue& r) -> const JsonValue& { return r["aye"]["sub"]; }},
+        {"cee", "sub", [](const JsonValue& r) -> const JsonValue& { return r["aye"]["sub"]["cee"]; }},
+        {"inner", "list", [](const JsonValue& r) -> const JsonValue& { return r["list"][1u]; }},
+        {"three", "inner", [](const JsonValue& r) -> const JsonValue& { return r["list"][1u][1u]; }},
+        {"third", "list", [](const JsonValue& r) -> const JsonValue& { return r["list"][2u]; }},
+        {"dee", "third", [](const JsonValue& r) -> const JsonValue& { return r["list"][2u]["dee"]; }},
+    };
+    auto container = [&](const std::string& name) {
+        for (const Path& p : paths)
+            if (name == p.name) return std::string(p.in);
+        return std::string();
+    };
+    // A change through the root, the container whose elements it moves and
+    // the value it replaces whole ("" for none), a value it changes and what
+    // that value reads after it, and what the outside value reads then.
+    struct Change {
+        const char* name;
+        void (*apply)(JsonValue& root, JsonValue& outside);
+        const char* moves;
+        const char* replaces;
+        const char* seen;
+        const char* reads;
+        const char* outside;
+    };
+    const Change changes[] = {
+        {"a member set", [](JsonValue& r, JsonValue&) { r.addMember(h("aye")).addMember(h("bee")) = JsonValue(8); }, "",
+         "bee", "bee", "8", R"("outside")"},
+        {"a member's type changed",
+         [](JsonValue& r, JsonValue&) { r.addMember(h("aye")).addMember(h("sub")) = JsonValue("sub"); }, "", "sub",
+         "sub", R"("sub")", R"("outside")"},
+        {"a container replaced", [](JsonValue& r, JsonValue&) { r.addMember(h("list")) = parse("[9]"); }, "", "list",
+         "list", "[9]", R"("outside")"},
+        {"a member added", [](JsonValue& r, JsonValue&) { r.addMember(h("aye")).addMember(h("new")) = JsonValue(5); },
+         "aye", "", "aye", R"({"bee":7,"str":"seven","sub":{"cee":1},"new":5})", R"("outside")"},
+        {"a member removed", [](JsonValue& r, JsonValue&) { r.addMember(h("aye")).removeMember(h("bee")); }, "aye", "",
+         "aye", R"({"str":"seven","sub":{"cee":1}})", R"("outside")"},
+        {"a member added to the root", [](JsonValue& r, JsonValue&) { r.addMember(h("new")) = JsonValue(5); }, "root",
+         "", "dee", R"("deep")", R"("outside")"},
+        {"a member removed from the root", [](JsonValue& r, JsonValue&) { r.removeMember(h("gone")); }, "root", "",
+         "cee", "1", R"("outside")"},
+        {"an element pushed",
+         [](JsonValue& r, JsonValue&) { r.addMember(h("list")).addArrayElement(0) = JsonValue(4); }, "list", "", "list",
+         R"([1,[2,3],{"dee":"deep"},4])", R"("outside")"},
+        {"an element set", [](JsonValue& r, JsonValue&) { r.addMember(h("list"))[1u][0u] = JsonValue("two"); }, "", "",
+         "inner", R"(["two",3])", R"("outside")"},
+        {"a container cleared", [](JsonValue& r, JsonValue&) { r.addMember(h("list"))[1u].clear(); }, "", "inner",
+         "inner", "[]", R"("outside")"},
+        {"a string cleared", [](JsonValue& r, JsonValue&) { r.addMember(h("aye")).addMember(h("str")).clear(); }, "",
+         "str", "str", R"("")", R"("outside")"},
+        {"a text read into a member",
+         [](JsonValue& r, JsonValue&) {
+             JsonReader reader;
+             EXPECT_TRUE(reader.parse(R"({"new":[1]})", r.addMember(h("aye")).addMember(h("sub"))));
+         },
+         "", "sub", "sub", R"({"new":[1]})", R"("outside")"},
+        {"a member swapped with an outside value",
+         [](JsonValue& r, JsonValue& outside) { r.addMember(h("aye")).addMember(h("sub")).swap(outside); }, "", "sub",
+         "sub", R"("outside")", R"({"cee":1})"},
+        {"a member moved out",
+         [](JsonValue& r, JsonValue& outside) { outside = std::move(r.addMember(h("list"))[2u]); }, "", "third",
+         "third", "null", R"({"dee":"deep"})"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        JsonValue results[2];
+        for (const TreeKind& kind : kTreeKinds) {
+            SCOPED_TRACE(kind.name);
+            JsonValue outside("outside");
+            {
+                JsonValue root = treeOf(kind, text);
+                const JsonValue* before[std::size(paths)];
+                for (std::size_t i = 0; i < std::size(paths); ++i)
+                    before[i] = &paths[i].find(root);
+                change.apply(root, outside);
+                for (std::size_t i = 0; i < std::size(paths); ++i) {
+                    // Given up: an element of the container whose elements
+                    // moved, or what stood under the value replaced.
+                    bool gone = container(paths[i].name) == change.moves;
+                    for (std::string up = paths[i].in; !up.empty() && !gone; up = container(up))
+                        gone = up == change.replaces;
+                    if (gone) continue;
+                    SCOPED_TRACE(paths[i].name);
+                    const JsonValue& now = paths[i].find(root);
+                    EXPECT_EQ(&now, before[i]) << "a path answers another value than before the change";
+                    if (change.seen == std::string(paths[i].name)) {
+                        EXPECT_TRUE(*before[i] == parse(change.reads)) << "a change not seen where it was made";
+                    }
+                }
+                results[kind.read ? 0 : 1] = root;
+            }
+            // The root has gone; the outside value reads on.
+            EXPECT_TRUE(outside == parse(change.outside));
+        }
+        EXPECT_TRUE(results[0] == results[1]);
+    }
 }
 
 #ifndef NDEBUG
