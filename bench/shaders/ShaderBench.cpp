@@ -68,7 +68,8 @@ const Screen kScreens[] = {
 // over the letter reveal brushed away, at the line's own refreshes.
 std::string lineScript(const Screen& screen)
 {
-    return screen.taps() + testsupport::line::scrub(testsupport::line::kScrubFrom, 30 + screen.revealDx, 310 + screen.revealDx);
+    return screen.taps() +
+           testsupport::line::scrub(testsupport::line::kScrubFrom, 30 + screen.revealDx, 310 + screen.revealDx);
 }
 
 // The screens the line passes through, in order, each known by a sound that

@@ -145,7 +145,8 @@ std::vector<Said> callSites(const std::string& text, const std::string& file)
             while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1])))
                 --before;
             std::string character;
-            if (call == "say" && before > 0 && (text[before - 1] == '.' || (before >= 2 && text.compare(before - 2, 2, "->") == 0))) {
+            if (call == "say" && before > 0 &&
+                (text[before - 1] == '.' || (before >= 2 && text.compare(before - 2, 2, "->") == 0))) {
                 character = characterOf(wordBefore(text, before - (text[before - 1] == '.' ? 1 : 2)));
             } else {
                 std::size_t next = skipSpaces(text, arg);
@@ -192,10 +193,10 @@ std::string mismatches(const std::vector<Said>& said, const std::map<std::string
 TEST(Speakers, ACallSiteInAnotherCharactersVoiceIsFound)
 {
     const std::map<std::string, std::string> speakers = {{"PW_Nar_Tut_Catch_3", "Nar"},
-                                                          {"PW_Welcome_2_B", "Klom"},
-                                                          {"VX_Nubbo_NewLetter_1", "Nubbo"},
-                                                          {"VX_Nubbo_NewLetter_2", "Fennet"},
-                                                          {"Chorus", "Nubbo+Fennet"}};
+                                                         {"PW_Welcome_2_B", "Klom"},
+                                                         {"VX_Nubbo_NewLetter_1", "Nubbo"},
+                                                         {"VX_Nubbo_NewLetter_2", "Fennet"},
+                                                         {"Chorus", "Nubbo+Fennet"}};
     const std::string source = "m_fennet.say(\"PW_Nar_Tut_Catch_3\", TALK, LINE_DELAY, false);\n"
                                "say(klomper, done ? \"PW_Welcome_2_B\" : \"Chorus\");\n"
                                "say(m_fennet, \"Chorus\", 6);\n"

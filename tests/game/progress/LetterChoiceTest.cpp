@@ -319,7 +319,8 @@ TEST(LetterSounds, OnlyLettersThatMakeTheirSoundThereCanBeAsked)
                           {"car", "ynn"}, {"gem", "nyy"}, {"Cup", "yyy"}};
     for (const Case& c : cases)
         for (std::size_t pos = 0; pos < 3; ++pos)
-            EXPECT_EQ(game::letterMakesItsSound(c.word, pos), c.sounding[pos] == 'y') << c.word << " letter " << pos + 1;
+            EXPECT_EQ(game::letterMakesItsSound(c.word, pos), c.sounding[pos] == 'y')
+                << c.word << " letter " << pos + 1;
     EXPECT_FALSE(game::letterMakesItsSound("cat", 3)) << "past the end";
 }
 
