@@ -90,12 +90,16 @@ bool isVowel(char c)
 unsigned int soundingGap(const std::string& word, unsigned int wordLength)
 {
     if (wordLength == 0) return 0;
-    unsigned int sounding[8];
+    const auto sounds = [&](unsigned int pos) { return pos >= word.size() || letterMakesItsSound(word, pos); };
     unsigned int count = 0;
-    for (unsigned int pos = 0; pos < wordLength && count < 8; ++pos)
-        if (pos >= word.size() || letterMakesItsSound(word, pos)) sounding[count++] = pos;
+    for (unsigned int pos = 0; pos < wordLength; ++pos)
+        count += sounds(pos) ? 1 : 0;
     const std::uint32_t r = progressRand();
-    return count ? sounding[r % count] : r % wordLength;
+    if (count == 0) return r % wordLength;
+    unsigned int left = r % count;
+    for (unsigned int pos = 0; pos < wordLength; ++pos)
+        if (sounds(pos) && left-- == 0) return pos;
+    return 0;
 }
 
 void clearAsked(MinigamesEnum::Enum m)

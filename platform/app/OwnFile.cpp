@@ -213,4 +213,11 @@ bool ClaimOwnFolder(const std::string& folder)
     return false;
 }
 
+bool ClaimFolderOf(const std::string& path)
+{
+    if (path.empty()) return true;
+    const std::size_t slash = path.rfind('/');
+    return ClaimOwnFolder(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+}
+
 } // namespace platform

@@ -75,4 +75,9 @@ std::string OwnFileError(int error);
 // first call to find it so says in one line on standard error.
 bool ClaimOwnFolder(const std::string& folder);
 
+// ClaimOwnFolder for the folder a file of the player's folder stands in (the
+// working folder for a name without one); true for an empty path, which
+// names no file.
+bool ClaimFolderOf(const std::string& path);
+
 } // namespace platform

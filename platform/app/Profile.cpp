@@ -229,8 +229,7 @@ bool LoadProfile(const std::string& path, std::string& error, bool own)
     std::string text;
     bool longer = false;
     if (own) {
-        const std::size_t slash = path.rfind('/');
-        if (ClaimOwnFolder(slash == std::string::npos ? "" : path.substr(0, slash + 1)))
+        if (ClaimFolderOf(path))
             fcleanAtomic(path.c_str()); // what a write killed part way left beside it
         else
             s_keepFile = true; // another title's folder: its profile is that title's to write

@@ -29,13 +29,6 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The folder of path, with its last "/".
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // What a file that is not written means for the child.
 const char* consequence(const std::string& path)
 {
@@ -117,7 +110,7 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
     if (path.empty()) return false;
     // A folder another title runs on is that title's to write; the claim
     // said so once.
-    if (!platform::ClaimOwnFolder(folderOf(path))) {
+    if (!platform::ClaimFolderOf(path)) {
         errno = EBUSY;
         return false;
     }
@@ -168,8 +161,7 @@ int clearUnfinishedWrites()
 {
     // What stands part way in a folder another title runs on may be that
     // title's write under way.
-    const std::string folder = folderOf(playerFilePath(PlayerFile::SAVE));
-    if (!folder.empty() && !platform::ClaimOwnFolder(folder)) return 0;
+    if (!platform::ClaimFolderOf(playerFilePath(PlayerFile::SAVE))) return 0;
     int removed = 0;
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));
