@@ -5,7 +5,6 @@
 
 #include "app/PlatformTypes.h"
 #include "dslib/core/PlatformConstants.h"
-#include "dslib/data/Backup.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "port/Print.h"
@@ -94,7 +93,7 @@ bool Save::loadGame()
         showLoadError();
         clearMemArea(getSlotArea(0));
         initializeDefaultsOfClearedSlots();
-        if (dslib::Backup::keepAside()) {
+        if (keepDamagedAside()) {
             saveGame(true, SAVE_TYPE_REPAIR, false);
         } else {
             OSi_Printf("Save: the record could not be kept aside; this run will not save\n");

@@ -401,6 +401,103 @@ TEST(OversizedProfile, IsRefusedInOneLineAndTheTitlePlaysInASmallAddressSpace)
     EXPECT_EQ(kLarge, fs::file_size(profile)) << "left as it is";
 }
 
+// What a folder holds, name by name: each entry's kind and inode, a link's
+// target, a file's size and bytes (its first 64 KiB).
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+        struct stat st;
+        if (lstat(e.path().c_str(), &st) != 0) continue;
+        std::string what = std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);
+        if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(e.path()).string();
+        if (S_ISREG(st.st_mode)) {
+            std::string head(64 * 1024, '\0');
+            std::ifstream in(e.path(), std::ios::binary);
+            in.read(head.data(), std::streamsize(head.size()));
+            head.resize(std::size_t(in.gcount()));
+            what += " " + std::to_string(st.st_size) + " " + head;
+        }
+        entries[e.path().filename().string()] = what;
+    }
+    return entries;
+}
+
+struct HeldRow {
+    const char* name;
+    void (*plant)(const fs::path& data, const std::string& save);
+};
+
+void PrintTo(const HeldRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+void plantFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const HeldRow kHeldRows[] = {
+    {"nothing", [](const fs::path&, const std::string&) {}},
+    {"a_save", [](const fs::path& data, const std::string& save) { plantFile(data / "SAVE.DAT", save); }},
+    {"a_damaged_save",
+     [](const fs::path& data, const std::string& save) {
+         std::string damaged = save;
+         damaged[1024 + 100] ^= 0x40;
+         plantFile(data / "SAVE.DAT", damaged);
+     }},
+    {"junk", [](const fs::path& data, const std::string&) { plantFile(data / "SAVE.DAT", std::string(5000, 'j')); }},
+    {"junk_beside_a_save_kept_aside",
+     [](const fs::path& data, const std::string& save) {
+         plantFile(data / "SAVE.DAT", std::string(5000, 'j'));
+         plantFile(data / "SAVE.DAT.bak", save);
+     }},
+    {"more_than_a_save",
+     [](const fs::path& data, const std::string&) {
+         plantFile(data / "SAVE.DAT", "x");
+         fs::resize_file(data / "SAVE.DAT", std::uintmax_t(300) << 20);
+     }},
+    {"a_folder", [](const fs::path& data, const std::string&) { fs::create_directory(data / "SAVE.DAT"); }},
+    {"a_link",
+     [](const fs::path& data, const std::string& save) {
+         plantFile(data / "elsewhere", save);
+         fs::create_symlink(data / "elsewhere", data / "SAVE.DAT");
+     }},
+};
+
+class HeldFolder : public ::testing::TestWithParam<HeldRow> {
+protected:
+    testsupport::TempDir m_folder{"glyphmill-held-folder"};
+};
+
+// A title started on a folder another process holds (the lock the platform's
+// claim takes, held by flock(1) while the title runs) leaves every file there
+// as it found it, whatever lies at SAVE.DAT: nothing is moved aside, copied,
+// replaced, made or cleared, and standard error holds the claim's one line.
+TEST_P(HeldFolder, LeavesEveryFileAsItFoundItAndSaysOneLine)
+{
+    const fs::path dir = m_folder.path(), data = dir / "data", made = dir / "made";
+    fs::create_directories(data);
+    fs::create_directories(made);
+    const HostRun save = runCommand(quote(MAKESAVE_PATH) + " " + quote(made.string()) + " story tutorials walk");
+    ASSERT_EQ(0, save.status) << save.output;
+    GetParam().plant(data, contents(made / "SAVE.DAT"));
+    const std::map<std::string, std::string> before = snapshot(data);
+    const ApartRun run = runApart("flock --exclusive --nonblock --close " + quote(data.string()) + " " +
+                                      appHostCommand({"--fast", "--frames", "120", "--data-dir", data.string()}),
+                                  dir);
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_EQ("platform: the player's folder " + data.string() +
+                  " is in use by another title: this one plays on, but writes and clears nothing there (its "
+                  "progress, profile, sound levels and logs are not kept)\n",
+              run.err);
+    EXPECT_TRUE(before == snapshot(data)) << "every file as it was found";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayersFolder, HeldFolder, ::testing::ValuesIn(kHeldRows),
+                         [](const ::testing::TestParamInfo<HeldRow>& info) { return std::string(info.param.name); });
+
 // Two titles on one player's folder. The first plays from a later launch to
 // the hub and onto the assembly line, saving on the way; the second, started
 // while the first runs, is told in one line that the folder is in use, plays

@@ -310,15 +310,45 @@ std::uint32_t Backup::commitBatch()
     return 0;
 }
 
-bool Backup::keepAside()
+std::string Backup::asidePath()
 {
+    return std::string(configPath) + ".bak";
+}
+
+namespace {
+
+// Why nothing may be put at the aside name, in words; null when it is free
+// (nothing there, a file holding no readable save, or a link, which is
+// replaced and never followed).
+const char* asideTaken(const std::string& aside, bool asideHoldsASave)
+{
+    if (asideHoldsASave) return "holds a readable save, which is kept";
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
+    return nullptr;
+}
+
+} // namespace
+
+bool Backup::keepAside(bool asideHoldsASave)
+{
+    // Another title's folder is its own to change; the claim said so.
+    if (playerFolderHeld()) return false;
     std::vector<std::uint8_t> contents;
     if (!readWholeFile(contents)) {
         OSi_Printf("Backup: cannot read %s to keep it aside\n", configPath);
         return false;
     }
     if (allZeros(contents)) return true;
-    const std::string aside = std::string(configPath) + ".bak";
+    const std::string aside = asidePath();
+    if (const char* taken = asideTaken(aside, asideHoldsASave)) {
+        OSi_Printf("Backup: %s %s; the damaged save is not copied there\n", aside.c_str(), taken);
+        std::fprintf(stderr,
+                     "%s: damaged; %s %s, so no copy of it is kept, and what was damaged starts again from its "
+                     "defaults\n",
+                     configPath, aside.c_str(), taken);
+        return true;
+    }
     if (!writePlayerFile(aside, contents.data(), contents.size())) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
         return false;
@@ -334,37 +364,45 @@ bool Backup::isOversized()
     return sizeOnDisk() > static_cast<long long>(kMaxSaveSize);
 }
 
-bool Backup::setAside(const char* why)
+bool Backup::setAside(const char* why, bool asideHoldsASave)
 {
+    // Another title's folder is its own to change; the claim said so.
+    if (playerFolderHeld()) return false;
     const long long size = sizeOnDisk();
-    const std::string aside = std::string(configPath) + ".bak";
+    const std::string aside = asidePath();
     std::vector<std::uint8_t> contents;
     // A file no larger than a save is read to see whether it holds anything.
     const bool keep = size > static_cast<long long>(kMaxSaveSize) || !readWholeFile(contents) || !allZeros(contents);
-    if (keep) {
-        if (std::rename(configPath, aside.c_str()) != 0) {
-            const int error = errno;
-            OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, std::strerror(error));
-            std::fprintf(stderr,
-                         "%s: %s (%lld bytes) and cannot be moved aside (%s), so it is left as it is; the title plays "
-                         "on, but the child's progress is not being kept\n",
-                         configPath, why, size, std::strerror(error));
-            return false;
-        }
-        OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
-        std::fprintf(stderr, "%s: %s (%lld bytes); it was moved to %s, and a new save takes its place\n", configPath,
-                     why, size, aside.c_str());
-    } else {
-        std::fprintf(stderr, "%s: %s (%lld bytes, all zeros); a new save takes its place\n", configPath, why, size);
+    const char* taken = keep ? asideTaken(aside, asideHoldsASave) : nullptr;
+    const bool move = keep && !taken;
+    if (move && !movePlayerFile(configPath, aside)) {
+        const int error = errno;
+        OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, std::strerror(error));
+        std::fprintf(stderr,
+                     "%s: %s (%lld bytes) and cannot be moved aside (%s), so it is left as it is; the title plays "
+                     "on, but the child's progress is not being kept\n",
+                     configPath, why, size, std::strerror(error));
+        return false;
     }
+    if (move) OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
     // What was read from the old file tells nothing of the new one.
     BufferedForwardBackupStream::forgetCRCs();
     static const std::uint8_t zeros[kNewFileSize] = {};
-    if (!writePlayerFile(configPath, zeros, sizeof zeros)) {
-        OSi_Printf("Backup: cannot create %s\n", configPath);
-        return false;
+    const bool made = writePlayerFile(configPath, zeros, sizeof zeros);
+    if (!made) OSi_Printf("Backup: cannot create %s\n", configPath);
+    // Said once it is so; a new save that could not be made said why itself.
+    const char* after = made ? ", and a new save takes its place" : "";
+    if (move) {
+        std::fprintf(stderr, "%s: %s (%lld bytes); it was moved to %s%s\n", configPath, why, size, aside.c_str(),
+                     after);
+    } else if (taken) {
+        std::fprintf(stderr, "%s: %s (%lld bytes); %s %s, so this file is not kept%s\n", configPath, why, size,
+                     aside.c_str(), taken, after);
+    } else {
+        std::fprintf(stderr, "%s: %s (%lld bytes, all zeros)%s\n", configPath, why, size,
+                     made ? "; a new save takes its place" : "");
     }
-    return true;
+    return made;
 }
 
 bool Backup::isBlank()

@@ -5,6 +5,7 @@
 // always one complete version of the save.
 
 #include <cstdint>
+#include <string>
 
 // The current player's data folder for this package, ending in a separator.
 // The host fills it at start-up, before the save manager is created.
@@ -70,23 +71,33 @@ public:
     // when none did; the file then keeps its previous contents.
     static std::uint32_t commitBatch();
 
-    // Copies the file to "<path>.bak" before a repair writes over part of it,
+    // The name a damaged file is kept under: "<path>.bak".
+    static std::string asidePath();
+    // Copies the file to asidePath() before a repair writes over part of it,
     // and says so on stderr. A file holding nothing but zeros has nothing to
-    // keep and is not copied. False when the file could not be read (or holds
-    // more than a save) or the copy not written.
-    static bool keepAside();
+    // keep and is not copied. Where the aside name is taken, by a readable
+    // save (`asideHoldsASave`, which the caller judges: it alone knows a
+    // save) or by a folder, nothing is copied, that is said, and the repair
+    // may go on: what stands there is never lost to a damaged file, nor does
+    // it keep the child's progress from being kept. False when the file
+    // could not be read (or holds more than a save), the copy not written,
+    // or the folder is another title's (nothing said: the claim said it).
+    static bool keepAside(bool asideHoldsASave);
     // True when the file holds more than a save can (kMaxSaveSize); it is
     // never read, and no save is patched into it.
     static bool isOversized();
     // Replaces a file that holds no save of this title, `why` in words: the
-    // file is moved whole to "<path>.bak" by a rename (nothing of it is read
+    // file is moved whole to asidePath() by a rename (nothing of it is read
     // or copied, whatever its size, and it stays as it was for whoever looks
     // into it), and what init makes for a new player takes its place, so the
     // save that follows is a save's size with none of the old bytes. A file
     // of no more than a save holding nothing but zeros has nothing to keep
-    // and is replaced only. Said once on stderr. False when the file could
-    // not be moved (it is left as it is) or the new one not made.
-    static bool setAside(const char* why);
+    // and is replaced only; so is one whose aside name is taken by a
+    // readable save (`asideHoldsASave`) or a folder, which stays as it is.
+    // Said once on stderr, once it is so. False when the file could not be
+    // moved (it is left as it is), the new one not made, or the folder is
+    // another title's (nothing changed, nothing said: the claim said it).
+    static bool setAside(const char* why, bool asideHoldsASave);
     // True when the file is what init makes for a new player: 1,024 zero
     // bytes. Any other file without a save in it was damaged.
     static bool isBlank();

@@ -44,6 +44,8 @@ public:
     // Marks one page, or every page, as unknown, so it is written again.
     static void clearCRC(std::uint32_t page);
     static void forgetCRCs();
+    // The CRC-32 a stream's getCRC32 gives for these bytes passed in one go.
+    static std::uint32_t checksum(const void* bytes, std::uint32_t count) { return crc32(bytes, count); }
 
     static std::uint32_t ms_pageSize;
     static std::uint32_t* ms_pCRCArray;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
@@ -72,6 +73,8 @@ void tellProgressNotKept(const char* what, const char* why)
 {
     if (s_notKeptTold) return;
     s_notKeptTold = true;
+    // In a folder another title holds, the claim said that nothing is kept.
+    if (playerFolderHeld()) return;
     const char* path = Backup::getPath();
     if (playerFileFailureTold(path)) return;
     std::fprintf(stderr, "%s: %s%s%s%s; the title plays on, but the child's progress is not being kept\n",
@@ -197,7 +200,7 @@ bool Persistence::giveUpOnFile(const char* why)
 bool Persistence::replaceDamagedFile(const char* why)
 {
     showLoadError();
-    if (!Backup::setAside(why)) {
+    if (!Backup::setAside(why, asideHoldsReadableSave())) {
         OSi_Printf(
             "Persistence: the old save could not be set aside; it is left as it is and this run will not save\n");
         s_notKeptTold = true; // said by the device with its reason
@@ -207,6 +210,36 @@ bool Persistence::replaceDamagedFile(const char* why)
     m_writesBlocked = false;
     formatCard();
     return false;
+}
+
+bool Persistence::keepDamagedAside() const
+{
+    return Backup::keepAside(asideHoldsReadableSave());
+}
+
+bool Persistence::asideHoldsReadableSave() const
+{
+    std::vector<std::uint8_t> bytes;
+    bool longer = false;
+    if (!readPlayerFile(Backup::asidePath(), Backup::kMaxSaveSize, bytes, longer) || longer) return false;
+    // Bytes past the file's end read as zeros, as they do from the device.
+    const auto word = [&](std::uint32_t index) {
+        std::uint32_t value = 0;
+        for (std::uint32_t b = 0; b < 4; ++b)
+            if (4 * index + b < bytes.size()) value |= std::uint32_t(bytes[4 * index + b]) << (8 * b);
+        return value;
+    };
+    if (m_headerLength < 8 || word(0) != getMagicNumber() || word(1) != getBackupVersion()) return false;
+    for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
+        const Area& area = m_areas[i];
+        if (area.length == 0 || !area.check) continue;
+        std::vector<std::uint8_t> stored(area.length, 0);
+        if (area.offset < bytes.size())
+            std::copy_n(bytes.begin() + area.offset, std::min<std::size_t>(area.length, bytes.size() - area.offset),
+                        stored.begin());
+        if (BufferedForwardBackupStream::checksum(stored.data(), area.length) != word(checkWord(i))) return false;
+    }
+    return true;
 }
 
 bool Persistence::loadGame()
@@ -265,7 +298,7 @@ bool Persistence::loadGame()
         if (anyCleared) {
             showLoadError();
             initializeDefaultsOfClearedSlots();
-            if (!Backup::keepAside()) {
+            if (!keepDamagedAside()) {
                 OSi_Printf("Persistence: the damaged save could not be kept aside; this run will not save\n");
                 return true;
             }

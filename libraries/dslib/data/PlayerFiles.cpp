@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
@@ -70,7 +72,7 @@ platform::NotOwn notOwnAt(const std::string& path)
 
 void tellPlayerFileLink(const std::string& path, bool otherNames)
 {
-    if (!s_linksTold.insert(path).second) return;
+    if (!platform::ClaimFolderOf(path) || !s_linksTold.insert(path).second) return;
     std::fprintf(stderr,
                  "%s: %s: nothing is read or written through it, and the title's own file takes its place when it "
                  "next writes one\n",
@@ -135,6 +137,36 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
         return false;
     }
     return true;
+}
+
+bool movePlayerFile(const std::string& from, const std::string& to)
+{
+    if (from.empty() || to.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!platform::ClaimFolderOf(from) || !platform::ClaimFolderOf(to)) {
+        errno = EBUSY;
+        return false;
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The move is on the disk before anything is written at the old name.
+    if (s_syncToDisk) {
+        const std::size_t slash = to.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : to.substr(0, slash + 1);
+        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+    return true;
+}
+
+bool playerFolderHeld()
+{
+    const std::string save = playerFilePath(PlayerFile::SAVE);
+    return !save.empty() && !platform::ClaimFolderOf(save);
 }
 
 bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer)

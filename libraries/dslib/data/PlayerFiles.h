@@ -9,8 +9,11 @@
 // clears (clearUnfinishedWrites).
 //
 // The folder is the process's own while it runs (platform::ClaimOwnFolder):
-// in a folder another title already runs on, nothing is written or cleared
-// (that the folder is in use is said once), and the title plays on.
+// in a folder another title already runs on, nothing is written, moved or
+// cleared (that the folder is in use, and so that nothing there is kept, is
+// said once, by the claim), and the title plays on. Every change this title
+// makes to the folder goes through the calls below, which ask the claim
+// first.
 //
 // A folder that cannot be written does not stop the title: each write fails
 // (false), and the first failure of the run says once on stderr which file,
@@ -45,6 +48,16 @@ std::string playerFilePath(PlayerFile file);
 // could not be written whole.
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size);
 
+// Moves the file at `from` to `to` (both in the player's folder) by one
+// rename, replacing what stood at `to` (a link there is replaced, never
+// followed). False, nothing moved, in a folder another title holds (errno
+// EBUSY, nothing said) or when the rename fails (errno its reason).
+bool movePlayerFile(const std::string& from, const std::string& to);
+
+// Whether another title holds the player's folder, so that nothing there is
+// this title's to change; the claim said so once.
+bool playerFolderHeld();
+
 // Reads the file at path (one of the above, or a test's own), at most
 // maxBytes of it, never through a link at its name (OwnFile.h); `longer`
 // says the file holds more. False, errno the reason, when there is no
@@ -53,7 +66,8 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
 bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, bool& longer);
 
 // Says once a run, on stderr, that a link stands at path and is not followed
-// (or, with otherNames, a file that has other names too).
+// (or, with otherNames, a file that has other names too). Nothing is said in
+// a folder another title holds: this title replaces nothing there.
 void tellPlayerFileLink(const std::string& path, bool otherNames = false);
 // Says it of every such name above; the number found. Called at start.
 int tellPlayerFileLinks();

@@ -205,11 +205,11 @@ TEST_F(BackupTest, ABatchReachesTheFileInOneRewriteOrNotAtAll)
 
 TEST_F(BackupTest, KeepAsideCopiesTheFileUnlessItHoldsOnlyZeros)
 {
-    EXPECT_TRUE(Backup::keepAside());
+    EXPECT_TRUE(Backup::keepAside(false));
     EXPECT_FALSE(exists(aside()));
     const Bytes old = pattern(300, 9);
     writeFile(path(), old);
-    EXPECT_TRUE(Backup::keepAside());
+    EXPECT_TRUE(Backup::keepAside(false));
     EXPECT_EQ(readFile(aside()), old);
 }
 

@@ -5,8 +5,12 @@
 #include "SaveRecord.h"
 #include "support/Mutations.h"
 
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
@@ -80,6 +84,28 @@ std::vector<std::string> linesOf(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// What a folder holds, name by name: the kind of each entry, a link's
+// target, a file's inode, size and first bytes.
+std::map<std::string, std::string> folderSnapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder)) {
+        struct stat st;
+        if (::lstat(e.path().c_str(), &st) != 0) continue;
+        std::string what = std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);
+        if (S_ISLNK(st.st_mode)) what += " -> " + std::filesystem::read_symlink(e.path()).string();
+        if (S_ISREG(st.st_mode)) {
+            Bytes head(4096);
+            std::ifstream in(e.path(), std::ios::binary);
+            in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+            head.resize(std::size_t(in.gcount()));
+            what += " " + std::to_string(st.st_size) + " " + std::string(head.begin(), head.end());
+        }
+        entries[e.path().filename().string()] = what;
+    }
+    return entries;
 }
 
 class PersistenceTest : public SaveFolder {};
@@ -278,17 +304,155 @@ TEST_F(PersistenceTest, AFileThatCannotBeReadIsNeverFormatted)
     EXPECT_NE(printed.find("saving is off"), std::string::npos) << printed;
 }
 
-TEST_F(PersistenceTest, AFileThatCannotBeKeptAsideIsNotOverwritten)
+// Whatever lies at the aside name, a file holding no save, or a damaged one,
+// is replaced and the progress of the run is kept from the next save on; a
+// readable save lying there is never written over, nor is a folder, and
+// stderr says in one line what was kept and what was not. What holds no
+// readable save there (junk, a damaged save, a link) makes room for the file
+// set aside.
+TEST_F(PersistenceTest, WhateverLiesAsideADamagedSaveIsReplacedAndAReadableOneIsKept)
 {
-    const Bytes foreign = saveImage(Bytes(kAreaSize, 1), 7);
-    writeFile(path(), foreign);
-    std::filesystem::create_directory(aside());
-    SaveRecord save;
-    EXPECT_FALSE(save.loadGame());
-    EXPECT_EQ(areaOf(save), defaultArea());
-    EXPECT_FALSE(save.isSavingAllowed());
-    EXPECT_FALSE(save.saveGameNow());
-    EXPECT_EQ(readFile(path()), foreign);
+    ASSERT_TRUE(storeProgress(31));
+    const Bytes readable = readFile(path());
+    Bytes damagedRecord = readable;
+    damagedRecord[1024 + 100] ^= 0x40;
+    const Bytes junk(700, 0x5A), foreign = saveImage(Bytes(kAreaSize, 1), 7);
+    enum class Aside { NOTHING, READABLE_SAVE, DAMAGED_SAVE, JUNK, FOLDER, LINK_TO_A_SAVE };
+    struct Case {
+        const char* name;
+        const Bytes* file; // at SAVE.DAT
+        Aside aside;
+        bool kept;        // the file goes aside
+        const char* said; // in stderr's one line
+    };
+    const Case cases[] = {
+        {"junk beside a readable save", &junk, Aside::READABLE_SAVE, false, "holds a readable save, which is kept"},
+        {"a damaged record beside a readable save", &damagedRecord, Aside::READABLE_SAVE, false,
+         "holds a readable save, which is kept"},
+        {"another version beside a folder", &foreign, Aside::FOLDER, false, "is a folder"},
+        {"a damaged record beside a folder", &damagedRecord, Aside::FOLDER, false, "is a folder"},
+        {"junk beside a damaged save", &junk, Aside::DAMAGED_SAVE, true, "moved to"},
+        {"a damaged record beside junk", &damagedRecord, Aside::JUNK, true, "a copy is kept as"},
+        {"junk beside a link to a save", &junk, Aside::LINK_TO_A_SAVE, true, "moved to"},
+        {"junk beside nothing", &junk, Aside::NOTHING, true, "moved to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(aside());
+        switch (c.aside) {
+        case Aside::NOTHING: break;
+        case Aside::READABLE_SAVE: writeFile(aside(), readable); break;
+        case Aside::DAMAGED_SAVE: writeFile(aside(), damagedRecord); break;
+        case Aside::JUNK: writeFile(aside(), Bytes(90, 7)); break;
+        case Aside::FOLDER: std::filesystem::create_directory(aside()); break;
+        case Aside::LINK_TO_A_SAVE:
+            writeFile(dir + "/elsewhere", readable);
+            std::filesystem::create_symlink(dir + "/elsewhere", aside());
+            break;
+        }
+        writeFile(path(), *c.file);
+        {
+            ::testing::internal::CaptureStderr();
+            SaveRecord save;
+            save.loadGame();
+            // The line of the save (a link planted aside is said on a line of its own).
+            std::vector<std::string> err;
+            for (const std::string& line : linesOf(::testing::internal::GetCapturedStderr()))
+                if (line.rfind(aside() + ": a link", 0) != 0) err.push_back(line);
+            ASSERT_EQ(err.size(), 1u);
+            EXPECT_EQ(err[0].rfind(path() + ": ", 0), 0u) << err[0];
+            EXPECT_NE(err[0].find(c.said), std::string::npos) << err[0];
+            EXPECT_TRUE(save.isSavingAllowed());
+            expectConsistent(readFile(path()));
+            save.setProgress(32);
+            EXPECT_TRUE(save.saveGameNow());
+        }
+        SaveRecord again;
+        EXPECT_TRUE(again.loadGame());
+        std::uint32_t counter = 0;
+        EXPECT_TRUE(again.holdsProgress(counter));
+        EXPECT_EQ(counter, 32u) << "the progress after it is kept";
+        if (c.kept) {
+            EXPECT_EQ(readFile(aside()), *c.file);
+        }
+        if (c.aside == Aside::READABLE_SAVE) {
+            EXPECT_EQ(readFile(aside()), readable) << "never written over";
+        }
+        if (c.aside == Aside::FOLDER) {
+            EXPECT_TRUE(std::filesystem::is_directory(aside()));
+        }
+        if (c.aside == Aside::LINK_TO_A_SAVE) {
+            EXPECT_EQ(readFile(dir + "/elsewhere"), readable) << "not followed";
+        }
+    }
+}
+
+// A title on a folder another title holds (the lock the platform's claim
+// takes, held here by the test) changes nothing there, whatever lies at
+// SAVE.DAT and beside it: no file is moved, copied, replaced or made, and
+// stderr holds the claim's one line alone. The run plays on with what it
+// could read.
+TEST_F(PersistenceTest, OnAFolderAnotherTitleHoldsNothingChangesAndOneLineIsSaid)
+{
+    ASSERT_TRUE(storeProgress(12));
+    const Bytes readable = readFile(path());
+    Bytes damagedRecord = readable;
+    damagedRecord[1024 + 100] ^= 0x40;
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& folder, const Bytes& readable, const Bytes& damaged);
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string&, const Bytes&, const Bytes&) {}},
+        {"a readable save", [](const std::string& f, const Bytes& r, const Bytes&) { writeFile(f + "/SAVE.DAT", r); }},
+        {"a damaged record", [](const std::string& f, const Bytes&, const Bytes& d) { writeFile(f + "/SAVE.DAT", d); }},
+        {"junk", [](const std::string& f, const Bytes&, const Bytes&) { writeFile(f + "/SAVE.DAT", Bytes(700, 9)); }},
+        {"a file larger than a save",
+         [](const std::string& f, const Bytes&, const Bytes&) {
+             writeFile(f + "/SAVE.DAT", Bytes{1});
+             std::filesystem::resize_file(f + "/SAVE.DAT", dslib::Backup::kMaxSaveSize + 1);
+         }},
+        {"zeros", [](const std::string& f, const Bytes&, const Bytes&) { writeFile(f + "/SAVE.DAT", Bytes(400, 0)); }},
+        {"a folder",
+         [](const std::string& f, const Bytes&, const Bytes&) { std::filesystem::create_directory(f + "/SAVE.DAT"); }},
+        {"a link",
+         [](const std::string& f, const Bytes& r, const Bytes&) {
+             writeFile(f + "/other", r);
+             std::filesystem::create_symlink(f + "/other", f + "/SAVE.DAT");
+         }},
+        {"junk beside a readable save",
+         [](const std::string& f, const Bytes& r, const Bytes&) {
+             writeFile(f + "/SAVE.DAT", Bytes(700, 9));
+             writeFile(f + "/SAVE.DAT.bak", r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir held("glyphmill-held");
+        c.plant(held.str(), readable, damagedRecord);
+        const auto snapshot = folderSnapshot(held.str());
+        const int other = ::open(held.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        useFolder(held.str());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        {
+            SaveRecord save;
+            save.loadGame();
+            save.setProgress(13);
+            EXPECT_FALSE(save.saveGameNow());
+            save.formatCard();
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        ::close(other);
+        useFolder(dir);
+        EXPECT_EQ(err, "platform: the player's folder " + held.str() +
+                           "/ is in use by another title: this one plays on, but writes and clears nothing there (its "
+                           "progress, profile, sound levels and logs are not kept)\n");
+        EXPECT_EQ(folderSnapshot(held.str()), snapshot) << "every file as it was found";
+    }
 }
 
 TEST_F(PersistenceTest, AFailedSaveIsReportedAndWrittenByTheNextOne)
