@@ -144,6 +144,7 @@ void startActorDialogSegment(const Segment* s)
     auto* d = as<Cutscene::ActorDialogSegment, Cutscene::SEGMENT_ACTOR_DIALOG>(s);
     if (!d || !d->actor) return;
     playAnim(d, d->talkState);
+    if (Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(d->actor, d->line);
     queueVoice(d->line + ".ogg");
 }
 

@@ -297,6 +297,10 @@ public:
 
     static std::int32_t ms_delayRemaining;
     static bool ms_callEndMajorCutsceneOnQueueEmpty;
+    // Told of each actor's line as its voice starts: the one place every
+    // character's line is said, where the whole-title tests hold it to the
+    // voice it was recorded in. Null in the title.
+    static inline void (*ms_actorLineStarted)(const GameActor* actor, const std::string& line) = nullptr;
 
 private:
     template <TalkingActor A>

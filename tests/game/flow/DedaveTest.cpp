@@ -3,6 +3,7 @@
 // rules, the help and the hint), and the transformation's numbers (the puffs'
 // and the cover's fades, the brush, the dissolve, the reveal and the return to
 // the hub).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,45 @@ TEST_F(Reveal, FreePlayDrawsALetterFromBToYAndTheArrowsWrapBetweenAAndZ)
     EXPECT_EQ(menu.letter, 0u) << "after Z comes A";
     press(menu, DedaveMenu::NEXT);
     EXPECT_EQ(artOf(menu.getLetterDisplay()), lower(game::getFullGlyphResourcePath(1, 4)));
+}
+
+// Every character's line is held to the voice it was recorded in as it is
+// said (TitleLoop), wherever the title took it from: Bront's praise picked
+// from a table and the letter's name built from the letter, each planted in
+// Fennet's voice, fail where Bront says them, naming the line and both voices.
+TEST_F(Reveal, ALineSaidInAVoiceNotItsOwnFailsWhereItIsSaid)
+{
+    const struct {
+        const char* name;
+        bool freePlay;
+        std::vector<std::string> planted; // Bront says one of them
+    } cases[] = {
+        {"a line from a table",
+         true,
+         {"Global_Bront_AwesomeJob", "Global_Bront_Amazing", "Global_Bront_GreatJob", "Global_Bront_GotThis",
+          "Global_Bront_Wow"}},
+        {"a line built from the letter", false, {game::getLetterSoundFileWithoutExtension(2, 0, 1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (const std::string& line : c.planted)
+            plantSpeaker(line, "Fennet");
+        const auto said = [&] {
+            for (const LineSaid& s : linesSaid())
+                if (std::find(c.planted.begin(), c.planted.end(), s.line) != c.planted.end()) return true;
+            return false;
+        };
+        EXPECT_NONFATAL_FAILURE(
+            {
+                if (enter(c.freePlay, 2))
+                    for (int i = 0; i < 1200 && !said(); ++i)
+                        step();
+            },
+            " is said by Bront in Fennet's voice (data/audio/lines.txt)");
+        EXPECT_TRUE(said());
+    }
 }
 
 TEST_F(Reveal, TheLetterIsNamedOnceAfterFifteenQuietFrames)

@@ -22,6 +22,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,7 @@
 #include "port/Display.h"
 #include "port/TouchStack.h"
 #include "support/ScriptedPen.h"
+#include "support/SpeakersLeftToRuns.h"
 
 namespace transcript_test {
 
@@ -211,6 +213,21 @@ protected:
                 std::ios::app);
             for (const Heard& heard : heardSince(mark))
                 if (isVoice(heard.file)) rest << "  " << spoken(heard) << "\n";
+        }
+        // The call sites the source check of the speakers leaves to the runs
+        // are checked only where a run says their lines: the run named for
+        // one must.
+        const std::string run =
+            std::string("Transcript.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (const speakerstest::LeftToRuns& left : speakerstest::kLeftToRuns) {
+            if (IsSkipped() || run != left.run) continue;
+            const auto& said = linesSaid();
+            if (std::none_of(said.begin(), said.end(), [&](const LineSaid& s) {
+                    return s.character == left.character && s.line.rfind(left.line, 0) == 0;
+                }))
+                ADD_FAILURE() << left.file << " " << left.function
+                              << " is left to the whole-title runs (tests/support/SpeakersLeftToRuns.h), but " << run
+                              << " never heard " << left.character << " say " << left.line;
         }
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         if (game::the.player) game::the.player->m_forceLetter = false;

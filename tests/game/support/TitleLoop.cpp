@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "NitroMain.h"
 #include "devices/SoundLengths.h"
@@ -18,6 +21,9 @@
 #include "dslib/particle/SparkleEffects.h"
 #include "dslib/render/GLStateCache.h"
 #include "game/foundation/HostLink.h"
+#include "game/foundation/Klomper.h"
+#include "game/foundation/Mascots.h"
+#include "game/foundation/ics/Cutscene.h"
 #include "lib/IbitWriter.h"
 #include "lib/RgbaImage.h"
 #include "port/Display.h"
@@ -35,7 +41,70 @@ dslib::RootObject::ClockReading loopClock()
     return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
 }
 
+// lines.txt: a line's name -> its speaker, "A+B" for a chorus.
+const std::map<std::string, std::string>& recordedSpeakers()
+{
+    static const std::map<std::string, std::string> speakers = [] {
+        std::map<std::string, std::string> read;
+        std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string name, speaker;
+            if (fields >> name >> speaker && name[0] != '#') read[name] = speaker;
+        }
+        return read;
+    }();
+    return speakers;
+}
+
+std::map<std::string, std::string> g_planted;
+std::vector<TitleLoop::LineSaid> g_said;
+
+// The voice a line is recorded in: "" when the line is none of the title's.
+std::string recordedIn(const std::string& line)
+{
+    const auto planted = g_planted.find(line);
+    if (planted != g_planted.end()) return planted->second;
+    const auto known = recordedSpeakers().find(line);
+    if (known != recordedSpeakers().end()) return known->second;
+    // A letter's name or sound: Global_<speaker>_Ltr_T, Global_<speaker>_Snd_T.
+    if (line.rfind("Global_", 0) == 0)
+        for (const char* kind : {"_Ltr_", "_Snd_"})
+            if (const std::size_t at = line.find(kind); at != std::string::npos) return line.substr(7, at - 7);
+    return "";
+}
+
+void holdToItsVoice(const game::GameActor* actor, const std::string& line)
+{
+    std::string character = "an actor that is none of the characters";
+    if (actor->instanceOf(game::Klomper::CLASS_ID)) character = "Klom";
+    if (actor->instanceOf(game::Bront::CLASS_ID)) character = "Bront";
+    if (actor->instanceOf(game::Fennet::CLASS_ID)) character = "Fennet";
+    if (actor->instanceOf(game::Nubbo::CLASS_ID)) character = "Nubbo";
+    g_said.push_back({character, line});
+    const std::string speaker = recordedIn(line);
+    if (speaker.empty()) {
+        ADD_FAILURE() << line << " is said by " << character << " but is no line of data/audio/lines.txt";
+        return;
+    }
+    std::istringstream chorus(speaker);
+    for (std::string one; std::getline(chorus, one, '+');)
+        if (one == character) return;
+    ADD_FAILURE() << line << " is said by " << character << " in " << speaker
+                  << "'s voice (data/audio/lines.txt): the screen animates one character while another speaks";
+}
+
 } // namespace
+
+const std::vector<TitleLoop::LineSaid>& TitleLoop::linesSaid()
+{
+    return g_said;
+}
+
+void TitleLoop::plantSpeaker(const std::string& line, const std::string& speaker)
+{
+    g_planted[line] = speaker;
+}
 
 bool CountingSave::loadGame()
 {
@@ -59,6 +128,9 @@ void TitleLoop::SetUp()
     m_brightness = g_screenBrightness;
     DSLIBI_SetScreenBrightness(16);
     m_engineTable = theDSLib;
+    g_said.clear();
+    g_planted.clear();
+    game::ics::Cutscene::ms_actorLineStarted = &holdToItsVoice;
     ASSERT_TRUE(game::the.initialize());
     m_started = true;
     game::the.postInitCommon();
@@ -72,6 +144,8 @@ void TitleLoop::TearDown()
 {
     if (m_builtData) DSLIBI_InitFS(nullptr);
     m_builtData = false;
+    game::ics::Cutscene::ms_actorLineStarted = nullptr;
+    g_planted.clear();
     if (m_started) {
         if (game::the.game) game::the.game->exitGame();
         theDSLib = m_engineTable;

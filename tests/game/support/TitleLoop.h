@@ -76,6 +76,23 @@ protected:
     // reads records, where drawing would be most of each frame's cost.
     void drawNothing();
 
+public:
+    // A character's line as its voice started: the character whose say
+    // queued it ("Klom", "Bront", "Fennet", "Nubbo") and the line.
+    struct LineSaid {
+        std::string character, line;
+    };
+
+protected:
+    // Every character's line said since SetUp. Each is held to the voice
+    // data/audio/lines.txt records it in (a letter's name or sound to the
+    // speaker its file is named for) as it is said: a line said in another
+    // voice fails the test there, wherever the title took it from.
+    static const std::vector<LineSaid>& linesSaid();
+    // Until TearDown, the line counts as recorded in `speaker`'s voice: a
+    // test of the check plants a line the title says in a voice not its own.
+    static void plantSpeaker(const std::string& line, const std::string& speaker);
+
     dslib::BaseGame& game() { return *game::the.game; }
     std::uint32_t frames() const { return dslib::RootObject::ms_frameCount - m_firstFrame; }
 
