@@ -387,8 +387,8 @@ TEST(Tablet, AWholeLetterLineFillsTheWideScreen)
     EXPECT_EQ("{\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":1}", exits[0]) << "the line finished";
 
     // The results screens as their cheer is said, the book as the learned
-    // letter's song starts, the revealed letter as its last puffs fade, the
-    // hub once its music is back.
+    // letter's song starts (its page opens with it), the revealed letter as
+    // its last puffs fade, the hub once its music is back.
     const int revealed = after(kRevealStinger, 160);
     struct Screen {
         int refresh;
@@ -403,7 +403,7 @@ TEST(Tablet, AWholeLetterLineFillsTheWideScreen)
         {after(kBallCheer, 0), "tablet_line_results_pinwhirl.png"},
         {kTracing, "tablet_line_strokeby.png"},
         {after(kTracingCheer, 0), "tablet_line_results_strokeby.png"},
-        {after(kSong, -20), "tablet_line_book.png"},
+        {after(kSong, 0), "tablet_line_book.png"},
         {kReveal, "tablet_line_reveal.png"},
         {revealed, "tablet_line_revealed.png"},
         {after(kHubMusic, 260), "tablet_line_hub_again.png"},

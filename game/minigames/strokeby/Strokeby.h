@@ -16,6 +16,7 @@
 // a "vulnerablebox" whose centre is the pen tip at that frame. Missing art is
 // the engine's placeholder; the layout must hold every object named below.
 
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -152,6 +153,7 @@ private:
     // Once leaving, the back button is off and no hint is offered.
     void switchOffBackAndHint();
     void removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it);
+    void findBeltEnds();
     void say(CVActor& who, const std::string& line, unsigned state = TALK);
     bool ukLocale() const;
     void hideStyluses();
@@ -184,6 +186,14 @@ private:
     bool roundCorrect = true;
     bool leaving = false;
     dslib::basic_sVector<int> beltReference;
+    // Where the belt's letters show, in whole screen columns: from the belt's
+    // left end to its right end where it stops short of the screen's edge
+    // (the tablet's belt), else the screen's edge cuts them (INT_MIN, INT_MAX).
+    // And the belt's right end, past which a letter has left it. Found as the
+    // belt starts.
+    int beltShowsFrom = INT_MIN;
+    int beltShowsTo = INT_MAX;
+    int beltRightEnd = 0;
     std::int32_t strokeSound = -1;
     std::uint32_t tapCount = 0;
 };

@@ -1,12 +1,18 @@
 // The tracing machine's belt: after a letter is traced, three copies of it
-// ride toward the right edge and the child taps them. A tapped letter clicks,
-// gives meter points in free play and fades; a letter past the edge is
+// ride toward the belt's right end and the child taps them. A tapped letter
+// clicks, gives meter points in free play and fades; a letter past the end is
 // dropped; an empty belt ends the round.
+//
+// The letters show only over the belt. The handheld's belt spans its screen,
+// whose edges cut the letters as they come and go; the tablet's wider screen
+// shows the same belt with room on either side, so there its letters are cut
+// at the belt's ends instead, and leave it where its right end is.
 
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/SafeNuke.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/render/BillboardNewSprite.h"
 #include "dslib/scene/effects/FadeEffects.h"
 #include "dslib/scene/effects/MoveEffects.h"
 #include "dslib/ui/Component.h"
@@ -62,9 +68,23 @@ void Strokeby::clearTapLetters()
         removeTapLetter(tapLetters.begin());
 }
 
+void Strokeby::findBeltEnds()
+{
+    int left = 0, right = dslib::LCD_WIDTH;
+    if (conveyor) {
+        const dslib::basic_sBox<int> box = conveyor->getAbsBoundingBox();
+        left = box.min.x.toInt();
+        right = box.max.x.toInt();
+    }
+    beltShowsFrom = left > 0 ? left : INT_MIN;
+    beltShowsTo = right < dslib::LCD_WIDTH ? right : INT_MAX;
+    beltRightEnd = right;
+}
+
 void Strokeby::enterTappingMode()
 {
     clearTapLetters();
+    findBeltEnds();
     for (int k = 1; k <= 3; ++k) {
         Vec position = beltReference;
         // The belt's spacing goes through a rounded 20.12 product with a plain
@@ -90,6 +110,7 @@ void Strokeby::createTapLetter(Vec& position)
                        Vec::value_type());
     sprite->setPosition(position);
     sprite->setPriority(1);
+    if (dslib::BillboardNewSprite* drawn = sprite->getSprite()) drawn->clipColumns(beltShowsFrom, beltShowsTo);
     sprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
     sprite->playAnim(true, false);
     const dslib::basic_uVector<int> target(position.x + Vec::value_type(BELT_TARGET_X_DISPLACEMENT_PX), position.y,
@@ -100,8 +121,11 @@ void Strokeby::createTapLetter(Vec& position)
 
 void Strokeby::tappingReceive(const dslib::InputEvent& input)
 {
-    if (input.isNewPress()) {
-        const Vec t = input.getTouchPos();
+    const Vec t = input.getTouchPos();
+    // Beyond the belt's ends its letters are not drawn, so not touched.
+    const int column = fx::toPixels(t.x.raw());
+    const bool overBelt = column >= beltShowsFrom && column < beltShowsTo;
+    if (input.isNewPress() && overBelt) {
         for (dslib::NewSpriteObject* sprite : tapLetters) {
             if (!sprite->hasFlag(dslib::Object::FLAG_TOUCHABLE)) continue;
             const dslib::basic_sBox<int> box = sprite->getAbsBoundingBox();
@@ -137,7 +161,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
 void Strokeby::tappingModeUpdate()
 {
     for (auto it = tapLetters.begin(); it != tapLetters.end(); ++it)
-        if (wholePixels((*it)->getPosition().x) > dslib::LCD_WIDTH + 20) {
+        if (wholePixels((*it)->getPosition().x) > beltRightEnd + 20) {
             removeTapLetter(it);
             break;
         }

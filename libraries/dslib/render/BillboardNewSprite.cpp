@@ -130,16 +130,55 @@ void BillboardNewSprite::render(const basic_sVector<int>& position, int depth)
     LastQuad& last = m_lastQuad;
     if (last.data == data && last.frame == f && quadmath::sameWords(inputs, last.inputs, LastQuad::kInputs)) {
         e->flags = last.flags;
+        e->indexCount = last.indexCount;
         std::copy(last.vertices, last.vertices + 4, v);
         return;
     }
     e->flags = layQuad(source, v);
+    if (!cutToClip(v)) e->indexCount = 0;
 
     last.data = data;
     last.frame = f;
     std::copy(inputs, inputs + LastQuad::kInputs, last.inputs);
     last.flags = e->flags;
+    last.indexCount = e->indexCount;
     std::copy(v, v + 4, last.vertices);
+}
+
+void BillboardNewSprite::clipColumns(int left, int right)
+{
+    m_clipLeft = left;
+    m_clipRight = right;
+}
+
+// The corners come in rows, (0, 1) with (1, 1) and (0, 0) with (1, 0); an
+// unturned quad's corners of one column share their x, so cutting each row
+// at the same columns, its texture coordinate following, keeps the quad a
+// rectangle whose picture stands where it stood.
+bool BillboardNewSprite::cutToClip(CommandVertex v[4]) const
+{
+    if (m_clipLeft == INT_MIN && m_clipRight == INT_MAX) return true;
+    if (v[0].x != v[2].x || v[1].x != v[3].x || v[0].x == v[1].x) return true;
+    const float left = float(m_clipLeft), right = float(m_clipRight);
+    const float low = std::min(v[0].x, v[1].x), high = std::max(v[0].x, v[1].x);
+    if (high <= left || low >= right) return false;
+    if (low >= left && high <= right) return true;
+    for (const int row : {0, 2}) {
+        CommandVertex& a = v[row];
+        CommandVertex& b = v[row + 1];
+        const float ax = a.x, au = a.u, span = b.x - a.x, uSpan = b.u - a.u;
+        const auto cutAt = [&](CommandVertex& corner, float x) {
+            corner.x = x;
+            corner.u = au + uSpan * ((x - ax) / span);
+        };
+        for (CommandVertex* corner : {&a, &b}) {
+            if (corner->x < left)
+                cutAt(*corner, left);
+            else if (corner->x > right)
+                cutAt(*corner, right);
+        }
+    }
+    return true;
 }
 
 // Everything the quad is worked out from, the sprite's drawing state and
@@ -169,8 +208,8 @@ void BillboardNewSprite::listInputs(const QuadSource& q, std::int32_t inputs[Las
         q.global[0],
         q.global[1],
         std::int32_t(DSLIBI_BGPriorities[0]),
-        0,
-        0,
+        m_clipLeft,
+        m_clipRight,
     };
     static_assert(LastQuad::kInputs % 4 == 0, "compared four at a time");
     std::copy(words, words + LastQuad::kInputs, inputs);

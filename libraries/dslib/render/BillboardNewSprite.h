@@ -8,6 +8,7 @@
 #include "dslib/data/ResourceLoader.h"
 #include "dslib/render/CommandBufferGLES.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace dslib {
@@ -60,6 +61,15 @@ public:
     void useMaxTexSize(bool on) { m_useMaxTexSize = on; }
     void recalcMaxTexSize() {}
 
+    // Draws only the screen columns from `left` up to `right` (whole pixels,
+    // where the quad lands after the camera's offset), as if the screen ended
+    // there: a quad wholly outside queues nothing drawn. A quad turned off
+    // the screen's axes is drawn whole. Nothing is cut until this is called.
+    void clipColumns(int left, int right);
+    void clearClip() { clipColumns(INT_MIN, INT_MAX); }
+    int getClipLeft() const { return m_clipLeft; }
+    int getClipRight() const { return m_clipRight; }
+
     std::uint8_t m_opaque = 0;
     std::uint8_t m_batched = 0;
 
@@ -88,11 +98,12 @@ private:
     // which is asked for on every draw (that keeps it loaded): a sprite drawn
     // again with nothing changed copies it.
     struct LastQuad {
-        static constexpr int kInputs = 24; // 22 used; whole groups of four
+        static constexpr int kInputs = 24; // whole groups of four
         const SpriteResourceData* data = nullptr;
         const void* frame = nullptr;
         std::int32_t inputs[kInputs] = {};
         std::uint16_t flags = 0;
+        std::uint16_t indexCount = 0;
         CommandVertex vertices[4] = {};
     };
     // The steps of render, in its order.
@@ -101,6 +112,8 @@ private:
     void placeCorners(std::int64_t startX, std::int64_t startY, std::int64_t w, std::int64_t h, std::int64_t tx,
                       std::int64_t ty, float x[4], float y[4]) const;
     std::uint16_t commandFlags(std::uint32_t format, std::uint8_t alpha) const;
+    // Cuts the quad to the clipped columns; false when nothing of it is left.
+    bool cutToClip(CommandVertex v[4]) const;
 
     ResourceRef<SpriteResourceData, 0> m_resource;
     std::uint32_t m_textureByteSize = 0;
@@ -110,6 +123,8 @@ private:
     [[maybe_unused]] std::uint16_t m_paletteOffset = 0;
     std::int16_t m_currentFrame = 0;
     std::uint8_t m_useMaxTexSize = 0;
+    int m_clipLeft = INT_MIN;
+    int m_clipRight = INT_MAX;
     LastQuad m_lastQuad;
 };
 

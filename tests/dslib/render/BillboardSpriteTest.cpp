@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace billboard_sprite_test {
 
@@ -146,6 +148,67 @@ TEST_F(BillboardSpriteTest, FlipsMirrorAboutThePivot)
     }
 }
 
+// A sprite cut to a span of screen columns shows there what it shows
+// uncut, and nothing beyond; its picture does not move or stretch.
+TEST_F(BillboardSpriteTest, AClippedSpriteShowsOnlyItsColumns)
+{
+    auto res = make({quadrants(3)}, 3);
+    constexpr std::uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kNone = 0x000000FF;
+    struct Column {
+        int x;
+        std::uint32_t colour; // on the quad's top row of quadrants
+    };
+    struct Case {
+        const char* name;
+        int left, right;
+        std::uint8_t flags;
+        Column columns[6];
+    };
+    // Uncut, the quad covers x 44..75: red up to 59, green from 60.
+    const Case cases[] = {
+        {"both sides", 50, 66, 0, {{49, kNone}, {50, kRed}, {59, kRed}, {60, kGreen}, {65, kGreen}, {66, kNone}}},
+        {"left only", 50, INT_MAX, 0, {{49, kNone}, {50, kRed}, {60, kGreen}, {75, kGreen}, {76, kNone}, {43, kNone}}},
+        {"right only", INT_MIN, 66, 0, {{43, kNone}, {44, kRed}, {59, kRed}, {65, kGreen}, {66, kNone}, {70, kNone}}},
+        {"mirrored",
+         50,
+         66,
+         BillboardNewSprite::FLIP_H,
+         {{49, kNone}, {50, kGreen}, {59, kGreen}, {60, kRed}, {65, kRed}, {66, kNone}}},
+        {"beyond the quad", 0, 128, 0, {{43, kNone}, {44, kRed}, {59, kRed}, {60, kGreen}, {75, kGreen}, {76, kNone}}},
+        {"wholly outside", 80, 120, 0, {{44, kNone}, {50, kNone}, {60, kNone}, {75, kNone}, {80, kNone}, {90, kNone}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startFrame();
+        BillboardNewSprite s(res);
+        s.m_pivot = at(16, 16);
+        s.m_flags = c.flags;
+        s.clipColumns(c.left, c.right);
+        s.render(at(60, 40), 0);
+        cb->endCommandBuffer();
+        const testsupport::Image img = gl.readPixels();
+        for (const Column& column : c.columns)
+            EXPECT_EQ(img.pixel(column.x, 30), column.colour) << "column " << column.x;
+    }
+
+    // A quad turned off the screen's axes is drawn whole, cut or not.
+    const auto turned = [&](bool clipped) {
+        cb->beginCommandBuffer();
+        BillboardNewSprite s(res);
+        s.m_pivot = at(16, 16);
+        s.m_rotation = Vec::fromRaw(0, 0, 8192 * 4096);
+        s.m_flags = BillboardNewSprite::APPLY_ROTATION;
+        if (clipped) s.clipColumns(50, 66);
+        s.render(at(60, 40), 0);
+        std::vector<dslib::CommandVertex> corners(cb->getCommandEntry(0)->vertices,
+                                                  cb->getCommandEntry(0)->vertices + 4);
+        EXPECT_EQ(cb->getCommandEntry(0)->indexCount, 6);
+        return corners;
+    };
+    const std::vector<dslib::CommandVertex> whole = turned(false), cut = turned(true);
+    EXPECT_EQ(std::memcmp(whole.data(), cut.data(), 4 * sizeof(dslib::CommandVertex)), 0);
+}
+
 TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags)
 {
     auto argb = make({quadrants(3)}, 3);
@@ -258,6 +321,9 @@ TEST_F(BillboardSpriteTest, ASpriteDrawnAgainQueuesWhatAFreshOneWould)
         [&] { s.m_opacity = 3000; },
         [&] { s.m_opaque = 1; },
         [&] { s.m_batched = 1; },
+        [&] { s.clipColumns(36, 44); },
+        [&] { s.clipColumns(200, 300); }, // nothing of it left
+        [&] { s.clearClip(); },
         [&] { s.setFrame(1); },
         // Back at its first frame, whose texture was dropped: the draw
         // uploads it again, at another size than the last quad's texture.
@@ -286,12 +352,14 @@ TEST_F(BillboardSpriteTest, ASpriteDrawnAgainQueuesWhatAFreshOneWould)
         fresh.m_flags = s.m_flags;
         fresh.m_opaque = s.m_opaque;
         fresh.m_batched = s.m_batched;
+        fresh.clipColumns(s.getClipLeft(), s.getClipRight());
         fresh.render(position, depth);
         ASSERT_EQ(cb->getCommandCount(), 2u);
         const dslib::CommandEntry* again = cb->getCommandEntry(0);
         const dslib::CommandEntry* first = cb->getCommandEntry(1);
         EXPECT_EQ(again->flags, first->flags) << "change " << i;
         EXPECT_EQ(again->texture, first->texture) << "change " << i;
+        EXPECT_EQ(again->indexCount, first->indexCount) << "change " << i;
         EXPECT_EQ(std::memcmp(again->vertices, first->vertices, 4 * sizeof(dslib::CommandVertex)), 0) << "change " << i;
     }
     cb->setGlobalModelviewTranslate(0, 0, 0);

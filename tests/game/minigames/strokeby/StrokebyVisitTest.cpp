@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "StrokebyChild.h"
 #include "TitleLoop.h"
@@ -70,8 +74,9 @@ protected:
     // between strokes, tap the belt letters.
     void play(game::Strokeby& m) { flowtest::playStrokebyFrame(m, *pen); }
 
-    // Enters the machine in free play and starts its belt at once.
-    game::Strokeby& enterBelt()
+    // Enters the machine in free play, its opening lines cut short (they and
+    // their callbacks would start a letter).
+    game::Strokeby& enterMachine()
     {
         frame();
         game().setGameState(
@@ -81,8 +86,14 @@ protected:
         game::StrokebyState* state = machineState();
         EXPECT_NE(state, nullptr);
         game::Strokeby& m = state->getMachine();
-        // The opening lines and their callbacks would start a letter.
         the.cutscene->terminate();
+        return m;
+    }
+
+    // Enters the machine and starts its belt at once.
+    game::Strokeby& enterBelt()
+    {
+        game::Strokeby& m = enterMachine();
         m.enterTappingMode();
         frame();
         return m;
@@ -106,6 +117,45 @@ protected:
 
     testsupport::ScriptedPen* pen = nullptr;
 };
+
+// One edition of the title on its screen, as the device reports it (the
+// frame's view sets the engine's screen size from that); what was set before
+// comes back afterwards.
+struct Edition {
+    Edition(bool tablet, int width, int height)
+    {
+        g_isKvadra = tablet;
+        dslib::LCD_WIDTH = g_backingScreenWidth = width;
+        dslib::LCD_HEIGHT = g_backingScreenHeight = height;
+    }
+    ~Edition()
+    {
+        g_isKvadra = edition;
+        dslib::LCD_WIDTH = screenWidth;
+        dslib::LCD_HEIGHT = screenHeight;
+        g_backingScreenWidth = backingWidth;
+        g_backingScreenHeight = backingHeight;
+    }
+    Edition(const Edition&) = delete;
+    Edition& operator=(const Edition&) = delete;
+
+    bool edition = g_isKvadra;
+    int screenWidth = dslib::LCD_WIDTH, screenHeight = dslib::LCD_HEIGHT;
+    std::int32_t backingWidth = g_backingScreenWidth, backingHeight = g_backingScreenHeight;
+};
+
+// The belt's ends on the screen, in whole pixels.
+struct BeltEnds {
+    int left, right;
+};
+
+BeltEnds beltEnds(const game::Strokeby& m)
+{
+    const dslib::Object* belt = m.getObject("ConveyorRight");
+    if (!belt) return {0, 0};
+    const dslib::basic_sBox<int> box = belt->getAbsBoundingBox();
+    return {box.min.x.toInt(), box.max.x.toInt()};
+}
 
 struct PointsHeard : dslib::BroadcastMember<game::StarEvent> {
     unsigned points = 0;
@@ -192,30 +242,16 @@ TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
     struct Case {
         const char* name;
         bool tablet;
-        int screenWidth;
+        int screenWidth, screenHeight;
         int letter; // -1: the machine's own choice
     };
-    // The screen's width as the device reports it (the frame's view sets the
-    // engine's screen width from it).
-    struct Restore {
-        bool edition;
-        int width;
-        std::int32_t backing;
-        ~Restore()
-        {
-            g_isKvadra = edition;
-            dslib::LCD_WIDTH = width;
-            g_backingScreenWidth = backing;
-        }
-    } restore{g_isKvadra, dslib::LCD_WIDTH, g_backingScreenWidth};
     const auto apart = [](const dslib::basic_sBox<int>& a, const dslib::basic_sBox<int>& b) {
         return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
     };
-    for (const Case& c : {Case{"handheld", false, 320, -1}, Case{"handheld, lower-case g", false, 320, 32},
-                          Case{"tablet", true, 480, -1}}) {
+    for (const Case& c : {Case{"handheld", false, 320, 240, -1}, Case{"handheld, lower-case g", false, 320, 240, 32},
+                          Case{"tablet", true, 480, 272, -1}}) {
         SCOPED_TRACE(c.name);
-        g_isKvadra = c.tablet;
-        dslib::LCD_WIDTH = g_backingScreenWidth = c.screenWidth;
+        const Edition edition(c.tablet, c.screenWidth, c.screenHeight);
         if (c.letter >= 0) the.player->setLetter(std::uint32_t(c.letter));
         game::Strokeby& m = enterBelt();
         the.player->resetLetter();
@@ -223,8 +259,9 @@ TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
             ASSERT_EQ(m.getLetter(), std::uint32_t(c.letter));
         }
         ASSERT_EQ(m.getTapLetters().size(), 3u);
-        // Until every letter is about to be dropped past the screen's edge
-        // (the round, which ends when the belt is empty, is not played out).
+        // Until every letter is about to be dropped past the belt's end (the
+        // round, which ends when the belt is empty, is not played out).
+        const int beltEnd = beltEnds(m).right;
         int onScreen = 0, behind = 0;
         std::string firstBehind;
         for (int frames = 0; frames < 1000; ++frames) {
@@ -233,7 +270,7 @@ TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
             bool allGone = true;
             for (const dslib::NewSpriteObject* letter : m.getTapLetters()) {
                 const dslib::basic_sBox<int> box = letter->getAbsBoundingBox();
-                if (letter->getPosition().x.toInt() <= c.screenWidth + 10) allGone = false;
+                if (letter->getPosition().x.toInt() <= beltEnd + 10) allGone = false;
                 if (box.max.x.toInt() <= 0 || box.min.x.toInt() >= c.screenWidth) continue;
                 ++onScreen;
                 if (apart(box, nubbo) && apart(box, klomper)) continue;
@@ -247,6 +284,112 @@ TEST_F(StrokebyVisit, NoBeltLetterPassesBehindACharacter)
         ASSERT_FALSE(m.getTapLetters().empty()) << "the belt still runs";
         EXPECT_GT(onScreen, 3 * 300) << "the letters rode across the screen";
         EXPECT_EQ(behind, 0) << "letter frames behind a character, the first at " << firstBehind;
+    }
+}
+
+// The belt's letters come on at its left end and leave at its right end on
+// both screens. The handheld's belt spans its screen; the tablet's, the same
+// length on a wider screen, has room on either side, where no letter shows
+// and no touch finds one, as none does beyond the handheld's edges. Each
+// refresh of a whole pass, untapped, every letter stands as far from its
+// belt's left end on the tablet as on the handheld, and the pass ends as
+// soon.
+TEST_F(StrokebyVisit, BeltLettersComeAndGoAtTheBeltsEndsOnBothScreens)
+{
+    the.save->setStrokebyTutorialComplete();
+    struct Case {
+        const char* name;
+        bool tablet;
+        int width, height;
+        const char* golden; // taken as the last letter comes on to the belt
+    };
+    const Case cases[] = {{"handheld", false, 320, 240, nullptr},
+                          {"tablet", true, 480, 272, "game/minigames/strokeby/golden/belt_tablet.png"}};
+    // Where the letters ride: the rows of their boxes.
+    constexpr int kTop = 144, kBottom = 200;
+    constexpr int kGoldenRefresh = 86;
+    std::vector<std::vector<int>> rides[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Edition edition(c.tablet, c.width, c.height);
+        m_gl.reset(); // (the old surface's end would leave the new one not current)
+        m_gl = std::make_unique<testsupport::GlContext>(c.width, c.height);
+        ASSERT_TRUE(m_gl->ok()) << m_gl->error();
+        game::Strokeby& m = enterMachine();
+        game::StrokebyState* state = machineState();
+        for (int k = 0; k < 100 && game().getTransitionStep() != dslib::BaseGame::STEP_IDLE; ++k)
+            frame();
+        DSLIBI_SetScreenBrightness(0);
+        frame();
+        // The screen beside the belt before any letter rides it.
+        const testsupport::Image before = m_gl->readPixels();
+        ASSERT_EQ(before.width, c.width);
+        ASSERT_NE(before.pixel(0, kTop), before.pixel(c.width / 2, kBottom - 10)) << "the machine's room is drawn";
+        const BeltEnds belt = beltEnds(m);
+        ASSERT_TRUE(belt.left >= 0 && belt.left < belt.right && belt.right <= c.width)
+            << belt.left << ".." << belt.right;
+        EXPECT_EQ(belt.right - belt.left, 320) << "one belt on both screens";
+        m.enterTappingMode();
+        ASSERT_EQ(m.getTapLetters().size(), 3u);
+
+        // Where the tablet's belt leaves room, touches there: on the last
+        // letter, wholly left of the belt, then on the hidden ends of the
+        // first two.
+        const std::pair<int, int> touches[] = {{16, 172}, {-1, -1}, {belt.left - 4, 172}, {-1, -1}};
+        int beside = 0, refresh = 0;
+        std::string firstBeside;
+        for (; refresh < 1000; ++refresh) {
+            if (belt.left > 0 && refresh < int(std::size(touches))) pen->next = touches[refresh];
+            frame();
+            if (refresh == int(std::size(touches))) {
+                EXPECT_EQ(m.getTapCount(), 0u) << "a touch beside the belt tapped a letter";
+            }
+            // The pass is over when the belt is empty (the round ends then).
+            if (machineState() != state || m.getMode() != game::Strokeby::MODE_TAPPING || m.getTapLetters().empty())
+                break;
+            std::vector<int>& at = rides[i].emplace_back();
+            for (const dslib::NewSpriteObject* letter : m.getTapLetters())
+                at.push_back(letter->getPosition().x.toInt() - belt.left);
+            const testsupport::Image now = m_gl->readPixels();
+            for (int y = kTop; y < kBottom; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    if (x == belt.left) x = belt.right;
+                    if (x >= c.width || now.pixel(x, y) == before.pixel(x, y)) continue;
+                    if (beside++ == 0)
+                        firstBeside = "refresh " + std::to_string(refresh) + " at " + std::to_string(x) + ", " +
+                                      std::to_string(y);
+                }
+            if (c.golden && refresh == kGoldenRefresh) {
+                EXPECT_TRUE(testsupport::matchesGolden(now, testsupport::sourcePath(c.golden), 8, 60));
+            }
+        }
+        EXPECT_LT(refresh, 1000) << "the pass ended";
+        EXPECT_GT(refresh, 400) << "the letters rode the whole belt";
+        EXPECT_EQ(beside, 0) << "pixels beside the belt changed, the first at " << firstBeside;
+    }
+    // A frame steps the letters by the 60 Hz periods the clock says have
+    // passed, now and then none or two: one run's letters may be a refresh
+    // ahead of the other's.
+    EXPECT_NEAR(double(rides[0].size()), double(rides[1].size()), 2.0) << "refreshes of the pass";
+    const auto apart = [](const std::vector<int>& a, const std::vector<int>& b) {
+        if (a.size() != b.size()) return true;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (std::abs(a[k] - b[k]) > 1) return true;
+        return false;
+    };
+    const std::vector<std::vector<int>>&handheld = rides[0], &tablet = rides[1];
+    for (std::size_t r = 0; r < tablet.size(); ++r) {
+        bool found = false;
+        for (std::size_t h = r > 0 ? r - 1 : 0; h <= r + 1 && h < handheld.size(); ++h)
+            found = found || !apart(handheld[h], tablet[r]);
+        if (!found) {
+            ADD_FAILURE() << "at refresh " << r << " the letters stand " << testing::PrintToString(tablet[r])
+                          << " from the tablet's belt's start, "
+                          << (r < handheld.size() ? testing::PrintToString(handheld[r]) : "none")
+                          << " from the handheld's";
+            break;
+        }
     }
 }
 
