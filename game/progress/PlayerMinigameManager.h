@@ -103,6 +103,9 @@ public:
     void endRound(bool correct, bool* starFlags, Leveling* leveling);
     void markRoundCorrectOrIncorrect(bool correct);
     bool isMinigameOver() const { return m_roundsPlayed >= m_roundsPerGame; }
+    // This visit plays the machine's tutorial (set for the whole visit, while
+    // the save record's flag is set at its first round's end).
+    bool isTutorial() const { return m_tutorial; }
     std::uint32_t getNumRoundsPlayedFor() const { return m_roundsPlayed; }
     std::uint32_t incrementNumRoundsPlayedFor() { return ++m_roundsPlayed; }
     std::uint32_t incrementNumRoundsCorrect();

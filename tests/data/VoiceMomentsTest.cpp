@@ -70,6 +70,11 @@ constexpr Moment kMoments[] = {
     // launcher stays off until the scene has ended.
     {"PW_Fennet_TapPurple", "purple button to choose", "sound again", "a picture is selected"},
     {"PW_Fennet_Tut_Catch_1", "fell", "you got balls|launcher", "the first ball fell uncaught"},
+    // The cart scene's last two lines, one job each: the cart follows the held
+    // stylus, then "Launch the next ball!". A returning child's greeting
+    // answers Klomper's hello by the name every other line gives the machine.
+    {"PW_Nar_Tut_Catch_3", "hold your stylus down", "catch the balls|where the cart", "the cart is on the board"},
+    {"PW_Welcome_2_A", "ball machine", "pinwhirl", "after Klomper's \"hi, fennet!\""},
     // The word machine's hammer lines come before Klomper has turned into
     // the hammer and before the word is made.
     {"TW_Klom_Tut_Hammer_2", "turn into a hammer", "thump|new word", "before the hammer shows"},
@@ -84,26 +89,42 @@ constexpr Moment kMoments[] = {
     {"Factory_Nubbo_Vaultrix_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
     {"Factory_Fennet_Pinwhirl_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
     {"Factory_Fennet_Thumpwick_Yes", "tap on my machine", "go in|come on in", "the free hub, nothing goes in"},
+    // The tracing machine's introduction ends before its letter and green
+    // dot show, the demonstration stylus drawing the first stroke; the
+    // narrator's prompt, when the child waits, asks for the green dot.
+    {"SB_Nubbo_Start_1", "watch the stylus", "green dot", "before the tutorial's letter shows"},
     // The tracing machine's stroke tutorial comes after the first of its
     // letter's two strokes. Klomper's last line back from the letter line
     // comes before the walking lesson of a first letter, and his line when
     // the meter is full before that letter is made. The line fills no meter.
-    {"SB_Tut_Klom_NextStroke_5", "one more line", "painted a letter", "the tutorial letter's first stroke painted"},
+    {"SB_Tut_Klom_NextStroke_5", "one more line", "painted a letter|whole",
+     "the tutorial letter's first stroke painted"},
     {"LAL_Return_Klom_3_A", "next one", "another one|let's do", "back from the letter line, before the walking lesson"},
     {"LAL_Return_Klom_3_B", "letters", "next one", "the meter full, before its letter is made"},
     {"LAL_Return_Klom_3_C", "letter", "meter", "back from the letter line, which fills no meter"},
     // The catching machine's first visit ends in free play with the hub,
-    // not a score; its next round, like the tracing machine's next letter,
-    // asks the tutorial's T again; the ball machine's next quiz in free play
-    // can ask the letter just asked.
+    // not a score; its next round asks the tutorial's T again; the tracing
+    // machine's next letter in free play is on level 3 the other case of the
+    // letter just painted; the ball machine's next quiz in free play can ask
+    // the letter just asked.
     {"Global_Nubbo_HowYouDid", "thanks", "how you did", "the first visit's end, before the hub"},
     {"VX_Nubbo_NewLetter_1", "next letter", "new letter", "the tutorial's next round, T again"},
-    {"SB_Nubbo_NewLetter_1", "next letter", "new letter", "the tutorial's next letter, T again"},
+    {"SB_Nubbo_NewLetter_1", "one more", "next letter|new letter", "free play's next letter, maybe its other case"},
+    {"SB_Nubbo_NewLetter_3", "paint again", "next letter|new letter", "free play's next letter, maybe its other case"},
+    // A missed round of the catching machine has Nubbo encourage, and a visit
+    // with a missed round ends with another of the same lines: each cheers
+    // the child on, none consoles, so two in a row do not console twice.
+    {"Global_Nubbo_NextTime_1", "getting closer", "good try|nice try|okay", "a missed round, then the visit's end"},
+    {"Global_Nubbo_NextTime_2", "keep practicing", "good try|nice try|okay", "a missed round, then the visit's end"},
+    {"Global_Nubbo_NextTime_3", "keep going", "good try|nice try|okay|soon", "a missed round, then the visit's end"},
     {"PW_Fennet_NewLetter_1", "picture", "new sound", "the next quiz, maybe of the same letter"},
     {"PW_Fennet_NewLetter_3", "next one", "next sound", "the next quiz, maybe of the same letter"},
     // The letter reveal's switch answers a tap.
     {"Dedave_Bront_MachineOn", "tap the switch", "pull", "the switch waits for a tap"},
     {"Dedave_Bront_ChooseLetter_1", "tap the switch", "pull", "the switch waits for a tap"},
+    // Klomper's cry in the smoke comes after his opening "I can't wait to
+    // see it!" in one reveal in seven.
+    {"Global_Klom_CantWait", "happening", "can't wait", "in the smoke, after \"i can't wait to see it!\""},
 };
 
 // What speech says short ("I'll", "it's", "there's") when a word follows

@@ -244,7 +244,10 @@ void Strokeby::startNewLetter(bool sayNextLine)
 
     playEffect(the.brontSound, "SB_SFX_NewLetter.wav");
     if (sayNextLine) {
-        if (!isFreePlay || !isTutorialComplete()) {
+        // The tutorial's visit asks the other case of its letter next, like
+        // the assembly line; the save record counts the tutorial as done from
+        // its first round on, so the visit's own flag tells.
+        if (!isFreePlay || minigameManager.isTutorial()) {
             say(nubbo, "SB_Nubbo_NextCase");
             say(nubbo, ukLocale() ? "SB_Nubbo_NextCase_Upper" : "SB_Nubbo_NextCase_Lower");
         } else if (the.cutscene)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,6 +518,59 @@ TEST_F(StrokebyVisit, TouchesOnTheEmptyBoardDuringTheIntroductionAreIgnoredUntil
     EXPECT_TRUE(m.getPaintLetter().isVisible()) << "the first letter came";
     EXPECT_FALSE(m.getTracer().refPoints.empty());
 }
+
+// A free-play visit announces each letter after its first. The first
+// visit's letters are the tutorial's T in both cases, so its next letter is
+// the other case of the same letter, though the save record already counts
+// the tutorial as done by then; a returning child's is a letter of the level.
+struct NextLetterCase {
+    const char* name;
+    bool tutorialDoneBeforeTheVisit;
+    std::vector<std::string> lines; // a name ending in "_": any line of that family
+};
+
+void PrintTo(const NextLetterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StrokebyNextLetter : public StrokebyVisit, public testing::WithParamInterface<NextLetterCase> {};
+
+TEST_P(StrokebyNextLetter, IsAnnouncedAsTheOtherCaseInTheTutorialAndAsAnotherLetterAfterIt)
+{
+    ASSERT_TRUE(provideVoices(false));
+    if (GetParam().tutorialDoneBeforeTheVisit) the.save->setStrokebyTutorialComplete();
+    frame();
+    game().setGameState(game::StrokebyState::ID,
+                        boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
+                        false);
+    frame();
+    game::StrokebyState* state = machineState();
+    ASSERT_NE(state, nullptr);
+    game::Strokeby& m = state->getMachine();
+    // Past the opening's lines, as after the first round's end, which counts
+    // the tutorial as done.
+    the.cutscene->terminate();
+    the.save->setStrokebyTutorialComplete();
+    const std::size_t mark = audioLog().size();
+    m.startNewLetter(true);
+    for (int i = 0; i < 1200 && the.cutscene->isPlaying(); ++i)
+        frame();
+    std::vector<std::string> said;
+    for (const std::string& name : soundsStartedSince(mark)) {
+        if (name.rfind("SB_Nubbo_", 0) != 0) continue;
+        // Which new-letter line is drawn at random.
+        const std::string family = "SB_Nubbo_NewLetter_";
+        said.push_back(name.rfind(family, 0) == 0 ? family : name);
+    }
+    EXPECT_EQ(said, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visits, StrokebyNextLetter,
+    testing::Values(NextLetterCase{"FirstVisit", false, {"SB_Nubbo_NextCase", "SB_Nubbo_NextCase_Lower"}},
+                    NextLetterCase{"ReturningChild", true, {"SB_Nubbo_NewLetter_"}}),
+    [](const testing::TestParamInfo<NextLetterCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 
