@@ -540,17 +540,10 @@ TEST_P(StrokebyNextLetter, IsAnnouncedAsTheOtherCaseInTheTutorialAndAsAnotherLet
 {
     ASSERT_TRUE(provideVoices(false));
     if (GetParam().tutorialDoneBeforeTheVisit) the.save->setStrokebyTutorialComplete();
-    frame();
-    game().setGameState(game::StrokebyState::ID,
-                        boost::shared_ptr<dslib::GameStateParameters>(new game::MinigameStateParameters(true, false)),
-                        false);
-    frame();
-    game::StrokebyState* state = machineState();
-    ASSERT_NE(state, nullptr);
-    game::Strokeby& m = state->getMachine();
     // Past the opening's lines, as after the first round's end, which counts
     // the tutorial as done.
-    the.cutscene->terminate();
+    game::Strokeby& m = enterMachine();
+    ASSERT_FALSE(HasFailure());
     the.save->setStrokebyTutorialComplete();
     const std::size_t mark = audioLog().size();
     m.startNewLetter(true);
