@@ -388,10 +388,11 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
     // Names children give these drawings, which a list trimmed to fit the
     // rules below would leave out.
     const std::pair<const char*, const char*> said[] = {
-        {"rat", "mouse"},       {"queen", "princess"},    {"queen", "king"},  {"queen", "girl"}, {"queen", "lady"},
-        {"yoyo", "ball"},       {"igloo", "snow house"},  {"cat", "kitty"},   {"bee", "bug"},    {"bee", "bumblebee"},
-        {"pot", "pan"},         {"vacuum", "hoover"},     {"juice", "drink"}, {"juice", "milk"}, {"juice", "juice box"},
-        {"mailbox", "postbox"}, {"mailbox", "letterbox"}, {"zipper", "zip"}};
+        {"rat", "mouse"},  {"queen", "princess"}, {"queen", "king"},       {"queen", "girl"},
+        {"queen", "lady"}, {"yoyo", "ball"},      {"igloo", "snow house"}, {"cat", "kitty"},
+        {"bee", "bug"},    {"bee", "bumblebee"},  {"pot", "pan"},          {"vacuum", "hoover"},
+        {"jam", "jelly"},  {"jam", "jam jar"},    {"mailbox", "postbox"},  {"mailbox", "letterbox"},
+        {"zipper", "zip"}};
     for (const auto& [picture, name] : said) {
         const auto row = names.find(picture);
         ASSERT_NE(row, names.end()) << picture;
@@ -643,13 +644,13 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         const char* picture;
         unsigned asked;
     };
-    const Case kept[] = {
-        {"box", 'x' - 'a' + 26},   {"sock", 'X' - 'A'},       {"juice", 'x' - 'a' + 26}, {"bus", 'X' - 'A'},
-        {"house", 'x' - 'a' + 26}, {"grapes", 'X' - 'A'},     {"octopus", 'X' - 'A'},    {"ambulance", 'X' - 'A'},
-        {"juice", 'D' - 'A'},      {"queen", 'p' - 'a' + 26}, {"queen", 'P' - 'A'},      {"queen", 'K' - 'A'},
-        {"queen", 'G' - 'A'},      {"queen", 'L' - 'A'},      {"igloo", 'S' - 'A'},      {"yoyo", 'B' - 'A'},
-        {"vacuum", 'H' - 'A'},     {"cat", 'K' - 'A'},        {"key", 'C' - 'A'},        {"juice", 'm' - 'a' + 26},
-        {"fox", 'F' - 'A'},        {"mailbox", 'P' - 'A'},    {"box", 'B' - 'A'}};
+    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"sock", 'X' - 'A'},       {"juice", 'x' - 'a' + 26},
+                         {"bus", 'X' - 'A'},      {"house", 'x' - 'a' + 26}, {"grapes", 'X' - 'A'},
+                         {"octopus", 'X' - 'A'},  {"ambulance", 'X' - 'A'},  {"queen", 'p' - 'a' + 26},
+                         {"queen", 'P' - 'A'},    {"queen", 'K' - 'A'},      {"queen", 'G' - 'A'},
+                         {"queen", 'L' - 'A'},    {"igloo", 'S' - 'A'},      {"yoyo", 'B' - 'A'},
+                         {"vacuum", 'H' - 'A'},   {"cat", 'K' - 'A'},        {"key", 'C' - 'A'},
+                         {"fox", 'F' - 'A'},      {"mailbox", 'P' - 'A'},    {"box", 'B' - 'A'}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
 }
