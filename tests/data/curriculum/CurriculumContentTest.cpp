@@ -389,14 +389,26 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
     // rules below would leave out.
     const std::pair<const char*, const char*> said[] = {
         {"rat", "mouse"},  {"queen", "princess"}, {"queen", "king"},       {"queen", "girl"},
-        {"queen", "lady"}, {"yoyo", "ball"},      {"igloo", "snow house"}, {"zebra", "horse"},
-        {"cat", "kitty"},  {"bee", "bug"},        {"pot", "pan"}};
+        {"queen", "lady"}, {"yoyo", "ball"},      {"igloo", "snow house"}, {"cat", "kitty"},
+        {"bee", "bug"},    {"bee", "bumblebee"},  {"pot", "pan"},          {"vacuum", "hoover"},
+        {"jam", "jelly"},  {"jam", "jam jar"},    {"mailbox", "postbox"},  {"mailbox", "letterbox"},
+        {"zipper", "zip"}};
     for (const auto& [picture, name] : said) {
         const auto row = names.find(picture);
         ASSERT_NE(row, names.end()) << picture;
         EXPECT_NE(std::find(row->second.begin(), row->second.end(), name), row->second.end())
             << "a child calls the " << picture << " \"" << name << "\"";
     }
+}
+
+// Whether a name a child gives carries the letter's sound where the letter's
+// pictures carry it, as spelled and as said: at the start, or for X at the
+// end ("box", "fox").
+bool carriesLettersSound(const Phonemes& phonemes, const std::string& name, char letter)
+{
+    const std::string said = phonemes.of(name);
+    return letter == 'x' ? endsWith(said, taughtSound(letter))
+                         : QuizCards::nameCarriesLetter(name, letter) && beginsWith(said, taughtSound(letter));
 }
 
 // A child who hears the asked letter's sound finds its picture: every name
@@ -419,20 +431,47 @@ TEST_F(CurriculumContentTest, EveryBallMachinePictureIsNamedByItsLettersSound)
             const auto row = names.find(picture);
             ASSERT_NE(row, names.end()) << picture;
             for (const std::string& name : row->second) {
-                const std::string said = phonemes.of(name);
                 ++checked;
-                const bool carries =
-                    letter == 'x' ? endsWith(said, taughtSound(letter))
-                                  : QuizCards::nameCarriesLetter(name, letter) && beginsWith(said, taughtSound(letter));
-                if (!carries) {
+                if (!carriesLettersSound(phonemes, name, letter)) {
                     EXPECT_EQ(images.getNumImages(k), 1u)
-                        << picture << ", which a child calls \"" << name << "\" (said " << said
+                        << picture << ", which a child calls \"" << name << "\" (said " << phonemes.of(name)
                         << "), stands beside a plainer picture of " << letter;
                 }
             }
         }
     }
     EXPECT_GT(checked, 60u) << "the built tables are read";
+}
+
+// A letter stands on one picture only where nothing else will do: a child who
+// can pass a letter's quiz by knowing its one picture learns the picture, not
+// the sound, and its neighbours' quizzes deal that picture every time. Where
+// two or more of the pictures the title draws are named by every child with a
+// letter's sound (the word machine's among them), its ball table holds more
+// than one; and X, which ends its words, has at least three.
+TEST_F(CurriculumContentTest, NoLetterStandsOnOnePictureWhereTheTitleDrawsMore)
+{
+    const Phonemes& phonemes = Phonemes::get();
+    ASSERT_TRUE(phonemes.ready());
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    const auto names = likelyNames();
+    ASSERT_GT(names.size(), 50u) << "the built name table is read";
+    for (std::uint32_t k = 0; k < 26; ++k) {
+        const char letter = char('a' + k);
+        std::vector<std::string> fitting;
+        for (const auto& [picture, given] : names)
+            if (std::all_of(given.begin(), given.end(),
+                            [&](const std::string& name) { return carriesLettersSound(phonemes, name, letter); }))
+                fitting.push_back(picture);
+        std::string list;
+        for (const std::string& picture : fitting)
+            list += " " + picture;
+        if (fitting.size() >= 2) {
+            EXPECT_GT(images.getNumImages(k), 1u)
+                << letter << " has one picture, though every child names these by its sound:" << list;
+        }
+    }
+    EXPECT_GE(images.getNumImages('x' - 'a'), 3u) << "X is taught with at least three pictures";
 }
 
 // Hard c and k make one sound: the word machine never offers one as a wrong
@@ -605,95 +644,162 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
         const char* picture;
         unsigned asked;
     };
-    const Case kept[] = {
-        {"box", 'x' - 'a' + 26},   {"sock", 'X' - 'A'},       {"juice", 'x' - 'a' + 26}, {"bus", 'X' - 'A'},
-        {"house", 'x' - 'a' + 26}, {"grapes", 'X' - 'A'},     {"octopus", 'X' - 'A'},    {"ambulance", 'X' - 'A'},
-        {"zebra", 'X' - 'A'},      {"queen", 'p' - 'a' + 26}, {"queen", 'P' - 'A'},      {"queen", 'K' - 'A'},
-        {"queen", 'G' - 'A'},      {"queen", 'L' - 'A'},      {"igloo", 'S' - 'A'},      {"yoyo", 'B' - 'A'},
-        {"zebra", 'H' - 'A'},      {"cat", 'K' - 'A'},        {"key", 'C' - 'A'}};
+    const Case kept[] = {{"box", 'x' - 'a' + 26}, {"sock", 'X' - 'A'},       {"juice", 'x' - 'a' + 26},
+                         {"bus", 'X' - 'A'},      {"house", 'x' - 'a' + 26}, {"grapes", 'X' - 'A'},
+                         {"octopus", 'X' - 'A'},  {"ambulance", 'X' - 'A'},  {"queen", 'p' - 'a' + 26},
+                         {"queen", 'P' - 'A'},    {"queen", 'K' - 'A'},      {"queen", 'G' - 'A'},
+                         {"queen", 'L' - 'A'},    {"igloo", 'S' - 'A'},      {"yoyo", 'B' - 'A'},
+                         {"vacuum", 'H' - 'A'},   {"cat", 'K' - 'A'},        {"key", 'C' - 'A'},
+                         {"fox", 'F' - 'A'},      {"mailbox", 'P' - 'A'},    {"box", 'B' - 'A'}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
+}
+
+// Deals quizzes as the ball machine deals them: by the title's own dealing
+// and card rule over the built tables, the wrong letters drawn as the
+// progression manager draws them (the unused ones of the quiz's set, at
+// random; tests/game/progress checks that draw), the pictures as the machine
+// asks for them (any of the letter's, at random).
+class QuizDealer {
+public:
+    explicit QuizDealer(const ImageInfoTable& images) : m_images(images), m_cards(images) {}
+    void deal(unsigned target, const std::vector<unsigned>& wrong, int rightCard, QuizCards::Cards& dealt)
+    {
+        std::set<unsigned> used;
+        m_cards.deal(
+            target, rightCard,
+            [&](bool right) {
+                if (right) return pictureOf(target);
+                std::vector<unsigned> left;
+                for (unsigned l : wrong)
+                    if (l != target && !used.count(l)) left.push_back(l);
+                if (left.empty()) {
+                    used.clear();
+                    for (unsigned l : wrong)
+                        if (l != target) left.push_back(l);
+                }
+                const unsigned l = left[pick(left.size())];
+                used.insert(l);
+                return pictureOf(l);
+            },
+            dealt);
+    }
+    const QuizCards& cards() const { return m_cards; }
+
+private:
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_random); }
+    std::string pictureOf(unsigned letter)
+    {
+        const std::uint32_t k = letter % 26;
+        return std::string(m_images.getImage(k, std::uint32_t(pick(m_images.getNumImages(k)))));
+    }
+
+    const ImageInfoTable& m_images;
+    QuizCards m_cards;
+    std::mt19937 m_random{101};
+};
+
+// Every quiz of free play: its letter (a letter index, either case) and the
+// wrong letters the ball machine's table gives it, by level and sublevel.
+struct FreePlayQuiz {
+    std::string where;
+    unsigned target;
+    std::vector<unsigned> wrong;
+};
+
+std::vector<FreePlayQuiz> freePlayQuizzes(const LetterInfoTable& letters)
+{
+    std::vector<FreePlayQuiz> quizzes;
+    for (std::uint32_t l = 0; l < letters.getNumLevels(); ++l)
+        for (std::uint32_t s = 0; s < letters.getNumSubLevels(l); ++s)
+            for (std::uint32_t i = 0; i < letters.getNumLetters(l, s); ++i) {
+                const std::uint32_t code = letters.getLetter(l, s, i);
+                FreePlayQuiz quiz;
+                quiz.target = code <= 25 ? code : code - 6;
+                quiz.where = std::to_string(l + 1) + "." + std::to_string(s + 1) + " " +
+                             LetterInfoTable::convertLetterIDToChar(code);
+                LetterStatusContainer set;
+                EXPECT_FALSE(letters.getAllDistractorsInSubLevel(l, s, set, quiz.target)) << quiz.where;
+                for (unsigned k = 0; k < 52; ++k)
+                    if (set.contains(k) && k != quiz.target) quiz.wrong.push_back(k);
+                EXPECT_FALSE(quiz.wrong.empty()) << quiz.where;
+                quizzes.push_back(quiz);
+            }
+    return quizzes;
 }
 
 // Most quizzes deal their wrong cards from their own wrong letters: in free
 // play the look-alikes the ball machine's table gives each letter, on the
 // assembly line any letter of the asked one's case. The fallback, which
-// leaves them for the first picture of the table that fits, is rare. The
-// cards are dealt by the title's own dealing and card rule over the built
-// tables; the wrong letters are drawn as the progression manager draws them
-// (the unused ones of the set, at random; tests/game/progress checks that
-// draw), the pictures as the machine asks for them.
+// leaves them for the first picture of the table that fits, is rare.
 TEST_F(CurriculumContentTest, QuizzesDealFromTheirOwnWrongLettersAndRarelyFallBack)
 {
     const LetterInfoTable letters(minigame(1));
     const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
     ASSERT_GT(letters.getNumLevels(), 0u);
-    QuizCards cards(images);
-    std::mt19937 random(101);
-    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-    const auto pictureOf = [&](unsigned letter) {
-        const std::uint32_t k = letter % 26;
-        return std::string(images.getImage(k, std::uint32_t(pick(images.getNumImages(k)))));
-    };
+    QuizDealer dealer(images);
     constexpr int kQuizzes = 200;
     std::uint64_t worst = 0;
     std::string worstQuiz;
     // Deals kQuizzes quizzes for the target; answers the fallbacks.
     const auto deal = [&](unsigned target, const std::vector<unsigned>& wrong, const std::string& where) {
-        const std::uint64_t before = cards.fallbacks();
+        const std::uint64_t before = dealer.cards().fallbacks();
         for (int q = 0; q < kQuizzes; ++q) {
-            std::set<unsigned> used;
             QuizCards::Cards dealt;
-            cards.deal(
-                target, q % QuizCards::kCards,
-                [&](bool right) {
-                    if (right) return pictureOf(target);
-                    std::vector<unsigned> left;
-                    for (unsigned l : wrong)
-                        if (l != target && !used.count(l)) left.push_back(l);
-                    if (left.empty()) {
-                        used.clear();
-                        for (unsigned l : wrong)
-                            if (l != target) left.push_back(l);
-                    }
-                    const unsigned l = left[pick(left.size())];
-                    used.insert(l);
-                    return pictureOf(l);
-                },
-                dealt);
+            dealer.deal(target, wrong, q % QuizCards::kCards, dealt);
         }
-        const std::uint64_t fell = cards.fallbacks() - before;
+        const std::uint64_t fell = dealer.cards().fallbacks() - before;
         if (fell > worst) {
             worst = fell;
             worstQuiz = where;
         }
     };
-    for (std::uint32_t l = 0; l < letters.getNumLevels(); ++l)
-        for (std::uint32_t s = 0; s < letters.getNumSubLevels(l); ++s)
-            for (std::uint32_t i = 0; i < letters.getNumLetters(l, s); ++i) {
-                const std::uint32_t code = letters.getLetter(l, s, i);
-                const unsigned target = code <= 25 ? code : code - 6;
-                LetterStatusContainer set;
-                ASSERT_FALSE(letters.getAllDistractorsInSubLevel(l, s, set, target));
-                std::vector<unsigned> wrong;
-                for (unsigned k = 0; k < 52; ++k)
-                    if (set.contains(k) && k != target) wrong.push_back(k);
-                ASSERT_FALSE(wrong.empty());
-                deal(target, wrong,
-                     std::to_string(l + 1) + "." + std::to_string(s + 1) + " " +
-                         LetterInfoTable::convertLetterIDToChar(code));
-            }
+    for (const FreePlayQuiz& quiz : freePlayQuizzes(letters))
+        deal(quiz.target, quiz.wrong, quiz.where);
     for (unsigned target = 0; target < 52; ++target) {
         std::vector<unsigned> wrong;
         for (unsigned k = target / 26 * 26; k < target / 26 * 26 + 26; ++k)
             wrong.push_back(k);
         deal(target, wrong, std::string("assembly line ") + char(target < 26 ? 'A' + target : 'a' + target - 26));
     }
+    const QuizCards& cards = dealer.cards();
     ASSERT_GT(cards.wrongCardsDealt(), 100u * 2u * kQuizzes) << "every quiz letter was dealt";
     const double share = double(cards.fallbacks()) / double(cards.wrongCardsDealt());
     EXPECT_LT(share, 0.005) << cards.fallbacks() << " of " << cards.wrongCardsDealt() << " wrong cards fell back";
     EXPECT_LT(double(worst) / (2.0 * kQuizzes), 0.05)
         << "the quizzes of " << worstQuiz << " fell back " << worst << " times in " << 2 * kQuizzes << " wrong cards";
+}
+
+// A quiz whose wrong cards are always the same pictures can be passed by
+// knowing those pictures rather than by hearing the sound: free play's
+// quizzes of every letter, in either case, over its levels and sublevels,
+// deal more than one set of wrong cards.
+TEST_F(CurriculumContentTest, FreePlayQuizzesDealVariedWrongCards)
+{
+    const LetterInfoTable letters(minigame(1));
+    const ImageInfoTable images(ImageInfoTableID::PINWHIRL);
+    ASSERT_GT(letters.getNumLevels(), 0u);
+    QuizDealer dealer(images);
+    std::map<unsigned, std::set<std::set<std::string>>> wrongSets;
+    for (const FreePlayQuiz& quiz : freePlayQuizzes(letters))
+        for (int q = 0; q < 300; ++q) {
+            QuizCards::Cards dealt;
+            const int right = q % QuizCards::kCards;
+            dealer.deal(quiz.target, quiz.wrong, right, dealt);
+            std::set<std::string> wrongCards;
+            for (int c = 0; c < QuizCards::kCards; ++c)
+                if (c != right) wrongCards.insert(dealt[c]);
+            wrongSets[quiz.target].insert(wrongCards);
+        }
+    EXPECT_EQ(wrongSets.size(), 52u) << "free play asks every letter in both cases";
+    for (const auto& [target, sets] : wrongSets) {
+        std::string seen;
+        for (const auto& set : sets)
+            for (const std::string& picture : set)
+                seen += " " + picture;
+        EXPECT_GT(sets.size(), 1u) << "free play's quizzes of " << char(target < 26 ? 'A' + target : 'a' + target - 26)
+                                   << " always deal" << seen;
+    }
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
@@ -711,6 +817,7 @@ TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
             SCOPED_TRACE(name + " said " + said);
             if (letter == 'x') { // no word a child knows begins with "ks": X ends its words
                 EXPECT_TRUE(endsWith(said, taughtSound(letter)));
+                EXPECT_NE(name.find('x'), std::string::npos) << "the sound is spelled with the letter";
             } else {
                 EXPECT_EQ(name[0], letter);
                 EXPECT_TRUE(beginsWith(said, taughtSound(letter)));
