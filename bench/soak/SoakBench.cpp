@@ -654,12 +654,23 @@ int soundStarts(const std::vector<std::string>& audio, const std::string& sound)
     return n;
 }
 
-// The refresh a line of the audio or usage log was written at: its time
-// runs on the refresh clock under --fast.
+// The refresh a line of the audio or usage log was written in, numbered as
+// the input script numbers them: the first refresh is 1. Under --fast the
+// logs' time is the refresh clock's reading, which advances after each
+// refresh ends, so a line written in refresh N reads (N - 1) / 60 s: the
+// refreshes run before it, not its own number. Counted so, the sound of a
+// tap made at the first refresh after a stretch of random touches falls one
+// refresh inside that stretch. The time is written to the millisecond
+// (0.983 for refresh 60, after 59 refreshes of 16.667 ms), within a
+// thirtieth of a refresh of the exact multiple, so it is rounded to the
+// nearest refresh; flooring it would drop one whenever the printed time
+// rounds down.
 int refreshOf(const std::string& line)
 {
     const std::size_t at = line.find("\"time\":");
-    return at == std::string::npos ? -1 : int(std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate));
+    if (at == std::string::npos) return -1;
+    const long before = std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate);
+    return int(before) + 1;
 }
 
 // What a run waited and presented, as the preloaded counter (RunCounts.cpp)
