@@ -77,13 +77,14 @@ namespace {
 constexpr int kRate = 60;
 constexpr int kShotEvery = 600;
 constexpr double kRefreshesPerHour = 60.0 * 60.0 * kRate;
-// The growth allowed in an hour of play, in MB: each as many times above the
-// widest trend that clean runs of many seeds measured, pinned and free, as
-// below the smallest leak it must catch (docs/PERFORMANCE.md, "Soak:
-// allowances from the noise"). The allocator's bytes in use: clean runs
-// within 0.20, a leak of 8 bytes a frame 1.73; 0.6 is about three times
-// either. The resident size outside the allocator: clean runs within 0.22,
-// pages mapped for 4 MB an hour; 0.9 is about four times either.
+// The growth allowed in an hour of play, in MiB (2^20 bytes, as the samples
+// are read): each as many times above the widest trend that clean runs of
+// many seeds measured, pinned and free, as below the smallest leak it must
+// catch (docs/PERFORMANCE.md, "Soak: allowances from the noise"). The
+// allocator's bytes in use: clean runs within 0.20, a leak of 8 bytes a
+// frame 1.65 (1,728,000 bytes); 0.6 is about three times either. The
+// resident size outside the allocator: clean runs within 0.22, pages mapped
+// for 19 bytes a frame 3.91; 0.9 is about four times either.
 constexpr double kAllowedHeapGrowthPerHour = 0.6;
 constexpr double kAllowedOutsideGrowthPerHour = 0.9;
 // The fewest samples after every screen was visited that a trend is read from.
@@ -654,12 +655,23 @@ int soundStarts(const std::vector<std::string>& audio, const std::string& sound)
     return n;
 }
 
-// The refresh a line of the audio or usage log was written at: its time
-// runs on the refresh clock under --fast.
+// The refresh a line of the audio or usage log was written in, numbered as
+// the input script numbers them: the first refresh is 1. Under --fast the
+// logs' time is the refresh clock's reading, which advances after each
+// refresh ends, so a line written in refresh N reads (N - 1) / 60 s: the
+// refreshes run before it, not its own number. Counted so, the sound of a
+// tap made at the first refresh after a stretch of random touches falls one
+// refresh inside that stretch. The time is written to the millisecond
+// (0.983 for refresh 60, after 59 refreshes of 16.667 ms), within a
+// thirtieth of a refresh of the exact multiple, so it is rounded to the
+// nearest refresh; flooring it would drop one whenever the printed time
+// rounds down.
 int refreshOf(const std::string& line)
 {
     const std::size_t at = line.find("\"time\":");
-    return at == std::string::npos ? -1 : int(std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate));
+    if (at == std::string::npos) return -1;
+    const long before = std::lround(std::strtod(line.c_str() + at + 7, nullptr) * kRate);
+    return int(before) + 1;
 }
 
 // What a run waited and presented, as the preloaded counter (RunCounts.cpp)
@@ -667,7 +679,7 @@ int refreshOf(const std::string& line)
 struct RunCounts {
     long sleeps = 0, presents = 0;
     // Memory every 600 frames presented, by the frame (a refresh, in a run
-    // that presents one each refresh), in KB: the allocator's bytes in use,
+    // that presents one each refresh), in KiB: the allocator's bytes in use,
     // those it holds from the system, and the resident size.
     struct Sample {
         int at;
@@ -726,8 +738,8 @@ std::optional<RunCounts> readRunCounts(const fs::path& counts)
 
 // Memory growth as a trend over the run, robust to where single samples
 // fall: the median of the slopes between every two samples taken at
-// different refreshes (the Theil-Sen estimate), in MB per hour of play
-// (216,000 refreshes). The resident size wanders by several MB as screens
+// different refreshes (the Theil-Sen estimate), in MiB per hour of play
+// (216,000 refreshes). The resident size wanders by several MiB as screens
 // come and go and the allocator keeps or returns memory, so the difference
 // of a first and a last sample moves by as much from seed to seed; a leak
 // climbs through all of them.
@@ -748,7 +760,7 @@ std::optional<double> medianSlope(const std::vector<std::pair<int, long>>& sampl
     return median * kRefreshesPerHour / 1024.0;
 }
 
-// The least-squares slope of the same samples, in MB per hour of play (for
+// The least-squares slope of the same samples, in MiB per hour of play (for
 // information beside the median one).
 double leastSquaresSlope(const std::vector<std::pair<int, long>>& samples)
 {
@@ -763,8 +775,8 @@ double leastSquaresSlope(const std::vector<std::pair<int, long>>& samples)
     return sxx > 0 ? sxy / sxx * kRefreshesPerHour / 1024.0 : 0;
 }
 
-// The figure of memory growth: the trend of `samples` (KB by refresh) from
-// `settledAt` on, in MB per hour of play, with the first, last and highest
+// The figure of memory growth: the trend of `samples` (KiB by refresh) from
+// `settledAt` on, in MiB per hour of play, with the first, last and highest
 // samples of that stretch for information.
 benchsupport::Figure trend(const std::vector<std::pair<int, long>>& samples, int settledAt, const std::string& what)
 {
@@ -783,7 +795,7 @@ benchsupport::Figure trend(const std::vector<std::pair<int, long>>& samples, int
     char how[512];
     std::snprintf(how, sizeof how,
                   "%s: the median of the slopes between every two of %zu samples from refresh %d to %d (Theil-Sen); "
-                  "least squares %.3f; %.1f MB once every screen was visited, %.1f MB at the end, %.1f MB at most",
+                  "least squares %.3f; %.1f MiB once every screen was visited, %.1f MiB at the end, %.1f MiB at most",
                   what.c_str(), settled.size(), settled.front().first, settled.back().first, leastSquaresSlope(settled),
                   settled.front().second / 1024.0, settled.back().second / 1024.0, highest / 1024.0);
     return {*slope, how};
@@ -958,7 +970,7 @@ int main(int argc, char** argv)
     for (const auto& [bytes, where] : {std::pair<long, const char*>{plantedLeak, "through the allocator"},
                                        {plantedMappedLeak, "in pages mapped outside the allocator"}})
         if (bytes > 0)
-            std::printf("a leak planted in apphost for this run's hour, %s: %ld bytes per frame presented (%.1f MB "
+            std::printf("a leak planted in apphost for this run's hour, %s: %ld bytes per frame presented (%.3f MiB "
                         "an hour)\n",
                         where, bytes, bytes * kRefreshesPerHour / (1024.0 * 1024.0));
     const Run run =
@@ -983,7 +995,7 @@ int main(int argc, char** argv)
     // less the bytes the allocator holds from the system: a leak outside it
     // (pages the GL driver or a library maps for itself). The resident size
     // whole moves with the pages the allocator keeps as it pleases (its
-    // trend wandered by some MB an hour from seed to seed with no growth in
+    // trend wandered by some MiB an hour from seed to seed with no growth in
     // use), so it is shown, not judged.
     benchsupport::Verdicts verdicts;
     const std::optional<RunCounts> hourCounts = readRunCounts(dir / "counts.txt");
@@ -1011,11 +1023,11 @@ int main(int argc, char** argv)
         outsideGrowth.how += shown;
     }
     if (!verdicts.judge(
-            "the allocator's bytes in use: growth from every screen visited to the end, MB per hour of play",
+            "the allocator's bytes in use: growth from every screen visited to the end, MiB per hour of play",
             benchsupport::Verdicts::AT_MOST, kAllowedHeapGrowthPerHour, heapGrowth))
         ok = false;
     if (!verdicts.judge("apphost's resident size outside the allocator: growth from every screen visited to the end, "
-                        "MB per hour of play",
+                        "MiB per hour of play",
                         benchsupport::Verdicts::AT_MOST, kAllowedOutsideGrowthPerHour, outsideGrowth))
         ok = false;
 
