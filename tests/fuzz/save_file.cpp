@@ -1,5 +1,7 @@
 // The player's save file on any bytes, read through the title's save: load,
-// and when the load kept the file, save it again and read it back.
+// and when the load kept the file, save it again and read it back. The same
+// bytes lie at the name a damaged save is kept under, which the load reads
+// to know whether a readable save lies there.
 
 #include "FuzzHarness.h"
 
@@ -18,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string folder = fuzz::scratchFolder();
     dslib::Backup::setSyncToDisk(false);
     std::snprintf(g_DOCBASE, sizeof g_DOCBASE, "%s/", folder.c_str());
-    {
-        std::ofstream out(folder + "/SAVE.DAT", std::ios::binary | std::ios::trunc);
+    for (const char* name : {"/SAVE.DAT", "/SAVE.DAT.bak"}) {
+        std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     save::Save save;
