@@ -331,7 +331,10 @@ private:
 // to the door, which then stands above him).
 constexpr int kBrontTap = 420, kTitleMenuShown = 3800, kFirstLaunchFrames = kTitleMenuShown + 900;
 constexpr int kSkipTap = 420, kSkipTitleMenuShown = 600, kSecondLaunchFrames = 900;
-constexpr int kLeaveX = 190, kLeaveY = 163; // the hub's exit question: leave
+// The exit questions, the hub's (leave for the title menu) and the title
+// menu's (leave the title), both with their buttons here: leave, and stay.
+constexpr int kLeaveX = 190, kLeaveY = 163;
+constexpr int kStayX = 130, kStayY = 163;
 constexpr int kWalkLeftX = 10, kWalkY = 60, kWalkToBook = 140;
 constexpr int kBookDoorX = 145, kBookDoorY = 125;
 // What the first launch taps: Bront, who asks for a tap before his story.
@@ -434,15 +437,21 @@ private:
     const std::vector<Box>* m_keepOff = nullptr;
 };
 
-// From a machine, the hub, the book or the hub's exit question back to the
-// title menu: a tap that would start the hub if this were the title menu,
-// home until the hub shows, then the hub's back button and "leave", twice (on
-// the title menu the second pair lands on nothing).
+// From a machine, the hub, the book, the hub's exit question or the title
+// menu back to the title menu: a tap that would start the hub if this were
+// the title menu, home until the hub shows, "stay", then the hub's back button
+// and "leave", twice. A home pressed on the title menu (its start tap having
+// started nothing) asks to leave the title, and "leave" there would end the
+// run: so "stay" comes after the last home, closing whichever question is
+// open (both questions' stay buttons stand in the same place; on the title
+// menu without a question the tap lands on nothing), and no home follows it;
+// on the title menu the back and "leave" taps then land on nothing too.
 void backToTitleMenu(Script& s, const Buttons& b)
 {
     s.tap(b.start, 240);
     s.key("home", 6, 300);
     s.key("home", 6, 300);
+    s.tap(kStayX, kStayY, 150);
     for (int i = 0; i < 2; ++i) {
         s.tap(b.hubBack, 150);
         s.tap(kLeaveX, kLeaveY, 300);
