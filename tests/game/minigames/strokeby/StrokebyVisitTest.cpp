@@ -302,13 +302,17 @@ TEST_F(StrokebyVisit, BeltLettersComeAndGoAtTheBeltsEndsOnBothScreens)
         const char* name;
         bool tablet;
         int width, height;
-        const char* golden; // taken as the last letter comes on to the belt
+        // Taken as the last letter comes on to the belt, cut at its left
+        // end, and once all three ride it whole.
+        const char* golden;
+        const char* goldenWhole;
     };
-    const Case cases[] = {{"handheld", false, 320, 240, nullptr},
-                          {"tablet", true, 480, 272, "game/minigames/strokeby/golden/belt_tablet.png"}};
+    const Case cases[] = {{"handheld", false, 320, 240, nullptr, nullptr},
+                          {"tablet", true, 480, 272, "game/minigames/strokeby/golden/belt_tablet.png",
+                           "game/minigames/strokeby/golden/belt_tablet_whole.png"}};
     // Where the letters ride: the rows of their boxes.
     constexpr int kTop = 144, kBottom = 200;
-    constexpr int kGoldenRefresh = 86;
+    constexpr int kGoldenRefresh = 86, kWholeRefresh = 150;
     std::vector<std::vector<int>> rides[std::size(cases)];
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -363,6 +367,9 @@ TEST_F(StrokebyVisit, BeltLettersComeAndGoAtTheBeltsEndsOnBothScreens)
                 }
             if (c.golden && refresh == kGoldenRefresh) {
                 EXPECT_TRUE(testsupport::matchesGolden(now, testsupport::sourcePath(c.golden), 8, 60));
+            }
+            if (c.goldenWhole && refresh == kWholeRefresh) {
+                EXPECT_TRUE(testsupport::matchesGolden(now, testsupport::sourcePath(c.goldenWhole), 8, 60));
             }
         }
         EXPECT_LT(refresh, 1000) << "the pass ended";
