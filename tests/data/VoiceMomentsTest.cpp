@@ -94,10 +94,11 @@ constexpr Moment kMoments[] = {
     // narrator's prompt, when the child waits, asks for the green dot.
     {"SB_Nubbo_Start_1", "watch the stylus", "green dot", "before the tutorial's letter shows"},
     // The tracing machine's stroke tutorial comes after the first of its
-    // letter's two strokes. Klomper's last line back from the letter line
+    // letter's two strokes, before the second, the belt and the small
+    // letter: the visit is not finished. Klomper's last line back from the letter line
     // comes before the walking lesson of a first letter, and his line when
     // the meter is full before that letter is made. The line fills no meter.
-    {"SB_Tut_Klom_NextStroke_5", "one more line", "painted a letter|whole",
+    {"SB_Tut_Klom_NextStroke_5", "one more line", "painted a letter|whole|finished|done",
      "the tutorial letter's first stroke painted"},
     {"LAL_Return_Klom_3_A", "next one", "another one|let's do", "back from the letter line, before the walking lesson"},
     {"LAL_Return_Klom_3_B", "letters", "next one", "the meter full, before its letter is made"},

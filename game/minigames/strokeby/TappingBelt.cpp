@@ -4,9 +4,11 @@
 // dropped; an empty belt ends the round.
 //
 // The letters show only over the belt. The handheld's belt spans its screen,
-// whose edges cut the letters as they come and go; the tablet's wider screen
-// shows the same belt with room on either side, so there its letters are cut
-// at the belt's ends instead, and leave it where its right end is.
+// whose edges cut the letters as they come and go, and a letter leaves 20 px
+// past the screen's right edge, whatever the belt's art measures; the
+// tablet's wider screen shows the same belt with room on either side, so
+// there its letters are cut at the belt's ends instead, and leave 20 px past
+// its right end.
 
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/GlobalTable.h"
@@ -19,6 +21,7 @@
 #include "dslib/ui/NewPanel.h"
 #include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/HostLink.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Save.h"
@@ -71,7 +74,7 @@ void Strokeby::clearTapLetters()
 void Strokeby::findBeltEnds()
 {
     int left = 0, right = dslib::LCD_WIDTH;
-    if (conveyor) {
+    if (conveyor && g_isKvadra) {
         const dslib::basic_sBox<int> box = conveyor->getAbsBoundingBox();
         left = box.min.x.toInt();
         right = box.max.x.toInt();

@@ -151,25 +151,36 @@ void BillboardNewSprite::clipColumns(int left, int right)
     m_clipRight = right;
 }
 
-// The corners come in rows, (0, 1) with (1, 1) and (0, 0) with (1, 0); an
-// unturned quad's corners of one column share their x, so cutting each row
-// at the same columns, its texture coordinate following, keeps the quad a
-// rectangle whose picture stands where it stood.
+// The corners come in rows, (0, 1) with (1, 1) and (0, 0) with (1, 0). A
+// quad on the screen's axes has two edges across the columns: its rows when
+// it stands unturned or half turned, the pairs (0, 2) and (1, 3) when it lies
+// a quarter turned. Cutting both edges at the same columns, the texture
+// coordinates following, keeps the quad a rectangle whose picture stands
+// where it stood.
 bool BillboardNewSprite::cutToClip(CommandVertex v[4]) const
 {
     if (m_clipLeft == INT_MIN && m_clipRight == INT_MAX) return true;
-    if (v[0].x != v[2].x || v[1].x != v[3].x || v[0].x == v[1].x) return true;
+    if (m_clipLeft >= m_clipRight) return false; // an empty or reversed span shows nothing
+    int edges[2][2];
+    if (v[0].x == v[2].x && v[1].x == v[3].x && v[0].x != v[1].x)
+        edges[0][0] = 0, edges[0][1] = 1, edges[1][0] = 2, edges[1][1] = 3;
+    else if (v[0].x == v[1].x && v[2].x == v[3].x && v[0].x != v[2].x)
+        edges[0][0] = 0, edges[0][1] = 2, edges[1][0] = 1, edges[1][1] = 3;
+    else
+        return true; // turned off the axes (or no wider than a line): drawn whole
     const float left = float(m_clipLeft), right = float(m_clipRight);
-    const float low = std::min(v[0].x, v[1].x), high = std::max(v[0].x, v[1].x);
+    const float low = std::min(v[0].x, v[3].x), high = std::max(v[0].x, v[3].x);
     if (high <= left || low >= right) return false;
     if (low >= left && high <= right) return true;
-    for (const int row : {0, 2}) {
-        CommandVertex& a = v[row];
-        CommandVertex& b = v[row + 1];
-        const float ax = a.x, au = a.u, span = b.x - a.x, uSpan = b.u - a.u;
+    for (const auto& edge : edges) {
+        CommandVertex& a = v[edge[0]];
+        CommandVertex& b = v[edge[1]];
+        const float ax = a.x, au = a.u, av = a.v, span = b.x - a.x, uSpan = b.u - a.u, vSpan = b.v - a.v;
         const auto cutAt = [&](CommandVertex& corner, float x) {
+            const float t = (x - ax) / span;
             corner.x = x;
-            corner.u = au + uSpan * ((x - ax) / span);
+            corner.u = au + uSpan * t;
+            corner.v = av + vSpan * t;
         };
         for (CommandVertex* corner : {&a, &b}) {
             if (corner->x < left)

@@ -63,8 +63,10 @@ public:
 
     // Draws only the screen columns from `left` up to `right` (whole pixels,
     // where the quad lands after the camera's offset), as if the screen ended
-    // there: a quad wholly outside queues nothing drawn. A quad turned off
-    // the screen's axes is drawn whole. Nothing is cut until this is called.
+    // there: a quad wholly outside, or a span with `right` not past `left`,
+    // queues nothing drawn. A quad turned a quarter, half or three-quarter
+    // turn is cut like an unturned one; one turned off the screen's axes is
+    // drawn whole. Nothing is cut until this is called.
     void clipColumns(int left, int right);
     void clearClip() { clipColumns(INT_MIN, INT_MAX); }
     int getClipLeft() const { return m_clipLeft; }

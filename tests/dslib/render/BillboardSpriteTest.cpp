@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace billboard_sprite_test {
@@ -207,6 +208,54 @@ TEST_F(BillboardSpriteTest, AClippedSpriteShowsOnlyItsColumns)
     };
     const std::vector<dslib::CommandVertex> whole = turned(false), cut = turned(true);
     EXPECT_EQ(std::memcmp(whole.data(), cut.data(), 4 * sizeof(dslib::CommandVertex)), 0);
+}
+
+// On every quarter turn a cut sprite draws exactly what it draws uncut
+// within its span, and nothing beyond; a span whose right end is not past
+// its left draws nothing at all.
+TEST_F(BillboardSpriteTest, ACutDrawsExactlyItsSpanOnEveryQuarterTurnAndNothingForAnEmptySpan)
+{
+    auto res = make({quadrants(3, 64, 32)}, 3);
+    const auto draw = [&](int turn, int left, int right, bool cut) {
+        startFrame();
+        BillboardNewSprite s(res);
+        s.m_pivot = at(32, 16);
+        s.m_rotation = Vec::fromRaw(0, 0, turn * 4096);
+        s.m_flags = BillboardNewSprite::APPLY_ROTATION;
+        if (cut) s.clipColumns(left, right);
+        s.render(at(64, 48), 0);
+        cb->endCommandBuffer();
+        return gl.readPixels();
+    };
+    struct Case {
+        const char* name;
+        int turn; // in 65536ths of a whole turn
+        int left, right;
+    };
+    const Case cases[] = {
+        {"unturned", 0, 50, 70},        {"a quarter turn", 16384, 50, 70},
+        {"a half turn", 32768, 40, 90}, {"a three-quarter turn", 49152, 50, 70},
+        {"reversed", 0, 70, 50},        {"empty", 16384, 60, 60},
+    };
+    constexpr std::uint32_t kNone = 0x000000FF;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::Image whole = draw(c.turn, 0, 0, false), cut = draw(c.turn, c.left, c.right, true);
+        int inSpan = 0, wrong = 0;
+        std::string first;
+        for (int y = 0; y < cut.height; ++y)
+            for (int x = 0; x < cut.width; ++x) {
+                const bool shown = x >= c.left && x < c.right;
+                const std::uint32_t expected = shown ? whole.pixel(x, y) : kNone;
+                inSpan += shown && whole.pixel(x, y) != kNone;
+                if (cut.pixel(x, y) != expected && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+            }
+        EXPECT_EQ(wrong, 0) << "pixels unlike the uncut sprite within the span or drawn beyond it, the first at "
+                            << first;
+        if (c.left < c.right) {
+            EXPECT_GT(inSpan, 0) << "the sprite crosses its span";
+        }
+    }
 }
 
 TEST_F(BillboardSpriteTest, ColourOpacityAndBlendFlags)

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "TitleLoop.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/ResourceManager.h"
+#include "dslib/render/BillboardNewSprite.h"
 #include "game/flow/MainGameState.h"
 #include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/HostLink.h"
@@ -398,6 +401,73 @@ TEST_F(StrokebyVisit, BeltLettersComeAndGoAtTheBeltsEndsOnBothScreens)
                           << " from the handheld's";
             break;
         }
+    }
+}
+
+// The handheld's belt spans its screen, so there its letters are cut only by
+// the screen's edges and leave 20 px past its right edge, whatever the belt's
+// art measures: a belt object narrower than the screen, or standing off to
+// one side, drops no letter while it is still on the screen for the child.
+TEST_F(StrokebyVisit, OnTheHandheldBeltLettersLeaveOnlyPastTheScreensEdgeWhateverTheBeltMeasures)
+{
+    the.save->setStrokebyTutorialComplete();
+    struct Case {
+        const char* name;
+        int scalePercent; // of the belt's art, about its pivot
+        int shiftPx;      // of its position, in x
+    };
+    const Case cases[] = {{"a belt a third of the screen", 33, 0},
+                          {"a belt standing right of the screen's middle", 100, 200},
+                          {"a belt ending left of the screen's middle", 100, -200}};
+    const Edition edition(false, 320, 240);
+    const int leaveAfter = dslib::LCD_WIDTH + 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Strokeby& m = enterMachine();
+        auto* belt = dynamic_cast<dslib::NewSpriteObject*>(m.getObject("ConveyorRight"));
+        ASSERT_NE(belt, nullptr);
+        belt->setScale(
+            dslib::basic_sVector<int>(dslib::basic_sVector<int>::value_type::fromRaw(fx::ONE * c.scalePercent / 100),
+                                      dslib::basic_sVector<int>::value_type::fromRaw(fx::ONE),
+                                      dslib::basic_sVector<int>::value_type::fromRaw(fx::ONE)));
+        dslib::basic_sVector<int> at = belt->getPosition();
+        at.x += dslib::basic_sVector<int>::value_type(c.shiftPx);
+        belt->setPosition(at);
+        const BeltEnds ends = beltEnds(m);
+        ASSERT_TRUE(ends.left > 0 || ends.right < dslib::LCD_WIDTH)
+            << "the belt no longer spans the screen: " << ends.left << ".." << ends.right;
+        m.enterTappingMode();
+        ASSERT_EQ(m.getTapLetters().size(), 3u);
+
+        // Each letter's x at the last refresh it rode, until it left.
+        std::vector<std::pair<const dslib::NewSpriteObject*, int>> riding;
+        for (const dslib::NewSpriteObject* letter : m.getTapLetters())
+            riding.emplace_back(letter, letter->getPosition().x.toInt());
+        int refresh = 0, left = 0, cut = 0;
+        for (; refresh < 1200 && !riding.empty(); ++refresh) {
+            frame();
+            const std::list<dslib::NewSpriteObject*>& now = m.getTapLetters();
+            for (auto it = riding.begin(); it != riding.end();) {
+                const auto found = std::find(now.begin(), now.end(), it->first);
+                if (found == now.end()) {
+                    // It leaves on the refresh after it passed the mark: at
+                    // under a pixel a refresh it stood within one of it.
+                    EXPECT_GE(it->second, leaveAfter - 1) << "a letter left the belt on the screen";
+                    ++left;
+                    it = riding.erase(it);
+                    continue;
+                }
+                const dslib::BillboardNewSprite* drawn = (*found)->getSprite();
+                ASSERT_NE(drawn, nullptr);
+                cut += drawn->getClipLeft() != INT_MIN || drawn->getClipRight() != INT_MAX;
+                it->second = (*found)->getPosition().x.toInt();
+                ++it;
+            }
+        }
+        EXPECT_EQ(left, 3) << "every letter rode off within " << refresh << " refreshes";
+        EXPECT_EQ(cut, 0) << "refreshes of a letter cut short of the screen's edges";
+        game().setGameState(game::MainGameState::ID, {}, false);
+        frame();
     }
 }
 
