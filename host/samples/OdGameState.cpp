@@ -14,6 +14,7 @@
 #include "app/CMilestones.h"
 #include "app/CSystemData.h"
 #include "app/LogData.h"
+#include "app/OwnFile.h"
 #include "app/RTC.h"
 #include "app/fopenAtomic.h"
 #include "devices/CAudioKSV.h"
@@ -409,6 +410,14 @@ void OdGameState::getArt()
 void OdGameState::SaveGameData()
 {
     CSystemData* system = CSystemData::Instance();
+    // Written, as every file of the player's folder, only in a folder this
+    // title holds: another title's is that one's to write (the claim said so
+    // once, on standard error).
+    const std::string folder = system->GetBasePath().raw();
+    if (!folder.empty() && !platform::ClaimOwnFolder(folder)) {
+        mDebug.DebugOut(4, "[OdGameState] The player's folder is another title's; gameData is not written\n");
+        return;
+    }
     Glib::ustring path = system->GetLocalDataPath(system->GetCurrentPlayerID(), system->GetCurrentGamePackageID());
     // The file belongs inside the player's folder, not beside it.
     if (!path.empty() && path[path.size() - 1] != '/') path += '/';

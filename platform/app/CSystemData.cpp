@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BaseUtils.h"
+#include "app/OwnFile.h"
 #include "app/PlatformHost.h"
 #include "app/Profile.h"
 
@@ -113,7 +114,9 @@ Glib::ustring CSystemData::GetLocalDataPath(tPlayerID player, const tPackageID& 
             safe += (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
         path += "players/" + std::to_string(player) + "/" + (safe.empty() ? "_" : safe) + "/";
     }
-    platform::MakeFolders(path);
+    // Made only in a player's folder this title holds (ClaimOwnFolder):
+    // another title's is that one's to change.
+    if (dataDir().empty() || platform::ClaimOwnFolder(dataDir())) platform::MakeFolders(path);
     return path;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -172,8 +173,12 @@ std::string OwnFileError(int error)
 
 namespace {
 
-// The folder this process claimed last: the descriptor holding its lock (or
-// only pinning it, when another process holds the lock), which the folder is.
+// Each folder this process claimed: the descriptor holding its lock (or only
+// pinning it, when another process holds the lock), which the folder is. A
+// claim holds for the run: asking about another folder makes a claim of its
+// own beside it. Only a claim whose folder was removed is let go (nothing
+// can be written there again), so that a process that makes and removes
+// many folders, a test program, holds no more than it uses.
 struct Claim {
     int fd = -1;
     dev_t device = 0;
@@ -182,7 +187,13 @@ struct Claim {
 };
 
 std::mutex s_claimLock;
-Claim s_claim;
+std::vector<Claim> s_claims;
+
+bool removed(const Claim& claim)
+{
+    struct stat st;
+    return fstat(claim.fd, &st) != 0 || st.st_nlink == 0;
+}
 
 } // namespace
 
@@ -198,14 +209,23 @@ bool ClaimOwnFolder(const std::string& folder)
         return true;
     }
     std::lock_guard<std::mutex> guard(s_claimLock);
-    if (s_claim.fd >= 0 && s_claim.device == st.st_dev && s_claim.inode == st.st_ino) {
-        close(fd);
-        return s_claim.ours;
-    }
-    if (s_claim.fd >= 0) close(s_claim.fd);
-    s_claim = Claim{fd, st.st_dev, st.st_ino, true};
+    for (const Claim& claim : s_claims)
+        if (claim.device == st.st_dev && claim.inode == st.st_ino) {
+            close(fd);
+            return claim.ours;
+        }
+    // Folders removed since they were claimed are let go (their descriptors
+    // pin them, so none of them is the folder asked about).
+    for (auto it = s_claims.begin(); it != s_claims.end();)
+        if (removed(*it)) {
+            close(it->fd);
+            it = s_claims.erase(it);
+        } else {
+            ++it;
+        }
+    s_claims.push_back(Claim{fd, st.st_dev, st.st_ino, true});
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
-    s_claim.ours = false;
+    s_claims.back().ours = false;
     std::fprintf(stderr,
                  "platform: the player's folder %s is in use by another title: this one plays on, but writes and "
                  "clears nothing there (its progress, profile, sound levels and logs are not kept)\n",

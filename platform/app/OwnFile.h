@@ -65,8 +65,9 @@ bool ReadOwnFile(const std::string& path, std::size_t maxBytes, std::vector<std:
 // meanings they give ELOOP, EMLINK, EISDIR and EINVAL, strerror's otherwise.
 std::string OwnFileError(int error);
 
-// Claims the player's folder for this process, for as long as it runs (one
-// folder at a time: claiming another lets the first go), with a lock on the
+// Claims the player's folder for this process, for as long as it runs (a
+// claim of another folder is one more claim, and lets no earlier one go;
+// only a folder since removed is), with a lock on the
 // folder itself that the system lets go when the process ends, however it
 // ends. A second title started on a folder in use must neither write there
 // nor clear anything the first left part way. True when the folder is this

@@ -1,6 +1,7 @@
 #include "app/fopenAtomic.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -133,7 +134,7 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
 
 namespace {
 
-int closeAtomic(std::FILE* stream, bool sync)
+int closeAtomic(std::FILE* stream, bool sync, bool replace)
 {
     if (!stream) return EOF;
     Pending p;
@@ -153,7 +154,9 @@ int closeAtomic(std::FILE* stream, bool sync)
         error = EIO;
     if (!error && sync && fsync(fileno(stream)) != 0) error = errno;
     if (std::fclose(stream) != 0 && !error) error = errno;
-    if (!error && rename(p.temp.c_str(), p.target.c_str()) != 0) error = errno;
+    if (!error &&
+        (replace ? rename(p.temp.c_str(), p.target.c_str()) : renameNoReplace(p.temp.c_str(), p.target.c_str())) != 0)
+        error = errno;
     if (error) {
         unlink(p.temp.c_str());
         errno = error;
@@ -167,12 +170,35 @@ int closeAtomic(std::FILE* stream, bool sync)
 
 extern "C" int fcloseAtomic(std::FILE* stream)
 {
-    return closeAtomic(stream, true);
+    return closeAtomic(stream, true, true);
 }
 
 extern "C" int fcloseAtomicUnsynced(std::FILE* stream)
 {
-    return closeAtomic(stream, false);
+    return closeAtomic(stream, false, true);
+}
+
+extern "C" int fcloseAtomicNew(std::FILE* stream, int sync)
+{
+    return closeAtomic(stream, sync != 0, false);
+}
+
+extern "C" int renameNoReplace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    // A file system that refuses the flag: a second name, which link makes
+    // only where nothing stands (EEXIST otherwise), then the first removed.
+    // Neither step replaces anything; should the second fail, the new name,
+    // the same file, goes again.
+    if (link(from, to) != 0) return -1;
+    if (unlink(from) != 0) {
+        const int error = errno;
+        unlink(to);
+        errno = error;
+        return -1;
+    }
+    return 0;
 }
 
 extern "C" int fcleanAtomic(const char* path)

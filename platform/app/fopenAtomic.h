@@ -31,6 +31,19 @@ int fcloseAtomic(std::FILE* stream);
 // programs that write thousands of throw-away files (fuzzing, screenshots),
 // never for a player's data.
 int fcloseAtomicUnsynced(std::FILE* stream);
+// As fcloseAtomic, except that the new file takes the target's name only
+// where nothing stands there (renameNoReplace): anything that does, even what
+// appeared there after fopenAtomic, stays as it is, and the call fails with
+// EEXIST, the temporary removed. sync 0: without waiting for the disk, as
+// fcloseAtomicUnsynced.
+int fcloseAtomicNew(std::FILE* stream, int sync);
+// Renames from to to, never replacing anything that stands at to (a file, a
+// link, a folder, whenever it appeared): -1 with errno EEXIST then, and
+// nothing moved. renameat2 with RENAME_NOREPLACE; where the file system
+// refuses that flag, a hard link at to (which is refused just the same where
+// anything stands) and the removal of from. 0 when moved; -1, errno the
+// reason, otherwise.
+int renameNoReplace(const char* from, const char* to);
 // Removes what a killed writer left of path (path + ".tmp" and six letters or
 // digits) that no open write of this process holds, without waiting for the
 // next write; never path itself nor any other file. The number removed.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/AssemblyLineScript.h"
+#include "support/FolderSnapshot.h"
 
 namespace planted_links_test {
 
@@ -43,7 +44,7 @@ void PrintTo(const Row& row, std::ostream* out)
 
 const std::vector<std::string> kAll(std::begin(kNames), std::end(kNames));
 
-// A save that is no save: the title keeps it aside (through SAVE.DAT.bak)
+// A save that is no save: the title would keep it aside (at SAVE.DAT.bak)
 // before it starts a new one.
 const char kNotASave[] = "not the title's save, kept aside\n";
 
@@ -55,7 +56,9 @@ const Row kRows[] = {
     {"to_a_folder", Leads::FOLDER, kAll, nullptr},
     {"to_nothing", Leads::NOWHERE, kAll, nullptr},
     {"second_names", Leads::SECOND_NAME, kAll, nullptr},
-    // The copy kept aside is written only when the save is damaged.
+    // Something is put at the aside name only when the save is damaged, and
+    // never in place of a link there: the link stays, and the file at
+    // SAVE.DAT, not kept, gives way to a new save.
     {"to_a_file_at_the_copy_kept_aside", Leads::FILE, {"SAVE.DAT.bak"}, kNotASave},
 };
 
@@ -144,7 +147,7 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data / "SAVE.DAT"))) << run.output;
     EXPECT_EQ(1332u, fs::file_size(data / "SAVE.DAT")) << "a fresh save of the title's own";
     if (row.save) {
-        EXPECT_EQ(row.save, contents(data / "SAVE.DAT.bak")) << "the damaged save is kept aside";
+        EXPECT_TRUE(fs::is_symlink(data / "SAVE.DAT.bak")) << "the link aside is left as it is";
     }
 
     const mode_t mask = umask(0);
@@ -175,10 +178,25 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
             EXPECT_EQ(1u, st.st_nlink);
             EXPECT_EQ(std::string::npos, contents(data / name).find(kOutside)) << "read from outside";
         }
-        EXPECT_EQ(1, linesNaming(lines, (data / name).string())) << run.output;
+        // The link's own line; where the save was no save, the line that
+        // says it is not kept, the link aside being left as it is, names it
+        // too.
+        EXPECT_EQ(row.save ? 2 : 1, linesNaming(lines, (data / name).string())) << run.output;
+    }
+    if (row.save) {
+        const fs::path save = data / "SAVE.DAT", aside = data / "SAVE.DAT.bak";
+        EXPECT_EQ(1, count(lines, save.string() + ": not a save of this title (" +
+                                      std::to_string(sizeof kNotASave - 1) + " bytes); " + aside.string() +
+                                      " is a link, which is not followed, and is left as it is, so this file is not "
+                                      "kept, and a new save takes its place"))
+            << run.output;
+        EXPECT_EQ(1, count(lines, aside.string() + ": a link, which is not followed: nothing is read or written "
+                                                   "through it, and it is left as it is"))
+            << run.output;
     }
     const char* said = row.leads == Leads::SECOND_NAME ? "a file with other names" : "a link";
-    EXPECT_EQ(row.planted.size(), std::size_t(count(lines, said))) << "one line each: " << run.output;
+    EXPECT_EQ(row.planted.size() + (row.save ? 1 : 0), std::size_t(count(lines, said)))
+        << "one line each: " << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayersFolder, PlantedLinks, ::testing::ValuesIn(kRows),
@@ -401,28 +419,6 @@ TEST(OversizedProfile, IsRefusedInOneLineAndTheTitlePlaysInASmallAddressSpace)
     EXPECT_EQ(kLarge, fs::file_size(profile)) << "left as it is";
 }
 
-// What a folder holds, name by name: each entry's kind and inode, a link's
-// target, a file's size and bytes (its first 64 KiB).
-std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-        struct stat st;
-        if (lstat(e.path().c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);
-        if (S_ISLNK(st.st_mode)) what += " -> " + fs::read_symlink(e.path()).string();
-        if (S_ISREG(st.st_mode)) {
-            std::string head(64 * 1024, '\0');
-            std::ifstream in(e.path(), std::ios::binary);
-            in.read(head.data(), std::streamsize(head.size()));
-            head.resize(std::size_t(in.gcount()));
-            what += " " + std::to_string(st.st_size) + " " + head;
-        }
-        entries[e.path().filename().string()] = what;
-    }
-    return entries;
-}
-
 struct HeldRow {
     const char* name;
     void (*plant)(const fs::path& data, const std::string& save);
@@ -474,7 +470,8 @@ protected:
 // A title started on a folder another process holds (the lock the platform's
 // claim takes, held by flock(1) while the title runs) leaves every file there
 // as it found it, whatever lies at SAVE.DAT: nothing is moved aside, copied,
-// replaced, made or cleared, and standard error holds the claim's one line.
+// replaced, made or cleared, standard error holds the claim's one line, and
+// the title's output says nothing of the folder.
 TEST_P(HeldFolder, LeavesEveryFileAsItFoundItAndSaysOneLine)
 {
     const fs::path dir = m_folder.path(), data = dir / "data", made = dir / "made";
@@ -483,7 +480,7 @@ TEST_P(HeldFolder, LeavesEveryFileAsItFoundItAndSaysOneLine)
     const HostRun save = runCommand(quote(MAKESAVE_PATH) + " " + quote(made.string()) + " story tutorials walk");
     ASSERT_EQ(0, save.status) << save.output;
     GetParam().plant(data, contents(made / "SAVE.DAT"));
-    const std::map<std::string, std::string> before = snapshot(data);
+    const std::map<std::string, std::string> before = testsupport::folderSnapshot(data.string());
     const ApartRun run = runApart("flock --exclusive --nonblock --close " + quote(data.string()) + " " +
                                       appHostCommand({"--fast", "--frames", "120", "--data-dir", data.string()}),
                                   dir);
@@ -492,7 +489,11 @@ TEST_P(HeldFolder, LeavesEveryFileAsItFoundItAndSaysOneLine)
                   " is in use by another title: this one plays on, but writes and clears nothing there (its "
                   "progress, profile, sound levels and logs are not kept)\n",
               run.err);
-    EXPECT_TRUE(before == snapshot(data)) << "every file as it was found";
+    EXPECT_TRUE(before == testsupport::folderSnapshot(data.string())) << "every file as it was found";
+    // Nor does the title's output say anything of the folder or of what lies
+    // there.
+    for (const char* said : {"Persistence:", "Backup:", "SAVE.DAT", "could not be loaded"})
+        EXPECT_EQ(std::string::npos, run.out.find(said)) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayersFolder, HeldFolder, ::testing::ValuesIn(kHeldRows),

@@ -1,7 +1,7 @@
 // The player's save file on any bytes, read through the title's save: load,
 // and when the load kept the file, save it again and read it back. The same
 // bytes lie at the name a damaged save is kept under, which the load reads
-// to know whether a readable save lies there.
+// (no more of it than a save and a byte) to know whether a save lies there.
 
 #include "FuzzHarness.h"
 

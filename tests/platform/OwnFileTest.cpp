@@ -186,7 +186,9 @@ TEST(OwnFile, AReadOpensOnlyARegularFileAtTheName)
 // A folder is one process's at a time: while another holds it (here another
 // open of the folder, which its lock tells apart as it does another
 // process), a claim finds it in use, by whatever path, and says so in one
-// line; once let go, it is claimed and then held against others.
+// line; the answer holds for the run. A folder free when asked is claimed
+// and then held against others for the run, whatever other folders are
+// asked about after it.
 TEST(OwnFile, AFolderIsClaimedByOneProcessAtATime)
 {
     TempDir dir;
@@ -204,17 +206,57 @@ TEST(OwnFile, AFolderIsClaimedByOneProcessAtATime)
     EXPECT_EQ(said, "platform: the player's folder " + data +
                         " is in use by another title: this one plays on, but writes and clears nothing there (its "
                         "progress, profile, sound levels and logs are not kept)\n");
+    testing::internal::CaptureStderr();
     close(holder);
+    EXPECT_FALSE(platform::ClaimOwnFolder(data)) << "the claim's answer holds for the run";
 
-    EXPECT_TRUE(platform::ClaimOwnFolder(elsewhere)) << "a claim of another folder lets this one go";
-    EXPECT_TRUE(platform::ClaimOwnFolder(data));
-    const int other = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "held while this process runs";
-    close(other);
-    EXPECT_TRUE(platform::ClaimOwnFolder(dir / "missing")) << "nothing there to hold";
-    EXPECT_TRUE(platform::ClaimOwnFolder(data));
+    // A folder claimed stays claimed, whatever is asked about after it.
     EXPECT_TRUE(platform::ClaimOwnFolder(elsewhere));
+    const auto held = [](const std::string& folder) {
+        const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool locked = other >= 0 && flock(other, LOCK_EX | LOCK_NB) != 0;
+        if (other >= 0) close(other);
+        return locked;
+    };
+    EXPECT_TRUE(held(elsewhere)) << "held while this process runs";
+    const std::string third = dir / "third";
+    fs::create_directory(third);
+    EXPECT_TRUE(platform::ClaimOwnFolder(third));
+    EXPECT_TRUE(platform::ClaimOwnFolder(dir / "missing")) << "nothing there to hold";
+    EXPECT_TRUE(held(elsewhere)) << "asking about other folders lets no claim go";
+    EXPECT_TRUE(held(third));
+    EXPECT_TRUE(platform::ClaimOwnFolder(elsewhere));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
+}
+
+// Only a claimed folder since removed is let go: nothing can be written
+// there again, and a process that makes and removes many folders holds no
+// more than it uses.
+TEST(OwnFile, AClaimOfARemovedFolderIsLetGo)
+{
+    TempDir dir;
+    const std::string gone = dir / "gone", kept = dir / "kept", next = dir / "next";
+    fs::create_directory(gone);
+    fs::create_directory(kept);
+    fs::create_directory(next);
+    EXPECT_TRUE(platform::ClaimOwnFolder(gone));
+    EXPECT_TRUE(platform::ClaimOwnFolder(kept));
+    fs::remove(gone);
+    const auto openFiles = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    };
+    const int before = openFiles();
+    EXPECT_TRUE(platform::ClaimOwnFolder(next));
+    EXPECT_EQ(openFiles(), before) << "the removed folder's claim made room for the new one";
+    const int other = open(kept.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the folder still there is still held";
+    close(other);
 }
 
 } // namespace

@@ -261,15 +261,16 @@ TEST_F(Profile, WhatIsNoProfileOfThePlayersOwnIsNotReadAndIsSaidInOneLine)
 // profile: what changes holds for the run.
 TEST_F(Profile, AStartClearsAKilledWriteUnlessAnotherTitleHoldsTheFolder)
 {
-    const std::string data = m_dir / "data", own = data + "/profile.txt", stale = own + ".tmpAbC123";
     for (const bool inUse : {false, true}) {
         SCOPED_TRACE(inUse ? "in use" : "free");
+        // A folder of each case's own: a claim holds for the run.
+        const std::string data = m_dir / (inUse ? "held" : "free"), own = data + "/profile.txt",
+                          stale = own + ".tmpAbC123";
+        m_config.dataDir = data;
+        std::filesystem::create_directories(data);
         writeFile(own, "badge = 3\n");
         writeFile(stale, "half a profile");
-        std::filesystem::remove(data + "/usage.log");
-        std::filesystem::remove(data + "/audio.log");
-        // Another title: another hold on the folder, which this process lets go first.
-        ASSERT_TRUE(platform::ClaimOwnFolder(m_dir.str()));
+        // Another title: another hold on the folder.
         const int other = open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(other, 0);
         if (inUse) {

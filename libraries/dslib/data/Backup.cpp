@@ -1,6 +1,7 @@
 #include "dslib/data/Backup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/OwnFile.h"
 #include "dslib/data/BufferedForwardBackupStream.h"
 #include "dslib/data/PlayerFiles.h"
 #include "port/Files.h"
@@ -33,6 +35,13 @@ struct PendingWrite {
 
 bool s_batching = false;
 std::vector<PendingWrite> s_pending;
+
+// What the next commit says, once it is so: the line of a damaged save kept
+// (or not kept) aside before its repair, and, should the repaired save not be
+// written, what comes before "cannot be written" in the line that says so.
+std::string s_repairedLine, s_repairFailedBefore;
+
+void tellRepair(bool written, const std::string& why);
 
 // What init writes when there is no save file yet: zeros.
 constexpr std::size_t kNewFileSize = 1024;
@@ -68,6 +77,8 @@ bool Backup::init()
     sInitOK = false;
     s_found = false;
     s_initFailure = "";
+    s_repairedLine.clear();
+    s_repairFailedBefore.clear();
     const std::string path = playerFilePath(PlayerFile::SAVE);
     if (path.empty() || path.size() >= sizeof configPath) {
         OSi_Printf("Backup: the save path is too long\n");
@@ -93,7 +104,7 @@ bool Backup::init()
         // A folder, or a pipe or device that would hold every read, is no
         // save device; it is left as it is.
         if (sizeOnDisk() < 0) {
-            OSi_Printf("Backup: %s is not a file\n", configPath);
+            if (!playerFolderHeld()) OSi_Printf("Backup: %s is not a file\n", configPath);
             s_initFailure = DSLIBI_IsDir(&info) ? "a folder" : "not a regular file";
             return false;
         }
@@ -101,7 +112,9 @@ bool Backup::init()
         static const std::uint8_t zeros[kNewFileSize] = {};
         errno = 0;
         if (!writePlayerFile(configPath, zeros, sizeof zeros)) {
-            OSi_Printf("Backup: cannot create %s\n", configPath);
+            // In a folder another title holds nothing more is said: the
+            // claim said it.
+            if (!playerFolderHeld()) OSi_Printf("Backup: cannot create %s\n", configPath);
             s_initFailure = errno ? std::strerror(errno) : "it cannot be made";
             return false;
         }
@@ -240,6 +253,7 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
     std::vector<std::uint8_t> image;
     if (!readWholeFile(image)) {
         what = "write failed: cannot read the save file, or it holds more than a save";
+        tellRepair(false, "it cannot be read whole");
         return 1;
     }
     std::uint64_t size = image.size();
@@ -247,13 +261,25 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
         size = std::max<std::uint64_t>(size, std::uint64_t(w.offset) + w.bytes.size());
     if (size > Backup::kMaxSaveSize) {
         what = "write refused: past the end of the device";
+        tellRepair(false, "past the end of the device");
         return 1;
     }
     image.resize(static_cast<std::size_t>(size), 0);
     for (const PendingWrite& w : writes)
         if (!w.bytes.empty()) std::memcpy(image.data() + w.offset, w.bytes.data(), w.bytes.size());
 
-    if (!writePlayerFile(configPath, image.data(), image.size())) {
+    // The first write after a damaged save was kept aside (or not) says what
+    // became of it, in one line, once it is so.
+    bool written = false;
+    if (s_repairedLine.empty()) {
+        written = writePlayerFile(configPath, image.data(), image.size());
+    } else {
+        std::string why;
+        written = writePlayerFileQuietly(configPath, image.data(), image.size(), true, why);
+        if (!written && why.empty()) why = std::strerror(errno);
+        tellRepair(written, why);
+    }
+    if (!written) {
         what = "write failed: the new file was not written";
         return 1;
     }
@@ -317,45 +343,167 @@ std::string Backup::asidePath()
 
 namespace {
 
-// Why nothing may be put at the aside name, in words; null when it is free
-// (nothing there, a file holding no readable save, or a link, which is
-// replaced and never followed).
-const char* asideTaken(const std::string& aside, bool asideHoldsASave)
+// The one rule for what stands at the aside name. What a look there found.
+struct AsideLook {
+    enum Verdict {
+        FREE,        // nothing stands there
+        REPLACEABLE, // a file of the folder's own, read whole, that holds no save
+        TAKEN        // anything else: left as it is
+    } verdict = FREE;
+    std::string taken;      // why it is left, in words after its name
+    struct stat found = {}; // what was read, to tell it again before it is removed
+};
+
+void (*s_afterAsideLook)() = nullptr;
+
+// Looks at the aside name. What stands there is replaceable only when it is
+// a regular file of that one name, read whole (it is no longer than a save)
+// and holding no save of any version or length: the title's magic at its
+// head is a save, whatever follows. Everything else is left as it is: a save
+// (of this version or another, damaged or padded past a save's size: only its
+// head is needed to tell), a file larger than a save, one that cannot be
+// read (its rights, or it changed while it was read), a link (never
+// followed: its target is not looked at), a file with other names, a folder,
+// a pipe or any other kind of file.
+AsideLook lookAside(const std::string& aside, std::uint32_t magic)
 {
-    if (asideHoldsASave) return "holds a readable save, which is kept";
+    AsideLook look;
     struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
-    return nullptr;
+    if (::lstat(aside.c_str(), &st) != 0) {
+        if (errno == ENOENT) return look;
+        look.verdict = AsideLook::TAKEN;
+        look.taken = std::string("cannot be looked at (") + std::strerror(errno) + ") and is left as it is";
+        return look;
+    }
+    look.verdict = AsideLook::TAKEN;
+    if (S_ISLNK(st.st_mode)) {
+        look.taken = "is a link, which is not followed, and is left as it is";
+        return look;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        look.taken = "is a folder";
+        return look;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        look.taken = "is not a regular file, and is left as it is";
+        return look;
+    }
+    if (st.st_nlink > 1) {
+        look.taken = "is a file with other names, and is left as it is";
+        return look;
+    }
+    const int fd = platform::OpenOwnFileToRead(aside);
+    if (fd < 0) {
+        look.taken = "cannot be read (" + platform::OwnFileError(errno) + "), and is left as it is";
+        return look;
+    }
+    // No more than a save and one byte: enough to see the magic at the head
+    // of any save, and to know a file read whole.
+    const auto holdsMagic = [magic](const std::vector<std::uint8_t>& head) {
+        return head.size() >= 4 && (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 |
+                                    std::uint32_t(head[2]) << 16 | std::uint32_t(head[3]) << 24) == magic;
+    };
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    int error = 0;
+    while (bytes.size() <= Backup::kMaxSaveSize && !holdsMagic(bytes)) {
+        const std::size_t want = std::min<std::size_t>(sizeof chunk, Backup::kMaxSaveSize + 1 - bytes.size());
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const bool stated = ::fstat(fd, &look.found) == 0;
+    ::close(fd);
+    const bool save = holdsMagic(bytes);
+    if (save) {
+        look.taken = "holds a save, which is kept";
+    } else if (error) {
+        look.taken = std::string("cannot be read (") + std::strerror(error) + "), and is left as it is";
+    } else if (bytes.size() > Backup::kMaxSaveSize) {
+        look.taken = "is larger than a save, and is left as it is";
+    } else if (!stated || std::uint64_t(look.found.st_size) != bytes.size() || look.found.st_ino != st.st_ino ||
+               look.found.st_dev != st.st_dev) {
+        look.taken = "changed while it was read, and is left as it is";
+    } else {
+        look.verdict = AsideLook::REPLACEABLE;
+    }
+    return look;
 }
+
+// Makes room at the aside name for a file the look found replaceable: only
+// the very file it read is removed. False, with the reason in words, when
+// something else (or the same file changed) stands there by then.
+bool clearAside(const std::string& aside, const AsideLook& look, std::string& why)
+{
+    if (look.verdict != AsideLook::REPLACEABLE || removePlayerFileAsFound(aside, look.found)) return true;
+    why = errno == ESTALE ? aside + " changed after it was looked at, and is kept"
+                          : aside + " cannot be removed: " + std::strerror(errno);
+    return false;
+}
+
+void tellRepair(bool written, const std::string& why)
+{
+    if (s_repairedLine.empty()) return;
+    if (written)
+        std::fprintf(stderr, "%s\n", s_repairedLine.c_str());
+    else
+        tellPlayerFileFailure(configPath, std::string(configPath) + ": " + s_repairFailedBefore +
+                                              "cannot be written (" + why +
+                                              "), so it is left as it is; the title plays on, but the child's "
+                                              "progress is not being kept");
+    s_repairedLine.clear();
+    s_repairFailedBefore.clear();
+}
+
+const char kNotKept[] = "; the title plays on, but the child's progress is not being kept";
 
 } // namespace
 
-bool Backup::keepAside(bool asideHoldsASave)
+void Backup::setAfterAsideLook(void (*hook)())
+{
+    s_afterAsideLook = hook;
+}
+
+bool Backup::keepAside(std::uint32_t magic)
 {
     // Another title's folder is its own to change; the claim said so.
     if (playerFolderHeld()) return false;
+    const std::string path = configPath;
     std::vector<std::uint8_t> contents;
     if (!readWholeFile(contents)) {
         OSi_Printf("Backup: cannot read %s to keep it aside\n", configPath);
+        tellPlayerFileFailure(path, path +
+                                        ": damaged, and cannot be read whole to be copied aside, so it is left as it "
+                                        "is" +
+                                        kNotKept);
         return false;
     }
     if (allZeros(contents)) return true;
     const std::string aside = asidePath();
-    if (const char* taken = asideTaken(aside, asideHoldsASave)) {
-        OSi_Printf("Backup: %s %s; the damaged save is not copied there\n", aside.c_str(), taken);
-        std::fprintf(stderr,
-                     "%s: damaged; %s %s, so no copy of it is kept, and what was damaged starts again from its "
-                     "defaults\n",
-                     configPath, aside.c_str(), taken);
+    const AsideLook look = lookAside(aside, magic);
+    if (s_afterAsideLook) s_afterAsideLook();
+    if (look.verdict == AsideLook::TAKEN) {
+        OSi_Printf("Backup: %s %s; the damaged save is not copied there\n", aside.c_str(), look.taken.c_str());
+        // Said by the repaired save's commit, once it is so.
+        s_repairedLine = path + ": damaged; " + aside + " " + look.taken +
+                         ", so no copy of it is kept, and what was damaged starts again from its defaults";
+        s_repairFailedBefore = "damaged, and the repaired save ";
         return true;
     }
-    if (!writePlayerFile(aside, contents.data(), contents.size())) {
+    std::string why;
+    if (!clearAside(aside, look, why) || !writePlayerFileQuietly(aside, contents.data(), contents.size(), false, why)) {
+        if (errno == EEXIST) why = "something appeared at " + aside + " after it was looked at, and is kept";
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
+        tellPlayerFileFailure(path, path + ": damaged, and cannot be copied to " + aside + " (" + why +
+                                        "), so it is left as it is" + kNotKept);
         return false;
     }
     OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
-    std::fprintf(stderr, "%s: damaged; a copy is kept as %s, and what was damaged starts again from its defaults\n",
-                 configPath, aside.c_str());
+    s_repairedLine =
+        path + ": damaged; a copy is kept as " + aside + ", and what was damaged starts again from its defaults";
+    s_repairFailedBefore = "damaged; a copy is kept as " + aside + ", but the repaired save ";
     return true;
 }
 
@@ -364,43 +512,57 @@ bool Backup::isOversized()
     return sizeOnDisk() > static_cast<long long>(kMaxSaveSize);
 }
 
-bool Backup::setAside(const char* why, bool asideHoldsASave)
+bool Backup::setAside(const char* why, std::uint32_t magic)
 {
     // Another title's folder is its own to change; the claim said so.
     if (playerFolderHeld()) return false;
+    const std::string path = configPath;
     const long long size = sizeOnDisk();
     const std::string aside = asidePath();
     std::vector<std::uint8_t> contents;
     // A file no larger than a save is read to see whether it holds anything.
     const bool keep = size > static_cast<long long>(kMaxSaveSize) || !readWholeFile(contents) || !allZeros(contents);
-    const char* taken = keep ? asideTaken(aside, asideHoldsASave) : nullptr;
-    const bool move = keep && !taken;
-    if (move && !movePlayerFile(configPath, aside)) {
-        const int error = errno;
-        OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, std::strerror(error));
-        std::fprintf(stderr,
-                     "%s: %s (%lld bytes) and cannot be moved aside (%s), so it is left as it is; the title plays "
-                     "on, but the child's progress is not being kept\n",
-                     configPath, why, size, std::strerror(error));
-        return false;
+    AsideLook look;
+    if (keep) {
+        look = lookAside(aside, magic);
+        if (s_afterAsideLook) s_afterAsideLook();
     }
-    if (move) OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
+    const bool move = keep && look.verdict != AsideLook::TAKEN;
+    char head[512];
+    std::snprintf(head, sizeof head, "%s: %s (%lld bytes%s)", path.c_str(), why, size, keep ? "" : ", all zeros");
+    if (move) {
+        std::string reason;
+        if (!clearAside(aside, look, reason) || !movePlayerFile(path, aside)) {
+            if (reason.empty())
+                reason = errno == EEXIST ? "something appeared at " + aside + " after it was looked at, and is kept"
+                                         : std::strerror(errno);
+            OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, reason.c_str());
+            tellPlayerFileFailure(path, std::string(head) + " and cannot be moved aside (" + reason +
+                                            "), so it is left as it is" + kNotKept);
+            return false;
+        }
+        OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
+    }
     // What was read from the old file tells nothing of the new one.
     BufferedForwardBackupStream::forgetCRCs();
     static const std::uint8_t zeros[kNewFileSize] = {};
-    const bool made = writePlayerFile(configPath, zeros, sizeof zeros);
+    std::string failure;
+    const bool made = writePlayerFileQuietly(path, zeros, sizeof zeros, true, failure);
     if (!made) OSi_Printf("Backup: cannot create %s\n", configPath);
-    // Said once it is so; a new save that could not be made said why itself.
-    const char* after = made ? ", and a new save takes its place" : "";
-    if (move) {
-        std::fprintf(stderr, "%s: %s (%lld bytes); it was moved to %s%s\n", configPath, why, size, aside.c_str(),
-                     after);
-    } else if (taken) {
-        std::fprintf(stderr, "%s: %s (%lld bytes); %s %s, so this file is not kept%s\n", configPath, why, size,
-                     aside.c_str(), taken, after);
+    // One line, once it is so.
+    std::string line = head;
+    if (move)
+        line += "; it was moved to " + aside + ", and a new save ";
+    else if (keep)
+        line += "; " + aside + " " + look.taken + ", so this file " +
+                (made ? "is not kept, and a new save " : "cannot go aside and is left as it is: a new save ");
+    else
+        line += made ? "; a new save " : ", and is left as it is: a new save ";
+    if (made) {
+        std::fprintf(stderr, "%s\n", (line + "takes its place").c_str());
     } else {
-        std::fprintf(stderr, "%s: %s (%lld bytes, all zeros)%s\n", configPath, why, size,
-                     made ? "; a new save takes its place" : "");
+        if (failure.empty()) failure = std::strerror(errno);
+        tellPlayerFileFailure(path, line + "cannot be written in its place (" + failure + ")" + kNotKept);
     }
     return made;
 }

@@ -71,18 +71,33 @@ public:
     // when none did; the file then keeps its previous contents.
     static std::uint32_t commitBatch();
 
-    // The name a damaged file is kept under: "<path>.bak".
+    // The name a damaged file is kept under: "<path>.bak". The title never
+    // reads it; it is there for whoever looks into the player's folder.
+    //
+    // One rule for what stands there, whichever way a file goes there: it is
+    // replaced only when it is a regular file of that one name, read whole
+    // (no larger than a save) and holding no save of any version or length
+    // (`magic`, the title's, at its head is a save, whatever follows).
+    // Anything else stays as it is: a save, damaged or not, of this version
+    // or another, even one padded past a save's size; a file larger than a
+    // save; one that cannot be read; a link (never followed, its target not
+    // looked at); a file with other names; a folder; a pipe. The file is put
+    // there by a rename that replaces nothing (after the file judged
+    // replaceable, and only that very file, is removed), so what appears
+    // there after the look stays too.
     static std::string asidePath();
-    // Copies the file to asidePath() before a repair writes over part of it,
-    // and says so on stderr. A file holding nothing but zeros has nothing to
-    // keep and is not copied. Where the aside name is taken, by a readable
-    // save (`asideHoldsASave`, which the caller judges: it alone knows a
-    // save) or by a folder, nothing is copied, that is said, and the repair
-    // may go on: what stands there is never lost to a damaged file, nor does
-    // it keep the child's progress from being kept. False when the file
-    // could not be read (or holds more than a save), the copy not written,
-    // or the folder is another title's (nothing said: the claim said it).
-    static bool keepAside(bool asideHoldsASave);
+    // Copies the file to asidePath() before a repair writes over part of it.
+    // A file holding nothing but zeros has nothing to keep and is not copied.
+    // Where the aside name is taken, nothing is copied and the repair may go
+    // on: what stands there is never lost to a damaged file, nor does it keep
+    // the child's progress from being kept. What became of the file is said
+    // on stderr in one line by the commit of the repaired save, once it is
+    // so (that it was copied or not, and the save repaired; or that the
+    // repaired save could not be written and the file is left as it is).
+    // False, said in one line, when the file could not be read or the copy
+    // not made (the file is then left as it is); false, nothing said, in a
+    // folder another title holds (the claim said it).
+    static bool keepAside(std::uint32_t magic);
     // True when the file holds more than a save can (kMaxSaveSize); it is
     // never read, and no save is patched into it.
     static bool isOversized();
@@ -92,12 +107,15 @@ public:
     // into it), and what init makes for a new player takes its place, so the
     // save that follows is a save's size with none of the old bytes. A file
     // of no more than a save holding nothing but zeros has nothing to keep
-    // and is replaced only; so is one whose aside name is taken by a
-    // readable save (`asideHoldsASave`) or a folder, which stays as it is.
-    // Said once on stderr, once it is so. False when the file could not be
-    // moved (it is left as it is), the new one not made, or the folder is
-    // another title's (nothing changed, nothing said: the claim said it).
-    static bool setAside(const char* why, bool asideHoldsASave);
+    // and is replaced only; so is one whose aside name is taken (see
+    // asidePath), which stays as it is. Said once on stderr, in one line,
+    // once it is so. False, the file left as it is and that said, when it
+    // could not be moved or the new one not made; false, nothing changed or
+    // said, in a folder another title holds (the claim said it).
+    static bool setAside(const char* why, std::uint32_t magic);
+    // For tests only: a call made between the look at the aside name and
+    // what is done there, where a test puts what appears after the look.
+    static void setAfterAsideLook(void (*hook)());
     // True when the file is what init makes for a new player: 1,024 zero
     // bytes. Any other file without a save in it was damaged.
     static bool isBlank();

@@ -1,6 +1,7 @@
 #include "dslib/data/Persistence.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,6 +70,25 @@ struct LoadingScope {
 // reason.
 bool s_notKeptTold = false;
 
+// Whether another title holds the player's folder. This title then says
+// nothing of the folder or of what lies there (the claim's one line is all),
+// writes nothing there, and plays on with what it could read.
+bool s_folderHeld = false;
+
+// The save manager's own report on the title's output; none in a folder
+// another title holds.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...)
+{
+    if (s_folderHeld) return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    OSi_Printf("%s", line);
+}
+
 void tellProgressNotKept(const char* what, const char* why)
 {
     if (s_notKeptTold) return;
@@ -93,6 +113,7 @@ Persistence::Persistence(std::uint32_t alignment, std::uint32_t maxAreas)
       m_cleared(maxAreas, 0), m_alignment(roundUpToPowerOfTwo(alignment))
 {
     s_notKeptTold = false;
+    s_folderHeld = playerFolderHeld();
     if (!Backup::init()) {
         m_deviceFailed = true;
         tellProgressNotKept("no save device", Backup::initFailure());
@@ -180,6 +201,7 @@ void Persistence::resetData()
 
 void Persistence::showLoadError()
 {
+    if (s_folderHeld) return;
     if (theDSLib && theDSLib->strings) {
         const std::wstring text =
             loadErrorNotice(theDSLib->strings->get("LOAD_ERROR_TEXT", "savegamestrings", -1)) + L"\n";
@@ -189,7 +211,7 @@ void Persistence::showLoadError()
 
 bool Persistence::giveUpOnFile(const char* why)
 {
-    OSi_Printf("Persistence: %s; the save file is left as it is and this run will not save\n", why);
+    say("Persistence: %s; the save file is left as it is and this run will not save\n", why);
     tellProgressNotKept("cannot be read, so it is left as it is", "");
     showLoadError();
     m_writesBlocked = true;
@@ -200,9 +222,8 @@ bool Persistence::giveUpOnFile(const char* why)
 bool Persistence::replaceDamagedFile(const char* why)
 {
     showLoadError();
-    if (!Backup::setAside(why, asideHoldsReadableSave())) {
-        OSi_Printf(
-            "Persistence: the old save could not be set aside; it is left as it is and this run will not save\n");
+    if (!Backup::setAside(why, getMagicNumber())) {
+        say("Persistence: the old save could not be set aside; it is left as it is and this run will not save\n");
         s_notKeptTold = true; // said by the device with its reason
         resetData();
         return false;
@@ -214,45 +235,20 @@ bool Persistence::replaceDamagedFile(const char* why)
 
 bool Persistence::keepDamagedAside() const
 {
-    return Backup::keepAside(asideHoldsReadableSave());
-}
-
-bool Persistence::asideHoldsReadableSave() const
-{
-    std::vector<std::uint8_t> bytes;
-    bool longer = false;
-    if (!readPlayerFile(Backup::asidePath(), Backup::kMaxSaveSize, bytes, longer) || longer) return false;
-    // Bytes past the file's end read as zeros, as they do from the device.
-    const auto word = [&](std::uint32_t index) {
-        std::uint32_t value = 0;
-        for (std::uint32_t b = 0; b < 4; ++b)
-            if (4 * index + b < bytes.size()) value |= std::uint32_t(bytes[4 * index + b]) << (8 * b);
-        return value;
-    };
-    if (m_headerLength < 8 || word(0) != getMagicNumber() || word(1) != getBackupVersion()) return false;
-    for (std::uint32_t i = 0; i < m_maxAreas; ++i) {
-        const Area& area = m_areas[i];
-        if (area.length == 0 || !area.check) continue;
-        std::vector<std::uint8_t> stored(area.length, 0);
-        if (area.offset < bytes.size())
-            std::copy_n(bytes.begin() + area.offset, std::min<std::size_t>(area.length, bytes.size() - area.offset),
-                        stored.begin());
-        if (BufferedForwardBackupStream::checksum(stored.data(), area.length) != word(checkWord(i))) return false;
-    }
-    return true;
+    return Backup::keepAside(getMagicNumber());
 }
 
 bool Persistence::loadGame()
 {
     if (m_deviceFailed) {
         if (Backup::foundSaveFile()) {
-            OSi_Printf("Persistence: no save device; starting with defaults\n");
+            say("Persistence: no save device; starting with defaults\n");
             showLoadError();
         } else {
             // Nothing to load is no failed load, even where no save can be
             // made: the panic screen is set up, as the device's is when
             // handed the text it does not show, but the text is not printed.
-            OSi_Printf("Persistence: no save yet; starting a new one\n");
+            say("Persistence: no save yet; starting a new one\n");
             PanicScreen::setup();
         }
         formatCard();
@@ -266,7 +262,7 @@ bool Persistence::loadGame()
     // A file larger than a save holds no save of this title: neither read
     // whole nor written into, it goes aside for a new save.
     if (Backup::isOversized()) {
-        OSi_Printf("Persistence: the save file holds more than a save can; formatting\n");
+        say("Persistence: the save file holds more than a save can; formatting\n");
         return replaceDamagedFile("larger than a save can be");
     }
 
@@ -290,7 +286,7 @@ bool Persistence::loadGame()
             stream.serialize(area.memory, area.length);
             if (stream.hasFailed()) return giveUpOnFile("the save file could not be read");
             if (area.check && stream.getCRC32() != m_header[checkWord(i)]) {
-                OSi_Printf("Persistence: save area %u is damaged; it gets its defaults\n", i);
+                say("Persistence: save area %u is damaged; it gets its defaults\n", i);
                 clearMemArea(i);
                 anyCleared = true;
             }
@@ -299,7 +295,8 @@ bool Persistence::loadGame()
             showLoadError();
             initializeDefaultsOfClearedSlots();
             if (!keepDamagedAside()) {
-                OSi_Printf("Persistence: the damaged save could not be kept aside; this run will not save\n");
+                say("Persistence: the damaged save could not be kept aside; this run will not save\n");
+                s_notKeptTold = true; // said by the device with its reason
                 return true;
             }
             m_writesBlocked = false;
@@ -316,13 +313,13 @@ bool Persistence::loadGame()
     }
 
     if (m_header[0] == 0 && m_header[1] == 0 && Backup::isBlank()) {
-        OSi_Printf("Persistence: no save yet; starting a new one\n");
+        say("Persistence: no save yet; starting a new one\n");
         m_writesBlocked = false;
         formatCard();
         return false;
     }
-    OSi_Printf("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
-               m_header[1]);
+    say("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
+        m_header[1]);
     return replaceDamagedFile("not a save of this title");
 }
 
@@ -357,9 +354,15 @@ bool Persistence::saveGameNow()
         deleteSaveGUI();
         return false;
     }
+    // Another title's folder is its to write: nothing is tried there.
+    if (s_folderHeld) {
+        m_queueWrites = false;
+        deleteSaveGUI();
+        return false;
+    }
     if (m_writesBlocked) {
         m_queueWrites = false;
-        OSi_Printf("Persistence: saving is off for this run; the save file is left as it was\n");
+        say("Persistence: saving is off for this run; the save file is left as it was\n");
         return false;
     }
     // A save still being stepped is finished first, so saves never interleave.
@@ -405,7 +408,7 @@ bool Persistence::saveGameNow()
         BufferedForwardBackupStream::forgetCRCs();
         failed = true;
     }
-    if (failed) OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    if (failed) say("Persistence: the save did not reach the save file; the next save writes it again\n");
     return !failed;
 }
 
@@ -424,7 +427,7 @@ bool Persistence::commitSteppedSave()
         BufferedForwardBackupStream::forgetCRCs();
         failed = true;
     }
-    if (failed) OSi_Printf("Persistence: the save did not reach the save file; the next save writes it again\n");
+    if (failed) say("Persistence: the save did not reach the save file; the next save writes it again\n");
     return !failed;
 }
 
@@ -470,7 +473,7 @@ void Persistence::preFrame()
 
 void Persistence::errorCallback(std::uint32_t code, bool)
 {
-    OSi_Printf("Persistence: save device error %u\n", code);
+    say("Persistence: save device error %u\n", code);
     if (s_loading || !theDSLib || !theDSLib->localization) return;
     // The device hands its load-error text to the panic screen, which shows
     // nothing and returns; the stream goes on. Our panic screen would print

@@ -139,11 +139,9 @@ protected:
     // run goes on with defaults and the file untouched.
     bool replaceDamagedFile(const char* why);
     // Keeps a damaged save aside before a repair writes over it, never over
-    // a readable save kept aside earlier (Backup::keepAside).
+    // a save, of any version, or anything else that is not a file read whole
+    // holding no save, at the aside name (Backup::keepAside).
     bool keepDamagedAside() const;
-    // Whether the file at the aside name holds a save this title reads whole:
-    // its magic and version, and every checked area matching its check.
-    bool asideHoldsReadableSave() const;
     // The load-error text on the panic screen (which reports and returns).
     static void showLoadError();
     void finishSteppedSave();

@@ -41,20 +41,26 @@ const char* consequence(const std::string& path)
     return "it keeps nothing it cannot write";
 }
 
-// Said once a run: the child plays on either way, and the reason is the same
-// for every write that follows.
-void tellFailure(const std::string& path, int error, platform::NotOwn notOwn)
+// The reason a write failed, in words for a line.
+std::string failureWords(int error, platform::NotOwn notOwn)
 {
-    if (s_failureTold) return;
-    s_failureTold = true;
-    s_failedPath = path;
     const std::string why = error ? platform::OwnFileError(error) : std::string("a short write");
     const char* stood = notOwn == platform::NotOwn::LINK          ? "a link, which is not followed, and cannot be "
                                                                     "replaced: "
                         : notOwn == platform::NotOwn::OTHER_NAMES ? "a file with other names, which cannot be "
                                                                     "replaced: "
                                                                   : "";
-    std::fprintf(stderr, "%s: cannot be written (%s%s); the title plays on, but %s\n", path.c_str(), stood, why.c_str(),
+    return stood + why;
+}
+
+// Said once a run: the child plays on either way, and the reason is the same
+// for every write that follows.
+void tellFailure(const std::string& path, const std::string& why)
+{
+    if (s_failureTold) return;
+    s_failureTold = true;
+    s_failedPath = path;
+    std::fprintf(stderr, "%s: cannot be written (%s); the title plays on, but %s\n", path.c_str(), why.c_str(),
                  consequence(path));
 }
 
@@ -73,12 +79,13 @@ platform::NotOwn notOwnAt(const std::string& path)
 void tellPlayerFileLink(const std::string& path, bool otherNames)
 {
     if (!platform::ClaimFolderOf(path) || !s_linksTold.insert(path).second) return;
-    std::fprintf(stderr,
-                 "%s: %s: nothing is read or written through it, and the title's own file takes its place when it "
-                 "next writes one\n",
-                 path.c_str(),
+    // What stands at the aside name is never replaced unless it is a file
+    // read whole that holds no save (Backup::setAside).
+    const bool aside = nameOf(path) == kNames[static_cast<int>(PlayerFile::SAVE_ASIDE)];
+    std::fprintf(stderr, "%s: %s: nothing is read or written through it, and %s\n", path.c_str(),
                  otherNames ? "a file with other names, which is not the folder's own"
-                            : "a link, which is not followed");
+                            : "a link, which is not followed",
+                 aside ? "it is left as it is" : "the title's own file takes its place when it next writes one");
 }
 
 int tellPlayerFileLinks()
@@ -107,9 +114,14 @@ std::string playerFilePath(PlayerFile file)
     return std::string(g_DOCBASE, folder) + name;
 }
 
-bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
+bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::size_t size, bool replace,
+                            std::string& why)
 {
-    if (path.empty()) return false;
+    why.clear();
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     // A folder another title runs on is that title's to write; the claim
     // said so once.
     if (!platform::ClaimFolderOf(path)) {
@@ -119,24 +131,49 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
     // The atomic write replaces a link, or a file with other names, at the
     // name, never writes through it.
     const platform::NotOwn notOwn = notOwnAt(path);
-    if (notOwn != platform::NotOwn::NOTHING) tellPlayerFileLink(path, notOwn == platform::NotOwn::OTHER_NAMES);
+    if (replace && notOwn != platform::NotOwn::NOTHING)
+        tellPlayerFileLink(path, notOwn == platform::NotOwn::OTHER_NAMES);
     errno = 0;
     std::FILE* stream = fopenAtomic(path.c_str(), "wb");
     if (!stream) {
-        tellFailure(path, errno, notOwn);
+        const int error = errno;
+        why = failureWords(error, notOwn);
+        errno = error;
         return false;
     }
     const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
     const int writeError = written == size ? 0 : errno;
     // The close renames the new file into place only when every write and
-    // the flush went through; otherwise it removes it.
+    // the flush went through (and, not replacing, only where nothing stands
+    // at the name); otherwise it removes it.
     errno = 0;
-    const int closed = s_syncToDisk ? fcloseAtomic(stream) : fcloseAtomicUnsynced(stream);
+    const int closed = !replace       ? fcloseAtomicNew(stream, s_syncToDisk)
+                       : s_syncToDisk ? fcloseAtomic(stream)
+                                      : fcloseAtomicUnsynced(stream);
     if (written != size || closed != 0) {
-        tellFailure(path, written != size ? writeError : errno, notOwn);
+        const int error = written != size ? writeError : errno;
+        why = failureWords(error, notOwn);
+        errno = error;
         return false;
     }
     return true;
+}
+
+bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
+{
+    std::string why;
+    if (writePlayerFileQuietly(path, bytes, size, true, why)) return true;
+    const int error = errno;
+    if (!why.empty()) tellFailure(path, why);
+    errno = error;
+    return false;
+}
+
+void tellPlayerFileFailure(const std::string& path, const std::string& line)
+{
+    s_failureTold = true;
+    s_failedPath = path;
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool movePlayerFile(const std::string& from, const std::string& to)
@@ -149,7 +186,7 @@ bool movePlayerFile(const std::string& from, const std::string& to)
         errno = EBUSY;
         return false;
     }
-    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (renameNoReplace(from.c_str(), to.c_str()) != 0) return false;
     // The move is on the disk before anything is written at the old name.
     if (s_syncToDisk) {
         const std::size_t slash = to.rfind('/');
@@ -161,6 +198,27 @@ bool movePlayerFile(const std::string& from, const std::string& to)
         }
     }
     return true;
+}
+
+bool removePlayerFileAsFound(const std::string& path, const struct stat& found)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!platform::ClaimFolderOf(path)) {
+        errno = EBUSY;
+        return false;
+    }
+    struct stat now;
+    if (::lstat(path.c_str(), &now) != 0) return false;
+    if (!S_ISREG(now.st_mode) || now.st_nlink != 1 || now.st_dev != found.st_dev || now.st_ino != found.st_ino ||
+        now.st_size != found.st_size || now.st_ctim.tv_sec != found.st_ctim.tv_sec ||
+        now.st_ctim.tv_nsec != found.st_ctim.tv_nsec) {
+        errno = ESTALE;
+        return false;
+    }
+    return ::unlink(path.c_str()) == 0;
 }
 
 bool playerFolderHeld()

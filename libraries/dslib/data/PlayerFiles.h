@@ -23,11 +23,13 @@
 // Nothing is read through a link at any of these names either, wherever it
 // leads, nor from a file that has other names too: a read of one finds no
 // file. The first time a run meets such a name it says so once on stderr; the
-// next write of that file replaces it.
+// next write of that file replaces it, except at SAVE_ASIDE, where nothing
+// but a file read whole that holds no save is ever replaced (Backup.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dslib {
@@ -45,14 +47,35 @@ std::string playerFilePath(PlayerFile file);
 // The writer: replaces the file at path (one of the above, or a test's own)
 // with these bytes. False, the file left as it was, for an empty path, in a
 // folder another title holds (errno EBUSY, nothing said), or when the file
-// could not be written whole.
+// could not be written whole (the first such failure of a run said once).
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size);
 
+// The writer, saying nothing of a failure: `why` then holds its reason in
+// words for the caller's own line (empty in a folder another title holds,
+// errno EBUSY, or for an empty path). With `replace` false, the new file
+// takes the name only where nothing stands there by then, whenever it
+// appeared: anything there stays as it is (errno EEXIST).
+bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::size_t size, bool replace,
+                            std::string& why);
+
+// Says the caller's line on stderr, a failure to write path (with what was
+// done before it and what it means), and counts it as the run's failure line
+// for path, so that nothing more is said of it.
+void tellPlayerFileFailure(const std::string& path, const std::string& line);
+
 // Moves the file at `from` to `to` (both in the player's folder) by one
-// rename, replacing what stood at `to` (a link there is replaced, never
-// followed). False, nothing moved, in a folder another title holds (errno
-// EBUSY, nothing said) or when the rename fails (errno its reason).
+// rename that never replaces anything at `to`, whenever it appeared there
+// (renameNoReplace, app/fopenAtomic.h). False, nothing moved, in a folder
+// another title holds (errno EBUSY, nothing said) or when the rename fails
+// (errno its reason: EEXIST when something stands at `to`).
 bool movePlayerFile(const std::string& from, const std::string& to);
+
+// Removes the file at path only while it is the regular file of one name
+// that `found` (its lstat or fstat when it was looked at) describes: the same
+// file, its size and its last change the same. False, nothing removed,
+// otherwise (errno ESTALE when something else, or a changed file, stands
+// there; EBUSY in a folder another title holds).
+bool removePlayerFileAsFound(const std::string& path, const struct stat& found);
 
 // Whether another title holds the player's folder, so that nothing there is
 // this title's to change; the claim said so once.

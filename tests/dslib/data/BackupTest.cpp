@@ -203,14 +203,57 @@ TEST_F(BackupTest, ABatchReachesTheFileInOneRewriteOrNotAtAll)
     EXPECT_EQ(readFile(path()), expected);
 }
 
+// The magic of these tests' saves, "KLOM" (SaveRecord.h).
+const std::uint32_t kSaveMagic = 0x4D4F4C4B;
+
 TEST_F(BackupTest, KeepAsideCopiesTheFileUnlessItHoldsOnlyZeros)
 {
-    EXPECT_TRUE(Backup::keepAside(false));
+    EXPECT_TRUE(Backup::keepAside(kSaveMagic));
     EXPECT_FALSE(exists(aside()));
     const Bytes old = pattern(300, 9);
     writeFile(path(), old);
-    EXPECT_TRUE(Backup::keepAside(false));
+    EXPECT_TRUE(Backup::keepAside(kSaveMagic));
     EXPECT_EQ(readFile(aside()), old);
+}
+
+namespace {
+
+// A save put at the aside name between the look there and the move.
+std::string g_appearAt;
+
+void aSaveAppears()
+{
+    Bytes save = pattern(1332, 3);
+    std::memcpy(save.data(), &kSaveMagic, 4);
+    writeFile(g_appearAt, save);
+}
+
+} // namespace
+
+// A file that cannot be moved aside (here because a save appeared at the
+// aside name after the look, which the rename never replaces) is left as it
+// is, byte for byte, no new save takes its place, and one line says so and
+// that the child's progress is not being kept; the save that appeared stays.
+TEST_F(BackupTest, AFileThatCannotBeMovedAsideIsLeftAsItIs)
+{
+    const Bytes junk = pattern(5000, 5);
+    writeFile(path(), junk);
+    g_appearAt = aside();
+    Backup::setAfterAsideLook(&aSaveAppears);
+    ::testing::internal::CaptureStderr();
+    const bool replaced = Backup::setAside("not a save of this title", kSaveMagic);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    Backup::setAfterAsideLook(nullptr);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(readFile(path()), junk) << "left as it is";
+    Bytes appeared = pattern(1332, 3);
+    std::memcpy(appeared.data(), &kSaveMagic, 4);
+    EXPECT_EQ(readFile(aside()), appeared) << "what appeared is kept";
+    EXPECT_EQ(said, path() +
+                        ": not a save of this title (5000 bytes) and cannot be moved aside (something appeared at " +
+                        aside() +
+                        " after it was looked at, and is kept), so it is left as it is; the title plays on, but the "
+                        "child's progress is not being kept\n");
 }
 
 TEST_F(BackupTest, PagedStreamsRoundTripAcrossPagesWithTheirCRC)

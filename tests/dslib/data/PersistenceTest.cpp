@@ -3,13 +3,18 @@
 
 #include "SaveFixture.h"
 #include "SaveRecord.h"
+#include "support/FolderSnapshot.h"
 #include "support/Mutations.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "dslib/core/GlobalTable.h"
@@ -84,28 +89,6 @@ std::vector<std::string> linesOf(const std::string& text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
-}
-
-// What a folder holds, name by name: the kind of each entry, a link's
-// target, a file's inode, size and first bytes.
-std::map<std::string, std::string> folderSnapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(folder)) {
-        struct stat st;
-        if (::lstat(e.path().c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino);
-        if (S_ISLNK(st.st_mode)) what += " -> " + std::filesystem::read_symlink(e.path()).string();
-        if (S_ISREG(st.st_mode)) {
-            Bytes head(4096);
-            std::ifstream in(e.path(), std::ios::binary);
-            in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-            head.resize(std::size_t(in.gcount()));
-            what += " " + std::to_string(st.st_size) + " " + std::string(head.begin(), head.end());
-        }
-        entries[e.path().filename().string()] = what;
-    }
-    return entries;
 }
 
 class PersistenceTest : public SaveFolder {};
@@ -198,6 +181,7 @@ TEST_F(PersistenceTest, AForeignFileIsKeptAsideAndFormatted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside());
         writeFile(path(), c.file);
         SaveRecord save;
         EXPECT_FALSE(save.loadGame());
@@ -304,87 +288,501 @@ TEST_F(PersistenceTest, AFileThatCannotBeReadIsNeverFormatted)
     EXPECT_NE(printed.find("saving is off"), std::string::npos) << printed;
 }
 
-// Whatever lies at the aside name, a file holding no save, or a damaged one,
-// is replaced and the progress of the run is kept from the next save on; a
-// readable save lying there is never written over, nor is a folder, and
-// stderr says in one line what was kept and what was not. What holds no
-// readable save there (junk, a damaged save, a link) makes room for the file
-// set aside.
-TEST_F(PersistenceTest, WhateverLiesAsideADamagedSaveIsReplacedAndAReadableOneIsKept)
+namespace {
+
+// What stands at SAVE.DAT.bak when the title starts.
+enum class Aside {
+    NOTHING,
+    JUNK,
+    ZEROS,
+    SAVE,          // a readable save of this version
+    OTHER_VERSION, // a save of another version
+    DAMAGED_SAVE,  // the title's magic, its record failing its check
+    PADDED_SAVE,   // a readable save padded past a save's size (1 MiB)
+    LARGE_JUNK,    // junk larger than a save
+    UNREADABLE,    // a save the title may not read (another user's, mode 600)
+    LINK,          // a link to a save outside
+    FOLDER,
+    FIFO,
+    APPEARS_AFTER_LOOK,  // nothing when looked at; a save is put there before the move
+    REPLACED_AFTER_LOOK, // junk when looked at; a save is renamed over it before the move
+};
+
+// What stands at SAVE.DAT.
+enum class At { JUNK, DAMAGED, OTHER_VERSION, ZEROS, LARGER_THAN_A_SAVE };
+
+// How the title runs, in a process of its own: as it is; as another user
+// who may not read the file at the aside name (the superuser, whom rights do
+// not stop, becomes "nobody", whose folder it then is); in a folder it may
+// not write (rights; "nobody" in the superuser's folder); on a disk that
+// takes no more (a file-size limit of 1,000 bytes: renames go through, and
+// every file of the folder, 1,024 bytes or more, fails to be written; the
+// lines of standard error still fit).
+enum class How { PLAIN, CANNOT_READ_ASIDE, READ_ONLY_FOLDER, FULL_DISK };
+
+constexpr uid_t kNobody = 65534;
+
+// What the hook between the look and the move puts at the aside name.
+std::string s_appearAt;
+Bytes s_appearing;
+
+void appearAfterTheLook()
 {
-    ASSERT_TRUE(storeProgress(31));
-    const Bytes readable = readFile(path());
-    Bytes damagedRecord = readable;
-    damagedRecord[1024 + 100] ^= 0x40;
-    const Bytes junk(700, 0x5A), foreign = saveImage(Bytes(kAreaSize, 1), 7);
-    enum class Aside { NOTHING, READABLE_SAVE, DAMAGED_SAVE, JUNK, FOLDER, LINK_TO_A_SAVE };
-    struct Case {
-        const char* name;
-        const Bytes* file; // at SAVE.DAT
-        Aside aside;
-        bool kept;        // the file goes aside
-        const char* said; // in stderr's one line
-    };
-    const Case cases[] = {
-        {"junk beside a readable save", &junk, Aside::READABLE_SAVE, false, "holds a readable save, which is kept"},
-        {"a damaged record beside a readable save", &damagedRecord, Aside::READABLE_SAVE, false,
-         "holds a readable save, which is kept"},
-        {"another version beside a folder", &foreign, Aside::FOLDER, false, "is a folder"},
-        {"a damaged record beside a folder", &damagedRecord, Aside::FOLDER, false, "is a folder"},
-        {"junk beside a damaged save", &junk, Aside::DAMAGED_SAVE, true, "moved to"},
-        {"a damaged record beside junk", &damagedRecord, Aside::JUNK, true, "a copy is kept as"},
-        {"junk beside a link to a save", &junk, Aside::LINK_TO_A_SAVE, true, "moved to"},
-        {"junk beside nothing", &junk, Aside::NOTHING, true, "moved to"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(aside());
-        switch (c.aside) {
-        case Aside::NOTHING: break;
-        case Aside::READABLE_SAVE: writeFile(aside(), readable); break;
-        case Aside::DAMAGED_SAVE: writeFile(aside(), damagedRecord); break;
-        case Aside::JUNK: writeFile(aside(), Bytes(90, 7)); break;
+    if (s_appearAt.empty()) return;
+    writeFile(s_appearAt + ".planted", s_appearing);
+    std::filesystem::rename(s_appearAt + ".planted", s_appearAt);
+}
+
+// How the run went, from its process's exit status.
+struct Ran {
+    bool exited = false;
+    bool allowed = false;          // saving allowed after the load
+    bool saved = false;            // the save after it reached the file
+    std::vector<std::string> said; // standard error's lines
+};
+
+// Starts the title's save manager over the folder in a process of its own,
+// loads, and saves progress 32.
+// Loads, and saves progress 32, through the title's save manager over the
+// folder.
+int loadAndSave()
+{
+    int status = 0;
+    dslib::Backup::setAfterAsideLook(&appearAfterTheLook);
+    {
+        SaveRecord save;
+        save.loadGame();
+        status |= save.isSavingAllowed() ? 1 : 0;
+        save.setProgress(32);
+        status |= save.saveGameNow() ? 2 : 0;
+    }
+    dslib::Backup::setAfterAsideLook(nullptr);
+    return status;
+}
+
+// Runs loadAndSave as `run` says: as it is, in this process; otherwise in a
+// process of its own.
+Ran loadAndSave(const std::string& logs, How run)
+{
+    Ran ran;
+    if (run == How::PLAIN) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = loadAndSave();
+        ran.said = linesOf(::testing::internal::GetCapturedStderr());
+        ::testing::internal::GetCapturedStdout();
+        ran.exited = true;
+        ran.allowed = (status & 1) != 0;
+        ran.saved = (status & 2) != 0;
+        return ran;
+    }
+    const std::string errPath = logs + "/stderr.txt";
+    std::filesystem::remove(errPath);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (err < 0 || nothing < 0) {
+        ADD_FAILURE() << "cannot open the run's logs";
+        return ran;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(err, 2);
+        ::dup2(nothing, 1);
+        if (run == How::FULL_DISK) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {1000, 1000};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+        }
+        if ((run == How::CANNOT_READ_ASIDE || run == How::READ_ONLY_FOLDER) && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(91);
+        const int status = loadAndSave();
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    ::close(err);
+    ::close(nothing);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 3) {
+        ADD_FAILURE() << "the run did not end well: " << status;
+        return ran;
+    }
+    ran.exited = true;
+    ran.allowed = (WEXITSTATUS(status) & 1) != 0;
+    ran.saved = (WEXITSTATUS(status) & 2) != 0;
+    const Bytes said = readFile(errPath);
+    ran.said = linesOf(std::string(said.begin(), said.end()));
+    return ran;
+}
+
+// Why the title leaves what stands at the aside name, in its line's words.
+const char* takenWords(Aside aside)
+{
+    switch (aside) {
+    case Aside::SAVE:
+    case Aside::OTHER_VERSION:
+    case Aside::DAMAGED_SAVE:
+    case Aside::PADDED_SAVE: return "holds a save, which is kept";
+    case Aside::LARGE_JUNK: return "is larger than a save, and is left as it is";
+    case Aside::UNREADABLE: return "cannot be read (Permission denied), and is left as it is";
+    case Aside::LINK: return "is a link, which is not followed, and is left as it is";
+    case Aside::FOLDER: return "is a folder";
+    case Aside::FIFO: return "is not a regular file, and is left as it is";
+    default: return nullptr; // free, or raced
+    }
+}
+
+const char* const kNotKept = "; the title plays on, but the child's progress is not being kept";
+
+class SaveAside : public SaveFolder {
+protected:
+    // Hundreds of throw-away saves: none waits for the disk.
+    void SetUp() override
+    {
+        SaveFolder::SetUp();
+        dslib::Backup::setSyncToDisk(false);
+    }
+    void TearDown() override
+    {
+        s_appearAt.clear();
+        dslib::Backup::setSyncToDisk(true);
+        SaveFolder::TearDown();
+    }
+
+    // Each case starts from an empty folder of the test's own.
+    void clearFolder()
+    {
+        s_appearAt.clear();
+        for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove_all(e.path());
+        std::filesystem::remove_all(outside / "kept-save");
+    }
+
+    // Plants what stands at both names; the link's target lies outside the
+    // folder.
+    void plant(Aside what, At at)
+    {
+        ASSERT_TRUE(storeProgress(31));
+        readable = readFile(path());
+        damaged = readable;
+        damaged[1024 + 100] ^= 0x40;
+        std::filesystem::remove(path());
+        Bytes bak;
+        switch (what) {
+        case Aside::NOTHING:
+        case Aside::APPEARS_AFTER_LOOK: break;
+        case Aside::JUNK:
+        case Aside::REPLACED_AFTER_LOOK: writeFile(aside(), Bytes(90, 7)); break;
+        case Aside::ZEROS: writeFile(aside(), Bytes(1332, 0)); break;
+        case Aside::SAVE: writeFile(aside(), readable); break;
+        case Aside::OTHER_VERSION: writeFile(aside(), saveImage(Bytes(kAreaSize, 1), 7)); break;
+        case Aside::DAMAGED_SAVE: writeFile(aside(), damaged); break;
+        case Aside::PADDED_SAVE:
+            writeFile(aside(), readable);
+            std::filesystem::resize_file(aside(), dslib::Backup::kMaxSaveSize + 4096);
+            break;
+        case Aside::LARGE_JUNK:
+            writeFile(aside(), Bytes(100, 0x6B));
+            std::filesystem::resize_file(aside(), 2 * dslib::Backup::kMaxSaveSize);
+            break;
+        case Aside::UNREADABLE:
+            writeFile(aside(), readable);
+            ASSERT_EQ(::chmod(aside().c_str(), 0600), 0);
+            if (::geteuid() == 0) {
+                // The folder and SAVE.DAT are nobody's; the file aside
+                // stays the superuser's.
+                ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+            } else {
+                ASSERT_EQ(::chmod(aside().c_str(), 0), 0);
+            }
+            break;
+        case Aside::LINK:
+            writeFile(outside / "kept-save", readable);
+            std::filesystem::create_symlink(outside / "kept-save", aside());
+            break;
         case Aside::FOLDER: std::filesystem::create_directory(aside()); break;
-        case Aside::LINK_TO_A_SAVE:
-            writeFile(dir + "/elsewhere", readable);
-            std::filesystem::create_symlink(dir + "/elsewhere", aside());
+        case Aside::FIFO: ASSERT_EQ(::mkfifo(aside().c_str(), 0600), 0); break;
+        }
+        if (what == Aside::APPEARS_AFTER_LOOK || what == Aside::REPLACED_AFTER_LOOK) {
+            s_appearAt = aside();
+            s_appearing = readable;
+        }
+        switch (at) {
+        case At::JUNK: {
+            Bytes junk(5000);
+            for (std::size_t i = 0; i < junk.size(); ++i)
+                junk[i] = static_cast<std::uint8_t>(i * 131 + 7);
+            writeFile(path(), junk);
             break;
         }
-        writeFile(path(), *c.file);
-        {
-            ::testing::internal::CaptureStderr();
-            SaveRecord save;
-            save.loadGame();
-            // The line of the save (a link planted aside is said on a line of its own).
-            std::vector<std::string> err;
-            for (const std::string& line : linesOf(::testing::internal::GetCapturedStderr()))
-                if (line.rfind(aside() + ": a link", 0) != 0) err.push_back(line);
-            ASSERT_EQ(err.size(), 1u);
-            EXPECT_EQ(err[0].rfind(path() + ": ", 0), 0u) << err[0];
-            EXPECT_NE(err[0].find(c.said), std::string::npos) << err[0];
-            EXPECT_TRUE(save.isSavingAllowed());
-            expectConsistent(readFile(path()));
-            save.setProgress(32);
-            EXPECT_TRUE(save.saveGameNow());
+        case At::DAMAGED: writeFile(path(), damaged); break;
+        case At::OTHER_VERSION: writeFile(path(), saveImage(Bytes(kAreaSize, 3), 101)); break;
+        case At::ZEROS: writeFile(path(), Bytes(1332, 0)); break;
+        case At::LARGER_THAN_A_SAVE:
+            writeFile(path(), Bytes(64, 0x4C));
+            std::filesystem::resize_file(path(), dslib::Backup::kMaxSaveSize + 1);
+            break;
         }
-        SaveRecord again;
-        EXPECT_TRUE(again.loadGame());
-        std::uint32_t counter = 0;
-        EXPECT_TRUE(again.holdsProgress(counter));
-        EXPECT_EQ(counter, 32u) << "the progress after it is kept";
-        if (c.kept) {
-            EXPECT_EQ(readFile(aside()), *c.file);
+        if (what == Aside::UNREADABLE && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(path().c_str(), kNobody, kNobody), 0);
         }
-        if (c.aside == Aside::READABLE_SAVE) {
-            EXPECT_EQ(readFile(aside()), readable) << "never written over";
-        }
-        if (c.aside == Aside::FOLDER) {
-            EXPECT_TRUE(std::filesystem::is_directory(aside()));
-        }
-        if (c.aside == Aside::LINK_TO_A_SAVE) {
-            EXPECT_EQ(readFile(dir + "/elsewhere"), readable) << "not followed";
-        }
+        before = testsupport::folderSnapshot(dir);
+        // A file larger than a save is told again by its entry alone (its
+        // inode, size and head).
+        if (at != At::LARGER_THAN_A_SAVE) saveBefore = readFile(path());
+        if (what == Aside::LINK) targetBefore = readFile(outside / "kept-save");
     }
+
+    // The progress the run saved, in the file at SAVE.DAT.
+    void expectProgressKept()
+    {
+        SaveRecord expected;
+        expected.setProgress(32);
+        EXPECT_EQ(readFile(path()), saveImage(areaOf(expected))) << "the damaged save replaced, the progress kept";
+    }
+
+    testsupport::TempDir logs{"glyphmill-save-logs"};
+    testsupport::TempDir outsideDir{"glyphmill-outside"};
+    const std::filesystem::path outside = outsideDir.path();
+    Bytes readable, damaged, saveBefore, targetBefore;
+    std::map<std::string, std::string> before;
+};
+
+std::string whyOf(At at)
+{
+    switch (at) {
+    case At::DAMAGED: return "damaged";
+    case At::LARGER_THAN_A_SAVE: return "larger than a save can be";
+    default: return "not a save of this title";
+    }
+}
+
+} // namespace
+
+// What stands at SAVE.DAT.bak against what stands at SAVE.DAT, in a folder
+// the title may write. A file at the aside name is replaced only when it was
+// read whole and holds no save (nothing there, junk, zeros): every save found
+// there (of this version or another, damaged, padded past a save's size, one
+// the title may not read), and whatever is no file read whole (junk larger
+// than a save, a link, a folder, a pipe), is left byte for byte, a link's
+// target untouched; what appears there after the look is never replaced
+// either. Whatever stood at SAVE.DAT is then replaced and the progress after
+// it kept, except where a file appeared at the aside name between the look
+// and the move: SAVE.DAT is then left as it is and nothing is saved this run.
+// Each case says one line on standard error, once it is so, and it is true.
+TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
+{
+    const Aside asides[] = {Aside::NOTHING,
+                            Aside::JUNK,
+                            Aside::ZEROS,
+                            Aside::SAVE,
+                            Aside::OTHER_VERSION,
+                            Aside::DAMAGED_SAVE,
+                            Aside::PADDED_SAVE,
+                            Aside::LARGE_JUNK,
+                            Aside::UNREADABLE,
+                            Aside::LINK,
+                            Aside::FOLDER,
+                            Aside::FIFO,
+                            Aside::APPEARS_AFTER_LOOK,
+                            Aside::REPLACED_AFTER_LOOK};
+    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS, At::LARGER_THAN_A_SAVE};
+    for (const Aside a : asides)
+        for (const At at : ats) {
+            SCOPED_TRACE("aside " + std::to_string(int(a)) + ", at SAVE.DAT " + std::to_string(int(at)));
+            clearFolder();
+            plant(a, at);
+            if (HasFatalFailure()) return;
+            const std::uintmax_t size = std::filesystem::file_size(path());
+            const Ran ran = loadAndSave(logs.str(), a == Aside::UNREADABLE ? How::CANNOT_READ_ASIDE : How::PLAIN);
+            if (a == Aside::UNREADABLE && ::geteuid() != 0) ::chmod(aside().c_str(), 0600);
+            ASSERT_TRUE(ran.exited);
+            // The lines of the save (a link at the aside name is said on a
+            // line of its own, true too: it is left as it is).
+            std::vector<std::string> said;
+            for (const std::string& line : ran.said) {
+                if (a == Aside::LINK && line.rfind(aside() + ": a link", 0) == 0) {
+                    EXPECT_EQ(line, aside() + ": a link, which is not followed: nothing is read or written through "
+                                              "it, and it is left as it is");
+                    continue;
+                }
+                said.push_back(line);
+            }
+            ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(ran.said);
+            const std::string& line = said[0];
+            const std::string head = path() + ": " + whyOf(at) + " (" + std::to_string(size) + " bytes";
+
+            const bool zeros = at == At::ZEROS;
+            const bool raced = !zeros && (a == Aside::APPEARS_AFTER_LOOK || a == Aside::REPLACED_AFTER_LOOK);
+            const char* taken = takenWords(a);
+            if (zeros) {
+                EXPECT_EQ(line, head + ", all zeros); a new save takes its place");
+            } else if (raced) {
+                const std::string why =
+                    a == Aside::APPEARS_AFTER_LOOK
+                        ? "something appeared at " + aside() + " after it was looked at, and is kept"
+                        : aside() + " changed after it was looked at, and is kept";
+                if (at == At::DAMAGED)
+                    EXPECT_EQ(line, path() + ": damaged, and cannot be copied to " + aside() + " (" + why +
+                                        "), so it is left as it is" + kNotKept);
+                else
+                    EXPECT_EQ(line,
+                              head + ") and cannot be moved aside (" + why + "), so it is left as it is" + kNotKept);
+            } else if (taken) {
+                if (at == At::DAMAGED)
+                    EXPECT_EQ(line, path() + ": damaged; " + aside() + " " + taken +
+                                        ", so no copy of it is kept, and what was damaged starts again from its "
+                                        "defaults");
+                else
+                    EXPECT_EQ(line, head + "); " + aside() + " " + taken +
+                                        ", so this file is not kept, and a new save takes its place");
+            } else if (at == At::DAMAGED) {
+                EXPECT_EQ(line, path() + ": damaged; a copy is kept as " + aside() +
+                                    ", and what was damaged starts again from its defaults");
+            } else {
+                EXPECT_EQ(line, head + "); it was moved to " + aside() + ", and a new save takes its place");
+            }
+
+            // What became of SAVE.DAT, and of the progress after it.
+            EXPECT_EQ(ran.allowed, !raced);
+            EXPECT_EQ(ran.saved, !raced);
+            const auto after = testsupport::folderSnapshot(dir);
+            if (raced) {
+                EXPECT_TRUE(after.at("SAVE.DAT") == before.at("SAVE.DAT")) << "left as it is";
+                if (at != At::LARGER_THAN_A_SAVE) {
+                    EXPECT_EQ(readFile(path()), saveBefore) << "byte for byte";
+                }
+            } else {
+                expectProgressKept();
+            }
+            // What became of the aside name.
+            if (raced) {
+                EXPECT_EQ(readFile(aside()), readable) << "what appeared after the look is kept";
+            } else if (!zeros && !taken && at == At::DAMAGED) {
+                EXPECT_EQ(readFile(aside()), saveBefore) << "copied aside whole";
+            } else if (!zeros && !taken) {
+                EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT")) << "moved aside whole, by a rename";
+            } else {
+                ASSERT_EQ(after.count("SAVE.DAT.bak"), before.count("SAVE.DAT.bak"));
+                if (before.count("SAVE.DAT.bak")) {
+                    EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT.bak")) << "left as it was found";
+                }
+            }
+            if (a == Aside::LINK) {
+                EXPECT_EQ(readFile(outside / "kept-save"), targetBefore) << "the link's target untouched";
+                EXPECT_TRUE(std::filesystem::is_symlink(aside()));
+            }
+            for (const auto& [name, what] : after)
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "no write left part way: " << name;
+            if (a == Aside::UNREADABLE && ::geteuid() == 0) ::chown(dir.c_str(), 0, 0);
+        }
+}
+
+// A readable save kept aside, or nothing there, and a folder the title may
+// not write, or a disk that takes no more: every save found is left byte for
+// byte, SAVE.DAT too unless it could be moved aside, and one line says what
+// was done and what could not be, once it is so, never that a file is not
+// kept while it stands as it was.
+TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
+{
+    const How runs[] = {How::READ_ONLY_FOLDER, How::FULL_DISK};
+    const Aside asides[] = {Aside::SAVE, Aside::NOTHING};
+    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS};
+    for (const How run : runs)
+        for (const Aside a : asides)
+            for (const At at : ats) {
+                SCOPED_TRACE(std::string(run == How::FULL_DISK ? "a full disk" : "a read-only folder") +
+                             (a == Aside::SAVE ? ", a save aside" : ", nothing aside") + ", at SAVE.DAT " +
+                             std::to_string(int(at)));
+                clearFolder();
+                plant(a, at);
+                if (HasFatalFailure()) return;
+                const std::uintmax_t size = std::filesystem::file_size(path());
+                if (run == How::READ_ONLY_FOLDER) {
+                    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+                }
+                const Ran ran = loadAndSave(logs.str(), run);
+                ::chmod(dir.c_str(), 0700);
+                ASSERT_TRUE(ran.exited);
+                const std::string why = run == How::FULL_DISK ? "File too large" : "Permission denied";
+                const std::string head = path() + ": " + whyOf(at) + " (" + std::to_string(size) + " bytes";
+                const std::string taken = aside() + " holds a save, which is kept";
+                std::string expected;
+                bool moved = false;
+                if (at == At::ZEROS) {
+                    expected = head +
+                               ", all zeros), and is left as it is: a new save cannot be written in its place (" + why +
+                               ")" + kNotKept;
+                } else if (at == At::DAMAGED) {
+                    expected = a == Aside::SAVE ? path() + ": damaged, and the repaired save cannot be written (" +
+                                                      why + "), so it is left as it is" + kNotKept
+                                                : path() + ": damaged, and cannot be copied to " + aside() + " (" +
+                                                      why + "), so it is left as it is" + kNotKept;
+                } else if (a == Aside::SAVE) {
+                    expected = head + "); " + taken +
+                               ", so this file cannot go aside and is left as it is: a new save cannot be written "
+                               "in its place (" +
+                               why + ")" + kNotKept;
+                } else if (run == How::READ_ONLY_FOLDER) {
+                    expected = head + ") and cannot be moved aside (" + why + "), so it is left as it is" + kNotKept;
+                } else {
+                    moved = true; // a rename takes no room
+                    expected = head + "); it was moved to " + aside() + ", and a new save cannot be written in its " +
+                               "place (" + why + ")" + kNotKept;
+                }
+                EXPECT_EQ(ran.said, std::vector<std::string>{expected});
+                EXPECT_FALSE(ran.saved);
+                if (a == Aside::SAVE) {
+                    EXPECT_EQ(readFile(aside()), readable) << "the save kept aside, byte for byte";
+                }
+                if (moved) {
+                    EXPECT_EQ(readFile(aside()), saveBefore) << "moved aside whole";
+                    EXPECT_FALSE(exists(path()));
+                } else {
+                    EXPECT_EQ(readFile(path()), saveBefore) << "left as it is, byte for byte";
+                }
+                if (a == Aside::NOTHING && !moved) {
+                    EXPECT_FALSE(exists(aside()));
+                }
+            }
+}
+
+// What README tells a parent: the title never reads SAVE.DAT.bak; a save
+// kept there is brought back by renaming it to SAVE.DAT, over the new one,
+// while the title is not running. Here a later version's save, set aside by
+// this version, is brought back for the version that reads it.
+TEST_F(PersistenceTest, ASaveKeptAsideIsBroughtBackByRenamingItOverTheNewOne)
+{
+    {
+        SaveRecord later(kVersion + 1);
+        later.loadGame();
+        later.setProgress(44);
+        ASSERT_TRUE(later.saveGameNow());
+    }
+    const Bytes kept = readFile(path());
+    {
+        SaveRecord save; // this version: the later save goes aside
+        EXPECT_FALSE(save.loadGame());
+        save.setProgress(5);
+        EXPECT_TRUE(save.saveGameNow());
+    }
+    EXPECT_EQ(readFile(aside()), kept);
+    {
+        SaveRecord save; // never reads the file aside
+        EXPECT_TRUE(save.loadGame());
+        std::uint32_t counter = 0;
+        EXPECT_TRUE(save.holdsProgress(counter));
+        EXPECT_EQ(counter, 5u);
+    }
+    std::filesystem::rename(aside(), path());
+    SaveRecord later(kVersion + 1);
+    EXPECT_TRUE(later.loadGame());
+    std::uint32_t counter = 0;
+    EXPECT_TRUE(later.holdsProgress(counter));
+    EXPECT_EQ(counter, 44u) << "the save brought back";
+    EXPECT_EQ(later.defaultsCalls, 0);
 }
 
 // A title on a folder another title holds (the lock the platform's claim
@@ -430,7 +828,7 @@ TEST_F(PersistenceTest, OnAFolderAnotherTitleHoldsNothingChangesAndOneLineIsSaid
         SCOPED_TRACE(c.name);
         testsupport::TempDir held("glyphmill-held");
         c.plant(held.str(), readable, damagedRecord);
-        const auto snapshot = folderSnapshot(held.str());
+        const auto snapshot = testsupport::folderSnapshot(held.str());
         const int other = ::open(held.str().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(other, 0);
         ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
@@ -445,13 +843,16 @@ TEST_F(PersistenceTest, OnAFolderAnotherTitleHoldsNothingChangesAndOneLineIsSaid
             save.formatCard();
         }
         const std::string err = ::testing::internal::GetCapturedStderr();
-        ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStdout();
         ::close(other);
         useFolder(dir);
         EXPECT_EQ(err, "platform: the player's folder " + held.str() +
                            "/ is in use by another title: this one plays on, but writes and clears nothing there (its "
                            "progress, profile, sound levels and logs are not kept)\n");
-        EXPECT_EQ(folderSnapshot(held.str()), snapshot) << "every file as it was found";
+        EXPECT_EQ(testsupport::folderSnapshot(held.str()), snapshot) << "every file as it was found";
+        for (const char* said : {"Persistence:", "Backup:", "SAVE.DAT"})
+            EXPECT_EQ(out.find(said), std::string::npos)
+                << "nothing of the folder on the title's output either: " << out;
     }
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "SampleFixture.h"
@@ -116,6 +120,38 @@ TEST_F(GameState, CyoWalkCountsCorrectAnswersPerItemAndLeavesWhenAllAreDone)
     EXPECT_EQ(std::count(names.begin(), names.end(), "CyoStart"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "CyoExit"), 1);
     EXPECT_NE(platformtest::readFile(m_config.dataDir + "/gameData").find("cyoStatus=[0,2,2,0"), std::string::npos);
+}
+
+// In a player's folder another title holds (its lock held here by another
+// open of the folder, as another process would), the sample writes no
+// "gameData" there, nor makes any folder there: the claim's one line is all.
+TEST_F(GameState, WritesNothingInAFolderAnotherTitleHolds)
+{
+    const std::filesystem::path held = m_dir.path() / "held";
+    std::filesystem::create_directories(held);
+    const int other = open(held.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    m_config.dataDir = held.string();
+    testing::internal::CaptureStderr();
+    configure();
+    {
+        OdGameState state;
+        state.Enter(nullptr);
+        state.Exit();
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    close(other);
+    // Apart from the claim's line, standard error holds the sample's debug
+    // channel only.
+    EXPECT_EQ(said.rfind("platform: the player's folder " + held.string() +
+                             " is in use by another title: this one plays on, but writes and clears nothing there (its "
+                             "progress, profile, sound levels and logs are not kept)\n",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(said.find("platform:", 1), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(held)) << "nothing written or made there";
 }
 
 TEST(GameClock, MonthFirstWithLeadingZeros)
