@@ -5,6 +5,7 @@
 
 #include "app/PlatformTypes.h"
 #include "dslib/core/PlatformConstants.h"
+#include "dslib/data/PlayerFiles.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "port/Print.h"
@@ -89,7 +90,10 @@ bool Save::loadGame()
         // A record that passed its check but holds values no table has rows
         // for is as unusable as a damaged one: keep the file aside, start
         // again from the defaults.
-        OSi_Printf("Save: the record holds values out of range; it gets its defaults\n");
+        // In a folder another title holds, the claim's line is all that is
+        // said of the save.
+        if (!dslib::playerFolderHeld())
+            OSi_Printf("Save: the record holds values out of range; it gets its defaults\n");
         showLoadError();
         clearMemArea(getSlotArea(0));
         initializeDefaultsOfClearedSlots();

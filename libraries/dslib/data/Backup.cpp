@@ -432,14 +432,28 @@ AsideLook lookAside(const std::string& aside, std::uint32_t magic)
     return look;
 }
 
+// What stands at the aside name by the time a file goes there, when it is
+// not what the look found: it is kept, as anything the look would have
+// found taken, and the file that was to go there is not kept.
+void takenSinceTheLook(AsideLook& look, int error)
+{
+    look.verdict = AsideLook::TAKEN;
+    look.taken = error == EEXIST ? "appeared after it was looked at, and is kept"
+                                 : "changed after it was looked at, and is kept";
+}
+
 // Makes room at the aside name for a file the look found replaceable: only
-// the very file it read is removed. False, with the reason in words, when
-// something else (or the same file changed) stands there by then.
-bool clearAside(const std::string& aside, const AsideLook& look, std::string& why)
+// the very file it read is removed. False, with the reason in words, when it
+// cannot be removed; false, the look now taken, when something else (or the
+// same file changed) stands there by then.
+bool clearAside(const std::string& aside, AsideLook& look, std::string& why)
 {
     if (look.verdict != AsideLook::REPLACEABLE || removePlayerFileAsFound(aside, look.found)) return true;
-    why = errno == ESTALE ? aside + " changed after it was looked at, and is kept"
-                          : aside + " cannot be removed: " + std::strerror(errno);
+    if (errno == ENOENT) return true; // gone since the look: the name is free
+    if (errno == ESTALE)
+        takenSinceTheLook(look, ESTALE);
+    else
+        why = aside + " cannot be removed: " + std::strerror(errno);
     return false;
 }
 
@@ -482,8 +496,16 @@ bool Backup::keepAside(std::uint32_t magic)
     }
     if (allZeros(contents)) return true;
     const std::string aside = asidePath();
-    const AsideLook look = lookAside(aside, magic);
+    AsideLook look = lookAside(aside, magic);
     if (s_afterAsideLook) s_afterAsideLook();
+    std::string why;
+    if (look.verdict != AsideLook::TAKEN && clearAside(aside, look, why) &&
+        !writePlayerFileQuietly(aside, contents.data(), contents.size(), false, why)) {
+        if (errno == EEXIST)
+            takenSinceTheLook(look, EEXIST);
+        else if (why.empty())
+            why = std::strerror(errno);
+    }
     if (look.verdict == AsideLook::TAKEN) {
         OSi_Printf("Backup: %s %s; the damaged save is not copied there\n", aside.c_str(), look.taken.c_str());
         // Said by the repaired save's commit, once it is so.
@@ -492,9 +514,7 @@ bool Backup::keepAside(std::uint32_t magic)
         s_repairFailedBefore = "damaged, and the repaired save ";
         return true;
     }
-    std::string why;
-    if (!clearAside(aside, look, why) || !writePlayerFileQuietly(aside, contents.data(), contents.size(), false, why)) {
-        if (errno == EEXIST) why = "something appeared at " + aside + " after it was looked at, and is kept";
+    if (!why.empty()) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
         tellPlayerFileFailure(path, path + ": damaged, and cannot be copied to " + aside + " (" + why +
                                         "), so it is left as it is" + kNotKept);
@@ -527,22 +547,27 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
         look = lookAside(aside, magic);
         if (s_afterAsideLook) s_afterAsideLook();
     }
-    const bool move = keep && look.verdict != AsideLook::TAKEN;
     char head[512];
     std::snprintf(head, sizeof head, "%s: %s (%lld bytes%s)", path.c_str(), why, size, keep ? "" : ", all zeros");
-    if (move) {
+    if (keep && look.verdict != AsideLook::TAKEN) {
         std::string reason;
-        if (!clearAside(aside, look, reason) || !movePlayerFile(path, aside)) {
-            if (reason.empty())
-                reason = errno == EEXIST ? "something appeared at " + aside + " after it was looked at, and is kept"
-                                         : std::strerror(errno);
+        if (clearAside(aside, look, reason) && !movePlayerFile(path, aside)) {
+            if (errno == EEXIST)
+                takenSinceTheLook(look, EEXIST);
+            else
+                reason = std::strerror(errno);
+        }
+        if (!reason.empty()) {
             OSi_Printf("Backup: cannot move %s aside: %s\n", configPath, reason.c_str());
             tellPlayerFileFailure(path, std::string(head) + " and cannot be moved aside (" + reason +
                                             "), so it is left as it is" + kNotKept);
             return false;
         }
-        OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
     }
+    // A name taken since the look keeps what stands there: this file is then
+    // replaced as where the look found it taken.
+    const bool move = keep && look.verdict != AsideLook::TAKEN;
+    if (move) OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
     // What was read from the old file tells nothing of the new one.
     BufferedForwardBackupStream::forgetCRCs();
     static const std::uint8_t zeros[kNewFileSize] = {};

@@ -230,11 +230,12 @@ void aSaveAppears()
 
 } // namespace
 
-// A file that cannot be moved aside (here because a save appeared at the
-// aside name after the look, which the rename never replaces) is left as it
-// is, byte for byte, no new save takes its place, and one line says so and
-// that the child's progress is not being kept; the save that appeared stays.
-TEST_F(BackupTest, AFileThatCannotBeMovedAsideIsLeftAsItIs)
+// A save that appears at the aside name after the look there is never
+// replaced by the move: it is kept, as a save the look had found there would
+// be, the file to set aside is then not kept, a new save takes its place, and
+// one line says so. (A move that fails for its own reason, in a folder the
+// title may not write, leaves the file as it is: SaveAside's tables.)
+TEST_F(BackupTest, ASaveThatAppearsAsideAfterTheLookIsKeptAndANewSaveTakesThePlace)
 {
     const Bytes junk = pattern(5000, 5);
     writeFile(path(), junk);
@@ -244,16 +245,14 @@ TEST_F(BackupTest, AFileThatCannotBeMovedAsideIsLeftAsItIs)
     const bool replaced = Backup::setAside("not a save of this title", kSaveMagic);
     const std::string said = ::testing::internal::GetCapturedStderr();
     Backup::setAfterAsideLook(nullptr);
-    EXPECT_FALSE(replaced);
-    EXPECT_EQ(readFile(path()), junk) << "left as it is";
+    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(Backup::isBlank()) << "a new save takes its place";
     Bytes appeared = pattern(1332, 3);
     std::memcpy(appeared.data(), &kSaveMagic, 4);
     EXPECT_EQ(readFile(aside()), appeared) << "what appeared is kept";
-    EXPECT_EQ(said, path() +
-                        ": not a save of this title (5000 bytes) and cannot be moved aside (something appeared at " +
-                        aside() +
-                        " after it was looked at, and is kept), so it is left as it is; the title plays on, but the "
-                        "child's progress is not being kept\n");
+    EXPECT_EQ(said, path() + ": not a save of this title (5000 bytes); " + aside() +
+                        " appeared after it was looked at, and is kept, so this file is not kept, and a new save "
+                        "takes its place\n");
 }
 
 TEST_F(BackupTest, PagedStreamsRoundTripAcrossPagesWithTheirCRC)

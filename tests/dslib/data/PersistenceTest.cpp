@@ -430,7 +430,9 @@ const char* takenWords(Aside aside)
     case Aside::LINK: return "is a link, which is not followed, and is left as it is";
     case Aside::FOLDER: return "is a folder";
     case Aside::FIFO: return "is not a regular file, and is left as it is";
-    default: return nullptr; // free, or raced
+    case Aside::APPEARS_AFTER_LOOK: return "appeared after it was looked at, and is kept";
+    case Aside::REPLACED_AFTER_LOOK: return "changed after it was looked at, and is kept";
+    default: return nullptr; // free
     }
 }
 
@@ -568,10 +570,9 @@ std::string whyOf(At at)
 // the title may not read), and whatever is no file read whole (junk larger
 // than a save, a link, a folder, a pipe), is left byte for byte, a link's
 // target untouched; what appears there after the look is never replaced
-// either. Whatever stood at SAVE.DAT is then replaced and the progress after
-// it kept, except where a file appeared at the aside name between the look
-// and the move: SAVE.DAT is then left as it is and nothing is saved this run.
-// Each case says one line on standard error, once it is so, and it is true.
+// either, and is then taken as a name the look found taken. Whatever stood at
+// SAVE.DAT is then replaced and the progress after it kept. Each case says
+// one line on standard error, once it is so, and it is true.
 TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
 {
     const Aside asides[] = {Aside::NOTHING,
@@ -619,17 +620,6 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
             const char* taken = takenWords(a);
             if (zeros) {
                 EXPECT_EQ(line, head + ", all zeros); a new save takes its place");
-            } else if (raced) {
-                const std::string why =
-                    a == Aside::APPEARS_AFTER_LOOK
-                        ? "something appeared at " + aside() + " after it was looked at, and is kept"
-                        : aside() + " changed after it was looked at, and is kept";
-                if (at == At::DAMAGED)
-                    EXPECT_EQ(line, path() + ": damaged, and cannot be copied to " + aside() + " (" + why +
-                                        "), so it is left as it is" + kNotKept);
-                else
-                    EXPECT_EQ(line,
-                              head + ") and cannot be moved aside (" + why + "), so it is left as it is" + kNotKept);
             } else if (taken) {
                 if (at == At::DAMAGED)
                     EXPECT_EQ(line, path() + ": damaged; " + aside() + " " + taken +
@@ -646,17 +636,10 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
             }
 
             // What became of SAVE.DAT, and of the progress after it.
-            EXPECT_EQ(ran.allowed, !raced);
-            EXPECT_EQ(ran.saved, !raced);
+            EXPECT_TRUE(ran.allowed);
+            EXPECT_TRUE(ran.saved);
             const auto after = testsupport::folderSnapshot(dir);
-            if (raced) {
-                EXPECT_TRUE(after.at("SAVE.DAT") == before.at("SAVE.DAT")) << "left as it is";
-                if (at != At::LARGER_THAN_A_SAVE) {
-                    EXPECT_EQ(readFile(path()), saveBefore) << "byte for byte";
-                }
-            } else {
-                expectProgressKept();
-            }
+            expectProgressKept();
             // What became of the aside name.
             if (raced) {
                 EXPECT_EQ(readFile(aside()), readable) << "what appeared after the look is kept";
