@@ -20,6 +20,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/MinigameLevelData.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -251,7 +252,7 @@ void ResultsScreen::dropConfettiState()
         if (machine == MACHINE_CATCHING)
             queueVoice("Results_Congrats_VX.ogg");
         else if (machine == MACHINE_BALL) {
-            if (the.cutscene) the.cutscene->dialog("Results_Congrats_PW", ics::NO_WAIT, 0);
+            if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_PW, ics::NO_WAIT, 0);
         } else
             queueVoice("Results_Congrats_SB.ogg");
     }
@@ -280,14 +281,14 @@ void ResultsScreen::tutorialState()
     switch (m_introStep) {
     case 0:
         setArt(m_light1, "Light1_on");
-        m_bront.say("LAL_Intro_Bront_VX", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_VX, TALK_STATE, LINE_DELAY, false);
         m_introStep = 1;
         break;
     case 1:
-        m_bront.say("LAL_Intro_Bront_PW", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_PW, TALK_STATE, LINE_DELAY, false);
         if (m_assemblyLevel == 0) {
             setArt(m_light3, "Light3_on");
-            m_bront.say("LAL_Intro_Bront_Gen", TALK_STATE, LINE_DELAY, false);
+            m_bront.say(vo::LAL_Intro_Bront_Gen, TALK_STATE, LINE_DELAY, false);
             m_introStep = 3;
         } else {
             setArt(m_light2, "Light2_on");
@@ -296,8 +297,8 @@ void ResultsScreen::tutorialState()
         break;
     case 2:
         setArt(m_light3, "Light3_on");
-        m_bront.say("LAL_Intro_Bront_TW", TALK_STATE, LINE_DELAY, false);
-        m_bront.say("LAL_Intro_Bront_Gen", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_TW, TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_Gen, TALK_STATE, LINE_DELAY, false);
         m_introStep = 3;
         break;
     case 3:
