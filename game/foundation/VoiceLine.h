@@ -161,8 +161,8 @@ private:
 // data/audio/effects.txt (vo::fx::Global_Stinger_Success).
 class Effect {
 public:
+    explicit constexpr Effect(const char* name) : m_name(name) {}
     constexpr const char* name() const { return m_name; }
-    explicit constexpr Effect(const char* name, int) : m_name(name) {}
 
 private:
     const char* m_name;

@@ -60,7 +60,7 @@ TEST(VoiceLinesTool, EachLineIsAConstantOfItsSpeakersTypeAndEachGaplessFamilyATa
              "inline constexpr line::Global_Klom_Hi Global_Klom_Hi;",
              "struct Sing_Along : VoiceLine<voice::Chorus<voice::Nubbo, voice::Fennet>> {",
              "inline constexpr VoiceFamily<voice::Nubbo, 2> Pass_{{\"Pass_1\", \"Pass_2\"}};",
-             "inline constexpr Effect Global_Stinger_Success{\"Global_Stinger_Success\", 0};",
+             "inline constexpr Effect Global_Stinger_Success{\"Global_Stinger_Success\"};",
          })
         EXPECT_NE(header.find(expected), std::string::npos) << expected << "\nin:\n" << header;
     EXPECT_EQ(header.find("Gap_{"), std::string::npos) << "a family with a gap is no table to pick from by number";

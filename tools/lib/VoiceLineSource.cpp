@@ -149,7 +149,7 @@ std::string voiceLinesHeader(const std::vector<VoiceLineEntry>& lines, const std
 
     out << "\nnamespace fx {\n";
     for (const std::string& name : effects)
-        out << "inline constexpr Effect " << name << "{\"" << name << "\", 0};\n";
+        out << "inline constexpr Effect " << name << "{\"" << name << "\"};\n";
     out << "} // namespace fx\n\n} // namespace vo\n";
     return out.str();
 }
