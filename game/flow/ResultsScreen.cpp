@@ -249,14 +249,17 @@ void ResultsScreen::dropConfettiState()
             (box.min.z.raw() + box.max.z.raw()) >> 1);
         if (m_confetti) m_confetti->setPosition(centre);
         celebrate();
-        if (machine == MACHINE_CATCHING)
-            queueVoice("Results_Congrats_VX.ogg");
-        else if (machine == MACHINE_BALL) {
+        if (machine == MACHINE_CATCHING) {
+            if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_VX, ics::NO_WAIT, 0);
+        } else if (machine == MACHINE_BALL) {
             if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_PW, ics::NO_WAIT, 0);
-        } else
-            queueVoice("Results_Congrats_SB.ogg");
+        } else if (the.cutscene) {
+            the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_SB, ics::NO_WAIT, 0);
+        }
     }
-    queueVoice(getLetterSoundFile(unsigned(m_letter), 0, 1));
+    if (the.cutscene)
+        the.cutscene->dialog(vo::voice::Bront{}, vo::letterLine<vo::voice::Bront>(unsigned(m_letter), 0), ics::NO_WAIT,
+                             0);
     m_state = STEP_CONFIRM;
 }
 
