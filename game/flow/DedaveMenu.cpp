@@ -16,19 +16,20 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/PlayerMinigameManager.h"
+#include <vo/Lines.h>
 
 namespace game {
 
 namespace {
 
-const char* const BRONT_CONGRATS_VO[5] = {
-    "Global_Bront_AwesomeJob", "Global_Bront_Amazing", "Global_Bront_GreatJob",
-    "Global_Bront_GotThis",    "Global_Bront_Wow",
+const vo::VoiceLine<vo::voice::Bront> BRONT_CONGRATS_VO[5] = {
+    vo::Global_Bront_AwesomeJob, vo::Global_Bront_Amazing, vo::Global_Bront_GreatJob,
+    vo::Global_Bront_GotThis,    vo::Global_Bront_Wow,
 };
 
-const char* const klomperExcitedVO[7] = {
-    "h_KLM_Rollacoasta_5",  "h_KLM_KlomDiculous_3", "h_KLM_KlomperRiffic_3", "h_KLM_Klomperstacular_3",
-    "Global_Klom_BoyOhBoy", "Global_Klom_CantWait", "Global_Klom_Excited",
+const vo::VoiceLine<vo::voice::Klom> klomperExcitedVO[7] = {
+    vo::h_KLM_Rollacoasta_5,  vo::h_KLM_KlomDiculous_3, vo::h_KLM_KlomperRiffic_3, vo::h_KLM_Klomperstacular_3,
+    vo::Global_Klom_BoyOhBoy, vo::Global_Klom_CantWait, vo::Global_Klom_Excited,
 };
 
 constexpr std::uint32_t LAST_LETTER = 25;
@@ -39,7 +40,7 @@ void voice(const char* name, bool interrupt)
     if (the.brontSound) the.brontSound->queueVO(name, interrupt);
 }
 
-void narrate(const char* line)
+void narrate(const vo::VoiceLine<vo::voice::Nar>& line)
 {
     if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, DedaveMenu::LINE_DELAY);
 }
@@ -121,8 +122,8 @@ void DedaveMenu::queueFreePlayDialog()
     if (!the.cutscene) return;
     the.cutscene->begin();
     m_bront.say(BRONT_CONGRATS_VO[progressRand() % 5], TALK_STATE, LINE_DELAY, false);
-    m_bront.say("Dedave_Bront_ChooseLetter_1", TALK_STATE, LINE_DELAY, false);
-    m_klomper.say("Global_Klom_Yeah_2", TALK_STATE, LINE_DELAY, false);
+    m_bront.say(vo::Dedave_Bront_ChooseLetter_1, TALK_STATE, LINE_DELAY, false);
+    m_klomper.say(vo::Global_Klom_Yeah_2, TALK_STATE, LINE_DELAY, false);
     the.cutscene->callback(&DedaveMenu::endIntroToDedaveCallback, this, nullptr);
 }
 
@@ -130,13 +131,13 @@ void DedaveMenu::queueAssemblyLineDialog()
 {
     if (!the.cutscene) return;
     the.cutscene->begin();
-    m_bront.say("Dedave_Bront_LearnedLetter", TALK_STATE, 0, false);
-    m_bront.say(getLetterSoundFileWithoutExtension(letter, 0, 1), TALK_STATE, LINE_DELAY, false);
-    m_bront.say("Dedave_Bront_LearnedLetter_2", TALK_STATE, 0, false);
-    m_bront.say(getLetterSoundFileWithoutExtension(letter, 1, 1), TALK_STATE, LINE_DELAY, false);
-    m_bront.say("Dedave_Bront_LearnedLetter_3", TALK_STATE, LINE_DELAY, false);
-    m_klomper.say("Dedave_Klom_CantWait", TALK_STATE, LINE_DELAY, false);
-    m_bront.say("Dedave_Bront_MachineOn", TALK_STATE, LINE_DELAY, false);
+    m_bront.say(vo::Dedave_Bront_LearnedLetter, TALK_STATE, 0, false);
+    m_bront.say(vo::letterLine<vo::voice::Bront>(letter, 0), TALK_STATE, LINE_DELAY, false);
+    m_bront.say(vo::Dedave_Bront_LearnedLetter_2, TALK_STATE, 0, false);
+    m_bront.say(vo::letterLine<vo::voice::Bront>(letter, 1), TALK_STATE, LINE_DELAY, false);
+    m_bront.say(vo::Dedave_Bront_LearnedLetter_3, TALK_STATE, LINE_DELAY, false);
+    m_klomper.say(vo::Dedave_Klom_CantWait, TALK_STATE, LINE_DELAY, false);
+    m_bront.say(vo::Dedave_Bront_MachineOn, TALK_STATE, LINE_DELAY, false);
     the.cutscene->callback(&DedaveMenu::endIntroToDedaveCallback, this, nullptr);
 }
 
@@ -165,7 +166,8 @@ void DedaveMenu::tapLetter()
     if (m_switch) m_switch->setEnabled(false);
     voice("Dedave_SFX_LetterConfirm.wav", true);
     voice("Dedave_SFX_MachineRun.ogg", false);
-    m_bront.say(freePlay ? "Dedave_Bront_WipeSmoke_Short" : "Dedave_Bront_WipeSmoke", TALK_STATE, LINE_DELAY, false);
+    m_bront.say(freePlay ? vo::plain(vo::Dedave_Bront_WipeSmoke_Short) : vo::Dedave_Bront_WipeSmoke, TALK_STATE,
+                LINE_DELAY, false);
     m_klomper.say(klomperExcitedVO[progressRand() % 7], TALK_STATE, LINE_DELAY, false);
 }
 
@@ -208,17 +210,17 @@ void DedaveMenu::update()
             m_stylus.setVisible(false);
         }
         if (m_letterChanged && player->m_inactiveTime == NAME_QUIET_FRAMES) {
-            m_bront.say(getLetterSoundFileWithoutExtension(letter, 0, 1), TALK_STATE, LINE_DELAY, false);
+            m_bront.say(vo::letterLine<vo::voice::Bront>(letter, 0), TALK_STATE, LINE_DELAY, false);
             m_letterChanged = false;
         }
         if (player->m_inactiveTime >= HELP_FRAMES) {
             if (!freePlay) {
-                narrate("Dedave_Nar_Help_MachineOn");
+                narrate(vo::Dedave_Nar_Help_MachineOn);
             } else if (m_helpToggle != 0) {
-                narrate("Dedave_Nar_Help_MachineOn");
+                narrate(vo::Dedave_Nar_Help_MachineOn);
                 m_helpToggle = 0;
             } else {
-                narrate("Dedave_Nar_Help_ChooseLetter");
+                narrate(vo::Dedave_Nar_Help_ChooseLetter);
                 showStylusHint();
                 ++m_helpToggle;
             }

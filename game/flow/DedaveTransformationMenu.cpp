@@ -24,26 +24,27 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
 namespace {
 
 // The companion's chatter while the child wipes.
-const char* const transformationExcitedVO[6] = {
-    "Global_Klom_KlomperTime.ogg",  "Global_Klom_HappyTransform_Long.ogg", "Global_Klom_Ooo.ogg",
-    "Global_Klom_LetterTime_1.ogg", "Global_Klom_LetterTime_2.ogg",        "Global_Klom_Wow3x.ogg",
+const vo::VoiceLine<vo::voice::Klom> transformationExcitedVO[6] = {
+    vo::Global_Klom_KlomperTime,  vo::Global_Klom_HappyTransform_Long, vo::Global_Klom_Ooo,
+    vo::Global_Klom_LetterTime_1, vo::Global_Klom_LetterTime_2,        vo::Global_Klom_Wow3x,
 };
 
 // The companion's line after the reveal.
-const char* const klomperPostTransformationVO[7] = {
-    "Global_Klom_Awesome.ogg",
-    "Global_Klom_SoCool.ogg",
-    "Global_Klom_Wow.ogg",
-    "Global_Klom_Yeah_2.ogg",
-    "Global_Klom_HappyTransform_Short.ogg",
-    "Global_Klom_LettersAwesome.ogg",
-    "Global_Klom_LettersFun.ogg",
+const vo::VoiceLine<vo::voice::Klom> klomperPostTransformationVO[7] = {
+    vo::Global_Klom_Awesome,
+    vo::Global_Klom_SoCool,
+    vo::Global_Klom_Wow,
+    vo::Global_Klom_Yeah_2,
+    vo::Global_Klom_HappyTransform_Short,
+    vo::Global_Klom_LettersAwesome,
+    vo::Global_Klom_LettersFun,
 };
 
 dslib::NewSpriteObject* spriteOf(dslib::Object* object)
@@ -215,14 +216,15 @@ void DedaveTransformationMenu::updateInteraction()
     if (m_wiped < PUFF_COUNT && the.player) {
         if (the.player->m_inactiveTime >= HELP_FRAMES) {
             if (m_stylus) m_stylus->setVisible(true);
-            if (the.cutscene) the.cutscene->dialog(WIPE_HELP, ics::WAIT, 20);
+            if (the.cutscene) the.cutscene->dialog(vo::Dedave_Nar_Help_WipeSmoke, ics::WAIT, 20);
             the.player->resetInactiveTime();
         }
         if (!voice) {
             ++m_chatterCounter;
             if (m_chatterCounter >= CHATTER_FRAMES) {
                 if (the.cutscene)
-                    the.cutscene->dialog(transformationExcitedVO[the.player->getRandIDNotLast(6)], ics::WAIT, 20);
+                    the.cutscene->dialog(vo::voice::Klom{}, transformationExcitedVO[the.player->getRandIDNotLast(6)],
+                                         ics::WAIT, 20);
                 m_chatterCounter = 0;
             }
         }
@@ -280,8 +282,12 @@ void DedaveTransformationMenu::close()
         if (dslib::BrontSound* sound = the.brontSound) {
             sound->stopAll();
             playEffect(sound, REVEAL_STINGER);
-            sound->queueVO(getLetterSoundFile(m_letter, 0, 0).c_str(), false);
-            sound->queueVO(klomperPostTransformationVO[progressRand() % 7], false);
+        }
+        // The letter's name, then the companion's cheer, queued in turn (the
+        // companion is a sprite here: its line is queued in its voice).
+        if (ics::Cutscene* cutscene = the.cutscene) {
+            cutscene->dialog(vo::letterLine<vo::voice::Nar>(m_letter, 0), ics::NO_WAIT, 0);
+            cutscene->dialog(vo::voice::Klom{}, klomperPostTransformationVO[progressRand() % 7], ics::NO_WAIT, 0);
         }
     }
     if (m_revealCountdown > 0) {

@@ -45,7 +45,6 @@ public:
     static constexpr const char* PUFF_IDLE = "minigames/DedaveChangeO/CloudPuff_idle";
     static constexpr const char* WIPE_SFX = "Dedave_SFX_WipeSmoke.wav";
     static constexpr const char* REVEAL_STINGER = "Dedave_Stinger_Reveal.ogg";
-    static constexpr const char* WIPE_HELP = "Dedave_Nar_Help_WipeSmoke.ogg";
     static constexpr unsigned HINT_BUTTON = 11;
 
     DedaveTransformationMenu();

@@ -20,6 +20,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/progress/MinigameLevelData.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -248,14 +249,17 @@ void ResultsScreen::dropConfettiState()
             (box.min.z.raw() + box.max.z.raw()) >> 1);
         if (m_confetti) m_confetti->setPosition(centre);
         celebrate();
-        if (machine == MACHINE_CATCHING)
-            queueVoice("Results_Congrats_VX.ogg");
-        else if (machine == MACHINE_BALL) {
-            if (the.cutscene) the.cutscene->dialog("Results_Congrats_PW", ics::NO_WAIT, 0);
-        } else
-            queueVoice("Results_Congrats_SB.ogg");
+        if (machine == MACHINE_CATCHING) {
+            if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_VX, ics::NO_WAIT, 0);
+        } else if (machine == MACHINE_BALL) {
+            if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_PW, ics::NO_WAIT, 0);
+        } else if (the.cutscene) {
+            the.cutscene->dialog(vo::voice::Bront{}, vo::Results_Congrats_SB, ics::NO_WAIT, 0);
+        }
     }
-    queueVoice(getLetterSoundFile(unsigned(m_letter), 0, 1));
+    if (the.cutscene)
+        the.cutscene->dialog(vo::voice::Bront{}, vo::letterLine<vo::voice::Bront>(unsigned(m_letter), 0), ics::NO_WAIT,
+                             0);
     m_state = STEP_CONFIRM;
 }
 
@@ -280,14 +284,14 @@ void ResultsScreen::tutorialState()
     switch (m_introStep) {
     case 0:
         setArt(m_light1, "Light1_on");
-        m_bront.say("LAL_Intro_Bront_VX", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_VX, TALK_STATE, LINE_DELAY, false);
         m_introStep = 1;
         break;
     case 1:
-        m_bront.say("LAL_Intro_Bront_PW", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_PW, TALK_STATE, LINE_DELAY, false);
         if (m_assemblyLevel == 0) {
             setArt(m_light3, "Light3_on");
-            m_bront.say("LAL_Intro_Bront_Gen", TALK_STATE, LINE_DELAY, false);
+            m_bront.say(vo::LAL_Intro_Bront_Gen, TALK_STATE, LINE_DELAY, false);
             m_introStep = 3;
         } else {
             setArt(m_light2, "Light2_on");
@@ -296,8 +300,8 @@ void ResultsScreen::tutorialState()
         break;
     case 2:
         setArt(m_light3, "Light3_on");
-        m_bront.say("LAL_Intro_Bront_TW", TALK_STATE, LINE_DELAY, false);
-        m_bront.say("LAL_Intro_Bront_Gen", TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_TW, TALK_STATE, LINE_DELAY, false);
+        m_bront.say(vo::LAL_Intro_Bront_Gen, TALK_STATE, LINE_DELAY, false);
         m_introStep = 3;
         break;
     case 3:

@@ -123,9 +123,9 @@ void CVActor::setState(unsigned state)
     handler->setNewState(state);
 }
 
-void CVActor::say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat)
+ics::Cutscene* CVActor::cutscene()
 {
-    if (the.cutscene) the.cutscene->dialog(this, line, talkState, ics::WAIT, delayBefore, allowRepeat);
+    return the.cutscene;
 }
 
 void CVActor::sayWithNext(unsigned state)

@@ -62,7 +62,10 @@ public:
     virtual std::uint32_t getDefaultState() const;
     // Ignores numbers at or above the state count and the current state.
     virtual void setState(unsigned state);
-    virtual void say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat);
+    // The talk state a line is said in (the companion varies its talk).
+    virtual unsigned talkStateFor(unsigned talkState) { return talkState; }
+    // The engine lines are queued to; null before start-up.
+    static ics::Cutscene* cutscene();
     void sayWithNext(unsigned state);
     void act(unsigned state, ics::WaitOrNot wait);
     void waitForTouch() {}
@@ -83,6 +86,22 @@ private:
 
     std::uint32_t m_stateCount = 0;
     std::string m_instanceName;
+};
+
+// What makes a talking character of one voice: it says only lines of its
+// Voice (a line of another voice given to it does not compile).
+template <class Self, class V>
+class Speaks {
+public:
+    using Voice = V;
+    template <vo::LineOf<V> L>
+    void say(const L& line, unsigned talkState, int delayBefore, bool allowRepeat)
+    {
+        Self* self = static_cast<Self*>(this);
+        const unsigned state = self->talkStateFor(talkState);
+        if (ics::Cutscene* engine = CVActor::cutscene())
+            engine->dialog(self, line, state, ics::WAIT, delayBefore, allowRepeat);
+    }
 };
 
 class CVActorStateHandler : public GenericStateHandler {

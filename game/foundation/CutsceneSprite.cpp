@@ -94,10 +94,9 @@ void CutsceneCharacter::init()
     m_sprite->playAnim(true, false);
 }
 
-void CutsceneCharacter::say(const std::string& line, const std::string& animName, int delayBefore)
+ics::Cutscene* CutsceneCharacter::engine() const
 {
-    if (ics::Cutscene* cutscene = theCutscene(m_sprite))
-        cutscene->dialog(*this, line, animName.empty() ? m_talkAnim : lookUp(animName), ics::WAIT, delayBefore);
+    return theCutscene(m_sprite);
 }
 
 void CutsceneCharacter::act(const std::string& animName, ics::WaitOrNot wait)

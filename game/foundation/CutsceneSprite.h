@@ -59,18 +59,36 @@ public:
     void setIdleAnim(const std::string& name) { m_idleAnim = lookUp(name); }
     void setTalkAnim(const std::string& name) { m_talkAnim = lookUp(name); }
 
-    // An empty animation name means the talk animation.
-    void say(const std::string& line, const std::string& animName, int delayBefore);
     // Looked up even when the name is empty; played once.
     void act(const std::string& animName, ics::WaitOrNot wait);
     void sayWithNext(const std::string& animName);
 
+protected:
+    // The engine steps for the sprite are queued to; null without a sprite.
+    ics::Cutscene* engine() const;
+    static Handle lookUp(const std::string& name);
+
 private:
     void construct(const std::string& talkAnim, const std::string& idleAnim);
-    static Handle lookUp(const std::string& name);
 
     Handle m_idleAnim;
     Handle m_talkAnim;
+};
+
+// A sprite that speaks in voice V: it says only lines of V.
+template <class V>
+class VoicedCharacter : public CutsceneCharacter {
+public:
+    using Voice = V;
+    using CutsceneCharacter::CutsceneCharacter;
+
+    // An empty animation name means the talk animation.
+    template <vo::LineOf<V> L>
+    void say(const L& line, const std::string& animName, int delayBefore)
+    {
+        if (ics::Cutscene* cutscene = engine())
+            cutscene->dialog(*this, line, animName.empty() ? getTalkAnim() : lookUp(animName), ics::WAIT, delayBefore);
+    }
 };
 
 } // namespace game

@@ -376,13 +376,13 @@ Klomper::Klomper(const dslib::basic_sVector<int>& position, bool timeoutsAllowed
 Klomper::Klomper(const dslib::basic_sVector<int>& position, const char* folder) : Klomper(position, false, folder)
 {}
 
-void Klomper::say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat)
+unsigned Klomper::talkStateFor(unsigned talkState)
 {
     if (talkState == STATE_TALK) {
         static const unsigned talks[3] = {STATE_TALK, 26, 27};
         talkState = talks[std::rand() % 3];
     }
-    CVActor::say(std::move(line), talkState, delayBefore, allowRepeat);
+    return talkState;
 }
 
 } // namespace game

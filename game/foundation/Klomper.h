@@ -111,7 +111,7 @@ private:
     std::int32_t m_puffSound = -1;
 };
 
-class Klomper : public CVActor {
+class Klomper : public CVActor, public Speaks<Klomper, vo::voice::Klom> {
 public:
     static constexpr unsigned CLASS_ID = 1035;
 
@@ -123,7 +123,7 @@ public:
 
     bool instanceOf(unsigned id) const override { return id == CLASS_ID || CVActor::instanceOf(id); }
     // Talk state 7 becomes one of the three talk animations at random.
-    void say(std::string line, unsigned talkState, int delayBefore, bool allowRepeat) override;
+    unsigned talkStateFor(unsigned talkState) override;
 
     KlomperStateHandler* klomperHandler() const { return static_cast<KlomperStateHandler*>(getStateHandler()); }
 };

@@ -1,7 +1,11 @@
 #include "game/foundation/Letters.h"
 
+#include <set>
+#include <string>
+
 #include "game/foundation/Globals.h"
 #include "game/foundation/Player.h"
+#include "game/foundation/VoiceLine.h"
 
 namespace game {
 
@@ -138,3 +142,56 @@ std::string getLetterZORVA(std::uint32_t index)
 }
 
 } // namespace game
+
+// ---- the letters' and words' voice lines ----------------------------------
+
+namespace vo {
+
+namespace {
+
+// Names made at run time live as long as the title: a line may wait in the
+// cutscene queue after its maker returned. There are few of them (letters in
+// each voice and kind, the machines' words).
+const char* keptName(std::string name)
+{
+    static std::set<std::string> kept;
+    return kept.insert(std::move(name)).first->c_str();
+}
+
+template <class V>
+struct LetterSpeaker;
+template <>
+struct LetterSpeaker<voice::Nar> : std::integral_constant<std::uint32_t, game::CHARACTER_NARRATOR> {};
+template <>
+struct LetterSpeaker<voice::Bront> : std::integral_constant<std::uint32_t, game::CHARACTER_BRONT> {};
+template <>
+struct LetterSpeaker<voice::Nubbo> : std::integral_constant<std::uint32_t, game::CHARACTER_NUBBO> {};
+template <>
+struct LetterSpeaker<voice::Fennet> : std::integral_constant<std::uint32_t, game::CHARACTER_FENNET> {};
+template <>
+struct LetterSpeaker<voice::QF> : std::integral_constant<std::uint32_t, game::CHARACTER_QF> {};
+
+} // namespace
+
+template <class V>
+VoiceLine<V> letterLine(std::uint32_t index, std::uint32_t format)
+{
+    return VoiceLine<V>(keptName(game::getLetterSoundFileWithoutExtension(index, format, LetterSpeaker<V>::value)));
+}
+
+template VoiceLine<voice::Nar> letterLine<voice::Nar>(std::uint32_t, std::uint32_t);
+template VoiceLine<voice::Bront> letterLine<voice::Bront>(std::uint32_t, std::uint32_t);
+template VoiceLine<voice::Nubbo> letterLine<voice::Nubbo>(std::uint32_t, std::uint32_t);
+template VoiceLine<voice::Fennet> letterLine<voice::Fennet>(std::uint32_t, std::uint32_t);
+template VoiceLine<voice::QF> letterLine<voice::QF>(std::uint32_t, std::uint32_t);
+
+VoiceLine<voice::Fennet> wordLine(const std::string& word, WordMachine machine)
+{
+    if (machine == BALL_MACHINE) return VoiceLine<voice::Fennet>(keptName("PW_DS_" + word));
+    // The word machine's words are named with their first letter upper-cased.
+    std::string name = "TW_DS_" + word;
+    if (!word.empty() && name[6] >= 'a' && name[6] <= 'z') name[6] = static_cast<char>(name[6] - 'a' + 'A');
+    return VoiceLine<voice::Fennet>(keptName(std::move(name)));
+}
+
+} // namespace vo

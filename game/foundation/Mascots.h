@@ -51,7 +51,7 @@ protected:
     const StateOperation* stateTable() const override { return ms_NubboStateTable; }
 };
 
-class Bront : public CVActor {
+class Bront : public CVActor, public Speaks<Bront, vo::voice::Bront> {
 public:
     static constexpr unsigned CLASS_ID = 1036;
     Bront(const dslib::SpawnObject* spawn, const char* folder);
@@ -59,7 +59,7 @@ public:
     bool instanceOf(unsigned id) const override { return id == CLASS_ID || CVActor::instanceOf(id); }
 };
 
-class Fennet : public CVActor {
+class Fennet : public CVActor, public Speaks<Fennet, vo::voice::Fennet> {
 public:
     static constexpr unsigned CLASS_ID = 1037;
     Fennet(const dslib::SpawnObject* spawn, const char* folder);
@@ -67,7 +67,7 @@ public:
     bool instanceOf(unsigned id) const override { return id == CLASS_ID || CVActor::instanceOf(id); }
 };
 
-class Nubbo : public CVActor {
+class Nubbo : public CVActor, public Speaks<Nubbo, vo::voice::Nubbo> {
 public:
     static constexpr unsigned CLASS_ID = 1038;
     Nubbo(const dslib::SpawnObject* spawn, const char* folder);

@@ -18,6 +18,7 @@
 #include "dslib/ui/NewLabel.h"
 #include "dslib/world/Camera2D.h"
 #include "dslib/world/LevelData.h"
+#include "game/foundation/Cast.h"
 #include "game/foundation/Clickable.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
@@ -37,17 +38,18 @@
 #include "game/progress/MinigameLevelData.h"
 #include "game/progress/PlayerMinigameManager.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
 const char* const FactoryLevel::MACHINE_SOUNDS[4] = {"Factory_Vaultrix_Machine.wav", "Factory_Strokeby_Machine.wav",
                                                      "Factory_Thumpwick_Machine.wav", "Factory_Pinwhirl_Machine.wav"};
-const char* const FactoryLevel::KLOMPER_TOUCH_VO[6] = {"Global_Klom_Woo",          "Global_Klom_WhoaCool",
-                                                       "Global_Klom_LetterTime_2", "Global_Klom_Hello",
-                                                       "Global_Klom_LearningFun",  "Global_Klom_LettersFun"};
-const char* const FactoryLevel::klomperDedaveVO[6] = {"Global_Klomper_Transform1",  "Global_Klomper_Transform2",
-                                                      "Global_Klomper_Transform_3", "Global_Klomper_Transform_4",
-                                                      "Global_Klomper_Transform_5", "Global_Klomper_Transform_6"};
+const vo::VoiceLine<vo::voice::Klom> FactoryLevel::KLOMPER_TOUCH_VO[6] = {
+    vo::Global_Klom_Woo,   vo::Global_Klom_WhoaCool,    vo::Global_Klom_LetterTime_2,
+    vo::Global_Klom_Hello, vo::Global_Klom_LearningFun, vo::Global_Klom_LettersFun};
+const vo::VoiceLine<vo::voice::Klom> FactoryLevel::klomperDedaveVO[6] = {
+    vo::Global_Klomper_Transform1,  vo::Global_Klomper_Transform2,  vo::Global_Klomper_Transform_3,
+    vo::Global_Klomper_Transform_4, vo::Global_Klomper_Transform_5, vo::Global_Klomper_Transform_6};
 const FactoryLevel::ProgressScene FactoryLevel::s_cutsceneProgressionData[4] = {
     {5, &CVCutscenes::progressionCutscene1, Bront::CLASS_ID, "Bront"},
     {10, &CVCutscenes::progressionCutscene2, Fennet::CLASS_ID, "FennetAtPinwhirl"},
@@ -93,9 +95,16 @@ bool newTouch(const dslib::Object* object)
     return object && (object->getFlags() & 0x780u) == 0x80u;
 }
 
-void say(CVActor* actor, const std::string& line, unsigned talkState = 7, int pause = 20)
+template <class Actor, class Line>
+void say(Actor* actor, const Line& line, unsigned talkState = 7, int pause = 20)
 {
     if (actor) actor->say(line, talkState, pause, false);
+}
+
+// A line said by the actor of its voice among the cast.
+void say(const Cast& cast, const vo::AnyLine& line, unsigned talkState = 7, int pause = 20)
+{
+    cast.say(line, talkState, pause, false);
 }
 
 Klomper* companion()
@@ -115,26 +124,41 @@ std::uint32_t assemblyLineLetter()
 // What each machine's host says, by FactoryLevel::MachineHost.
 struct HostLines {
     const char* name;    // the level data's key and the mascot's instance name
-    unsigned classId;    // Nubbo or Fennet
-    const char* yes;     // a tap on it, cutting into any voice
-    const char* welcome; // its machine, on the first meeting
+    vo::AnyLine yes;     // a tap on it, cutting into any voice
+    vo::AnyLine welcome; // its machine, on the first meeting
     bool welcomesAtHome; // only while it stands on its spawn point
     bool (save::Save::*hasFound)() const;
     void (save::Save::*setFound)();
     void (FactoryLevel::*remind)(CVActor*); // its kind's reminders, once its machine is found
 };
 
-const HostLines HOSTS[] = {
-    {"NubboAtVaultrix", Nubbo::CLASS_ID, "Factory_Nubbo_Vaultrix_Yes", "h_NB_HelloThrChckOtThsClMchnIt_3", true,
+constexpr HostLines HOSTS[] = {
+    {"NubboAtVaultrix", vo::Factory_Nubbo_Vaultrix_Yes, vo::h_NB_HelloThrChckOtThsClMchnIt_3, true,
      &save::Save::hasFoundVaultrixMachine, &save::Save::setFindVaultrixMachine, &FactoryLevel::playNubboReminder},
-    {"FennetAtPinwhirl", Fennet::CLASS_ID, "Factory_Fennet_Pinwhirl_Yes", "h_FN_ThereYArDYKnwWhtThsClMchn_3", false,
+    {"FennetAtPinwhirl", vo::Factory_Fennet_Pinwhirl_Yes, vo::h_FN_ThereYArDYKnwWhtThsClMchn_3, false,
      &save::Save::hasFoundPinwhirlMachine, &save::Save::setFindPinwhirlMachine, &FactoryLevel::playFennetReminder},
-    {"NubboAtStrokeby", Nubbo::CLASS_ID, "Factory_Nubbo_Strokeby_Yes", "h_NB_NowTkLkAtThsItsClldStrkBy_4", false,
+    {"NubboAtStrokeby", vo::Factory_Nubbo_Strokeby_Yes, vo::h_NB_NowTkLkAtThsItsClldStrkBy_4, false,
      &save::Save::hasFoundStrokebyMachine, &save::Save::setFindStrokebyMachine, &FactoryLevel::playNubboReminder},
-    {"FennetAtThumpwick", Fennet::CLASS_ID, "Factory_Fennet_Thumpwick_Yes", "h_FN_ThisIsThmpwickMchnWhrYLrn_5", true,
+    {"FennetAtThumpwick", vo::Factory_Fennet_Thumpwick_Yes, vo::h_FN_ThisIsThmpwickMchnWhrYLrn_5, true,
      &save::Save::hasFoundThumpwickMachine, &save::Save::setFindThumpwickMachine, &FactoryLevel::playFennetReminder},
 };
 static_assert(std::size(HOSTS) == FactoryLevel::MACHINE_HOSTS);
+
+// A host is made of the class of its lines' voice, so that it says them.
+constexpr bool hostsSpeakWithOneVoice()
+{
+    for (const HostLines& host : HOSTS)
+        if (host.welcome.voice() != host.yes.voice() ||
+            (host.yes.voice() != vo::VoiceId::Nubbo && host.yes.voice() != vo::VoiceId::Fennet))
+            return false;
+    return true;
+}
+static_assert(hostsSpeakWithOneVoice(), "each host's lines are Nubbo's or Fennet's, and one host's all of one");
+
+constexpr unsigned hostClass(const HostLines& host)
+{
+    return host.yes.voice() == vo::VoiceId::Nubbo ? Nubbo::CLASS_ID : Fennet::CLASS_ID;
+}
 
 // The entrance types of the humming machines, in the order of MACHINE_SOUNDS:
 // catching, tracing, word, ball.
@@ -304,7 +328,7 @@ void FactoryLevel::spawnLevelObjects()
             const std::string name = key ? key : "";
             const unsigned classId = type == 122 ? Nubbo::CLASS_ID : Fennet::CLASS_ID;
             for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
-                if (HOSTS[h].classId != classId || name != HOSTS[h].name) continue;
+                if (hostClass(HOSTS[h]) != classId || name != HOSTS[h].name) continue;
                 CVActor* host = classId == Nubbo::CLASS_ID ? static_cast<CVActor*>(new Nubbo(spawn, stringAt(spawn, 8)))
                                                            : new Fennet(spawn, stringAt(spawn, 8));
                 spawnNPC(spawn, host);
@@ -373,7 +397,7 @@ void FactoryLevel::setKlomperEntryPosition()
     const char* name = "Bront";
     const unsigned host = static_cast<unsigned>(m_lastStateInfo) - 2;
     if (host < MACHINE_HOSTS) {
-        classId = HOSTS[host].classId;
+        classId = hostClass(HOSTS[host]);
         name = HOSTS[host].name;
     }
     CVActor* mascot = getNPCInstance(classId, name);
@@ -440,7 +464,7 @@ void FactoryLevel::update()
     if (m_cover.isVisible()) {
         if (m_bront && newTouch(m_bront) && shouldQueueIntroCutscene() && !stateChangeInProgress()) {
             m_stylusHandle.hide();
-            say(klomper, "Global_Klom_LetterTime_1");
+            say(klomper, vo::Global_Klom_LetterTime_1);
             if (the.cutscene) the.cutscene->callback(&enterLetterAssemblyLineCallback, this, &isVODonePlaying);
         }
     } else {
@@ -598,7 +622,7 @@ void FactoryLevel::answerTouches(Klomper* klomper)
         CVActor* mascot = m_hosts[h].mascot;
         if (!newTouch(mascot)) continue;
         if (dslib::BrontSound* sound = engineSound()) sound->stopVO();
-        say(mascot, HOSTS[h].yes);
+        say(Cast{mascot}, HOSTS[h].yes);
         return;
     }
     if (newTouch(klomper) && !voicePlaying(engineSound())) say(klomper, KLOMPER_TOUCH_VO[dslib::Math::rand(6)]);
@@ -608,17 +632,17 @@ void FactoryLevel::speakBesideTheNearMascot()
 {
     if (m_bront && isKlomperNearNPC(m_bront)) {
         if (m_reminderCounter >= REMINDER_FRAMES) {
-            static const char* const lines[9] = {nullptr,
-                                                 "Factory_Bront_Pass_1",
-                                                 "Factory_Bront_Pass_2",
-                                                 "Factory_Bront_Pass_3",
-                                                 "Factory_Bront_Pass_4",
-                                                 "Factory_Bront_Pass_5",
-                                                 "Factory_Bront_Tut_4",
-                                                 "Factory_Bront_Tut_5",
-                                                 "Factory_Bront_Free_Tut_15_alt"};
-            const char* line = lines[std::rand() % 9];
-            if (line) say(m_bront, line);
+            static const vo::VoiceLine<vo::voice::Bront>* const lines[9] = {nullptr,
+                                                                            &vo::Factory_Bront_Pass_1,
+                                                                            &vo::Factory_Bront_Pass_2,
+                                                                            &vo::Factory_Bront_Pass_3,
+                                                                            &vo::Factory_Bront_Pass_4,
+                                                                            &vo::Factory_Bront_Pass_5,
+                                                                            &vo::Factory_Bront_Tut_4,
+                                                                            &vo::Factory_Bront_Tut_5,
+                                                                            &vo::Factory_Bront_Free_Tut_15_alt};
+            const vo::VoiceLine<vo::voice::Bront>* line = lines[std::rand() % 9];
+            if (line) say(m_bront, *line);
             m_reminderCounter = 0;
         }
         return;
@@ -630,7 +654,7 @@ void FactoryLevel::speakBesideTheNearMascot()
         save::Save& save = *the.save;
         if (!(save.*lines.hasFound)()) {
             if (!lines.welcomesAtHome || mascot->getPosition() == m_hosts[h].home) {
-                say(mascot, lines.welcome);
+                say(Cast{mascot}, lines.welcome);
                 (save.*lines.setFound)();
                 m_reminderCounter = 0;
             }
@@ -696,16 +720,18 @@ bool FactoryLevel::isKlomperNearNPC(const CVActor* character) const
 
 void FactoryLevel::playNubboReminder(CVActor* nubbo)
 {
-    static const char* const lines[5] = {nullptr, "Factory_Nubbo_ClickableReminder_1",
-                                         "Factory_Nubbo_ClickableReminder_2", "Factory_LAL_Nubbo_Reminder", nullptr};
-    if (const char* line = lines[std::rand() % 5]) say(nubbo, line);
+    static const vo::VoiceLine<vo::voice::Nubbo>* const lines[5] = {nullptr, &vo::Factory_Nubbo_ClickableReminder_1,
+                                                                    &vo::Factory_Nubbo_ClickableReminder_2,
+                                                                    &vo::Factory_LAL_Nubbo_Reminder, nullptr};
+    if (const vo::VoiceLine<vo::voice::Nubbo>* line = lines[std::rand() % 5]) say(Cast{nubbo}, *line);
 }
 
 void FactoryLevel::playFennetReminder(CVActor* fennet)
 {
-    static const char* const lines[5] = {nullptr, "Factory_Fennet_ClickableReminder_1",
-                                         "Factory_Fennet_ClickableReminder_2", "Factory_LAL_Fennet_Reminder", nullptr};
-    if (const char* line = lines[std::rand() % 5]) say(fennet, line);
+    static const vo::VoiceLine<vo::voice::Fennet>* const lines[5] = {nullptr, &vo::Factory_Fennet_ClickableReminder_1,
+                                                                     &vo::Factory_Fennet_ClickableReminder_2,
+                                                                     &vo::Factory_LAL_Fennet_Reminder, nullptr};
+    if (const vo::VoiceLine<vo::voice::Fennet>* line = lines[std::rand() % 5]) say(Cast{fennet}, *line);
 }
 
 void FactoryLevel::letCompanionTakeTouches(bool take)
@@ -740,7 +766,7 @@ void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
         if (Klomper* klomper = companion()) klomper->setState(0);
         playEffect(engineSound(), BACK_SFX);
         handleVaultrixPrompt(false);
-        say(bront, "Factory_LAL_Bront_NotNow");
+        say(Cast{bront}, vo::Factory_LAL_Bront_NotNow);
         break;
     case EXIT_LEAVE:
         if (stateChangeInProgress() || !the.game) return;
@@ -837,7 +863,7 @@ void FactoryLevel::playWelcomeBackCutscene()
     if (m_lastStateInfo != MainGameStateParameters::LastStateInfo(0) || !the.save ||
         !the.save->isVaultrixTutorialComplete())
         return;
-    say(m_bront, (std::rand() & 1) ? "Factory_Bront_Greeting_1" : "Factory_Bront_Greeting_2");
+    say(m_bront, (std::rand() & 1) ? vo::plain(vo::Factory_Bront_Greeting_1) : vo::Factory_Bront_Greeting_2);
 }
 
 void FactoryLevel::queueIntroCutscene()
@@ -849,9 +875,9 @@ void FactoryLevel::queueIntroCutscene()
     const int p = m_bront->getPriority();
     m_bront->setPriority(p + 2);
     m_cover.setPriority(p + 1);
-    say(m_bront, "Factory_Bront_Tut_1");
-    say(m_bront, "Factory_Bront_Tut_2");
-    say(m_bront, "Factory_Bront_Tut_3");
+    say(m_bront, vo::Factory_Bront_Tut_1);
+    say(m_bront, vo::Factory_Bront_Tut_2);
+    say(m_bront, vo::Factory_Bront_Tut_3);
     m_stylus.setPosition(m_bront->getAbsPosition() - pixelPoint(0, 75));
     m_stylusHandle.playAnimLooping("");
 }
@@ -862,8 +888,8 @@ void FactoryLevel::queueMovementTutorialCutscene()
     setHudBackEnabled(false);
     shieldHub();
     const dslib::basic_sVector<int> p = the.player ? the.player->getAbsPosition() : dslib::basic_sVector<int>();
-    say(m_bront, "Factory_Bront_Free_Tut_1");
-    say(m_bront, "Factory_Bront_Free_Tut_16");
+    say(m_bront, vo::Factory_Bront_Free_Tut_1);
+    say(m_bront, vo::Factory_Bront_Free_Tut_16);
     ics::Cutscene* cutscene = the.cutscene;
     if (!cutscene) return;
     auto walk = [&](int dx, bool (*done)(void*)) {
@@ -875,9 +901,9 @@ void FactoryLevel::queueMovementTutorialCutscene()
         m_stylusHandle.hide();
     };
     walk(-50, &doneMovingLeftCallBack);
-    say(m_bront, "Factory_Bront_Free_Tut_17");
+    say(m_bront, vo::Factory_Bront_Free_Tut_17);
     walk(25, &doneMovingRightCallBack);
-    say(m_bront, "Factory_Bront_Free_Tut_18");
+    say(m_bront, vo::Factory_Bront_Free_Tut_18);
     cutscene->callback(&endMovementTutorialCallback, this, nullptr);
 }
 
@@ -895,39 +921,42 @@ void FactoryLevel::queueClosingCutscene()
     ics::Cutscene* cutscene = the.cutscene;
     if (!cutscene) return;
     cutscene->begin();
-    say(m_bront, "End_Bront_1");
-    say(fennet, "End_Fennet_2");
-    say(nubbo, "End_Nubbo_3");
+    say(m_bront, vo::End_Bront_1);
+    const Cast hosts{fennet, nubbo};
+    say(hosts, vo::End_Fennet_2);
+    say(hosts, vo::End_Nubbo_3);
     if (klomper) {
         klomper->act(9, ics::WAIT);
-        say(klomper, "End_Klom_4", 6);
-        say(klomper, "End_Klom_5", 6);
+        say(klomper, vo::End_Klom_4, 6);
+        say(klomper, vo::End_Klom_5, 6);
         klomper->act(10, ics::WAIT);
     }
-    say(m_bront, "End_Bront_6", 6);
-    say(klomper, "End_Klom_7", 6);
-    say(klomper, "End_Klom_8", 6);
+    say(m_bront, vo::End_Bront_6, 6);
+    say(klomper, vo::End_Klom_7, 6);
+    say(klomper, vo::End_Klom_8, 6);
     cutscene->delay(20);
     if (fennet) fennet->sayWithNext(6);
     if (nubbo) nubbo->sayWithNext(6);
-    say(m_bront, "End_NubboFennetBront_9", 6, 0);
+    say(m_bront, vo::End_NubboFennetBront_9, 6, 0);
     cutscene->callback(&endClosingCutsceneCallback, nullptr, nullptr);
 }
 
 void FactoryLevel::queueLALSuccessCutscene()
 {
     Klomper* klomper = companion();
-    say(m_bront, "LAL_Return_Bront_1");
-    static const char* const second[3] = {"Return_Klom_2_A", "LAL_Return_Klom_2_B", "LAL_Return_Klom_2_C"};
-    static const char* const third[3] = {"LAL_Return_Klom_3_A", "LAL_Return_Klom_3_B", "LAL_Return_Klom_3_C"};
+    say(m_bront, vo::LAL_Return_Bront_1);
+    static const vo::VoiceLine<vo::voice::Klom> second[3] = {vo::Return_Klom_2_A, vo::LAL_Return_Klom_2_B,
+                                                             vo::LAL_Return_Klom_2_C};
+    static const vo::VoiceLine<vo::voice::Klom> third[3] = {vo::LAL_Return_Klom_3_A, vo::LAL_Return_Klom_3_B,
+                                                            vo::LAL_Return_Klom_3_C};
     say(klomper, second[std::rand() % 3]);
     say(klomper, third[std::rand() % 3]);
 }
 
 void FactoryLevel::queueLALTryAgainCutscene()
 {
-    static const char* const lines[3] = {"Factory_LAL_Bront_TryAgain", "Factory_LAL_Bront_TryAgain_2",
-                                         "Factory_LAL_Bront_TryAgain_3"};
+    static const vo::VoiceLine<vo::voice::Bront> lines[3] = {
+        vo::Factory_LAL_Bront_TryAgain, vo::Factory_LAL_Bront_TryAgain_2, vo::Factory_LAL_Bront_TryAgain_3};
     say(m_bront, lines[std::rand() % 3]);
 }
 
@@ -942,9 +971,9 @@ void FactoryLevel::starMeterProgressCutscene()
     if (!the.cutscene) return;
     the.cutscene->begin();
     Klomper* klomper = companion();
-    say(klomper, "h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5");
-    say(klomper, "h_KLM_AndHSdAllIHvTDIsExplrArn_3");
-    say(klomper, "h_KLM_YoullHlpMFllMyLttrMtrUpR_4");
+    say(klomper, vo::h_KLM_WhoaDdYSThtBrntSdIfMtrGtsF_5);
+    say(klomper, vo::h_KLM_AndHSdAllIHvTDIsExplrArn_3);
+    say(klomper, vo::h_KLM_YoullHlpMFllMyLttrMtrUpR_4);
     the.cutscene->callback(&starMeterProgressCutsceneCallback, this, nullptr);
 }
 
@@ -959,7 +988,7 @@ void FactoryLevel::queueDedaveCutscene()
     cutscene->callback(&dedaveStarToKlomper, this, nullptr);
     Klomper* klomper = companion();
     say(klomper, klomperDedaveVO[std::rand() % 6]);
-    say(klomper, "LAL_Return_Klom_3_B");
+    say(klomper, vo::LAL_Return_Klom_3_B);
     if (klomper) klomper->act(9, ics::WAIT);
     cutscene->callback(&endDedaveCutsceneCallback, this, nullptr);
 }
@@ -992,10 +1021,10 @@ void FactoryLevel::handleVaultrixPrompt(bool show)
         object->setVisible(true);
     m_exitLabel->setVisible(false);
     letCompanionTakeTouches(false);
-    say(m_bront, mastered ? "Factory_LAL_Bront_Practice" : "Factory_LAL_Bront_Initial");
+    say(m_bront, mastered ? vo::plain(vo::Factory_LAL_Bront_Practice) : vo::Factory_LAL_Bront_Initial);
     if (!mastered) m_currentLetter = static_cast<std::int32_t>(assemblyLineLetter());
-    say(m_bront, getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_currentLetter), 0, 1));
-    say(companion(), "Global_Klom_OhBoy");
+    say(m_bront, vo::letterLine<vo::voice::Bront>(static_cast<std::uint32_t>(m_currentLetter), 0));
+    say(companion(), vo::Global_Klom_OhBoy);
 }
 
 // ---- callbacks --------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/foundation/GameLevelStandard.h"
 #include "game/foundation/StateParameters.h"
+#include "game/foundation/VoiceLine.h"
 
 namespace dslib {
 class NewLabel;
@@ -63,8 +64,8 @@ public:
     static constexpr const char* CONFETTI_SPRITE_RESOURCE = "objects/clickables/button1/button1_confettiAll";
     static constexpr int KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X = 70; // whole pixels
     static const char* const MACHINE_SOUNDS[4];
-    static const char* const KLOMPER_TOUCH_VO[6];
-    static const char* const klomperDedaveVO[6];
+    static const vo::VoiceLine<vo::voice::Klom> KLOMPER_TOUCH_VO[6];
+    static const vo::VoiceLine<vo::voice::Klom> klomperDedaveVO[6];
 
     // Pop-up button ids.
     static constexpr std::uint32_t PROMPT_GO = 50, PROMPT_NOT_NOW = 51, EXIT_LEAVE = 60, EXIT_STAY = 61;

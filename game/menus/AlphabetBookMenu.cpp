@@ -17,8 +17,10 @@
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
+#include "game/foundation/ics/Cutscene.h"
 #include "game/progress/MinigameLevelData.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -188,7 +190,7 @@ void AlphabetBookMenu::update()
     dslib::GenericMenu::update();
     dslib::BrontSound* sound = the.brontSound;
     if (!browseMode && !gotLetterQueued) {
-        if (sound) sound->queueVO(GOT_LETTER_VO, false);
+        if (the.cutscene) the.cutscene->dialog(vo::voice::Bront{}, vo::AB_Bront_GotLetter, ics::NO_WAIT, 0);
         gotLetterQueued = true;
     }
     Player* player = the.player;

@@ -13,6 +13,7 @@
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -80,7 +81,7 @@ IntroCutscene::~IntroCutscene()
 
 void IntroCutscene::startIntro()
 {
-    m_bront.say("Intro_Bront_1", FRONT_TALK, LINE_DELAY, false);
+    m_bront.say(vo::Intro_Bront_1, FRONT_TALK, LINE_DELAY, false);
     m_stylus.playAnimLooping("");
     tapState();
 }
@@ -88,34 +89,34 @@ void IntroCutscene::startIntro()
 void IntroCutscene::continueIntro()
 {
     ics::Cutscene* cutscene = the.cutscene;
-    m_bront.say("Intro_Bront_2", FRONT_TALK, LINE_DELAY, false);
-    m_fennet.say("Intro_Fennet_3", FRONT_TALK, LINE_DELAY, false);
-    m_nubbo.say("Intro_Nubbo_4", FRONT_TALK, LINE_DELAY, false);
+    m_bront.say(vo::Intro_Bront_2, FRONT_TALK, LINE_DELAY, false);
+    m_fennet.say(vo::Intro_Fennet_3, FRONT_TALK, LINE_DELAY, false);
+    m_nubbo.say(vo::Intro_Nubbo_4, FRONT_TALK, LINE_DELAY, false);
     if (cutscene) cutscene->delay(LINE_DELAY);
     m_fennet.sayWithNext(FRONT_TALK);
-    m_nubbo.say("Intro_NubboFennet_5", FRONT_TALK, 0, false);
+    m_nubbo.say(vo::Intro_NubboFennet_5, FRONT_TALK, 0, false);
     if (cutscene) cutscene->callback(&setFennetNubboBrontDefaultToNormal, this, nullptr);
 
-    m_klomper.say("Intro_Klom_6", FRONT_TALK, LINE_DELAY, false);
+    m_klomper.say(vo::Intro_Klom_6, FRONT_TALK, LINE_DELAY, false);
     m_klomper.act(KITE, ics::NO_WAIT);
     m_transform.playAnimOnce(ics::WAIT, "", ics::HIDE);
     if (cutscene) cutscene->callback(&setKlomperDefaultToKite, this, nullptr);
-    m_fennet.say("Intro_Fennet_7", TALK, LINE_DELAY, false);
-    m_klomper.say("Intro_Klom_8", KITE_TALK, LINE_DELAY, false);
+    m_fennet.say(vo::Intro_Fennet_7, TALK, LINE_DELAY, false);
+    m_klomper.say(vo::Intro_Klom_8, KITE_TALK, LINE_DELAY, false);
     m_klomper.act(KITE_PROUD, ics::NO_WAIT);
-    m_fennet.say("Intro_Finish_Fennet_1", TALK, LINE_DELAY, false);
-    m_klomper.say("Global_Klom_Okay", KITE_TALK, LINE_DELAY, false);
+    m_fennet.say(vo::Intro_Finish_Fennet_1, TALK, LINE_DELAY, false);
+    m_klomper.say(vo::Global_Klom_Okay, KITE_TALK, LINE_DELAY, false);
     m_klomper.act(NORMAL, ics::NO_WAIT);
     m_transform.playAnimOnce(ics::WAIT, "", ics::HIDE);
     if (cutscene) cutscene->callback(&setKlomperDefaultToNormal, this, nullptr);
 
-    m_klomper.say("Intro_Finish_Klom_2", TALK, LINE_DELAY, false);
-    m_bront.say("Intro_Finish_Bront_3", FRONT_TALK, LINE_DELAY, false);
+    m_klomper.say(vo::Intro_Finish_Klom_2, TALK, LINE_DELAY, false);
+    m_bront.say(vo::Intro_Finish_Bront_3, FRONT_TALK, LINE_DELAY, false);
     m_klomper.act(CHEER, ics::NO_WAIT);
-    m_nubbo.say("Intro_Finish_Nubbo_4", FRONT_TALK, LINE_DELAY, false);
-    m_fennet.say("Intro_Finish_Fennet_5", FRONT_TALK, LINE_DELAY, false);
-    m_klomper.say("Intro_Finish_Klom_6", FRONT_TALK, LINE_DELAY, false);
-    m_bront.say("Intro_Finish_Bront_7", FRONT_TALK, LINE_DELAY, false);
+    m_nubbo.say(vo::Intro_Finish_Nubbo_4, FRONT_TALK, LINE_DELAY, false);
+    m_fennet.say(vo::Intro_Finish_Fennet_5, FRONT_TALK, LINE_DELAY, false);
+    m_klomper.say(vo::Intro_Finish_Klom_6, FRONT_TALK, LINE_DELAY, false);
+    m_bront.say(vo::Intro_Finish_Bront_7, FRONT_TALK, LINE_DELAY, false);
     m_klomper.act(TRUCK, ics::NO_WAIT);
     m_transform.playAnimOnce(ics::WAIT, "", ics::HIDE);
     if (cutscene) cutscene->callback(&setKlomperDefaultToTruck, this, nullptr);
@@ -123,7 +124,7 @@ void IntroCutscene::continueIntro()
     m_bront.sayWithNext(FRONT_TALK);
     m_fennet.sayWithNext(FRONT_TALK);
     m_nubbo.sayWithNext(FRONT_TALK);
-    m_klomper.say("Intro_Finish_NubboFennetKlom_8", TRUCK_TALK, 0, false);
+    m_klomper.say(vo::Intro_Finish_NubboFennetKlom_8, TRUCK_TALK, 0, false);
     if (cutscene) cutscene->callback(&introCompleteCallback, this, nullptr);
 }
 

@@ -32,6 +32,7 @@
 #include "port/Display.h"
 #include "title/CPlayerProfile.h"
 #include "title/CSystem.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -154,12 +155,12 @@ void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
     if (!isPress(event)) return;
     playSelect();
     ics::Cutscene* cutscene = the.cutscene;
-    auto narrateThen = [this, cutscene](const char* line, void (*then)(void*)) {
+    auto narrateThen = [this, cutscene](auto voice, const auto& line, void (*then)(void*)) {
         if (the.brontSound) the.brontSound->stopVO();
         disableAllTheThings();
         if (!cutscene) return;
         cutscene->begin();
-        cutscene->dialog(line, ics::WAIT, NARRATION_DELAY);
+        cutscene->dialog(voice, line, ics::WAIT, NARRATION_DELAY);
         cutscene->callback(then, nullptr, nullptr);
     };
     switch (event.id) {
@@ -171,15 +172,15 @@ void MainMenuHub::evalTitleMenu(const dslib::ButtonEvent& event)
                                true);
         disableAllTheThings();
         break;
-    case BUTTON_BADGES: narrateThen(BADGES_VO, &endBadgeVOCallback); break;
+    case BUTTON_BADGES: narrateThen(vo::voice::Nar{}, vo::Start_Nar_Badges, &endBadgeVOCallback); break;
     case BUTTON_OPTIONS:
         if (getCurrentMenuId() == MENU_OPTIONS) break;
-        if (cutscene) cutscene->dialog(OPTIONS_VO, ics::WAIT, NARRATION_DELAY);
+        if (cutscene) cutscene->dialog(vo::Start_Nar_Options, ics::WAIT, NARRATION_DELAY);
         changeToMenu(MENU_OPTIONS);
         break;
-    case BUTTON_MICROMODS: narrateThen(MICROMODS_VO, &endMicromodsVOCallback); break;
+    case BUTTON_MICROMODS: narrateThen(vo::voice::Nar{}, vo::Start_Nar_Micromods, &endMicromodsVOCallback); break;
     case BUTTON_DEBUG: switchTo(stateid::DebugMenu); break;
-    case BUTTON_CREDITS: narrateThen(CREDITS_VO, &endCreditsVOCallback); break;
+    case BUTTON_CREDITS: narrateThen(vo::voice::Klom{}, vo::Credits_Klomper_People, &endCreditsVOCallback); break;
     default: break;
     }
 }

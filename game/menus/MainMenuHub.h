@@ -72,9 +72,6 @@ public:
     static constexpr const char* EXIT_VO = "ExitGame.ogg";
     static constexpr const char* WELCOME_VO = "Start_Nar_Begin.ogg";
     static constexpr const char* OPTIONS_VO = "Start_Nar_Options.ogg";
-    static constexpr const char* BADGES_VO = "Start_Nar_Badges";
-    static constexpr const char* MICROMODS_VO = "Start_Nar_Micromods";
-    static constexpr const char* CREDITS_VO = "Credits_Klomper_People";
     static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     // Quiet frames before the opening narration is spoken again.

@@ -1,10 +1,11 @@
 #include "game/minigames/MachineLines.h"
+#include <vo/Lines.h>
 
 namespace game {
 
-const char* const KLOMPER_FAILED_LAL[3] = {"Global_Klom_ThisIsTough", "Global_Klom_NextTime",
-                                           "Global_Klom_SoMuchToLearn"};
-const char* const NUBBO_ENCOURAGE_VO[3] = {"Global_Nubbo_NextTime_1", "Global_Nubbo_NextTime_2",
-                                           "Global_Nubbo_NextTime_3"};
+const vo::VoiceLine<vo::voice::Klom> KLOMPER_FAILED_LAL[3] = {vo::Global_Klom_ThisIsTough, vo::Global_Klom_NextTime,
+                                                              vo::Global_Klom_SoMuchToLearn};
+const vo::VoiceLine<vo::voice::Nubbo> NUBBO_ENCOURAGE_VO[3] = {vo::Global_Nubbo_NextTime_1, vo::Global_Nubbo_NextTime_2,
+                                                               vo::Global_Nubbo_NextTime_3};
 
 } // namespace game

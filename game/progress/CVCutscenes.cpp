@@ -1,29 +1,31 @@
 #include "game/progress/CVCutscenes.h"
 
 #include <initializer_list>
-#include <utility>
 
 #include "game/foundation/CVActor.h"
+#include "game/foundation/Cast.h"
 #include "game/foundation/Globals.h"
 #include "game/foundation/Save.h"
 #include "game/foundation/ics/Cutscene.h"
+#include <vo/Lines.h>
 
 namespace game {
 
 namespace {
 
-// One line of a conversation: the companion or the mascot speaks.
-enum Speaker { COMPANION, MASCOT };
-using Line = std::pair<Speaker, const char*>;
-
-void playConversation(const CVCutscenes::Actors& actors, unsigned mascotClass, std::initializer_list<Line> lines)
+// A conversation's lines, each said by the actor of its own voice among the
+// scene's actors; played only when every voice has its actor there.
+void playConversation(const CVCutscenes::Actors& actors, std::initializer_list<vo::AnyLine> lines)
 {
-    CVActor* companion = CVCutscenes::findActorOfType(CVCutscenes::KLOMPER_CLASS, actors);
-    CVActor* mascot = CVCutscenes::findActorOfType(mascotClass, actors);
-    if (!companion || !mascot || !the.cutscene) return;
+    Cast cast;
+    for (CVActor* actor : actors)
+        cast.add(actor);
+    for (const vo::AnyLine& line : lines)
+        if (!cast.actorOf(line)) return;
+    if (!the.cutscene) return;
     the.cutscene->begin();
-    for (const Line& line : lines)
-        (line.first == COMPANION ? companion : mascot)->say(line.second, CVActor::STATE_TALK, 20, false);
+    for (const vo::AnyLine& line : lines)
+        cast.say(line, CVActor::STATE_TALK, 20, false);
     the.cutscene->callback(CVCutscenes::ms_completeCallback, nullptr, nullptr);
 }
 
@@ -38,47 +40,26 @@ CVActor* CVCutscenes::findActorOfType(unsigned type, const Actors& actors)
 
 void CVCutscenes::progressionCutscene1(const Actors& actors)
 {
-    playConversation(actors, BRONT_CLASS,
-                     {{MASCOT, "Learn5_Bront_1"},
-                      {COMPANION, "Learn5_Klom_2"},
-                      {MASCOT, "Learn5_Bront_3"},
-                      {MASCOT, "Learn5_Bront_4"},
-                      {COMPANION, "Learn5_Klom_5"},
-                      {COMPANION, "Learn5_Klom_6"}});
+    playConversation(actors, {vo::Learn5_Bront_1, vo::Learn5_Klom_2, vo::Learn5_Bront_3, vo::Learn5_Bront_4,
+                              vo::Learn5_Klom_5, vo::Learn5_Klom_6});
 }
 
 void CVCutscenes::progressionCutscene2(const Actors& actors)
 {
-    playConversation(actors, FENNET_CLASS,
-                     {{MASCOT, "Learn10_Fennet_1"},
-                      {COMPANION, "Global_Klom_Yeah_1"},
-                      {MASCOT, "Learn10_Fennet_3"},
-                      {COMPANION, "Learn10_Klomper_5"},
-                      {MASCOT, "Learn10_Fennet_6"}});
+    playConversation(actors, {vo::Learn10_Fennet_1, vo::Global_Klom_Yeah_1, vo::Learn10_Fennet_3, vo::Learn10_Klomper_5,
+                              vo::Learn10_Fennet_6});
 }
 
 void CVCutscenes::progressionCutscene3(const Actors& actors)
 {
-    playConversation(actors, NUBBO_CLASS,
-                     {{MASCOT, "Learn15_Nubbo_1"},
-                      {COMPANION, "Learn15_Klomper_2"},
-                      {MASCOT, "Learn15_Nubbo_3"},
-                      {COMPANION, "Learn15_Klomper_4"},
-                      {MASCOT, "Learn15_Nubbo_5"},
-                      {COMPANION, "Global_Klom_Yeah_1"},
-                      {COMPANION, "Learn15_Klomper_7"}});
+    playConversation(actors, {vo::Learn15_Nubbo_1, vo::Learn15_Klomper_2, vo::Learn15_Nubbo_3, vo::Learn15_Klomper_4,
+                              vo::Learn15_Nubbo_5, vo::Global_Klom_Yeah_1, vo::Learn15_Klomper_7});
 }
 
 void CVCutscenes::progressionCutscene4(const Actors& actors)
 {
-    playConversation(actors, FENNET_CLASS,
-                     {{MASCOT, "Learn20_Fennet_1"},
-                      {COMPANION, "Learn20_Klomper_2"},
-                      {MASCOT, "Learn20_Fennet_3"},
-                      {COMPANION, "Global_Klom_Wow"},
-                      {MASCOT, "Learn20_Fennet_5"},
-                      {COMPANION, "Learn20_Klomper_6"},
-                      {COMPANION, "Learn20_Klomper_7"}});
+    playConversation(actors, {vo::Learn20_Fennet_1, vo::Learn20_Klomper_2, vo::Learn20_Fennet_3, vo::Global_Klom_Wow,
+                              vo::Learn20_Fennet_5, vo::Learn20_Klomper_6, vo::Learn20_Klomper_7});
 }
 
 void CVCutscenes::recordConversationPlayed(void*)

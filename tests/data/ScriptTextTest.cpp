@@ -4,9 +4,9 @@
 // said while a machine's screen is dark do not point at it.
 
 #include "BuiltStrings.h"
-#include "VoiceLines.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/Strings.h"
+#include "support/VoiceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ std::vector<std::wstring> namedFactories(const std::wstring& text)
 TEST_F(ScriptText, TheCatchingMachinesHelpNeverPointsAtItsDarkScreen)
 {
     for (const char* name : {"VX_Nar_Help", "VX_Nubbo_Tut_Welcome_6", "VX_Nubbo_Help_Letter"}) {
-        const std::string words = datatest::voiceLineWords(name);
+        const testsupport::ScriptLine* line = testsupport::scriptLine(name);
+        const std::string words = line ? line->words : std::string();
         const std::wstring said = lowered(std::wstring(words.begin(), words.end()));
         EXPECT_FALSE(said.empty()) << name;
         EXPECT_EQ(std::wstring::npos, said.find(L"screen")) << name;
@@ -60,19 +61,11 @@ TEST_F(ScriptText, TheCatchingMachinesHelpNeverPointsAtItsDarkScreen)
 
 TEST_F(ScriptText, TheHubIsOnlyTheFactoryOrOurFactory)
 {
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
-    ASSERT_TRUE(in);
     int lines = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
+    for (const testsupport::ScriptLine& line : testsupport::scriptLines()) {
         ++lines;
-        // The words follow the name and the speaker.
-        const std::size_t name = line.find_first_of(" \t");
-        const std::size_t words = line.find_first_of(" \t", line.find_first_not_of(" \t", name));
-        if (words == std::string::npos) continue;
-        const std::string said = line.substr(words);
-        for (const std::wstring& bad : namedFactories(std::wstring(said.begin(), said.end())))
-            ADD_FAILURE() << line.substr(0, name) << ": \"" << std::string(bad.begin(), bad.end()) << "\"";
+        for (const std::wstring& bad : namedFactories(std::wstring(line.words.begin(), line.words.end())))
+            ADD_FAILURE() << line.name << ": \"" << std::string(bad.begin(), bad.end()) << "\"";
     }
     EXPECT_GT(lines, 380);
 

@@ -6,6 +6,7 @@
 #include "VoiceMeasure.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/VoiceScript.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -254,13 +255,13 @@ TEST_F(VoiceMeasure, FailsAGarbledVoice)
         std::filesystem::create_directories(garbled);
         std::string names;
         int lines = 0;
-        for (const std::vector<std::string>& row : sourceTable("lines.txt")) {
-            if (row.size() < 3 || row[1] != c.speaker || lines == 12) continue;
-            const std::string file = row[0] + ".ogg";
+        for (const testsupport::ScriptLine& line : testsupport::scriptLines()) {
+            if (line.words.empty() || line.speaker != c.speaker || lines == 12) continue;
+            const std::string file = line.name + ".ogg";
             const testsupport::CommandRun reversed = testsupport::runCommand(
                 "sox " + testsupport::quote(audio(file)) + " " + testsupport::quote(garbled + "/" + file) + " reverse");
             ASSERT_EQ(reversed.status, 0) << reversed.output;
-            names += (lines++ ? "," : "") + row[0];
+            names += (lines++ ? "," : "") + line.name;
         }
         ASSERT_EQ(lines, 12);
         const testsupport::CommandRun run = measure(garbled, work.str() + "/measure", c.options + " --lines " + names);

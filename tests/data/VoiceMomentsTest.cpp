@@ -6,7 +6,7 @@
 // talks to a four-year-old, in the short forms of speech.
 
 #include "BuiltData.h"
-#include "VoiceLines.h"
+#include "support/VoiceScript.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ namespace {
 // is no such line.
 std::string wordsOf(const std::string& name)
 {
-    std::string said = datatest::voiceLineWords(name);
+    const testsupport::ScriptLine* line = testsupport::scriptLine(name);
+    std::string said = line ? line->words : std::string();
     for (char& c : said)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return said;
@@ -153,13 +154,11 @@ TEST(VoiceMoments, EachLineFitsWhatTheChildSeesWhenItIsSaid)
 // them: the long forms are a grown-up reading aloud.
 TEST(VoiceMoments, KlomperSpeaksInTheShortFormsOfSpeech)
 {
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
     int lines = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string name, speakers;
-        if (!(words >> name >> speakers) || name[0] == '#' || speakers.find("Klom") == std::string::npos) continue;
+    for (const testsupport::ScriptLine& line : testsupport::scriptLines()) {
+        if (!testsupport::speaksIn(line, "Klom")) continue;
         ++lines;
+        const std::string& name = line.name;
         const std::string said = " " + wordsOf(name);
         for (const char* longForm : kLongForms)
             EXPECT_EQ(std::string::npos, said.find(std::string(" ") + longForm)) << name << ": \"" << said << "\"";

@@ -90,7 +90,10 @@ bool isVOComplete(const Segment*)
 
 void startDialogSegment(const Segment* s)
 {
-    if (auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_DIALOG>(s)) queueVoice(withExtension(d->name));
+    auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_DIALOG>(s);
+    if (!d) return;
+    if (d->voice && Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(nullptr, d->voice, d->name);
+    queueVoice(withExtension(d->name));
 }
 
 void startSFXSegment(const Segment* s)
@@ -144,7 +147,7 @@ void startActorDialogSegment(const Segment* s)
     auto* d = as<Cutscene::ActorDialogSegment, Cutscene::SEGMENT_ACTOR_DIALOG>(s);
     if (!d || !d->actor) return;
     playAnim(d, d->talkState);
-    if (Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(d->actor, d->line);
+    if (Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(d->actor, d->voice, d->line);
     queueVoice(d->line + ".ogg");
 }
 
@@ -237,17 +240,17 @@ Cutscene::BeginSegment::BeginSegment()
     : Segment(SEGMENT_BEGIN, &isGameStateTransitionComplete, &noAction, &endBeginSegment)
 {}
 
-Cutscene::SoundSegment::SoundSegment(SegmentType type, const std::string& n, WaitOrNot wait)
+Cutscene::SoundSegment::SoundSegment(SegmentType type, const std::string& n, WaitOrNot wait, const char* v)
     : Segment(type, type == SEGMENT_DIALOG ? waitOr(wait, &isVOComplete) : &noWait,
               type == SEGMENT_DIALOG ? &startDialogSegment : &startSFXSegment, &noAction),
-      name(n)
+      name(n), voice(v)
 {}
 
 Cutscene::ActorDialogSegment::ActorDialogSegment(GameActor* actor, const ActorOps* ops, const std::string& l,
-                                                 unsigned talk, WaitOrNot wait)
+                                                 unsigned talk, WaitOrNot wait, const char* v)
     : ActorSegment(SEGMENT_ACTOR_DIALOG, waitOr(wait, &isActorVOComplete), &startActorDialogSegment, &playActorIdleAnim,
                    actor, ops),
-      line(l), talkState(talk)
+      line(l), talkState(talk), voice(v)
 {}
 
 Cutscene::ActorAnimSegment::ActorAnimSegment(GameActor* actor, const ActorOps* ops, unsigned s, WaitOrNot wait)
@@ -399,10 +402,16 @@ void Cutscene::leadIn(int delayBefore)
     if (delayBefore > 0 && !m_queue.empty()) delay(delayBefore);
 }
 
-void Cutscene::dialog(const std::string& line, WaitOrNot wait, int delayBefore)
+void Cutscene::dialog(const vo::VoiceLine<vo::voice::Nar>& line, WaitOrNot wait, int delayBefore)
 {
     leadIn(delayBefore);
-    queueSegment(new SoundSegment(SEGMENT_DIALOG, line, wait), false);
+    queueSegment(new SoundSegment(SEGMENT_DIALOG, line.name(), wait), false);
+}
+
+void Cutscene::dialog(const vo::Effect& effect, WaitOrNot wait, int delayBefore)
+{
+    leadIn(delayBefore);
+    queueSegment(new SoundSegment(SEGMENT_DIALOG, effect.name(), wait), false);
 }
 
 void Cutscene::playSFX(const std::string& name)

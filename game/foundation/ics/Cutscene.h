@@ -16,9 +16,15 @@
 //
 // The talking characters and the cutscene characters are reached through
 // templates, so the queueing calls take them by their own types: an actor is
-// any game actor with getDefaultState(), setState(unsigned) and say(line,
-// talkState, delayBefore, allowRepeat); a character is any type with
-// getSprite(), getIdleAnim(), getTalkAnim() and say(line, animName, delay).
+// any game actor with getDefaultState() and setState(unsigned); a character
+// is any type with getSprite(), getIdleAnim() and getTalkAnim(). Either says
+// lines only when it has a Voice.
+//
+// Every line a character says is queued here with the voice that says it: an
+// actor's or a character's line must be a line of its Voice (vo::LineOf, see
+// game/foundation/VoiceLine.h), or the call does not compile; a line with no
+// character on the screen names its voice (dialog(vo::voice::Klom{}, ...)),
+// and the plain voice-line step takes only the narrator's lines and effects.
 
 #include <concepts>
 #include <cstdint>
@@ -32,6 +38,7 @@
 #include "dslib/data/ResourceLoader.h"
 #include "game/foundation/GameActor.h"
 #include "game/foundation/VFXEvent.h"
+#include "game/foundation/VoiceLine.h"
 
 namespace dslib {
 class NewSpriteObject;
@@ -111,8 +118,9 @@ public:
     };
     struct SoundSegment : Segment {
         // Type 1 (voice line, waited for when asked) or 2 (sound effect).
-        SoundSegment(SegmentType type, const std::string& name, WaitOrNot wait);
+        SoundSegment(SegmentType type, const std::string& name, WaitOrNot wait, const char* voice = nullptr);
         std::string name;
+        const char* voice; // a character's line said with no actor: its voice; else null
     };
 
     // What the engine asks of a talking actor, fixed per actor type.
@@ -129,9 +137,10 @@ public:
     };
     struct ActorDialogSegment : ActorSegment {
         ActorDialogSegment(GameActor* actor, const ActorOps* ops, const std::string& line, unsigned talkState,
-                           WaitOrNot wait);
+                           WaitOrNot wait, const char* voice);
         std::string line;
         std::uint32_t talkState;
+        const char* voice; // the actor's Voice
     };
     struct ActorAnimSegment : ActorSegment {
         ActorAnimSegment(GameActor* actor, const ActorOps* ops, unsigned state, WaitOrNot wait);
@@ -206,19 +215,28 @@ public:
     virtual bool isPlaying() const { return !m_queue.empty(); }
 
     void begin();
-    void dialog(const std::string& line, WaitOrNot wait, int delayBefore);
-    template <TalkingActor A>
-    void dialog(A* actor, const std::string& line, unsigned talkState, WaitOrNot wait, int delayBefore,
-                bool allowRepeat)
+    // A narrator's line, or an effect played on the voice queue.
+    void dialog(const vo::VoiceLine<vo::voice::Nar>& line, WaitOrNot wait, int delayBefore);
+    void dialog(const vo::Effect& effect, WaitOrNot wait, int delayBefore);
+    // A character's line said with no actor of it on the screen, in its voice.
+    template <class Voice, vo::LineOf<Voice> L>
+    void dialog(Voice, const L& line, WaitOrNot wait, int delayBefore)
     {
         leadIn(delayBefore);
-        queueSegment(new ActorDialogSegment(actor, &actorOps<A>, line, talkState, wait), allowRepeat);
+        queueSegment(new SoundSegment(SEGMENT_DIALOG, line.name(), wait, Voice::name), false);
     }
-    template <ScriptedCharacter C>
-    void dialog(C& character, const std::string& line, const AnimRef& anim, WaitOrNot wait, int delayBefore)
+    template <TalkingActor A, vo::LineOf<typename A::Voice> L>
+    void dialog(A* actor, const L& line, unsigned talkState, WaitOrNot wait, int delayBefore, bool allowRepeat)
     {
         leadIn(delayBefore);
-        queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, line, anim, wait), false);
+        queueSegment(new ActorDialogSegment(actor, &actorOps<A>, line.name(), talkState, wait, A::Voice::name),
+                     allowRepeat);
+    }
+    template <ScriptedCharacter C, vo::LineOf<typename C::Voice> L>
+    void dialog(C& character, const L& line, const AnimRef& anim, WaitOrNot wait, int delayBefore)
+    {
+        leadIn(delayBefore);
+        queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, line.name(), anim, wait), false);
     }
     void playSFX(const std::string& name);
     template <TalkingActor A>
@@ -254,28 +272,21 @@ public:
     void delay(int frames);
     void callback(void (*fn)(void*), void* data, bool (*isDone)(void*));
 
-    // Says base name + (pick + 1), never the same number twice in a row.
-    template <TalkingActor A>
-    void chooseAndPlayVO(A* actor, const std::string& baseName, unsigned* last, unsigned count)
+    // Says one line of the family, never the same number twice in a row.
+    template <TalkingActor A, class V, std::size_t N>
+    requires vo::Sings<V, typename A::Voice>::value void chooseAndPlayVO(A* actor, const vo::VoiceFamily<V, N>& family,
+                                                                         unsigned* last)
     {
         if (!actor) return;
-        const unsigned pick = chooseRandomVOIndex(last, count < 2 ? 2 : count);
-        actor->say(baseName + std::to_string(pick + 1), TALK_STATE, PICKED_LINE_DELAY, false);
+        const unsigned pick = chooseRandomVOIndex(last, unsigned(N));
+        actor->say(family(pick + 1), TALK_STATE, PICKED_LINE_DELAY, false);
     }
-    template <ScriptedCharacter C>
-    void chooseAndPlayVO(C& character, const std::string& baseName, unsigned* last, unsigned count)
+    template <ScriptedCharacter C, class V, std::size_t N>
+    requires vo::Sings<V, typename C::Voice>::value void
+    chooseAndPlayVO(C& character, const vo::VoiceFamily<V, N>& family, unsigned* last)
     {
-        const unsigned pick = chooseRandomVOIndex(last, count < 2 ? 2 : count);
-        character.say(baseName + std::to_string(pick + 1), "", PICKED_LINE_DELAY);
-    }
-    // s0 and s1 always count; the first empty one of s2..s4 ends the list.
-    template <ScriptedCharacter C>
-    void chooseAndPlayVO(C& character, unsigned* last, const std::string& s0, const std::string& s1,
-                         const std::string& s2, const std::string& s3, const std::string& s4)
-    {
-        const std::string* lines[] = {&s0, &s1, &s2, &s3, &s4};
-        const unsigned count = s2.empty() ? 2 : s3.empty() ? 3 : s4.empty() ? 4 : 5;
-        character.say(*lines[chooseRandomVOIndex(last, count)], "", PICKED_LINE_DELAY);
+        const unsigned pick = chooseRandomVOIndex(last, unsigned(N));
+        character.say(family(pick + 1), "", PICKED_LINE_DELAY);
     }
 
     void setCutsceneLength(unsigned length) { m_maxLength = length; }
@@ -297,10 +308,13 @@ public:
 
     static std::int32_t ms_delayRemaining;
     static bool ms_callEndMajorCutsceneOnQueueEmpty;
-    // Told of each actor's line as its voice starts: the one place every
-    // character's line is said, where the whole-title tests hold it to the
-    // voice it was recorded in. Null in the title.
-    static inline void (*ms_actorLineStarted)(const GameActor* actor, const std::string& line) = nullptr;
+    // Told of each character's line as its voice starts, with the actor that
+    // says it (null for a line said with no actor: then the voice it is
+    // queued in): the one place every character's line is said, where the
+    // whole-title tests hold it to the voice it was recorded in. Null in the
+    // title.
+    static inline void (*ms_actorLineStarted)(const GameActor* actor, const char* voice,
+                                              const std::string& line) = nullptr;
 
 private:
     template <TalkingActor A>

@@ -34,17 +34,19 @@
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
+#include <vo/Lines.h>
 
 namespace game {
 
-const char* const FENNET_CONGRATS_VO[3] = {"Global_Fennet_GreatJob", "Global_Fennet_WayToGo",
-                                           "Global_Fennet_DoingGreat"};
-const char* const KLOMPER_MINIGAME_EXITED_VO[5] = {"Global_Klom_Awesome", "Global_Klom_Yeah_1", "Global_Klom_Woohoo_1",
-                                                   "Global_Klom_Yeah_2", "Global_Klom_Woohoo_2"};
-const char* const FENNET_ENCOURAGE_VO[3] = {"Global_Fennet_KeepTrying", "Global_Fennet_NextTime",
-                                            "Global_Fennet_TryAgain"};
-const char* const FENNET_GREETINGS_VO[3] = {"Global_Fennet_HiKlomper", "Global_Fennet_Hey",
-                                            "Global_Fennet_NiceToSeeAgain"};
+const vo::VoiceLine<vo::voice::Fennet> FENNET_CONGRATS_VO[3] = {vo::Global_Fennet_GreatJob, vo::Global_Fennet_WayToGo,
+                                                                vo::Global_Fennet_DoingGreat};
+const vo::VoiceLine<vo::voice::Klom> KLOMPER_MINIGAME_EXITED_VO[5] = {vo::Global_Klom_Awesome, vo::Global_Klom_Yeah_1,
+                                                                      vo::Global_Klom_Woohoo_1, vo::Global_Klom_Yeah_2,
+                                                                      vo::Global_Klom_Woohoo_2};
+const vo::VoiceLine<vo::voice::Fennet> FENNET_ENCOURAGE_VO[3] = {
+    vo::Global_Fennet_KeepTrying, vo::Global_Fennet_NextTime, vo::Global_Fennet_TryAgain};
+const vo::VoiceLine<vo::voice::Fennet> FENNET_GREETINGS_VO[3] = {vo::Global_Fennet_HiKlomper, vo::Global_Fennet_Hey,
+                                                                 vo::Global_Fennet_NiceToSeeAgain};
 
 namespace {
 
@@ -79,14 +81,14 @@ bool soundEndsThePictures(unsigned letter)
     return QuizCards::wherePicturesCarrySound(letter) == QuizCards::SoundPlace::END;
 }
 
-const char* picturesQuestion(unsigned letter)
+vo::VoiceLine<vo::voice::Fennet> picturesQuestion(unsigned letter)
 {
-    return soundEndsThePictures(letter) ? "PW_Fennet_Pictures_End" : "PW_Fennet_Tut_Pictures_3";
+    return soundEndsThePictures(letter) ? vo::plain(vo::PW_Fennet_Pictures_End) : vo::PW_Fennet_Tut_Pictures_3;
 }
 
-const char* picturesHelp(unsigned letter)
+vo::VoiceLine<vo::voice::Fennet> picturesHelp(unsigned letter)
 {
-    return soundEndsThePictures(letter) ? "PW_Fennet_Help_Picture_End" : "PW_Fennet_Help_Picture";
+    return soundEndsThePictures(letter) ? vo::plain(vo::PW_Fennet_Help_Picture_End) : vo::PW_Fennet_Help_Picture;
 }
 
 void setTouchable(Object* object, bool touchable)
@@ -294,11 +296,11 @@ std::string Pinwhirl::getPegLayoutName()
 void Pinwhirl::greet()
 {
     if (std::rand() & 1) {
-        klomperSays("Global_Klom_HiFennet");
-        fennetSays("PW_Welcome_2_A");
+        klomperSays(vo::Global_Klom_HiFennet);
+        fennetSays(vo::PW_Welcome_2_A);
     } else {
         fennetSays(FENNET_GREETINGS_VO[std::rand() % 3]);
-        klomperSays("PW_Welcome_2_B");
+        klomperSays(vo::PW_Welcome_2_B);
     }
     if (the.cutscene) the.cutscene->callback(&introCompleteCallback, this, nullptr);
     poof.playAnimOnce(ics::WAIT, "", ics::HIDE);
@@ -323,24 +325,24 @@ void Pinwhirl::stopQueueAndVoice()
     if (the.brontSound) the.brontSound->stopVO();
 }
 
-void Pinwhirl::fennetSays(const std::string& line, int pause, bool repeat)
+void Pinwhirl::fennetSays(const vo::VoiceLine<vo::voice::Fennet>& line, int pause, bool repeat)
 {
     fennet.say(line, TALK, pause, repeat);
 }
 
-void Pinwhirl::klomperSays(const std::string& line)
+void Pinwhirl::klomperSays(const vo::VoiceLine<vo::voice::Klom>& line)
 {
     klomper.say(line, TALK, PAUSE, false);
 }
 
 void Pinwhirl::sayLetterName(int pause, bool repeat)
 {
-    fennetSays(getLetterSoundFileWithoutExtension(letter, 0, SPEAKER_FENNET), pause, repeat);
+    fennetSays(vo::letterLine<vo::voice::Fennet>(letter, 0), pause, repeat);
 }
 
 void Pinwhirl::sayLetterSound()
 {
-    fennetSays(getLetterSoundFileWithoutExtension(letter, 1, SPEAKER_FENNET));
+    fennetSays(vo::letterLine<vo::voice::Fennet>(letter, 1));
 }
 
 void Pinwhirl::loopLauncherButton()
@@ -565,7 +567,7 @@ void Pinwhirl::backPressed()
     stopQueueAndVoice();
     hidePoofSprite();
     klomper.setState(0);
-    fennetSays("Global_Fennet_VediVaVeraduv");
+    fennetSays(vo::Global_Fennet_VediVaVeraduv);
     hud.backPressed = false;
 }
 
@@ -574,11 +576,11 @@ void Pinwhirl::prepareNextQuiz()
     if (tutorialComplete) {
         if (isFreePlay) {
             sayLetterName();
-            fennetSays("PW_Fennet_MakesTheSound", 0);
+            fennetSays(vo::PW_Fennet_MakesTheSound, 0);
             sayLetterSound();
-            if (the.cutscene) the.cutscene->chooseAndPlayVO(&fennet, "PW_Fennet_NewLetter_", &lastPlayedVOClip, 3);
+            if (the.cutscene) the.cutscene->chooseAndPlayVO(&fennet, vo::PW_Fennet_NewLetter_, &lastPlayedVOClip);
         } else {
-            fennetSays("PW_Fennet_NewLetter_2");
+            fennetSays(vo::PW_Fennet_NewLetter_2);
         }
     }
     mode = MODE_QUIZ;
@@ -601,33 +603,33 @@ void Pinwhirl::endVisit()
         klomper.setPosition(pixelPoint(x, wholePixels(klomper.getPosition().y)));
         klomper.setVisible(true);
     }
-    if (noWrongAnswer && the.cutscene) the.cutscene->dialog("Global_Stinger_Success", ics::WAIT, PAUSE);
+    if (noWrongAnswer && the.cutscene) the.cutscene->dialog(vo::fx::Global_Stinger_Success, ics::WAIT, PAUSE);
     poof.playAnimOnce(ics::WAIT, "", ics::HIDE);
 
     const unsigned level = the.save ? the.save->getMinigameLevel(MINIGAME) : 0;
     if (!tutorialFlag()) {
-        fennetSays("Global_Fennet_GreatJob");
+        fennetSays(vo::Global_Fennet_GreatJob);
         sayLetterName();
-        fennetSays("PW_Fennet_MakesTheSound", 0);
+        fennetSays(vo::PW_Fennet_MakesTheSound, 0);
         sayLetterSound();
-        klomperSays("Global_Klom_Woohoo_1");
-        fennetSays("PW_Fennet_End");
+        klomperSays(vo::Global_Klom_Woohoo_1);
+        fennetSays(vo::PW_Fennet_End);
         if (the.save) the.save->setPinwhirlTutorialComplete();
     } else if (isFreePlay && level == 0) {
-        fennetSays("PW_LAL_Fennet_Learned");
+        fennetSays(vo::PW_LAL_Fennet_Learned);
         sayLetterName();
         klomperSays(KLOMPER_MINIGAME_EXITED_VO[dslib::Math::rand(5)]);
     } else if (isFreePlay) {
-        fennetSays("Global_Fennet_GreatJob");
+        fennetSays(vo::Global_Fennet_GreatJob);
         sayLetterName();
-        fennetSays("PW_Fennet_MakesTheSound", 0);
+        fennetSays(vo::PW_Fennet_MakesTheSound, 0);
         sayLetterSound();
         klomperSays(KLOMPER_MINIGAME_EXITED_VO[dslib::Math::rand(5)]);
     } else if (noWrongAnswer) {
-        fennetSays("PW_LAL_Fennet_Learned");
+        fennetSays(vo::PW_LAL_Fennet_Learned);
         sayLetterName();
         klomperSays(KLOMPER_MINIGAME_EXITED_VO[dslib::Math::rand(5)]);
-        fennetSays("Global_Fennet_HowYouDid");
+        fennetSays(vo::Global_Fennet_HowYouDid);
     } else {
         fennetSays(FENNET_ENCOURAGE_VO[dslib::Math::rand(3)]);
         klomperSays(KLOMPER_FAILED_LAL[dslib::Math::rand(3)]);
@@ -641,7 +643,7 @@ void Pinwhirl::endVisit()
                                    true);
     };
     if (isFreePlay) {
-        fennetSays("Global_Fennet_VediVaVeraduv");
+        fennetSays(vo::Global_Fennet_VediVaVeraduv);
         hub(MainGameStateParameters::FROM_PINWHIRL);
     } else if (!stars[MinigameStateParameters::STAR_PINWHIRL]) {
         exitCode = 1;
@@ -698,7 +700,7 @@ void Pinwhirl::startNewQuiz()
     fennetSays(picturesQuestion(letter));
     sayLetterName();
     sayLetterName(40, true);
-    fennetSays("PW_Fennet_MakesTheSound", 0);
+    fennetSays(vo::PW_Fennet_MakesTheSound, 0);
     sayLetterSound();
 
     correctIndex = int(unsigned(std::rand()) % QuizCards::kCards);
@@ -719,7 +721,9 @@ void Pinwhirl::startNewQuiz()
             quiz.glow->stopAnim();
             quiz.glow->setVisible(false);
         }
-        if (the.cutscene) the.cutscene->dialog("PW_DS_" + quiz.pictureName, ics::NO_WAIT, PAUSE);
+        if (the.cutscene)
+            the.cutscene->dialog(vo::voice::Fennet{}, vo::wordLine(quiz.pictureName, vo::BALL_MACHINE), ics::NO_WAIT,
+                                 PAUSE);
         CutsceneSprite(quiz.glow).playAnimOnce(ics::WAIT, "", ics::HIDE);
         if (quiz.picture) quiz.picture->setResource(IMAGE_LIBRARY + quiz.pictureName, true);
     }
@@ -758,7 +762,7 @@ void Pinwhirl::quizButton(unsigned id)
         stopQueueAndVoice();
         hidePoofSprite();
         sayLetterName();
-        fennetSays("PW_Fennet_MakesTheSound", 0);
+        fennetSays(vo::PW_Fennet_MakesTheSound, 0);
         sayLetterSound();
         return;
     }
@@ -795,8 +799,10 @@ void Pinwhirl::quizButton(unsigned id)
     hidePoofSprite();
     pictureSelected = true;
     selectedIndex = s;
-    if (the.cutscene) the.cutscene->dialog("PW_DS_" + quizButtons[s].pictureName, ics::WAIT, PAUSE);
-    if (!tutorialComplete) fennetSays("PW_Fennet_TapPurple");
+    if (the.cutscene)
+        the.cutscene->dialog(vo::voice::Fennet{}, vo::wordLine(quizButtons[s].pictureName, vo::BALL_MACHINE), ics::WAIT,
+                             PAUSE);
+    if (!tutorialComplete) fennetSays(vo::PW_Fennet_TapPurple);
     for (int i = 0; i < QuizCards::kCards; ++i) {
         QuizButton& quiz = quizButtons[i];
         if (i == s) {
@@ -846,12 +852,12 @@ void Pinwhirl::correctAnswer(int index)
 
     if (!tutorialComplete) {
         if (the.cutscene) the.cutscene->callback(&disableMachineButtons, this, nullptr);
-        klomperSays("Global_Klom_IGetIt");
-        fennetSays("Global_Fennet_WayToGo");
-        fennetSays("PW_Fennet_Start_1");
-        klomperSays("Global_Klom_Wow");
+        klomperSays(vo::Global_Klom_IGetIt);
+        fennetSays(vo::Global_Fennet_WayToGo);
+        fennetSays(vo::PW_Fennet_Start_1);
+        klomperSays(vo::Global_Klom_Wow);
         queueStylusAt(launcherButton, 0);
-        fennetSays("PW_Fennet_Start_2");
+        fennetSays(vo::PW_Fennet_Start_2);
         if (the.cutscene) the.cutscene->callback(&enableLauncherButton, this, nullptr);
     } else {
         fennet.act(CHEER_STATE, ics::NO_WAIT);
@@ -882,13 +888,15 @@ void Pinwhirl::handleHint()
     hidePoofSprite();
     if (mode == MODE_QUIZ) {
         if (pictureSelected) {
-            fennetSays("PW_Fennet_TapPurple");
+            fennetSays(vo::PW_Fennet_TapPurple);
             minigameManager.logHintRequest();
         } else if (!hintStage) {
             fennetSays(picturesHelp(letter));
             sayLetterSound();
             for (QuizButton& quiz : quizButtons) {
-                if (the.cutscene) the.cutscene->dialog("PW_DS_" + quiz.pictureName, ics::NO_WAIT, PAUSE);
+                if (the.cutscene)
+                    the.cutscene->dialog(vo::voice::Fennet{}, vo::wordLine(quiz.pictureName, vo::BALL_MACHINE),
+                                         ics::NO_WAIT, PAUSE);
                 CutsceneSprite(quiz.glow).playAnimOnce(ics::WAIT, "", ics::HIDE);
             }
             hintStage = true;
@@ -898,7 +906,7 @@ void Pinwhirl::handleHint()
             hintStage = false;
         }
     } else if (mode == MODE_BALL_PLAY) {
-        if (the.cutscene) the.cutscene->dialog("PW_Nar_Start_Help_1", ics::WAIT, PAUSE);
+        if (the.cutscene) the.cutscene->dialog(vo::PW_Nar_Start_Help_1, ics::WAIT, PAUSE);
         queueStylusAt(launcherButton, 0);
         minigameManager.logHintRequest();
     }
@@ -909,13 +917,13 @@ void Pinwhirl::idlePrompt()
 {
     if (mode == MODE_QUIZ) {
         if (pictureSelected) {
-            fennetSays("PW_Fennet_TapPurple");
+            fennetSays(vo::PW_Fennet_TapPurple);
         } else {
             fennetSays(picturesHelp(letter));
             sayLetterSound();
         }
     } else if (mode == MODE_BALL_PLAY && physicsWorld && physicsWorld->getNumBallsInPlay() == 0) {
-        if (the.cutscene) the.cutscene->dialog("PW_Nar_Start_Help_1", ics::WAIT, PAUSE);
+        if (the.cutscene) the.cutscene->dialog(vo::PW_Nar_Start_Help_1, ics::WAIT, PAUSE);
         queueStylusAt(launcherButton, 0);
     }
     if (the.player) the.player->resetInactiveTime();
@@ -925,19 +933,19 @@ void Pinwhirl::queueTutorial()
 {
     ics::Cutscene* queue = the.cutscene;
     if (queue) queue->callback(&disableMachineButtons, this, nullptr);
-    fennetSays("Global_Fennet_HiKlomper");
-    klomperSays("PW_Welcome_2_B");
-    klomperSays("PW_Klom_Tut_Welcome_3");
-    fennetSays("PW_Fennet_Tut_Welcome_4");
+    fennetSays(vo::Global_Fennet_HiKlomper);
+    klomperSays(vo::PW_Welcome_2_B);
+    klomperSays(vo::PW_Klom_Tut_Welcome_3);
+    fennetSays(vo::PW_Fennet_Tut_Welcome_4);
     if (queue) queue->callback(&display_T_TutorialCallback, this, nullptr);
-    klomperSays("Global_Klom_Wow");
-    klomperSays("PW_Klom_Tut_LearnSound_1");
-    fennetSays("PW_Fennet_Tut_LearnSound_2");
-    fennetSays("Global_Fennet_Snd_T");
-    klomperSays("PW_Klom_Tut_LearnSound_4");
+    klomperSays(vo::Global_Klom_Wow);
+    klomperSays(vo::PW_Klom_Tut_LearnSound_1);
+    fennetSays(vo::PW_Fennet_Tut_LearnSound_2);
+    fennetSays(vo::letterLine<vo::voice::Fennet>(convertAsciiToAlphaNumIdx('T'), LTR_SOUND_SOUND));
+    klomperSays(vo::PW_Klom_Tut_LearnSound_4);
     if (queue) queue->callback(&startQuizModeTutorialCallback, this, nullptr);
-    klomperSays("PW_Klom_Tut_Pictures_1");
-    fennetSays("PW_Fennet_Tut_Pictures_2");
+    klomperSays(vo::PW_Klom_Tut_Pictures_1);
+    fennetSays(vo::PW_Fennet_Tut_Pictures_2);
 }
 
 // ---- ball play ---------------------------------------------------------------
@@ -1046,13 +1054,13 @@ void Pinwhirl::klomperBecomesCartSequence()
     ics::Cutscene* queue = the.cutscene;
     if (!queue) return;
     queue->callback(&disableMachineButtons, this, nullptr);
-    fennetSays("PW_Fennet_Tut_Catch_1");
-    klomperSays("PW_Klom_Tut_Catch_2");
+    fennetSays(vo::PW_Fennet_Tut_Catch_1);
+    klomperSays(vo::PW_Klom_Tut_Catch_2);
     queue->callback(&klomperBecomesCartSequenceCompleteCallback, this, nullptr);
     queue->playSFX("Global_SFX_Klom_Transform.wav");
     poof.playAnimOnce(ics::WAIT, "", ics::HIDE);
-    fennetSays("PW_Nar_Tut_Catch_3");
-    fennetSays("PW_Fennet_LaunchNext");
+    fennetSays(vo::PW_Nar_Tut_Catch_3);
+    fennetSays(vo::PW_Fennet_LaunchNext);
     queue->callback(&enableLauncherButton, this, nullptr);
     queue->callback(&setTutorialHasPlayed, this, nullptr);
 }
@@ -1078,7 +1086,7 @@ void Pinwhirl::ballCaught()
     showCatcherArt(ART_CATCH);
     playEffect(the.brontSound, "PW_SFX_BallCollect.wav");
     if (!(the.cutscene && the.cutscene->isPlaying()))
-        fennetSays((std::rand() % 2 == 0) ? "PW_Fennet_Catch_2" : "PW_Fennet_Catch_1");
+        fennetSays((std::rand() % 2 == 0) ? vo::plain(vo::PW_Fennet_Catch_2) : vo::PW_Fennet_Catch_1);
     if (the.save) the.save->incrementNumBallsCaught();
     BadgeRuleBook::unlockFreeplayBadges(MINIGAME);
 }
@@ -1110,7 +1118,7 @@ void Pinwhirl::dropConfetti()
         confetti->setFrame(0);
         confetti->playAnim(false, false);
     }
-    if (the.cutscene) the.cutscene->dialog("Cheer_ResultScreen", ics::WAIT, PAUSE);
+    if (the.cutscene) the.cutscene->dialog(vo::fx::Cheer_ResultScreen, ics::WAIT, PAUSE);
 }
 
 } // namespace game

@@ -30,6 +30,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/VoiceLine.h"
 #include "game/minigames/MachineLines.h"
 #include "game/minigames/pinwhirl/PachinkoWorld.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
@@ -46,10 +47,10 @@ class ResourceData;
 
 namespace game {
 
-extern const char* const FENNET_CONGRATS_VO[3];
-extern const char* const KLOMPER_MINIGAME_EXITED_VO[5];
-extern const char* const FENNET_ENCOURAGE_VO[3];
-extern const char* const FENNET_GREETINGS_VO[3];
+extern const vo::VoiceLine<vo::voice::Fennet> FENNET_CONGRATS_VO[3];
+extern const vo::VoiceLine<vo::voice::Klom> KLOMPER_MINIGAME_EXITED_VO[5];
+extern const vo::VoiceLine<vo::voice::Fennet> FENNET_ENCOURAGE_VO[3];
+extern const vo::VoiceLine<vo::voice::Fennet> FENNET_GREETINGS_VO[3];
 
 class Pinwhirl : public GlyphmillMenu, public dslib::Listener<dslib::InputEvent>, public PachinkoWorldOwner {
 public:
@@ -212,8 +213,8 @@ private:
     void setMachineButtonsTouchable(bool touchable);
     void setHintButton(bool on);
     void stopQueueAndVoice();
-    void fennetSays(const std::string& line, int pause = 20, bool repeat = false);
-    void klomperSays(const std::string& line);
+    void fennetSays(const vo::VoiceLine<vo::voice::Fennet>& line, int pause = 20, bool repeat = false);
+    void klomperSays(const vo::VoiceLine<vo::voice::Klom>& line);
     void sayLetterName(int pause = 20, bool repeat = false);
     void sayLetterSound();
     void loopLauncherButton();

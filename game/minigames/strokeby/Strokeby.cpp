@@ -21,6 +21,7 @@
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -37,7 +38,7 @@ using Vec = dslib::basic_sVector<int>;
 constexpr int PAINT_LETTER_PRIORITY = 11;
 constexpr int DISABLED_LETTER_PRIORITY = 10;
 constexpr unsigned LETTER_FADE_FRAMES = 30;
-constexpr const char* HUB_LEAVE_LINE = "Global_Nubbo_VediVaVeraduv";
+constexpr const auto& HUB_LEAVE_LINE = vo::Global_Nubbo_VediVaVeraduv;
 
 dslib::NewSpriteObject* spriteOf(const dslib::GenericMenu& menu, const char* name)
 {
@@ -118,9 +119,9 @@ Strokeby::Strokeby(bool freePlay, bool* starFlags)
     tutorialStylusAcross.hide();
 
     if (isTutorialComplete()) {
-        say(nubbo, "SB_Nubbo_PaintStart");
+        say(nubbo, vo::SB_Nubbo_PaintStart);
         startNewLetter(false);
-        say(nubbo, getLetterSoundFileWithoutExtension(letter, 0, 2));
+        say(nubbo, vo::letterLine<vo::voice::Nubbo>(letter, 0));
     } else
         playIntroCutscene();
 
@@ -149,11 +150,6 @@ bool Strokeby::isTutorialComplete() const
 bool Strokeby::ukLocale() const
 {
     return the.player && the.player->m_language == Language::UK;
-}
-
-void Strokeby::say(CVActor& who, const std::string& line, unsigned state)
-{
-    who.say(line, state, LINE_PAUSE, false);
 }
 
 void Strokeby::update()
@@ -185,8 +181,8 @@ void Strokeby::update()
         stopCutsceneAndVoice();
         nubbo.setState(nubbo.getDefaultState());
         if (the.cutscene)
-            the.cutscene->dialog(tracer.strokeCounter == 1 ? "SB_Nar_TouchLetter" : "SB_Nar_NextStroke", ics::WAIT,
-                                 LINE_PAUSE);
+            the.cutscene->dialog(tracer.strokeCounter == 1 ? vo::plain(vo::SB_Nar_TouchLetter) : vo::SB_Nar_NextStroke,
+                                 ics::WAIT, LINE_PAUSE);
         the.player->m_hintRequested = false;
         minigameManager.logHintRequest();
     }
@@ -248,10 +244,10 @@ void Strokeby::startNewLetter(bool sayNextLine)
         // the assembly line; the save record counts the tutorial as done from
         // its first round on, so the visit's own flag tells.
         if (!isFreePlay || minigameManager.isTutorial()) {
-            say(nubbo, "SB_Nubbo_NextCase");
-            say(nubbo, ukLocale() ? "SB_Nubbo_NextCase_Upper" : "SB_Nubbo_NextCase_Lower");
+            say(nubbo, vo::SB_Nubbo_NextCase);
+            say(nubbo, ukLocale() ? vo::plain(vo::SB_Nubbo_NextCase_Upper) : vo::SB_Nubbo_NextCase_Lower);
         } else if (the.cutscene)
-            the.cutscene->chooseAndPlayVO(&nubbo, "SB_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
+            the.cutscene->chooseAndPlayVO(&nubbo, vo::SB_Nubbo_NewLetter_, &lastNewLetterVOClip);
     }
     roundCorrect = true;
     startNewStroke();
@@ -263,32 +259,32 @@ void Strokeby::letterComplete()
     if (isFreePlay && the.save)
         dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{
             disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
-    say(nubbo, "Global_Nubbo_Awesome", CORRECT_ANSWER);
+    say(nubbo, vo::Global_Nubbo_Awesome, CORRECT_ANSWER);
     playEffect(the.brontSound, "SB_SFX_MachineRun.wav");
     klomper.setState(CORRECT_ANSWER);
     mode = MODE_TAPPING_TUTORIAL;
     if (isTutorialComplete()) {
         if (the.cutscene) {
-            the.cutscene->dialog(getLetterSoundFileWithoutExtension(letter, 0, 0), ics::WAIT, LINE_PAUSE);
+            the.cutscene->dialog(vo::letterLine<vo::voice::Nar>(letter, 0), ics::WAIT, LINE_PAUSE);
             the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
         }
-        say(nubbo, "SB_Nubbo_TapLetters");
+        say(nubbo, vo::SB_Nubbo_TapLetters);
     } else {
-        say(nubbo, "SB_Nubbo_LettersFinish_1");
+        say(nubbo, vo::SB_Nubbo_LettersFinish_1);
         if (the.cutscene) the.cutscene->callback(&Strokeby::endTappingTutorialCallback, this, nullptr);
     }
 }
 
 void Strokeby::playIntroCutscene()
 {
-    say(nubbo, "SB_Tut_Nubbo_Intro_1");
-    klomper.say("SB_Tut_Klom_Intro_2", TALK, LINE_PAUSE, false);
-    say(nubbo, "SB_Tut_Nubbo_Intro_3");
-    klomper.say("SB_Tut_Klom_Intro_4", TALK, LINE_PAUSE, false);
-    say(nubbo, "SB_Tut_Nubbo_Intro_5");
-    klomper.say("SB_Tut_Klom_Intro_6", TALK, LINE_PAUSE, false);
-    say(nubbo, "SB_Tut_Nubbo_Intro_7");
-    say(nubbo, "SB_Nubbo_Start_1");
+    say(nubbo, vo::SB_Tut_Nubbo_Intro_1);
+    klomper.say(vo::SB_Tut_Klom_Intro_2, TALK, LINE_PAUSE, false);
+    say(nubbo, vo::SB_Tut_Nubbo_Intro_3);
+    klomper.say(vo::SB_Tut_Klom_Intro_4, TALK, LINE_PAUSE, false);
+    say(nubbo, vo::SB_Tut_Nubbo_Intro_5);
+    klomper.say(vo::SB_Tut_Klom_Intro_6, TALK, LINE_PAUSE, false);
+    say(nubbo, vo::SB_Tut_Nubbo_Intro_7);
+    say(nubbo, vo::SB_Nubbo_Start_1);
     if (the.cutscene) the.cutscene->callback(&Strokeby::introCompleteCallback, this, nullptr);
     tutorialStylusDown.playAnimLooping("");
 }
@@ -298,12 +294,12 @@ void Strokeby::playStrokeTutorial()
     mode = MODE_STROKE_TUTORIAL;
     hud.setHintButtonEnable(false);
     hideIndicator(endIndicator);
-    say(nubbo, "Global_Nubbo_GreatJob_Klom");
-    say(nubbo, "SB_Tut_Nubbo_NextStroke_1");
-    klomper.say("SB_Tut_Klom_NextStroke_2", TALK, LINE_PAUSE, false);
-    say(nubbo, "SB_Tut_Nubbo_NextStroke_3");
-    klomper.say("SB_Tut_Klom_NextStroke_4", TALK, LINE_PAUSE, false);
-    klomper.say("SB_Tut_Klom_NextStroke_5", TALK, LINE_PAUSE, false);
+    say(nubbo, vo::Global_Nubbo_GreatJob_Klom);
+    say(nubbo, vo::SB_Tut_Nubbo_NextStroke_1);
+    klomper.say(vo::SB_Tut_Klom_NextStroke_2, TALK, LINE_PAUSE, false);
+    say(nubbo, vo::SB_Tut_Nubbo_NextStroke_3);
+    klomper.say(vo::SB_Tut_Klom_NextStroke_4, TALK, LINE_PAUSE, false);
+    klomper.say(vo::SB_Tut_Klom_NextStroke_5, TALK, LINE_PAUSE, false);
     if (the.cutscene) the.cutscene->callback(&Strokeby::strokeTutorialCompleteCallback, this, nullptr);
     tutorialStylusAcross.playAnimLooping("");
 }

@@ -31,6 +31,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/VoiceLine.h"
 #include "game/minigames/MachineLines.h"
 #include "game/minigames/strokeby/StrokeTracer.h"
 #include "game/progress/PlayerMinigameManager.h"
@@ -154,7 +155,11 @@ private:
     void switchOffBackAndHint();
     void removeTapLetter(std::list<dslib::NewSpriteObject*>::iterator it);
     void findBeltEnds();
-    void say(CVActor& who, const std::string& line, unsigned state = TALK);
+    template <class Actor, class Line>
+    void say(Actor& who, const Line& line, unsigned state = TALK)
+    {
+        who.say(line, state, LINE_PAUSE, false);
+    }
     bool ukLocale() const;
     void hideStyluses();
 

@@ -11,6 +11,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/minigames/strokeby/Strokeby.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -106,7 +107,7 @@ void Strokeby::TracerHooks::failureRun(FailureType type)
     m.hadFailureRun = true;
     const bool busy = the.cutscene && the.cutscene->isPlaying();
     if (!busy && (type == StrokeTracer::OFF_PATH || type == StrokeTracer::LIFTED))
-        m.say(m.nubbo, "SB_Nubbo_StayInLine", WRONG_ANSWER);
+        m.say(m.nubbo, vo::SB_Nubbo_StayInLine, WRONG_ANSWER);
     if (m.isTutorialComplete())
         m.roundCorrect = false;
     else

@@ -32,6 +32,7 @@
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -41,6 +42,8 @@ using dslib::Object;
 using Vec = dslib::basic_sVector<int>;
 
 const std::string Thumpwick::KLOMPER_BASE_PATH = "characters/klomper/";
+const vo::VoiceLine<vo::voice::Fennet> Thumpwick::FENNET_CONGRATS_VO[3] = {
+    vo::Global_Fennet_GreatJob, vo::Global_Fennet_WayToGo, vo::Global_Fennet_DoingGreat};
 
 const Thumpwick::StateRow Thumpwick::ms_ThumpwickStateMachine[State::Count] = {
     {&Thumpwick::updateTutorialState, &Thumpwick::setTutorialState},
@@ -169,12 +172,10 @@ unsigned machineLevel()
     return the.save ? the.save->getMinigameLevel(Thumpwick::MINIGAME) : 0;
 }
 
-// "TW_DS_" and the word with its first letter upper-cased.
-std::string wordLine(const std::string& word)
+// The word as Fennet says it.
+vo::VoiceLine<vo::voice::Fennet> wordLine(const std::string& word)
 {
-    std::string line = "TW_DS_" + word;
-    if (!word.empty() && line[6] >= 'a' && line[6] <= 'z') line[6] = static_cast<char>(line[6] - 'a' + 'A');
-    return line;
+    return vo::wordLine(word, vo::WORD_MACHINE);
 }
 
 Thumpwick* machineOf(void* data)
@@ -334,12 +335,12 @@ void Thumpwick::setState(ThumpwickState::ThumpwickStateEnum state)
 
 // ---- voices ----------------------------------------------------------------
 
-void Thumpwick::sayFennet(const std::string& line, unsigned talkState, int delay, bool repeat)
+void Thumpwick::sayFennet(const vo::VoiceLine<vo::voice::Fennet>& line, unsigned talkState, int delay, bool repeat)
 {
     fennet.say(line, talkState, delay, repeat);
 }
 
-void Thumpwick::sayKlomper(const std::string& line)
+void Thumpwick::sayKlomper(const vo::VoiceLine<vo::voice::Klom>& line)
 {
     klomper.say(line, CVActor::STATE_TALK, 20, false);
 }
@@ -449,19 +450,19 @@ void Thumpwick::startNewRound()
 void Thumpwick::FennetPromptToFindLetter()
 {
     if (confirmButton && confirmButton->isEnabled()) {
-        sayFennet("TW_Fennet_TapPurple");
+        sayFennet(vo::TW_Fennet_TapPurple);
         return;
     }
     const std::uint32_t missing =
         convertLetterIndex(missingIndex >= 0 && missingIndex < 3 ? wordLetters[missingIndex].letter : 0, LETTER_UPPER);
     if (the.cutscene) the.cutscene->callback(&Thumpwick::makeMonitorGlowForTutCutscene, this, nullptr);
-    sayFennet("TW_Fennet_CurrentWord");
-    sayFennet("TW_Fennet_FindLetter");
-    const std::string name = getLetterSoundFileWithoutExtension(missing, LTR_SOUND_NAME, CHARACTER_FENNET);
+    sayFennet(vo::TW_Fennet_CurrentWord);
+    sayFennet(vo::TW_Fennet_FindLetter);
+    const vo::VoiceLine<vo::voice::Fennet> name = vo::letterLine<vo::voice::Fennet>(missing, LTR_SOUND_NAME);
     sayFennet(name);
     sayFennet(name, CVActor::STATE_TALK, 40, true);
-    sayFennet("PW_Fennet_MakesTheSound", CVActor::STATE_TALK, 0);
-    sayFennet(getLetterSoundFileWithoutExtension(missing, LTR_SOUND_SOUND, CHARACTER_FENNET));
+    sayFennet(vo::PW_Fennet_MakesTheSound, CVActor::STATE_TALK, 0);
+    sayFennet(vo::letterLine<vo::voice::Fennet>(missing, LTR_SOUND_SOUND));
 }
 
 void Thumpwick::makeMonitorGlowForTutCutscene(void* data)
@@ -481,9 +482,9 @@ void Thumpwick::playWelcomeBackCutscene()
 {
     show(klomperSprite, false);
     klomper.setVisible(true);
-    sayFennet("TW_Fennet_Start_1");
-    sayKlomper("TW_Klom_Start_2");
-    sayFennet("TW_Fennet_Start_3");
+    sayFennet(vo::TW_Fennet_Start_1);
+    sayKlomper(vo::TW_Klom_Start_2);
+    sayFennet(vo::TW_Fennet_Start_3);
     if (the.cutscene) the.cutscene->callback(&Thumpwick::welcomeBackCutsceneComplete, this, nullptr);
 }
 
@@ -501,26 +502,26 @@ void Thumpwick::setTutorialState()
 {
     show(klomperSprite, false);
     klomper.setVisible(true);
-    sayFennet("Global_Fennet_HiKlomper");
-    sayKlomper("Global_Klom_HiFennet");
-    sayFennet("TW_Fennet_Tut_Intro_1");
-    sayKlomper("Global_Klom_Awesome");
+    sayFennet(vo::Global_Fennet_HiKlomper);
+    sayKlomper(vo::Global_Klom_HiFennet);
+    sayFennet(vo::TW_Fennet_Tut_Intro_1);
+    sayKlomper(vo::Global_Klom_Awesome);
     if (the.cutscene) the.cutscene->callback(&Thumpwick::makeMonitorGlowForTutCutscene, this, nullptr);
-    sayFennet("TW_Fennet_Tut_Intro_2");
-    sayFennet("TW_Fennet_Tut_Intro_3");
-    sayKlomper("TW_Klom_Tut_Intro_4");
-    sayFennet("TW_Fennet_Tut_Intro_5");
-    sayKlomper("TW_Klom_Tut_Intro_6");
-    sayFennet("Global_Fennet_Right");
-    sayFennet("TW_Fennet_Tut_Intro_7");
-    sayFennet("TW_Fennet_Tut_Intro_8");
+    sayFennet(vo::TW_Fennet_Tut_Intro_2);
+    sayFennet(vo::TW_Fennet_Tut_Intro_3);
+    sayKlomper(vo::TW_Klom_Tut_Intro_4);
+    sayFennet(vo::TW_Fennet_Tut_Intro_5);
+    sayKlomper(vo::TW_Klom_Tut_Intro_6);
+    sayFennet(vo::Global_Fennet_Right);
+    sayFennet(vo::TW_Fennet_Tut_Intro_7);
+    sayFennet(vo::TW_Fennet_Tut_Intro_8);
     if (NewSpriteObject* stylus = tutorialStylus.getSprite()) {
         const NewSpriteObject* right = correctSlot >= 0 && correctSlot < 3 ? choices[correctSlot].sprite : nullptr;
         const int x = right ? right->getPosition().x.toInt() : stylus->getPosition().x.toInt();
         tutorialStylus.setPosition(pixelPoint(x, stylus->getPosition().y.toInt()));
         tutorialStylus.playAnimLooping("");
     }
-    sayFennet("TW_Fennet_Tut_Intro_9");
+    sayFennet(vo::TW_Fennet_Tut_Intro_9);
     if (the.cutscene) the.cutscene->callback(&Thumpwick::tutorialCutsceneComplete, this, nullptr);
 }
 
@@ -648,14 +649,14 @@ void Thumpwick::updatePlayingState()
         stopVoice();
         fennet.setState(0);
         klomper.setState(0);
-        if (the.cutscene) the.cutscene->dialog("TW_Nar_PickLetter_Inactivity", ics::WAIT, 20);
+        if (the.cutscene) the.cutscene->dialog(vo::TW_Nar_PickLetter_Inactivity, ics::WAIT, 20);
         the.player->m_hintRequested = false;
         progression.logHintRequest();
     }
 
     if (the.player && the.player->m_inactiveTime >= static_cast<std::uint32_t>(INACTIVITY_FRAMES)) {
         if (!(confirmButton && confirmButton->isEnabled()) && the.cutscene)
-            the.cutscene->dialog("TW_Nar_PickLetter_Inactivity", ics::WAIT, 20);
+            the.cutscene->dialog(vo::TW_Nar_PickLetter_Inactivity, ics::WAIT, 20);
         FennetPromptToFindLetter();
         the.player->resetInactiveTime();
     }
@@ -673,8 +674,7 @@ void Thumpwick::updatePlayingState()
         welcomeBackCutsceneComplete(this);
         stopVoice();
         if (choiceHit) {
-            sayFennet(getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(choice.letter), LTR_SOUND_SOUND,
-                                                         CHARACTER_FENNET));
+            sayFennet(vo::letterLine<vo::voice::Fennet>(static_cast<std::uint32_t>(choice.letter), LTR_SOUND_SOUND));
             if (n != selectedSlot) {
                 selectedSlot = n;
                 for (NewSpriteObject* pad : pads)
@@ -682,8 +682,7 @@ void Thumpwick::updatePlayingState()
                 setResource(pads[n], PAD_DOWN_RESOURCE);
             }
         } else {
-            sayFennet(getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(letter.letter), LTR_SOUND_SOUND,
-                                                         CHARACTER_FENNET));
+            sayFennet(vo::letterLine<vo::voice::Fennet>(static_cast<std::uint32_t>(letter.letter), LTR_SOUND_SOUND));
         }
     }
 }
@@ -699,7 +698,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
         terminateQueue();
         stopVoice();
         playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
-        if (the.cutscene) the.cutscene->dialog(wordLine(word), ics::WAIT, 20);
+        if (the.cutscene) the.cutscene->dialog(vo::voice::Fennet{}, wordLine(word), ics::WAIT, 20);
         return;
     }
     if (button.id != CONFIRM_BUTTON_ID) return;
@@ -721,7 +720,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     const bool right = selectedSlot == correctSlot;
     if (right) {
         if (the.player) the.player->playCorrectAnswerSFX();
-        sayFennet("Global_Fennet_GreatJob", CVActor::STATE_CORRECT1);
+        sayFennet(vo::Global_Fennet_GreatJob, CVActor::STATE_CORRECT1);
     } else {
         if (selected) {
             selected->pushEffect(new dslib::ShakeEffect(0, 60,
@@ -732,10 +731,10 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
         hadWrongPick = true;
         firstTry = false;
         if (the.player) the.player->playWrongAnswerSFX();
-        sayFennet("TW_Fennet_NotThisOne", CVActor::STATE_WRONG);
+        sayFennet(vo::TW_Fennet_NotThisOne, CVActor::STATE_WRONG);
         const std::int32_t missing = missingIndex >= 0 && missingIndex < 3 ? wordLetters[missingIndex].letter : 0;
-        sayFennet(getLetterSoundFileWithoutExtension(
-            convertLetterIndex(static_cast<std::uint32_t>(missing), LETTER_UPPER), LTR_SOUND_SOUND, CHARACTER_FENNET));
+        sayFennet(vo::letterLine<vo::voice::Fennet>(
+            convertLetterIndex(static_cast<std::uint32_t>(missing), LETTER_UPPER), LTR_SOUND_SOUND));
     }
     pickPending = true;
     hud.setHintButtonEnable(false);
@@ -765,7 +764,7 @@ void Thumpwick::setTransitionLettersOut()
             choices[n].sprite->setEffect(new dslib::FadeEffect(15, 0, 0, choices[n].sprite->getOpacity()));
     }
     lettersOutStep = 0;
-    queueVoice(wordLine(word) + ".ogg");
+    queueVoice(std::string(wordLine(word).name()) + ".ogg");
     if (missingIndex >= 0 && missingIndex < 3) {
         NewSpriteObject* pipe = topPipes[missingIndex];
         setResource(pipe, REGULAR_PIPE_PATH);
@@ -864,16 +863,16 @@ void Thumpwick::setHammerTutorialState()
     klomper.setVisible(true);
     if (isTutorialComplete()) {
         switch (std::rand() % 5) {
-        case 0: sayKlomper("Global_Klom_KlomperTime"); break;
-        case 1: sayFennet("TW_Fennet_ThumpyTime"); break;
-        case 2: sayKlomper("TW_Klom_WordUp"); break;
-        case 3: sayKlomper("TW_Klom_Whaam"); break;
-        default: sayKlomper("TW_Klom_Hammer"); break;
+        case 0: sayKlomper(vo::Global_Klom_KlomperTime); break;
+        case 1: sayFennet(vo::TW_Fennet_ThumpyTime); break;
+        case 2: sayKlomper(vo::TW_Klom_WordUp); break;
+        case 3: sayKlomper(vo::TW_Klom_Whaam); break;
+        default: sayKlomper(vo::TW_Klom_Hammer); break;
         }
     } else {
-        sayFennet("TW_Fennet_Tut_Hammer_1");
-        sayKlomper("TW_Klom_Tut_Hammer_2");
-        sayKlomper("TW_Klom_Tut_Hammer_3");
+        sayFennet(vo::TW_Fennet_Tut_Hammer_1);
+        sayKlomper(vo::TW_Klom_Tut_Hammer_2);
+        sayKlomper(vo::TW_Klom_Tut_Hammer_3);
     }
     if (the.cutscene) the.cutscene->callback(&Thumpwick::hammerTutorialCutsceneComplete, this, nullptr);
 }
@@ -937,7 +936,7 @@ void Thumpwick::updateHammerTimeState()
         if (the.player && the.player->isHintButtonTouched()) {
             terminateQueue();
             stopVoice();
-            if (the.cutscene) the.cutscene->dialog("TW_Nar_Thumpy_Inactivity", ics::WAIT, 20);
+            if (the.cutscene) the.cutscene->dialog(vo::TW_Nar_Thumpy_Inactivity, ics::WAIT, 20);
             the.player->m_hintRequested = false;
             progression.logHintRequest();
         }
@@ -1007,7 +1006,7 @@ void Thumpwick::updateHammerTimeState()
             hammerFrames = 0;
             for (const LetterSlot& letter : wordLetters)
                 if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelPoint(40, 0), 0, 7);
-            queueVoice(wordLine(word) + ".ogg");
+            queueVoice(std::string(wordLine(word).name()) + ".ogg");
             hammerStep = 3;
             break;
         }
@@ -1085,7 +1084,8 @@ void Thumpwick::updatePostGameState()
             setState(State::TransitionOutOfMinigame);
             break;
         }
-        static const char* const NEXT_WORD[3] = {"TW_Fennet_NewWord_1", "PW_Fennet_NewLetter_2", "TW_Fennet_NewWord_3"};
+        static const vo::VoiceLine<vo::voice::Fennet> NEXT_WORD[3] = {
+            vo::TW_Fennet_NewWord_1, vo::PW_Fennet_NewLetter_2, vo::TW_Fennet_NewWord_3};
         sayFennet(NEXT_WORD[dslib::Math::rand(3) % 3]);
         setState(State::TransitionLettersIn);
         break;
@@ -1103,7 +1103,7 @@ void Thumpwick::setTransitionOutOfMinigame()
     stopVoice();
     klomper.setState(0);
     if (leaving)
-        sayFennet("Global_Fennet_VediVaVeraduv");
+        sayFennet(vo::Global_Fennet_VediVaVeraduv);
     else if (!hadWrongPick)
         sayFennet(FENNET_CONGRATS_VO[std::rand() % 3], CVActor::STATE_CORRECT1);
     if (Object* back = hud.getObject("back")) back->setEnabled(false);

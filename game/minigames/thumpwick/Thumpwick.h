@@ -27,6 +27,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/VoiceLine.h"
 #include "game/progress/PlayerMinigameManager.h"
 
 namespace dslib {
@@ -84,8 +85,7 @@ public:
     static constexpr const char* REGULAR_PIPE_PATH = "minigames/Thumpwick/TopPipe_Lower";
     static constexpr const char* ORANGE_PIPE_PATH = "minigames/Thumpwick/TopPipeBlank_Lower";
     static constexpr const char* MONITOR_IMAGE_BASE_PATH = "minigames/shared/imageLibrary/";
-    static constexpr const char* FENNET_CONGRATS_VO[3] = {"Global_Fennet_GreatJob", "Global_Fennet_WayToGo",
-                                                          "Global_Fennet_DoingGreat"};
+    static const vo::VoiceLine<vo::voice::Fennet> FENNET_CONGRATS_VO[3];
     // Star points by letter-meter level.
     static constexpr std::int32_t THUMPWICK_POINTS[3] = {25, 25, 25};
     static const std::string KLOMPER_BASE_PATH;
@@ -171,9 +171,9 @@ public:
     static std::int32_t assignSlots(int r1, int r2, std::int32_t distractors, bool distractorIn[3]);
 
 private:
-    void sayFennet(const std::string& line, unsigned talkState = CVActor::STATE_TALK, int delay = 20,
-                   bool repeat = false);
-    void sayKlomper(const std::string& line);
+    void sayFennet(const vo::VoiceLine<vo::voice::Fennet>& line, unsigned talkState = CVActor::STATE_TALK,
+                   int delay = 20, bool repeat = false);
+    void sayKlomper(const vo::VoiceLine<vo::voice::Klom>& line);
     static bool stateChangePending();
 
     Fennet fennet;

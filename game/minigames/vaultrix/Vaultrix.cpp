@@ -31,6 +31,7 @@
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -44,7 +45,7 @@ constexpr const char* SFX_LETTERS_FLY = "VX_SFX_LettersFly.wav";
 constexpr const char* SFX_LETTER_RETURN = "VX_SFX_LetterReturn.wav";
 constexpr const char* SFX_PUMP = "VX_SFX_Pump.wav";
 constexpr const char* STINGER_SUCCESS = "Global_Stinger_Success.ogg";
-constexpr const char* NUBBO_BYE = "Global_Nubbo_VediVaVeraduv";
+constexpr const auto& NUBBO_BYE = vo::Global_Nubbo_VediVaVeraduv;
 
 // Lower-case letters that hang below the line: g, j, p, q, y.
 bool hasDescender(std::int32_t letter)
@@ -83,12 +84,12 @@ const Vaultrix::StateFunction Vaultrix::VaultrixStateTable[STATE_COUNT] = {
     &Vaultrix::stateFalling,  &Vaultrix::statePostTutorial, &Vaultrix::stateExitVaultrix,
 };
 
-const char* const Vaultrix::NUBBO_CONGRATS_VO[3] = {"Global_Nubbo_GreatJob_Klom", "Global_Nubbo_KeepItUp",
-                                                    "Global_Nubbo_Awesome"};
-const char* const Vaultrix::NUBBO_ENCOURAGE_VO[3] = {"Global_Nubbo_NextTime_1", "Global_Nubbo_NextTime_2",
-                                                     "Global_Nubbo_NextTime_3"};
-const char* const Vaultrix::KLOMPER_FAILED_LAL[3] = {"Global_Klom_ThisIsTough", "Global_Klom_NextTime",
-                                                     "Global_Klom_SoMuchToLearn"};
+const vo::VoiceLine<vo::voice::Nubbo> Vaultrix::NUBBO_CONGRATS_VO[3] = {
+    vo::Global_Nubbo_GreatJob_Klom, vo::Global_Nubbo_KeepItUp, vo::Global_Nubbo_Awesome};
+const vo::VoiceLine<vo::voice::Nubbo> Vaultrix::NUBBO_ENCOURAGE_VO[3] = {
+    vo::Global_Nubbo_NextTime_1, vo::Global_Nubbo_NextTime_2, vo::Global_Nubbo_NextTime_3};
+const vo::VoiceLine<vo::voice::Klom> Vaultrix::KLOMPER_FAILED_LAL[3] = {
+    vo::Global_Klom_ThisIsTough, vo::Global_Klom_NextTime, vo::Global_Klom_SoMuchToLearn};
 
 Vaultrix::Vaultrix(bool freePlay, bool* stars)
     : GlyphmillMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_VAULTRIX)), m_letterDisplay(sprite("letterDisplay")),
@@ -295,14 +296,14 @@ void Vaultrix::cutOffSpeech()
     if (the.brontSound) the.brontSound->stopVO();
 }
 
-void Vaultrix::sayNarrator(const std::string& line)
+void Vaultrix::sayNarrator(const vo::VoiceLine<vo::voice::Nar>& line)
 {
     if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, LINE_DELAY);
 }
 
 void Vaultrix::sayTargetName()
 {
-    m_nubbo.say(getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_targetLetter), 0, 2),
+    m_nubbo.say(vo::letterLine<vo::voice::Nubbo>(static_cast<std::uint32_t>(m_targetLetter), 0),
                 ics::Cutscene::TALK_STATE, LINE_DELAY, false);
 }
 
@@ -359,7 +360,7 @@ void Vaultrix::handleMonitor()
     if (the.brontSound && the.brontSound->isVOPlaying()) return;
     if (m_state != STATE_PUMPING && m_state != STATE_BLOWING && m_state != STATE_PLAYING) return;
     if (!monitorHelps()) return;
-    sayNarrator(getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_targetLetter), 0, 0));
+    sayNarrator(vo::letterLine<vo::voice::Nar>(static_cast<std::uint32_t>(m_targetLetter), 0));
 }
 
 void Vaultrix::handleBackButton()
@@ -424,7 +425,7 @@ bool Vaultrix::handleExits()
         return true;
     }
     if (m_backPending) {
-        if (the.brontSound && the.brontSound->isVOPlaying(NUBBO_BYE)) return false;
+        if (the.brontSound && the.brontSound->isVOPlaying(NUBBO_BYE.name())) return false;
         // The line is queued behind a lead-in: wait until it has played.
         if (the.cutscene && the.cutscene->isPlaying()) return false;
         exitCode = 3;
@@ -472,21 +473,21 @@ void Vaultrix::setStateTutorial()
     m_klomper.setVisible(true);
     if (m_klomperSprite) m_klomperSprite->setVisible(false);
     const unsigned talk = ics::Cutscene::TALK_STATE;
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_1", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_2", talk, LINE_DELAY, false);
-    m_klomper.say("VX_Klom_Tut_Welcome_3", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_4", talk, LINE_DELAY, false);
-    m_klomper.say("VX_Klom_Tut_Welcome_5", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_6", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_7", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Tut_Welcome_8", talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_1, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_2, talk, LINE_DELAY, false);
+    m_klomper.say(vo::VX_Klom_Tut_Welcome_3, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_4, talk, LINE_DELAY, false);
+    m_klomper.say(vo::VX_Klom_Tut_Welcome_5, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_6, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_7, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_Welcome_8, talk, LINE_DELAY, false);
     if (the.cutscene) the.cutscene->callback(&Vaultrix::display_T_TutorialCallback, this, nullptr);
-    m_klomper.say("Global_Klom_Awesome", talk, LINE_DELAY, false);
+    m_klomper.say(vo::Global_Klom_Awesome, talk, LINE_DELAY, false);
     if (dslib::NewSpriteObject* stylus = m_tutorialStylus.getSprite()) {
         if (the.cutscene) the.cutscene->setVisible(stylus, true);
         m_tutorialStylus.playAnimLooping("");
     }
-    m_nubbo.say("VX_Nubbo_Tut_StartMachine", talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Tut_StartMachine, talk, LINE_DELAY, false);
 }
 
 void Vaultrix::stateTutorial()
@@ -503,11 +504,11 @@ void Vaultrix::setStatePostTutorial()
     m_klomper.setVisible(true);
     if (m_klomperSprite) m_klomperSprite->setVisible(false);
     const unsigned talk = ics::Cutscene::TALK_STATE;
-    m_klomper.say("VX_Klom_Finish_2", talk, LINE_DELAY, false);
-    m_nubbo.say("VX_Nubbo_Finish_3", talk, LINE_DELAY, false);
-    m_nubbo.say("Global_Nubbo_Ltr_T", talk, 0, true);
-    m_klomper.say("VX_Klom_Finish_4", talk, LINE_DELAY, false);
-    m_nubbo.say("Global_Nubbo_HowYouDid", talk, LINE_DELAY, false);
+    m_klomper.say(vo::VX_Klom_Finish_2, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::VX_Nubbo_Finish_3, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::letterLine<vo::voice::Nubbo>(convertAsciiToAlphaNumIdx('T'), LTR_SOUND_NAME), talk, 0, true);
+    m_klomper.say(vo::VX_Klom_Finish_4, talk, LINE_DELAY, false);
+    m_nubbo.say(vo::Global_Nubbo_HowYouDid, talk, LINE_DELAY, false);
 }
 
 void Vaultrix::statePostTutorial()
@@ -531,12 +532,12 @@ void Vaultrix::setStatePumping()
     startGameRound();
     if (isTutorialComplete()) {
         const unsigned talk = ics::Cutscene::TALK_STATE;
-        m_nubbo.say("VX_Nubbo_LookForLetter", talk, LINE_DELAY, false);
+        m_nubbo.say(vo::VX_Nubbo_LookForLetter, talk, LINE_DELAY, false);
         sayTargetName();
         showTargetOnDisplay();
         if (m_letterDisplay && m_letterDisplay->isVisible()) playEffect(the.brontSound, SFX_NEW_LETTER);
         if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
-        m_nubbo.say("VX_Nubbo_Tut_StartMachine", talk, LINE_DELAY, false);
+        m_nubbo.say(vo::VX_Nubbo_Tut_StartMachine, talk, LINE_DELAY, false);
     }
     setKlomperTo(KLOMPER_ON);
     m_hud.setHintButtonEnable(true);
@@ -554,9 +555,9 @@ void Vaultrix::statePumping()
 
     if (the.player && the.player->m_inactiveTime > INACTIVITY_LIMIT) {
         if (m_pumps > 0)
-            m_nubbo.say("VX_Nubbo_Tut_KeepTapping", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+            m_nubbo.say(vo::VX_Nubbo_Tut_KeepTapping, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
         else
-            sayNarrator("VX_Nar_Help");
+            sayNarrator(vo::VX_Nar_Help);
         playStylusPrompt();
         the.player->resetInactiveTime();
     }
@@ -568,7 +569,7 @@ void Vaultrix::statePumping()
         }
         cutOffSpeech();
         if (!isTutorialComplete() && m_pumps == 0)
-            m_nubbo.say("VX_Nubbo_Tut_KeepTapping", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+            m_nubbo.say(vo::VX_Nubbo_Tut_KeepTapping, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
         if (m_pump) m_pump->playAnim(false, false);
         updateGauge(true);
         setKlomperTo(KLOMPER_PUMP);
@@ -590,7 +591,7 @@ void Vaultrix::statePumping()
             the.player->playLetterHint(static_cast<std::uint32_t>(m_targetLetter), m_progression.getQuestionID());
         } else {
             m_nubbo.setState(0);
-            sayNarrator("VX_Nar_Help");
+            sayNarrator(vo::VX_Nar_Help);
             m_pumpingHintPressed = 1;
             m_progression.logHintRequest();
         }
@@ -638,10 +639,10 @@ void Vaultrix::stateBlowing()
 void Vaultrix::setStatePlaying()
 {
     if (isTutorialComplete()) {
-        m_nubbo.say("VX_Nubbo_Catch", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+        m_nubbo.say(vo::VX_Nubbo_Catch, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
         sayTargetName();
     } else {
-        m_nubbo.say("VX_Nubbo_Tut_Catch", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+        m_nubbo.say(vo::VX_Nubbo_Tut_Catch, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }
     if (isEasiestLevel()) {
         if (m_sparkle1) m_sparkle1->setVisible(true);
@@ -677,20 +678,20 @@ void Vaultrix::statePlaying()
         if (isTutorialComplete()) {
             switch (m_promptIndex) {
             case 0:
-                sayNarrator("VX_Nar_Catch_2");
+                sayNarrator(vo::VX_Nar_Catch_2);
                 if ((the.save ? the.save->getMinigameLevel(MinigamesEnum::VAULTRIX) : 0) < 2) m_promptIndex = 1;
                 break;
             case 1:
-                m_nubbo.say("VX_Nubbo_TapLetter", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+                m_nubbo.say(vo::VX_Nubbo_TapLetter, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
                 m_promptIndex = 2;
                 break;
             default:
-                m_nubbo.say("VX_Nubbo_TapMonitor", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+                m_nubbo.say(vo::VX_Nubbo_TapMonitor, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
                 m_promptIndex = 0;
                 break;
             }
         } else {
-            sayNarrator("VX_Nar_Catch_1");
+            sayNarrator(vo::VX_Nar_Catch_1);
         }
         the.player->resetInactiveTime();
     }
@@ -722,7 +723,7 @@ void Vaultrix::statePlaying()
                 m_monitor->playAnim(false, false);
             }
             if (!isTutorialComplete() && !m_helpSaid) {
-                m_nubbo.say("VX_Nubbo_Help_Letter", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+                m_nubbo.say(vo::VX_Nubbo_Help_Letter, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
                 sayTargetName();
                 m_helpSaid = 1;
             }
@@ -742,7 +743,7 @@ void Vaultrix::statePlaying()
         } else {
             cutOffSpeech();
             m_nubbo.setState(0);
-            sayNarrator(isTutorialComplete() ? "VX_Nar_Catch_2" : "VX_Nar_Catch_1");
+            sayNarrator(isTutorialComplete() ? vo::plain(vo::VX_Nar_Catch_2) : vo::VX_Nar_Catch_1);
             m_playingHintPressed = 1;
             m_progression.logHintRequest();
         }
@@ -798,7 +799,7 @@ void Vaultrix::stateFalling()
         m_klomper.setVisible(true);
         if (m_klomperSprite) m_klomperSprite->setVisible(false);
         if (m_noRoundFailed) {
-            if (!m_freePlay) m_nubbo.say("Global_Nubbo_HowYouDid", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+            if (!m_freePlay) m_nubbo.say(vo::Global_Nubbo_HowYouDid, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
             if (the.brontSound) the.brontSound->playMusic(STINGER_SUCCESS, MUSIC_VOLUME, false);
         } else {
             m_nubbo.say(NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)], TALK_ENCOURAGE, LINE_DELAY, false);
@@ -809,9 +810,9 @@ void Vaultrix::stateFalling()
         return;
     }
     if (m_freePlay) {
-        if (the.cutscene) the.cutscene->chooseAndPlayVO(&m_nubbo, "VX_Nubbo_NewLetter_", &lastNewLetterVOClip, 3);
+        if (the.cutscene) the.cutscene->chooseAndPlayVO(&m_nubbo, vo::VX_Nubbo_NewLetter_, &lastNewLetterVOClip);
     } else {
-        m_nubbo.say("VX_Nubbo_NewLetter_2", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+        m_nubbo.say(vo::VX_Nubbo_NewLetter_2, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     }
     setStatePumping();
 }
@@ -982,7 +983,7 @@ void Vaultrix::updatePipe()
 
 void Vaultrix::setNubboToGreetThePlayer()
 {
-    m_nubbo.say("Global_Nubbo_HiAgain", ics::Cutscene::TALK_STATE, LINE_DELAY, false);
+    m_nubbo.say(vo::Global_Nubbo_HiAgain, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
     showTargetOnDisplay();
     if (m_letterDisplay) m_letterDisplay->setOpacity(fx::ONE);
 }
@@ -998,7 +999,7 @@ void Vaultrix::launchTalkingLetter()
     if (!m_talkingLetter || !talkingLetterIsReady() || m_targetLetter < 0) return;
     if (m_pumpBack) m_pumpBack->playAnim(false, false);
     if (m_pumpFront) m_pumpFront->playAnim(false, false);
-    sayNarrator(getLetterSoundFileWithoutExtension(static_cast<std::uint32_t>(m_targetLetter), 0, 0));
+    sayNarrator(vo::letterLine<vo::voice::Nar>(static_cast<std::uint32_t>(m_targetLetter), 0));
     m_talkingLetter->setPosition(m_talkingLetterStart);
     m_talkingLetter->setVisible(true);
     m_talkingLetter->setResource(getFullGlyphResourcePath(static_cast<std::uint32_t>(m_targetLetter), GLYPHS_TALKING),

@@ -29,6 +29,7 @@
 #include "game/foundation/Hud.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/VoiceLine.h"
 #include "game/minigames/vaultrix/VaultrixLetter.h"
 #include "game/progress/PlayerMinigameManager.h"
 
@@ -61,9 +62,9 @@ public:
     static const StateFunction VaultrixStateTable[STATE_COUNT];
 
     static constexpr unsigned VAULTRIX_POINTS[3] = {25, 25, 25};
-    static const char* const NUBBO_CONGRATS_VO[3];
-    static const char* const NUBBO_ENCOURAGE_VO[3];
-    static const char* const KLOMPER_FAILED_LAL[3];
+    static const vo::VoiceLine<vo::voice::Nubbo> NUBBO_CONGRATS_VO[3];
+    static const vo::VoiceLine<vo::voice::Nubbo> NUBBO_ENCOURAGE_VO[3];
+    static const vo::VoiceLine<vo::voice::Klom> KLOMPER_FAILED_LAL[3];
     static constexpr const char* vaultrixDir = "minigames/vaultrix/";
     static constexpr const char* klomperDir = "characters/klomper/";
     static constexpr const char* nubboDir = "characters/nubbo/";
@@ -198,7 +199,7 @@ private:
     dslib::NewSpriteObject* sprite(const char* name) const;
     // Cuts off the queued lines and the voice before a reaction.
     static void cutOffSpeech();
-    static void sayNarrator(const std::string& line);
+    static void sayNarrator(const vo::VoiceLine<vo::voice::Nar>& line);
     void sayTargetName();
     void showTargetOnDisplay();
     bool handleExits();

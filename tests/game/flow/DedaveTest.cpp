@@ -173,6 +173,39 @@ TEST_F(Reveal, ALineSaidInAVoiceNotItsOwnFailsWhereItIsSaid)
     }
 }
 
+// The companion's cheer after the reveal, where he is a sprite, is queued in
+// his voice and held to it there like any actor's line: the seven cheers
+// planted in Nubbo's voice fail as the one picked starts, naming it.
+TEST_F(Reveal, TheCompanionsCheerAfterTheRevealIsHeldToHisVoiceWhereItIsSaid)
+{
+    const std::vector<std::string> cheers = {"Global_Klom_Awesome",
+                                             "Global_Klom_SoCool",
+                                             "Global_Klom_Wow",
+                                             "Global_Klom_Yeah_2",
+                                             "Global_Klom_HappyTransform_Short",
+                                             "Global_Klom_LettersAwesome",
+                                             "Global_Klom_LettersFun"};
+    m_random.draws = {3};
+    DedaveState* state = enter(true, 4);
+    ASSERT_NE(state, nullptr);
+    untilInteraction(*state);
+    for (const std::string& line : cheers)
+        plantSpeaker(line, "Nubbo");
+    const auto said = [&] {
+        for (const LineSaid& s : linesSaid())
+            if (s.character == "Klom" && std::find(cheers.begin(), cheers.end(), s.line) != cheers.end()) return true;
+        return false;
+    };
+    EXPECT_NONFATAL_FAILURE(
+        {
+            wipeAllPuffs(state->getTransformation());
+            for (int i = 0; i < 400 && !said(); ++i)
+                step();
+        },
+        " is said by Klom in Nubbo's voice (data/audio/lines.txt)");
+    EXPECT_TRUE(said());
+}
+
 TEST_F(Reveal, TheLetterIsNamedOnceAfterFifteenQuietFrames)
 {
     m_random.draws = {5};

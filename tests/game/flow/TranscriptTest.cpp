@@ -70,7 +70,7 @@
 #include "port/Display.h"
 #include "port/TouchStack.h"
 #include "support/ScriptedPen.h"
-#include "support/SpeakersLeftToRuns.h"
+#include "support/VoiceScript.h"
 
 namespace transcript_test {
 
@@ -84,15 +84,8 @@ struct Said {
 std::map<std::string, Said> readScript()
 {
     std::map<std::string, Said> script;
-    std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        Said said;
-        std::string name;
-        if (!(fields >> name >> said.speaker) || name[0] == '#') continue;
-        std::getline(fields >> std::ws, said.words);
-        script[name] = said;
-    }
+    for (const testsupport::ScriptLine& line : testsupport::scriptLines())
+        script[line.name] = {line.speaker, line.words};
     return script;
 }
 
@@ -214,21 +207,6 @@ protected:
             for (const Heard& heard : heardSince(mark))
                 if (isVoice(heard.file)) rest << "  " << spoken(heard) << "\n";
         }
-        // The call sites the source check of the speakers leaves to the runs
-        // are checked only where a run says their lines: the run named for
-        // one must.
-        const std::string run =
-            std::string("Transcript.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (const speakerstest::LeftToRuns& left : speakerstest::kLeftToRuns) {
-            if (IsSkipped() || run != left.run) continue;
-            const auto& said = linesSaid();
-            if (std::none_of(said.begin(), said.end(), [&](const LineSaid& s) {
-                    return s.character == left.character && s.line.rfind(left.line, 0) == 0;
-                }))
-                ADD_FAILURE() << left.file << " " << left.function
-                              << " is left to the whole-title runs (tests/support/SpeakersLeftToRuns.h), but " << run
-                              << " never heard " << left.character << " say " << left.line;
-        }
         game::PlayerMinigameManager::m_numMinigamesPlayedSinceEnteringForAssemblyLine = 0;
         if (game::the.player) game::the.player->m_forceLetter = false;
         TitleLoop::TearDown();
@@ -273,6 +251,10 @@ protected:
                 const auto* said = static_cast<const Cutscene::ActorDialogSegment*>(front);
                 if (said->actor && said->line.substr(0, said->line.find('.')) == file)
                     character = characterOf(said->actor);
+            } else if (front && front->type == Cutscene::SEGMENT_DIALOG) {
+                // A character's line said with no actor on the screen, in its voice.
+                const auto* said = static_cast<const Cutscene::SoundSegment*>(front);
+                if (said->voice && said->name.substr(0, said->name.find('.')) == file) character = said->voice;
             }
             m_heard.push_back({at, file, character});
         }

@@ -20,6 +20,7 @@
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
+#include <vo/Lines.h>
 
 namespace character_test {
 
@@ -441,11 +442,12 @@ TEST_F(CharacterTest, ACutsceneCharacterLoopsItsIdleAnimationFromTheStart)
     EXPECT_EQ(named.getIdleAnim().getLoader(), talk.getLoader());
     EXPECT_EQ(bound.getResourceLoader(), idle.getLoader()) << "a new idle animation is not replayed";
 
-    game::CutsceneCharacter nobody(static_cast<dslib::GenericMenu*>(nullptr), "host", "scene/talk", "scene/idle");
+    game::VoicedCharacter<vo::voice::Nar> nobody(static_cast<dslib::GenericMenu*>(nullptr), "host", "scene/talk",
+                                                 "scene/idle");
     EXPECT_EQ(nobody.getSprite(), nullptr);
     EXPECT_FALSE(nobody.getIdleAnim());
     EXPECT_EQ(nobody.getTalkAnim().getLoader(), talk.getLoader());
-    nobody.say("Line", "", 0);
+    nobody.say(vo::ExitGame, "", 0);
     nobody.playAnimOnce(game::ics::WAIT, "", game::ics::HIDE);
 }
 

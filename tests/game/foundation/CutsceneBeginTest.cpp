@@ -53,7 +53,7 @@ TEST_F(CutsceneBegin, TheBeginStepWaitsForTheStateSwitchBeforeTakingInput)
     table.baseGame = switching.get();
 
     engine.begin();
-    engine.dialog(talker.get(), "A", Cutscene::TALK_STATE, game::ics::WAIT, 0, false);
+    engine.dialog(talker.get(), cutscenetest::Said("A"), Cutscene::TALK_STATE, game::ics::WAIT, 0, false);
     for (int i = 0; i < 30; ++i)
         engine.update();
     EXPECT_TRUE(inputOn()) << "the switch is still under way";

@@ -15,6 +15,7 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Input.h"
 #include "dslib/render/Screens.h"
+#include "game/foundation/VoiceLine.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
@@ -36,10 +37,23 @@ public:
     int offCount = 0;
 };
 
+// The voice of the tests' talking actors.
+struct TestVoice {
+    static constexpr const char* name = "Test";
+};
+
+// A line of voice V made from its name, as the generated constants are.
+template <class V>
+struct LineIn : vo::VoiceLine<V> {
+    constexpr LineIn(const char* name) : vo::VoiceLine<V>(name) {}
+};
+using Said = LineIn<TestVoice>;
+
 // A talking actor as the cutscene engine drives it: it notes the states it
 // was put into and the lines it was asked to say.
 class Talker : public actortest::Actor {
 public:
+    using Voice = TestVoice;
     using Actor::Actor;
     unsigned getDefaultState() const { return 0; }
     void setState(unsigned state)
@@ -47,7 +61,11 @@ public:
         m_currentAnimState = state;
         states.push_back(state);
     }
-    void say(std::string line, unsigned, int, bool) { said.push_back(line); }
+    template <class Line>
+    void say(const Line& line, unsigned, int, bool)
+    {
+        said.push_back(line.name());
+    }
     std::vector<unsigned> states;
     std::vector<std::string> said;
 };

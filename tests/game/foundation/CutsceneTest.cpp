@@ -19,7 +19,9 @@ namespace cutscene_test {
 namespace {
 
 using cutscenetest::CutsceneTest;
+using cutscenetest::Said;
 using cutscenetest::Talker;
+using Narrated = cutscenetest::LineIn<vo::voice::Nar>;
 using game::ics::Cutscene;
 using game::ics::NO_WAIT;
 using game::ics::WAIT;
@@ -55,10 +57,15 @@ public:
 // A scripted character as the engine reaches it: a sprite with an idle and
 // a talk animation.
 struct Character {
+    using Voice = cutscenetest::TestVoice;
     dslib::NewSpriteObject* getSprite() { return sprite; }
     const Cutscene::AnimRef& getIdleAnim() const { return idle; }
     const Cutscene::AnimRef& getTalkAnim() const { return talk; }
-    void say(const std::string& line, const std::string&, int) { said.push_back(line); }
+    template <class Line>
+    void say(const Line& line, const std::string&, int)
+    {
+        said.push_back(line.name());
+    }
     dslib::NewSpriteObject* sprite = nullptr;
     Cutscene::AnimRef idle, talk;
     std::vector<std::string> said;
@@ -79,7 +86,7 @@ protected:
         CutsceneTest::TearDown();
     }
     // An actor line that waits for its voice, without lead-in.
-    void line(const std::string& name, bool allowRepeat = false)
+    void line(const Said& name, bool allowRepeat = false)
     {
         engine.dialog(talker.get(), name, Cutscene::TALK_STATE, WAIT, 0, allowRepeat);
     }
@@ -123,13 +130,14 @@ TEST_F(CutsceneEngine, AShortQueueDropsActorStepsButKeepsTheRest)
         void (*queue)(Cutscene&, Talker*);
         bool accepted;
     } cases[] = {
-        {"actor line", [](Cutscene& c, Talker* t) { c.dialog(t, "C", Cutscene::TALK_STATE, WAIT, 0, false); }, false},
+        {"actor line", [](Cutscene& c, Talker* t) { c.dialog(t, Said("C"), Cutscene::TALK_STATE, WAIT, 0, false); },
+         false},
         {"actor animation", [](Cutscene& c, Talker* t) { c.anim(t, 3, WAIT); }, false},
         {"simultaneous actor animation", [](Cutscene& c, Talker* t) { c.simultaneousDialog(t); }, false},
         {"effect", [](Cutscene& c, Talker*) { c.playSFX("tap"); }, true},
         {"delay", [](Cutscene& c, Talker*) { c.delay(1); }, true},
         {"callback", [](Cutscene& c, Talker*) { c.callback(&note, const_cast<char*>("cb"), nullptr); }, true},
-        {"plain voice line", [](Cutscene& c, Talker*) { c.dialog("C", WAIT, 0); }, true},
+        {"plain voice line", [](Cutscene& c, Talker*) { c.dialog(Narrated("C"), WAIT, 0); }, true},
         {"begin", [](Cutscene& c, Talker*) { c.begin(); }, true},
     };
     for (const Case& c : cases) {
@@ -187,10 +195,10 @@ TEST_F(CutsceneEngine, ADelayOfNFramesEndsAtTheNPlusFirstUpdateAfterItsQueueingC
 
 TEST_F(CutsceneEngine, ALineBehindOtherStepsGetsItsLeadInDelay)
 {
-    engine.dialog("A", WAIT, 20);
+    engine.dialog(Narrated("A"), WAIT, 20);
     EXPECT_EQ(engine.getQueueLength(), 1u) << "no lead-in into an empty queue";
     EXPECT_TRUE(table.brontSound->isVOPlaying("A"));
-    engine.dialog("B", NO_WAIT, 20);
+    engine.dialog(Narrated("B"), NO_WAIT, 20);
     ASSERT_EQ(engine.getQueueLength(), 3u);
     finishVoice();
     engine.update();
@@ -266,12 +274,17 @@ TEST_F(CutsceneEngine, TheNoRepeatPickAlternatesOverTwoAndNeverRepeatsOverMore)
         EXPECT_EQ(last, 0u);
     }
 
-    // Numbered lines through the actor: counts below 2 are raised to 2.
+    // A family's lines through the actor: never the same twice in a row; a
+    // family of one has only its line.
+    static constexpr vo::VoiceFamily<cutscenetest::TestVoice, 2> hello{{"Hello1", "Hello2"}};
+    static constexpr vo::VoiceFamily<cutscenetest::TestVoice, 1> once{{"Once1"}};
     last = 1;
-    engine.chooseAndPlayVO(talker.get(), "Hello", &last, 1);
-    engine.chooseAndPlayVO(talker.get(), "Hello", &last, 1);
-    engine.chooseAndPlayVO(talker.get(), "Hello", &last, 1);
-    EXPECT_EQ(talker->said, (std::vector<std::string>{"Hello1", "Hello2", "Hello1"}));
+    engine.chooseAndPlayVO(talker.get(), hello, &last);
+    engine.chooseAndPlayVO(talker.get(), hello, &last);
+    engine.chooseAndPlayVO(talker.get(), hello, &last);
+    engine.chooseAndPlayVO(talker.get(), once, &last);
+    engine.chooseAndPlayVO(talker.get(), once, &last);
+    EXPECT_EQ(talker->said, (std::vector<std::string>{"Hello1", "Hello2", "Hello1", "Once1", "Once1"}));
 }
 
 TEST_F(CutsceneEngine, StepsDrivingAnActorLetGoWhenItIsDestroyed)
@@ -309,7 +322,7 @@ TEST_F(CutsceneEngine, ACharacterLoopsItsLineAnimationFallsBackToTalkingAndIdles
     dslib::NewSpriteObject body(c.idle);
     c.sprite = &body;
 
-    engine.dialog(c, "A", wave, WAIT, 0);
+    engine.dialog(c, Said("A"), wave, WAIT, 0);
     EXPECT_EQ(body.getResourceLoader(), wave.getLoader());
     EXPECT_TRUE(body.getAnimFlags() & dslib::NewSpriteObject::ANIM_LOOPING);
     EXPECT_TRUE(table.brontSound->isVOPlaying("A"));
@@ -366,7 +379,7 @@ TEST_F(CutsceneEngine, CharactersAndSpriteHandlesQueueTheirStepsInTheSharedEngin
     auto bront = std::make_unique<game::Bront>(actortest::px(50, 60), "characters/bront/");
     const auto shown = [&] { return bront->getStateHandler()->getCurrentState(); };
 
-    bront->say("A", Cutscene::TALK_STATE, 0, false);
+    bront->say(cutscenetest::LineIn<vo::voice::Bront>("A"), Cutscene::TALK_STATE, 0, false);
     EXPECT_TRUE(table.brontSound->isVOPlaying("A"));
     EXPECT_EQ(shown(), Cutscene::TALK_STATE);
     bront->act(game::CVActor::STATE_WRONG, WAIT);

@@ -30,6 +30,7 @@
 #include "game/hub/FactoryLevel.h"
 #include "port/Display.h"
 #include "support/SoundFiles.h"
+#include "support/VoiceScript.h"
 
 namespace hub_scenes_test {
 
@@ -146,6 +147,15 @@ using Step = std::vector<std::string>; // any one of these lines
 Step oneOf(const char* const* lines, std::size_t n)
 {
     return Step(lines, lines + n);
+}
+
+template <class Voice>
+Step oneOf(const vo::VoiceLine<Voice>* lines, std::size_t n)
+{
+    Step names;
+    for (std::size_t i = 0; i < n; ++i)
+        names.push_back(lines[i].name());
+    return names;
 }
 
 // Each scene from the save record and the place the child comes from: its
@@ -511,8 +521,7 @@ TEST_F(HubScripts, ATapOnAMascotWhereItIsDrawnBringsItsLine)
         {"FennetAtPinwhirl", game::Fennet::CLASS_ID, {"Factory_Fennet_Pinwhirl_Yes"}},
         {"NubboAtStrokeby", game::Nubbo::CLASS_ID, {"Factory_Nubbo_Strokeby_Yes"}},
         {"FennetAtThumpwick", game::Fennet::CLASS_ID, {"Factory_Fennet_Thumpwick_Yes"}},
-        {"the companion", 0,
-         std::vector<std::string>(FactoryLevel::KLOMPER_TOUCH_VO, FactoryLevel::KLOMPER_TOUCH_VO + 6)},
+        {"the companion", 0, testsupport::lineNames(FactoryLevel::KLOMPER_TOUCH_VO)},
     };
     // A voice of two seconds to tap over.
     testsupport::writeSilentWav(m_dir / "install/audio/Factory_Bront_Pass_1.ogg", 2000);

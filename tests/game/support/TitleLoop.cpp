@@ -29,6 +29,7 @@
 #include "port/Display.h"
 #include "port/Files.h"
 #include "support/SoundFiles.h"
+#include "support/VoiceScript.h"
 
 namespace flowtest {
 
@@ -41,22 +42,6 @@ dslib::RootObject::ClockReading loopClock()
     return {g_nanos / 1'000'000'000, g_nanos % 1'000'000'000};
 }
 
-// lines.txt: a line's name -> its speaker, "A+B" for a chorus.
-const std::map<std::string, std::string>& recordedSpeakers()
-{
-    static const std::map<std::string, std::string> speakers = [] {
-        std::map<std::string, std::string> read;
-        std::ifstream in(GLYPHMILL_SOURCE_DIR "/data/audio/lines.txt");
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::string name, speaker;
-            if (fields >> name >> speaker && name[0] != '#') read[name] = speaker;
-        }
-        return read;
-    }();
-    return speakers;
-}
-
 std::map<std::string, std::string> g_planted;
 std::vector<TitleLoop::LineSaid> g_said;
 
@@ -65,8 +50,9 @@ std::string recordedIn(const std::string& line)
 {
     const auto planted = g_planted.find(line);
     if (planted != g_planted.end()) return planted->second;
-    const auto known = recordedSpeakers().find(line);
-    if (known != recordedSpeakers().end()) return known->second;
+    if (const testsupport::ScriptLine* known = testsupport::scriptLine(line)) return known->speaker;
+    // The machines' words, each in Fennet's voice.
+    if (line.rfind("TW_DS_", 0) == 0 || line.rfind("PW_DS_", 0) == 0) return "Fennet";
     // A letter's name or sound: Global_<speaker>_Ltr_T, Global_<speaker>_Snd_T.
     if (line.rfind("Global_", 0) == 0)
         for (const char* kind : {"_Ltr_", "_Snd_"})
@@ -74,13 +60,15 @@ std::string recordedIn(const std::string& line)
     return "";
 }
 
-void holdToItsVoice(const game::GameActor* actor, const std::string& line)
+// The actor's class names the character; a line said with no actor names
+// the voice it is queued in.
+void holdToItsVoice(const game::GameActor* actor, const char* voice, const std::string& line)
 {
-    std::string character = "an actor that is none of the characters";
-    if (actor->instanceOf(game::Klomper::CLASS_ID)) character = "Klom";
-    if (actor->instanceOf(game::Bront::CLASS_ID)) character = "Bront";
-    if (actor->instanceOf(game::Fennet::CLASS_ID)) character = "Fennet";
-    if (actor->instanceOf(game::Nubbo::CLASS_ID)) character = "Nubbo";
+    std::string character = actor ? "an actor that is none of the characters" : voice;
+    if (actor && actor->instanceOf(game::Klomper::CLASS_ID)) character = "Klom";
+    if (actor && actor->instanceOf(game::Bront::CLASS_ID)) character = "Bront";
+    if (actor && actor->instanceOf(game::Fennet::CLASS_ID)) character = "Fennet";
+    if (actor && actor->instanceOf(game::Nubbo::CLASS_ID)) character = "Nubbo";
     g_said.push_back({character, line});
     const std::string speaker = recordedIn(line);
     if (speaker.empty()) {

@@ -15,6 +15,7 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
+#include "support/VoiceScript.h"
 
 namespace pinwhirl_exits_test {
 
@@ -146,7 +147,7 @@ TEST_F(PinwhirlExits, TheClosingLinesAndTheHandOverFollowTheVisit)
     using game::FENNET_ENCOURAGE_VO;
     using game::KLOMPER_FAILED_LAL;
     using game::KLOMPER_MINIGAME_EXITED_VO;
-    const std::vector<std::string> klomperExited(KLOMPER_MINIGAME_EXITED_VO, KLOMPER_MINIGAME_EXITED_VO + 5);
+    const std::vector<std::string> klomperExited = testsupport::lineNames(KLOMPER_MINIGAME_EXITED_VO);
     // Each step: the lines any one of which may be heard there; "name" and
     // "sound" stand for the quiz letter's name and sound.
     using Step = std::vector<std::string>;
@@ -253,7 +254,7 @@ TEST_F(PinwhirlExits, TheClosingLinesAndTheHandOverFollowTheVisit)
          true,
          false,
          2,
-         {Step(FENNET_ENCOURAGE_VO, FENNET_ENCOURAGE_VO + 3), Step(KLOMPER_FAILED_LAL, KLOMPER_FAILED_LAL + 3)},
+         {testsupport::lineNames(FENNET_ENCOURAGE_VO), testsupport::lineNames(KLOMPER_FAILED_LAL)},
          {game::MainGameState::ID},
          1},
     };

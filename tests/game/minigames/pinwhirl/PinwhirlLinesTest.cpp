@@ -84,8 +84,8 @@ TEST_F(PinwhirlLines, TheLastGoldPinsCheerAndPraiseAreSpokenBeforeTheNextQuiz)
     const std::size_t cheer = find(heard, "Cheer_ResultScreen", 0);
     ASSERT_LT(cheer, heard.size());
     std::size_t praise = heard.size();
-    for (const char* line : game::FENNET_CONGRATS_VO)
-        praise = std::min(praise, find(heard, line, cheer));
+    for (const vo::VoiceLine<vo::voice::Fennet>& line : game::FENNET_CONGRATS_VO)
+        praise = std::min(praise, find(heard, line.name(), cheer));
     ASSERT_LT(praise, heard.size());
     const std::size_t announced = find(heard, "PW_Fennet_NewLetter_", praise);
     ASSERT_LT(announced, heard.size());

@@ -23,6 +23,7 @@
 #include "game/minigames/strokeby/StrokebyState.h"
 #include "game/progress/PlayerMinigameManager.h"
 #include "port/Display.h"
+#include "support/VoiceScript.h"
 
 namespace strokeby_endings_test {
 
@@ -54,8 +55,8 @@ protected:
 
 TEST_F(StrokebyEndings, EachWayOutSaysItsLinesAndQueuesItsHandOver)
 {
-    const std::vector<std::string> encourage(game::NUBBO_ENCOURAGE_VO, game::NUBBO_ENCOURAGE_VO + 3);
-    const std::vector<std::string> klomperFailed(game::KLOMPER_FAILED_LAL, game::KLOMPER_FAILED_LAL + 3);
+    const std::vector<std::string> encourage = testsupport::lineNames(game::NUBBO_ENCOURAGE_VO);
+    const std::vector<std::string> klomperFailed = testsupport::lineNames(game::KLOMPER_FAILED_LAL);
     using Step = std::vector<std::string>; // any one of these
     struct Case {
         const char* name;

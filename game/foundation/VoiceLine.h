@@ -1,0 +1,171 @@
+#pragma once
+// A voice line's speaker is part of its type. Every line of
+// data/audio/lines.txt is a constant of the generated header <vo/Lines.h>
+// (vo::Global_Fennet_Right), of a type of its own derived from
+// VoiceLine<voice::Fennet>; the characters and the cutscene queue take only
+// lines of the voice that says them, so a line given to another character
+// does not compile, and the compiler's message names the line.
+//
+// Lines picked at run time keep their voice too: a table is an array of
+// VoiceLine<V>, a numbered set (Factory_Bront_Pass_1..5) a generated
+// VoiceFamily, a letter's name or sound letterLine<V>(), and a record whose
+// speaker varies carries an AnyLine, which only a Cast says, through the
+// actor of the line's own voice.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace game {
+class Cast;
+}
+
+namespace vo {
+
+namespace voice {
+// The speakers of data/audio/speakers.txt; `name` is the word lines.txt uses.
+struct Nar {
+    static constexpr const char* name = "Nar";
+};
+struct Bront {
+    static constexpr const char* name = "Bront";
+};
+struct Nubbo {
+    static constexpr const char* name = "Nubbo";
+};
+struct Fennet {
+    static constexpr const char* name = "Fennet";
+};
+struct QF {
+    static constexpr const char* name = "QF";
+};
+struct Klom {
+    static constexpr const char* name = "Klom";
+};
+// Two or three speakers saying one line together ("Nubbo+Fennet").
+template <class... Vs>
+struct Chorus {};
+} // namespace voice
+
+// Whether a line recorded in voice L may be said by the character of voice V:
+// its own voice, or a chorus it sings in.
+template <class L, class V>
+struct Sings : std::is_same<L, V> {};
+template <class... Vs, class V>
+struct Sings<voice::Chorus<Vs...>, V> : std::bool_constant<(std::is_same_v<Vs, V> || ...)> {};
+
+template <class V>
+class VoiceLine;
+template <class V>
+VoiceLine<V> letterLine(std::uint32_t index, std::uint32_t format);
+// The machines' words, each recorded in Fennet's voice under its machine's
+// prefix: PW_DS_<picture> for the ball machine, TW_DS_<Word> for the word
+// machine.
+enum WordMachine { BALL_MACHINE, WORD_MACHINE };
+VoiceLine<voice::Fennet> wordLine(const std::string& word, WordMachine machine);
+class AnyLine;
+
+// A line recorded in voice V. Only the generated constants, the families and
+// the makers of letter and word lines below make one.
+template <class V>
+class VoiceLine {
+public:
+    using Voice = V;
+    constexpr const char* name() const { return m_name; }
+
+protected:
+    explicit constexpr VoiceLine(const char* name) : m_name(name) {}
+
+private:
+    template <class W>
+    friend VoiceLine<W> letterLine(std::uint32_t, std::uint32_t);
+    friend VoiceLine<voice::Fennet> wordLine(const std::string&, WordMachine);
+    template <class W, std::size_t N>
+    friend class VoiceFamily;
+    friend class AnyLine;
+
+    const char* m_name;
+};
+
+// A line that voice V's character may say.
+template <class L, class V>
+concept LineOf = std::is_base_of_v<VoiceLine<typename L::Voice>, L> && Sings<typename L::Voice, V>::value;
+
+// The line as a VoiceLine of its voice: each generated line has a type of its
+// own, so the two lines of a ?: need one of them made plain.
+template <class L>
+constexpr const VoiceLine<typename L::Voice> plain(const L& line)
+{
+    return line;
+}
+
+// Lines NAME_1 .. NAME_N of one speaker, picked by number at run time.
+template <class V, std::size_t N>
+class VoiceFamily {
+public:
+    using Voice = V;
+    static constexpr std::size_t size() { return N; }
+    // Line number `number` (1..N); out of range, the last.
+    constexpr VoiceLine<V> operator()(std::size_t number) const
+    {
+        return VoiceLine<V>(m_names[number >= 1 && number <= N ? number - 1 : N - 1]);
+    }
+
+    const char* m_names[N];
+};
+
+// The speaking characters' ids, as an AnyLine keeps its voice.
+enum class VoiceId : std::uint8_t { Nar, Bront, Nubbo, Fennet, QF, Klom };
+template <class V>
+struct IdOf;
+template <>
+struct IdOf<voice::Nar> : std::integral_constant<VoiceId, VoiceId::Nar> {};
+template <>
+struct IdOf<voice::Bront> : std::integral_constant<VoiceId, VoiceId::Bront> {};
+template <>
+struct IdOf<voice::Nubbo> : std::integral_constant<VoiceId, VoiceId::Nubbo> {};
+template <>
+struct IdOf<voice::Fennet> : std::integral_constant<VoiceId, VoiceId::Fennet> {};
+template <>
+struct IdOf<voice::QF> : std::integral_constant<VoiceId, VoiceId::QF> {};
+template <>
+struct IdOf<voice::Klom> : std::integral_constant<VoiceId, VoiceId::Klom> {};
+
+// A line of one speaker whose speaker is known at run time only: a record of
+// a table whose lines are said by different characters. It cannot be handed
+// to a character; a Cast says it through the actor of its own voice.
+class AnyLine {
+public:
+    template <class V>
+    constexpr AnyLine(const VoiceLine<V>& line) : m_name(line.name()), m_voice(IdOf<V>::value)
+    {}
+    constexpr const char* name() const { return m_name; }
+    constexpr VoiceId voice() const { return m_voice; }
+
+private:
+    friend class game::Cast;
+    // The line with its voice back, for the actor of that voice.
+    template <class V>
+    constexpr VoiceLine<V> as() const
+    {
+        return VoiceLine<V>(m_name);
+    }
+
+    const char* m_name;
+    VoiceId m_voice;
+};
+
+// A sound effect played on the voice queue (a stinger, a cheer): no line of
+// any speaker. The generated header names each one of
+// data/audio/effects.txt (vo::fx::Global_Stinger_Success).
+class Effect {
+public:
+    explicit constexpr Effect(const char* name) : m_name(name) {}
+    constexpr const char* name() const { return m_name; }
+
+private:
+    const char* m_name;
+};
+
+} // namespace vo
