@@ -74,6 +74,22 @@ platform::NotOwn notOwnAt(const std::string& path)
     return platform::NotOwn::NOTHING;
 }
 
+// Whether the title may change what stands at path: a name in a folder it
+// holds (a folder another title runs on is that title's to change; the
+// claim said so once). errno says why not.
+bool mayChange(const std::string& path)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!platform::ClaimFolderOf(path)) {
+        errno = EBUSY;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void tellPlayerFileLink(const std::string& path, bool otherNames)
@@ -118,16 +134,7 @@ bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::siz
                             std::string& why)
 {
     why.clear();
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    // A folder another title runs on is that title's to write; the claim
-    // said so once.
-    if (!platform::ClaimFolderOf(path)) {
-        errno = EBUSY;
-        return false;
-    }
+    if (!mayChange(path)) return false;
     // The atomic write replaces a link, or a file with other names, at the
     // name, never writes through it.
     const platform::NotOwn notOwn = notOwnAt(path);
@@ -178,14 +185,7 @@ void tellPlayerFileFailure(const std::string& path, const std::string& line)
 
 bool movePlayerFile(const std::string& from, const std::string& to)
 {
-    if (from.empty() || to.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!platform::ClaimFolderOf(from) || !platform::ClaimFolderOf(to)) {
-        errno = EBUSY;
-        return false;
-    }
+    if (!mayChange(from) || !mayChange(to)) return false;
     if (renameNoReplace(from.c_str(), to.c_str()) != 0) return false;
     // The move is on the disk before anything is written at the old name.
     if (s_syncToDisk) {
@@ -202,14 +202,7 @@ bool movePlayerFile(const std::string& from, const std::string& to)
 
 bool removePlayerFileAsFound(const std::string& path, const struct stat& found)
 {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!platform::ClaimFolderOf(path)) {
-        errno = EBUSY;
-        return false;
-    }
+    if (!mayChange(path)) return false;
     struct stat now;
     if (::lstat(path.c_str(), &now) != 0) return false;
     if (!S_ISREG(now.st_mode) || now.st_nlink != 1 || now.st_dev != found.st_dev || now.st_ino != found.st_ino ||
