@@ -45,9 +45,15 @@ fuzzcheck="$root/build-fuzzcheck"
 CC=clang CXX=clang++ configure "$fuzzcheck" "${fuzz_options[@]}" -DGLYPHMILL_DATA_FROM="$release" \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Build files older than a source added since are made again first. The
-# sources a build would generate (data tables, some included in batches)
-# stand empty: nothing is ever built in this folder.
+# voice lines' typed constants, which the title's sources include, are made
+# (by a small tool of its own); the other sources a build would generate (data
+# tables, some included in batches) stand empty: nothing else is built in
+# this folder.
 ninja -C "$fuzzcheck" build.ninja >/dev/null
+ninja -C "$fuzzcheck" voicelines >"$fuzzcheck/voice-lines.log" 2>&1 || {
+  tail -20 "$fuzzcheck/voice-lines.log"
+  exit 1
+}
 (cd "$fuzzcheck" && ninja -t inputs fuzz_all) >"$fuzzcheck/inputs.txt"
 (cat "$fuzzcheck/inputs.txt" && cd "$fuzzcheck" && find . -name 'unity_*.c*' -exec grep -ho '^#include "[^"]*"' {} +) |
   sed -E 's/^#include "(.*)"$/\1/' | grep -E "^$fuzzcheck/.*\.(c|cpp|h|inc)\$" | sort -u |
