@@ -11,6 +11,8 @@
 #include "dslib/render/Screens.h"
 #include "game/flow/JsonMenuState.h"
 #include "game/foundation/Globals.h"
+#include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -56,7 +58,7 @@ void CreditsState::receive(const dslib::Event<dslib::InputEvent>& event)
     if (!input.isNewPress() && !input.keyWentDown(HOME_KEY)) return;
     const dslib::BaseGame* game = the.baseGame;
     if (!game || game->getTransitionStep() != dslib::BaseGame::STEP_IDLE) return;
-    if (the.brontSound) the.brontSound->queueVO(LEAVE_VOICE, true);
+    queueVoice(the.brontSound, vo::fx::h_KROM_MenuSelectSfx_6, true);
     exitCredits();
 }
 

@@ -35,11 +35,6 @@ const vo::VoiceLine<vo::voice::Klom> klomperExcitedVO[7] = {
 constexpr std::uint32_t LAST_LETTER = 25;
 constexpr std::uint32_t FREE_PLAY_LETTERS = 24; // B to Y
 
-void voice(const char* name, bool interrupt)
-{
-    if (the.brontSound) the.brontSound->queueVO(name, interrupt);
-}
-
 void narrate(const vo::VoiceLine<vo::voice::Nar>& line)
 {
     if (the.cutscene) the.cutscene->dialog(line, ics::WAIT, DedaveMenu::LINE_DELAY);
@@ -164,8 +159,8 @@ void DedaveMenu::tapLetter()
     }
     if (!freePlay) PlayerMinigameManager::incrementAssemblyLineLevel();
     if (m_switch) m_switch->setEnabled(false);
-    voice("Dedave_SFX_LetterConfirm.wav", true);
-    voice("Dedave_SFX_MachineRun.ogg", false);
+    queueVoice(the.brontSound, vo::fx::Dedave_SFX_LetterConfirm, true);
+    queueVoice(the.brontSound, vo::fx::Dedave_SFX_MachineRun, false);
     m_bront.say(freePlay ? vo::plain(vo::Dedave_Bront_WipeSmoke_Short) : vo::Dedave_Bront_WipeSmoke, TALK_STATE,
                 LINE_DELAY, false);
     m_klomper.say(klomperExcitedVO[progressRand() % 7], TALK_STATE, LINE_DELAY, false);
@@ -177,7 +172,7 @@ void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
     m_stylus.setVisible(false);
     switch (id) {
     case CONFIRM:
-        voice("h_KROM_DefaultClickSfx_6.ogg", true);
+        queueVoice(the.brontSound, vo::fx::h_KROM_DefaultClickSfx_6, true);
         tapLetter();
         break;
     case PREVIOUS:
@@ -232,14 +227,14 @@ void DedaveMenu::update()
         m_bront.setState(m_bront.getDefaultState());
         player->playHintSFX();
         if (m_confirmed) {
-            voice("Dedave_Nar_Help_WipeSmoke.ogg", true);
+            queueVoice(the.brontSound, vo::Dedave_Nar_Help_WipeSmoke, true);
         } else if (!freePlay) {
-            voice("Dedave_Nar_Help_MachineOn.ogg", false);
+            queueVoice(the.brontSound, vo::Dedave_Nar_Help_MachineOn, false);
         } else if (m_helpToggle != 0) {
-            voice("Dedave_Nar_Help_MachineOn.ogg", true);
+            queueVoice(the.brontSound, vo::Dedave_Nar_Help_MachineOn, true);
             m_helpToggle = 0;
         } else {
-            voice("Dedave_Nar_Help_ChooseLetter.ogg", true);
+            queueVoice(the.brontSound, vo::Dedave_Nar_Help_ChooseLetter, true);
             ++m_helpToggle;
         }
         player->m_hintRequested = false;

@@ -59,11 +59,6 @@ bool voicePlaying()
     return the.brontSound && the.brontSound->isVOPlaying();
 }
 
-void queueVoice(const std::string& name)
-{
-    if (the.brontSound) the.brontSound->queueVO(name.c_str(), false);
-}
-
 void place(dslib::Object* object, const dslib::basic_sVector<int>& position)
 {
     if (!object) return;
@@ -269,7 +264,7 @@ void ResultsScreen::celebrate()
         m_confetti->setVisible(true);
         m_confetti->playAnim(true, false);
     }
-    queueVoice(CHEER);
+    queueVoice(the.brontSound, vo::fx::Cheer_ResultScreen, false);
 }
 
 void ResultsScreen::confirmState()

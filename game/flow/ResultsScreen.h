@@ -45,7 +45,6 @@ public:
     static constexpr const char* RESOURCE_PATH = "/ui/result/";
     static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
     static constexpr unsigned char MUSIC_VOLUME = 51;
-    static constexpr const char* CHEER = "Cheer_ResultScreen.ogg";
     static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
     // Voice-free frames the confirm step waits for.
     static constexpr unsigned CONFIRM_FRAMES = 60;

@@ -22,6 +22,7 @@
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
 #include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -301,7 +302,7 @@ void Hud::setShouldEmptyMeter(const Vec& target)
     show(fullMeter, false);
     setMeterVisible(true);
     playMeterBounce(true);
-    if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->queueVO("Global_SFX_Meter_Drain.wav", false);
+    queueVoice(engineSound(), vo::fx::Global_SFX_Meter_Drain, false);
 }
 
 void Hud::update()

@@ -174,24 +174,30 @@ struct LetterSpeaker<voice::QF> : std::integral_constant<std::uint32_t, game::CH
 } // namespace
 
 template <class V>
-VoiceLine<V> letterLine(std::uint32_t index, std::uint32_t format)
+LetterLine<V> letterLine(std::uint32_t index, std::uint32_t format)
 {
-    return VoiceLine<V>(keptName(game::getLetterSoundFileWithoutExtension(index, format, LetterSpeaker<V>::value)));
+    return LetterLine<V>(keptName(game::getLetterSoundFileWithoutExtension(index, format, LetterSpeaker<V>::value)));
 }
 
-template VoiceLine<voice::Nar> letterLine<voice::Nar>(std::uint32_t, std::uint32_t);
-template VoiceLine<voice::Bront> letterLine<voice::Bront>(std::uint32_t, std::uint32_t);
-template VoiceLine<voice::Nubbo> letterLine<voice::Nubbo>(std::uint32_t, std::uint32_t);
-template VoiceLine<voice::Fennet> letterLine<voice::Fennet>(std::uint32_t, std::uint32_t);
-template VoiceLine<voice::QF> letterLine<voice::QF>(std::uint32_t, std::uint32_t);
+template LetterLine<voice::Nar> letterLine<voice::Nar>(std::uint32_t, std::uint32_t);
+template LetterLine<voice::Bront> letterLine<voice::Bront>(std::uint32_t, std::uint32_t);
+template LetterLine<voice::Nubbo> letterLine<voice::Nubbo>(std::uint32_t, std::uint32_t);
+template LetterLine<voice::Fennet> letterLine<voice::Fennet>(std::uint32_t, std::uint32_t);
+template LetterLine<voice::QF> letterLine<voice::QF>(std::uint32_t, std::uint32_t);
 
-VoiceLine<voice::Fennet> wordLine(const std::string& word, WordMachine machine)
+WordLine wordLine(const std::string& word, WordMachine machine)
 {
-    if (machine == BALL_MACHINE) return VoiceLine<voice::Fennet>(keptName("PW_DS_" + word));
+    if (machine == BALL_MACHINE) return WordLine(keptName("PW_DS_" + word));
     // The word machine's words are named with their first letter upper-cased.
     std::string name = "TW_DS_" + word;
     if (!word.empty() && name[6] >= 'a' && name[6] <= 'z') name[6] = static_cast<char>(name[6] - 'a' + 'A');
-    return VoiceLine<voice::Fennet>(keptName(std::move(name)));
+    return WordLine(keptName(std::move(name)));
+}
+
+LetterSong letterSong(std::uint32_t index)
+{
+    const std::string file = game::getLetterZORVA(index);
+    return LetterSong(keptName(file.substr(0, file.size() - 4)));
 }
 
 } // namespace vo

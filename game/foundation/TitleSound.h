@@ -4,12 +4,19 @@
 // may be missing (before start-up), which then plays nothing and answers
 // BrontSound::NO_ID or false.
 #include <cstdint>
+#include <string>
+
+#include "game/foundation/VoiceLine.h"
 
 namespace dslib {
 class BrontSound;
 }
 
 namespace game {
+
+namespace ics {
+class Cutscene;
+}
 
 inline constexpr std::uint8_t EFFECT_VOLUME = 80;
 
@@ -28,8 +35,28 @@ void stopEffect(dslib::BrontSound* sound, std::int32_t id);
 // Whether the effect with that id is still playing.
 bool effectPlaying(dslib::BrontSound* sound, std::int32_t id);
 
-// Queues a voice line, cutting into the one that plays when `interrupt`.
-void queueVoice(dslib::BrontSound* sound, const char* name, bool interrupt);
+// Queues on the voice queue, cutting into the line that plays when
+// `interrupt`, a sound said with no character talking: a narrator's line, an
+// effect, a letter's name or sound, a machine's word, a letter's song. This
+// is the title's only way onto the engine's voice queue, and it takes no
+// name: a character's line given here (vo::Global_Fennet_Right) does not
+// compile, so each goes through the cutscene queue's dialog, held to its
+// speaker's voice.
+void queueVoice(dslib::BrontSound* sound, const vo::VoiceLine<vo::voice::Nar>& line, bool interrupt);
+void queueVoice(dslib::BrontSound* sound, const vo::Effect& effect, bool interrupt);
+template <class V>
+void queueVoice(dslib::BrontSound* sound, const vo::LetterLine<V>& line, bool interrupt);
+void queueVoice(dslib::BrontSound* sound, const vo::WordLine& line, bool interrupt);
+void queueVoice(dslib::BrontSound* sound, const vo::LetterSong& song, bool interrupt);
+
+// Only the cutscene queue, whose steps keep by name the lines its dialog took
+// in their speakers' voices, queues a file by name.
+class CutsceneVoiceKey {
+    friend class ics::Cutscene;
+    constexpr CutsceneVoiceKey() = default;
+};
+void queueVoice(dslib::BrontSound* sound, const std::string& file, CutsceneVoiceKey);
+
 // Whether a voice line plays.
 bool voicePlaying(const dslib::BrontSound* sound);
 

@@ -8,7 +8,8 @@
 //
 // Lines picked at run time keep their voice too: a table is an array of
 // VoiceLine<V>, a numbered set (Factory_Bront_Pass_1..5) a generated
-// VoiceFamily, a letter's name or sound letterLine<V>(), and a record whose
+// VoiceFamily, a letter's name or sound letterLine<V>() (a LetterLine<V>),
+// a machine's word wordLine() (a WordLine), and a record whose
 // speaker varies carries an AnyLine, which only a Cast says, through the
 // actor of the line's own voice.
 
@@ -58,12 +59,15 @@ struct Sings<voice::Chorus<Vs...>, V> : std::bool_constant<(std::is_same_v<Vs, V
 template <class V>
 class VoiceLine;
 template <class V>
-VoiceLine<V> letterLine(std::uint32_t index, std::uint32_t format);
+class LetterLine;
+template <class V>
+LetterLine<V> letterLine(std::uint32_t index, std::uint32_t format);
 // The machines' words, each recorded in Fennet's voice under its machine's
 // prefix: PW_DS_<picture> for the ball machine, TW_DS_<Word> for the word
 // machine.
 enum WordMachine { BALL_MACHINE, WORD_MACHINE };
-VoiceLine<voice::Fennet> wordLine(const std::string& word, WordMachine machine);
+class WordLine;
+WordLine wordLine(const std::string& word, WordMachine machine);
 class AnyLine;
 
 // A line recorded in voice V. Only the generated constants, the families and
@@ -78,14 +82,27 @@ protected:
     explicit constexpr VoiceLine(const char* name) : m_name(name) {}
 
 private:
-    template <class W>
-    friend VoiceLine<W> letterLine(std::uint32_t, std::uint32_t);
-    friend VoiceLine<voice::Fennet> wordLine(const std::string&, WordMachine);
     template <class W, std::size_t N>
     friend class VoiceFamily;
     friend class AnyLine;
 
     const char* m_name;
+};
+
+// A letter's name or sound in voice V: a line of that voice, which the voice
+// queue also plays with no character talking (a letter marching past, the
+// word machine spelling its word).
+template <class V>
+class LetterLine : public VoiceLine<V> {
+    friend LetterLine letterLine<V>(std::uint32_t, std::uint32_t);
+    explicit constexpr LetterLine(const char* name) : VoiceLine<V>(name) {}
+};
+
+// One of the machines' words: Fennet's line, which the voice queue also
+// plays as the word machine forges the word.
+class WordLine : public VoiceLine<voice::Fennet> {
+    friend WordLine wordLine(const std::string&, WordMachine);
+    explicit constexpr WordLine(const char* name) : VoiceLine(name) {}
 };
 
 // A line that voice V's character may say.
@@ -158,13 +175,31 @@ private:
 
 // A sound effect played on the voice queue (a stinger, a cheer): no line of
 // any speaker. The generated header names each one of
-// data/audio/effects.txt (vo::fx::Global_Stinger_Success).
+// data/audio/effects.txt (vo::fx::Global_Stinger_Success), each of a type of
+// its own, as only it makes one; a ".wav" effect's name keeps its extension.
 class Effect {
 public:
+    constexpr const char* name() const { return m_name; }
+
+protected:
     explicit constexpr Effect(const char* name) : m_name(name) {}
+
+private:
+    const char* m_name;
+};
+
+// A letter's song, the alphabet book's tune for one letter (Music_ZORVA_<A>):
+// no speaker's line.
+class LetterSong;
+LetterSong letterSong(std::uint32_t index);
+class LetterSong {
+public:
     constexpr const char* name() const { return m_name; }
 
 private:
+    friend LetterSong letterSong(std::uint32_t);
+    explicit constexpr LetterSong(const char* name) : m_name(name) {}
+
     const char* m_name;
 };
 

@@ -479,8 +479,8 @@ void FactoryLevel::update()
 
     if (ms_checkForInactivity && the.player && the.player->m_inactiveTime >= IDLE_FRAMES) {
         const std::int32_t x = fx::toPixels(the.player->getAbsPosition().x.raw());
-        if (m_tutorialTargetX < x) queueVoice(engineSound(), "Factory_Nar_MoveLeft_Help.ogg", false);
-        if (m_tutorialTargetX > x) queueVoice(engineSound(), "Factory_Nar_MoveRight_Help.ogg", false);
+        if (m_tutorialTargetX < x) queueVoice(engineSound(), vo::Factory_Nar_MoveLeft_Help, false);
+        if (m_tutorialTargetX > x) queueVoice(engineSound(), vo::Factory_Nar_MoveRight_Help, false);
         the.player->resetInactiveTime();
     }
     if (!voicePlaying(engineSound())) ++m_reminderCounter;
@@ -596,8 +596,8 @@ void FactoryLevel::checkForExitRequest()
     setHudBackEnabled(false);
     the.player->disableMovement();
     if (the.cutscene) the.cutscene->terminate();
-    queueVoice(engineSound(), MENU_SELECT_SFX, true);
-    queueVoice(engineSound(), "ExitGame.ogg", false);
+    queueVoice(engineSound(), vo::fx::h_KROM_MenuSelectSfx_6, true);
+    queueVoice(engineSound(), vo::ExitGame, false);
     m_confirmButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF + 30, dslib::LCD_HEIGHT_HALF + 43));
     m_confirmButton->setId(EXIT_LEAVE);
     m_cancelButton->setPosition(pixelPoint(dslib::LCD_WIDTH_HALF - 30, dslib::LCD_HEIGHT_HALF + 43));
@@ -665,8 +665,12 @@ void FactoryLevel::speakBesideTheNearMascot()
         return;
     }
     if (the.player && the.player->m_inactiveTime == IDLE_FRAMES && !ms_checkForInactivity) {
-        const std::string line = "Factory_Nar_LAL_Inactive" + std::to_string(dslib::Math::rand(7) + 2) + ".ogg";
-        queueVoice(engineSound(), line.c_str(), false);
+        static const vo::VoiceLine<vo::voice::Nar> inactive[7] = {
+            vo::Factory_Nar_LAL_Inactive2, vo::Factory_Nar_LAL_Inactive3, vo::Factory_Nar_LAL_Inactive4,
+            vo::Factory_Nar_LAL_Inactive5, vo::Factory_Nar_LAL_Inactive6, vo::Factory_Nar_LAL_Inactive7,
+            vo::Factory_Nar_LAL_Inactive8,
+        };
+        queueVoice(engineSound(), inactive[dslib::Math::rand(7)], false);
         the.player->resetInactiveTime();
     }
 }
@@ -774,7 +778,7 @@ void FactoryLevel::receive(const dslib::Event<dslib::ButtonEvent>& event)
         the.game->setGameState(stateid::JsonMenu, boost::make_shared<JSONMenuStateParameters>(0, 0, 0, 0), true);
         break;
     case EXIT_STAY:
-        queueVoice(engineSound(), BACK_SFX, true);
+        queueVoice(engineSound(), vo::fx::h_KROM_BackSfx_6, true);
         closePopUps();
         break;
     default: break;
@@ -1006,7 +1010,7 @@ void FactoryLevel::handleVaultrixPrompt(bool show)
     }
     if (the.player) the.player->disableMovement();
     if (the.cutscene) the.cutscene->terminate();
-    queueVoice(engineSound(), MENU_SELECT_SFX, true);
+    queueVoice(engineSound(), vo::fx::h_KROM_MenuSelectSfx_6, true);
     shieldHub();
     const bool mastered = the.save && the.save->hasPlayerMasteredAssemblyLine();
     const char* panel =

@@ -13,6 +13,7 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
+#include "game/foundation/TitleSound.h"
 #include "game/hub/ToyArt.h"
 
 namespace game {
@@ -37,11 +38,6 @@ constexpr std::uint32_t GLYPH_WHITE = 11;
 constexpr std::uint32_t SOUND_NAME = 0;
 constexpr std::uint32_t SOUND_OF_LETTER = 1;
 constexpr std::uint32_t SPEAKER = 4;
-
-void voice(const std::string& name)
-{
-    if (theDSLib && theDSLib->brontSound) theDSLib->brontSound->queueVO(name.c_str(), true);
-}
 
 const MarchingLettersParams* marchingParamsOf(const dslib::SpawnObject* spawn)
 {
@@ -369,7 +365,7 @@ void MarchingLetters::waitingForPlayerToTouchState()
     if (!touched) return;
 
     if (!m_soundOut) {
-        voice(getLetterSoundFile(touched->getLetter(), SOUND_NAME, SPEAKER));
+        queueVoice(engineSound(), vo::letterLine<vo::voice::QF>(touched->getLetter(), SOUND_NAME), true);
         if (touched->getLetter() == m_targetLetter) {
             succeed(*touched);
         } else {

@@ -108,11 +108,11 @@ void AlphabetBookMenu::init()
     if (browseMode) {
         save::Save* record = the.save;
         if (record && !record->isAlphabetBookTutorialComplete()) {
-            for (const char* line : WELCOME_VO)
-                if (sound) sound->queueVO(line, false);
+            for (std::size_t n = 1; n <= vo::AB_Nar_Welcome_.size(); ++n)
+                queueVoice(sound, vo::AB_Nar_Welcome_(n), false);
             record->setAlphabetBookTutorialComplete();
         } else if (sound) {
-            sound->queueVO(VISIT_VO, false);
+            queueVoice(sound, vo::AB_Nar_Visit_1, false);
         }
         return;
     }
@@ -206,7 +206,7 @@ void AlphabetBookMenu::update()
             if (allAsleep) {
                 playEffect(sound, SLEEP_SFX);
             } else {
-                if (sound) sound->queueVO(IDLE_VO[idlePromptToggle], false);
+                queueVoice(sound, vo::AB_Nar_Welcome_(idlePromptToggle ? 4 : 2), false);
                 idlePromptToggle ^= 1u;
             }
             player->resetInactiveTime();

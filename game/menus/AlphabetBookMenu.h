@@ -55,10 +55,6 @@ public:
     static constexpr const char* SLEEP_SFX = "AB_SFX_LetterSleep.wav";
     static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
     static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
-    static constexpr const char* VISIT_VO = "AB_Nar_Visit_1.ogg";
-    static constexpr const char* IDLE_VO[2] = {"AB_Nar_Welcome_2.ogg", "AB_Nar_Welcome_4.ogg"};
-    static constexpr const char* WELCOME_VO[4] = {"AB_Nar_Welcome_1.ogg", "AB_Nar_Welcome_2.ogg",
-                                                  "AB_Nar_Welcome_3.ogg", "AB_Nar_Welcome_4.ogg"};
 
     bool browseMode = true;
     bool allAsleep = true;

@@ -106,7 +106,7 @@ void AlphabetBookPopUpMenu::showPopUp(unsigned newLetter, bool learned, popupTyp
     }
     if (dslib::BrontSound* sound = the.brontSound) {
         sound->stopMusic();
-        sound->queueVO(getLetterZORVA(letter).c_str(), false);
+        queueVoice(sound, vo::letterSong(letter), false);
     }
     setVisible(BOTH_SCREENS, true);
 }

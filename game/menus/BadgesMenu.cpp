@@ -12,7 +12,9 @@
 #include "game/foundation/MenuAssetSelector.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
+#include "game/foundation/TitleSound.h"
 #include "game/menus/PagedMenu.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -20,9 +22,11 @@ DEF_GENERIC_MENU_ID(BadgesMenu);
 
 namespace {
 
-std::string numbered(const char* prefix, unsigned badge)
+// Badge i's line of a family numbered from 1.
+template <class Family>
+vo::VoiceLine<vo::voice::Nar> numbered(const Family& family, unsigned badge)
 {
-    return prefix + std::to_string(badge + 1) + ".ogg";
+    return family(badge + 1);
 }
 
 } // namespace
@@ -60,7 +64,7 @@ BadgesMenu::BadgesMenu() : dslib::GenericMenu(MenuAssetSelector::getMenuAssetNam
     if (m_leftButton) m_leftButton->setEnabled(false);
     if (dslib::BrontSound* sound = the.brontSound) {
         sound->playMusic(MUSIC, 51, true);
-        sound->queueVO(WELCOME_VO, false);
+        queueVoice(sound, vo::Badges_Nar_Welcome_1, false);
     }
 }
 
@@ -78,24 +82,24 @@ void BadgesMenu::receive(const dslib::Event<dslib::ButtonEvent>& event)
     dslib::BrontSound* sound = the.brontSound;
     if (button.id < BADGES) {
         if (!sound) return;
-        sound->queueVO(CLICK_VO, true);
-        sound->queueVO(numbered("Badge_Nar_Name_", button.id).c_str(), false);
-        sound->queueVO(EARNED_VO, false);
+        queueVoice(sound, vo::fx::h_KROM_DefaultClickSfx_6, true);
+        queueVoice(sound, numbered(vo::Badge_Nar_Name_, button.id), false);
+        queueVoice(sound, vo::Badge_Nar_Earned, false);
         return;
     }
     switch (button.id) {
     case BACK_ID:
-        if (sound) sound->queueVO(BACK_VO, true);
+        queueVoice(sound, vo::fx::h_KROM_BackSfx_6, true);
         if (the.game) the.game->returnToLastGameState(true);
         break;
     case LEFT_ID:
         if (m_isScrolling) return;
-        if (sound) sound->queueVO(PAGE_VO, true);
+        queueVoice(sound, vo::fx::h_KROM_MenuSelectSfx_6, true);
         scrollLeft();
         break;
     case RIGHT_ID:
         if (m_isScrolling) return;
-        if (sound) sound->queueVO(PAGE_VO, true);
+        queueVoice(sound, vo::fx::h_KROM_MenuSelectSfx_6, true);
         scrollRight();
         break;
     default: break;
@@ -162,8 +166,8 @@ void BadgesMenu::update()
         // An earned badge answers through its button event.
         if (!badge || badge->isEnabled() || !paging::isNewTouchOn(player->m_input, badge)) continue;
         if (dslib::BrontSound* sound = the.brontSound) {
-            sound->queueVO(CLICK_VO, true);
-            sound->queueVO(numbered("Badge_Nar_Description_", i).c_str(), false);
+            queueVoice(sound, vo::fx::h_KROM_DefaultClickSfx_6, true);
+            queueVoice(sound, numbered(vo::Badge_Nar_Description_, i), false);
         }
         return;
     }

@@ -46,8 +46,6 @@ public:
     static constexpr const char* WELCOME_VO = "Badges_Nar_Welcome_1.ogg";
     static constexpr const char* EARNED_VO = "Badge_Nar_Earned.ogg";
     static constexpr const char* CLICK_VO = "h_KROM_DefaultClickSfx_6.ogg";
-    static constexpr const char* BACK_VO = "h_KROM_BackSfx_6.ogg";
-    static constexpr const char* PAGE_VO = "h_KROM_MenuSelectSfx_6.ogg";
 
     bool m_isScrolling = false;
     int m_pageWidth = 0;

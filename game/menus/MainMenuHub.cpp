@@ -210,7 +210,7 @@ void MainMenuHub::evalOptionsMenu(const dslib::ButtonEvent& event)
     applySoundLevels(the.brontSound, levels);
     saveSoundLevels(levels);
     if ((event.id == OPTIONS_VOICES_DOWN || event.id == OPTIONS_VOICES_UP) && the.brontSound)
-        the.brontSound->queueVO(OPTIONS_VO, true);
+        queueVoice(the.brontSound, vo::Start_Nar_Options, true);
     showSoundLevels();
 }
 
@@ -255,7 +255,7 @@ void MainMenuHub::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (press.id == BUTTON_EXIT_CONFIRM) {
         if (the.player) the.player->returnHome();
     } else if (press.id == BUTTON_EXIT_CANCEL) {
-        if (the.brontSound) the.brontSound->queueVO(BACK_SFX, true);
+        queueVoice(the.brontSound, vo::fx::h_KROM_BackSfx_6, true);
         setPopUpVisible(false);
     }
 }
@@ -326,7 +326,7 @@ void MainMenuHub::hubUpdate()
     else if (home && start && start->hasFlag(dslib::Object::FLAG_TOUCHABLE))
         openExitPopUp();
     if (player && player->m_inactiveTime >= REPROMPT_FRAMES) {
-        if (the.brontSound) the.brontSound->queueVO(WELCOME_VO, false);
+        queueVoice(the.brontSound, vo::Start_Nar_Begin, false);
         player->resetInactiveTime();
     }
     m_currentMenu->update();
@@ -337,8 +337,8 @@ void MainMenuHub::openExitPopUp()
 {
     if (the.cutscene) the.cutscene->terminate();
     if (dslib::BrontSound* sound = the.brontSound) {
-        sound->queueVO(SELECT_SFX, true);
-        sound->queueVO(EXIT_VO, false);
+        queueVoice(sound, vo::fx::h_KROM_MenuSelectSfx_6, true);
+        queueVoice(sound, vo::ExitGame, false);
     }
     setPopUpVisible(true);
 }
@@ -429,7 +429,7 @@ void MainMenuHub::setupTitleMenu()
     }
 
     if (dslib::BrontSound* sound = the.brontSound) {
-        sound->queueVO(WELCOME_VO, false);
+        queueVoice(sound, vo::Start_Nar_Begin, false);
         sound->playMusic(MUSIC, MUSIC_VOLUME, true);
     }
     if (auto* start = dynamic_cast<dslib::NewButton*>(menuObject("btnStart")))

@@ -71,7 +71,6 @@ public:
     static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
     static constexpr const char* EXIT_VO = "ExitGame.ogg";
     static constexpr const char* WELCOME_VO = "Start_Nar_Begin.ogg";
-    static constexpr const char* OPTIONS_VO = "Start_Nar_Options.ogg";
     static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     // Quiet frames before the opening narration is spoken again.

@@ -13,10 +13,28 @@
 #include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
 #include "game/menus/PagedMenu.h"
+#include <vo/Lines.h>
 
 namespace game {
 
 DEF_GENERIC_MENU_ID(MicromodsMenu);
+
+namespace {
+
+// Each micromod's name and description, in slot order: the lines are
+// numbered by narrationNumber, which skips 4.
+constexpr unsigned MICROMODS = 8;
+const vo::VoiceLine<vo::voice::Nar> MICROMOD_NAME_VO[MICROMODS] = {
+    vo::Micromods_Nar_Name_1, vo::Micromods_Nar_Name_2, vo::Micromods_Nar_Name_3, vo::Micromods_Nar_Name_5,
+    vo::Micromods_Nar_Name_6, vo::Micromods_Nar_Name_7, vo::Micromods_Nar_Name_8, vo::Micromods_Nar_Name_9,
+};
+const vo::VoiceLine<vo::voice::Nar> MICROMOD_DESCRIPTION_VO[MICROMODS] = {
+    vo::Micromods_Nar_Description_1, vo::Micromods_Nar_Description_2, vo::Micromods_Nar_Description_3,
+    vo::Micromods_Nar_Description_5, vo::Micromods_Nar_Description_6, vo::Micromods_Nar_Description_7,
+    vo::Micromods_Nar_Description_8, vo::Micromods_Nar_Description_9,
+};
+
+} // namespace
 
 std::string MicromodsMenu::slotArt(unsigned i, const char* suffix)
 {
@@ -64,8 +82,8 @@ MicromodsMenu::MicromodsMenu() : dslib::GenericMenu(MenuAssetSelector::getMenuAs
     if (sound) {
         sound->playMusic(MUSIC, 51, true);
         if (!allPresent)
-            for (const char* line : WELCOME_VO)
-                sound->queueVO(line, false);
+            for (std::size_t n = 1; n <= vo::Micromods_Nar_Welcome_.size(); ++n)
+                queueVoice(sound, vo::Micromods_Nar_Welcome_(n), false);
     }
 }
 
@@ -158,10 +176,10 @@ void MicromodsMenu::touchSlot(unsigned i)
     dslib::NewSpriteObject* slot = m_micromodSlots[i];
     dslib::BrontSound* sound = the.brontSound;
     if (!slot->hasFlag(dslib::Object::FLAG_TOUCHABLE)) {
-        if (sound) sound->queueVO(ABSENT_VO, true);
+        queueVoice(sound, vo::Micromods_Nar_No_1, true);
         return;
     }
-    if (sound) sound->queueVO(CLICK_VO, true);
+    queueVoice(sound, vo::fx::h_KROM_DefaultClickSfx_6, true);
     if (m_selection) {
         if (!m_selection->isVisible()) m_selection->setVisible(true);
         m_selection->setPosition(slot->getPosition());
@@ -172,10 +190,9 @@ void MicromodsMenu::touchSlot(unsigned i)
         return;
     }
     Micromod::setActivated(i, true);
-    if (sound) {
-        const std::string n = std::to_string(narrationNumber(i));
-        sound->queueVO(("Micromods_Nar_Name_" + n + ".ogg").c_str(), false);
-        sound->queueVO(("Micromods_Nar_Description_" + n + ".ogg").c_str(), false);
+    if (sound && i < MICROMODS) {
+        queueVoice(sound, MICROMOD_NAME_VO[i], false);
+        queueVoice(sound, MICROMOD_DESCRIPTION_VO[i], false);
     }
     BadgeRuleBook::unlockMicroModBadges(Badges::MICROMOD);
     slot->setResource(slotArt(i, MICROMOD_DOWN_RESOURCE), true);

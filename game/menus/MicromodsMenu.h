@@ -60,7 +60,6 @@ public:
     static constexpr const char* PAGE_SFX = "h_KROM_MenuSelectSfx_6.ogg";
     static constexpr const char* CLICK_VO = "h_KROM_DefaultClickSfx_6.ogg";
     static constexpr const char* ABSENT_VO = "Micromods_Nar_No_1.ogg";
-    static constexpr const char* WELCOME_VO[2] = {"Micromods_Nar_Welcome_1.ogg", "Micromods_Nar_Welcome_2.ogg"};
 
     bool m_isScrolling = false;
     int m_pageWidth = 0;

@@ -54,13 +54,17 @@ TEST(VoiceLinesTool, EachLineIsAConstantOfItsSpeakersTypeAndEachGaplessFamilyATa
                                                                                 "Pass_1 Nubbo One.\nPass_2 Nubbo Two.\n"
                                                                                 "Gap_1 Nar One.\nGap_3 Nar Three.\n",
                                                                                 "l.txt", kSpeakers),
-                                                        {"Global_Stinger_Success"});
+                                                        {"Global_Stinger_Success", "Global_SFX_Meter_Drain.wav"});
     for (const char* expected : {
              "struct Global_Klom_Hi : VoiceLine<voice::Klom> {",
              "inline constexpr line::Global_Klom_Hi Global_Klom_Hi;",
              "struct Sing_Along : VoiceLine<voice::Chorus<voice::Nubbo, voice::Fennet>> {",
              "inline constexpr VoiceFamily<voice::Nubbo, 2> Pass_{{\"Pass_1\", \"Pass_2\"}};",
-             "inline constexpr Effect Global_Stinger_Success{\"Global_Stinger_Success\"};",
+             "struct Global_Stinger_Success : Effect {",
+             "consteval Global_Stinger_Success() : Effect(\"Global_Stinger_Success\") {}",
+             "inline constexpr effect::Global_Stinger_Success Global_Stinger_Success;",
+             "consteval Global_SFX_Meter_Drain() : Effect(\"Global_SFX_Meter_Drain.wav\") {}",
+             "inline constexpr effect::Global_SFX_Meter_Drain Global_SFX_Meter_Drain;",
          })
         EXPECT_NE(header.find(expected), std::string::npos) << expected << "\nin:\n" << header;
     EXPECT_EQ(header.find("Gap_{"), std::string::npos) << "a family with a gap is no table to pick from by number";

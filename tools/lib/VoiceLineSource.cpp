@@ -109,10 +109,13 @@ std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const s
     std::vector<std::string> names;
     for (const auto& [number, words] : wordsOf(text)) {
         const std::string& name = words[0];
-        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".ogg") != 0) continue;
+        if (name.size() <= 4) continue;
+        const std::string tail = name.substr(name.size() - 4);
+        if (tail != ".ogg" && tail != ".wav") continue;
         const std::string stem = name.substr(0, name.size() - 4);
         if (!isIdentifier(stem)) throw SourceError(file, number, "the effect name \"" + name + "\" is no identifier");
-        names.push_back(stem);
+        // The voice queue plays a bare name as an ".ogg" file.
+        names.push_back(tail == ".ogg" ? stem : name);
     }
     return names;
 }
@@ -147,9 +150,15 @@ std::string voiceLinesHeader(const std::vector<VoiceLineEntry>& lines, const std
         out << "}};\n";
     }
 
-    out << "\nnamespace fx {\n";
+    // An effect, like a line, has a type of its own that alone may make it.
+    const auto stemOf = [](const std::string& name) { return name.substr(0, name.find('.')); };
+    out << "\nnamespace effect {\n";
     for (const std::string& name : effects)
-        out << "inline constexpr Effect " << name << "{\"" << name << "\"};\n";
+        out << "struct " << stemOf(name) << " : Effect {\n    consteval " << stemOf(name) << "() : Effect(\"" << name
+            << "\") {}\n};\n";
+    out << "} // namespace effect\n\nnamespace fx {\n";
+    for (const std::string& name : effects)
+        out << "inline constexpr effect::" << stemOf(name) << ' ' << stemOf(name) << ";\n";
     out << "} // namespace fx\n\n} // namespace vo\n";
     return out.str();
 }

@@ -24,7 +24,8 @@ std::vector<std::string> parseSpeakerNames(const std::string& text, const std::s
 // Throws SourceError on a malformed line or a family of mixed speakers.
 std::vector<VoiceLineEntry> parseVoiceLines(const std::string& text, const std::string& file,
                                             const std::vector<std::string>& speakers);
-// effects.txt: the first word of each line; the ".ogg" ones, without it.
+// effects.txt: the first word of each ".ogg" or ".wav" line; the ".ogg" ones
+// without it.
 std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const std::string& file);
 
 // The header of constants: vo::NAME of type vo::line::NAME (a VoiceLine of

@@ -30,11 +30,6 @@ std::string withExtension(const std::string& name)
     return tail == ".wav" || tail == ".ogg" ? name : name + ".ogg";
 }
 
-void queueVoice(const std::string& file)
-{
-    if (dslib::BrontSound* s = engineSound()) s->queueVO(file.c_str(), false);
-}
-
 bool spriteAnimRunning(const dslib::NewSpriteObject* sprite)
 {
     return sprite && sprite->isAnimPlaying();
@@ -88,27 +83,11 @@ bool isVOComplete(const Segment*)
     return !s || !s->isVOPlaying();
 }
 
-void startDialogSegment(const Segment* s)
-{
-    auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_DIALOG>(s);
-    if (!d) return;
-    if (d->voice && Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(nullptr, d->voice, d->name);
-    queueVoice(withExtension(d->name));
-}
-
 void startSFXSegment(const Segment* s)
 {
     auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_SFX>(s);
     if (!d) return;
     playEffect(engineSound(), withExtension(d->name).c_str());
-}
-
-void startCharacterDialogSegment(const Segment* s)
-{
-    auto* d = as<Cutscene::CharacterDialogSegment, Cutscene::SEGMENT_CHARACTER_DIALOG>(s);
-    if (!d) return;
-    bindAndPlay(d->ops->sprite(d->character), d->anim, true);
-    queueVoice(d->line + ".ogg");
 }
 
 void playCharacterIdleAnimLooped(const Segment* s)
@@ -140,15 +119,6 @@ bool isActorVOComplete(const Segment* s)
 {
     auto* d = as<Cutscene::ActorDialogSegment, Cutscene::SEGMENT_ACTOR_DIALOG>(s);
     return !d || !d->actor || isVOComplete(s);
-}
-
-void startActorDialogSegment(const Segment* s)
-{
-    auto* d = as<Cutscene::ActorDialogSegment, Cutscene::SEGMENT_ACTOR_DIALOG>(s);
-    if (!d || !d->actor) return;
-    playAnim(d, d->talkState);
-    if (Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(d->actor, d->voice, d->line);
-    queueVoice(d->line + ".ogg");
 }
 
 void playActorIdleAnim(const Segment* s)
@@ -235,6 +205,31 @@ Segment::Test waitOr(WaitOrNot wait, Segment::Test test)
 }
 
 } // namespace
+
+void Cutscene::startDialogSegment(const Segment* s)
+{
+    auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_DIALOG>(s);
+    if (!d) return;
+    if (d->voice && Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(nullptr, d->voice, d->name);
+    queueVoice(engineSound(), withExtension(d->name), CutsceneVoiceKey{});
+}
+
+void Cutscene::startCharacterDialogSegment(const Segment* s)
+{
+    auto* d = as<Cutscene::CharacterDialogSegment, Cutscene::SEGMENT_CHARACTER_DIALOG>(s);
+    if (!d) return;
+    bindAndPlay(d->ops->sprite(d->character), d->anim, true);
+    queueVoice(engineSound(), d->line + ".ogg", CutsceneVoiceKey{});
+}
+
+void Cutscene::startActorDialogSegment(const Segment* s)
+{
+    auto* d = as<Cutscene::ActorDialogSegment, Cutscene::SEGMENT_ACTOR_DIALOG>(s);
+    if (!d || !d->actor) return;
+    playAnim(d, d->talkState);
+    if (Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(d->actor, d->voice, d->line);
+    queueVoice(engineSound(), d->line + ".ogg", CutsceneVoiceKey{});
+}
 
 Cutscene::BeginSegment::BeginSegment()
     : Segment(SEGMENT_BEGIN, &isGameStateTransitionComplete, &noAction, &endBeginSegment)

@@ -329,6 +329,11 @@ private:
         [](void* c) -> AnimRef { return AnimRef(static_cast<C*>(c)->getTalkAnim()); },
     };
 
+    // The steps that put a line on the voice queue by name, as only the
+    // cutscene queue may (its dialog took each line in its speaker's voice).
+    static void startDialogSegment(const Segment* s);
+    static void startCharacterDialogSegment(const Segment* s);
+    static void startActorDialogSegment(const Segment* s);
     // A lead-in delay before a line when the queue is busy.
     void leadIn(int delayBefore);
     static AnimRef lookUp(const std::string& name);

@@ -143,9 +143,9 @@ void Strokeby::tracingReceive(const dslib::InputEvent& input)
                 stylus->setVisible(true);
                 stylus->playAnim(true, false);
             }
-            if (the.brontSound) the.brontSound->queueVO("SB_Nar_TouchLetter.ogg", false);
-        } else if (the.brontSound)
-            the.brontSound->queueVO("SB_Nar_NextStroke.ogg", false);
+            queueVoice(the.brontSound, vo::SB_Nar_TouchLetter, false);
+        } else
+            queueVoice(the.brontSound, vo::SB_Nar_NextStroke, false);
         the.player->resetInactiveTime();
     }
     tracer.touch(input.getTouchPos(), input.touching != 0, input.touchingLastFrame != 0, input.getTouchDelta());

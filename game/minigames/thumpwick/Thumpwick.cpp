@@ -152,11 +152,6 @@ std::string glyph(std::int32_t letter, GlyphType::Enum set)
     return getFullGlyphResourcePath(convertLetterIndex(letter, LETTER_LOWER), set);
 }
 
-void queueVoice(const std::string& name)
-{
-    if (the.brontSound) the.brontSound->queueVO(name.c_str(), false);
-}
-
 void stopVoice()
 {
     if (the.brontSound) the.brontSound->stopVO();
@@ -173,7 +168,7 @@ unsigned machineLevel()
 }
 
 // The word as Fennet says it.
-vo::VoiceLine<vo::voice::Fennet> wordLine(const std::string& word)
+vo::WordLine wordLine(const std::string& word)
 {
     return vo::wordLine(word, vo::WORD_MACHINE);
 }
@@ -754,8 +749,10 @@ void Thumpwick::setTransitionLettersOut()
         setResource(wordLetters[0].sprite, glyph(convertAsciiToAlphaNumIdx(word[0]),
                                                  level == 0 ? GlyphType::CurryHint : GlyphType::CurryBlack));
     for (int n = 0; n < 3; ++n) {
-        queueVoice(getLetterSoundFile(convertLetterIndex(convertAsciiToAlphaNumIdx(word[n]), LETTER_UPPER),
-                                      LTR_SOUND_NAME, CHARACTER_FENNET));
+        queueVoice(the.brontSound,
+                   vo::letterLine<vo::voice::Fennet>(
+                       convertLetterIndex(convertAsciiToAlphaNumIdx(word[n]), LETTER_UPPER), LTR_SOUND_NAME),
+                   false);
         setResource(pads[n], PAD_DISABLED_RESOURCE);
         NewSpriteObject* pipe = topPipes[n];
         const unsigned count = frames(pipe);
@@ -764,7 +761,7 @@ void Thumpwick::setTransitionLettersOut()
             choices[n].sprite->setEffect(new dslib::FadeEffect(15, 0, 0, choices[n].sprite->getOpacity()));
     }
     lettersOutStep = 0;
-    queueVoice(std::string(wordLine(word).name()) + ".ogg");
+    queueVoice(the.brontSound, wordLine(word), false);
     if (missingIndex >= 0 && missingIndex < 3) {
         NewSpriteObject* pipe = topPipes[missingIndex];
         setResource(pipe, REGULAR_PIPE_PATH);
@@ -941,7 +938,7 @@ void Thumpwick::updateHammerTimeState()
             progression.logHintRequest();
         }
         if (the.player && the.player->m_inactiveTime >= static_cast<std::uint32_t>(INACTIVITY_FRAMES)) {
-            queueVoice("TW_Nar_Thumpy_Inactivity.ogg");
+            queueVoice(the.brontSound, vo::TW_Nar_Thumpy_Inactivity, false);
             const Vec at = absPos(klomperSprite);
             tutorialStylus.setPosition(Vec(at.x, at.y - pixelCoord(26), at.z));
             tutorialStylus.playAnimLooping("");
@@ -1006,7 +1003,7 @@ void Thumpwick::updateHammerTimeState()
             hammerFrames = 0;
             for (const LetterSlot& letter : wordLetters)
                 if (letter.sprite) moveOnly(letter.sprite, letter.sprite->getPosition() - pixelPoint(40, 0), 0, 7);
-            queueVoice(std::string(wordLine(word).name()) + ".ogg");
+            queueVoice(the.brontSound, wordLine(word), false);
             hammerStep = 3;
             break;
         }

@@ -1,12 +1,14 @@
 // A line given to a character of another voice, planted in each way the
 // title says lines, in code no run reaches: each must fail to compile, the
 // compiler naming the planted line (tests/data/planted/PlantedVoices.cmake
-// compiles it once per PLANT with the title's compiler and flags). PLANT 0
+// compiles it once per PLANT with the title's compiler and flags; a line
+// queued by file name fails on the cutscene queue's key instead). PLANT 0
 // holds every form with the right voices and must compile.
 
 #include "game/foundation/Cast.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
 #include <vo/Lines.h>
 
@@ -34,6 +36,22 @@ void rightVoices(game::Nubbo& nubbo, game::Klomper& klomper, game::ics::Cutscene
     cutscene.dialog(vo::Dedave_Nar_Help_WipeSmoke, WAIT, 20);
     game::Cast{host}.say(vo::Factory_Nubbo_Vaultrix_Yes, 7, 20, false);
     nubbo.say(vo::Intro_NubboFennet_5, 6, 0, false);
+}
+
+// What the voice queue plays with no character talking.
+void rightOnTheVoiceQueue(dslib::BrontSound* sound, unsigned pick)
+{
+    game::queueVoice(sound, vo::ExitGame, true);
+    game::queueVoice(sound, vo::Badge_Nar_Name_(pick), false);
+    static const vo::VoiceLine<vo::voice::Nar> inactive[] = {vo::Factory_Nar_LAL_Inactive2,
+                                                             vo::Factory_Nar_LAL_Inactive3};
+    game::queueVoice(sound, inactive[pick % 2], false);
+    game::queueVoice(sound, vo::fx::h_KROM_MenuSelectSfx_6, true);
+    game::queueVoice(sound, vo::fx::Global_SFX_Meter_Drain, false);
+    game::queueVoice(sound, vo::letterLine<vo::voice::QF>(pick, 0), true);
+    game::queueVoice(sound, vo::letterLine<vo::voice::Fennet>(pick, 0), false);
+    game::queueVoice(sound, vo::wordLine("cat", vo::WORD_MACHINE), false);
+    game::queueVoice(sound, vo::letterSong(pick), false);
 }
 #elif PLANT == 1
 // A direct call of the cutscene queue's dialog.
@@ -80,6 +98,18 @@ void reveal(game::ics::Cutscene& cutscene)
 void revealWithoutAVoice(game::ics::Cutscene& cutscene)
 {
     cutscene.dialog(vo::Global_Klom_LettersFun, NO_WAIT, 0);
+}
+#elif PLANT == 7
+// A character's line put on the voice queue, where no character says it.
+void onTheVoiceQueue(dslib::BrontSound* sound)
+{
+    game::queueVoice(sound, vo::Global_Fennet_Right, false);
+}
+#elif PLANT == 8
+// A character's line queued by file name, as only the cutscene queue may.
+void byName(dslib::BrontSound* sound)
+{
+    game::queueVoice(sound, "Global_Fennet_Right.ogg", {});
 }
 #endif
 
