@@ -21,8 +21,8 @@ DEF_GENERIC_MENU_ID(MicromodsMenu);
 
 namespace {
 
-// Each micromod's name and description, in slot order: the lines are
-// numbered by narrationNumber, which skips 4.
+// Each micromod's name and description, in slot order: line number 4
+// belongs to no micromod.
 constexpr unsigned MICROMODS = 8;
 const vo::VoiceLine<vo::voice::Nar> MICROMOD_NAME_VO[MICROMODS] = {
     vo::Micromods_Nar_Name_1, vo::Micromods_Nar_Name_2, vo::Micromods_Nar_Name_3, vo::Micromods_Nar_Name_5,
@@ -39,12 +39,6 @@ const vo::VoiceLine<vo::voice::Nar> MICROMOD_DESCRIPTION_VO[MICROMODS] = {
 std::string MicromodsMenu::slotArt(unsigned i, const char* suffix)
 {
     return MICROMOD_BASE_RESOURCE + std::to_string(i) + suffix;
-}
-
-unsigned MicromodsMenu::narrationNumber(unsigned i)
-{
-    // Line number 4 belongs to no micromod.
-    return i < 3 ? i + 1 : i + 2;
 }
 
 MicromodsMenu::MicromodsMenu() : dslib::GenericMenu(MenuAssetSelector::getMenuAssetName(MENU_ASSET_MICROMODS_MENU))

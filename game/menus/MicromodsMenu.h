@@ -39,8 +39,6 @@ public:
 
     // The slot art of micromod i with one of the suffixes below.
     static std::string slotArt(unsigned i, const char* suffix);
-    // The number of the name and description lines of micromod i (0-7).
-    static unsigned narrationNumber(unsigned i);
 
     static const dslib::GenericMenuID ID;
     static constexpr unsigned SLOTS = 9;

@@ -79,13 +79,28 @@ TEST_F(MicromodsScreen, PresentSlotsAreMarkedSlotEightIsHiddenAndTheWelcomeNeeds
     }
 }
 
-TEST_F(MicromodsScreen, NarrationNumbersSkipFour)
+// Each micromod switched on narrates its own name and description, on
+// whichever page it stands; line number 4 belongs to no micromod.
+TEST_F(MicromodsScreen, EachMicromodNarratesItsOwnLinesSkippingFour)
 {
+    provideVoice("h_KROM_DefaultClickSfx_6.ogg");
+    record().micromodsActivated = 0;
+    MicromodsMenu* menu = enterWith(0x1ff);
+    ASSERT_NE(menu, nullptr);
     const unsigned numbers[] = {1, 2, 3, 5, 6, 7, 8, 9};
-    for (unsigned i = 0; i < 8; ++i) {
+    for (unsigned i = 0; i < std::size(numbers); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(MicromodsMenu::narrationNumber(i), numbers[i]);
+        if (i > 0 && i % MicromodsMenu::PER_PAGE == 0) {
+            tapOn(menu->m_rightButton);
+            frames(40);
+        }
+        tapOn(menu->m_micromodSlots[i]);
+        EXPECT_TRUE(Micromod::isActivated(i));
+        const std::string n = std::to_string(numbers[i]);
+        EXPECT_TRUE(heard("Micromods_Nar_Name_" + n + ".ogg"));
+        EXPECT_TRUE(heard("Micromods_Nar_Description_" + n + ".ogg"));
     }
+    EXPECT_FALSE(heard("Micromods_Nar_Name_4.ogg"));
 }
 
 // Switching on narrates the micromod and grants the micromod badge the first
