@@ -83,8 +83,9 @@ public:
     // save; one that cannot be read; a link (never followed, its target not
     // looked at); a file with other names; a folder; a pipe. The file is put
     // there by a rename that replaces nothing (after the file judged
-    // replaceable, and only that very file, is removed), so what appears
-    // there after the look stays too.
+    // replaceable, and only that very file, is removed: removeIfSame takes
+    // only what it moved away from the name itself, and only when it is that
+    // file), so what appears there after the look stays too.
     static std::string asidePath();
     // Copies the file to asidePath() before a repair writes over part of it.
     // A file holding nothing but zeros has nothing to keep and is not copied.
