@@ -183,22 +183,182 @@ extern "C" int fcloseAtomicNew(std::FILE* stream, int sync)
     return closeAtomic(stream, sync != 0, false);
 }
 
+namespace {
+
+// What a test makes the file system refuse (refuseRenameNoReplaceSteps), and
+// its call before a removal (setBeforeRemoval).
+int s_flagRefusal = 0;
+int s_linkRefusal = 0;
+void (*s_beforeRemoval)(const char* path) = nullptr;
+
+int renameFlagNoReplace(const char* from, const char* to)
+{
+    if (s_flagRefusal) {
+        errno = s_flagRefusal;
+        return -1;
+    }
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int linkName(const char* from, const char* to)
+{
+    if (s_linkRefusal) {
+        errno = s_linkRefusal;
+        return -1;
+    }
+    return link(from, to);
+}
+
+// Whether an error says that the file system does not do the step at all,
+// rather than that it failed here: the flag of renameat2, a hard link.
+bool flagRefused(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool linkRefused(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The second name that the file at from got at to (by a link or a copy)
+// makes it moved: from is removed while it is still that file. A file put at
+// from meanwhile, or none there, leaves the move done; any other failure
+// undoes it (to removed while it is still the file made) and fails.
+int finishMove(const char* from, const char* to, const struct stat& moved, const struct stat& made)
+{
+    if (removeIfSame(from, &moved) == 0 || errno == ESTALE || errno == ENOENT) return 0;
+    const int error = errno;
+    removeIfSame(to, &made);
+    errno = error;
+    return -1;
+}
+
+// The move where the file system makes neither the flagged rename nor hard
+// links: a copy of the regular file at from into a file that an exclusive
+// create makes at to, which refuses anything standing there (EEXIST).
+int copyNoReplace(const char* from, const char* to)
+{
+    const int in = open(from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return -1;
+    struct stat moved;
+    if (fstat(in, &moved) != 0 || !S_ISREG(moved.st_mode)) {
+        // Only a regular file's bytes make the same file again.
+        const int error = fstat(in, &moved) != 0 ? errno : EOPNOTSUPP;
+        close(in);
+        errno = error;
+        return -1;
+    }
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, moved.st_mode & 0775);
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        errno = error;
+        return -1;
+    }
+    int error = 0;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(in, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        if (!writeAll(out, chunk, static_cast<std::size_t>(n))) {
+            error = errno;
+            break;
+        }
+    }
+    if (!error && fsync(out) != 0) error = errno;
+    struct stat made = {};
+    if (fstat(out, &made) != 0 && !error) error = errno;
+    if (close(out) != 0 && !error) error = errno;
+    close(in);
+    if (error) {
+        removeIfSame(to, &made);
+        errno = error;
+        return -1;
+    }
+    syncFolder(folderOf(to));
+    return finishMove(from, to, moved, made);
+}
+
+} // namespace
+
 extern "C" int renameNoReplace(const char* from, const char* to)
 {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    if (renameFlagNoReplace(from, to) == 0) return 0;
+    if (!flagRefused(errno)) return -1;
     // A file system that refuses the flag: a second name, which link makes
     // only where nothing stands (EEXIST otherwise), then the first removed.
     // Neither step replaces anything; should the second fail, the new name,
     // the same file, goes again.
-    if (link(from, to) != 0) return -1;
-    if (unlink(from) != 0) {
-        const int error = errno;
-        unlink(to);
-        errno = error;
+    if (linkName(from, to) != 0) {
+        if (!linkRefused(errno)) return -1;
+        return copyNoReplace(from, to);
+    }
+    struct stat made;
+    if (lstat(to, &made) != 0) return -1;
+    return finishMove(from, to, made, made);
+}
+
+extern "C" int removeIfSame(const char* path, const struct stat* found)
+{
+    if (!path || !*path || !found) {
+        errno = EINVAL;
         return -1;
     }
-    return 0;
+    std::string taken = std::string(path) + ".removingXXXXXX";
+    const int fd = mkstemp(taken.data());
+    if (fd < 0) return -1;
+    close(fd);
+    if (s_beforeRemoval) s_beforeRemoval(path);
+    // The rename takes what stands at the name now, whatever was looked at
+    // before, and replaces only the empty file made for it.
+    if (rename(path, taken.c_str()) != 0) {
+        const int error = errno;
+        unlink(taken.c_str());
+        errno = error == ENOTDIR || error == EISDIR ? ESTALE : error;
+        return -1;
+    }
+    struct stat now;
+    if (lstat(taken.c_str(), &now) == 0 && S_ISREG(now.st_mode) && sameFile(now, *found)) return unlink(taken.c_str());
+    // Not the file described: back to its name, or, where something stands
+    // there again, left under the private name.
+    renameNoReplace(taken.c_str(), path);
+    errno = ESTALE;
+    return -1;
+}
+
+extern "C" void refuseRenameNoReplaceSteps(int flagError, int linkError)
+{
+    s_flagRefusal = flagError;
+    s_linkRefusal = linkError;
+}
+
+extern "C" void setBeforeRemoval(void (*hook)(const char* path))
+{
+    s_beforeRemoval = hook;
 }
 
 extern "C" int fcleanAtomic(const char* path)

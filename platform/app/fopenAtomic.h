@@ -16,6 +16,7 @@
 // is refused. Every failure leaves its reason in errno.
 
 #include <cstdio>
+#include <sys/stat.h>
 
 extern "C" {
 
@@ -41,9 +42,33 @@ int fcloseAtomicNew(std::FILE* stream, int sync);
 // link, a folder, whenever it appeared): -1 with errno EEXIST then, and
 // nothing moved. renameat2 with RENAME_NOREPLACE; where the file system
 // refuses that flag, a hard link at to (which is refused just the same where
-// anything stands) and the removal of from. 0 when moved; -1, errno the
-// reason, otherwise.
+// anything stands); where it refuses hard links too, a copy of the regular
+// file at from into a file made at to by an exclusive create (O_CREAT |
+// O_EXCL: made only where nothing stands, never through a link), synced to
+// the disk. After a link or a copy, from is removed only while it is still
+// the file that went to to (removeIfSame): a file put at from meanwhile
+// stays. 0 when moved; -1, errno the reason, otherwise (a copy that could
+// not be made whole is removed, and from stays).
 int renameNoReplace(const char* from, const char* to);
+// Removes the file at path only if it is the file `found` describes (the
+// same device and inode, size and last write). The name is first moved to a
+// private name beside it (path + ".removing" and six characters, made for
+// the purpose) by one rename, which takes exactly what stands at the name at
+// that moment; only that is looked at, and it is removed only when it is the
+// file described. Anything else the rename took (a file put at path after
+// the caller looked) goes back to its name by renameNoReplace, replacing
+// nothing: should yet another file stand at path by then, it stays under the
+// private name. 0 when removed; -1 otherwise, errno ESTALE when something
+// else stood there, ENOENT when nothing did, or the reason the name could not
+// be moved.
+int removeIfSame(const char* path, const struct stat* found);
+// For tests only: renameNoReplace acts as on a file system that refuses the
+// flag RENAME_NOREPLACE with flagError (EINVAL, say) and hard links with
+// linkError (EPERM, say); 0 for none (the default).
+void refuseRenameNoReplaceSteps(int flagError, int linkError);
+// For tests only: called by removeIfSame with the path just before it moves
+// the name, where a test puts what stands there after the caller's look.
+void setBeforeRemoval(void (*hook)(const char* path));
 // Removes what a killed writer left of path (path + ".tmp" and six letters or
 // digits) that no open write of this process holds, without waiting for the
 // next write; never path itself nor any other file. The number removed.

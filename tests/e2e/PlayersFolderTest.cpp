@@ -178,10 +178,10 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
             EXPECT_EQ(1u, st.st_nlink);
             EXPECT_EQ(std::string::npos, contents(data / name).find(kOutside)) << "read from outside";
         }
-        // The link's own line; where the save was no save, the line that
-        // says it is not kept, the link aside being left as it is, names it
-        // too.
-        EXPECT_EQ(row.save ? 2 : 1, linesNaming(lines, (data / name).string())) << run.output;
+        // One line for each link: its own, or, where the save was no save,
+        // the line that says it is not kept, the link aside being left as it
+        // is.
+        EXPECT_EQ(1, linesNaming(lines, (data / name).string())) << run.output;
     }
     if (row.save) {
         const fs::path save = data / "SAVE.DAT", aside = data / "SAVE.DAT.bak";
@@ -190,13 +190,10 @@ TEST_P(PlantedLinks, NothingOutsideIsReadOrWrittenAndEachLinkIsSaidOnce)
                                       " is a link, which is not followed, and is left as it is, so this file is not "
                                       "kept, and a new save takes its place"))
             << run.output;
-        EXPECT_EQ(1, count(lines, aside.string() + ": a link, which is not followed: nothing is read or written "
-                                                   "through it, and it is left as it is"))
-            << run.output;
+        EXPECT_EQ(0, count(lines, aside.string() + ": a link")) << "said once, by that line: " << run.output;
     }
     const char* said = row.leads == Leads::SECOND_NAME ? "a file with other names" : "a link";
-    EXPECT_EQ(row.planted.size() + (row.save ? 1 : 0), std::size_t(count(lines, said)))
-        << "one line each: " << run.output;
+    EXPECT_EQ(row.planted.size(), std::size_t(count(lines, said))) << "one line each: " << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayersFolder, PlantedLinks, ::testing::ValuesIn(kRows),

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,119 @@ TEST(AtomicFile, ReplacesALinkAtTheNameWhateverItLeadsTo)
     errno = 0;
     EXPECT_EQ(fopenAtomic((dir / "folder").c_str(), "wb"), nullptr);
     EXPECT_EQ(errno, EISDIR);
+}
+
+// The names in a folder.
+std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Where the file system refuses RENAME_NOREPLACE (the move is a hard link,
+// then the old name removed), and where it refuses hard links too (a copy
+// into a file made by an exclusive create, with the file's rights), the move
+// goes through to a free name, and never replaces what stands at the new
+// name (a file, or a link to nothing, which an exclusive create would not
+// follow): EEXIST, both names as they were.
+TEST(AtomicFile, RenameNoReplaceMovesWhateverTheFileSystemRefusesAndReplacesNothing)
+{
+    const struct {
+        const char* name;
+        int flag, link;
+    } refusals[] = {
+        {"every step made", 0, 0},
+        {"RENAME_NOREPLACE refused", EINVAL, 0},
+        {"RENAME_NOREPLACE and hard links refused", EOPNOTSUPP, EPERM},
+    };
+    enum Stands { NOTHING, A_FILE, A_LINK_TO_NOTHING };
+    for (const auto& r : refusals)
+        for (const Stands stands : {NOTHING, A_FILE, A_LINK_TO_NOTHING}) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(int(stands)));
+            TempDir dir;
+            const std::string from = dir / "SAVE.DAT", to = dir / "SAVE.DAT.bak", missing = dir / "missing";
+            writeFile(from, "the file that moves");
+            ASSERT_EQ(chmod(from.c_str(), 0640), 0);
+            if (stands == A_FILE) writeFile(to, "a save that stands there");
+            if (stands == A_LINK_TO_NOTHING) std::filesystem::create_symlink(missing, to);
+            refuseRenameNoReplaceSteps(r.flag, r.link);
+            errno = 0;
+            const int result = renameNoReplace(from.c_str(), to.c_str());
+            const int error = errno;
+            refuseRenameNoReplaceSteps(0, 0);
+            struct stat st;
+            ASSERT_EQ(lstat(to.c_str(), &st), 0);
+            if (stands == NOTHING) {
+                EXPECT_EQ(result, 0) << std::strerror(error);
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(from)));
+                EXPECT_EQ(readFile(to), "the file that moves");
+                EXPECT_EQ(st.st_mode, S_IFREG | 0640);
+                EXPECT_EQ(st.st_nlink, 1u);
+                EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT.bak"});
+            } else {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(error, EEXIST);
+                EXPECT_EQ(readFile(from), "the file that moves");
+                if (stands == A_FILE) {
+                    EXPECT_EQ(readFile(to), "a save that stands there");
+                } else {
+                    EXPECT_TRUE(S_ISLNK(st.st_mode));
+                    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(missing)));
+                }
+                EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"SAVE.DAT", "SAVE.DAT.bak"}));
+            }
+        }
+}
+
+std::string g_swapAt;
+
+void swapInAFile(const char* path)
+{
+    if (g_swapAt != path) return;
+    writeFile(g_swapAt + ".new", "swapped in after the look");
+    std::filesystem::rename(g_swapAt + ".new", g_swapAt);
+}
+
+// The removal takes only the file that was looked at: a file swapped in at
+// the name after the look (just before the removal), or the same file
+// written since, stays at the name as it stands; nothing there is ENOENT.
+// No private name is left behind.
+TEST(AtomicFile, RemoveIfSameTakesOnlyTheFileLookedAt)
+{
+    enum Since { NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED };
+    for (const Since since : {NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED}) {
+        SCOPED_TRACE(int(since));
+        TempDir dir;
+        const std::string path = dir / "SAVE.DAT.bak";
+        writeFile(path, "junk that was looked at");
+        struct stat found;
+        ASSERT_EQ(lstat(path.c_str(), &found), 0);
+        if (since == WRITTEN) writeFile(path, "junk that was looked at, and more");
+        if (since == REMOVED) std::filesystem::remove(path);
+        g_swapAt = since == SWAPPED_IN ? path : "";
+        setBeforeRemoval(&swapInAFile);
+        errno = 0;
+        const int result = removeIfSame(path.c_str(), &found);
+        const int error = errno;
+        setBeforeRemoval(nullptr);
+        if (since == NOTHING_CHANGED) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(error, since == REMOVED ? ENOENT : ESTALE);
+        if (since == REMOVED) {
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(readFile(path),
+                      since == SWAPPED_IN ? "swapped in after the look" : "junk that was looked at, and more");
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT.bak"});
+        }
+    }
 }
 
 } // namespace

@@ -40,6 +40,9 @@ std::vector<PendingWrite> s_pending;
 // (or not kept) aside before its repair, and, should the repaired save not be
 // written, what comes before "cannot be written" in the line that says so.
 std::string s_repairedLine, s_repairFailedBefore;
+// The link at the aside name that the repaired line names, if any: said by
+// that line, it is not said again.
+bool s_repairedLineNamesLink = false;
 
 void tellRepair(bool written, const std::string& why);
 
@@ -79,6 +82,7 @@ bool Backup::init()
     s_initFailure = "";
     s_repairedLine.clear();
     s_repairFailedBefore.clear();
+    s_repairedLineNamesLink = false;
     const std::string path = playerFilePath(PlayerFile::SAVE);
     if (path.empty() || path.size() >= sizeof configPath) {
         OSi_Printf("Backup: the save path is too long\n");
@@ -95,8 +99,10 @@ bool Backup::init()
     if (unfinished > 0)
         OSi_Printf("Backup: removed %d unfinished write%s in %s\n", unfinished, unfinished == 1 ? "" : "s", g_DOCBASE);
     // A link planted at any of the player's files is said once, here; none is
-    // followed. One at the save is replaced below by a new save.
-    tellPlayerFileLinks();
+    // followed. One at the save is replaced below by a new save. One at the
+    // aside name is said by the load's line about that name, should one name
+    // it, or else once the load is done (Persistence::loadGame): one line.
+    tellPlayerFileLinks(false);
 
     DSLIBI_FileInfo info;
     if (DSLIBI_InitOwnFileInfo(configPath, &info)) {
@@ -352,6 +358,7 @@ struct AsideLook {
     } verdict = FREE;
     std::string taken;      // why it is left, in words after its name
     struct stat found = {}; // what was read, to tell it again before it is removed
+    bool link = false;      // a link stands there, which `taken` names
 };
 
 void (*s_afterAsideLook)() = nullptr;
@@ -378,6 +385,7 @@ AsideLook lookAside(const std::string& aside, std::uint32_t magic)
     look.verdict = AsideLook::TAKEN;
     if (S_ISLNK(st.st_mode)) {
         look.taken = "is a link, which is not followed, and is left as it is";
+        look.link = true;
         return look;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -457,18 +465,26 @@ bool clearAside(const std::string& aside, AsideLook& look, std::string& why)
     return false;
 }
 
+// A line that names a link at the aside name says it: it is not said again.
+void noteLinkSaid(bool link)
+{
+    if (link) notePlayerFileLinkTold(Backup::asidePath());
+}
+
 void tellRepair(bool written, const std::string& why)
 {
     if (s_repairedLine.empty()) return;
-    if (written)
+    if (written) {
         std::fprintf(stderr, "%s\n", s_repairedLine.c_str());
-    else
+        noteLinkSaid(s_repairedLineNamesLink);
+    } else
         tellPlayerFileFailure(configPath, std::string(configPath) + ": " + s_repairFailedBefore +
                                               "cannot be written (" + why +
                                               "), so it is left as it is; the title plays on, but the child's "
                                               "progress is not being kept");
     s_repairedLine.clear();
     s_repairFailedBefore.clear();
+    s_repairedLineNamesLink = false;
 }
 
 const char kNotKept[] = "; the title plays on, but the child's progress is not being kept";
@@ -512,6 +528,7 @@ bool Backup::keepAside(std::uint32_t magic)
         s_repairedLine = path + ": damaged; " + aside + " " + look.taken +
                          ", so no copy of it is kept, and what was damaged starts again from its defaults";
         s_repairFailedBefore = "damaged, and the repaired save ";
+        s_repairedLineNamesLink = look.link;
         return true;
     }
     if (!why.empty()) {
@@ -542,6 +559,9 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     std::vector<std::uint8_t> contents;
     // A file no larger than a save is read to see whether it holds anything.
     const bool keep = size > static_cast<long long>(kMaxSaveSize) || !readWholeFile(contents) || !allZeros(contents);
+    // A save of this title, of whatever version or length, is never replaced
+    // or removed: where it cannot go aside, it stays as it is.
+    const bool save = keep && startsWithMagic(magic);
     AsideLook look;
     if (keep) {
         look = lookAside(aside, magic);
@@ -565,8 +585,15 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
         }
     }
     // A name taken since the look keeps what stands there: this file is then
-    // replaced as where the look found it taken.
+    // replaced as where the look found it taken, unless it is a save.
     const bool move = keep && look.verdict != AsideLook::TAKEN;
+    if (save && !move) {
+        OSi_Printf("Backup: %s holds a save that cannot go aside; it is left as it is\n", configPath);
+        tellPlayerFileFailure(path, std::string(head) + "; " + aside + " " + look.taken +
+                                        ", so this file cannot go aside and is left as it is" + kNotKept);
+        noteLinkSaid(look.link);
+        return false;
+    }
     if (move) OSi_Printf("Backup: the old save was moved to %s\n", aside.c_str());
     // What was read from the old file tells nothing of the new one.
     BufferedForwardBackupStream::forgetCRCs();
@@ -589,7 +616,17 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
         if (failure.empty()) failure = std::strerror(errno);
         tellPlayerFileFailure(path, line + "cannot be written in its place (" + failure + ")" + kNotKept);
     }
+    noteLinkSaid(keep && !move && look.link);
     return made;
+}
+
+bool Backup::startsWithMagic(std::uint32_t magic)
+{
+    std::vector<std::uint8_t> head;
+    bool longer = false;
+    return readPlayerFile(configPath, 4, head, longer) && head.size() == 4 &&
+           (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
+            std::uint32_t(head[3]) << 24) == magic;
 }
 
 bool Backup::isBlank()

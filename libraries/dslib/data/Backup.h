@@ -83,8 +83,9 @@ public:
     // save; one that cannot be read; a link (never followed, its target not
     // looked at); a file with other names; a folder; a pipe. The file is put
     // there by a rename that replaces nothing (after the file judged
-    // replaceable, and only that very file, is removed), so what appears
-    // there after the look stays too.
+    // replaceable, and only that very file, is removed: removeIfSame takes
+    // only what it moved away from the name itself, and only when it is that
+    // file), so what appears there after the look stays too.
     static std::string asidePath();
     // Copies the file to asidePath() before a repair writes over part of it.
     // A file holding nothing but zeros has nothing to keep and is not copied.
@@ -101,18 +102,29 @@ public:
     // True when the file holds more than a save can (kMaxSaveSize); it is
     // never read, and no save is patched into it.
     static bool isOversized();
-    // Replaces a file that holds no save of this title, `why` in words: the
-    // file is moved whole to asidePath() by a rename (nothing of it is read
-    // or copied, whatever its size, and it stays as it was for whoever looks
-    // into it), and what init makes for a new player takes its place, so the
-    // save that follows is a save's size with none of the old bytes. A file
-    // of no more than a save holding nothing but zeros has nothing to keep
-    // and is replaced only; so is one whose aside name is taken (see
-    // asidePath), which stays as it is. Said once on stderr, in one line,
-    // once it is so. False, the file left as it is and that said, when it
-    // could not be moved or the new one not made; false, nothing changed or
-    // said, in a folder another title holds (the claim said it).
+    // Replaces a file that holds no save this version reads, `why` in words
+    // (what the file is): the file is moved whole to asidePath() by a rename
+    // (nothing of it is read or copied, whatever its size, and it stays as it
+    // was for whoever looks into it; where the file system makes neither a
+    // rename that replaces nothing nor hard links, by a copy into a file made
+    // there by an exclusive create, renameNoReplace), and what init makes for
+    // a new player takes its place, so the save that follows is a save's
+    // size with none of the old bytes. A file of no more than a save holding
+    // nothing but zeros has nothing to keep and is replaced only; so is a
+    // file without the title's magic at its head whose aside name is taken
+    // (see asidePath), which stays as it is. A save of this title, of any
+    // version or length (startsWithMagic), is never replaced or removed:
+    // where its aside name is taken it is left byte for byte, and nothing is
+    // made in its place (false: the title plays on without keeping progress).
+    // Said once on stderr, in one line, once it is so. False, the file left
+    // as it is and that said, when it could not be moved or the new one not
+    // made; false, nothing changed or said, in a folder another title holds
+    // (the claim said it).
     static bool setAside(const char* why, std::uint32_t magic);
+    // True when the file's first four bytes are magic (the header's first
+    // word): a save of this title, of whatever version or length. Only the
+    // head is read.
+    static bool startsWithMagic(std::uint32_t magic);
     // For tests only: a call made between the look at the aside name and
     // what is done there, where a test puts what appears after the look.
     static void setAfterAsideLook(void (*hook)());

@@ -240,6 +240,11 @@ bool Persistence::keepDamagedAside() const
 
 bool Persistence::loadGame()
 {
+    // A link at the aside name is said once: by this load's line about that
+    // name, when one names it, or else here, once the load is done.
+    struct AsideLinkTold {
+        ~AsideLinkTold() { tellPlayerFileLinks(); }
+    } const asideLink;
     if (m_deviceFailed) {
         if (Backup::foundSaveFile()) {
             say("Persistence: no save device; starting with defaults\n");
@@ -259,11 +264,14 @@ bool Persistence::loadGame()
     m_writesBlocked = true;
     const LoadingScope loading;
 
-    // A file larger than a save holds no save of this title: neither read
-    // whole nor written into, it goes aside for a new save.
+    // A file larger than a save holds no save this version reads: neither
+    // read whole nor written into, it goes aside for a new save (a save of
+    // this title, padded so, only where it can go aside).
     if (Backup::isOversized()) {
-        say("Persistence: the save file holds more than a save can; formatting\n");
-        return replaceDamagedFile("larger than a save can be");
+        const bool save = Backup::startsWithMagic(getMagicNumber());
+        say("Persistence: the save file %s; setting it aside for a new save\n",
+            save ? "is a save longer than a save can be" : "holds more than a save can");
+        return replaceDamagedFile(save ? "a save longer than a save can be" : "larger than a save can be");
     }
 
     std::vector<std::uint8_t> bytes(m_headerLength, 0);
@@ -317,6 +325,11 @@ bool Persistence::loadGame()
         m_writesBlocked = false;
         formatCard();
         return false;
+    }
+    if (m_header[0] == getMagicNumber()) {
+        say("Persistence: the save file is a save of version %u, not %u; setting it aside for a new save\n",
+            m_header[1], getBackupVersion());
+        return replaceDamagedFile("a save of another version");
     }
     say("Persistence: the save file holds magic 0x%08x version %u, not this title's; formatting\n", m_header[0],
         m_header[1]);

@@ -7,8 +7,10 @@
 // The file on disk is never lost to a failure: a save reaches it whole (its
 // areas and the header that checks them in one atomic rewrite) or not at
 // all; a file that cannot be read is never written over; a file that is
-// foreign or larger than a save is moved aside and a new save takes its
-// place; and a damaged one is copied aside before it is repaired.
+// foreign, of another version or larger than a save is moved aside and a new
+// save takes its place (a save of any version or length that cannot go aside
+// is left as it is, and the run does not save); and a damaged one is copied
+// aside before it is repaired.
 
 #include <cstdint>
 #include <deque>
@@ -134,9 +136,11 @@ protected:
     void resetData();
     // Nothing could be read: the run goes on with defaults, the file untouched.
     bool giveUpOnFile(const char* why);
-    // The file holds no save of this title (`why`): it is set aside and a new
-    // save of the defaults takes its place; when it cannot be set aside, the
-    // run goes on with defaults and the file untouched.
+    // The file holds no save this version reads (`why`, what it is): it is
+    // set aside and a new save of the defaults takes its place; when it
+    // cannot be set aside (or is a save, of another version or padded, whose
+    // aside name is taken), the run goes on with defaults and the file
+    // untouched.
     bool replaceDamagedFile(const char* why);
     // Keeps a damaged save aside before a repair writes over it, never over
     // a save, of any version, or anything else that is not a file read whole

@@ -104,10 +104,16 @@ void tellPlayerFileLink(const std::string& path, bool otherNames)
                  aside ? "it is left as it is" : "the title's own file takes its place when it next writes one");
 }
 
-int tellPlayerFileLinks()
+void notePlayerFileLinkTold(const std::string& path)
+{
+    s_linksTold.insert(path);
+}
+
+int tellPlayerFileLinks(bool withAside)
 {
     int links = 0;
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        if (!withAside && static_cast<PlayerFile>(i) == PlayerFile::SAVE_ASIDE) continue;
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));
         const platform::NotOwn notOwn = path.empty() ? platform::NotOwn::NOTHING : notOwnAt(path);
         if (notOwn == platform::NotOwn::NOTHING) continue;
@@ -211,7 +217,10 @@ bool removePlayerFileAsFound(const std::string& path, const struct stat& found)
         errno = ESTALE;
         return false;
     }
-    return ::unlink(path.c_str()) == 0;
+    // What stands at the name may change between that look and the
+    // removal: the removal takes only what it moves away from the name, and
+    // only when that is the file found.
+    return removeIfSame(path.c_str(), &found) == 0;
 }
 
 bool playerFolderHeld()

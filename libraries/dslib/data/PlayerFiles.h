@@ -72,9 +72,11 @@ bool movePlayerFile(const std::string& from, const std::string& to);
 
 // Removes the file at path only while it is the regular file of one name
 // that `found` (its lstat or fstat when it was looked at) describes: the same
-// file, its size and its last change the same. False, nothing removed,
-// otherwise (errno ESTALE when something else, or a changed file, stands
-// there; EBUSY in a folder another title holds).
+// file, its size and its last change the same. The removal itself takes only
+// that file, whatever is put at the name after the look (removeIfSame,
+// app/fopenAtomic.h). False, nothing removed, otherwise (errno ESTALE when
+// something else, or a changed file, stands there; EBUSY in a folder another
+// title holds).
 bool removePlayerFileAsFound(const std::string& path, const struct stat& found);
 
 // Whether another title holds the player's folder, so that nothing there is
@@ -92,8 +94,14 @@ bool readPlayerFile(const std::string& path, std::size_t maxBytes, std::vector<s
 // (or, with otherNames, a file that has other names too). Nothing is said in
 // a folder another title holds: this title replaces nothing there.
 void tellPlayerFileLink(const std::string& path, bool otherNames = false);
-// Says it of every such name above; the number found. Called at start.
-int tellPlayerFileLinks();
+// Says it of every such name above not yet said; the number found. Called at
+// start without the aside name (withAside false): what stands there is said
+// by the line of what the load did there, when one names it
+// (notePlayerFileLinkTold), or else once the load is done.
+int tellPlayerFileLinks(bool withAside = true);
+// Counts the link (or file with other names) at path as said: the caller's
+// own line names it.
+void notePlayerFileLinkTold(const std::string& path);
 // Whether the failure line of the run named path (so that what it means was
 // said).
 bool playerFileFailureTold(const std::string& path);

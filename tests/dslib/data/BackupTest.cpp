@@ -2,8 +2,10 @@
 
 #include "SaveFixture.h"
 
+#include <cerrno>
 #include <memory>
 
+#include "app/fopenAtomic.h"
 #include "dslib/core/Math.h"
 #include "dslib/data/BackupStream.h"
 #include "port/Crc32.h"
@@ -218,41 +220,135 @@ TEST_F(BackupTest, KeepAsideCopiesTheFileUnlessItHoldsOnlyZeros)
 
 namespace {
 
-// A save put at the aside name between the look there and the move.
+Bytes aSave()
+{
+    Bytes save = pattern(1332, 3);
+    std::memcpy(save.data(), &kSaveMagic, 4);
+    return save;
+}
+
+// Where the hooks below put a save: at the aside name after the look there
+// (before the move or copy), or just before the removal of what the look
+// found there.
 std::string g_appearAt;
 
 void aSaveAppears()
 {
-    Bytes save = pattern(1332, 3);
-    std::memcpy(save.data(), &kSaveMagic, 4);
-    writeFile(g_appearAt, save);
+    writeFile(g_appearAt + ".planted", aSave());
+    std::filesystem::rename(g_appearAt + ".planted", g_appearAt);
+}
+
+void aSaveIsSwappedIn(const char* path)
+{
+    if (g_appearAt == path) aSaveAppears();
+}
+
+// Every name in the folder, but the two of the save.
+std::vector<std::string> strays(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "SAVE.DAT" && name != "SAVE.DAT.bak") names.push_back(name);
+    }
+    return names;
+}
+
+// Sets a file aside (junk that holds no save) or keeps a copy of one aside
+// (a damaged save, its line said by the commit of the write after it); what
+// stderr said.
+std::string putAside(bool copy, const Bytes& file)
+{
+    ::testing::internal::CaptureStderr();
+    if (copy) {
+        EXPECT_TRUE(Backup::keepAside(kSaveMagic));
+        EXPECT_EQ(Backup::write(0, file.data(), 4), 0u);
+    } else {
+        EXPECT_TRUE(Backup::setAside("not a save of this title", kSaveMagic));
+        EXPECT_TRUE(Backup::isBlank()) << "a new save takes its place";
+    }
+    return ::testing::internal::GetCapturedStderr();
 }
 
 } // namespace
 
-// A save that appears at the aside name after the look there is never
-// replaced by the move: it is kept, as a save the look had found there would
-// be, the file to set aside is then not kept, a new save takes its place, and
-// one line says so. (A move that fails for its own reason, in a folder the
-// title may not write, leaves the file as it is: SaveAside's tables.)
-TEST_F(BackupTest, ASaveThatAppearsAsideAfterTheLookIsKeptAndANewSaveTakesThePlace)
+// Where the file system refuses RENAME_NOREPLACE (the move then makes a hard
+// link and removes the old name), and where it refuses hard links too (the
+// move then copies into a file made by an exclusive create), a file goes
+// aside all the same, by the move of a file that holds no save and by the
+// copy of a damaged one; and a save that appears at the aside name after
+// the look there, before the move or the copy, is never replaced: it is
+// kept, as a save the look had found there would be, and one line says so.
+// Nothing is left beside the two names.
+TEST_F(BackupTest, AFileGoesAsideWhateverTheFileSystemRefusesAndNeverOverASaveThatAppears)
+{
+    const struct {
+        const char* name;
+        int flag, link; // what the file system refuses, and with what
+    } refusals[] = {
+        {"every step made", 0, 0},
+        {"RENAME_NOREPLACE refused", EINVAL, 0},
+        {"RENAME_NOREPLACE and hard links refused", EINVAL, EPERM},
+    };
+    const Bytes junk = pattern(5000, 5);
+    Bytes damaged = aSave();
+    damaged[1200] ^= 1;
+    for (const auto& r : refusals)
+        for (const bool copy : {false, true})
+            for (const bool appears : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + (copy ? ", a copy" : ", a move") +
+                             (appears ? ", a save appearing" : ", the name free"));
+                std::filesystem::remove(aside());
+                const Bytes& file = copy ? damaged : junk;
+                writeFile(path(), file);
+                g_appearAt = appears ? aside() : "";
+                Backup::setAfterAsideLook(appears ? &aSaveAppears : nullptr);
+                refuseRenameNoReplaceSteps(r.flag, r.link);
+                const std::string said = putAside(copy, file);
+                refuseRenameNoReplaceSteps(0, 0);
+                Backup::setAfterAsideLook(nullptr);
+                EXPECT_EQ(readFile(aside()), appears ? aSave() : file);
+                std::string line = copy ? path() + ": damaged; " : path() + ": not a save of this title (5000 bytes); ";
+                if (appears)
+                    line += aside() + " appeared after it was looked at, and is kept, so " +
+                            (copy ? "no copy of it is kept, and what was damaged starts again from its defaults"
+                                  : "this file is not kept, and a new save takes its place");
+                else
+                    line +=
+                        copy ? "a copy is kept as " + aside() + ", and what was damaged starts again from its defaults"
+                             : "it was moved to " + aside() + ", and a new save takes its place";
+                EXPECT_EQ(said, line + "\n");
+                EXPECT_EQ(strays(dir), std::vector<std::string>{});
+            }
+}
+
+// A file the look found replaceable (junk) is removed to make room only
+// while it is that very file: a save swapped in at the name after the look,
+// just before the removal, is kept where it stands, byte for byte, for the
+// move of a file aside and for the copy of a damaged one alike, and one line
+// says so. Nothing is left beside the two names.
+TEST_F(BackupTest, TheRemovalNeverTakesASaveSwappedInAfterTheLook)
 {
     const Bytes junk = pattern(5000, 5);
-    writeFile(path(), junk);
-    g_appearAt = aside();
-    Backup::setAfterAsideLook(&aSaveAppears);
-    ::testing::internal::CaptureStderr();
-    const bool replaced = Backup::setAside("not a save of this title", kSaveMagic);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    Backup::setAfterAsideLook(nullptr);
-    EXPECT_TRUE(replaced);
-    EXPECT_TRUE(Backup::isBlank()) << "a new save takes its place";
-    Bytes appeared = pattern(1332, 3);
-    std::memcpy(appeared.data(), &kSaveMagic, 4);
-    EXPECT_EQ(readFile(aside()), appeared) << "what appeared is kept";
-    EXPECT_EQ(said, path() + ": not a save of this title (5000 bytes); " + aside() +
-                        " appeared after it was looked at, and is kept, so this file is not kept, and a new save "
-                        "takes its place\n");
+    Bytes damaged = aSave();
+    damaged[1200] ^= 1;
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy" : "a move");
+        const Bytes& file = copy ? damaged : junk;
+        writeFile(path(), file);
+        writeFile(aside(), pattern(90, 7));
+        g_appearAt = aside();
+        setBeforeRemoval(&aSaveIsSwappedIn);
+        const std::string said = putAside(copy, file);
+        setBeforeRemoval(nullptr);
+        EXPECT_EQ(readFile(aside()), aSave()) << "the save swapped in is kept";
+        EXPECT_EQ(said, (copy ? path() + ": damaged; " : path() + ": not a save of this title (5000 bytes); ") +
+                            aside() + " changed after it was looked at, and is kept, so " +
+                            (copy ? "no copy of it is kept, and what was damaged starts again from its defaults"
+                                  : "this file is not kept, and a new save takes its place") +
+                            "\n");
+        EXPECT_EQ(strays(dir), std::vector<std::string>{});
+    }
 }
 
 TEST_F(BackupTest, PagedStreamsRoundTripAcrossPagesWithTheirCRC)

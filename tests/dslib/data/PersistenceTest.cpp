@@ -309,7 +309,21 @@ enum class Aside {
 };
 
 // What stands at SAVE.DAT.
-enum class At { JUNK, DAMAGED, OTHER_VERSION, ZEROS, LARGER_THAN_A_SAVE };
+enum class At {
+    JUNK,
+    DAMAGED,
+    OTHER_VERSION, // a save of another version
+    ZEROS,
+    LARGER_THAN_A_SAVE, // junk
+    PADDED_SAVE         // a readable save of this version padded past a save's size
+};
+
+// Whether the title's magic heads the file at SAVE.DAT, so that it is never
+// replaced, whatever it holds after.
+bool isSave(At at)
+{
+    return at == At::DAMAGED || at == At::OTHER_VERSION || at == At::PADDED_SAVE;
+}
 
 // How the title runs, in a process of its own: as it is; as another user
 // who may not read the file at the aside name (the superuser, whom rights do
@@ -318,7 +332,9 @@ enum class At { JUNK, DAMAGED, OTHER_VERSION, ZEROS, LARGER_THAN_A_SAVE };
 // takes no more (a file-size limit of 1,000 bytes: renames go through, and
 // every file of the folder, 1,024 bytes or more, fails to be written; the
 // lines of standard error still fit).
-enum class How { PLAIN, CANNOT_READ_ASIDE, READ_ONLY_FOLDER, FULL_DISK };
+// ALONE: as it is, in a process of its own, whose run has said nothing yet
+// (what is said once a run, a link's line, is said there).
+enum class How { PLAIN, ALONE, CANNOT_READ_ASIDE, READ_ONLY_FOLDER, FULL_DISK };
 
 constexpr uid_t kNobody = 65534;
 
@@ -526,6 +542,10 @@ protected:
             writeFile(path(), Bytes(64, 0x4C));
             std::filesystem::resize_file(path(), dslib::Backup::kMaxSaveSize + 1);
             break;
+        case At::PADDED_SAVE:
+            writeFile(path(), readable);
+            std::filesystem::resize_file(path(), 2 * dslib::Backup::kMaxSaveSize);
+            break;
         }
         if (what == Aside::UNREADABLE && ::geteuid() == 0) {
             ASSERT_EQ(::chown(path().c_str(), kNobody, kNobody), 0);
@@ -533,7 +553,7 @@ protected:
         before = testsupport::folderSnapshot(dir);
         // A file larger than a save is told again by its entry alone (its
         // inode, size and head).
-        if (at != At::LARGER_THAN_A_SAVE) saveBefore = readFile(path());
+        saveBefore = at != At::LARGER_THAN_A_SAVE && at != At::PADDED_SAVE ? readFile(path()) : Bytes();
         if (what == Aside::LINK) targetBefore = readFile(outside / "kept-save");
     }
 
@@ -557,6 +577,8 @@ std::string whyOf(At at)
     switch (at) {
     case At::DAMAGED: return "damaged";
     case At::LARGER_THAN_A_SAVE: return "larger than a save can be";
+    case At::OTHER_VERSION: return "a save of another version";
+    case At::PADDED_SAVE: return "a save longer than a save can be";
     default: return "not a save of this title";
     }
 }
@@ -570,9 +592,14 @@ std::string whyOf(At at)
 // the title may not read), and whatever is no file read whole (junk larger
 // than a save, a link, a folder, a pipe), is left byte for byte, a link's
 // target untouched; what appears there after the look is never replaced
-// either, and is then taken as a name the look found taken. Whatever stood at
-// SAVE.DAT is then replaced and the progress after it kept. Each case says
-// one line on standard error, once it is so, and it is true.
+// either, and is then taken as a name the look found taken. A save at
+// SAVE.DAT (another version's, or one padded past a save's size) is never
+// replaced either: where it cannot go aside it is left byte for byte, and the
+// run keeps no progress; anything else there is replaced (a damaged save of
+// this version repaired) and the progress after it kept. Each case says one
+// line on standard error, once it is so, and it is true, naming a link at the
+// aside name too (said on a line of its own only where nothing else names
+// it).
 TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
 {
     const Aside asides[] = {Aside::NOTHING,
@@ -589,7 +616,7 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
                             Aside::FIFO,
                             Aside::APPEARS_AFTER_LOOK,
                             Aside::REPLACED_AFTER_LOOK};
-    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS, At::LARGER_THAN_A_SAVE};
+    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS, At::LARGER_THAN_A_SAVE, At::PADDED_SAVE};
     for (const Aside a : asides)
         for (const At at : ats) {
             SCOPED_TRACE("aside " + std::to_string(int(a)) + ", at SAVE.DAT " + std::to_string(int(at)));
@@ -597,49 +624,56 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
             plant(a, at);
             if (HasFatalFailure()) return;
             const std::uintmax_t size = std::filesystem::file_size(path());
-            const Ran ran = loadAndSave(logs.str(), a == Aside::UNREADABLE ? How::CANNOT_READ_ASIDE : How::PLAIN);
+            const Ran ran = loadAndSave(logs.str(), a == Aside::UNREADABLE ? How::CANNOT_READ_ASIDE
+                                                    : a == Aside::LINK     ? How::ALONE
+                                                                           : How::PLAIN);
             if (a == Aside::UNREADABLE && ::geteuid() != 0) ::chmod(aside().c_str(), 0600);
             ASSERT_TRUE(ran.exited);
-            // The lines of the save (a link at the aside name is said on a
-            // line of its own, true too: it is left as it is).
-            std::vector<std::string> said;
-            for (const std::string& line : ran.said) {
-                if (a == Aside::LINK && line.rfind(aside() + ": a link", 0) == 0) {
-                    EXPECT_EQ(line, aside() + ": a link, which is not followed: nothing is read or written through "
-                                              "it, and it is left as it is");
-                    continue;
-                }
-                said.push_back(line);
-            }
-            ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(ran.said);
-            const std::string& line = said[0];
             const std::string head = path() + ": " + whyOf(at) + " (" + std::to_string(size) + " bytes";
 
             const bool zeros = at == At::ZEROS;
             const bool raced = !zeros && (a == Aside::APPEARS_AFTER_LOOK || a == Aside::REPLACED_AFTER_LOOK);
             const char* taken = takenWords(a);
+            // A save of another version or length that cannot go aside.
+            const bool saveLeft = taken && isSave(at) && at != At::DAMAGED;
+            std::vector<std::string> expected(1);
             if (zeros) {
-                EXPECT_EQ(line, head + ", all zeros); a new save takes its place");
+                expected[0] = head + ", all zeros); a new save takes its place";
+                // Nothing was looked at aside: the link there is said on a
+                // line of its own, once the load is done.
+                if (a == Aside::LINK)
+                    expected.push_back(aside() + ": a link, which is not followed: nothing is read or written "
+                                                 "through it, and it is left as it is");
+            } else if (saveLeft) {
+                expected[0] = head + "); " + aside() + " " + taken +
+                              ", so this file cannot go aside and is left as it is" + kNotKept;
             } else if (taken) {
                 if (at == At::DAMAGED)
-                    EXPECT_EQ(line, path() + ": damaged; " + aside() + " " + taken +
-                                        ", so no copy of it is kept, and what was damaged starts again from its "
-                                        "defaults");
+                    expected[0] = path() + ": damaged; " + aside() + " " + taken +
+                                  ", so no copy of it is kept, and what was damaged starts again from its defaults";
                 else
-                    EXPECT_EQ(line, head + "); " + aside() + " " + taken +
-                                        ", so this file is not kept, and a new save takes its place");
+                    expected[0] = head + "); " + aside() + " " + taken +
+                                  ", so this file is not kept, and a new save takes its place";
             } else if (at == At::DAMAGED) {
-                EXPECT_EQ(line, path() + ": damaged; a copy is kept as " + aside() +
-                                    ", and what was damaged starts again from its defaults");
+                expected[0] = path() + ": damaged; a copy is kept as " + aside() +
+                              ", and what was damaged starts again from its defaults";
             } else {
-                EXPECT_EQ(line, head + "); it was moved to " + aside() + ", and a new save takes its place");
+                expected[0] = head + "); it was moved to " + aside() + ", and a new save takes its place";
             }
+            EXPECT_EQ(ran.said, expected);
 
             // What became of SAVE.DAT, and of the progress after it.
-            EXPECT_TRUE(ran.allowed);
-            EXPECT_TRUE(ran.saved);
+            EXPECT_EQ(ran.allowed, !saveLeft);
+            EXPECT_EQ(ran.saved, !saveLeft);
             const auto after = testsupport::folderSnapshot(dir);
-            expectProgressKept();
+            if (saveLeft) {
+                EXPECT_TRUE(after.at("SAVE.DAT") == before.at("SAVE.DAT")) << "the save left as it was found";
+                if (!saveBefore.empty()) {
+                    EXPECT_EQ(readFile(path()), saveBefore) << "byte for byte";
+                }
+            } else {
+                expectProgressKept();
+            }
             // What became of the aside name.
             if (raced) {
                 EXPECT_EQ(readFile(aside()), readable) << "what appeared after the look is kept";
@@ -658,7 +692,8 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
                 EXPECT_TRUE(std::filesystem::is_symlink(aside()));
             }
             for (const auto& [name, what] : after)
-                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "no write left part way: " << name;
+                EXPECT_TRUE(name == "SAVE.DAT" || name == "SAVE.DAT.bak")
+                    << "no write or removal left part way: " << name;
             if (a == Aside::UNREADABLE && ::geteuid() == 0) ::chown(dir.c_str(), 0, 0);
         }
 }
@@ -672,7 +707,7 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
 {
     const How runs[] = {How::READ_ONLY_FOLDER, How::FULL_DISK};
     const Aside asides[] = {Aside::SAVE, Aside::NOTHING};
-    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS};
+    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS, At::PADDED_SAVE};
     for (const How run : runs)
         for (const Aside a : asides)
             for (const At at : ats) {
@@ -703,6 +738,8 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
                                                       why + "), so it is left as it is" + kNotKept
                                                 : path() + ": damaged, and cannot be copied to " + aside() + " (" +
                                                       why + "), so it is left as it is" + kNotKept;
+                } else if (a == Aside::SAVE && isSave(at)) {
+                    expected = head + "); " + taken + ", so this file cannot go aside and is left as it is" + kNotKept;
                 } else if (a == Aside::SAVE) {
                     expected = head + "); " + taken +
                                ", so this file cannot go aside and is left as it is: a new save cannot be written "
@@ -720,11 +757,15 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
                 if (a == Aside::SAVE) {
                     EXPECT_EQ(readFile(aside()), readable) << "the save kept aside, byte for byte";
                 }
+                const auto after = testsupport::folderSnapshot(dir);
                 if (moved) {
-                    EXPECT_EQ(readFile(aside()), saveBefore) << "moved aside whole";
+                    EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT")) << "moved aside whole";
                     EXPECT_FALSE(exists(path()));
                 } else {
-                    EXPECT_EQ(readFile(path()), saveBefore) << "left as it is, byte for byte";
+                    EXPECT_TRUE(after.at("SAVE.DAT") == before.at("SAVE.DAT")) << "left as it is";
+                    if (!saveBefore.empty()) {
+                        EXPECT_EQ(readFile(path()), saveBefore) << "byte for byte";
+                    }
                 }
                 if (a == Aside::NOTHING && !moved) {
                     EXPECT_FALSE(exists(aside()));
