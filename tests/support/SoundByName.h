@@ -9,8 +9,8 @@
 namespace testsupport {
 
 struct SoundByName {
-    static std::int32_t playSFX(dslib::BrontSound& sound, const char* name, std::uint8_t volume,
-                                bool important = false, bool loop = false)
+    static std::int32_t playSFX(dslib::BrontSound& sound, const char* name, std::uint8_t volume, bool important = false,
+                                bool loop = false)
     {
         return sound.playSFX(name, volume, important, loop);
     }
@@ -18,10 +18,7 @@ struct SoundByName {
     {
         sound.playMusic(name, volume, loop);
     }
-    static void queueVO(dslib::BrontSound& sound, const char* name, bool interrupt)
-    {
-        sound.queueVO(name, interrupt);
-    }
+    static void queueVO(dslib::BrontSound& sound, const char* name, bool interrupt) { sound.queueVO(name, interrupt); }
     static std::int32_t playSoundInternal(dslib::BrontSound& sound, const char* name, std::uint8_t volume,
                                           std::uint8_t priority, bool loop)
     {

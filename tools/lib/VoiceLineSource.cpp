@@ -123,7 +123,7 @@ std::string unusableName(const std::string& name)
 {
     if (keywords().count(name)) return "a C++ keyword";
     if (lowerCaseMacros().count(name)) return "a macro of the standard library or the system";
-    if (std::all_of(name.begin(), name.end(), [](char c) {
+    if (name.size() > 1 && std::all_of(name.begin(), name.end(), [](char c) {
             return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
                    c == '_';
         }))

@@ -27,7 +27,7 @@ struct VoiceLineEntry {
 
 // Why `name` cannot be a name of the generated header ("" when it can): a
 // C++ keyword or alternative token, a macro of the standard library or the
-// system (all-capital names like NULL or EOF are left to macros), a reserved
+// system (names of all capitals, like NULL or EOF, are left to macros), a reserved
 // identifier, or a name the header itself declares in namespace vo.
 std::string unusableName(const std::string& name);
 
