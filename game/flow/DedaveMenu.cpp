@@ -96,7 +96,7 @@ void DedaveMenu::showStylusHint()
 
 void DedaveMenu::init(DedaveTransformationMenu& transformation)
 {
-    if (the.brontSound) the.brontSound->playMusic("Global_Mus_UI.ogg", 51, true);
+    playMusic(the.brontSound, vo::music::Global_Mus_UI, 51, true);
     m_transformation = &transformation;
     if (m_switch) m_switch->setEnabled(false);
     if (freePlay) {
@@ -177,7 +177,7 @@ void DedaveMenu::evalButtonPress(dslib::ButtonState::Type state, unsigned id)
         break;
     case PREVIOUS:
     case NEXT:
-        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(the.brontSound, vo::fx::h_KROM_MenuSelectSfx_6);
         if (id == PREVIOUS)
             letter = letter == 0 ? LAST_LETTER : letter - 1;
         else

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "game/foundation/GlyphmillMenu.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -43,8 +44,8 @@ public:
     static constexpr std::uint32_t HELP_FRAMES = 600;
     static constexpr const char* PUFF_TOUCH = "minigames/DedaveChangeO/CloudPuff_touch";
     static constexpr const char* PUFF_IDLE = "minigames/DedaveChangeO/CloudPuff_idle";
-    static constexpr const char* WIPE_SFX = "Dedave_SFX_WipeSmoke.wav";
-    static constexpr const char* REVEAL_STINGER = "Dedave_Stinger_Reveal.ogg";
+    static constexpr vo::Effect WIPE_SFX = vo::fx::Dedave_SFX_WipeSmoke;
+    static constexpr vo::Effect REVEAL_STINGER = vo::fx::Dedave_Stinger_Reveal;
     static constexpr unsigned HINT_BUTTON = 11;
 
     DedaveTransformationMenu();

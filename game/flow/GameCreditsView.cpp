@@ -35,7 +35,7 @@ GameCreditsView::GameCreditsView(dslib::CreditsData* data, unsigned song, dslib:
     m_klomper->setSwappedCameraIndex(GlyphmillState::TITLE_CAMERA);
     if (dslib::Screen* main = the.screens ? the.screens->getTopRoot() : nullptr) main->add(m_klomper);
     setMaxYPos(static_cast<unsigned>(dslib::LCD_HEIGHT));
-    if (the.brontSound) the.brontSound->playMusic(MUSIC, MUSIC_VOLUME, true);
+    playMusic(the.brontSound, MUSIC, MUSIC_VOLUME, true);
 }
 
 GameCreditsView::~GameCreditsView()

@@ -6,6 +6,7 @@
 // shouldLeaveCredits).
 
 #include "dslib/ui/Credits.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -36,7 +37,7 @@ public:
     static constexpr int KLOMPER_Y = 213;
     static constexpr int KVAD_KLOMPER_X = 348;
     static constexpr int KVAD_KLOMPER_Y = 227;
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
     static constexpr int MUSIC_VOLUME = 51;
 
 private:

@@ -152,7 +152,7 @@ ResultsScreen::ResultsScreen(const bool* stars)
     else
         setStarsTransitionIn();
 
-    if (the.brontSound) the.brontSound->playMusic(MUSIC, MUSIC_VOLUME, true);
+    playMusic(the.brontSound, MUSIC, MUSIC_VOLUME, true);
 }
 
 // The mascot, a member, leaves the screen it was added to before the layout goes.

@@ -21,6 +21,7 @@
 #include "dslib/core/Vector.h"
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/Mascots.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -43,9 +44,9 @@ public:
     static const StepOperation ms_ResultsScreenStateTable[NO_STEP];
 
     static constexpr const char* RESOURCE_PATH = "/ui/result/";
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
     static constexpr unsigned char MUSIC_VOLUME = 51;
-    static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
+    static constexpr vo::Effect SELECT_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
     // Voice-free frames the confirm step waits for.
     static constexpr unsigned CONFIRM_FRAMES = 60;
     // Frames the stars take to slide in, and how far left they start (px).

@@ -15,6 +15,7 @@
 #include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -26,19 +27,19 @@ constexpr std::int32_t COMPLETING_CLICK = 3;
 
 struct SoundRow {
     std::uint32_t type;
-    const char* sounds[3];
+    vo::Effect sounds[3];
 };
 
 const SoundRow CLICKABLE_SOUND_TABLE[] = {
-    {157, {"Clickable_LightSwitch.wav", "Clickable_LightSwitch.wav", "Clickable_LightSwitch.wav"}},
-    {158, {"Clickable_Button.wav", "Clickable_Button.wav", "Clickable_Button.wav"}},
-    {159, {"Clickable_Monitor_On.wav", "Clickable_Monitor_On.wav", "Clickable_Monitor_On.wav"}},
-    {161, {"Clickable_LightSwitch.wav", "Clickable_LightSwitch.wav", "Clickable_LightSwitch.wav"}},
-    {162, {"Clickable_Buckets_ChangeDir.wav", "Clickable_Buckets_Wiggle.wav", "Clickable_Buckets_ChangeDir.wav"}},
-    {165, {"Clickable_Switch.wav", "Clickable_Switch.wav", "Clickable_Switch.wav"}},
-    {167, {"Clickable_RobotCleaner_1.wav", "Clickable_RobotCleaner_1.wav", "Clickable_RobotCleaner_1.wav"}},
-    {168, {"Clickable_Vent_Move.wav", "Clickable_Vent_Air.wav", "Clickable_Vent_Move.wav"}},
-    {176, {"Clickable_Eye_1.wav", "Clickable_Eye_2.wav", "Clickable_Eye_3.wav"}},
+    {157, {vo::fx::Clickable_LightSwitch, vo::fx::Clickable_LightSwitch, vo::fx::Clickable_LightSwitch}},
+    {158, {vo::fx::Clickable_Button, vo::fx::Clickable_Button, vo::fx::Clickable_Button}},
+    {159, {vo::fx::Clickable_Monitor_On, vo::fx::Clickable_Monitor_On, vo::fx::Clickable_Monitor_On}},
+    {161, {vo::fx::Clickable_LightSwitch, vo::fx::Clickable_LightSwitch, vo::fx::Clickable_LightSwitch}},
+    {162, {vo::fx::Clickable_Buckets_ChangeDir, vo::fx::Clickable_Buckets_Wiggle, vo::fx::Clickable_Buckets_ChangeDir}},
+    {165, {vo::fx::Clickable_Switch, vo::fx::Clickable_Switch, vo::fx::Clickable_Switch}},
+    {167, {vo::fx::Clickable_RobotCleaner_1, vo::fx::Clickable_RobotCleaner_1, vo::fx::Clickable_RobotCleaner_1}},
+    {168, {vo::fx::Clickable_Vent_Move, vo::fx::Clickable_Vent_Air, vo::fx::Clickable_Vent_Move}},
+    {176, {vo::fx::Clickable_Eye_1, vo::fx::Clickable_Eye_2, vo::fx::Clickable_Eye_3}},
 };
 
 using Row = GameActor2D::AnimationMapData;
@@ -152,8 +153,7 @@ void ClickableStateHandler::initAssociatedSounds()
 void ClickableStateHandler::playAssociatedSound(unsigned state)
 {
     if (state == IDLE || state > CLICKED_3 || m_soundRow < 0) return;
-    const char* name = CLICKABLE_SOUND_TABLE[m_soundRow].sounds[state - 1];
-    if (name && *name) playEffect(engineSound(), name);
+    playEffect(engineSound(), CLICKABLE_SOUND_TABLE[m_soundRow].sounds[state - 1]);
 }
 
 void ClickableStateHandler::handleTouch(bool force)

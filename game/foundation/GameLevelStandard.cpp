@@ -207,7 +207,7 @@ void GameLevelStandard::setLevelMusic()
 {
     if (!theDSLib->brontSound) return;
     theDSLib->brontSound->stopMusic();
-    theDSLib->brontSound->playMusic(LEVEL_MUSIC, LEVEL_MUSIC_VOLUME, true);
+    playMusic(theDSLib->brontSound, LEVEL_MUSIC, LEVEL_MUSIC_VOLUME, true);
 }
 
 GameActor* GameLevelStandard::spawn(const dslib::SpawnObject* record)

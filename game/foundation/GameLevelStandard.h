@@ -25,6 +25,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/LevelFile.h"
 #include "game/foundation/VFXManager.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class GameObject;
@@ -49,7 +50,7 @@ public:
     enum CameraBias : std::uint8_t { BIAS_UP = 0x1, BIAS_DOWN = 0x2, BIAS_LEFT = 0x4, BIAS_RIGHT = 0x8 };
 
     static constexpr const char* LEVEL_NAME = "Crumbs";
-    static constexpr const char* LEVEL_MUSIC = "Global_Mus_Factory.wav";
+    static constexpr vo::Tune LEVEL_MUSIC = vo::music::Global_Mus_Factory;
     static constexpr std::uint8_t LEVEL_MUSIC_VOLUME = 51;
     static constexpr std::int32_t DEFAULT_START_X = 32;  // whole pixels
     static constexpr std::int32_t DEFAULT_START_Y = 240; // whole pixels

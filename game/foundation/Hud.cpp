@@ -207,7 +207,7 @@ void Hud::updateMeter(bool playFillSound)
         s->setMeterPoints(0);
         s->setMeterFull(true);
         fullMeterAnimation();
-        playEffect(engineSound(), "Global_Stinger_Success.ogg");
+        playEffect(engineSound(), vo::fx::Global_Stinger_Success);
         s->incrementNumTimesLeveledUp();
         const unsigned filled = s->getNumTimesLeveledUp();
         if (filled == 1)
@@ -216,7 +216,7 @@ void Hud::updateMeter(bool playFillSound)
             BadgeRuleBook::unlockLetterMeterBadges(Badges::LETTER_METER_TENTH);
         p = 0;
     } else if (playFillSound) {
-        playEffect(engineSound(), "Global_SFX_Meter_Fill.wav");
+        playEffect(engineSound(), vo::fx::Global_SFX_Meter_Fill);
     }
     fillLetterMeter(p);
 }
@@ -351,7 +351,7 @@ void Hud::slide(dslib::Object* object, const Vec& offset)
 
 void Hud::bannerEvent(Badges::Enum badge)
 {
-    playEffect(engineSound(), "h_KROM_Level_Up_6.ogg");
+    playEffect(engineSound(), vo::fx::h_KROM_Level_Up_6);
     dslib::Strings* strings = theDSLib ? theDSLib->strings : nullptr;
     if (levelUpPending) {
         if (achievementBanner) achievementBanner->setResource(LEVEL_UP_RESOURCE, true);
@@ -423,11 +423,11 @@ void Hud::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (theDSLib && theDSLib->baseGame && theDSLib->baseGame->getTransitionStep() != 0) return;
     switch (button.id) {
     case 1:
-        playEffect(engineSound(), "h_KROM_BackSfx_6.ogg");
+        playEffect(engineSound(), vo::fx::h_KROM_BackSfx_6);
         backPressed = true;
         break;
     case 2:
-        playEffect(engineSound(), "h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(engineSound(), vo::fx::h_KROM_MenuSelectSfx_6);
         selectPressed = true;
         break;
     case 3:

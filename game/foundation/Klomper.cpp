@@ -13,6 +13,7 @@
 #include "game/foundation/Micromod.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -23,16 +24,16 @@ using dslib::worldfx::vec;
 
 const char* const KLOMPER_POOF_EFFECT = "vfx/klomper_transform";
 const char* const KLOMPER_POOF_EFFECT_SPECIAL = "vfx/micromod_transform";
-const char* const KLOMPER_RUN_SFX[6] = {
-    "Global_SFX_Klom_Move_Truck.wav", "Global_SFX_Klom_Move_Ball.wav",   "Global_SFX_Klom_Move_Wheel.wav",
-    "Global_SFX_Klom_Move_Kite.wav",  "Global_SFX_Klom_Move_Spring.wav", "Global_SFX_Klom_Move_Truck.wav",
+const vo::Effect KLOMPER_RUN_SFX[6] = {
+    vo::fx::Global_SFX_Klom_Move_Truck, vo::fx::Global_SFX_Klom_Move_Ball,   vo::fx::Global_SFX_Klom_Move_Wheel,
+    vo::fx::Global_SFX_Klom_Move_Kite,  vo::fx::Global_SFX_Klom_Move_Spring, vo::fx::Global_SFX_Klom_Move_Truck,
 };
 
 namespace {
 
-const char* const TRANSFORM_SFX = "Global_SFX_Klom_Transform.wav";
-const char* const MOVE_SFX = "Global_SFX_Klom_Move.wav";
-const char* const UFO_SFX = "Global_SFX_Klom_Timeout_UFO.wav";
+constexpr vo::Effect TRANSFORM_SFX = vo::fx::Global_SFX_Klom_Transform;
+constexpr vo::Effect MOVE_SFX = vo::fx::Global_SFX_Klom_Move;
+constexpr vo::Effect UFO_SFX = vo::fx::Global_SFX_Klom_Timeout_UFO;
 
 // Micromods that change the companion.
 constexpr std::uint32_t MICROMOD_SPECIAL_TIMEOUT = 3;

@@ -14,6 +14,7 @@
 
 #include "dslib/scene/NewSpriteObject.h"
 #include "game/foundation/CVActor.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -21,7 +22,7 @@ constexpr std::int32_t KLOMPER_WALK_SPEED = 10240;
 constexpr std::int32_t KLOMPER_RUN_SPEED = 16384;
 extern const char* const KLOMPER_POOF_EFFECT;
 extern const char* const KLOMPER_POOF_EFFECT_SPECIAL;
-extern const char* const KLOMPER_RUN_SFX[6];
+extern const vo::Effect KLOMPER_RUN_SFX[6];
 
 constexpr unsigned KLOMPER_STATE_COUNT = 29;
 extern const GameActor2D::AnimationMapData KlomperAnimationData[KLOMPER_STATE_COUNT];

@@ -20,6 +20,7 @@
 #include "game/foundation/TitleConstants.h"
 #include "game/foundation/TitleSound.h"
 #include "title/CSystem.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -106,10 +107,10 @@ dslib::basic_sVector<int> Player::getWorldTouchPos() const
     return pos;
 }
 
-std::int32_t Player::restartSound(std::int32_t& id, const char* file)
+std::int32_t Player::restartSound(std::int32_t& id, const vo::Effect& effect)
 {
     if (effectPlaying(the.brontSound, id)) stopEffect(the.brontSound, id);
-    id = playEffect(the.brontSound, file);
+    id = playEffect(the.brontSound, effect);
     return id;
 }
 

@@ -16,6 +16,7 @@
 #include "dslib/core/Sender.h"
 #include "dslib/core/Vector.h"
 #include "game/foundation/Slot.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 struct SpawnObject;
@@ -46,11 +47,11 @@ public:
     // Frames the off-task voice waits before it is checked again.
     static constexpr std::uint32_t OFF_TASK_WAIT = 150;
 
-    static constexpr const char* HOME_SFX = "h_KROM_HomeSfx_6.ogg";
-    static constexpr const char* HINT_SFX = "h_KROM_HintButtonSfx_6.ogg";
-    static constexpr const char* CORRECT_ANSWER_SFX = "h_KROM_CorrectAnswerSfx_6.ogg";
-    static constexpr const char* WRONG_ANSWER_SFX = "h_KROM_WrongAnswerSfx_6.ogg";
-    static constexpr const char* OFF_TASK_VO = "Global_Nar_OffTask.ogg";
+    static constexpr vo::Effect HOME_SFX = vo::fx::h_KROM_HomeSfx_6;
+    static constexpr vo::Effect HINT_SFX = vo::fx::h_KROM_HintButtonSfx_6;
+    static constexpr vo::Effect CORRECT_ANSWER_SFX = vo::fx::h_KROM_CorrectAnswerSfx_6;
+    static constexpr vo::Effect WRONG_ANSWER_SFX = vo::fx::h_KROM_WrongAnswerSfx_6;
+    static constexpr vo::VoiceLine<vo::voice::Nar> OFF_TASK_VO = vo::Global_Nar_OffTask;
     static constexpr const char* TUTORIAL_FILE = "TZV_Tutorials.swf";
 
     // Reads the locale and subscribes to the input hub (once).
@@ -181,7 +182,7 @@ public:
     std::uint32_t m_offTaskTime = OFF_TASK_WAIT + 1;
 
 private:
-    std::int32_t restartSound(std::int32_t& id, const char* file);
+    std::int32_t restartSound(std::int32_t& id, const vo::Effect& effect);
     void launchTutorial(const std::string& query, char letter, std::uint32_t questionId);
 };
 

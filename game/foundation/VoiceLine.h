@@ -21,6 +21,11 @@
 namespace game {
 class Cast;
 }
+// The tests' maker of lines and effects of names of their own
+// (tests/support/MadeUpSounds.h), which the title cannot include.
+namespace testsupport {
+struct MadeUpSounds;
+}
 
 namespace vo {
 
@@ -69,22 +74,29 @@ enum WordMachine { BALL_MACHINE, WORD_MACHINE };
 class WordLine;
 WordLine wordLine(const std::string& word, WordMachine machine);
 class AnyLine;
+// The generated header's maker of its lines, families, effects and tunes: the
+// one class that may make them from names (see <vo/Lines.h>).
+class Lines;
 
 // A line recorded in voice V. Only the generated constants, the families and
-// the makers of letter and word lines below make one.
+// the makers of letter and word lines below make one; a class of the title's
+// own derived from it cannot, as its constructor is private.
 template <class V>
 class VoiceLine {
 public:
     using Voice = V;
     constexpr const char* name() const { return m_name; }
 
-protected:
+private:
     explicit constexpr VoiceLine(const char* name) : m_name(name) {}
 
-private:
+    friend class Lines;
+    friend struct testsupport::MadeUpSounds;
     template <class W, std::size_t N>
     friend class VoiceFamily;
     friend class AnyLine;
+    friend class LetterLine<V>;
+    friend class WordLine;
 
     const char* m_name;
 };
@@ -117,7 +129,9 @@ constexpr const VoiceLine<typename L::Voice> plain(const L& line)
     return line;
 }
 
-// Lines NAME_1 .. NAME_N of one speaker, picked by number at run time.
+// Lines NAME_1 .. NAME_N of one speaker, picked by number at run time. Only
+// the generated header makes one (vo::VX_Nubbo_NewLetter_), from the lines of
+// lines.txt: its names are no aggregate that code of the title could fill.
 template <class V, std::size_t N>
 class VoiceFamily {
 public:
@@ -129,7 +143,16 @@ public:
         return VoiceLine<V>(m_names[number >= 1 && number <= N ? number - 1 : N - 1]);
     }
 
-    const char* m_names[N];
+private:
+    friend class Lines;
+    friend struct testsupport::MadeUpSounds;
+    explicit constexpr VoiceFamily(const char* const (&names)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            m_names[i] = names[i];
+    }
+
+    const char* m_names[N] = {};
 };
 
 // The speaking characters' ids, as an AnyLine keeps its voice.
@@ -173,7 +196,7 @@ private:
     VoiceId m_voice;
 };
 
-// A sound effect played on the voice queue (a stinger, a cheer): no line of
+// A sound effect (a click, a machine's hum, a stinger, a cheer): no line of
 // any speaker. The generated header names each one of
 // data/audio/effects.txt (vo::fx::Global_Stinger_Success), each of a type of
 // its own, as only it makes one; a ".wav" effect's name keeps its extension.
@@ -181,10 +204,25 @@ class Effect {
 public:
     constexpr const char* name() const { return m_name; }
 
-protected:
+private:
+    friend class Lines;
+    friend struct testsupport::MadeUpSounds;
     explicit constexpr Effect(const char* name) : m_name(name) {}
 
+    const char* m_name;
+};
+
+// A tune of data/audio/tunes.txt, played as music (vo::music::VX_Music):
+// only the generated header makes one. Its name is its file's.
+class Tune {
+public:
+    constexpr const char* name() const { return m_name; }
+
 private:
+    friend class Lines;
+    friend struct testsupport::MadeUpSounds;
+    explicit constexpr Tune(const char* name) : m_name(name) {}
+
     const char* m_name;
 };
 

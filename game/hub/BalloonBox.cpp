@@ -10,6 +10,7 @@
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -132,7 +133,7 @@ void BalloonBoxStateHandler::balloonPop()
     if (!b || b->isAnimPlaying()) return;
     b->setWorldFlag(dslib::GameObject::WF_GRAVITY, true);
     setNewState(PRESENT_IDLE);
-    Interactable::playToySound("Interactable_Present_Pop.wav");
+    Interactable::playToySound(vo::fx::Interactable_Present_Pop);
 }
 
 void BalloonBoxStateHandler::presentIdle()
@@ -147,7 +148,7 @@ void BalloonBoxStateHandler::presentOpen()
 {
     BalloonBox* b = box();
     if (!b) return;
-    Interactable::playToySound("Interactable_Present_Open.wav");
+    Interactable::playToySound(vo::fx::Interactable_Present_Open);
     if (m_letterSprite) {
         m_letterSprite->setVisible(true);
         m_letterSprite->setFlag(dslib::Object::FLAG_TOUCHABLE, true);
@@ -162,7 +163,7 @@ void BalloonBoxStateHandler::letterSpawned()
 {
     if (!letterWasTouched()) return;
     setNewState(LETTER_TOUCHED);
-    Interactable::playToySound(getLetterSoundFile(m_letter, 0, 4));
+    Interactable::playToySound(vo::letterLine<vo::voice::QF>(m_letter, 0));
     m_letterSprite->pushEffect(new dslib::FadeEffect(90, 0, 0, fx::ONE));
     m_letterSprite->setFlag(TOUCH_BITS, false);
     if (box()) broadcastStarEvent(Interactable::screenPosition(*box()), TOUCHES, true);

@@ -10,6 +10,7 @@
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "game/hub/ToyArt.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -39,10 +40,10 @@ bool hasEffects(const dslib::Object& o)
 
 } // namespace
 
-Letter letterD = {"upper_d_ground", "upper_d_cart", pixelPoint(1009, 245), pixelPoint(900, 149), "Global_QF_Ltr_D.ogg"};
-Letter letterE = {"upper_e_ground", "upper_e_cart", pixelPoint(921, 217), pixelPoint(954, 148), "Global_QF_Ltr_E.ogg"};
-Letter letterF = {"upper_f_ground", "upper_f_cart", pixelPoint(895, 227), pixelPoint(919, 150), "Global_QF_Ltr_F.ogg"};
-Letter letterG = {"upper_g_ground", "upper_g_cart", pixelPoint(994, 212), pixelPoint(935, 151), "Global_QF_Ltr_G.ogg"};
+Letter letterD = {"upper_d_ground", "upper_d_cart", pixelPoint(1009, 245), pixelPoint(900, 149), 3};
+Letter letterE = {"upper_e_ground", "upper_e_cart", pixelPoint(921, 217), pixelPoint(954, 148), 4};
+Letter letterF = {"upper_f_ground", "upper_f_cart", pixelPoint(895, 227), pixelPoint(919, 150), 5};
+Letter letterG = {"upper_g_ground", "upper_g_cart", pixelPoint(994, 212), pixelPoint(935, 151), 6};
 
 CleanUp::CleanUp(const dslib::SpawnObject* spawn)
     : m_cart(cleanUpArt(cartName(spawn)), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
@@ -84,7 +85,7 @@ void CleanUp::pickLetter(dslib::NewSpriteObject* sprite, Letter* letter)
     ++m_count;
     broadcastStarEvent(screenPosition(*sprite), CLEAN_UP_TOUCHES, m_count > 3);
     sprite->setFlag(TOUCH_BITS, false);
-    playToySound(letter->sound);
+    playToySound(vo::letterLine<vo::voice::QF>(letter->sound, 0));
     sprite->setEffect(new dslib::MoveLinearEffect(letter->cartPosition, true, 0, 15));
 }
 

@@ -21,7 +21,7 @@ struct Letter {
     const char* cartArt;
     dslib::basic_sVector<int> groundPosition; // hub world, 20.12
     dslib::basic_sVector<int> cartPosition;
-    const char* sound;
+    std::uint32_t sound; // the letter whose name it says
 };
 
 extern Letter letterD;

@@ -13,6 +13,7 @@
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "game/hub/ToyArt.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -238,7 +239,7 @@ void Eye::waitingForPlayerToTouchState()
     changeEyeState(EYE_IDLE, false, false);
     m_eye.setFlag(dslib::Object::FLAG_TOUCHABLE, true);
     if (!m_letter || !m_letter->getSprite() || !isNewTouch(*m_letter->getSprite())) return;
-    playToySound(getLetterSoundFile(m_letter->getLetter(), 0, 4));
+    playToySound(vo::letterLine<vo::voice::QF>(m_letter->getLetter(), 0));
     ++m_touchCount;
     dslib::basic_sVector<int> where = m_letterRest;
     if (theDSLib && theDSLib->camera2D) where -= theDSLib->camera2D->m_topLeft;

@@ -42,8 +42,9 @@
 
 namespace game {
 
-const char* const FactoryLevel::MACHINE_SOUNDS[4] = {"Factory_Vaultrix_Machine.wav", "Factory_Strokeby_Machine.wav",
-                                                     "Factory_Thumpwick_Machine.wav", "Factory_Pinwhirl_Machine.wav"};
+const vo::Effect FactoryLevel::MACHINE_SOUNDS[4] = {vo::fx::Factory_Vaultrix_Machine, vo::fx::Factory_Strokeby_Machine,
+                                                    vo::fx::Factory_Thumpwick_Machine,
+                                                    vo::fx::Factory_Pinwhirl_Machine};
 const vo::VoiceLine<vo::voice::Klom> FactoryLevel::KLOMPER_TOUCH_VO[6] = {
     vo::Global_Klom_Woo,   vo::Global_Klom_WhoaCool,    vo::Global_Klom_LetterTime_2,
     vo::Global_Klom_Hello, vo::Global_Klom_LearningFun, vo::Global_Klom_LettersFun};
@@ -59,8 +60,8 @@ const FactoryLevel::ProgressScene FactoryLevel::s_cutsceneProgressionData[4] = {
 
 namespace {
 
-constexpr const char* MENU_SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
+constexpr vo::Effect MENU_SELECT_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
+constexpr vo::Effect BACK_SFX = vo::fx::h_KROM_BackSfx_6;
 
 dslib::Object* topRoot()
 {
@@ -494,7 +495,7 @@ namespace {
 struct FrameCue {
     unsigned frameCount; // which animation
     unsigned frame;      // the frame of it that sounds
-    const char* sound;
+    vo::Effect sound;
 };
 
 // The cue of the animation that plays, or null for any other animation.
@@ -510,16 +511,16 @@ const FrameCue* cueFor(const FrameCue (&cues)[N], unsigned frameCount)
 // one frame, and shuts on the sweep's last frame.
 constexpr unsigned CLEANER_DOOR_OPENS = 5;
 constexpr FrameCue CLEANER_SWEEPS[] = {
-    {23, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_Sweep_2.wav"}, // robot_click1
-    {25, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_2.wav"},       // robot_click2
-    {20, CLEANER_DOOR_OPENS, "Clickable_RobotCleaner_Sweep_1.wav"}, // robot_click3
+    {23, CLEANER_DOOR_OPENS, vo::fx::Clickable_RobotCleaner_Sweep_2}, // robot_click1
+    {25, CLEANER_DOOR_OPENS, vo::fx::Clickable_RobotCleaner_2},       // robot_click2
+    {20, CLEANER_DOOR_OPENS, vo::fx::Clickable_RobotCleaner_Sweep_1}, // robot_click3
 };
 
 // The whistle's three blows, each sounding on a frame of its own.
 constexpr FrameCue WHISTLE_BLOWS[] = {
-    {17, 5, "Clickable_Whistle_Short.wav"}, // whistle_click1
-    {20, 7, "Clickable_Whistle_Cough.wav"}, // whistle_click2
-    {11, 2, "Clickable_Whistle_Long.wav"},  // whistle_click3
+    {17, 5, vo::fx::Clickable_Whistle_Short}, // whistle_click1
+    {20, 7, vo::fx::Clickable_Whistle_Cough}, // whistle_click2
+    {11, 2, vo::fx::Clickable_Whistle_Long},  // whistle_click3
 };
 
 // The monitor: a show that has run to its last frame arms the switch-off,
@@ -555,7 +556,7 @@ void FactoryLevel::soundClickables()
             if (frame == count - 1) m_monitorArmed = true;
         } else if (count == MONITOR_RESTING_FRAMES) {
             if (frame == MONITOR_SWITCHES_OFF && m_monitorArmed)
-                m_monitorSound = playEffect(engineSound(), "Clickable_Monitor_Off.wav");
+                m_monitorSound = playEffect(engineSound(), vo::fx::Clickable_Monitor_Off);
             m_monitorArmed = false;
         }
     }
@@ -678,7 +679,7 @@ void FactoryLevel::speakBesideTheNearMascot()
 void FactoryLevel::closeDoor()
 {
     if (!m_cleanerDoorOpen) return;
-    playEffect(engineSound(), "Clickable_RobotCleaner_3.wav");
+    playEffect(engineSound(), vo::fx::Clickable_RobotCleaner_3);
     m_cleanerDoorOpen = false;
 }
 

@@ -27,6 +27,7 @@
 #include "game/foundation/GameLevelStandard.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/VoiceLine.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewLabel;
@@ -63,7 +64,7 @@ public:
     static constexpr const char* STYLUS_SPRITE_RESOURCE = "ui/tutorials/StylusTap";
     static constexpr const char* CONFETTI_SPRITE_RESOURCE = "objects/clickables/button1/button1_confettiAll";
     static constexpr int KLOMPER_OFFSET_WHEN_NEXT_TO_NPC_X = 70; // whole pixels
-    static const char* const MACHINE_SOUNDS[4];
+    static const vo::Effect MACHINE_SOUNDS[4];
     static const vo::VoiceLine<vo::voice::Klom> KLOMPER_TOUCH_VO[6];
     static const vo::VoiceLine<vo::voice::Klom> klomperDedaveVO[6];
 

@@ -11,6 +11,7 @@
 #include "game/foundation/Save.h"
 #include "game/foundation/StarEvent.h"
 #include "game/foundation/TitleSound.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -49,9 +50,14 @@ dslib::basic_sVector<int> Interactable::screenPosition(const dslib::Object& obje
     return where;
 }
 
-void Interactable::playToySound(const std::string& name)
+void Interactable::playToySound(const vo::Effect& effect)
 {
-    playEffect(engineSound(), name.c_str());
+    playEffect(engineSound(), effect);
+}
+
+void Interactable::playToySound(const vo::LetterLine<vo::voice::QF>& letter)
+{
+    playEffect(engineSound(), letter);
 }
 
 void Interactable::addToScreen(dslib::Object& object)

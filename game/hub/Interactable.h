@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dslib/core/Vector.h"
+#include "game/foundation/VoiceLine.h"
 
 namespace dslib {
 class Object;
@@ -38,8 +39,10 @@ public:
     static bool isNewTouch(const dslib::Object& object);
     // The object's position minus the 2D camera's top-left corner.
     static dslib::basic_sVector<int> screenPosition(const dslib::Object& object);
-    // Every toy sound: an effect at volume 80, marked, not looping.
-    static void playToySound(const std::string& name);
+    // Every toy sound: an effect at volume 80, marked, not looping; a toy that
+    // says a letter plays the speaking letters' line for it as its sound.
+    static void playToySound(const vo::Effect& effect);
+    static void playToySound(const vo::LetterLine<vo::voice::QF>& letter);
     // Puts a toy sprite in the first screen root, drawn by screen camera 1.
     static void addToScreen(dslib::Object& object);
 };

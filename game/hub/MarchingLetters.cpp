@@ -15,6 +15,7 @@
 #include "game/foundation/Player.h"
 #include "game/foundation/TitleSound.h"
 #include "game/hub/ToyArt.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -37,7 +38,6 @@ constexpr std::uint32_t GLYPH_MEDIUM_COLOURED = 1;
 constexpr std::uint32_t GLYPH_WHITE = 11;
 constexpr std::uint32_t SOUND_NAME = 0;
 constexpr std::uint32_t SOUND_OF_LETTER = 1;
-constexpr std::uint32_t SPEAKER = 4;
 
 const MarchingLettersParams* marchingParamsOf(const dslib::SpawnObject* spawn)
 {
@@ -180,8 +180,10 @@ void MarchingLettersLetter::setBehaviorTransitionOut()
 }
 
 SoundOutLetter::SoundOutLetter(std::string resource, dslib::basic_sVector<int> start, dslib::basic_sVector<int> slot,
-                               dslib::basic_sVector<int> end, std::uint32_t letter, std::string soundFile)
-    : MarchingLettersLetter(std::move(resource), start, slot, end, letter), m_soundFile(std::move(soundFile))
+                               dslib::basic_sVector<int> end, std::uint32_t letter,
+                               const vo::LetterLine<vo::voice::QF>& sound)
+    : MarchingLettersLetter(std::move(resource), start, slot, end, letter), m_sound(sound),
+      m_soundFile(std::string(sound.name()) + ".ogg")
 {}
 
 // ---------------------------------------------------------------------------
@@ -260,13 +262,14 @@ void MarchingLetters::spawnLetters()
     const int endX = wholePixels(m_endPoint.x);
     const int span = std::abs(endX - SPAN_FROM_END - startX);
     const int spacing = n == 1 ? 0 : span / static_cast<int>(n - 1);
-    const std::string rightSound = getLetterSoundFile(target, SOUND_OF_LETTER, SPEAKER);
+    const vo::LetterLine<vo::voice::QF> rightSound = vo::letterLine<vo::voice::QF>(target, SOUND_OF_LETTER);
 
     for (std::uint32_t i = 0; i < n; ++i) {
         const dslib::basic_sVector<int> slot = pixelPoint(endX - SLOT_FROM_END - static_cast<int>(i) * spacing, startY);
         boost::shared_ptr<MarchingLettersLetter> letter;
         if (m_soundOut) {
-            const std::string sound = i == odd ? getLetterSoundFile(distractor, SOUND_OF_LETTER, SPEAKER) : rightSound;
+            const vo::LetterLine<vo::voice::QF> sound =
+                i == odd ? vo::letterLine<vo::voice::QF>(distractor, SOUND_OF_LETTER) : rightSound;
             letter = boost::shared_ptr<MarchingLettersLetter>(new SoundOutLetter(
                 getFullGlyphResourcePath(target, GLYPH_WHITE), m_startPoint, slot, m_endPoint, target, sound));
         } else {
@@ -342,7 +345,7 @@ void MarchingLetters::transitioningInState()
         if (letter->getBehavior() == MarchingLettersLetter::TRANSITION_IN) return;
     changeLightState(LIGHT_YELLOW, true, false);
     m_conveyor.pauseAnim();
-    playToySound("Global_AssemblyLine_Stop.wav");
+    playToySound(vo::fx::Global_AssemblyLine_Stop);
     changeMarchingLettersState(WAITING_FOR_PLAYER_TO_TOUCH);
 }
 
@@ -375,8 +378,9 @@ void MarchingLetters::waitingForPlayerToTouchState()
         return;
     }
 
-    const std::string& sound = static_cast<const SoundOutLetter*>(touched)->getSoundFile();
-    const bool right = sound == getLetterSoundFile(m_targetLetter, SOUND_OF_LETTER, SPEAKER);
+    const vo::LetterLine<vo::voice::QF>& sound = static_cast<const SoundOutLetter*>(touched)->getSound();
+    const bool right =
+        std::string(sound.name()) == vo::letterLine<vo::voice::QF>(m_targetLetter, SOUND_OF_LETTER).name();
     if (m_soundOutArmCount == 0) {
         playToySound(sound);
         if (!right) ++m_soundOutArmCount;
@@ -399,7 +403,7 @@ void MarchingLetters::succeed(const MarchingLettersLetter& touched)
     changeLightState(LIGHT_GREEN, true, false);
     moveLightUp();
     m_conveyor.resumeAnim();
-    playToySound("Global_AssemblyLine_ChangeDir.wav");
+    playToySound(vo::fx::Global_AssemblyLine_ChangeDir);
     changeLettersBehavior(MarchingLettersLetter::TRANSITION_OUT);
 }
 

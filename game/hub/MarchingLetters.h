@@ -20,6 +20,7 @@
 
 #include "game/foundation/FactoryWrapSpriteObject.h"
 #include "game/hub/Interactable.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 struct SpawnObject;
@@ -110,12 +111,14 @@ private:
 class SoundOutLetter : public MarchingLettersLetter {
 public:
     SoundOutLetter(std::string resource, dslib::basic_sVector<int> start, dslib::basic_sVector<int> slot,
-                   dslib::basic_sVector<int> end, std::uint32_t letter, std::string soundFile);
+                   dslib::basic_sVector<int> end, std::uint32_t letter, const vo::LetterLine<vo::voice::QF>& sound);
     ~SoundOutLetter() override = default;
 
+    const vo::LetterLine<vo::voice::QF>& getSound() const { return m_sound; }
     const std::string& getSoundFile() const { return m_soundFile; }
 
 private:
+    vo::LetterLine<vo::voice::QF> m_sound;
     std::string m_soundFile;
 };
 

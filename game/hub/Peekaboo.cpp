@@ -8,6 +8,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Letters.h"
 #include "game/foundation/Pixels.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -56,7 +57,7 @@ void Peekaboo::update()
     FactoryWrapSpriteObject::update();
     if (m_touched || getVulnerableBoxCount() == 0 || !isNewTouch(*this)) return;
     m_touched = true;
-    playToySound(getLetterSoundFile(m_letter, 0, 4));
+    playToySound(vo::letterLine<vo::voice::QF>(m_letter, 0));
     pushEffect(new dslib::FadeEffect(90, 0, 0, fx::ONE));
     const dslib::basic_sVector<int> where = screenPosition(*this);
     broadcastStarEvent(where, PEEKABOO_TOUCHES, false);

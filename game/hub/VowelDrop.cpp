@@ -8,6 +8,7 @@
 #include "dslib/world/LevelData.h"
 #include "game/foundation/Pixels.h"
 #include "game/hub/ToyArt.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -24,8 +25,7 @@ const char* const VowelDrop::VowelPath[5] = {
     "objects/letters/smallColoredLetters/upper_i_idle", "objects/letters/smallColoredLetters/upper_o_idle",
     "objects/letters/smallColoredLetters/upper_u_idle",
 };
-const char* const VowelDrop::VowelSound[5] = {"Global_QF_Ltr_A.ogg", "Global_QF_Ltr_E.ogg", "Global_QF_Ltr_I.ogg",
-                                              "Global_QF_Ltr_O.ogg", "Global_QF_Ltr_U.ogg"};
+const std::uint32_t VowelDrop::VowelLetter[5] = {0, 4, 8, 14, 20}; // A, E, I, O, U
 
 VowelDrop::VowelDrop(const dslib::SpawnObject* spawn)
     : m_letter(art(VowelPath[0]), dslib::NewSpriteObject::TYPE_BILLBOARD, true),
@@ -74,7 +74,7 @@ void VowelDrop::inactiveState()
     m_pump.playAnim(false, false);
     m_letter.setEffect(new dslib::MoveLinearEffect(m_landingPoint, true, 0, 30));
     m_letter.setVisible(true);
-    playToySound("Interactable_VowelDrop.wav");
+    playToySound(vo::fx::Interactable_VowelDrop);
 }
 
 void VowelDrop::letterFallingState()
@@ -91,7 +91,7 @@ void VowelDrop::letterFallingState()
 void VowelDrop::waitingForPlayerToTouchState()
 {
     if (!isNewTouch(m_letter)) return;
-    playToySound(VowelSound[m_vowelIndex]);
+    playToySound(vo::letterLine<vo::voice::QF>(VowelLetter[m_vowelIndex], 0));
     ++m_vowelIndex;
     if (m_vowelIndex >= VOWELS) {
         m_letter.setVisible(false);

@@ -28,7 +28,8 @@ public:
     static constexpr const char* BASE_PATH_FOR_VOWEL_MACHINE = "objects/interactables/vowelDrop/pump_";
     static const char* const VowelDropMachineAnimPrefixes[2];
     static const char* const VowelPath[5];
-    static const char* const VowelSound[5];
+    // The vowels' letters, whose names it says.
+    static const std::uint32_t VowelLetter[5];
 
     enum State : std::uint32_t { INACTIVE = 0, LETTER_FALLING = 1, WAITING_FOR_TOUCH = 2, ALL_VOWELS_TOUCHED = 3 };
 

@@ -56,7 +56,7 @@ AlphabetBookMenu::AlphabetBookMenu() : dslib::GenericMenu(MenuAssetSelector::get
     assemblyPosition = record ? record->getCurAssemblyLineLetterIdx() : 0;
     popUp = std::make_unique<AlphabetBookPopUpMenu>(assemblyLevel);
     if (the.player) the.player->resetInactiveTime();
-    if (the.brontSound) the.brontSound->playMusic(MUSIC, 51, true);
+    playMusic(the.brontSound, MUSIC, 51, true);
     if (record && record->hasPlayerMasteredAssemblyLine())
         assemblyLetter = convertLetterIndex(the.player ? the.player->m_featuredLetter : 0, LETTER_UPPER);
     else

@@ -20,6 +20,7 @@
 #include "game/foundation/GlyphmillState.h"
 #include "game/foundation/StateIds.h"
 #include "game/menus/AlphabetBookPopUpMenu.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -51,10 +52,10 @@ public:
     static constexpr std::uint32_t POP_UP_DELAY = 120;
     static constexpr unsigned short COVER_COLOUR = 9513;
     static constexpr int COVER_OPACITY = 2867;
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
-    static constexpr const char* SLEEP_SFX = "AB_SFX_LetterSleep.wav";
-    static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
+    static constexpr vo::Effect SLEEP_SFX = vo::fx::AB_SFX_LetterSleep;
+    static constexpr vo::Effect SELECT_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
+    static constexpr vo::Effect BACK_SFX = vo::fx::h_KROM_BackSfx_6;
 
     bool browseMode = true;
     bool allAsleep = true;

@@ -116,7 +116,7 @@ void AlphabetBookPopUpMenu::hidePopUp()
     setVisible(BOTH_SCREENS, false);
     if (dslib::BrontSound* sound = the.brontSound) {
         sound->stopVO();
-        sound->playMusic(MUSIC, 51, true);
+        playMusic(sound, MUSIC, 51, true);
     }
     if (mascot) mascot->stopAnim();
     singStep = 1;
@@ -148,7 +148,7 @@ void AlphabetBookPopUpMenu::update()
             learnedMode = false;
         } else if (!idle && mascot && !mascot->isAnimPlaying() && singStep > SING_STEPS) {
             idle = true;
-            if (the.brontSound) the.brontSound->playMusic(MUSIC, 51, true);
+            playMusic(the.brontSound, MUSIC, 51, true);
             setArt(dressedLetter, getFullGlyphResourcePath(letter, DRESSED_GLYPH_TYPE) + "_idle", true);
             setArt(mascot, BOOK_ART, true);
         }

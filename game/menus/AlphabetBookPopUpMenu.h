@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "dslib/ui/GenericMenu.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -54,8 +55,8 @@ public:
     static constexpr int COVER_OPACITY = 2867;
     static constexpr const char* SING_ART = "characters/bront/sing";
     static constexpr const char* BOOK_ART = "characters/bront/book";
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
-    static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
+    static constexpr vo::Effect BACK_SFX = vo::fx::h_KROM_BackSfx_6;
 
     dslib::NewSpriteObject* lowercaseLetter = nullptr;
     dslib::NewSpriteObject* uppercaseCenterLetter = nullptr;

@@ -63,7 +63,7 @@ BadgesMenu::BadgesMenu() : dslib::GenericMenu(MenuAssetSelector::getMenuAssetNam
     m_pageWidth = paging::pageWidth(m_badgeButtons[0], m_badgeButtons[PER_PAGE]);
     if (m_leftButton) m_leftButton->setEnabled(false);
     if (dslib::BrontSound* sound = the.brontSound) {
-        sound->playMusic(MUSIC, 51, true);
+        playMusic(sound, MUSIC, 51, true);
         queueVoice(sound, vo::Badges_Nar_Welcome_1, false);
     }
 }

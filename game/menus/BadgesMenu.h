@@ -13,6 +13,7 @@
 #include "dslib/ui/GenericMenu.h"
 #include "game/foundation/GlyphmillState.h"
 #include "game/foundation/StateIds.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -42,10 +43,10 @@ public:
     static constexpr unsigned LEFT_ID = 100;
     static constexpr unsigned RIGHT_ID = 101;
     static constexpr const char* BADGE_SHINE_ANIMATION = "ui/badges/PHMedal/badge_shine1";
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
     static constexpr const char* WELCOME_VO = "Badges_Nar_Welcome_1.ogg";
     static constexpr const char* EARNED_VO = "Badge_Nar_Earned.ogg";
-    static constexpr const char* CLICK_VO = "h_KROM_DefaultClickSfx_6.ogg";
+    static constexpr vo::Effect CLICK_VO = vo::fx::h_KROM_DefaultClickSfx_6;
 
     bool m_isScrolling = false;
     int m_pageWidth = 0;

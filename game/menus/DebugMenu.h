@@ -24,6 +24,7 @@
 #include "game/foundation/StateIds.h"
 #include "game/progress/LetterInfoTable.h"
 #include "game/progress/WordInfoTable.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewLabel;
@@ -72,7 +73,7 @@ public:
     static constexpr const char* MinigameLabels[MinigamesEnum::COUNT] = {"VAULTRIX", "PINWHIRL", "STROKEBY",
                                                                          "THUMPWICK"};
     static constexpr unsigned SUBLEVEL_LABELS = 13;
-    static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
+    static constexpr vo::Effect SELECT_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
     static constexpr unsigned short WHITE = 0x7fff;
     static constexpr unsigned short GREY = 0x4210;
     static constexpr unsigned SHORT_CUTSCENES = 2;

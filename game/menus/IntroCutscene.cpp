@@ -69,7 +69,7 @@ IntroCutscene::IntroCutscene()
         m_skipButton->setVisible(false);
     }
     logExit = false;
-    if (the.brontSound) the.brontSound->playMusic(MUSIC, MUSIC_VOLUME, true);
+    playMusic(the.brontSound, MUSIC, MUSIC_VOLUME, true);
     startIntro();
 }
 

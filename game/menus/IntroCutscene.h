@@ -18,6 +18,7 @@
 #include "game/foundation/GlyphmillMenu.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewButton;
@@ -30,8 +31,8 @@ class IntroCutscene : public GlyphmillMenu {
 public:
     // The skip button's id in the layout.
     static constexpr std::uint32_t SKIP_BUTTON = 0;
-    static constexpr const char* SKIP_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr const char* MUSIC = "Global_Mus_Minigame1.ogg";
+    static constexpr vo::Effect SKIP_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_Minigame1;
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     // A touch that began this frame: touching, and neither was touching, a
     // drag candidate nor dragging.

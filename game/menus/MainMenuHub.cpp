@@ -430,7 +430,7 @@ void MainMenuHub::setupTitleMenu()
 
     if (dslib::BrontSound* sound = the.brontSound) {
         queueVoice(sound, vo::Start_Nar_Begin, false);
-        sound->playMusic(MUSIC, MUSIC_VOLUME, true);
+        playMusic(sound, MUSIC, MUSIC_VOLUME, true);
     }
     if (auto* start = dynamic_cast<dslib::NewButton*>(menuObject("btnStart")))
         if (dslib::NewSpriteObject* sprite = start->getSprite()) sprite->playAnim(true, false);

@@ -26,6 +26,7 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/MenuHub.h"
 #include "dslib/ui/NewButton.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewLabel;
@@ -67,11 +68,11 @@ public:
     static constexpr const char* CANCEL_RESOURCE = "ui/buttons/cancel";
     static constexpr const char* POPUP_FONT = "/fonts/NeeNoo14.fnt";
     static constexpr std::uint16_t POPUP_TEXT_COLOUR = 0x894;
-    static constexpr const char* SELECT_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
+    static constexpr vo::Effect SELECT_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
+    static constexpr vo::Effect BACK_SFX = vo::fx::h_KROM_BackSfx_6;
     static constexpr const char* EXIT_VO = "ExitGame.ogg";
     static constexpr const char* WELCOME_VO = "Start_Nar_Begin.ogg";
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
     static constexpr std::uint8_t MUSIC_VOLUME = 51;
     // Quiet frames before the opening narration is spoken again.
     static constexpr std::uint32_t REPROMPT_FRAMES = 800;

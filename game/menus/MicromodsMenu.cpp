@@ -74,7 +74,7 @@ MicromodsMenu::MicromodsMenu() : dslib::GenericMenu(MenuAssetSelector::getMenuAs
     if (m_leftButton) m_leftButton->setEnabled(false);
     dslib::BrontSound* sound = the.brontSound;
     if (sound) {
-        sound->playMusic(MUSIC, 51, true);
+        playMusic(sound, MUSIC, 51, true);
         if (!allPresent)
             for (std::size_t n = 1; n <= vo::Micromods_Nar_Welcome_.size(); ++n)
                 queueVoice(sound, vo::Micromods_Nar_Welcome_(n), false);

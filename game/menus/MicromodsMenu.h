@@ -15,6 +15,7 @@
 #include "dslib/ui/GenericMenu.h"
 #include "game/foundation/GlyphmillState.h"
 #include "game/foundation/StateIds.h"
+#include <vo/Lines.h>
 
 namespace dslib {
 class NewSpriteObject;
@@ -53,10 +54,10 @@ public:
     static constexpr const char* MICROMOD_DISABLED_RESOURCE = "_disabled_up";
     static constexpr const char* MICROMOD_UP_RESOURCE = "_up";
     static constexpr const char* MICROMOD_DOWN_RESOURCE = "_down";
-    static constexpr const char* MUSIC = "Global_Mus_UI.ogg";
-    static constexpr const char* BACK_SFX = "h_KROM_BackSfx_6.ogg";
-    static constexpr const char* PAGE_SFX = "h_KROM_MenuSelectSfx_6.ogg";
-    static constexpr const char* CLICK_VO = "h_KROM_DefaultClickSfx_6.ogg";
+    static constexpr vo::Tune MUSIC = vo::music::Global_Mus_UI;
+    static constexpr vo::Effect BACK_SFX = vo::fx::h_KROM_BackSfx_6;
+    static constexpr vo::Effect PAGE_SFX = vo::fx::h_KROM_MenuSelectSfx_6;
+    static constexpr vo::Effect CLICK_VO = vo::fx::h_KROM_DefaultClickSfx_6;
     static constexpr const char* ABSENT_VO = "Micromods_Nar_No_1.ogg";
 
     bool m_isScrolling = false;

@@ -1,6 +1,8 @@
-// The voice lines' constants (mkvoicelines): a malformed line of lines.txt,
-// or a numbered family said by more than one speaker, fails the build naming
-// the file and line; each line becomes a constant of its speaker's type.
+// The voice lines' constants (mkvoicelines): a malformed line of lines.txt, a
+// name the generated header cannot declare, or a numbered family said by more
+// than one speaker, with a gap or beside a bare line of its name, fails the
+// build naming the file and line; each line becomes a constant of its
+// speaker's type, made by the header's maker alone.
 
 #include "lib/SourceText.h"
 #include "lib/VoiceLineSource.h"
@@ -35,6 +37,23 @@ TEST(VoiceLinesTool, AMalformedLineOrAFamilyOfMixedSpeakersNamesItsFileAndLine)
         {"a chorus of four", "Hooray Nubbo+Fennet+Klom+Nar Hooray!\n", "l.txt:1:"},
         {"a line twice", "A Klom Hi!\n\nA Klom Hello!\n", "l.txt:3:"},
         {"a family of two speakers", "Yes_1 Nubbo Yes!\nYes_2 Nubbo Yes!\nYes_3 Fennet Yes!\n", "l.txt:3:"},
+        {"a keyword", "A Klom Hi!\nclass Klom Hi!\n", "l.txt:2:"},
+        {"a type's keyword", "int Klom Hi!\n", "l.txt:1:"},
+        {"an alternative token", "and Klom Hi!\n", "l.txt:1:"},
+        {"the null pointer's macro", "NULL Klom Hi!\n", "l.txt:1:"},
+        {"an all-capital name, as macros are named", "HELLO_2 Klom Hi!\n", "l.txt:1:"},
+        {"the error number's macro", "errno Klom Hi!\n", "l.txt:1:"},
+        {"a macro GNU C++ predefines", "linux Klom Hi!\n", "l.txt:1:"},
+        {"a reserved name", "_Hello Klom Hi!\n", "l.txt:1:"},
+        {"a name with a double underscore", "Hello__There Klom Hi!\n", "l.txt:1:"},
+        {"the header's namespace of line types", "line Klom Hi!\n", "l.txt:1:"},
+        {"the header's namespace of voices", "voice Klom Hi!\n", "l.txt:1:"},
+        {"the header's line class", "VoiceLine Klom Hi!\n", "l.txt:1:"},
+        {"the header's maker", "Lines Klom Hi!\n", "l.txt:1:"},
+        {"a bare name beside its family", "Foo_1 Klom One.\nFoo_2 Klom Two.\nFoo_ Klom None.\n", "l.txt:3:"},
+        {"a speaker with a '+' and no one after it", "Hooray Klom+ Hooray!\n", "l.txt:1:"},
+        {"a speaker with a '+' and no one before it", "Hooray +Klom Hooray!\n", "l.txt:1:"},
+        {"a family with a gap", "Foo_1 Klom One.\nFoo_2 Klom Two.\nFoo_4 Klom Four.\n", "l.txt:3:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,31 +62,66 @@ TEST(VoiceLinesTool, AMalformedLineOrAFamilyOfMixedSpeakersNamesItsFileAndLine)
             ADD_FAILURE() << "accepted";
         } catch (const writer::SourceError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
+            // The message names the line it refuses.
+            const std::string source = c.source;
+            const std::size_t at = source.rfind('\n', source.size() - 2);
+            const std::string refused = source.substr(at == std::string::npos ? 0 : at + 1);
+            EXPECT_NE(std::string(e.what()).find(refused.substr(0, refused.find_first_of(" \n"))), std::string::npos)
+                << e.what();
         }
     }
 }
 
+// Numbers that are no family's: the steps of a conversation numbered across
+// its speakers, lines kept by the same numbers in two sets (a micromod's name
+// and description), and a set that does not start with a line 1 and a line 2.
+TEST(VoiceLinesTool, AGapThatASiblingSetExplainsOrASetWithNoFirstTwoLinesIsNoFamilyGap)
+{
+    const std::vector<writer::VoiceLineEntry> lines =
+        writer::parseVoiceLines("Talk_Nubbo_1 Nubbo One.\nTalk_Nubbo_2 Nubbo Two.\nTalk_Klom_3 Klom Three.\n"
+                                "Talk_Nubbo_4 Nubbo Four.\n"
+                                "Mod_Nar_Name_1 Nar A.\nMod_Nar_Name_2 Nar B.\nMod_Nar_Name_5 Nar E.\n"
+                                "Mod_Nar_Say_1 Nar A.\nMod_Nar_Say_2 Nar B.\nMod_Nar_Say_5 Nar E.\n"
+                                "Step_1 Klom One.\nStep_3 Klom Three.\n",
+                                "l.txt", kSpeakers);
+    EXPECT_EQ(lines.size(), 12u);
+    const std::string header = writer::voiceLinesHeader(lines, {});
+    for (const char* none : {"family::Talk_Nubbo_ ", "family::Mod_Nar_Name_ ", "family::Step_ "})
+        EXPECT_EQ(header.find(none), std::string::npos) << none;
+}
+
 TEST(VoiceLinesTool, EachLineIsAConstantOfItsSpeakersTypeAndEachGaplessFamilyATable)
 {
-    const std::string header = writer::voiceLinesHeader(writer::parseVoiceLines("Global_Klom_Hi Klom Hi there!\n"
-                                                                                "Sing_Along Nubbo+Fennet La la la.\n"
-                                                                                "Pass_1 Nubbo One.\nPass_2 Nubbo Two.\n"
-                                                                                "Gap_1 Nar One.\nGap_3 Nar Three.\n",
-                                                                                "l.txt", kSpeakers),
-                                                        {"Global_Stinger_Success", "Global_SFX_Meter_Drain.wav"});
+    const std::string header =
+        writer::voiceLinesHeader(writer::parseVoiceLines("Global_Klom_Hi Klom Hi there!\n"
+                                                         "Sing_Along Nubbo+Fennet La la la.\n"
+                                                         "Pass_1 Nubbo One.\nPass_2 Nubbo Two.\n"
+                                                         "Gap_1 Nar One.\nGap_3 Nar Three.\n",
+                                                         "l.txt", kSpeakers),
+                                 {"Global_Stinger_Success", "Global_SFX_Meter_Drain.wav"}, {"VX_Music.ogg"});
     for (const char* expected : {
              "struct Global_Klom_Hi : VoiceLine<voice::Klom> {",
+             "consteval Global_Klom_Hi() : VoiceLine(Lines::makeLine<voice::Klom>(\"Global_Klom_Hi\")) {}",
              "inline constexpr line::Global_Klom_Hi Global_Klom_Hi;",
              "struct Sing_Along : VoiceLine<voice::Chorus<voice::Nubbo, voice::Fennet>> {",
-             "inline constexpr VoiceFamily<voice::Nubbo, 2> Pass_{{\"Pass_1\", \"Pass_2\"}};",
+             "struct Pass_ : VoiceFamily<voice::Nubbo, 2> {",
+             "consteval Pass_() : VoiceFamily(Lines::makeFamily<voice::Nubbo, 2>({\"Pass_1\", \"Pass_2\"})) {}",
+             "inline constexpr family::Pass_ Pass_;",
              "struct Global_Stinger_Success : Effect {",
-             "consteval Global_Stinger_Success() : Effect(\"Global_Stinger_Success\") {}",
+             "consteval Global_Stinger_Success() : Effect(Lines::makeEffect(\"Global_Stinger_Success\")) {}",
              "inline constexpr effect::Global_Stinger_Success Global_Stinger_Success;",
-             "consteval Global_SFX_Meter_Drain() : Effect(\"Global_SFX_Meter_Drain.wav\") {}",
+             "consteval Global_SFX_Meter_Drain() : Effect(Lines::makeEffect(\"Global_SFX_Meter_Drain.wav\")) {}",
              "inline constexpr effect::Global_SFX_Meter_Drain Global_SFX_Meter_Drain;",
+             "consteval VX_Music() : Tune(Lines::makeTune(\"VX_Music.ogg\")) {}",
+             "inline constexpr tune::VX_Music VX_Music;",
+             // Only the types above may use the maker.
+             "    friend struct line::Global_Klom_Hi;\n",
+             "    friend struct family::Pass_;\n",
+             "    friend struct effect::Global_SFX_Meter_Drain;\n",
+             "    friend struct tune::VX_Music;\n",
          })
         EXPECT_NE(header.find(expected), std::string::npos) << expected << "\nin:\n" << header;
-    EXPECT_EQ(header.find("Gap_{"), std::string::npos) << "a family with a gap is no table to pick from by number";
+    EXPECT_EQ(header.find("family::Gap_"), std::string::npos) << "a set without a line 2 is no table to pick from";
 }
 
 } // namespace voice_lines_tool_test

@@ -1,6 +1,9 @@
-// mkvoicelines: turns the title's voice lines into the header of typed
-// constants the title says them through (a line's speaker in its type).
-//   mkvoicelines lines.txt speakers.txt effects.txt OUT.h
+// mkvoicelines: turns the title's voice lines, effects and tunes into the
+// header of typed constants the title plays them through (a line's speaker
+// in its type). The header is written only when its text changes, so that
+// the sources including it are not compiled again for nothing; STAMP, touched
+// on every run, tells the build that the header is up to date.
+//   mkvoicelines lines.txt speakers.txt effects.txt tunes.txt OUT.h STAMP
 
 #include "lib/Bytes.h"
 #include "lib/SourceText.h"
@@ -8,11 +11,27 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The file's text, or nothing when it cannot be read.
+std::string textOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: mkvoicelines lines.txt speakers.txt effects.txt OUT.h\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: mkvoicelines lines.txt speakers.txt effects.txt tunes.txt OUT.h STAMP\n");
         return 2;
     }
     try {
@@ -20,7 +39,12 @@ int main(int argc, char** argv)
         const std::vector<writer::VoiceLineEntry> lines =
             writer::parseVoiceLines(writer::readTextFile(argv[1]), argv[1], speakers);
         const std::vector<std::string> effects = writer::parseVoiceQueueEffects(writer::readTextFile(argv[3]), argv[3]);
-        writer::writeFile(argv[4], writer::voiceLinesHeader(lines, effects));
+        const std::vector<std::string> tunes = writer::parseTunes(writer::readTextFile(argv[4]), argv[4]);
+        const std::string header = writer::voiceLinesHeader(lines, effects, tunes);
+        const std::string out = argv[5];
+        // writeFile puts a whole new file in place of the old one.
+        if (!std::filesystem::exists(out) || textOf(out) != header) writer::writeFile(out, header);
+        writer::writeFile(argv[6], "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkvoicelines: %s\n", e.what());
         return 1;

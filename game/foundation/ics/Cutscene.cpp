@@ -83,13 +83,6 @@ bool isVOComplete(const Segment*)
     return !s || !s->isVOPlaying();
 }
 
-void startSFXSegment(const Segment* s)
-{
-    auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_SFX>(s);
-    if (!d) return;
-    playEffect(engineSound(), withExtension(d->name).c_str());
-}
-
 void playCharacterIdleAnimLooped(const Segment* s)
 {
     auto* d = as<Cutscene::CharacterDialogSegment, Cutscene::SEGMENT_CHARACTER_DIALOG>(s);
@@ -212,6 +205,12 @@ void Cutscene::startDialogSegment(const Segment* s)
     if (!d) return;
     if (d->voice && Cutscene::ms_actorLineStarted) Cutscene::ms_actorLineStarted(nullptr, d->voice, d->name);
     queueVoice(engineSound(), withExtension(d->name), CutsceneVoiceKey{});
+}
+
+void Cutscene::startSFXSegment(const Segment* s)
+{
+    auto* d = as<Cutscene::SoundSegment, Cutscene::SEGMENT_SFX>(s);
+    if (d) playEffect(engineSound(), withExtension(d->name), CutsceneVoiceKey{});
 }
 
 void Cutscene::startCharacterDialogSegment(const Segment* s)
@@ -409,9 +408,9 @@ void Cutscene::dialog(const vo::Effect& effect, WaitOrNot wait, int delayBefore)
     queueSegment(new SoundSegment(SEGMENT_DIALOG, effect.name(), wait), false);
 }
 
-void Cutscene::playSFX(const std::string& name)
+void Cutscene::playSFX(const vo::Effect& effect)
 {
-    queueSegment(new SoundSegment(SEGMENT_SFX, name, NO_WAIT), false);
+    queueSegment(new SoundSegment(SEGMENT_SFX, effect.name(), NO_WAIT), false);
 }
 
 void Cutscene::anim(dslib::NewSpriteObject* sprite, const std::string& name, WaitOrNot wait, bool loop,

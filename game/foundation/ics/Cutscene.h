@@ -100,25 +100,36 @@ public:
     // Lead-in of a randomly picked line when the queue is busy.
     static constexpr int PICKED_LINE_DELAY = 20;
 
+    // The steps. Only the queue makes them, through its operations below
+    // (each takes a line in the voice that says it, an effect, a sprite...),
+    // and only the queue queues them; what is queued may be read.
     struct Segment {
         using Test = bool (*)(const Segment*);
         using Step = void (*)(const Segment*);
-        Segment(SegmentType t, Test complete, Step begin, Step finish)
-            : type(t), isComplete(complete), start(begin), end(finish)
-        {}
         virtual ~Segment() = default;
         SegmentType type;
         Test isComplete;
         Step start;
         Step end;
+
+    protected:
+        Segment(SegmentType t, Test complete, Step begin, Step finish)
+            : type(t), isComplete(complete), start(begin), end(finish)
+        {}
     };
 
     struct BeginSegment : Segment {
+    private:
+        friend class Cutscene;
         BeginSegment();
     };
     struct SoundSegment : Segment {
+    private:
+        friend class Cutscene;
         // Type 1 (voice line, waited for when asked) or 2 (sound effect).
         SoundSegment(SegmentType type, const std::string& name, WaitOrNot wait, const char* voice = nullptr);
+
+    public:
         std::string name;
         const char* voice; // a character's line said with no actor: its voice; else null
     };
@@ -129,21 +140,32 @@ public:
         void (*setState)(GameActor*, unsigned);
     };
     struct ActorSegment : Segment {
+    protected:
         ActorSegment(SegmentType type, Test complete, Step begin, Step finish, GameActor* a, const ActorOps* o)
             : Segment(type, complete, begin, finish), actor(a), ops(o)
         {}
+
+    public:
         GameActor* actor; // null once the actor is gone
         const ActorOps* ops;
     };
     struct ActorDialogSegment : ActorSegment {
+    private:
+        friend class Cutscene;
         ActorDialogSegment(GameActor* actor, const ActorOps* ops, const std::string& line, unsigned talkState,
                            WaitOrNot wait, const char* voice);
+
+    public:
         std::string line;
         std::uint32_t talkState;
         const char* voice; // the actor's Voice
     };
     struct ActorAnimSegment : ActorSegment {
+    private:
+        friend class Cutscene;
         ActorAnimSegment(GameActor* actor, const ActorOps* ops, unsigned state, WaitOrNot wait);
+
+    public:
         std::uint32_t state;
     };
 
@@ -154,47 +176,78 @@ public:
         AnimRef (*talkAnim)(void*);
     };
     struct CharacterSegment : Segment {
+    protected:
         CharacterSegment(SegmentType type, Test complete, Step begin, Step finish, void* c, const CharacterOps* o)
             : Segment(type, complete, begin, finish), character(c), ops(o)
         {}
+
+    public:
         void* character;
         const CharacterOps* ops;
     };
     struct CharacterDialogSegment : CharacterSegment {
+    private:
+        friend class Cutscene;
         CharacterDialogSegment(void* character, const CharacterOps* ops, const std::string& line, const AnimRef& anim,
                                WaitOrNot wait);
+
+    public:
         std::string line;
         AnimRef anim;
     };
     struct CharacterAnimSegment : CharacterSegment {
+    private:
+        friend class Cutscene;
         CharacterAnimSegment(void* character, const CharacterOps* ops, const AnimRef& anim, WaitOrNot wait);
+
+    public:
         AnimRef anim;
     };
 
     struct SetVisibleSegment : Segment {
+    private:
+        friend class Cutscene;
         SetVisibleSegment(dslib::Object* object, bool visible);
+
+    public:
         dslib::Object* object;
         bool visible;
     };
     struct SetPositionSegment : Segment {
+    private:
+        friend class Cutscene;
         SetPositionSegment(dslib::Object* object, const dslib::basic_sVector<int>& position);
+
+    public:
         dslib::Object* object;
         dslib::basic_sVector<int> position;
     };
     struct SpriteAnimSegment : Segment {
+    private:
+        friend class Cutscene;
         SpriteAnimSegment(dslib::NewSpriteObject* sprite, const AnimRef& anim, WaitOrNot wait, bool loop,
                           HideOnComplete hide, bool reverse);
+
+    public:
         dslib::NewSpriteObject* sprite;
         AnimRef anim; // empty: the sprite's current animation
         bool loop;
         bool reverse;
     };
     struct DelaySegment : Segment {
+    private:
+        friend class Cutscene;
         explicit DelaySegment(int frames);
+
+    public:
         std::int32_t frames;
     };
     struct CallbackSegment : Segment {
+    private:
+        friend class Cutscene;
         CallbackSegment(void (*fn)(void*), void* data, bool (*isDone)(void*));
+
+    public:
         void (*function)(void*);
         void* data;
         bool (*isDone)(void*);
@@ -238,7 +291,8 @@ public:
         leadIn(delayBefore);
         queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, line.name(), anim, wait), false);
     }
-    void playSFX(const std::string& name);
+    // An effect, played as the step starts.
+    void playSFX(const vo::Effect& effect);
     template <TalkingActor A>
     void anim(A* actor, unsigned state, WaitOrNot wait)
     {
@@ -291,8 +345,6 @@ public:
 
     void setCutsceneLength(unsigned length) { m_maxLength = length; }
     unsigned getCutsceneLength() const { return m_maxLength; }
-    // Takes ownership; a refused step is destroyed at once.
-    void queueSegment(Segment* segment, bool allowRepeat);
     // A pick in 0..count-1 other than *last, stored back in *last. A count
     // below 2 has one choice: 0.
     static unsigned chooseRandomVOIndex(unsigned* last, unsigned count);
@@ -317,6 +369,9 @@ public:
                                               const std::string& line) = nullptr;
 
 private:
+    // Takes ownership; a refused step is destroyed at once.
+    void queueSegment(Segment* segment, bool allowRepeat);
+
     template <TalkingActor A>
     static inline const ActorOps actorOps{
         [](GameActor* a) -> unsigned { return static_cast<A*>(a)->getDefaultState(); },
@@ -332,6 +387,8 @@ private:
     // The steps that put a line on the voice queue by name, as only the
     // cutscene queue may (its dialog took each line in its speaker's voice).
     static void startDialogSegment(const Segment* s);
+    // The effect step plays its effect by name too, as only the queue may.
+    static void startSFXSegment(const Segment* s);
     static void startCharacterDialogSegment(const Segment* s);
     static void startActorDialogSegment(const Segment* s);
     // A lead-in delay before a line when the queue is busy.

@@ -20,6 +20,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/minigames/pinwhirl/PegLayout.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -31,8 +32,8 @@ constexpr int KVADRA_OFFSET_Y = 16;
 constexpr int BOARD_HEIGHT_PX = 240;
 constexpr const char* BLUE_PIN_RESOURCE = "minigames/pinwhirl/pin_Blue";
 constexpr const char* GOLD_PIN_RESOURCE = "minigames/pinwhirl/pin_Gold";
-constexpr const char* BLUE_PIN_SFX = "PW_SFX_RegPinHit_1.wav";
-constexpr const char* BUMPER_SFX = "PW_SFX_BumperHit.wav";
+constexpr vo::Effect BLUE_PIN_SFX = vo::fx::PW_SFX_RegPinHit_1;
+constexpr vo::Effect BUMPER_SFX = vo::fx::PW_SFX_BumperHit;
 
 // The board's fixed lines in board pixels: the floor first, then the walls
 // that frame the launcher's chute and the field.

@@ -231,7 +231,7 @@ Pinwhirl::Pinwhirl(bool freePlay, const bool* starFlags)
     else
         queueTutorial();
 
-    if (the.brontSound) the.brontSound->playMusic("PW_Music.ogg", MUSIC_VOLUME, true);
+    playMusic(the.brontSound, vo::music::PW_Music, MUSIC_VOLUME, true);
 
     if (isFreePlay) {
         const unsigned level = the.save ? the.save->getMinigameLevel(MINIGAME) : 0;
@@ -427,7 +427,7 @@ void Pinwhirl::display_T_TutorialCallback(void* machine)
         self->letterDisplay->setResource(getFullGlyphResourcePath(t, GLYPHS_BLACK), true);
         self->letterDisplay->setVisible(true);
     }
-    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, vo::fx::PW_SFX_NewImages);
 }
 
 void Pinwhirl::klomperBecomesCartSequenceCompleteCallback(void* machine)
@@ -450,7 +450,7 @@ void Pinwhirl::receive(const dslib::Event<dslib::ButtonEvent>& event)
     const dslib::ButtonEvent& press = event.getData();
     if (press.state != dslib::ButtonState::GO_DOWN) return;
     if (the.brontSound && !effectPlaying(the.brontSound, curSfx))
-        curSfx = playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
+        curSfx = playEffect(the.brontSound, vo::fx::h_KROM_MenuSelectSfx_6);
     switch (press.id) {
     case BUTTON_LAUNCHER:
         stopQueueAndVoice();
@@ -696,7 +696,7 @@ void Pinwhirl::startNewQuiz()
     if (letterDisplay) letterDisplay->setResource(getFullGlyphResourcePath(letter, GLYPHS_BLACK), true);
     if (tutorialComplete) setTouchable(getObject(getButtonName(BUTTON_MONITOR)), true);
 
-    playEffect(the.brontSound, "PW_SFX_NewImages.wav");
+    playEffect(the.brontSound, vo::fx::PW_SFX_NewImages);
     fennetSays(picturesQuestion(letter));
     sayLetterName();
     sayLetterName(40, true);
@@ -845,7 +845,7 @@ void Pinwhirl::correctAnswer(int index)
     setTouchable(getObject(getButtonName(BUTTON_MONITOR)), false);
     mode = MODE_BALL_PLAY;
     if (tutorialComplete) setTouchable(launcherButton, true);
-    playEffect(the.brontSound, "PW_SFX_MachineStart.wav");
+    playEffect(the.brontSound, vo::fx::PW_SFX_MachineStart);
     adjustStoredBallsBy(BALLS_PER_RIGHT_ANSWER);
     if (launcherLetter) launcherLetter->setResource(getFullGlyphResourcePath(letter, GLYPHS_SMALL), true);
     loopLauncherButton();
@@ -998,7 +998,7 @@ void Pinwhirl::launchBall()
         physicsWorld->addBall(launcher, ball);
     else
         PachinkoPhysicsWorld::PhysicsObjInfo release(PachinkoPhysicsWorld::BALL, ball);
-    playEffect(the.brontSound, "PW_SFX_BallLaunch.wav");
+    playEffect(the.brontSound, vo::fx::PW_SFX_BallLaunch);
     hideStylus();
 }
 
@@ -1057,7 +1057,7 @@ void Pinwhirl::klomperBecomesCartSequence()
     fennetSays(vo::PW_Fennet_Tut_Catch_1);
     klomperSays(vo::PW_Klom_Tut_Catch_2);
     queue->callback(&klomperBecomesCartSequenceCompleteCallback, this, nullptr);
-    queue->playSFX("Global_SFX_Klom_Transform.wav");
+    queue->playSFX(vo::fx::Global_SFX_Klom_Transform);
     poof.playAnimOnce(ics::WAIT, "", ics::HIDE);
     fennetSays(vo::PW_Nar_Tut_Catch_3);
     fennetSays(vo::PW_Fennet_LaunchNext);
@@ -1084,7 +1084,7 @@ void Pinwhirl::ballAlmostCaught()
 void Pinwhirl::ballCaught()
 {
     showCatcherArt(ART_CATCH);
-    playEffect(the.brontSound, "PW_SFX_BallCollect.wav");
+    playEffect(the.brontSound, vo::fx::PW_SFX_BallCollect);
     if (!(the.cutscene && the.cutscene->isPlaying()))
         fennetSays((std::rand() % 2 == 0) ? vo::plain(vo::PW_Fennet_Catch_2) : vo::PW_Fennet_Catch_1);
     if (the.save) the.save->incrementNumBallsCaught();

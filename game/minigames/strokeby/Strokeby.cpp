@@ -126,7 +126,7 @@ Strokeby::Strokeby(bool freePlay, bool* starFlags)
         playIntroCutscene();
 
     if (the.input) the.input->subscribe(this);
-    if (the.brontSound) the.brontSound->playMusic("SB_Music.ogg", MUSIC_VOLUME, true);
+    playMusic(the.brontSound, vo::music::SB_Music, MUSIC_VOLUME, true);
 
     if (isFreePlay && the.save) {
         const std::string level = std::to_string(the.save->getMinigameLevel(MinigamesEnum::STROKEBY) + 1) + "." +
@@ -238,7 +238,7 @@ void Strokeby::startNewLetter(bool sayNextLine)
     paintLetter.setVisible(true);
     paintLetter.pushEffect(new dslib::FadeEffect(LETTER_FADE_FRAMES, fx::ONE, 0, 0));
 
-    playEffect(the.brontSound, "SB_SFX_NewLetter.wav");
+    playEffect(the.brontSound, vo::fx::SB_SFX_NewLetter);
     if (sayNextLine) {
         // The tutorial's visit asks the other case of its letter next, like
         // the assembly line; the save record counts the tutorial as done from
@@ -260,7 +260,7 @@ void Strokeby::letterComplete()
         dslib::BroadcastMember<StarEvent>::broadcast(StarEvent{
             disabledLetter.getPosition(), STROKEBY_PAINTLETTER_POINTS[std::min(2u, the.save->getMeterLevel())]});
     say(nubbo, vo::Global_Nubbo_Awesome, CORRECT_ANSWER);
-    playEffect(the.brontSound, "SB_SFX_MachineRun.wav");
+    playEffect(the.brontSound, vo::fx::SB_SFX_MachineRun);
     klomper.setState(CORRECT_ANSWER);
     mode = MODE_TAPPING_TUTORIAL;
     if (isTutorialComplete()) {
@@ -347,7 +347,7 @@ void Strokeby::endVisit()
     exitCode = 1;
     if (isFreePlay) {
         stopCutsceneAndVoice();
-        if (!hadFailureRun) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
+        if (!hadFailureRun) playEffect(the.brontSound, vo::fx::Global_Stinger_Success);
         say(nubbo, HUB_LEAVE_LINE);
         enqueue(stateid::MainGame, hubFrom(MainGameStateParameters::FROM_STROKEBY));
     } else if (!stars[MinigameStateParameters::STAR_STROKEBY]) {
@@ -358,7 +358,7 @@ void Strokeby::endVisit()
                                             new MinigameStateParameters(false, false, stars[0], stars[1], stars[2])));
         minigameManager.endAssemblyLine(stars);
         if (minigameManager.shouldGoToDedave(stars)) {
-            playEffect(the.brontSound, "Global_Stinger_Success.ogg");
+            playEffect(the.brontSound, vo::fx::Global_Stinger_Success);
             // Not browsing: the book wakes the letter just learned.
             enqueue(stateid::AlphabetBook,
                     boost::shared_ptr<dslib::GameStateParameters>(new AlphabetStateParameters(false)));

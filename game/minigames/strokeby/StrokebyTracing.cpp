@@ -90,7 +90,7 @@ void Strokeby::TracerHooks::penWentDown()
 void Strokeby::TracerHooks::strokeFinished(bool lastStroke)
 {
     Strokeby& m = *machine;
-    playEffect(the.brontSound, "SB_SFX_CorrectStroke.wav");
+    playEffect(the.brontSound, vo::fx::SB_SFX_CorrectStroke);
     if (!m.isTutorialComplete() && !m.strokeTutorialShown)
         m.playStrokeTutorial();
     else if (lastStroke) {
@@ -156,7 +156,7 @@ void Strokeby::updateStrokeSound()
     dslib::BrontSound* sound = the.brontSound;
     if (!sound) return;
     if (strokeSound == -1 || !sound->isSFXPlaying(strokeSound))
-        strokeSound = playEffect(sound, "SFX_Letter_Writing.wav");
+        strokeSound = playEffect(sound, vo::fx::SFX_Letter_Writing);
 }
 
 void Strokeby::stopStrokeSound()

@@ -28,6 +28,7 @@
 #include "game/foundation/TitleSound.h"
 #include "game/minigames/strokeby/Strokeby.h"
 #include "port/Display.h"
+#include <vo/Lines.h>
 
 namespace game {
 
@@ -144,7 +145,7 @@ void Strokeby::tappingReceive(const dslib::InputEvent& input)
                 dslib::BroadcastMember<StarEvent>::broadcast(
                     StarEvent{sprite->getPosition(), STROKEBY_TAPLETTER_POINTS[level]});
             }
-            playEffect(the.brontSound, "h_KROM_DefaultClickSfx_6.ogg");
+            playEffect(the.brontSound, vo::fx::h_KROM_DefaultClickSfx_6);
             sprite->setFlags(sprite->getFlags() & ~BELT_TOUCH_BITS);
             sprite->pushEffect(new dslib::FadeEffect(TAP_FADE_FRAMES, 0, 0, fx::ONE));
             tapCount += 1;

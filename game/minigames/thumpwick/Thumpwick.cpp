@@ -265,7 +265,7 @@ Thumpwick::Thumpwick()
 
     setState(static_cast<State::ThumpwickStateEnum>(currentState));
 
-    if (the.brontSound) the.brontSound->playMusic("TW_Music.ogg", THUMPWICK_MUSIC_VOLUME, true);
+    playMusic(the.brontSound, vo::music::TW_Music, THUMPWICK_MUSIC_VOLUME, true);
 
     const unsigned level = machineLevel();
     const unsigned subLevel = the.save ? the.save->getMinigameSubLevel(MINIGAME) : 0;
@@ -540,7 +540,7 @@ void Thumpwick::setTransitionLettersInState()
 {
     startNewRound();
     play(monitor, false);
-    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, vo::fx::TW_SFX_MachineRun);
     for (int n = 0; n < 3; ++n) {
         NewSpriteObject* sprite = wordLetters[n].sprite;
         if (!sprite) continue;
@@ -692,7 +692,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
     if (button.id == MONITOR_BUTTON_ID) {
         terminateQueue();
         stopVoice();
-        playEffect(the.brontSound, "h_KROM_MenuSelectSfx_6.ogg");
+        playEffect(the.brontSound, vo::fx::h_KROM_MenuSelectSfx_6);
         if (the.cutscene) the.cutscene->dialog(vo::voice::Fennet{}, wordLine(word), ics::WAIT, 20);
         return;
     }
@@ -743,7 +743,7 @@ void Thumpwick::receive(const dslib::Event<dslib::ButtonEvent>& event)
 void Thumpwick::setTransitionLettersOut()
 {
     lettersOutFrames = 0;
-    playEffect(the.brontSound, "TW_SFX_MachineRun.wav");
+    playEffect(the.brontSound, vo::fx::TW_SFX_MachineRun);
     const unsigned level = machineLevel();
     if (level <= 1 && wordLetters[0].sprite)
         setResource(wordLetters[0].sprite, glyph(convertAsciiToAlphaNumIdx(word[0]),
@@ -894,7 +894,7 @@ void Thumpwick::setKlomperTransformState()
     show(klomperSprite, false);
     play(klomperSprite, true);
     show(klomperEffect, true);
-    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, vo::fx::Global_SFX_Klom_Transform);
     play(klomperEffect, false);
     klomperTransformStep = 0;
 }
@@ -904,7 +904,7 @@ void Thumpwick::updateKlomperTransformState()
     if (klomperTransformStep == 0) {
         if (runs(klomperEffect)) return;
         klomperTransformStep = 1;
-        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, vo::fx::Global_SFX_Klom_Transform);
         play(klomperEffect2, false);
         show(klomperEffect2, true);
         show(klomperEffect, false);
@@ -949,7 +949,7 @@ void Thumpwick::updateHammerTimeState()
             setResource(klomperSprite, KLOMPER_BASE_PATH + "hammer_hit");
             play(klomperSprite, false);
             hammerStep = 1;
-            playEffect(the.brontSound, "TW_SFX_Complete.wav");
+            playEffect(the.brontSound, vo::fx::TW_SFX_Complete);
             hud.setHintButtonEnable(false);
         }
         break;
@@ -1033,7 +1033,7 @@ void Thumpwick::setPostGameState()
     play(klomperSprite, true);
     show(klomperSprite, false);
     play(klomperEffect2, false);
-    playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
+    playEffect(the.brontSound, vo::fx::Global_SFX_Klom_Transform);
     show(klomperEffect2, true);
 
     const unsigned level = machineLevel();
@@ -1066,7 +1066,7 @@ void Thumpwick::updatePostGameState()
         break;
     case 2:
         show(klomperEffect, true);
-        playEffect(the.brontSound, "Global_SFX_Klom_Transform.wav");
+        playEffect(the.brontSound, vo::fx::Global_SFX_Klom_Transform);
         play(klomperEffect, false);
         show(klomperSprite, true);
         placeAt(klomperSprite, klomperHomePosition);
@@ -1095,7 +1095,7 @@ void Thumpwick::updatePostGameState()
 
 void Thumpwick::setTransitionOutOfMinigame()
 {
-    if (!hadWrongPick && !leaving && the.brontSound) playEffect(the.brontSound, "Global_Stinger_Success.ogg");
+    if (!hadWrongPick && !leaving && the.brontSound) playEffect(the.brontSound, vo::fx::Global_Stinger_Success);
     terminateQueue();
     stopVoice();
     klomper.setState(0);

@@ -37,14 +37,14 @@ namespace game {
 
 namespace {
 
-constexpr const char* MUSIC = "VX_Music.ogg";
-constexpr const char* SFX_NEW_LETTER = "VX_SFX_NewLetter.wav";
-constexpr const char* SFX_MACHINE_RUN = "VX_SFX_MachineRun.wav";
-constexpr const char* SFX_MACHINE_START = "VX_SFX_MachineStart.wav";
-constexpr const char* SFX_LETTERS_FLY = "VX_SFX_LettersFly.wav";
-constexpr const char* SFX_LETTER_RETURN = "VX_SFX_LetterReturn.wav";
-constexpr const char* SFX_PUMP = "VX_SFX_Pump.wav";
-constexpr const char* STINGER_SUCCESS = "Global_Stinger_Success.ogg";
+constexpr vo::Tune MUSIC = vo::music::VX_Music;
+constexpr vo::Effect SFX_NEW_LETTER = vo::fx::VX_SFX_NewLetter;
+constexpr vo::Effect SFX_MACHINE_RUN = vo::fx::VX_SFX_MachineRun;
+constexpr vo::Effect SFX_MACHINE_START = vo::fx::VX_SFX_MachineStart;
+constexpr vo::Effect SFX_LETTERS_FLY = vo::fx::VX_SFX_LettersFly;
+constexpr vo::Effect SFX_LETTER_RETURN = vo::fx::VX_SFX_LetterReturn;
+constexpr vo::Effect SFX_PUMP = vo::fx::VX_SFX_Pump;
+constexpr vo::Effect STINGER_SUCCESS = vo::fx::Global_Stinger_Success;
 constexpr const auto& NUBBO_BYE = vo::Global_Nubbo_VediVaVeraduv;
 
 // Lower-case letters that hang below the line: g, j, p, q, y.
@@ -141,7 +141,7 @@ Vaultrix::Vaultrix(bool freePlay, bool* stars)
         setKlomperTo(KLOMPER_STANDING);
     }
 
-    if (the.brontSound) the.brontSound->playMusic(MUSIC, MUSIC_VOLUME, true);
+    playMusic(the.brontSound, MUSIC, MUSIC_VOLUME, true);
     writeActivityStart();
 
     m_letterCount = getNumLetters();
@@ -800,7 +800,7 @@ void Vaultrix::stateFalling()
         if (m_klomperSprite) m_klomperSprite->setVisible(false);
         if (m_noRoundFailed) {
             if (!m_freePlay) m_nubbo.say(vo::Global_Nubbo_HowYouDid, ics::Cutscene::TALK_STATE, LINE_DELAY, false);
-            if (the.brontSound) the.brontSound->playMusic(STINGER_SUCCESS, MUSIC_VOLUME, false);
+            playMusic(the.brontSound, STINGER_SUCCESS, MUSIC_VOLUME, false);
         } else {
             m_nubbo.say(NUBBO_ENCOURAGE_VO[dslib::Math::rand(3)], TALK_ENCOURAGE, LINE_DELAY, false);
             m_klomper.say(KLOMPER_FAILED_LAL[dslib::Math::rand(3)], ics::Cutscene::TALK_STATE, LINE_DELAY, false);

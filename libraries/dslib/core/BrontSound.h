@@ -14,11 +14,25 @@ class CAudioKSV;
 }
 } // namespace Corvane
 
+namespace game {
+class SoundGate;
+}
+namespace testsupport {
+struct SoundByName;
+}
+
 namespace dslib {
 
 // The sound service: effects, one music stream and voice-over with a queue,
 // all named by file name (with extension) and played by the platform's audio
 // module.
+//
+// What starts a sound takes a file name, and a file name can be any voice
+// line, said with no speaker: those calls are private. The title plays its
+// sounds typed (game/foundation/TitleSound.h), through the one class that
+// turns them into files, defined in TitleSound.cpp alone; the tests' access
+// is tests/support/SoundByName.h. The rest (stopping, asking, levels) is
+// everyone's.
 class BrontSound {
 public:
     static constexpr int32_t NO_ID = -1;
@@ -28,19 +42,16 @@ public:
     BrontSound(const BrontSound&) = delete;
     BrontSound& operator=(const BrontSound&) = delete;
 
-    // Effects. Answers the platform's id, or -1 when it refused the sound.
-    int32_t playSFX(const char* name, uint8_t volume, bool important = false, bool loop = false);
+    // Effects.
     void stopSFX(int32_t id);
     bool isSFXPlaying(int32_t id);
     void stopAllSFX();
 
-    // Music: one stream; the same name is not restarted while it is recorded.
-    void playMusic(const char* name, uint8_t volume, bool loop);
+    // Music: one stream.
     void stopMusic();
     bool isMusicPlaying();
 
     // Voice-over: one at a time; the rest wait in a queue.
-    void queueVO(const char* name, bool interrupt);
     void stopVO();
     bool isVOPlaying() const { return m_voId != NO_ID; }
     // Whether the voice-over now playing is name + ".ogg".
@@ -67,10 +78,19 @@ public:
     // The name of the music started last, or null after stopMusic.
     const char* getMusicName() const { return m_hasMusicName ? m_musicName.c_str() : nullptr; }
 
+private:
+    friend class game::SoundGate;
+    friend struct testsupport::SoundByName;
+
+    // An effect. Answers the platform's id, or -1 when it refused the sound.
+    int32_t playSFX(const char* name, uint8_t volume, bool important = false, bool loop = false);
+    // The music; the same name is not restarted while it is recorded.
+    void playMusic(const char* name, uint8_t volume, bool loop);
+    // A voice-over, queued behind the one that plays unless `interrupt`.
+    void queueVO(const char* name, bool interrupt);
     // Starts an effect or voice-over through the path cache; answers the id or -1.
     int32_t playSoundInternal(const char* name, uint8_t volume, uint8_t priority, bool loop);
 
-private:
     const Glib::ustring& findCached(const char* name);
 
     int32_t m_musicId = NO_ID;

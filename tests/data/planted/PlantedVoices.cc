@@ -1,10 +1,15 @@
-// A line given to a character of another voice, planted in each way the
-// title says lines, in code no run reaches: each must fail to compile, the
-// compiler naming the planted line (tests/data/planted/PlantedVoices.cmake
-// compiles it once per PLANT with the title's compiler and flags; a line
-// queued by file name fails on the cutscene queue's key instead). PLANT 0
-// holds every form with the right voices and must compile.
+// A line given to a character of another voice, or played with no speaker,
+// planted in each way the title says lines and in each way around the types,
+// in code no run reaches: each must fail to compile, the compiler naming the
+// planted line, while its twin, the same line said in its right voice just
+// above it, compiles (tests/data/planted/PlantedVoices.cmake compiles the
+// file once per PLANT with the title's compiler and flags: every error must
+// lie after "// planted" and one must name the line, and none may lie in the
+// twin, after "// right"). A line missing from lines.txt fails its twin, so
+// it fails the case. PLANT 0 holds every form with the right voices and must
+// compile.
 
+#include "dslib/core/BrontSound.h"
 #include "game/foundation/Cast.h"
 #include "game/foundation/Klomper.h"
 #include "game/foundation/Mascots.h"
@@ -55,34 +60,53 @@ void rightOnTheVoiceQueue(dslib::BrontSound* sound, unsigned pick)
 }
 #elif PLANT == 1
 // A direct call of the cutscene queue's dialog.
-void direct(game::Nubbo& nubbo, game::ics::Cutscene& cutscene)
+void direct(game::Fennet& fennet, game::Nubbo& nubbo, game::ics::Cutscene& cutscene)
 {
+    // right
+    cutscene.dialog(&fennet, vo::Global_Fennet_Right, 7, WAIT, 20, false);
+    // planted
     cutscene.dialog(&nubbo, vo::Global_Fennet_Right, 7, WAIT, 20, false);
 }
 #elif PLANT == 2
 // A new helper: the line passes through it to the character.
 struct Machine {
+    game::Fennet& m_fennet;
     game::Nubbo& m_nubbo;
+    template <class Line>
+    void fennetSays(const Line& line)
+    {
+        m_fennet.say(line, 7, 20, false);
+    }
     template <class Line>
     void nubboSays(const Line& line)
     {
         m_nubbo.say(line, 7, 20, false);
     }
+    // right
+    void rightVoice() { fennetSays(vo::Global_Fennet_Right); }
+    // planted
     void neverReached() { nubboSays(vo::Global_Fennet_Right); }
 };
 #elif PLANT == 3
 // A table a line is picked from at run time.
-void table(game::Nubbo& nubbo, unsigned pick)
+void table(game::Fennet& fennet, game::Nubbo& nubbo, unsigned pick)
 {
+    // right
+    static const vo::VoiceLine<vo::voice::Fennet> praise[] = {vo::Global_Fennet_Right, vo::Global_Fennet_GreatJob};
+    fennet.say(praise[pick % 2], 7, 20, false);
+    // planted
     static const vo::VoiceLine<vo::voice::Nubbo> encourage[] = {vo::Global_Nubbo_NextTime_1, vo::Global_Fennet_Right,
                                                                 vo::Global_Nubbo_NextTime_3};
     nubbo.say(encourage[pick % 3], 7, 20, false);
 }
 #elif PLANT == 4
 // A variable holding the line.
-void variable(game::Nubbo& nubbo)
+void variable(game::Fennet& fennet, game::Nubbo& nubbo)
 {
     const auto line = vo::Global_Fennet_Right;
+    // right
+    fennet.say(line, 7, 20, false);
+    // planted
     nubbo.say(line, 7, 20, false);
 }
 #elif PLANT == 5
@@ -90,6 +114,9 @@ void variable(game::Nubbo& nubbo)
 // line of another voice queued in his.
 void reveal(game::ics::Cutscene& cutscene)
 {
+    // right
+    cutscene.dialog(vo::voice::Nubbo{}, vo::Global_Nubbo_Awesome, NO_WAIT, 0);
+    // planted
     static const vo::VoiceLine<vo::voice::Klom> cheers[] = {vo::Global_Klom_Awesome, vo::Global_Nubbo_Awesome};
     cutscene.dialog(vo::voice::Klom{}, cheers[1], NO_WAIT, 0);
 }
@@ -97,19 +124,91 @@ void reveal(game::ics::Cutscene& cutscene)
 // The companion's line queued with no voice at all, as the narrator's are.
 void revealWithoutAVoice(game::ics::Cutscene& cutscene)
 {
+    // right
+    cutscene.dialog(vo::voice::Klom{}, vo::Global_Klom_LettersFun, NO_WAIT, 0);
+    // planted
     cutscene.dialog(vo::Global_Klom_LettersFun, NO_WAIT, 0);
 }
 #elif PLANT == 7
 // A character's line put on the voice queue, where no character says it.
-void onTheVoiceQueue(dslib::BrontSound* sound)
+void onTheVoiceQueue(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
 {
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
     game::queueVoice(sound, vo::Global_Fennet_Right, false);
 }
 #elif PLANT == 8
 // A character's line queued by file name, as only the cutscene queue may.
-void byName(dslib::BrontSound* sound)
+void byName(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
 {
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
     game::queueVoice(sound, "Global_Fennet_Right.ogg", {});
+}
+#elif PLANT == 9
+// A family of the title's own, filled with another voice's line.
+void familyFromNames(game::Fennet& fennet, game::Nubbo& nubbo)
+{
+    // right
+    fennet.say(vo::Global_Fennet_Right, 7, 20, false);
+    // planted
+    nubbo.say(vo::VoiceFamily<vo::voice::Nubbo, 1>{{"Global_Fennet_Right"}}(1), 7, 20, false);
+}
+#elif PLANT == 10
+// A line type of the title's own, in Nubbo's voice with Fennet's file.
+void lineOfItsOwn(game::Fennet& fennet, game::Nubbo& nubbo)
+{
+    // right
+    fennet.say(vo::Global_Fennet_Right, 7, 20, false);
+    // planted
+    struct Mine : vo::VoiceLine<vo::voice::Nubbo> {
+        constexpr Mine() : VoiceLine("Global_Fennet_Right") {}
+    };
+    nubbo.say(Mine{}, 7, 20, false);
+}
+#elif PLANT == 11
+// A step of the cutscene queue made and queued by hand, with no speaker.
+void queuedByHand(game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    cutscene.queueSegment(new Cutscene::SoundSegment(Cutscene::SEGMENT_DIALOG, "Global_Fennet_Right", NO_WAIT), false);
+}
+#elif PLANT == 12
+// The line played as the cutscene queue's effect.
+void asTheQueuesEffect(game::ics::Cutscene& cutscene)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    cutscene.playSFX("Global_Fennet_Right");
+}
+#elif PLANT == 13
+// The line played as an effect or as the music by the title's sound calls.
+void asAnEffect(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    game::playEffect(sound, "Global_Fennet_Right.ogg");
+    game::playEffect(sound, "Global_Fennet_Right.ogg", 60);
+    game::playMusic(sound, "Global_Fennet_Right.ogg", 51, false);
+}
+#elif PLANT == 14
+// The line handed to the sound service by file name.
+void throughTheEngine(game::ics::Cutscene& cutscene, dslib::BrontSound& sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    sound.playSoundInternal("Global_Fennet_Right.ogg", 80, 1, false);
+    sound.playSFX("Global_Fennet_Right.ogg", 80);
+    sound.queueVO("Global_Fennet_Right.ogg", false);
+    sound.playMusic("Global_Fennet_Right.ogg", 51, false);
 }
 #endif
 

@@ -1,9 +1,36 @@
 # Compiles tests/data/planted/PlantedVoices.cc with -DPLANT=<PLANT> and the
-# title's compiler and flags, syntax only. With EXPECT empty the compile must
-# pass; otherwise it must fail with an error naming EXPECT, the planted line.
+# title's compiler and flags, syntax only, once. With EXPECT empty the compile
+# must pass. Otherwise the case holds a twin in the right voice (after the
+# line "// right") and the plant (after "// planted", to the case's end): the
+# compile must fail, no diagnostic may point into the twin (an error the twin
+# causes in code it shares with the plant names the twin's line too, as
+# "required from here") nor outside the case, and an error in the case must
+# name EXPECT, the planted line, in its message or in the source line it
+# quotes.
 #   cmake -DCXX=... -DFLAGS=<;-list> -DINCLUDES=<;-list> -DDEFINES=<;-list>
 #         -DSOURCE=... -DPLANT=n [-DEXPECT=line] -P PlantedVoices.cmake
+# With -DWITHOUT_LINE=ON -DMKVOICELINES=... -DAUDIO=<data/audio> -DWORK=<dir>,
+# the case is judged against a header made from lines.txt without EXPECT,
+# and must then be refused for its twin: a plant that passes without its line
+# tests no voice.
 set(args ${FLAGS})
+if(WITHOUT_LINE)
+  file(STRINGS ${AUDIO}/lines.txt all_lines)
+  set(kept "")
+  foreach(line IN LISTS all_lines)
+    if(NOT line MATCHES "^${EXPECT}[ \t]")
+      string(APPEND kept "${line}\n")
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY ${WORK}/include/vo)
+  file(WRITE ${WORK}/lines.txt "${kept}")
+  execute_process(COMMAND ${MKVOICELINES} ${WORK}/lines.txt ${AUDIO}/speakers.txt ${AUDIO}/effects.txt
+    ${AUDIO}/tunes.txt ${WORK}/include/vo/Lines.h ${WORK}/stamp RESULT_VARIABLE made ERROR_VARIABLE why)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "no header without ${EXPECT}: ${why}")
+  endif()
+  list(APPEND args -I${WORK}/include)
+endif()
 foreach(dir IN LISTS INCLUDES)
   list(APPEND args -I${dir})
 endforeach()
@@ -18,11 +45,78 @@ if(NOT EXPECT)
   endif()
   return()
 endif()
-if(status EQUAL 0)
-  message(FATAL_ERROR "${EXPECT}, planted in another character's voice (PLANT=${PLANT}), compiled")
+
+# The case's twin and plant, by line number.
+file(STRINGS ${SOURCE} source)
+set(number 0)
+set(in_case OFF)
+set(twin 0)
+set(plant 0)
+set(end 0)
+foreach(text IN LISTS source)
+  math(EXPR number "${number} + 1")
+  if(text MATCHES "^#(el)?if PLANT == ${PLANT}$")
+    set(in_case ON)
+    set(start ${number})
+  elseif(in_case AND text MATCHES "^#(elif|endif)")
+    set(end ${number})
+    break()
+  elseif(in_case AND text MATCHES "^ *// right$")
+    set(twin ${number})
+  elseif(in_case AND text MATCHES "^ *// planted$")
+    set(plant ${number})
+  endif()
+endforeach()
+if(twin EQUAL 0 OR plant LESS twin OR end LESS plant)
+  message(FATAL_ERROR "PLANT=${PLANT} has no \"// right\" twin before its \"// planted\" lines")
 endif()
-string(REGEX MATCH "error:[^\n]*${EXPECT}" named "${out}")
-if(NOT named)
-  message(FATAL_ERROR "the compile failed without an error naming ${EXPECT}:\n${out}")
+
+# The verdict: "" when the plant is refused for the line and the twin
+# compiled, else why not.
+get_filename_component(name ${SOURCE} NAME)
+string(REPLACE ";" "," out_lines "${out}")
+string(REPLACE "\n" ";" out_lines "${out_lines}")
+set(verdict "")
+set(named "")
+set(error_in_plant OFF)
+foreach(text IN LISTS out_lines)
+  if(text MATCHES "${name}:([0-9]+):[0-9]+: (error|warning|note)?")
+    set(at ${CMAKE_MATCH_1})
+    set(error_in_plant OFF)
+    if(at GREATER twin AND at LESS plant)
+      set(verdict "the twin in the right voice (line ${at}) did not compile")
+      break()
+    elseif(at LESS_EQUAL start OR at GREATER_EQUAL end)
+      set(verdict "a diagnostic points outside the case (line ${at})")
+      break()
+    endif()
+    if(CMAKE_MATCH_2 STREQUAL "error")
+      set(error_in_plant ON)
+      if(text MATCHES "error:.*${EXPECT}")
+        set(named "${text}")
+      endif()
+    endif()
+  elseif(error_in_plant AND NOT named AND text MATCHES "^ *[0-9]+ \\|.*${EXPECT}")
+    set(named "${text}")
+  endif()
+endforeach()
+if(NOT verdict)
+  if(status EQUAL 0)
+    set(verdict "${EXPECT}, planted (PLANT=${PLANT}), compiled")
+  elseif(NOT named)
+    set(verdict "the compile failed without an error naming ${EXPECT}")
+  endif()
+endif()
+
+if(WITHOUT_LINE)
+  if(NOT verdict MATCHES "^the twin")
+    message(FATAL_ERROR "without ${EXPECT} in lines.txt, PLANT=${PLANT} was not refused for its twin: "
+      "${verdict}\n${out}")
+  endif()
+  message(STATUS "without ${EXPECT}, PLANT=${PLANT} fails: ${verdict}")
+  return()
+endif()
+if(verdict)
+  message(FATAL_ERROR "${verdict}:\n${out}")
 endif()
 message(STATUS "PLANT=${PLANT}: refused, ${named}")

@@ -7,6 +7,7 @@
 #include "dslib/core/BrontSound.h"
 #include "dslib/core/Sound.h"
 #include "platform/PlatformFixture.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 
 namespace bront_sound_test {
@@ -64,9 +65,9 @@ protected:
 
 TEST_F(BrontSoundTest, QueuedVoiceOverStartsTheFrameAfterTheFirstEndsAtVolume128)
 {
-    m_sound->queueVO("a.ogg", false);
-    m_sound->queueVO("b.ogg", false);
-    m_sound->queueVO("c.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "a.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "b.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "c.ogg", false);
     EXPECT_TRUE(m_sound->isVOPlaying("a"));
     EXPECT_EQ(m_sound->getVOQueue().size(), 2u);
 
@@ -102,9 +103,9 @@ TEST_F(BrontSoundTest, QueuedVoiceOverStartsTheFrameAfterTheFirstEndsAtVolume128
 
 TEST_F(BrontSoundTest, InterruptingVoiceOverDropsTheQueueAndStartsAtOnce)
 {
-    m_sound->queueVO("a.ogg", false);
-    m_sound->queueVO("b.ogg", false);
-    m_sound->queueVO("c.ogg", true);
+    testsupport::SoundByName::queueVO(*m_sound, "a.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "b.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "c.ogg", true);
     EXPECT_TRUE(m_sound->isVOPlaying("c"));
     EXPECT_TRUE(m_sound->getVOQueue().empty());
     advanceMs(1100);
@@ -119,9 +120,9 @@ TEST_F(BrontSoundTest, InterruptingVoiceOverDropsTheQueueAndStartsAtOnce)
 
 TEST_F(BrontSoundTest, RefusedVoiceOverPassesToTheNextNameOneFrameLater)
 {
-    m_sound->queueVO("a.ogg", false);
-    m_sound->queueVO("missing.ogg", false);
-    m_sound->queueVO("b.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "a.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "missing.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "b.ogg", false);
     advanceMs(1100);
     m_sound->update();
     EXPECT_FALSE(m_sound->isVOPlaying());
@@ -132,7 +133,7 @@ TEST_F(BrontSoundTest, RefusedVoiceOverPassesToTheNextNameOneFrameLater)
 TEST_F(BrontSoundTest, SameMusicIsNotRestartedUntilStopped)
 {
     std::string name = "xtheme.ogg";
-    m_sound->playMusic(name.c_str(), 90, false);
+    testsupport::SoundByName::playMusic(*m_sound, name.c_str(), 90, false);
     name = "overwritten"; // the service keeps its own copy of the name
     ASSERT_NE(m_sound->getMusicName(), nullptr);
     EXPECT_STREQ(m_sound->getMusicName(), "xtheme.ogg");
@@ -140,30 +141,30 @@ TEST_F(BrontSoundTest, SameMusicIsNotRestartedUntilStopped)
 
     advanceMs(1500); // it ended
     EXPECT_FALSE(m_sound->isMusicPlaying());
-    m_sound->playMusic("xtheme.ogg", 90, false);
+    testsupport::SoundByName::playMusic(*m_sound, "xtheme.ogg", 90, false);
     EXPECT_FALSE(m_sound->isMusicPlaying());
     EXPECT_EQ(starts().size(), 1u);
 
     m_sound->stopMusic();
     EXPECT_EQ(m_sound->getMusicName(), nullptr);
-    m_sound->playMusic("xtheme.ogg", 90, true);
+    testsupport::SoundByName::playMusic(*m_sound, "xtheme.ogg", 90, true);
     EXPECT_TRUE(m_sound->isMusicPlaying());
     advanceMs(5000); // looping: plays until stopped
     EXPECT_TRUE(m_sound->isMusicPlaying());
-    m_sound->playMusic("ytheme.ogg", 70, false); // another name replaces it
+    testsupport::SoundByName::playMusic(*m_sound, "ytheme.ogg", 70, false); // another name replaces it
 
     const std::vector<Start> s = starts();
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[2].path, "ytheme.ogg");
     EXPECT_EQ(s[2].priority, 224);
-    m_sound->playMusic(nullptr, 70, false);
+    testsupport::SoundByName::playMusic(*m_sound, nullptr, 70, false);
     EXPECT_STREQ(m_sound->getMusicName(), "ytheme.ogg");
 }
 
 TEST_F(BrontSoundTest, NamesAlikeButForTheFirstLetterPlayTheirOwnFiles)
 {
-    m_sound->playSFX("xtheme.ogg", 60);
-    m_sound->playSFX("ytheme.ogg", 60);
+    testsupport::SoundByName::playSFX(*m_sound, "xtheme.ogg", 60);
+    testsupport::SoundByName::playSFX(*m_sound, "ytheme.ogg", 60);
     const std::vector<Start> s = starts();
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].path, "xtheme.ogg");
@@ -172,8 +173,8 @@ TEST_F(BrontSoundTest, NamesAlikeButForTheFirstLetterPlayTheirOwnFiles)
 
 TEST_F(BrontSoundTest, EffectsAreTrackedUntilSeenFinished)
 {
-    const int32_t tap = m_sound->playSFX("tap.ogg", 80);
-    const int32_t shortOne = m_sound->playSFX("short.ogg", 80, true);
+    const int32_t tap = testsupport::SoundByName::playSFX(*m_sound, "tap.ogg", 80);
+    const int32_t shortOne = testsupport::SoundByName::playSFX(*m_sound, "short.ogg", 80, true);
     ASSERT_NE(tap, -1);
     ASSERT_NE(shortOne, -1);
     EXPECT_EQ(m_sound->getSFXIds(), (std::list<int32_t>{shortOne, tap}));
@@ -188,7 +189,7 @@ TEST_F(BrontSoundTest, EffectsAreTrackedUntilSeenFinished)
     EXPECT_FALSE(m_sound->isSFXPlaying(0));
     EXPECT_FALSE(m_sound->isSFXPlaying(-1));
 
-    EXPECT_EQ(m_sound->playSFX("missing.ogg", 80), -1);
+    EXPECT_EQ(testsupport::SoundByName::playSFX(*m_sound, "missing.ogg", 80), -1);
     EXPECT_EQ(m_sound->getSFXIds().size(), 1u);
 
     advanceMs(1000);
@@ -198,19 +199,19 @@ TEST_F(BrontSoundTest, EffectsAreTrackedUntilSeenFinished)
 
 TEST_F(BrontSoundTest, MissingNamesAreLookedUpOnce)
 {
-    EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1);
+    EXPECT_EQ(testsupport::SoundByName::playSFX(*m_sound, "late.ogg", 80), -1);
     testsupport::writeSilentWav(m_dir / "install/audio/late.ogg", 100);
-    EXPECT_EQ(m_sound->playSFX("late.ogg", 80), -1); // the empty answer stays cached
+    EXPECT_EQ(testsupport::SoundByName::playSFX(*m_sound, "late.ogg", 80), -1); // the empty answer stays cached
     BrontSound fresh;
-    EXPECT_NE(fresh.playSFX("late.ogg", 80), -1);
+    EXPECT_NE(testsupport::SoundByName::playSFX(fresh, "late.ogg", 80), -1);
 }
 
 TEST_F(BrontSoundTest, StopAllEndsEverything)
 {
-    m_sound->playSFX("tap.ogg", 80, false, true);
-    m_sound->playMusic("xtheme.ogg", 80, true);
-    m_sound->queueVO("a.ogg", false);
-    m_sound->queueVO("b.ogg", false);
+    testsupport::SoundByName::playSFX(*m_sound, "tap.ogg", 80, false, true);
+    testsupport::SoundByName::playMusic(*m_sound, "xtheme.ogg", 80, true);
+    testsupport::SoundByName::queueVO(*m_sound, "a.ogg", false);
+    testsupport::SoundByName::queueVO(*m_sound, "b.ogg", false);
     m_sound->stopAll();
     EXPECT_FALSE(m_sound->isVOPlaying());
     EXPECT_FALSE(m_sound->isMusicPlaying());

@@ -28,6 +28,7 @@
 #include "port/Files.h"
 #include "support/GlContext.h"
 #include "support/ScriptedPen.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 
 namespace credits_state_test {
@@ -226,7 +227,7 @@ TEST_F(CreditsRoll, ANewTouchOrANewHomePressLeavesForTheTitleMenu)
         SCOPED_TRACE(c.name);
         CreditsState* state = enter(threeRecords());
         ASSERT_NE(state, nullptr);
-        the.brontSound->queueVO("before", true); // names the last voice
+        testsupport::SoundByName::queueVO(*the.brontSound, "before", true); // names the last voice
         send(*state, c.input);
         EXPECT_EQ(game().getTransitionStep() != dslib::BaseGame::STEP_IDLE, c.leaves);
         if (!c.leaves) {
@@ -234,7 +235,7 @@ TEST_F(CreditsRoll, ANewTouchOrANewHomePressLeavesForTheTitleMenu)
         } else {
             EXPECT_EQ(the.brontSound->getVOName(), CreditsState::LEAVE_VOICE);
             // Input while the switch runs is not acted on again.
-            the.brontSound->queueVO("before", true);
+            testsupport::SoundByName::queueVO(*the.brontSound, "before", true);
             send(*state, newHome);
             EXPECT_EQ(the.brontSound->getVOName(), "before");
             ASSERT_TRUE(runUntilState(game::JsonMenuState::ID, 120));

@@ -25,6 +25,7 @@
 #include "game/foundation/Save.h"
 #include "game/foundation/StateParameters.h"
 #include "support/GlContext.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 
 namespace dedave_test {
@@ -545,7 +546,7 @@ TEST_F(Reveal, OnTheAssemblyLineTheHintWaitsForTheVoiceThatPlays)
         ASSERT_NE(state, nullptr);
         ASSERT_TRUE(untilSwitchOn(state->getMenu()));
         // A voice of 18 frames plays when the hint comes.
-        the.brontSound->queueVO("Dedave_Bront_MachineOn.ogg", true);
+        testsupport::SoundByName::queueVO(*the.brontSound, "Dedave_Bront_MachineOn.ogg", true);
         ASSERT_TRUE(the.brontSound->isVOPlaying("Dedave_Bront_MachineOn"));
         const std::size_t log = audioLog().size();
         the.player->m_hintRequested = true;

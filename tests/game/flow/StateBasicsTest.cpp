@@ -13,6 +13,7 @@
 #include "game/foundation/GlyphmillState.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
+#include "support/SoundByName.h"
 
 namespace state_basics_test {
 
@@ -125,8 +126,8 @@ TEST_F(StateTeardown, TheBaseStateStopsEffectsThenTheVoiceThenDropsTheCutsceneQu
     auto* probe = new Probe();
     probe->update();
     EXPECT_EQ(noting->updates, 1) << "each update steps the cutscene queue";
-    const int effect = the.brontSound->playSFX("tap.wav", 80);
-    the.brontSound->queueVO("line.ogg", false);
+    const int effect = testsupport::SoundByName::playSFX(*the.brontSound, "tap.wav", 80);
+    testsupport::SoundByName::queueVO(*the.brontSound, "line.ogg", false);
     ASSERT_TRUE(the.brontSound->isSFXPlaying(effect));
     ASSERT_TRUE(the.brontSound->isVOPlaying());
     const std::size_t before = audioLog().size();

@@ -16,6 +16,7 @@
 #include "dslib/core/Input.h"
 #include "dslib/render/Screens.h"
 #include "game/foundation/VoiceLine.h"
+#include "support/MadeUpSounds.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 
@@ -45,7 +46,7 @@ struct TestVoice {
 // A line of voice V made from its name, as the generated constants are.
 template <class V>
 struct LineIn : vo::VoiceLine<V> {
-    constexpr LineIn(const char* name) : vo::VoiceLine<V>(name) {}
+    constexpr LineIn(const char* name) : vo::VoiceLine<V>(testsupport::MadeUpSounds::line<V>(name)) {}
 };
 using Said = LineIn<TestVoice>;
 

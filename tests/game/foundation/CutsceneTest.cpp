@@ -134,7 +134,7 @@ TEST_F(CutsceneEngine, AShortQueueDropsActorStepsButKeepsTheRest)
          false},
         {"actor animation", [](Cutscene& c, Talker* t) { c.anim(t, 3, WAIT); }, false},
         {"simultaneous actor animation", [](Cutscene& c, Talker* t) { c.simultaneousDialog(t); }, false},
-        {"effect", [](Cutscene& c, Talker*) { c.playSFX("tap"); }, true},
+        {"effect", [](Cutscene& c, Talker*) { c.playSFX(testsupport::MadeUpSounds::effect("tap")); }, true},
         {"delay", [](Cutscene& c, Talker*) { c.delay(1); }, true},
         {"callback", [](Cutscene& c, Talker*) { c.callback(&note, const_cast<char*>("cb"), nullptr); }, true},
         {"plain voice line", [](Cutscene& c, Talker*) { c.dialog(Narrated("C"), WAIT, 0); }, true},
@@ -157,7 +157,7 @@ TEST_F(CutsceneEngine, StepsThatNeedNoWaitingRunInOneUpdateEachStartingAfterTheP
     engine.delay(1);
     engine.setVisible(&object, false);
     engine.setPoition(&object, actortest::px(5, 6));
-    engine.playSFX("tap");
+    engine.playSFX(testsupport::MadeUpSounds::effect("tap"));
     engine.callback(&note, const_cast<char*>("callback"), nullptr);
     engine.setVisible(&object, true);
 
@@ -276,8 +276,8 @@ TEST_F(CutsceneEngine, TheNoRepeatPickAlternatesOverTwoAndNeverRepeatsOverMore)
 
     // A family's lines through the actor: never the same twice in a row; a
     // family of one has only its line.
-    static constexpr vo::VoiceFamily<cutscenetest::TestVoice, 2> hello{{"Hello1", "Hello2"}};
-    static constexpr vo::VoiceFamily<cutscenetest::TestVoice, 1> once{{"Once1"}};
+    static constexpr auto hello = testsupport::MadeUpSounds::family<cutscenetest::TestVoice, 2>({"Hello1", "Hello2"});
+    static constexpr auto once = testsupport::MadeUpSounds::family<cutscenetest::TestVoice, 1>({"Once1"});
     last = 1;
     engine.chooseAndPlayVO(talker.get(), hello, &last);
     engine.chooseAndPlayVO(talker.get(), hello, &last);

@@ -19,6 +19,7 @@
 #include "platform/PlatformFixture.h"
 #include "support/GlContext.h"
 #include "support/ServiceScope.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 
 namespace game_impl_test {
@@ -108,9 +109,9 @@ TEST_F(GameImplTest, StartsInTheStartupStateAndKeepsFiveStatesOfHistory)
 TEST_F(GameImplTest, EveryStateChangeSilencesMusicEffectsAndVoiceBeforeTheOldStateGoes)
 {
     switchTo(NoteState<0>::ID);
-    the.brontSound->playMusic("theme.ogg", 51, true);
-    g_effect = the.brontSound->playSFX("tap.wav", 80);
-    the.brontSound->queueVO("line.ogg", false);
+    testsupport::SoundByName::playMusic(*the.brontSound, "theme.ogg", 51, true);
+    g_effect = testsupport::SoundByName::playSFX(*the.brontSound, "tap.wav", 80);
+    testsupport::SoundByName::queueVO(*the.brontSound, "line.ogg", false);
     ASSERT_TRUE(the.brontSound->isMusicPlaying());
     ASSERT_TRUE(the.brontSound->isSFXPlaying(g_effect));
     ASSERT_TRUE(the.brontSound->isVOPlaying());

@@ -58,8 +58,8 @@ protected:
         HubLoop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The hub's sounds the tests listen for, each 300 ms long.
-        for (const char* name : FactoryLevel::MACHINE_SOUNDS)
-            silentSounds({name});
+        for (const vo::Effect& effect : FactoryLevel::MACHINE_SOUNDS)
+            silentSounds({effect.name()});
         for (int n = 2; n <= 8; ++n)
             silentSounds({"Factory_Nar_LAL_Inactive" + std::to_string(n) + ".ogg"});
     }

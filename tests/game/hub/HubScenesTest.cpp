@@ -29,6 +29,7 @@
 #include "game/foundation/ics/Cutscene.h"
 #include "game/hub/FactoryLevel.h"
 #include "port/Display.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 #include "support/VoiceScript.h"
 
@@ -553,7 +554,7 @@ TEST_F(HubScripts, ATapOnAMascotWhereItIsDrawnBringsItsLine)
                 step();
         };
         // Over a voice that plays: the hosts cut in, the companion keeps quiet.
-        the.brontSound->queueVO("Factory_Bront_Pass_1.ogg", true);
+        testsupport::SoundByName::queueVO(*the.brontSound, "Factory_Bront_Pass_1.ogg", true);
         std::size_t mark = audioLog().size();
         tapAt();
         const std::vector<std::string> over = spokenSince(mark);

@@ -10,6 +10,8 @@
 #include "dslib/scene/NewSpriteObject.h"
 #include "dslib/ui/NewButton.h"
 #include "game/menus/BadgesMenu.h"
+#include "support/MadeUpSounds.h"
+#include "support/SoundByName.h"
 
 namespace badges_menu_test {
 
@@ -57,7 +59,7 @@ TEST_F(BadgesScreen, EarnedBadgesShineAtTheirOwnFramesAndTheOthersAreDisabled)
     }
     // Six shines all on one frame of eight: one draw in 32768.
     EXPECT_TRUE(framesDiffer);
-    EXPECT_EQ(the.brontSound->getMusicName(), std::string(BadgesMenu::MUSIC));
+    EXPECT_EQ(the.brontSound->getMusicName(), std::string(BadgesMenu::MUSIC.name()));
     EXPECT_TRUE(heard(BadgesMenu::WELCOME_VO));
     EXPECT_EQ(menu->m_pageWidth, 320);
 }
@@ -66,7 +68,7 @@ TEST_F(BadgesScreen, EarnedBadgesShineAtTheirOwnFramesAndTheOthersAreDisabled)
 // also while a page slides.
 TEST_F(BadgesScreen, TouchedBadgesNameThemselvesOrSayHowTheyAreEarned)
 {
-    provideVoice(BadgesMenu::CLICK_VO);
+    provideVoice(testsupport::fileOf(BadgesMenu::CLICK_VO));
     BadgesMenu* menu = enterWith(kEarned);
     ASSERT_NE(menu, nullptr);
     struct Case {
@@ -83,7 +85,7 @@ TEST_F(BadgesScreen, TouchedBadgesNameThemselvesOrSayHowTheyAreEarned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tapOn(menu->m_badgeButtons[c.badge]);
-        EXPECT_EQ(the.brontSound->getVOName(), BadgesMenu::CLICK_VO);
+        EXPECT_EQ(the.brontSound->getVOName(), testsupport::fileOf(BadgesMenu::CLICK_VO));
         const auto& queue = the.brontSound->getVOQueue();
         EXPECT_EQ(std::vector<std::string>(queue.begin(), queue.end()), c.queued);
     }
@@ -109,7 +111,7 @@ TEST_F(BadgesScreen, PagesTurnWithinTheirBoundsAndThePageButtonsWaitForTheSlide)
     EXPECT_EQ(page(), 1u);
     EXPECT_TRUE(menu->m_leftButton->isEnabled());
     // A page button during the slide: nothing, not even a sound.
-    the.brontSound->queueVO("before", true);
+    testsupport::SoundByName::queueVO(*the.brontSound, "before", true);
     tapOn(menu->m_rightButton);
     EXPECT_EQ(page(), 1u);
     EXPECT_EQ(the.brontSound->getVOName(), "before");

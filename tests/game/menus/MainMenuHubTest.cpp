@@ -26,6 +26,7 @@
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/ics/Cutscene.h"
 #include "game/menus/MainMenuHub.h"
+#include "support/MadeUpSounds.h"
 #include "support/TempDir.h"
 
 namespace main_menu_hub_test {
@@ -184,7 +185,7 @@ TEST_F(TitleMenu, EachButtonLeadsWhereItShould)
             ASSERT_NE(record, nullptr);
             EXPECT_EQ(record->lastStateInfo, game::MainGameStateParameters::FROM_MAIN_MENU);
         }
-        EXPECT_TRUE(heard(MainMenuHub::SELECT_SFX));
+        EXPECT_TRUE(heard(testsupport::fileOf(MainMenuHub::SELECT_SFX)));
         settle();
     }
 }

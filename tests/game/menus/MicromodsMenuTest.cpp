@@ -11,6 +11,8 @@
 #include "game/foundation/BadgeRuleBook.h"
 #include "game/foundation/Micromod.h"
 #include "game/menus/MicromodsMenu.h"
+#include "support/MadeUpSounds.h"
+#include "support/SoundByName.h"
 
 namespace micromods_menu_test {
 
@@ -63,7 +65,7 @@ TEST_F(MicromodsScreen, PresentSlotsAreMarkedSlotEightIsHiddenAndTheWelcomeNeeds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        the.brontSound->queueVO("before", true); // names the last voice
+        testsupport::SoundByName::queueVO(*the.brontSound, "before", true); // names the last voice
         MicromodsMenu* menu = enterWith(c.present);
         ASSERT_NE(menu, nullptr);
         // Slot 8 never shows.
@@ -116,7 +118,7 @@ TEST_F(MicromodsScreen, TappedSlotsSwitchAndTheBadgeIsGrantedOnce)
 
     tapOn(menu->m_micromodSlots[0]);
     EXPECT_TRUE(Micromod::isActivated(0));
-    EXPECT_EQ(the.brontSound->getVOName(), MicromodsMenu::CLICK_VO);
+    EXPECT_EQ(the.brontSound->getVOName(), testsupport::fileOf(MicromodsMenu::CLICK_VO));
     EXPECT_TRUE(heard("Micromods_Nar_Name_1.ogg"));
     EXPECT_TRUE(heard("Micromods_Nar_Description_1.ogg"));
     EXPECT_FALSE(the.save->badgeIsLocked(game::Badges::MICROMOD));
@@ -126,7 +128,7 @@ TEST_F(MicromodsScreen, TappedSlotsSwitchAndTheBadgeIsGrantedOnce)
     // Off again: the click alone.
     tapOn(menu->m_micromodSlots[0]);
     EXPECT_FALSE(Micromod::isActivated(0));
-    EXPECT_EQ(the.brontSound->getVOName(), MicromodsMenu::CLICK_VO);
+    EXPECT_EQ(the.brontSound->getVOName(), testsupport::fileOf(MicromodsMenu::CLICK_VO));
     EXPECT_TRUE(the.brontSound->getVOQueue().empty());
 
     // A second switch-on (of another micromod) grants nothing more, even with

@@ -15,6 +15,8 @@
 #include "game/foundation/Globals.h"
 #include "game/foundation/HostLink.h"
 #include "game/foundation/Player.h"
+#include "support/MadeUpSounds.h"
+#include "support/SoundByName.h"
 #include "support/SoundFiles.h"
 
 namespace player_input_test {
@@ -45,9 +47,9 @@ protected:
     {
         PlatformTest::SetUp();
         std::filesystem::create_directories(m_dir / "install/audio");
-        for (const char* name :
+        for (const vo::Effect& effect :
              {Player::HOME_SFX, Player::HINT_SFX, Player::CORRECT_ANSWER_SFX, Player::WRONG_ANSWER_SFX})
-            testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + name), 500);
+            testsupport::writeSilentWav(m_dir / ("install/audio/" + testsupport::fileOf(effect)), 500);
         testsupport::writeSilentWav(m_dir / "install/audio/voiceover.ogg", 10000);
         setOffTaskVoiceLength(1000);
         the.brontSound = new dslib::BrontSound();
@@ -68,7 +70,7 @@ protected:
 
     void setOffTaskVoiceLength(int ms)
     {
-        testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + Player::OFF_TASK_VO), ms);
+        testsupport::writeSilentWav(m_dir / (std::string("install/audio/") + Player::OFF_TASK_VO.name() + ".ogg"), ms);
     }
     // A base game that is idle, or one that was just asked for a new state.
     void setStateChange(bool changing)
@@ -295,7 +297,7 @@ TEST_F(PlayerInputTest, InactivityStandsStillWhileAVoiceOverPlaysOrTheStateChang
     frame(0);
     EXPECT_EQ(m_player->m_inactiveTime, 3u);
 
-    the.brontSound->queueVO("voiceover.ogg", false);
+    testsupport::SoundByName::queueVO(*the.brontSound, "voiceover.ogg", false);
     for (int i = 0; i < 300; ++i)
         frame(0); // five seconds of a ten-second line
     EXPECT_EQ(m_player->m_inactiveTime, 3u);
@@ -337,7 +339,7 @@ TEST_F(PlayerInputTest, OffTaskVoiceAnswersHeldKeysEvery150FramesWhenNothingElse
         the.brontSound = new dslib::BrontSound();
         m_player = std::make_unique<Player>();
         m_event = dslib::InputEvent();
-        if (c.voiceOver) the.brontSound->queueVO("voiceover.ogg", false);
+        if (c.voiceOver) testsupport::SoundByName::queueVO(*the.brontSound, "voiceover.ogg", false);
         std::vector<int> voices;
         for (int f = 1; f <= 400; ++f) {
             bool held = false;
@@ -348,7 +350,8 @@ TEST_F(PlayerInputTest, OffTaskVoiceAnswersHeldKeysEvery150FramesWhenNothingElse
             if (m_player->m_offTaskSfx != before) voices.push_back(f);
             endFrame();
             // The voice-over of the third case runs out at frame 600; keep it going.
-            if (c.voiceOver && !the.brontSound->isVOPlaying()) the.brontSound->queueVO("voiceover.ogg", false);
+            if (c.voiceOver && !the.brontSound->isVOPlaying())
+                testsupport::SoundByName::queueVO(*the.brontSound, "voiceover.ogg", false);
         }
         EXPECT_EQ(voices, c.voices);
     }
@@ -356,7 +359,7 @@ TEST_F(PlayerInputTest, OffTaskVoiceAnswersHeldKeysEvery150FramesWhenNothingElse
 
 TEST_F(PlayerInputTest, TheFirstOffTaskVoicePlaysOverAVoiceOver)
 {
-    the.brontSound->queueVO("voiceover.ogg", false);
+    testsupport::SoundByName::queueVO(*the.brontSound, "voiceover.ogg", false);
     input(0x0001);
     EXPECT_TRUE(the.brontSound->isSFXPlaying(m_player->m_offTaskSfx));
     EXPECT_EQ(m_player->m_offTaskTime, 0u);
@@ -420,7 +423,7 @@ TEST_F(PlayerInputTest, InterfaceSoundsRestartThemselvesButNotEachOther)
     EXPECT_TRUE(the.brontSound->isSFXPlaying(m_player->m_wrongAnswerSfx));
 
     // A sound that cannot start leaves -1; the next request plays again.
-    std::filesystem::remove(m_dir / (std::string("install/audio/") + Player::CORRECT_ANSWER_SFX));
+    std::filesystem::remove(m_dir / ("install/audio/" + testsupport::fileOf(Player::CORRECT_ANSWER_SFX)));
     delete the.brontSound; // forget the cached path
     the.brontSound = new dslib::BrontSound();
     EXPECT_EQ(m_player->playCorrectAnswerSFX(), -1);
