@@ -412,6 +412,8 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
         {"moon", {"banana"}},
         {"kangaroo", {"deer", "dog"}},
         {"leaf", {"maple leaf"}},
+        {"net", {"butterfly net", "fishing net"}},
+        {"zip", {"zipper"}},
         {"whale", {"fish"}},
         {"yarn", {"wool"}},
         {"ant", {"bug"}},
@@ -657,7 +659,8 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
                          {"mushroom", 'T' - 'A'},   {"moon", 'B' - 'A'},
                          {"kangaroo", 'D' - 'A'},   {"kangaroo", 'd' - 'a' + 26},
                          {"volcano", 'F' - 'A'},    {"volcano", 'l' - 'a' + 26},
-                         {"leaf", 'M' - 'A'}};
+                         {"leaf", 'M' - 'A'},       {"net", 'B' - 'A'},
+                         {"net", 'F' - 'A'},        {"net", 'f' - 'a' + 26}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
 }
