@@ -408,7 +408,12 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
         {"juice", {"drink", "milk"}},
         {"dinosaur", {"brontosaurus"}},
         {"violin", {"guitar"}},
-        {"volcano", {"mountain"}},
+        {"volcano", {"mountain", "fire", "lava"}},
+        {"moon", {"banana"}},
+        {"kangaroo", {"deer", "dog"}},
+        {"leaf", {"maple leaf"}},
+        {"net", {"butterfly net", "fishing net"}},
+        {"zip", {"zipper"}},
         {"whale", {"fish"}},
         {"yarn", {"wool"}},
         {"ant", {"bug"}},
@@ -651,7 +656,11 @@ TEST_F(CurriculumContentTest, NoWrongCardCarriesTheAskedLettersSound)
                          {"otter", 'B' - 'A'},      {"otter", 'S' - 'A'},
                          {"fox", 'D' - 'A'},        {"fox", 'C' - 'A'},
                          {"fox", 'S' - 'A'},        {"jam", 'S' - 'A'},
-                         {"mushroom", 'T' - 'A'}};
+                         {"mushroom", 'T' - 'A'},   {"moon", 'B' - 'A'},
+                         {"kangaroo", 'D' - 'A'},   {"kangaroo", 'd' - 'a' + 26},
+                         {"volcano", 'F' - 'A'},    {"volcano", 'l' - 'a' + 26},
+                         {"leaf", 'M' - 'A'},       {"net", 'B' - 'A'},
+                         {"net", 'F' - 'A'},        {"net", 'f' - 'a' + 26}};
     for (const Case& c : kept)
         EXPECT_FALSE(cards.fitsAsWrongCard(c.picture, c.asked)) << c.picture << " for " << c.asked;
 }
