@@ -91,7 +91,9 @@ build "$release" "$release/voice-lines.log" voicelines
 (
   renice -n 10 "$BASHPID" >/dev/null || true
   clang_check
-  echo "== ${SECONDS}s: clang's check of the fuzz build's sources done"
+  # The processor time of this subshell's children: the configure and the checks.
+  times >"$fuzzcheck/times.txt"
+  echo "== ${SECONDS}s: clang's check of the fuzz build's sources done (processor time, user and system: $(tail -1 "$fuzzcheck/times.txt"))"
 ) &
 clang_run=$!
 # The benches are built, not run, so that they cannot rot; naming their target
