@@ -20,6 +20,8 @@ namespace platform {
 namespace {
 
 Config s_config;
+// The logs as opened, or empty where left out.
+std::string s_usageLog, s_audioLog;
 std::function<std::int64_t()> s_clock;
 std::int64_t s_startNs = 0;
 
@@ -90,6 +92,7 @@ bool Configure(const Config& config, std::string& error)
     if (!usage.empty()) {
         NotOwn notOwn = NotOwn::NOTHING;
         const bool opened = usageOwn ? CLogFile::Instance()->OpenOwn(usage, notOwn) : CLogFile::Instance()->Open(usage);
+        if (opened) s_usageLog = usage;
         const std::string note = OwnLogNote("cannot open", "the usage log", usage, opened, notOwn, errno);
         if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
     }
@@ -100,6 +103,7 @@ bool Configure(const Config& config, std::string& error)
     {
         NotOwn notOwn = NotOwn::NOTHING;
         const bool opened = internal::AudioOpenLog(audio, audioOwn, notOwn);
+        if (opened) s_audioLog = audio;
         const std::string note = OwnLogNote("cannot open", "the audio log", audio, opened, notOwn, errno);
         if (!note.empty()) std::fprintf(stderr, "platform: %s\n", note.c_str());
     }
@@ -114,8 +118,46 @@ const Config& GetConfig()
     return s_config;
 }
 
+bool ContinueLogsIn(const std::string& usage, const std::string& audio, std::string& error)
+{
+    // Logs are flushed as written: the files hold every line so far.
+    const auto copy = [&error](const std::string& from, const std::string& to) {
+        std::FILE* in = std::fopen(from.c_str(), "rb");
+        std::FILE* out = std::fopen(to.c_str(), "wb");
+        bool ok = in && out;
+        char buffer[65536];
+        for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            ok = std::fwrite(buffer, 1, n, out) == n;
+        ok = ok && !std::ferror(in);
+        if (in) std::fclose(in);
+        if (out && std::fclose(out) != 0) ok = false;
+        if (!ok) error = "cannot copy the log " + from + " to " + to + ": " + std::strerror(errno);
+        return ok;
+    };
+    if (!s_usageLog.empty()) {
+        if (!copy(s_usageLog, usage)) return false;
+        if (!CLogFile::Instance()->Open(usage)) {
+            error = "cannot open the usage log " + usage + ": " + std::strerror(errno);
+            return false;
+        }
+        s_usageLog = usage;
+    }
+    if (!s_audioLog.empty()) {
+        NotOwn notOwn = NotOwn::NOTHING;
+        if (!copy(s_audioLog, audio)) return false;
+        if (!internal::AudioOpenLog(audio, false, notOwn)) {
+            error = "cannot open the audio log " + audio + ": " + std::strerror(errno);
+            return false;
+        }
+        s_audioLog = audio;
+    }
+    return true;
+}
+
 void Shutdown()
 {
+    s_usageLog.clear();
+    s_audioLog.clear();
     internal::AudioShutdown();
     CGraphics2D::Instance()->cleanup();
     CLogFile::Instance()->Close();

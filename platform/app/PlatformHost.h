@@ -28,6 +28,11 @@ struct Config {
 // out). Calling it again starts afresh.
 bool Configure(const Config& config, std::string& error);
 const Config& GetConfig();
+// Goes on writing the usage and audio logs into these files, each made anew
+// as a copy of what its log holds so far (a log left out stays out); for a
+// copy of the running process that plays on from here (apphost --branch).
+// On failure error says which file could not be copied or opened.
+bool ContinueLogsIn(const std::string& usage, const std::string& audio, std::string& error);
 // Ends every sound, closes the logs, releases the graphics.
 void Shutdown();
 

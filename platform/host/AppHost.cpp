@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -52,6 +54,9 @@ struct Options {
     platform::Config config;
     // Refresh windows whose instructions callgrind counts (--count-frames).
     std::vector<std::pair<unsigned long long, unsigned long long>> counted;
+    // Copies of the run made at refresh branchAt, one per folder (--branch).
+    unsigned long long branchAt = 0;
+    std::vector<std::string> branches;
 };
 
 const char* kUsage = "usage: apphost [--title LIB] [--install-dir DIR] [--data-dir DIR] [--profile FILE]\n"
@@ -59,7 +64,8 @@ const char* kUsage = "usage: apphost [--title LIB] [--install-dir DIR] [--data-d
                      "               [--screenshot-every N] [--screenshot-dir DIR]\n"
                      "               [--usage-log FILE] [--audio-log FILE] [--debug-level N]\n"
                      "               [--screen WxH] [--fast] [--console-debug]\n"
-                     "               [--count-frames FIRST+N]...\n";
+                     "               [--count-frames FIRST+N]...\n"
+                     "               [--branch-at N --branch DIR...]\n";
 
 std::string defaultDataDir()
 {
@@ -167,7 +173,13 @@ int parseOptions(int argc, char** argv, Options& o)
             ok = count(o.frames);
         else if (a == "--screenshot-every")
             ok = count(o.screenshotEvery);
-        else if (a == "--headless")
+        else if (a == "--branch-at")
+            ok = count(o.branchAt) && o.branchAt > 0;
+        else if (a == "--branch") {
+            std::string dir;
+            ok = value(dir) && !dir.empty();
+            if (ok) o.branches.push_back(dir);
+        } else if (a == "--headless")
             o.windowChoice = -1;
         else if (a == "--window")
             o.windowChoice = 1;
@@ -192,6 +204,7 @@ int parseOptions(int argc, char** argv, Options& o)
         if (!ok) {
             std::fprintf(stderr, "apphost: %s needs a %s\n", a.c_str(),
                          (a == "--frames" || a == "--screenshot-every" || a == "--debug-level") ? "number"
+                         : a == "--branch-at"                                                   ? "refresh from 1"
                          : a == "--screen"                                                      ? "size such as 480x272"
                          : a == "--count-frames" ? "window such as 1380+10"
                                                  : "value");
@@ -209,6 +222,18 @@ int parseOptions(int argc, char** argv, Options& o)
         std::fprintf(stderr, "apphost: built without window support; running headless\n");
     }
     o.config.windowed = platform::HasWindowSupport() && (o.windowChoice == 1 || (o.windowChoice == 0 && display));
+    if ((o.branchAt > 0) != !o.branches.empty()) {
+        std::fprintf(stderr, "apphost: --branch-at and --branch go together\n");
+        return 2;
+    }
+    if (o.frames > 0 && o.branchAt > o.frames) {
+        std::fprintf(stderr, "apphost: --branch-at %llu lies after the last refresh\n", o.branchAt);
+        return 2;
+    }
+    if (!o.branches.empty() && o.config.windowed) {
+        std::fprintf(stderr, "apphost: --branch runs headless only\n");
+        return 2;
+    }
     std::string dir = o.title;
     std::size_t slash = dir.rfind('/');
     o.config.programDir = slash == std::string::npos ? "." : dir.substr(0, slash);
@@ -253,6 +278,112 @@ std::string shotPath(const std::string& dir, unsigned long long frame)
     return platform::JoinPath(dir, name);
 }
 
+// How a branch's process ended, in words (its folder's `status` file).
+std::string endOf(int wstatus)
+{
+    if (WIFEXITED(wstatus)) return "exited " + std::to_string(WEXITSTATUS(wstatus));
+    if (WIFSIGNALED(wstatus)) return "killed by signal " + std::to_string(WTERMSIG(wstatus));
+    return "ended " + std::to_string(wstatus);
+}
+
+// The threads of this process (-1 unknown).
+int threadCount()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    int threads = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+    return threads;
+}
+
+// In a branch's process: its output, input script, pictures and logs from
+// its folder on. False (said on standard error) when one cannot be had.
+bool takeBranch(Options& o, platform::InputScript& script, const std::string& dir)
+{
+    const std::string output = platform::JoinPath(dir, "output.txt");
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || dup2(fd, STDERR_FILENO) < 0) {
+        std::fprintf(stderr, "apphost: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+        return false;
+    }
+    close(fd);
+    // The GL dispatch library drops the current context in a process it sees
+    // was forked: the copy makes the title's context current again.
+    if (CGraphics2D::Instance()->IsReady() && !CGraphics2D::Instance()->MakeCurrent()) {
+        std::fprintf(stderr, "apphost: the branch cannot make the title's GL context current\n");
+        return false;
+    }
+    std::string error;
+    script = platform::InputScript();
+    const std::string input = platform::JoinPath(dir, "input.txt");
+    if (access(input.c_str(), F_OK) == 0 && !script.Load(input, error)) {
+        std::fprintf(stderr, "apphost: %s\n", error.c_str());
+        return false;
+    }
+    if (o.screenshotEvery > 0) {
+        o.screenshotDir = platform::JoinPath(dir, "shots");
+        if (!platform::MakeFolders(o.screenshotDir)) {
+            std::fprintf(stderr, "apphost: cannot create the screenshot folder %s\n", o.screenshotDir.c_str());
+            return false;
+        }
+    }
+    if (!platform::ContinueLogsIn(platform::JoinPath(dir, "usage.log"), platform::JoinPath(dir, "audio.log"), error)) {
+        std::fprintf(stderr, "apphost: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// At the branch refresh, before its input: a copy of this process for each
+// branch folder in turn, each waited for before the next is made, so that
+// every copy starts from the same moment. Answers true in a copy, which has
+// taken its folder's input and outputs; false in the run itself once every
+// copy has ended, with `failed` set when one did not exit with 0.
+bool branch(Options& o, platform::InputScript& script, bool& failed)
+{
+    const int threads = threadCount();
+    if (threads != 1) {
+        std::fprintf(stderr, "apphost: cannot branch a process of %d threads; no branch was made\n", threads);
+        failed = true;
+        return false;
+    }
+    for (const std::string& dir : o.branches) {
+        if (!platform::MakeFolders(dir)) {
+            std::fprintf(stderr, "apphost: cannot create the branch folder %s\n", dir.c_str());
+            failed = true;
+            continue;
+        }
+        std::fflush(nullptr); // nothing buffered is written twice
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!takeBranch(o, script, dir)) std::_Exit(1);
+            failed = false;
+            return true;
+        }
+        std::string end;
+        if (pid < 0) {
+            end = std::string("not started: ") + std::strerror(errno);
+        } else {
+            int wstatus = 0;
+            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+            }
+            end = endOf(wstatus);
+        }
+        if (std::FILE* status = std::fopen(platform::JoinPath(dir, "status").c_str(), "w")) {
+            std::fprintf(status, "%s\n", end.c_str());
+            std::fclose(status);
+        }
+        if (end != "exited 0") {
+            std::fprintf(stderr, "apphost: the branch %s %s\n", dir.c_str(), end.c_str());
+            failed = true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, char** argv)
@@ -278,6 +409,14 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
         }
     }
     Corvane::Halvex::CDebugKSV::SetDefaultLevel(o.debugLevel);
+    // A copy made by fork has only the thread that made it, and would wait
+    // for ever on the driver's: the driver then draws on the title's thread
+    // alone (the same pictures), and keeps no shader cache on disk, whose
+    // writers are threads of their own.
+    if (!o.branches.empty()) {
+        setenv("LP_NUM_THREADS", "0", 1);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    }
 
     std::string error;
     if (!platform::Configure(o.config, error)) {
@@ -359,7 +498,12 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::nanoseconds(16666667 + 20000);
     bool suspended = false;
+    bool branched = false, branchFailed = false;
     for (unsigned long long frame = 1; o.frames == 0 || frame <= o.frames; ++frame) {
+        if (frame == o.branchAt) {
+            branched = true;
+            branch(o, script, branchFailed);
+        }
         bool quit = false;
         for (const platform::InputScript::Event& e : script.Apply(frame)) {
             using Kind = platform::InputScript::Kind;
@@ -407,9 +551,13 @@ extern "C" [[gnu::visibility("default")]] int GlyphmillAppHostMain(int argc, cha
             std::this_thread::sleep_until(started + period);
     }
 
+    if (!o.branches.empty() && !branched) {
+        std::fprintf(stderr, "apphost: the run ended before refresh %llu, where its branches start\n", o.branchAt);
+        branchFailed = true;
+    }
     app->Exit();
     app.reset();
     platform::Shutdown();
     platform::SetClock(nullptr);
-    return 0;
+    return branchFailed ? 3 : 0;
 }

@@ -189,6 +189,9 @@ TEST_F(VoiceCheck, EveryLineEndsOnAWordSaidFully)
 // and heard once, by the first measure of each model, and kept for the others
 // (--plain): the garbled voices' lines are some of each speaker's.
 //
+// Each measure runs GLYPHMILL_VOICE_JOBS recognisers for the voice's lines
+// and as many for the plain voice's at once, which CTest is told.
+//
 // They take minutes, nearly all of it in the recogniser, and a sanitized
 // build of this program only starts them: they run once per suite, as a CTest
 // test of their own in the release build (label "voice",
@@ -212,7 +215,7 @@ protected:
             "python3 " + testsupport::quote(std::string(GLYPHMILL_SOURCE_DIR) + "/tools/voicewer/voicewer.py") +
             options + " --audio " + testsupport::quote(audioDir) + " --mkvoice " +
             testsupport::quote(GLYPHMILL_MKVOICE) + " --plain " + testsupport::quote(plain->str()) + " --work " +
-            testsupport::quote(work));
+            testsupport::quote(work) + " --jobs " + std::to_string(GLYPHMILL_VOICE_JOBS));
     }
 
 private:

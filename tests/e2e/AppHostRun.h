@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ inline bool startsBefore(const std::vector<std::string>& audio, const std::strin
 
 // One scripted headless run in a folder of its own: <dir>/data is the
 // player's folder, <dir>/shots the pictures, usage.log and audio.log the logs.
+// A run may branch: at refresh branchAt apphost plays on in a copy of the
+// title for each of branchScripts in turn (--branch), each from that very
+// moment with its own input script from there on, its pictures and its logs
+// (which start with the run's up to the branch) in a folder of its own:
+// branch(i) reads them as a run of its own.
 struct ScriptedRun {
     fs::path dir;
     int frames = 0;
@@ -119,10 +125,38 @@ struct ScriptedRun {
     std::string profile; // the profile's lines (none: the defaults)
     std::vector<std::string> extra;
     std::string as; // words the command starts with (to run as another user), or none
+    int branchAt = 0;
+    std::vector<std::string> branchScripts;
+    fs::path sharedData; // a branch's: the player's folder of the run it branched from
     HostRun result;
 
-    fs::path data() const { return dir / "data"; }
+    fs::path data() const { return sharedData.empty() ? dir / "data" : sharedData; }
     fs::path shots() const { return dir / "shots"; }
+    fs::path branchDir(std::size_t i) const { return dir / ("branch" + std::to_string(i)); }
+
+    // The i-th branch, read as a run of its own; its result is the run's.
+    ScriptedRun branch(std::size_t i) const
+    {
+        ScriptedRun b = *this;
+        b.dir = branchDir(i);
+        b.script = i < branchScripts.size() ? branchScripts[i] : "";
+        b.branchAt = 0;
+        b.branchScripts.clear();
+        b.sharedData = data();
+        return b;
+    }
+
+    // The branch's copy of the title ended with status 0; else what it printed.
+    ::testing::AssertionResult branchEnded(std::size_t i) const
+    {
+        const std::vector<std::string> status = readLines(branchDir(i) / "status");
+        if (status.size() == 1 && status[0] == "exited 0") return ::testing::AssertionSuccess();
+        std::ifstream in(branchDir(i) / "output.txt");
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return ::testing::AssertionFailure()
+               << "branch " << i << ": " << (status.empty() ? "no status" : status[0]) << "\n"
+               << output;
+    }
 
     void run()
     {
@@ -149,6 +183,16 @@ struct ScriptedRun {
             std::ofstream(dir / "profile.txt") << profile;
             args.push_back("--profile");
             args.push_back((dir / "profile.txt").string());
+        }
+        if (branchAt > 0) {
+            args.push_back("--branch-at");
+            args.push_back(std::to_string(branchAt));
+        }
+        for (std::size_t i = 0; i < branchScripts.size(); ++i) {
+            fs::create_directories(branchDir(i));
+            std::ofstream(branchDir(i) / "input.txt") << branchScripts[i];
+            args.push_back("--branch");
+            args.push_back(branchDir(i).string());
         }
         args.insert(args.end(), extra.begin(), extra.end());
         result = runCommand(as + appHostCommand(args));

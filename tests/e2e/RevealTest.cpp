@@ -6,6 +6,8 @@
 #include "TitlePaths.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace reveal_test {
@@ -40,17 +42,25 @@ constexpr Screen kScreens[] = {
 constexpr int kSwitchAt = 1800;
 constexpr int kCoverOpaque = kSwitchAt + 140;
 
-ScriptedRun revealRun(const fs::path& dir, const Screen& screen, int x, int y, int frames, int every)
+// A point of the switch on a grid of three by three: its corners, the middle
+// of each edge and its middle.
+struct SwitchPoint {
+    Screen screen;
+    int column, row; // 0 to 2: left to right, top to bottom
+
+    int x() const { return screen.switchX + column * (screen.switchW - 1) / 2; }
+    int y() const { return screen.switchY + row * (screen.switchH - 1) / 2; }
+    // Its branch of the screen's reveal run.
+    std::size_t branch() const { return std::size_t(column * 3 + row); }
+};
+
+void PrintTo(const SwitchPoint& p, std::ostream* out)
 {
-    ScriptedRun run;
-    run.dir = dir;
-    run.frames = frames;
-    run.every = every;
-    run.extra = {"--screen", std::to_string(screen.width) + "x" + std::to_string(screen.height)};
-    run.script = tap(kSkipTap, screen.skipX, screen.skipY) + tap(kSkipTitleMenuShown, screen.startX, screen.startY) +
-                 tap(kSwitchAt, x, y);
-    return run;
+    *out << p.screen.name << " " << p.x() << ", " << p.y();
 }
+
+// The switch's middle, whose tap plays on until the cover stands opaque.
+constexpr std::size_t kMiddle = 4;
 
 ::testing::AssertionResult withFullMeter(const ScriptedRun& run)
 {
@@ -61,25 +71,50 @@ ScriptedRun revealRun(const fs::path& dir, const Screen& screen, int x, int y, i
     return ::testing::AssertionSuccess();
 }
 
-class Reveal : public ::testing::TestWithParam<Screen> {
-protected:
-    testsupport::TempDir m_folder{"glyphmill-reveal"};
+// The reveal of one screen, played to once, pictures every 10 refreshes: the
+// run stops where the switch is touched and branches there, a copy of the
+// title for each point of the switch's grid tapping that point alone, so
+// that each tap meets the reveal as a child's first tap does. The middle's
+// copy plays on until the cover stands opaque. Made at its first use in the
+// process; CTest runs each screen's cases in one (tests/e2e/CMakeLists.txt).
+struct RevealRun {
+    testsupport::TempDir folder{"glyphmill-reveal"};
+    ScriptedRun run;
+    std::string failed; // why the run could not be made, or empty
 };
 
-// A point of the switch on a grid of three by three: its corners, the middle
-// of each edge and its middle.
-struct SwitchPoint {
-    Screen screen;
-    int column, row; // 0 to 2: left to right, top to bottom
-
-    int x() const { return screen.switchX + column * (screen.switchW - 1) / 2; }
-    int y() const { return screen.switchY + row * (screen.switchH - 1) / 2; }
-};
-
-void PrintTo(const SwitchPoint& p, std::ostream* out)
+const RevealRun& revealRun(const Screen& screen)
 {
-    *out << p.screen.name << " " << p.x() << ", " << p.y();
+    static std::map<std::string, std::unique_ptr<RevealRun>> made;
+    std::unique_ptr<RevealRun>& shared = made[screen.name];
+    if (shared) return *shared;
+    shared = std::make_unique<RevealRun>();
+    ScriptedRun& run = shared->run;
+    run.dir = shared->folder.path();
+    run.frames = kCoverOpaque;
+    run.every = 10;
+    run.extra = {"--screen", std::to_string(screen.width) + "x" + std::to_string(screen.height)};
+    run.script = tap(kSkipTap, screen.skipX, screen.skipY) + tap(kSkipTitleMenuShown, screen.startX, screen.startY) +
+                 std::to_string(kSwitchAt) + " quit\n";
+    run.branchAt = kSwitchAt;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row) {
+            const SwitchPoint p{screen, column, row};
+            run.branchScripts.push_back(tap(kSwitchAt, p.x(), p.y()) +
+                                        (p.branch() == kMiddle ? "" : std::to_string(kSwitchAt + 40) + " quit\n"));
+        }
+    if (const ::testing::AssertionResult saved = withFullMeter(run); !saved) {
+        shared->failed = saved.message();
+        return *shared;
+    }
+    run.run();
+    // 3: a branch did not end well, which that branch's case tells.
+    if (run.result.status != 0 && run.result.status != 3)
+        shared->failed = "apphost exited " + std::to_string(run.result.status) + ": " + run.result.output;
+    return *shared;
 }
+
+class Reveal : public ::testing::TestWithParam<Screen> {};
 
 std::vector<SwitchPoint> switchGrid()
 {
@@ -91,23 +126,20 @@ std::vector<SwitchPoint> switchGrid()
     return points;
 }
 
-// Each point of the grid is a case of its own (a run each, as a tap confirms
-// the letter once), so that the runs go side by side.
-class RevealSwitch : public ::testing::TestWithParam<SwitchPoint> {
-protected:
-    testsupport::TempDir m_folder{"glyphmill-reveal-switch"};
-};
+// Each point of the grid is a case of its own, its tap made in a branch of
+// its own of the screen's one run to the reveal (a tap confirms the letter
+// once).
+class RevealSwitch : public ::testing::TestWithParam<SwitchPoint> {};
 
 // A tap anywhere on the switch a child sees (its corners, edges and middle)
 // confirms the letter: the confirm sound, then the machine.
 TEST_P(RevealSwitch, AnswersATapWhereverItShows)
 {
     const SwitchPoint& p = GetParam();
-    ScriptedRun run = revealRun(m_folder.path(), p.screen, p.x(), p.y(), kSwitchAt + 40, kSwitchAt + 40);
-    ASSERT_TRUE(withFullMeter(run));
-    run.run();
-    ASSERT_EQ(0, run.result.status) << run.result.output;
-    const std::vector<std::string> audio = run.audio();
+    const RevealRun& shared = revealRun(p.screen);
+    ASSERT_EQ("", shared.failed);
+    ASSERT_TRUE(shared.run.branchEnded(p.branch()));
+    const std::vector<std::string> audio = shared.run.branch(p.branch()).audio();
     ASSERT_NE(-1, firstStart(audio, "Dedave_Bront_ChooseLetter_1")) << "the reveal's opening";
     EXPECT_NE(-1, firstStart(audio, "Dedave_SFX_LetterConfirm")) << "the tap on the switch confirmed the letter";
 }
@@ -127,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(EveryPart, RevealSwitch, ::testing::ValuesIn(switchGrid
 TEST_P(Reveal, TheRevealAndItsCoverFillTheScreenEvenly)
 {
     const Screen& s = GetParam();
-    ScriptedRun run =
-        revealRun(m_folder.path() / "shown", s, s.switchX + s.switchW / 2, s.switchY + s.switchH / 2, kCoverOpaque, 10);
-    ASSERT_TRUE(withFullMeter(run));
-    run.run();
-    ASSERT_EQ(0, run.result.status) << run.result.output;
+    const RevealRun& shared = revealRun(s);
+    ASSERT_EQ("", shared.failed);
+    ASSERT_TRUE(shared.run.branchEnded(kMiddle));
+    const ScriptedRun& run = shared.run;
+    const ScriptedRun tapped = shared.run.branch(kMiddle);
 
     const bool tablet = s.width == 480;
     if (tablet) {
@@ -152,7 +184,7 @@ TEST_P(Reveal, TheRevealAndItsCoverFillTheScreenEvenly)
     // the tablet's smoke help top right): the left and right columns and the
     // bottom rows between the buttons.
     testsupport::Image cover;
-    ASSERT_TRUE(testsupport::readPng(run.shot(kCoverOpaque).string(), cover));
+    ASSERT_TRUE(testsupport::readPng(tapped.shot(kCoverOpaque).string(), cover));
     const std::uint8_t* first = cover.at(1, 1);
     int worst = 0, worstX = 0, worstY = 0;
     const auto check = [&](int x, int y) {

@@ -170,6 +170,85 @@ TEST_F(AppHost, RunsTheTitleWithScreenshotsInputAndLogs)
     EXPECT_NE(audio[1].find("\"event\":\"end\",\"id\":1,"), std::string::npos) << audio[1];
 }
 
+// A run branched at a refresh plays on in a copy for each branch, one after
+// another: each copy hears, logs and draws from there on exactly as a run
+// with its input from the start would (its logs begin with the run's), the
+// second copy as the first, and the run itself plays on with its own input.
+// A copy that cannot start is named, and fails the run.
+TEST_F(AppHost, ABranchPlaysOnFromItsRefreshAsARunOfItsInputFromTheStart)
+{
+    const std::string before = "5 down 100 50\n8 up\n", after = "20 down 30 30\n22 up\n";
+    for (const char* dir : {"plain", "run/first", "run/second", "run/broken"})
+        std::filesystem::create_directories(m_dir / dir);
+    const auto args = [&](const std::string& name, const std::string& input) {
+        const std::string dir = m_dir / name;
+        writeFile(dir + "/input.txt", input);
+        std::vector<std::string> a = {"--headless",
+                                      "--fast",
+                                      "--title",
+                                      TEST_TITLE_PATH,
+                                      "--install-dir",
+                                      m_dir / "install",
+                                      "--data-dir",
+                                      dir + "/data",
+                                      "--usage-log",
+                                      dir + "/usage.log",
+                                      "--audio-log",
+                                      dir + "/audio.log",
+                                      "--frames",
+                                      "40",
+                                      "--screenshot-every",
+                                      "15",
+                                      "--screenshot-dir",
+                                      dir + "/shots",
+                                      "--input",
+                                      dir + "/input.txt"};
+        return a;
+    };
+    const testsupport::CommandRun plain = runAppHost(args("plain", before + after));
+    ASSERT_EQ(plain.status, 0) << plain.output;
+
+    // No picture is taken before the branches: a copy's first one is its own.
+    std::vector<std::string> branched = args("run", before + "12 buttons a\n13 buttons none\n");
+    for (const char* a : {"--branch-at", "12", "--branch"})
+        branched.push_back(a);
+    branched.push_back(m_dir / "run/first");
+    branched.push_back("--branch");
+    branched.push_back(m_dir / "run/second");
+    branched.push_back("--branch");
+    branched.push_back(m_dir / "run/broken");
+    writeFile(m_dir / "run/first/input.txt", after);
+    writeFile(m_dir / "run/second/input.txt", after);
+    writeFile(m_dir / "run/broken/input.txt", "20 jump\n");
+    const testsupport::CommandRun run = runAppHost(branched);
+    EXPECT_EQ(run.status, 3) << run.output;
+    EXPECT_NE(run.output.find("apphost: the branch " + (m_dir / "run/broken") + " exited 1"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(readFile(m_dir / "run/broken/status"), "exited 1\n");
+    EXPECT_NE(readFile(m_dir / "run/broken/output.txt").find("input.txt:1: unknown action \"jump\""), std::string::npos)
+        << readFile(m_dir / "run/broken/output.txt");
+
+    for (const char* branch : {"run/first", "run/second"}) {
+        SCOPED_TRACE(branch);
+        const std::string dir = m_dir / branch;
+        EXPECT_EQ(readFile(dir + "/status"), "exited 0\n") << readFile(dir + "/output.txt");
+        EXPECT_EQ(readFile(dir + "/usage.log"), readFile(m_dir / "plain/usage.log"));
+        EXPECT_EQ(readFile(dir + "/audio.log"), readFile(m_dir / "plain/audio.log"));
+        for (const std::string shot : {"/shots/frame_000015.png", "/shots/frame_000030.png"}) {
+            CTexturePNG png(dir + shot, false, true, true);
+            ASSERT_TRUE(png.IsValid()) << shot << ": " << png.GetError();
+            EXPECT_EQ(pixel(png, 80, 120), (std::vector<std::uint8_t>{255, 0, 0, 255})) << shot;
+            EXPECT_EQ(readFile(dir + shot), readFile((m_dir / "plain") + shot)) << shot;
+        }
+    }
+    // The run played on with its own input, and took the pictures after the
+    // branch point in its own folder.
+    const std::vector<std::string> usage = readLines(m_dir / "run/usage.log");
+    EXPECT_EQ(linesWith(usage, "\"question\":\"30,30\"").size(), 0u) << readFile(m_dir / "run/usage.log");
+    ASSERT_EQ(linesWith(usage, "LevelUp").size(), 2u) << readFile(m_dir / "run/usage.log");
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "run/shots/frame_000015.png"));
+}
+
 TEST_F(AppHost, HomeButtonPopsTheTitleAndHintLaunchIsRecorded)
 {
     writeFile(m_dir / "input.txt", "3 buttons hint\n4 buttons none\n6 buttons home\n");
@@ -329,6 +408,10 @@ TEST_F(AppHost, BadStartUpsFailWithOneClearLine)
         {{"--screen", "480"}, 2, "--screen needs a size such as 480x272"},
         {{"--screen", "0x272"}, 2, "--screen needs a size such as 480x272"},
         {{"--fast", "--window"}, 2, "--fast runs headless only"},
+        {{"--branch", m_dir / "b"}, 2, "--branch-at and --branch go together"},
+        {{"--branch-at", "3"}, 2, "--branch-at and --branch go together"},
+        {{"--branch-at", "0", "--branch", m_dir / "b"}, 2, "--branch-at needs a refresh from 1"},
+        {{"--branch-at", "9", "--branch", m_dir / "b"}, 2, "--branch-at 9 lies after the last refresh"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = baseArgs();
