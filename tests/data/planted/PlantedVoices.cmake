@@ -6,9 +6,10 @@
 # causes in code it shares with the plant names the twin's line too, as
 # "required from here") nor outside the case, and an error in the case must
 # name EXPECT, the planted line, in its message or in the source line it
-# quotes.
+# quotes, and say the rule's reason, REASON (a regular expression: the
+# function no voice's line fits, the constructor that is private...).
 #   cmake -DCXX=... -DFLAGS=<;-list> -DINCLUDES=<;-list> -DDEFINES=<;-list>
-#         -DSOURCE=... -DPLANT=n [-DEXPECT=line] -P PlantedVoices.cmake
+#         -DSOURCE=... -DPLANT=n [-DEXPECT=line -DREASON=regex] -P PlantedVoices.cmake
 # With -DWITHOUT_LINE=ON -DMKVOICELINES=... -DAUDIO=<data/audio> -DWORK=<dir>,
 # the case is judged against a header made from lines.txt without EXPECT,
 # and must then be refused for its twin: a plant that passes without its line
@@ -79,6 +80,7 @@ string(REPLACE "\n" ";" out_lines "${out_lines}")
 set(verdict "")
 set(named "")
 set(error_in_plant OFF)
+set(for_reason OFF)
 foreach(text IN LISTS out_lines)
   if(text MATCHES "${name}:([0-9]+):[0-9]+: (error|warning|note)?")
     set(at ${CMAKE_MATCH_1})
@@ -92,11 +94,17 @@ foreach(text IN LISTS out_lines)
     endif()
     if(CMAKE_MATCH_2 STREQUAL "error")
       set(error_in_plant ON)
-      if(text MATCHES "error:.*${EXPECT}")
+      # The error must be the rule's: the one the case names (REASON), not
+      # any error that happens to stand on the line.
+      set(for_reason OFF)
+      if(text MATCHES "error: .*${REASON}")
+        set(for_reason ON)
+      endif()
+      if(for_reason AND text MATCHES "error:.*${EXPECT}")
         set(named "${text}")
       endif()
     endif()
-  elseif(error_in_plant AND NOT named AND text MATCHES "^ *[0-9]+ \\|.*${EXPECT}")
+  elseif(error_in_plant AND for_reason AND NOT named AND text MATCHES "^ *[0-9]+ \\|.*${EXPECT}")
     set(named "${text}")
   endif()
 endforeach()
@@ -104,7 +112,7 @@ if(NOT verdict)
   if(status EQUAL 0)
     set(verdict "${EXPECT}, planted (PLANT=${PLANT}), compiled")
   elseif(NOT named)
-    set(verdict "the compile failed without an error naming ${EXPECT}")
+    set(verdict "the compile failed without an error naming ${EXPECT} for the rule's reason (${REASON})")
   endif()
 endif()
 
