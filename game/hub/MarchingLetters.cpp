@@ -182,8 +182,7 @@ void MarchingLettersLetter::setBehaviorTransitionOut()
 SoundOutLetter::SoundOutLetter(std::string resource, dslib::basic_sVector<int> start, dslib::basic_sVector<int> slot,
                                dslib::basic_sVector<int> end, std::uint32_t letter,
                                const vo::LetterLine<vo::voice::QF>& sound)
-    : MarchingLettersLetter(std::move(resource), start, slot, end, letter), m_sound(sound),
-      m_soundFile(std::string(sound.name()) + ".ogg")
+    : MarchingLettersLetter(std::move(resource), start, slot, end, letter), m_sound(sound)
 {}
 
 // ---------------------------------------------------------------------------

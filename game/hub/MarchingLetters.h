@@ -115,11 +115,9 @@ public:
     ~SoundOutLetter() override = default;
 
     const vo::LetterLine<vo::voice::QF>& getSound() const { return m_sound; }
-    const std::string& getSoundFile() const { return m_soundFile; }
 
 private:
     vo::LetterLine<vo::voice::QF> m_sound;
-    std::string m_soundFile;
 };
 
 class MarchingLetters : public Interactable {

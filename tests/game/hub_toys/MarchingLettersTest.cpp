@@ -20,6 +20,12 @@ using game::MarchingLetters;
 using game::MarchingLettersLetter;
 using toytest::px;
 using toytest::StarLog;
+
+// The file a sounding letter plays: its line's name, an ".ogg" recording.
+std::string soundFileOf(const game::SoundOutLetter& letter)
+{
+    return std::string(letter.getSound().name()) + ".ogg";
+}
 using Letters = std::vector<std::string>;
 
 constexpr int LIGHT_X = 400;
@@ -96,7 +102,7 @@ protected:
         const auto& l = toy.getLetters();
         for (std::size_t i = 0; i < l.size(); ++i) {
             const auto* s = dynamic_cast<const game::SoundOutLetter*>(l[i].get());
-            const bool isOdd = s ? s->getSoundFile() != game::getLetterSoundFile(toy.getTargetLetter(), 1, 4)
+            const bool isOdd = s ? soundFileOf(*s) != game::getLetterSoundFile(toy.getTargetLetter(), 1, 4)
                                  : l[i]->getLetter() == toy.getTargetLetter();
             if (isOdd == odd) return i;
         }
@@ -262,7 +268,7 @@ TEST_F(MarchingLettersTest, SoundOutChoosesTheOddLetterWithTwoTouchesInARow)
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->getLetter(), d.target) << "all three show the target";
         EXPECT_EQ(l->getResourceName(), game::getFullGlyphResourcePath(d.target, 11));
-        EXPECT_EQ(l->getSoundFile(), i == d.odd ? odd : right);
+        EXPECT_EQ(soundFileOf(*l), i == d.odd ? odd : right);
     }
     wakeAndWait(toy);
     const std::size_t a = indexOf(toy, false);
