@@ -36,13 +36,10 @@ struct PendingWrite {
 bool s_batching = false;
 std::vector<PendingWrite> s_pending;
 
-// What the next commit says, once it is so: the line of a damaged save kept
-// (or not kept) aside before its repair, and, should the repaired save not be
-// written, what comes before "cannot be written" in the line that says so.
+// What the next commit says, once it is so: the line of a damaged save copied
+// aside before its repair, and, should the repaired save not be written, what
+// comes before "cannot be written" in the line that says so.
 std::string s_repairedLine, s_repairFailedBefore;
-// The link at the aside name that the repaired line names, if any: said by
-// that line, it is not said again.
-bool s_repairedLineNamesLink = false;
 
 void tellRepair(bool written, const std::string& why);
 
@@ -82,7 +79,6 @@ bool Backup::init()
     s_initFailure = "";
     s_repairedLine.clear();
     s_repairFailedBefore.clear();
-    s_repairedLineNamesLink = false;
     const std::string path = playerFilePath(PlayerFile::SAVE);
     if (path.empty() || path.size() >= sizeof configPath) {
         OSi_Printf("Backup: the save path is too long\n");
@@ -474,17 +470,15 @@ void noteLinkSaid(bool link)
 void tellRepair(bool written, const std::string& why)
 {
     if (s_repairedLine.empty()) return;
-    if (written) {
+    if (written)
         std::fprintf(stderr, "%s\n", s_repairedLine.c_str());
-        noteLinkSaid(s_repairedLineNamesLink);
-    } else
+    else
         tellPlayerFileFailure(configPath, std::string(configPath) + ": " + s_repairFailedBefore +
                                               "cannot be written (" + why +
                                               "), so it is left as it is; the title plays on, but the child's "
                                               "progress is not being kept");
     s_repairedLine.clear();
     s_repairFailedBefore.clear();
-    s_repairedLineNamesLink = false;
 }
 
 const char kNotKept[] = "; the title plays on, but the child's progress is not being kept";
@@ -523,13 +517,14 @@ bool Backup::keepAside(std::uint32_t magic)
             why = std::strerror(errno);
     }
     if (look.verdict == AsideLook::TAKEN) {
-        OSi_Printf("Backup: %s %s; the damaged save is not copied there\n", aside.c_str(), look.taken.c_str());
-        // Said by the repaired save's commit, once it is so.
-        s_repairedLine = path + ": damaged; " + aside + " " + look.taken +
-                         ", so no copy of it is kept, and what was damaged starts again from its defaults";
-        s_repairFailedBefore = "damaged, and the repaired save ";
-        s_repairedLineNamesLink = look.link;
-        return true;
+        // A save is never written over where no copy of it can be kept: the
+        // run plays on what could be read of it and keeps no progress.
+        OSi_Printf("Backup: %s %s; the damaged save is not copied there, and is left as it is\n", aside.c_str(),
+                   look.taken.c_str());
+        tellPlayerFileFailure(path, path + ": damaged; " + aside + " " + look.taken +
+                                        ", so no copy of it can be kept, and it is left as it is" + kNotKept);
+        noteLinkSaid(look.link);
+        return false;
     }
     if (!why.empty()) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());

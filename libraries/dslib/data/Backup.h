@@ -89,15 +89,15 @@ public:
     static std::string asidePath();
     // Copies the file to asidePath() before a repair writes over part of it.
     // A file holding nothing but zeros has nothing to keep and is not copied.
-    // Where the aside name is taken, nothing is copied and the repair may go
-    // on: what stands there is never lost to a damaged file, nor does it keep
-    // the child's progress from being kept. What became of the file is said
-    // on stderr in one line by the commit of the repaired save, once it is
-    // so (that it was copied or not, and the save repaired; or that the
-    // repaired save could not be written and the file is left as it is).
-    // False, said in one line, when the file could not be read or the copy
-    // not made (the file is then left as it is); false, nothing said, in a
-    // folder another title holds (the claim said it).
+    // What became of the file is said on stderr in one line by the commit of
+    // the repaired save, once it is so (that it was copied and the save
+    // repaired; or that the repaired save could not be written and the file
+    // is left as it is). False, said in one line, when the file could not be
+    // read, the copy not made, or the aside name is taken (a save is never
+    // written over where no copy of it is kept, and what stands aside is
+    // never lost to a damaged file): the file is then left as it is, and the
+    // run keeps no progress; false, nothing said, in a folder another title
+    // holds (the claim said it).
     static bool keepAside(std::uint32_t magic);
     // True when the file holds more than a save can (kMaxSaveSize); it is
     // never read, and no save is patched into it.

@@ -593,10 +593,11 @@ std::string whyOf(At at)
 // than a save, a link, a folder, a pipe), is left byte for byte, a link's
 // target untouched; what appears there after the look is never replaced
 // either, and is then taken as a name the look found taken. A save at
-// SAVE.DAT (another version's, or one padded past a save's size) is never
-// replaced either: where it cannot go aside it is left byte for byte, and the
-// run keeps no progress; anything else there is replaced (a damaged save of
-// this version repaired) and the progress after it kept. Each case says one
+// SAVE.DAT (another version's, one padded past a save's size, a damaged one
+// of this version) is never written over either: where it cannot go aside
+// (nor a copy of a damaged one) it is left byte for byte, and the run keeps
+// no progress; anything else there is replaced and the progress after it
+// kept. Each case says one
 // line on standard error, once it is so, and it is true, naming a link at the
 // aside name too (said on a line of its own only where nothing else names
 // it).
@@ -634,8 +635,8 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
             const bool zeros = at == At::ZEROS;
             const bool raced = !zeros && (a == Aside::APPEARS_AFTER_LOOK || a == Aside::REPLACED_AFTER_LOOK);
             const char* taken = takenWords(a);
-            // A save of another version or length that cannot go aside.
-            const bool saveLeft = taken && isSave(at) && at != At::DAMAGED;
+            // A save that cannot go aside, nor a copy of it.
+            const bool saveLeft = taken && isSave(at);
             std::vector<std::string> expected(1);
             if (zeros) {
                 expected[0] = head + ", all zeros); a new save takes its place";
@@ -644,16 +645,15 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
                 if (a == Aside::LINK)
                     expected.push_back(aside() + ": a link, which is not followed: nothing is read or written "
                                                  "through it, and it is left as it is");
+            } else if (saveLeft && at == At::DAMAGED) {
+                expected[0] = path() + ": damaged; " + aside() + " " + taken +
+                              ", so no copy of it can be kept, and it is left as it is" + kNotKept;
             } else if (saveLeft) {
                 expected[0] = head + "); " + aside() + " " + taken +
                               ", so this file cannot go aside and is left as it is" + kNotKept;
             } else if (taken) {
-                if (at == At::DAMAGED)
-                    expected[0] = path() + ": damaged; " + aside() + " " + taken +
-                                  ", so no copy of it is kept, and what was damaged starts again from its defaults";
-                else
-                    expected[0] = head + "); " + aside() + " " + taken +
-                                  ", so this file is not kept, and a new save takes its place";
+                expected[0] =
+                    head + "); " + aside() + " " + taken + ", so this file is not kept, and a new save takes its place";
             } else if (at == At::DAMAGED) {
                 expected[0] = path() + ": damaged; a copy is kept as " + aside() +
                               ", and what was damaged starts again from its defaults";
@@ -734,10 +734,11 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
                                ", all zeros), and is left as it is: a new save cannot be written in its place (" + why +
                                ")" + kNotKept;
                 } else if (at == At::DAMAGED) {
-                    expected = a == Aside::SAVE ? path() + ": damaged, and the repaired save cannot be written (" +
-                                                      why + "), so it is left as it is" + kNotKept
-                                                : path() + ": damaged, and cannot be copied to " + aside() + " (" +
-                                                      why + "), so it is left as it is" + kNotKept;
+                    expected = a == Aside::SAVE
+                                   ? path() + ": damaged; " + taken +
+                                         ", so no copy of it can be kept, and it is left as it is" + kNotKept
+                                   : path() + ": damaged, and cannot be copied to " + aside() + " (" + why +
+                                         "), so it is left as it is" + kNotKept;
                 } else if (a == Aside::SAVE && isSave(at)) {
                     expected = head + "); " + taken + ", so this file cannot go aside and is left as it is" + kNotKept;
                 } else if (a == Aside::SAVE) {
@@ -1042,6 +1043,9 @@ TEST_F(PersistenceTest, DamagedFilesLoadTheirProgressOrTheDefaults)
         valid,
         [&](Bytes& file, bool control) {
             writeFile(path(), file);
+            // Room aside for each variant: a damaged save is repaired only
+            // once a copy of it is kept.
+            std::filesystem::remove(aside());
             ::testing::internal::CaptureStdout();
             SaveRecord save;
             const bool loaded = save.loadGame();
