@@ -12,18 +12,18 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-// The file's text, or nothing when it cannot be read.
-std::string textOf(const std::string& path)
+// Whether the file at path already holds exactly this text.
+bool holds(const std::string& path, const std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in ? text.str() : std::string();
+    if (!std::filesystem::exists(path)) return false;
+    try {
+        return writer::readTextFile(path) == text;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         const std::string header = writer::voiceLinesHeader(lines, effects, tunes);
         const std::string out = argv[5];
         // writeFile puts a whole new file in place of the old one.
-        if (!std::filesystem::exists(out) || textOf(out) != header) writer::writeFile(out, header);
+        if (!holds(out, header)) writer::writeFile(out, header);
         writer::writeFile(argv[6], "");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkvoicelines: %s\n", e.what());
