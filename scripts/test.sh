@@ -81,10 +81,12 @@ step "release build: each test alone, each test program whole, and the voice mea
 # sanitizer run waits for, goes first. Up to twice the jobs run at once.
 # The driver compiles each shader for the processor when a program first
 # draws with it; a cache on disk spares every later test process doing it
-# again (each build keeps its own).
+# again. The sanitizer run shares it: the same driver compiles the same
+# shaders, and the release run has met most of them by the time it starts.
+shader_cache="$release/shader-cache"
 (
   renice -n 10 "$BASHPID" >/dev/null || true
-  MESA_SHADER_CACHE_DIR="$release/shader-cache" run_ctest "$release" release -j"$jobs" --timeout 600 "$@"
+  MESA_SHADER_CACHE_DIR="$shader_cache" run_ctest "$release" release -j"$jobs" --timeout 600 "$@"
 ) &
 release_run=$!
 step "sanitizer build"
@@ -99,7 +101,7 @@ fi
 step "sanitizer build: each test program whole, and each end-to-end run, beside the rest of the release run"
 # The release run, at its lower priority, fills the cores that the sanitizer
 # run's last long tests leave idle, instead of holding it back.
-MESA_SHADER_CACHE_DIR="$build/shader-cache" \
+MESA_SHADER_CACHE_DIR="$shader_cache" \
   run_ctest "$build" sanitizer -j"$jobs" --timeout 900 -L 'whole_program|e2e|exact_driver' "$@" || status=1
 step "sanitizer run done; waiting for the release run"
 wait "$release_run" || status=1
