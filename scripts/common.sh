@@ -18,19 +18,22 @@ fi
 release_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_BENCH=ON -DGLYPHMILL_WERROR=ON)
 
 # The options of the fuzz build (scripts/fuzz.sh), which clang compiles.
-# scripts/test.sh checks its sources with them.
 fuzz_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHMILL_SANITIZE=ON -DGLYPHMILL_FUZZ=ON -DGLYPHMILL_WERROR=OFF
   -DGLYPHMILL_BENCH=OFF -DGLYPHMILL_WINDOW=OFF)
 
 # configure BUILD_DIR OPTION...: makes the folder's build files, unless it
 # already has them with these options (Ninja re-runs CMake by itself when a
-# CMakeLists.txt or a globbed folder changed). A folder made by another
-# generator starts over.
+# CMakeLists.txt or a globbed folder changed).
 configure() {
   local dir="$1"
   shift
-  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
-    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  # A folder made by another generator, or with another compiler than $CXX
+  # names (c++ when unset), starts over: CMake keeps the first it was given.
+  if [ -f "$dir/CMakeCache.txt" ] && {
+    ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt" ||
+      ! grep -qxF "CMAKE_CXX_COMPILER:FILEPATH=$(command -v "${CXX:-c++}")" "$dir/CMakeCache.txt"
+  }; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles" "$dir/build.ninja"
   fi
   local option name value
   for option in "$@"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the host program and
-# scripts/fuzz.sh (clang with its libFuzzer run-time) need.
+# scripts/fuzz.sh need (clang with its sanitizer and libFuzzer run-times
+# builds the sanitizer build and the fuzz build).
 # Quiet and quick when everything is already there.
 set -euo pipefail
 PACKAGES=(

@@ -341,11 +341,17 @@ bool CGraphics2D::ReadPixels(std::vector<std::uint8_t>& rgba) const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
-    // GL rows start at the bottom.
-    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(rgba.begin() + std::ptrdiff_t(std::size_t(top) * row),
-                         rgba.begin() + std::ptrdiff_t(std::size_t(top + 1) * row),
-                         rgba.begin() + std::ptrdiff_t(std::size_t(bottom) * row));
+    // GL rows start at the bottom. Whole rows are copied through one row's
+    // room: a picture is read every few frames in the tests' runs, and a
+    // byte-by-byte swap costs more than the drawing in an unoptimised build.
+    std::vector<std::uint8_t> spare(row);
+    for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* upper = rgba.data() + std::size_t(top) * row;
+        std::uint8_t* lower = rgba.data() + std::size_t(bottom) * row;
+        std::memcpy(spare.data(), upper, row);
+        std::memcpy(upper, lower, row);
+        std::memcpy(lower, spare.data(), row);
+    }
     return true;
 }
 

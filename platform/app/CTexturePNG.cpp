@@ -272,6 +272,9 @@ bool WritePNG(const std::string& path, int width, int height, const std::uint8_t
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
+    // Written for speed over size: the pictures are screenshots, taken every
+    // few frames in a test's run, and read back by the tests.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     // Compressed once, into room for the worst case (asking for the size
     // first compresses the whole picture twice).
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);

@@ -18,6 +18,7 @@
 
 #include "support/AssemblyLineScript.h"
 #include "support/FolderSnapshot.h"
+#include "support/Sanitizers.h"
 
 namespace planted_links_test {
 
@@ -395,7 +396,7 @@ TEST(OversizedProfile, IsRefusedInOneLineAndTheTitlePlaysInASmallAddressSpace)
     fs::create_directories(data);
     std::ofstream(profile) << "cheats = on\n";
     fs::resize_file(profile, kLarge);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLYPHMILL_TEST_ASAN)
     const std::string limit;
 #else
     const std::string limit = "ulimit -v " + std::to_string(5 << 19) + " && "; // KiB

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "support/Sanitizers.h"
+
+#if defined(GLYPHMILL_TEST_ASAN)
 // From the address sanitizer's run-time (its header does not come with gcc).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -154,7 +156,7 @@ TEST_F(Graphics, ARequestedCaptureWritesTheSwappedFrameAsPNGOnce)
 // The bytes the program's heap holds (the driver's included).
 std::size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GLYPHMILL_TEST_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return mallinfo2().uordblks;

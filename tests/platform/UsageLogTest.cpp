@@ -36,8 +36,8 @@ TEST_F(UsageLog, EveryRecordIsOneJsonLineWithItsFieldsNamed)
     log->Append(CCyoStart(9, "spelling"));
     log->Append(CCyoExit(9, "spelling"));
     const char* expected[] = {
-        "\"record\":\"TitleStart\",\"productId\":42,\"partNumber\":\"000-000000\",\"packageVersion\":\"0.0.0.0\","
-        "\"logDataVersion\":0}",
+        ("\"record\":\"TitleStart\",\"productId\":42,\"partNumber\":\"000-000000\",\"packageVersion\":\"0.0.0.0\","
+         "\"logDataVersion\":0}"),
         "\"record\":\"TitleExit\",\"exitCode\":3}",
         "\"record\":\"ActivityStart\",\"activity\":\"VX\",\"mode\":\"FP\",\"level\":\"1.3\"}",
         "\"record\":\"ActivityExit\",\"score\":0,\"exitCode\":5}",

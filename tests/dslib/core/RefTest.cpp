@@ -28,7 +28,8 @@ TEST(Ref, SharingReleaseAndSelfAssignment)
         EXPECT_FALSE(b); // a released handle holds no share any more
         b.dereference(); // so a second release cannot take the other handle's share
         EXPECT_EQ(1, a.useCount());
-        a = a; // self-assignment keeps the count and the object
+        auto& same = a;
+        a = same; // self-assignment keeps the count and the object
         EXPECT_EQ(1, a.useCount());
         EXPECT_EQ(1, g_alive);
         a.dereference();

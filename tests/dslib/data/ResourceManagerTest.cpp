@@ -93,7 +93,8 @@ TEST_F(ResourceManagerTest, CachesLoadersAndLoadsThemOnlyForLoadingHandles)
             ResourceRef<CountedData, 1> loaded(a);
             EXPECT_NE(loaded.get(), nullptr);
             ResourceRef<CountedData, 1> second = loaded;
-            second = second; // self-assignment keeps loader, counts and data
+            auto& same = second;
+            second = same; // self-assignment keeps loader, counts and data
             EXPECT_EQ(a.getLoader()->getLoadCount(), 2);
             EXPECT_EQ(sLiveData, 1);
         }

@@ -144,7 +144,7 @@ TEST_F(GenericMenuTest, RootsScreensAndVisibility)
     bottom.setVisible(GenericMenu::BOTH_SCREENS, false);
     EXPECT_FALSE(bottom.isVisible(GenericMenu::BOTTOM_SCREEN));
     EXPECT_FALSE(bottom.isVisible(GenericMenu::BOTH_SCREENS));
-    bottom.setVisible(GenericMenu::menuScreen(7), true);
+    bottom.setVisible(GenericMenu::menuScreen(3), true); // no screen of that number
     EXPECT_FALSE(bottom.isVisible(GenericMenu::BOTTOM_SCREEN));
 
     Component* out = nullptr;

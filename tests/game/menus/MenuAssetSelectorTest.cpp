@@ -45,7 +45,8 @@ TEST(MenuAssetSelector, FlagIsReadAtEveryCall)
 TEST(MenuAssetSelector, IdOutsideTheTableIsEmpty)
 {
     EXPECT_STREQ("", game::MenuAssetSelector::getMenuAssetName(game::MENU_ASSET_COUNT));
-    EXPECT_STREQ("", game::MenuAssetSelector::getMenuAssetName(static_cast<game::MenuAssetID>(-1)));
+    // The largest value the type can hold (its enumerators need four bits).
+    EXPECT_STREQ("", game::MenuAssetSelector::getMenuAssetName(static_cast<game::MenuAssetID>(15)));
 }
 
 } // namespace

@@ -93,7 +93,16 @@ private:
 
 } // namespace
 
+// Found by its unmangled name by the application manager, which is C++
+// itself: the shared pointer crosses no C caller.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" __attribute__((visibility("default"))) CAppInterfacePtr CreateApp(void*)
 {
     return CAppInterfacePtr(new TestApp);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
