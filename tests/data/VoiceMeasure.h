@@ -112,14 +112,20 @@ inline double bandEnergy(const std::vector<float>& s, std::size_t from, std::siz
 {
     const double pi = 3.14159265358979323846;
     const std::size_t n = to - from;
+    // The samples under the Hann window, the same at every frequency.
+    std::vector<double> windowed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(n - 1));
+        windowed[i] = w * s[from + i];
+    }
+    const double* x = windowed.data();
     double sum = 0;
     for (double f = lo; f < hi; f += 10) {
         double re = 0, im = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2 * pi * double(i) / double(n - 1));
             const double phase = 2 * pi * f * double(i) / rate;
-            re += w * s[from + i] * std::cos(phase);
-            im -= w * s[from + i] * std::sin(phase);
+            re += x[i] * std::cos(phase);
+            im -= x[i] * std::sin(phase);
         }
         sum += re * re + im * im;
     }
@@ -191,11 +197,12 @@ inline double fundamental(const std::vector<float>& s, std::size_t from, std::si
     const std::size_t minLag = std::max<std::size_t>(2, std::size_t(rate / hi)), maxLag = std::size_t(rate / lo) + 1;
     if (from + n + maxLag + 1 > s.size()) return 0;
     std::vector<double> c(maxLag + 2, 1.0);
+    const float* p = s.data() + from;
     double run = 0;
     for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
         double d = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double x = double(s[from + i]) - s[from + i + lag];
+            const double x = double(p[i]) - p[i + lag];
             d += x * x;
         }
         run += d;
