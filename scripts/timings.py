@@ -14,7 +14,10 @@ slowest steps of each kind follow with -v.
 When CTest ran in the folder, it also prints each test program's summed test
 time from CTest's record of the last run (Testing/Temporary/CTestCostData.txt),
 slowest first: a program whose tests each run in a process of their own pays
-its start-up once per test.
+its start-up once per test. scripts/test.sh runs most tests of both builds
+from build-test/joined/ (scripts/jointests.py): name that folder too, and its
+programs are named after their build folders. The folders' logs of their last
+runs are left as they were.
 """
 
 import json
@@ -97,16 +100,39 @@ def report_build(build, verbose):
 
 def test_programs(build):
     """{test name: program} from CTest's own list of the tests."""
+    # CTest writes its log of the last run even when it only lists: the log
+    # of the run this reports on, which tells why a test failed, is put back.
+    log = os.path.join(build, "Testing", "Temporary", "LastTest.log")
+    kept = None
+    if os.path.exists(log):
+        with open(log, "rb") as f:
+            kept = f.read()
     try:
         listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
                                  text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError):
         return {}
+    finally:
+        if kept is not None:
+            with open(log, "wb") as f:
+                f.write(kept)
     programs = {}
     for test in json.loads(listing).get("tests", []):
         command = test.get("command") or ["?"]
-        programs[test["name"]] = os.path.basename(command[0])
+        programs[test["name"]] = program_name(command[0], build)
     return programs
+
+
+def program_name(path, build):
+    """The program's file name, led by the name of the build folder it was
+    built in when that is not BUILD (a folder scripts/jointests.py wrote)."""
+    name = os.path.basename(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    if folder == os.path.abspath(build) or folder.startswith(os.path.abspath(build) + os.sep):
+        return name
+    while folder != os.path.dirname(folder) and not os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        folder = os.path.dirname(folder)
+    return os.path.basename(folder) + "/" + name if folder != os.path.dirname(folder) else name
 
 
 def report_tests(build):
