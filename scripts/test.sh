@@ -58,9 +58,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 # The leak checker of gcc's sanitizer run-time, which built this run before,
 # misread the thread-local blocks that the GL driver's libraries bring, and
 # now and then crashed scanning them after a passing test, depending only on
-# memory layout; clang's is given the same settings. It skips thread-local storage (the CTest settings say so too); the
-# few system allocations held only from there are suppressed by name. The
-# driver draws on the calling thread.
+# memory layout; clang's is given the same settings. It skips thread-local
+# storage (the CTest settings say so too); the few system allocations held
+# only from there are suppressed by name. The driver draws on the calling
+# thread.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:use_tls=0:print_suppressions=0"
 export LP_NUM_THREADS=0
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
