@@ -2,7 +2,8 @@
 // machines read it: the shapes the question ids imply, the teaching order,
 // letters in every sublevel, three-letter words, a picture for every letter
 // whose word begins with the letter's sound (as the speech synthesiser says
-// the word), and pictures a child names as their words.
+// the word), pictures a child names as their words, and no drawing under
+// two names.
 
 #include "dslib/core/GlobalTable.h"
 #include "dslib/data/FileMan.h"
@@ -14,6 +15,7 @@
 #include "game/progress/WordInfoTable.h"
 #include "port/Files.h"
 #include "support/ResourceServices.h"
+#include "support/TempDir.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <gtest/gtest.h>
@@ -21,11 +23,15 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -398,7 +404,6 @@ TEST_F(CurriculumContentTest, EveryPictureIsNamedItsOwnWordFirst)
         {"vacuum", {"hoover"}},
         {"jam", {"jelly", "jam jar", "strawberry jam"}},
         {"mailbox", {"postbox", "letterbox"}},
-        {"zipper", {"zip"}},
         {"fox", {"dog", "squirrel"}},
         {"mushroom", {"toadstool"}},
         {"zebra", {"horse"}},
@@ -817,6 +822,166 @@ TEST_F(CurriculumContentTest, FreePlayQuizzesDealVariedWrongCards)
     }
     EXPECT_GT(quizzes.size(), 100u) << "every free-play entry is dealt";
     EXPECT_EQ(asked.size(), 52u) << "free play asks every letter in both cases";
+}
+
+// One drawing under two names: a child who meets the same picture as "zip"
+// in one machine and as "zipper" in another is taught that one thing has two
+// words. Read from the data build's list of what each card was drawn from
+// ("name emoji CODES" or "name svg FILE"), two names are one drawing when
+// - they name the same drawing file, or the same emoji apart from its
+//   presentation selector and skin tone;
+// - or their two SVG drawings are one picture recoloured, turned or moved: a
+//   drawing's shapes are its path, rect, circle, ellipse, line, polyline and
+//   polygon elements by their geometry alone (no colour, style, opacity or
+//   transform; comments dropped), and two drawings that share half the shapes
+//   of the smaller or more are one drawing.
+// Answers one line per name found so, naming the drawing it repeats.
+using Shapes = std::map<std::string, int>;
+
+Shapes shapesOf(const std::filesystem::path& svg)
+{
+    std::ifstream in(svg);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = std::regex_replace(read.str(), std::regex("<!--[\\s\\S]*?-->"), "");
+    static const std::set<std::string> geometry = {"d",  "points", "x", "y",  "width", "height", "rx", "ry",
+                                                   "cx", "cy",     "r", "x1", "y1",    "x2",     "y2"};
+    static const std::regex element("<(path|rect|circle|ellipse|line|polyline|polygon)\\b([^>]*)>");
+    static const std::regex attribute("([A-Za-z_:][-\\w:.]*)\\s*=\\s*\"([^\"]*)\"");
+    Shapes shapes;
+    for (std::sregex_iterator e(text.begin(), text.end(), element), end; e != end; ++e) {
+        std::map<std::string, std::string> kept;
+        const std::string attributes = (*e)[2];
+        for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a)
+            if (geometry.count((*a)[1])) kept[(*a)[1]] = std::regex_replace((*a)[2].str(), std::regex("\\s+"), " ");
+        std::string shape = (*e)[1];
+        for (const auto& [name, value] : kept)
+            shape += " " + name + "=" + value;
+        ++shapes[shape];
+    }
+    return shapes;
+}
+
+// The code points of an emoji without the presentation selectors and the
+// skin-tone modifiers, which draw the same thing.
+std::string emojiThing(const std::string& codes)
+{
+    std::istringstream in(codes);
+    std::string thing;
+    for (std::string hex; std::getline(in, hex, '+');) {
+        const unsigned long c = std::stoul(hex, nullptr, 16);
+        if (c == 0xFE0E || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF)) continue;
+        thing += (thing.empty() ? "" : "+") + hex;
+    }
+    return thing;
+}
+
+std::vector<std::string> drawingsUnderTwoNames(const std::string& sourceList)
+{
+    struct Drawing {
+        std::string name, source, file;
+        Shapes shapes;
+        int count = 0;
+    };
+    std::vector<std::string> found;
+    std::map<std::string, std::string> first; // a drawing file or emoji -> the first name given it
+    std::vector<Drawing> svgs;
+    std::ifstream in(sourceList);
+    EXPECT_TRUE(in) << sourceList;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string name, kind, source;
+        if (!(words >> name >> kind >> source) || name[0] == '#') continue;
+        std::string key;
+        if (kind == "emoji") {
+            key = "emoji " + emojiThing(source);
+        } else if (kind == "svg") {
+            const std::string file = std::filesystem::weakly_canonical(source).string();
+            key = "svg " + file;
+            Drawing drawing{name, source, file, shapesOf(source)};
+            for (const auto& [shape, n] : drawing.shapes)
+                drawing.count += n;
+            EXPECT_GT(drawing.count, 0) << name << ": no shapes read from " << source;
+            for (const Drawing& other : svgs) {
+                int shared = 0;
+                for (const auto& [shape, n] : drawing.shapes)
+                    if (const auto at = other.shapes.find(shape); at != other.shapes.end())
+                        shared += std::min(n, at->second);
+                if (other.file != file && shared > 0 && 2 * shared >= std::min(drawing.count, other.count))
+                    found.push_back(name + ": " + std::to_string(shared) + " of its " + std::to_string(drawing.count) +
+                                    " shapes are " + other.name + "'s (" + other.source + ")");
+            }
+            svgs.push_back(drawing);
+        } else {
+            continue;
+        }
+        if (const auto [at, added] = first.emplace(key, name + " (" + kind + " " + source + ")"); !added)
+            found.push_back(name + ": the drawing of " + at->second);
+    }
+    return found;
+}
+
+// The title's pictures: no drawing under two names. And the same check
+// over a planted list, with the zip drawn again as a recoloured, turned
+// "zipper", a drawing file and emoji given twice, and a drawing of its own
+// beside them, which passes.
+TEST(PictureSources, NoDrawingIsShownUnderTwoNames)
+{
+    const std::vector<std::string> found = drawingsUnderTwoNames(GLYPHMILL_PICTURE_SOURCES);
+    for (const std::string& fault : found)
+        ADD_FAILURE() << fault;
+    std::ifstream list(GLYPHMILL_PICTURE_SOURCES);
+    int names = 0;
+    for (std::string line; std::getline(list, line);)
+        names += !line.empty() && line[0] != '#' && line.rfind("card ", 0) != 0;
+    EXPECT_GT(names, 70) << "the list of every picture is read";
+
+    const testsupport::TempDir planted("glyphmill-pictures");
+    std::ifstream zip(std::string(GLYPHMILL_SOURCE_DIR) + "/data/art/pictures/zip.svg");
+    std::stringstream text;
+    text << zip.rdbuf();
+    std::string zipper = text.str();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"#d9443a", "#3a7fd8"},
+                                   {"#b3302a", "#2a66b8"},
+                                   {"rotate(30)", "rotate(-35)"},
+                                   {"A zip in", "A zipper in"}}) {
+        const std::size_t at = zipper.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        zipper.replace(at, from.size(), to);
+    }
+    const std::string zipSvg = planted.write("zip.svg", text.str()).string();
+    const std::string zipperSvg = planted.write("zipper.svg", zipper).string();
+    const std::string own = planted
+                                .write("kite.svg", "<svg><!-- <path d=\"M0 0 L1 1\"/> -->\n"
+                                                   "<path d=\"M10 10 L50 90 L90 10 Z\" fill=\"#e33\"/>\n"
+                                                   "<line x1=\"50\" y1=\"90\" x2=\"60\" y2=\"128\"/></svg>\n")
+                                .string();
+    // Beside the zip and its recoloured, turned copy: a drawing of its own
+    // (whose commented-out path is no shape), the zip's file by another
+    // path, emoji with and without their presentation selector and skin
+    // tone; the card's line and a comment are no pictures.
+    const std::string lines[] = {"card " + zipSvg,
+                                 "zip svg " + zipSvg,
+                                 "zipper svg " + zipperSvg,
+                                 "kite svg " + own,
+                                 "fan svg " + planted.str() + "/./zip.svg",
+                                 "sun emoji 2600+FE0F",
+                                 "sunshine emoji 2600",
+                                 "nose emoji 1F443+1F3FC",
+                                 "hand emoji 1F443",
+                                 "# zap svg " + zipSvg};
+    std::string plantedList;
+    for (const std::string& line : lines)
+        plantedList += line + "\n";
+    planted.write("sources.txt", plantedList);
+    EXPECT_EQ(drawingsUnderTwoNames(planted / "sources.txt"),
+              (std::vector<std::string>{
+                  "zipper: 24 of its 24 shapes are zip's (" + zipSvg + ")",
+                  "fan: 24 of its 24 shapes are zipper's (" + zipperSvg + ")",
+                  "fan: the drawing of zip (svg " + zipSvg + ")",
+                  "sunshine: the drawing of sun (emoji 2600+FE0F)",
+                  "hand: the drawing of nose (emoji 1F443+1F3FC)",
+              }));
 }
 
 TEST_F(CurriculumContentTest, EveryLetterHasAPictureBeginningWithItsSound)
