@@ -136,8 +136,8 @@ namespace {
 
 // How the new file takes the target's name.
 enum class Place {
-    REPLACE,   // whatever stands there is replaced
-    NEW,       // only where nothing stands (renameNoReplace)
+    REPLACE,    // whatever stands there is replaced
+    NEW,        // only where nothing stands (renameNoReplace)
     IN_PLACE_OF // only while the file found stands there (replaceIfSame)
 };
 

@@ -633,8 +633,8 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     // in place of the very file judged: a file put at the name meanwhile
     // stays, and this run keeps no progress.
     struct stat newFile;
-    const bool made = writePlayerFileInPlaceOf(path, zeros, sizeof zeros, move || !hasJudged ? nullptr : &judged,
-                                               newFile, failure);
+    const bool made =
+        writePlayerFileInPlaceOf(path, zeros, sizeof zeros, move || !hasJudged ? nullptr : &judged, newFile, failure);
     if (made) {
         s_judged = newFile;
         s_hasJudged = true;

@@ -438,8 +438,9 @@ int clearUnfinishedWrites()
     }
     // The longest first: a private name of a private name is looked at
     // before the one it was taken from could be brought back over it.
-    std::sort(leftovers.begin(), leftovers.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size() || (a.size() == b.size() && a < b); });
+    std::sort(leftovers.begin(), leftovers.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size() || (a.size() == b.size() && a < b);
+    });
     for (const std::string& name : leftovers) {
         const std::string path = folder + name;
         const std::string home = folder + privateNameOf(name);
