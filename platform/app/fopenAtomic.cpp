@@ -141,7 +141,8 @@ enum class Place {
     IN_PLACE_OF // only while the file found stands there (replaceIfSame)
 };
 
-int replaceIfSame(const char* temp, const char* target, const struct stat& found);
+int replaceIfSame(const char* temp, const char* target, const struct stat& found, struct stat* placed);
+int moveNoReplace(const char* from, const char* to, struct stat* placed);
 
 int closeAtomic(std::FILE* stream, bool sync, Place place, const struct stat* found = nullptr,
                 struct stat* made = nullptr)
@@ -163,16 +164,16 @@ int closeAtomic(std::FILE* stream, bool sync, Place place, const struct stat* fo
     else if (std::ferror(stream))
         error = EIO;
     if (!error && sync && fsync(fileno(stream)) != 0) error = errno;
-    // The new file as it reaches the name: nothing changes its size or its
-    // last write from here on.
+    // The new file as it is: nothing changes its size or its last write from
+    // here on (a move that copies it tells the copy instead).
     if (!error && made && fstat(fileno(stream), made) != 0) error = errno;
     if (std::fclose(stream) != 0 && !error) error = errno;
     if (!error) {
         int moved = 0;
         switch (place) {
         case Place::REPLACE: moved = rename(p.temp.c_str(), p.target.c_str()); break;
-        case Place::NEW: moved = renameNoReplace(p.temp.c_str(), p.target.c_str()); break;
-        case Place::IN_PLACE_OF: moved = replaceIfSame(p.temp.c_str(), p.target.c_str(), *found); break;
+        case Place::NEW: moved = moveNoReplace(p.temp.c_str(), p.target.c_str(), made); break;
+        case Place::IN_PLACE_OF: moved = replaceIfSame(p.temp.c_str(), p.target.c_str(), *found, made); break;
         }
         // ESTALE from renameNoReplace: the new file reached the target, and
         // what stands at the temporary's name by then is some other file,
@@ -294,7 +295,7 @@ int finishMove(const char* from, const char* to, const struct stat& moved, const
 // The move where the file system makes neither the flagged rename nor hard
 // links: a copy of the regular file at from into a file that an exclusive
 // create makes at to, which refuses anything standing there (EEXIST).
-int copyNoReplace(const char* from, const char* to)
+int copyNoReplace(const char* from, const char* to, struct stat* placed)
 {
     const int in = open(from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return -1;
@@ -336,12 +337,18 @@ int copyNoReplace(const char* from, const char* to)
         return -1;
     }
     syncFolder(folderOf(to));
+    if (placed) *placed = made;
     return finishMove(from, to, moved, made);
 }
 
 } // namespace
 
-extern "C" int renameNoReplace(const char* from, const char* to)
+namespace {
+
+// renameNoReplace; placed (when not null) is left as it is where the file at
+// to is the one that was at from, and gets the copy's stat where it is a
+// copy.
+int moveNoReplace(const char* from, const char* to, struct stat* placed)
 {
     if (renameFlagNoReplace(from, to) == 0) return 0;
     if (!flagRefused(errno)) return -1;
@@ -351,11 +358,18 @@ extern "C" int renameNoReplace(const char* from, const char* to)
     // the same file, goes again.
     if (linkName(from, to) != 0) {
         if (!linkRefused(errno)) return -1;
-        return copyNoReplace(from, to);
+        return copyNoReplace(from, to, placed);
     }
     struct stat made;
     if (lstat(to, &made) != 0) return -1;
     return finishMove(from, to, made, made);
+}
+
+} // namespace
+
+extern "C" int renameNoReplace(const char* from, const char* to)
+{
+    return moveNoReplace(from, to, nullptr);
 }
 
 namespace {
@@ -401,11 +415,11 @@ int takeIfSame(const char* path, const struct stat& found, std::string& taken)
 // two steps it stays, and so does the old one, under its private name (the
 // next start says what it holds): EEXIST. Where the new file cannot be put
 // there for another reason, the old one goes back.
-int replaceIfSame(const char* temp, const char* target, const struct stat& found)
+int replaceIfSame(const char* temp, const char* target, const struct stat& found, struct stat* placed)
 {
     std::string taken;
     if (takeIfSame(target, found, taken) != 0) return -1;
-    if (renameNoReplace(temp, target) != 0 && errno != ESTALE) {
+    if (moveNoReplace(temp, target, placed) != 0 && errno != ESTALE) {
         const int error = errno;
         // Where nothing took the name, the old file goes back to it.
         if (error != EEXIST) renameNoReplace(taken.c_str(), target);

@@ -883,8 +883,10 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
                 setBeforeRemoval(nullptr);
                 refuseRenameNoReplaceSteps(0, 0);
                 if (s_stepsReached < step) {
-                    // The load has no such step; it has one at least.
+                    // The load has no such step (it has one at least), and
+                    // with nothing put there the progress is kept.
                     EXPECT_GT(step, 1) << row;
+                    expectProgressKept();
                     break;
                 }
                 ++reached;
