@@ -446,8 +446,8 @@ TEST(AtomicFile, AWriteInPlaceOfTheFileFoundReplacesNothingElse)
             if (since == REMOVED) {
                 EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
             } else {
-                EXPECT_EQ(readFile(path), since == SWAPPED_IN ? "swapped in after the look"
-                                                              : "the file judged, written since");
+                EXPECT_EQ(readFile(path),
+                          since == SWAPPED_IN ? "swapped in after the look" : "the file judged, written since");
                 EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT"});
             }
         }

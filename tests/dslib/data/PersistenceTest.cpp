@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <thread>
 #include <fcntl.h>
 #include <grp.h>
 #include <map>
@@ -18,8 +17,10 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
+#include "app/fopenAtomic.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Math.h"
@@ -29,7 +30,6 @@
 #include "dslib/tools/PanicScreen.h"
 #include "lib/St2Writer.h"
 #include "port/Crc32.h"
-#include "app/fopenAtomic.h"
 #include "port/Files.h"
 
 namespace persistence_test {
@@ -890,8 +890,8 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
                     break;
                 }
                 ++reached;
-                const bool kept = (exists(path()) && readFile(path()) == s_put) ||
-                                  (exists(aside()) && readFile(aside()) == s_put);
+                const bool kept =
+                    (exists(path()) && readFile(path()) == s_put) || (exists(aside()) && readFile(aside()) == s_put);
                 EXPECT_TRUE(kept) << "the save put at SAVE.DAT is kept byte for byte; said: " << said;
                 lost += kept ? 0 : 1;
                 if (!asideBefore.empty() && writes == LoadWrites::JUNK_ASIDE_TAKEN) {

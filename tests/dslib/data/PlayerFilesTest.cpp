@@ -72,7 +72,7 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
     enum class Then { GONE, BACK, STAYS_SAID };
     struct Case {
         const char* what;
-        const char* leftover;   // the private name
+        const char* leftover;     // the private name
         bool saveThere, bakThere; // what stands at SAVE.DAT and SAVE.DAT.bak (save, other)
         enum { EMPTY, ZEROS, SAVE, OTHER, JUNK, LINK_TO_BAK, COPY_OF_BAK, LINK_TO_SAVE } holds;
         Then then;
