@@ -134,7 +134,18 @@ extern "C" std::FILE* fopenAtomic(const char* path, const char* mode)
 
 namespace {
 
-int closeAtomic(std::FILE* stream, bool sync, bool replace)
+// How the new file takes the target's name.
+enum class Place {
+    REPLACE,    // whatever stands there is replaced
+    NEW,        // only where nothing stands (renameNoReplace)
+    IN_PLACE_OF // only while the file found stands there (replaceIfSame)
+};
+
+int replaceIfSame(const char* temp, const char* target, const struct stat& found, struct stat* placed);
+int moveNoReplace(const char* from, const char* to, struct stat* placed);
+
+int closeAtomic(std::FILE* stream, bool sync, Place place, const struct stat* found = nullptr,
+                struct stat* made = nullptr)
 {
     if (!stream) return EOF;
     Pending p;
@@ -153,10 +164,22 @@ int closeAtomic(std::FILE* stream, bool sync, bool replace)
     else if (std::ferror(stream))
         error = EIO;
     if (!error && sync && fsync(fileno(stream)) != 0) error = errno;
+    // The new file as it is: nothing changes its size or its last write from
+    // here on (a move that copies it tells the copy instead).
+    if (!error && made && fstat(fileno(stream), made) != 0) error = errno;
     if (std::fclose(stream) != 0 && !error) error = errno;
-    if (!error &&
-        (replace ? rename(p.temp.c_str(), p.target.c_str()) : renameNoReplace(p.temp.c_str(), p.target.c_str())) != 0)
-        error = errno;
+    if (!error) {
+        int moved = 0;
+        switch (place) {
+        case Place::REPLACE: moved = rename(p.temp.c_str(), p.target.c_str()); break;
+        case Place::NEW: moved = moveNoReplace(p.temp.c_str(), p.target.c_str(), made); break;
+        case Place::IN_PLACE_OF: moved = replaceIfSame(p.temp.c_str(), p.target.c_str(), *found, made); break;
+        }
+        // ESTALE from renameNoReplace: the new file reached the target, and
+        // what stands at the temporary's name by then is some other file,
+        // which is not this write's to remove.
+        if (moved != 0 && !(place == Place::NEW && errno == ESTALE)) error = errno;
+    }
     if (error) {
         unlink(p.temp.c_str());
         errno = error;
@@ -170,17 +193,32 @@ int closeAtomic(std::FILE* stream, bool sync, bool replace)
 
 extern "C" int fcloseAtomic(std::FILE* stream)
 {
-    return closeAtomic(stream, true, true);
+    return closeAtomic(stream, true, Place::REPLACE);
 }
 
 extern "C" int fcloseAtomicUnsynced(std::FILE* stream)
 {
-    return closeAtomic(stream, false, true);
+    return closeAtomic(stream, false, Place::REPLACE);
 }
 
 extern "C" int fcloseAtomicNew(std::FILE* stream, int sync)
 {
-    return closeAtomic(stream, sync != 0, false);
+    return closeAtomic(stream, sync != 0, Place::NEW);
+}
+
+extern "C" int fcloseAtomicInPlaceOf(std::FILE* stream, const struct stat* found, int sync, struct stat* made)
+{
+    if (!found) {
+        fcloseAtomicNew(stream, 0);
+        errno = EINVAL;
+        return EOF;
+    }
+    return closeAtomic(stream, sync != 0, Place::IN_PLACE_OF, found, made);
+}
+
+extern "C" int fcloseAtomicNewAs(std::FILE* stream, int sync, struct stat* made)
+{
+    return closeAtomic(stream, sync != 0, Place::NEW, nullptr, made);
 }
 
 namespace {
@@ -221,12 +259,6 @@ bool linkRefused(int error)
     return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 bool writeAll(int fd, const char* bytes, std::size_t size)
 {
     while (size > 0) {
@@ -243,12 +275,17 @@ bool writeAll(int fd, const char* bytes, std::size_t size)
 }
 
 // The second name that the file at from got at to (by a link or a copy)
-// makes it moved: from is removed while it is still that file. A file put at
-// from meanwhile, or none there, leaves the move done; any other failure
-// undoes it (to removed while it is still the file made) and fails.
+// makes it moved once from is removed, while it is still that file; none
+// there by then leaves the move done. A file put at from meanwhile stays
+// there, and the move fails (ESTALE) with the file at to, which is then the
+// only name it has (or one of two names of a file written since, where it
+// was written through from): neither is lost, and the caller, who meant to
+// free from, learns that it holds another file. Any other failure undoes the
+// move (to removed while it is still the file made) and fails.
 int finishMove(const char* from, const char* to, const struct stat& moved, const struct stat& made)
 {
-    if (removeIfSame(from, &moved) == 0 || errno == ESTALE || errno == ENOENT) return 0;
+    if (removeIfSame(from, &moved) == 0 || errno == ENOENT) return 0;
+    if (errno == ESTALE) return -1;
     const int error = errno;
     removeIfSame(to, &made);
     errno = error;
@@ -258,7 +295,7 @@ int finishMove(const char* from, const char* to, const struct stat& moved, const
 // The move where the file system makes neither the flagged rename nor hard
 // links: a copy of the regular file at from into a file that an exclusive
 // create makes at to, which refuses anything standing there (EEXIST).
-int copyNoReplace(const char* from, const char* to)
+int copyNoReplace(const char* from, const char* to, struct stat* placed)
 {
     const int in = open(from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return -1;
@@ -300,12 +337,18 @@ int copyNoReplace(const char* from, const char* to)
         return -1;
     }
     syncFolder(folderOf(to));
+    if (placed) *placed = made;
     return finishMove(from, to, moved, made);
 }
 
 } // namespace
 
-extern "C" int renameNoReplace(const char* from, const char* to)
+namespace {
+
+// renameNoReplace; placed (when not null) is left as it is where the file at
+// to is the one that was at from, and gets the copy's stat where it is a
+// copy.
+int moveNoReplace(const char* from, const char* to, struct stat* placed)
 {
     if (renameFlagNoReplace(from, to) == 0) return 0;
     if (!flagRefused(errno)) return -1;
@@ -315,20 +358,33 @@ extern "C" int renameNoReplace(const char* from, const char* to)
     // the same file, goes again.
     if (linkName(from, to) != 0) {
         if (!linkRefused(errno)) return -1;
-        return copyNoReplace(from, to);
+        return copyNoReplace(from, to, placed);
     }
     struct stat made;
     if (lstat(to, &made) != 0) return -1;
     return finishMove(from, to, made, made);
 }
 
-extern "C" int removeIfSame(const char* path, const struct stat* found)
+} // namespace
+
+extern "C" int renameNoReplace(const char* from, const char* to)
 {
-    if (!path || !*path || !found) {
-        errno = EINVAL;
-        return -1;
-    }
-    std::string taken = std::string(path) + ".removingXXXXXX";
+    return moveNoReplace(from, to, nullptr);
+}
+
+namespace {
+
+// Takes what stands at path away to a private name beside it (path +
+// ".removing" and six characters, made for the purpose) by one rename, which
+// takes exactly what stands there at that moment, and keeps it there only
+// when it is the file found. Anything else it took goes back to its name by
+// a move that replaces nothing; should yet another file stand there by then,
+// it stays under the private name. 0, `taken` the private name, when the
+// file found was taken; -1 otherwise, errno ESTALE when something else stood
+// there, ENOENT when nothing did, or the reason the name could not be moved.
+int takeIfSame(const char* path, const struct stat& found, std::string& taken)
+{
+    taken = std::string(path) + ".removingXXXXXX";
     const int fd = mkstemp(taken.data());
     if (fd < 0) return -1;
     close(fd);
@@ -342,12 +398,56 @@ extern "C" int removeIfSame(const char* path, const struct stat* found)
         return -1;
     }
     struct stat now;
-    if (lstat(taken.c_str(), &now) == 0 && S_ISREG(now.st_mode) && sameFile(now, *found)) return unlink(taken.c_str());
-    // Not the file described: back to its name, or, where something stands
-    // there again, left under the private name.
+    if (lstat(taken.c_str(), &now) == 0 && sameFileAsFound(&now, &found)) return 0;
+    // Not the file found: back to its name, or, where something stands there
+    // again, left under the private name (the next start says so).
     renameNoReplace(taken.c_str(), path);
     errno = ESTALE;
     return -1;
+}
+
+// The new file at temp takes the target's name only while the file found
+// stands there: that file is taken away to a private name, the new one put
+// at the name by a move that replaces nothing, and only then is the old one
+// removed. A kill part way leaves the old file whole (at the name, or at the
+// private name with the name free, where the next start brings it back),
+// never a name with neither. Where a file appears at the name between the
+// two steps it stays, and so does the old one, under its private name (the
+// next start says what it holds): EEXIST. Where the new file cannot be put
+// there for another reason, the old one goes back.
+int replaceIfSame(const char* temp, const char* target, const struct stat& found, struct stat* placed)
+{
+    std::string taken;
+    if (takeIfSame(target, found, taken) != 0) return -1;
+    if (moveNoReplace(temp, target, placed) != 0 && errno != ESTALE) {
+        const int error = errno;
+        // Where nothing took the name, the old file goes back to it.
+        if (error != EEXIST) renameNoReplace(taken.c_str(), target);
+        errno = error;
+        return -1;
+    }
+    unlink(taken.c_str());
+    return 0;
+}
+
+} // namespace
+
+extern "C" int sameFileAsFound(const struct stat* now, const struct stat* found)
+{
+    return now && found && S_ISREG(now->st_mode) && now->st_dev == found->st_dev && now->st_ino == found->st_ino &&
+           now->st_size == found->st_size && now->st_mtim.tv_sec == found->st_mtim.tv_sec &&
+           now->st_mtim.tv_nsec == found->st_mtim.tv_nsec;
+}
+
+extern "C" int removeIfSame(const char* path, const struct stat* found)
+{
+    if (!path || !*path || !found) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string taken;
+    if (takeIfSame(path, *found, taken) != 0) return -1;
+    return unlink(taken.c_str());
 }
 
 extern "C" void refuseRenameNoReplaceSteps(int flagError, int linkError)

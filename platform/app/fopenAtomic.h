@@ -38,6 +38,19 @@ int fcloseAtomicUnsynced(std::FILE* stream);
 // EEXIST, the temporary removed. sync 0: without waiting for the disk, as
 // fcloseAtomicUnsynced.
 int fcloseAtomicNew(std::FILE* stream, int sync);
+// As fcloseAtomicNew, and `made` (when not null) gets the new file's fstat,
+// taken after its last write: what the name holds once it is there.
+int fcloseAtomicNewAs(std::FILE* stream, int sync, struct stat* made);
+// As fcloseAtomic, except that the new file takes the target's name only
+// while the file `found` describes (sameFileAsFound) stands there: the call
+// fails, the temporary removed, with ESTALE where another file stands there
+// (it stays as it is), ENOENT where none does, and EEXIST where a file
+// appeared at the name once the file found was taken from it (that file
+// stays, and the one found too, under removeIfSame's private name, which the
+// next start clears). The file found is taken to that private name, the new
+// file put at the name by renameNoReplace, and only then is the old one
+// removed, so a kill part way leaves the old file whole. `made` as above.
+int fcloseAtomicInPlaceOf(std::FILE* stream, const struct stat* found, int sync, struct stat* made);
 // Renames from to to, never replacing anything that stands at to (a file, a
 // link, a folder, whenever it appeared): -1 with errno EEXIST then, and
 // nothing moved. renameat2 with RENAME_NOREPLACE; where the file system
@@ -47,18 +60,26 @@ int fcloseAtomicNew(std::FILE* stream, int sync);
 // O_EXCL: made only where nothing stands, never through a link), synced to
 // the disk. After a link or a copy, from is removed only while it is still
 // the file that went to to (removeIfSame): a file put at from meanwhile
-// stays. 0 when moved; -1, errno the reason, otherwise (a copy that could
-// not be made whole is removed, and from stays).
+// stays, and the move fails with ESTALE, the file moved left at to (so that
+// neither is lost, and the caller learns that from holds another file). 0
+// when moved; -1, errno the reason, otherwise (a copy that could not be made
+// whole is removed, and from stays).
 int renameNoReplace(const char* from, const char* to);
-// Removes the file at path only if it is the file `found` describes (the
-// same device and inode, size and last write). The name is first moved to a
+// The one rule for "the file found is still there": now (an lstat or fstat)
+// is a regular file, and has found's device and inode, size and last write.
+// Its change time is not compared: a rename changes it.
+int sameFileAsFound(const struct stat* now, const struct stat* found);
+// Removes the file at path only if it is the file `found` describes
+// (sameFileAsFound). The name is first moved to a
 // private name beside it (path + ".removing" and six characters, made for
 // the purpose) by one rename, which takes exactly what stands at the name at
 // that moment; only that is looked at, and it is removed only when it is the
 // file described. Anything else the rename took (a file put at path after
 // the caller looked) goes back to its name by renameNoReplace, replacing
 // nothing: should yet another file stand at path by then, it stays under the
-// private name. 0 when removed; -1 otherwise, errno ESTALE when something
+// private name (as the file does where a kill comes between the rename and
+// the removal: whoever clears what killed writes left looks at such names
+// too). 0 when removed; -1 otherwise, errno ESTALE when something
 // else stood there, ENOENT when nothing did, or the reason the name could not
 // be moved.
 int removeIfSame(const char* path, const struct stat* found);
@@ -66,8 +87,9 @@ int removeIfSame(const char* path, const struct stat* found);
 // flag RENAME_NOREPLACE with flagError (EINVAL, say) and hard links with
 // linkError (EPERM, say); 0 for none (the default).
 void refuseRenameNoReplaceSteps(int flagError, int linkError);
-// For tests only: called by removeIfSame with the path just before it moves
-// the name, where a test puts what stands there after the caller's look.
+// For tests only: called by removeIfSame (and fcloseAtomicInPlaceOf) with
+// the path just before it moves the name, where a test puts what stands
+// there after the caller's look.
 void setBeforeRemoval(void (*hook)(const char* path));
 // Removes what a killed writer left of path (path + ".tmp" and six letters or
 // digits) that no open write of this process holds, without waiting for the

@@ -365,6 +365,94 @@ TEST(AtomicFile, RemoveIfSameTakesOnlyTheFileLookedAt)
     }
 }
 
+// A file put at the old name while a move that falls back (a hard link, a
+// copy) frees it: the move fails with ESTALE, the file moved stands at the
+// new name and the one put there at the old, both whole. The flagged rename
+// takes one step, and nothing comes between.
+TEST(AtomicFile, AMoveWhoseOldNameGetsAnotherFileFails)
+{
+    const struct {
+        int flag, link;
+    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::to_string(r.flag) + "/" + std::to_string(r.link));
+        TempDir dir;
+        const std::string from = dir / "SAVE.DAT", to = dir / "SAVE.DAT.bak";
+        writeFile(from, "the file that moves");
+        g_swapAt = from;
+        setBeforeRemoval(&swapInAFile);
+        refuseRenameNoReplaceSteps(r.flag, r.link);
+        errno = 0;
+        const int result = renameNoReplace(from.c_str(), to.c_str());
+        const int error = errno;
+        refuseRenameNoReplaceSteps(0, 0);
+        setBeforeRemoval(nullptr);
+        EXPECT_EQ(readFile(to), "the file that moves");
+        if (r.flag == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT.bak"});
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(error, ESTALE);
+        EXPECT_EQ(readFile(from), "swapped in after the look");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"SAVE.DAT", "SAVE.DAT.bak"}));
+    }
+}
+
+// A write in place of the file found takes the name only while that file
+// stands there: a file swapped in, or the same file written since, stays
+// (ESTALE), none there is ENOENT, and nothing is left beside the name;
+// through each of the three ways a file moves.
+TEST(AtomicFile, AWriteInPlaceOfTheFileFoundReplacesNothingElse)
+{
+    const struct {
+        int flag, link;
+    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
+    enum Since { NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED };
+    for (const auto& r : refusals)
+        for (const Since since : {NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED}) {
+            SCOPED_TRACE(std::to_string(r.flag) + "/" + std::to_string(r.link) + ", " + std::to_string(int(since)));
+            TempDir dir;
+            const std::string path = dir / "SAVE.DAT";
+            writeFile(path, "the file judged");
+            struct stat found;
+            ASSERT_EQ(lstat(path.c_str(), &found), 0);
+            if (since == WRITTEN) writeFile(path, "the file judged, written since");
+            if (since == REMOVED) std::filesystem::remove(path);
+            g_swapAt = since == SWAPPED_IN ? path : "";
+            std::FILE* f = fopenAtomic(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("the new file", f);
+            setBeforeRemoval(&swapInAFile);
+            refuseRenameNoReplaceSteps(r.flag, r.link);
+            struct stat made = {};
+            errno = 0;
+            const int result = fcloseAtomicInPlaceOf(f, &found, 0, &made);
+            const int error = errno;
+            refuseRenameNoReplaceSteps(0, 0);
+            setBeforeRemoval(nullptr);
+            if (since == NOTHING_CHANGED) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(readFile(path), "the new file");
+                struct stat now;
+                ASSERT_EQ(lstat(path.c_str(), &now), 0);
+                EXPECT_TRUE(sameFileAsFound(&now, &made)) << "made tells the new file";
+                EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT"});
+                continue;
+            }
+            EXPECT_EQ(result, EOF);
+            EXPECT_EQ(error, since == REMOVED ? ENOENT : ESTALE);
+            if (since == REMOVED) {
+                EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(readFile(path),
+                          since == SWAPPED_IN ? "swapped in after the look" : "the file judged, written since");
+                EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"SAVE.DAT"});
+            }
+        }
+}
+
 } // namespace
 
 } // namespace atomic_file_test

@@ -33,6 +33,12 @@ struct PendingWrite {
     std::vector<std::uint8_t> bytes;
 };
 
+// From the load on, the file the load judged, or the one the last write
+// made: a write takes the save's name only while that file stands there.
+bool s_judging = false;
+bool s_hasJudged = false; // a file stood there (else: only where none does)
+struct stat s_judged = {};
+
 bool s_batching = false;
 std::vector<PendingWrite> s_pending;
 
@@ -76,6 +82,8 @@ bool Backup::init()
 {
     sInitOK = false;
     s_found = false;
+    s_judging = false;
+    s_hasJudged = false;
     s_initFailure = "";
     s_repairedLine.clear();
     s_repairFailedBefore.clear();
@@ -273,7 +281,23 @@ std::uint32_t rewrite(const std::vector<PendingWrite>& writes, std::uint32_t& fa
     // The first write after a damaged save was kept aside (or not) says what
     // became of it, in one line, once it is so.
     bool written = false;
-    if (s_repairedLine.empty()) {
+    if (s_judging) {
+        // Only in place of the file the load judged (or this run last
+        // wrote): a file put at the name meanwhile is never read and patched,
+        // nor replaced; it stays, and this run keeps no progress.
+        std::string why;
+        struct stat made;
+        written = writePlayerFileInPlaceOf(configPath, image.data(), image.size(), s_hasJudged ? &s_judged : nullptr,
+                                           made, why);
+        if (written) {
+            s_judged = made;
+            s_hasJudged = true;
+        }
+        if (s_repairedLine.empty())
+            tellPlayerFileWriteFailure(configPath, written ? std::string() : why);
+        else
+            tellRepair(written, !written && why.empty() ? std::strerror(errno) : why);
+    } else if (s_repairedLine.empty()) {
         written = writePlayerFile(configPath, image.data(), image.size());
     } else {
         std::string why;
@@ -485,6 +509,12 @@ const char kNotKept[] = "; the title plays on, but the child's progress is not b
 
 } // namespace
 
+void Backup::beginLoad()
+{
+    s_judging = true;
+    s_hasJudged = ::lstat(configPath, &s_judged) == 0;
+}
+
 void Backup::setAfterAsideLook(void (*hook)())
 {
     s_afterAsideLook = hook;
@@ -549,6 +579,9 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     // Another title's folder is its own to change; the claim said so.
     if (playerFolderHeld()) return false;
     const std::string path = configPath;
+    // The file judged: the one the load read, or else the one here now.
+    struct stat judged = s_judged;
+    const bool hasJudged = s_judging ? s_hasJudged : ::lstat(configPath, &judged) == 0;
     const long long size = sizeOnDisk();
     const std::string aside = asidePath();
     std::vector<std::uint8_t> contents;
@@ -566,7 +599,9 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     std::snprintf(head, sizeof head, "%s: %s (%lld bytes%s)", path.c_str(), why, size, keep ? "" : ", all zeros");
     if (keep && look.verdict != AsideLook::TAKEN) {
         std::string reason;
-        if (clearAside(aside, look, reason) && !movePlayerFile(path, aside)) {
+        // ESTALE: moved, and a file put at the name meanwhile stands there,
+        // which the new save below does not replace.
+        if (clearAside(aside, look, reason) && !movePlayerFile(path, aside) && errno != ESTALE) {
             if (errno == EEXIST)
                 takenSinceTheLook(look, EEXIST);
             else
@@ -594,8 +629,18 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     BufferedForwardBackupStream::forgetCRCs();
     static const std::uint8_t zeros[kNewFileSize] = {};
     std::string failure;
-    const bool made = writePlayerFileQuietly(path, zeros, sizeof zeros, true, failure);
-    if (!made) OSi_Printf("Backup: cannot create %s\n", configPath);
+    // The new save takes the name only where the old file left it free, or
+    // in place of the very file judged: a file put at the name meanwhile
+    // stays, and this run keeps no progress.
+    struct stat newFile;
+    const bool made =
+        writePlayerFileInPlaceOf(path, zeros, sizeof zeros, move || !hasJudged ? nullptr : &judged, newFile, failure);
+    if (made) {
+        s_judged = newFile;
+        s_hasJudged = true;
+    } else {
+        OSi_Printf("Backup: cannot create %s\n", configPath);
+    }
     // One line, once it is so.
     std::string line = head;
     if (move)

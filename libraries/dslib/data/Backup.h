@@ -125,6 +125,14 @@ public:
     // word): a save of this title, of whatever version or length. Only the
     // head is read.
     static bool startsWithMagic(std::uint32_t magic);
+    // Called as a load begins: from then on (until the next init) every write
+    // of the file takes its name only while the file that stands there now
+    // (the one the load reads and judges), or the one the last write made,
+    // still stands there. A file put at the name meanwhile, a save above all,
+    // is never read and patched nor replaced: it stays, and the write fails,
+    // said once. setAside's new save likewise takes the name only where the
+    // old file left it free, or in place of the very file judged.
+    static void beginLoad();
     // For tests only: a call made between the look at the aside name and
     // what is done there, where a test puts what appears after the look.
     static void setAfterAsideLook(void (*hook)());

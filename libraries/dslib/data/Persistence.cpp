@@ -263,6 +263,7 @@ bool Persistence::loadGame()
     // Nothing may be written until this load knows what the file holds.
     m_writesBlocked = true;
     const LoadingScope loading;
+    Backup::beginLoad();
 
     // A file larger than a save holds no save this version reads: neither
     // read whole nor written into, it goes aside for a new save (a save of

@@ -1,9 +1,12 @@
 #include "dslib/data/PlayerFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
 #include <set>
@@ -13,6 +16,7 @@
 #include "app/OwnFile.h"
 #include "app/fopenAtomic.h"
 #include "dslib/data/Backup.h"
+#include "port/Print.h"
 
 namespace dslib {
 
@@ -172,6 +176,38 @@ bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::siz
     return true;
 }
 
+bool writePlayerFileInPlaceOf(const std::string& path, const void* bytes, std::size_t size, const struct stat* found,
+                              struct stat& made, std::string& why)
+{
+    why.clear();
+    if (!mayChange(path)) return false;
+    errno = 0;
+    std::FILE* stream = fopenAtomic(path.c_str(), "wb");
+    if (!stream) {
+        const int error = errno;
+        why = failureWords(error, platform::NotOwn::NOTHING);
+        errno = error;
+        return false;
+    }
+    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
+    const int writeError = written == size ? 0 : errno;
+    errno = 0;
+    const int closed = found ? fcloseAtomicInPlaceOf(stream, found, s_syncToDisk, &made)
+                             : fcloseAtomicNewAs(stream, s_syncToDisk, &made);
+    if (written != size || closed != 0) {
+        const int error = written != size ? writeError : errno;
+        if (error == ESTALE || error == EEXIST)
+            why = "another file was put there meanwhile, and it is kept";
+        else if (error == ENOENT && found)
+            why = "the file it replaces was taken away meanwhile";
+        else
+            why = failureWords(error, platform::NotOwn::NOTHING);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
 {
     std::string why;
@@ -180,6 +216,11 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
     if (!why.empty()) tellFailure(path, why);
     errno = error;
     return false;
+}
+
+void tellPlayerFileWriteFailure(const std::string& path, const std::string& why)
+{
+    if (!why.empty()) tellFailure(path, why);
 }
 
 void tellPlayerFileFailure(const std::string& path, const std::string& line)
@@ -211,9 +252,8 @@ bool removePlayerFileAsFound(const std::string& path, const struct stat& found)
     if (!mayChange(path)) return false;
     struct stat now;
     if (::lstat(path.c_str(), &now) != 0) return false;
-    if (!S_ISREG(now.st_mode) || now.st_nlink != 1 || now.st_dev != found.st_dev || now.st_ino != found.st_ino ||
-        now.st_size != found.st_size || now.st_ctim.tv_sec != found.st_ctim.tv_sec ||
-        now.st_ctim.tv_nsec != found.st_ctim.tv_nsec) {
+    // The removal's own rule (sameFileAsFound), and a file of that one name.
+    if (now.st_nlink != 1 || !sameFileAsFound(&now, &found)) {
         errno = ESTALE;
         return false;
     }
@@ -249,11 +289,128 @@ void setPlayerFilesSyncToDisk(bool sync)
     s_syncToDisk = sync;
 }
 
+namespace {
+
+// The suffixes of a private name: ".tmp" (a write's temporary) or
+// ".removing" (removeIfSame's), each with six characters of mkstemp's.
+bool cutSuffix(std::string& name, bool& removing)
+{
+    static const std::size_t kSix = 6;
+    for (const char* suffix : {".tmp", ".removing"}) {
+        const std::size_t length = std::strlen(suffix) + kSix;
+        if (name.size() <= length) continue;
+        const std::size_t at = name.size() - length;
+        if (name.compare(at, std::strlen(suffix), suffix) != 0) continue;
+        bool six = true;
+        for (std::size_t i = name.size() - kSix; i < name.size(); ++i)
+            six = six && std::isalnum(static_cast<unsigned char>(name[i]));
+        if (!six) continue;
+        removing = removing || suffix[1] == 'r';
+        name.resize(at);
+        return true;
+    }
+    return false;
+}
+
+// The player's file a private name was made from (a ".removing" name,
+// perhaps of a temporary or of another private name), or "" when the name
+// is none of those.
+std::string privateNameOf(const std::string& name)
+{
+    std::string base = name;
+    bool removing = false;
+    while (cutSuffix(base, removing)) {
+    }
+    if (!removing) return {};
+    for (const char* player : kNames)
+        if (base == player) return base;
+    return {};
+}
+
+// Whether the regular file open at fd holds nothing but zeros (or nothing).
+bool onlyZeros(int fd)
+{
+    std::uint8_t chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t i = 0; i < n; ++i)
+            if (chunk[i]) return false;
+    }
+}
+
+// Whether the two regular files open at a and b hold the same bytes.
+bool sameBytes(int a, int b)
+{
+    std::uint8_t left[16384], right[16384];
+    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
+    for (;;) {
+        ssize_t n = ::read(a, left, sizeof left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(b, right + got, static_cast<std::size_t>(n - got));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            got += m;
+        }
+        if (n == 0) {
+            std::uint8_t more;
+            return ::read(b, &more, 1) == 0;
+        }
+        if (std::memcmp(left, right, static_cast<std::size_t>(n)) != 0) return false;
+    }
+}
+
+// What a private name left by a kill (or by a put-back that found its name
+// taken again) holds, judged as the aside rule judges any file: kept
+// elsewhere already, nothing at all, or something that may be a save.
+enum class Leftover { KEPT_ELSEWHERE, NOTHING, SOMETHING };
+
+Leftover judgeLeftover(const std::string& folder, const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Leftover::SOMETHING;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return Leftover::SOMETHING; // cannot be read: it may be a save
+    Leftover found = Leftover::SOMETHING;
+    for (const char* player : kNames) {
+        // A second name of a player's file (a hard link the move made), or
+        // a copy of one byte for byte (the copy the move made): nothing of
+        // it is lost with this name.
+        const std::string other = folder + player;
+        struct stat kept;
+        if (::lstat(other.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) continue;
+        if (kept.st_dev == st.st_dev && kept.st_ino == st.st_ino) {
+            found = Leftover::KEPT_ELSEWHERE;
+            break;
+        }
+        if (kept.st_size != st.st_size) continue;
+        const int keptFd = ::open(other.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (keptFd < 0) continue;
+        const bool same = sameBytes(fd, keptFd);
+        ::close(keptFd);
+        if (same) {
+            found = Leftover::KEPT_ELSEWHERE;
+            break;
+        }
+    }
+    if (found == Leftover::SOMETHING && ::lseek(fd, 0, SEEK_SET) == 0 && onlyZeros(fd)) found = Leftover::NOTHING;
+    ::close(fd);
+    return found;
+}
+
+} // namespace
+
 int clearUnfinishedWrites()
 {
     // What stands part way in a folder another title runs on may be that
     // title's write under way.
-    if (!platform::ClaimFolderOf(playerFilePath(PlayerFile::SAVE))) return 0;
+    const std::string save = playerFilePath(PlayerFile::SAVE);
+    if (!platform::ClaimFolderOf(save)) return 0;
     int removed = 0;
     for (std::size_t i = 0; i < std::size(kNames); ++i) {
         const std::string path = playerFilePath(static_cast<PlayerFile>(i));
@@ -264,6 +421,49 @@ int clearUnfinishedWrites()
     // planted there removes the link, never what it points at.
     const std::string levels = playerFilePath(PlayerFile::SOUND_LEVELS);
     if (!levels.empty() && std::remove((levels + ".new").c_str()) == 0) ++removed;
+
+    // The private names a removal or a move takes a file to (removeIfSame,
+    // renameNoReplace's fallbacks), left by a kill between its steps, or by
+    // a put-back that found the name taken again. One that is only another
+    // name, or a copy, of a player's file, or holds nothing, goes; one that
+    // holds anything else may hold a save: it goes back to the name it was
+    // taken from where that is free, and else stays, and one line names it.
+    if (save.empty()) return removed;
+    const std::string folder = save.substr(0, save.size() - std::strlen(kNames[0]));
+    std::vector<std::string> leftovers;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (!privateNameOf(e->d_name).empty()) leftovers.push_back(e->d_name);
+        ::closedir(d);
+    }
+    // The longest first: a private name of a private name is looked at
+    // before the one it was taken from could be brought back over it.
+    std::sort(leftovers.begin(), leftovers.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size() || (a.size() == b.size() && a < b);
+    });
+    for (const std::string& name : leftovers) {
+        const std::string path = folder + name;
+        const std::string home = folder + privateNameOf(name);
+        switch (judgeLeftover(folder, path)) {
+        case Leftover::KEPT_ELSEWHERE:
+        case Leftover::NOTHING:
+            if (::unlink(path.c_str()) == 0) ++removed;
+            continue;
+        case Leftover::SOMETHING: break;
+        }
+        if (renameNoReplace(path.c_str(), home.c_str()) == 0 || errno == ESTALE) {
+            OSi_Printf("PlayerFiles: %s was brought back to %s\n", path.c_str(), home.c_str());
+            ++removed;
+            continue;
+        }
+        const int error = errno;
+        std::fprintf(stderr,
+                     "%s: left by a write that was stopped, and holds what stood at %s (it may be a save); %s, so "
+                     "it is left as it is under this name\n",
+                     path.c_str(), home.c_str(),
+                     error == EEXIST ? (home + " holds another file").c_str()
+                                     : (home + " cannot be brought back (" + std::strerror(error) + ")").c_str());
+    }
     return removed;
 }
 

@@ -58,6 +58,20 @@ bool writePlayerFile(const std::string& path, const void* bytes, std::size_t siz
 bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::size_t size, bool replace,
                             std::string& why);
 
+// The writer for a file the caller judged: the new file takes the name only
+// while the file `found` describes (sameFileAsFound, app/fopenAtomic.h)
+// stands there, or, found null, only where nothing stands there, whatever
+// appeared there meanwhile: anything else there stays as it is (errno
+// ESTALE or EEXIST), and so does the file found where the name was free by
+// then (ENOENT). `made` gets the new file's stat, to tell it again at the
+// next write. Says nothing: `why` holds the reason in words.
+bool writePlayerFileInPlaceOf(const std::string& path, const void* bytes, std::size_t size, const struct stat* found,
+                              struct stat& made, std::string& why);
+
+// Says once a run, as writePlayerFile does, that path cannot be written, for
+// `why` (nothing when why is empty: the folder is another title's).
+void tellPlayerFileWriteFailure(const std::string& path, const std::string& why);
+
 // Says the caller's line on stderr, a failure to write path (with what was
 // done before it and what it means), and counts it as the run's failure line
 // for path, so that nothing more is said of it.
@@ -71,8 +85,9 @@ void tellPlayerFileFailure(const std::string& path, const std::string& line);
 bool movePlayerFile(const std::string& from, const std::string& to);
 
 // Removes the file at path only while it is the regular file of one name
-// that `found` (its lstat or fstat when it was looked at) describes: the same
-// file, its size and its last change the same. The removal itself takes only
+// that `found` (its lstat or fstat when it was looked at) describes, by the
+// removal's own rule (sameFileAsFound: the same file, its size and its last
+// write the same). The removal itself takes only
 // that file, whatever is put at the name after the look (removeIfSame,
 // app/fopenAtomic.h). False, nothing removed, otherwise (errno ESTALE when
 // something else, or a changed file, stands there; EBUSY in a folder another
@@ -112,8 +127,18 @@ bool playerFileFailureTold(const std::string& path);
 void setPlayerFilesSyncToDisk(bool sync);
 
 // Removes what writes killed before their end left beside each of the files
-// above, never the files themselves; the number removed (none in a folder
-// another title holds). Called at start.
+// above, never the files themselves; the number removed or brought back
+// (none in a folder another title holds). Called at start. That is each
+// write's temporary, and each private name a removal or a move took a file
+// to (name + ".removing" and six characters, of a player's file, of a
+// temporary or of another such name; app/fopenAtomic.h), left by a kill
+// between its steps or by a put-back that found the name taken again. Such
+// a name is judged as the aside rule judges any file: one that is only
+// another name of a player's file, or a copy of one byte for byte, goes
+// (nothing is lost), and so does one that holds nothing or only zeros; one
+// that holds anything else (or cannot be read) may hold a save: it goes
+// back to the name it was taken from where that is free, and else stays,
+// and one line on stderr names it.
 int clearUnfinishedWrites();
 
 } // namespace dslib

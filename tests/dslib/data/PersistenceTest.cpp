@@ -6,6 +6,8 @@
 #include "support/FolderSnapshot.h"
 #include "support/Mutations.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -15,8 +17,10 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
+#include "app/fopenAtomic.h"
 #include "dslib/core/GlobalTable.h"
 #include "dslib/core/Input.h"
 #include "dslib/core/Math.h"
@@ -772,6 +776,203 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
                     EXPECT_FALSE(exists(aside()));
                 }
             }
+}
+
+namespace {
+
+// Where the load's own steps put a save at SAVE.DAT: the n-th step reached
+// (the look at the aside name, or any removal's taking of a name) puts it
+// there by a rename, as another program would.
+int s_stepsReached = 0;
+int s_putAtStep = 0;
+std::string s_putAt;
+Bytes s_put;
+
+void putASaveAtTheStep()
+{
+    if (++s_stepsReached != s_putAtStep) return;
+    writeFile(s_putAt + ".put", s_put);
+    std::filesystem::rename(s_putAt + ".put", s_putAt);
+}
+
+void putASaveBeforeARemoval(const char*)
+{
+    putASaveAtTheStep();
+}
+
+// The player's folder's names, but the two of the save.
+std::vector<std::string> othersIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "SAVE.DAT" && name != "SAVE.DAT.bak") names.push_back(name);
+    }
+    return names;
+}
+
+// What the load finds at SAVE.DAT and SAVE.DAT.bak, each a way the load
+// writes the save's name: a move aside and a new save, a copy aside and a
+// repair, a new save in place of a file of zeros, or of junk that cannot go
+// aside, and the first save of a new player.
+enum class LoadWrites { MOVE, REPAIR, ZEROS, JUNK_ASIDE_TAKEN, BLANK };
+
+} // namespace
+
+// A readable save put at SAVE.DAT at any step of the load (after the look at
+// the aside name, before any removal the load makes), through each of the
+// three ways a file moves (renameat2, a hard link, a copy), is never written
+// over nor read and patched: afterwards it stands byte for byte at SAVE.DAT
+// or SAVE.DAT.bak, and the save the run makes after the load does not
+// replace it either. The next start leaves no private name unsaid.
+TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
+{
+    const struct {
+        const char* name;
+        int flag, link;
+    } refusals[] = {
+        {"every step made", 0, 0},
+        {"RENAME_NOREPLACE refused", EINVAL, 0},
+        {"RENAME_NOREPLACE and hard links refused", EINVAL, EPERM},
+    };
+    int reached = 0, lost = 0;
+    for (const auto& r : refusals)
+        for (const LoadWrites writes :
+             {LoadWrites::MOVE, LoadWrites::REPAIR, LoadWrites::ZEROS, LoadWrites::JUNK_ASIDE_TAKEN, LoadWrites::BLANK})
+            for (int step = 1;; ++step) {
+                const std::string row = std::string(r.name) + ", writes " + std::to_string(int(writes));
+                SCOPED_TRACE(std::string(r.name) + ", writes " + std::to_string(int(writes)) + ", step " +
+                             std::to_string(step));
+                clearFolder();
+                ::testing::internal::CaptureStdout();
+                const bool stored = storeProgress(77);
+                s_put = readFile(path());
+                const bool stored2 = storeProgress(31);
+                ::testing::internal::GetCapturedStdout();
+                ASSERT_TRUE(stored && stored2);
+                Bytes there = readFile(path());
+                switch (writes) {
+                case LoadWrites::MOVE: there = Bytes(5000, 0x5A); break;
+                case LoadWrites::REPAIR: there[1024 + 100] ^= 0x40; break;
+                case LoadWrites::ZEROS: there = Bytes(1332, 0); break;
+                case LoadWrites::JUNK_ASIDE_TAKEN:
+                    there = Bytes(5000, 0x5A);
+                    writeFile(aside(), readFile(path()));
+                    break;
+                case LoadWrites::BLANK: there = Bytes(1024, 0); break;
+                }
+                writeFile(path(), there);
+                const Bytes asideBefore = exists(aside()) ? readFile(aside()) : Bytes();
+                s_putAt = path();
+                s_stepsReached = 0;
+                s_putAtStep = step;
+                refuseRenameNoReplaceSteps(r.flag, r.link);
+                setBeforeRemoval(&putASaveBeforeARemoval);
+                dslib::Backup::setAfterAsideLook(&putASaveAtTheStep);
+                ::testing::internal::CaptureStderr();
+                ::testing::internal::CaptureStdout();
+                {
+                    SaveRecord save;
+                    save.loadGame();
+                    save.setProgress(32);
+                    save.saveGameNow();
+                }
+                ::testing::internal::GetCapturedStdout();
+                const std::string said = ::testing::internal::GetCapturedStderr();
+                dslib::Backup::setAfterAsideLook(nullptr);
+                setBeforeRemoval(nullptr);
+                refuseRenameNoReplaceSteps(0, 0);
+                if (s_stepsReached < step) {
+                    // The load has no such step (it has one at least), and
+                    // with nothing put there the progress is kept.
+                    EXPECT_GT(step, 1) << row;
+                    expectProgressKept();
+                    break;
+                }
+                ++reached;
+                const bool kept =
+                    (exists(path()) && readFile(path()) == s_put) || (exists(aside()) && readFile(aside()) == s_put);
+                EXPECT_TRUE(kept) << "the save put at SAVE.DAT is kept byte for byte; said: " << said;
+                lost += kept ? 0 : 1;
+                if (!asideBefore.empty() && writes == LoadWrites::JUNK_ASIDE_TAKEN) {
+                    EXPECT_EQ(readFile(aside()), asideBefore) << "the save aside kept";
+                }
+                // The next start: whatever private name is left is said.
+                ::testing::internal::CaptureStderr();
+                ::testing::internal::CaptureStdout();
+                ASSERT_TRUE(dslib::Backup::init());
+                ::testing::internal::GetCapturedStdout();
+                const std::string next = ::testing::internal::GetCapturedStderr();
+                for (const std::string& name : othersIn(dir))
+                    EXPECT_NE(next.find(name), std::string::npos) << name << " left unsaid";
+                EXPECT_TRUE((exists(path()) && readFile(path()) == s_put) ||
+                            (exists(aside()) && readFile(aside()) == s_put))
+                    << "the next start keeps it too";
+            }
+    std::printf("a save put at SAVE.DAT at each step of the load: %d rows reached their step, %d lost it\n", reached,
+                lost);
+}
+
+// A thread puts a save at SAVE.DAT by a rename at a moment of its own while
+// the load runs, once per run, through each of the three ways a file moves:
+// it is never lost, whichever step it meets, and stands afterwards at
+// SAVE.DAT or SAVE.DAT.bak byte for byte.
+TEST_F(SaveAside, ASaveRacingTheLoadAtTheSaveNameIsNeverLost)
+{
+    const struct {
+        int flag, link;
+    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
+    int races = 0, lost = 0;
+    for (int round = 0; round < 15; ++round)
+        for (const auto& r : refusals)
+            for (const LoadWrites writes :
+                 {LoadWrites::MOVE, LoadWrites::REPAIR, LoadWrites::ZEROS, LoadWrites::JUNK_ASIDE_TAKEN}) {
+                clearFolder();
+                ::testing::internal::CaptureStdout();
+                const bool stored = storeProgress(77 + round);
+                const Bytes put = readFile(path());
+                const bool stored2 = storeProgress(31);
+                ::testing::internal::GetCapturedStdout();
+                ASSERT_TRUE(stored && stored2);
+                Bytes there = readFile(path());
+                if (writes == LoadWrites::MOVE || writes == LoadWrites::JUNK_ASIDE_TAKEN) there = Bytes(5000, 0x5A);
+                if (writes == LoadWrites::REPAIR) there[1024 + 100] ^= 0x40;
+                if (writes == LoadWrites::ZEROS) there = Bytes(1332, 0);
+                if (writes == LoadWrites::JUNK_ASIDE_TAKEN) writeFile(aside(), readFile(path()));
+                writeFile(path(), there);
+                writeFile(path() + ".put", put);
+                refuseRenameNoReplaceSteps(r.flag, r.link);
+                ::testing::internal::CaptureStderr();
+                ::testing::internal::CaptureStdout();
+                std::atomic<bool> go{false};
+                const int delay = (round * 53) % 400;
+                std::thread racer([&] {
+                    while (!go) {
+                    }
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delay);
+                    while (std::chrono::steady_clock::now() < until) {
+                    }
+                    std::filesystem::rename(path() + ".put", path());
+                });
+                {
+                    // The load alone: a save put there before the load reads
+                    // it is loaded, and a save after the load may then
+                    // rightly replace it.
+                    SaveRecord save;
+                    go = true;
+                    save.loadGame();
+                }
+                racer.join();
+                ::testing::internal::GetCapturedStdout();
+                ::testing::internal::GetCapturedStderr();
+                refuseRenameNoReplaceSteps(0, 0);
+                ++races;
+                const bool kept =
+                    (exists(path()) && readFile(path()) == put) || (exists(aside()) && readFile(aside()) == put);
+                lost += kept ? 0 : 1;
+            }
+    std::printf("a save racing the load at SAVE.DAT: %d lost of %d races\n", lost, races);
+    EXPECT_EQ(lost, 0);
 }
 
 // What README tells a parent: the title never reads SAVE.DAT.bak; a save
