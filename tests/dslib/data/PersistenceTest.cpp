@@ -819,6 +819,132 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
             }
 }
 
+namespace {
+
+// A record of two checked areas, each with defaults of its own.
+struct TwoAreas : dslib::Persistence {
+    TwoAreas() : dslib::Persistence(1024, 2)
+    {
+        registerMemAreaHelper(first, sizeof first, AUTOMATIC_OFFSET, true);
+        registerMemAreaHelper(second, sizeof second, AUTOMATIC_OFFSET, true);
+    }
+    void initializeDefaultsOfClearedSlots() override
+    {
+        if (isAreaCleared(0)) std::memset(first, 0xA0, sizeof first);
+        if (isAreaCleared(1)) std::memset(second, 0xB0, sizeof second);
+    }
+    std::uint32_t getBackupVersion() const override { return kVersion; }
+    std::uint32_t getMagicNumber() const override { return kMagic; }
+    const char* getLoadingSpriteLocation() const override { return ""; }
+    // Progress in both areas.
+    void play(std::uint8_t round)
+    {
+        for (std::size_t i = 0; i < sizeof first; ++i)
+            first[i] = static_cast<std::uint8_t>(round + i);
+        for (std::size_t i = 0; i < sizeof second; ++i)
+            second[i] = static_cast<std::uint8_t>(round * 7 + i);
+    }
+    std::uint8_t first[308] = {};
+    std::uint8_t second[200] = {};
+};
+
+} // namespace
+
+// A save of two areas whose first area is damaged, as a parent would meet
+// it twice (a byte changed, the title started, another byte changed, started
+// again), beside each kind of file at SAVE.DAT.bak: each start repairs it in
+// place, only the damaged area from its defaults, the other area as it was,
+// and the progress saved after each repair is there at the next start. Where
+// the aside name is free or holds junk the first damaged save is copied there
+// and stays byte for byte through the second repair; anything else there
+// stays as it was found. Each start says one line.
+TEST_F(SaveAside, EveryStartRepairsADamagedSaveKeepingItsUndamagedAreaWhateverStandsAside)
+{
+    const Aside asides[] = {Aside::NOTHING, Aside::JUNK,   Aside::SAVE,       Aside::OTHER_VERSION,
+                            Aside::LINK,    Aside::FOLDER, Aside::KILLED_COPY};
+    for (const Aside a : asides) {
+        SCOPED_TRACE("aside " + std::to_string(int(a)));
+        clearFolder();
+        {
+            TwoAreas start;
+            start.loadGame();
+            start.play(1);
+            ASSERT_TRUE(start.saveGameNow());
+        }
+        const Bytes good = readFile(path());
+        switch (a) {
+        case Aside::JUNK: writeFile(aside(), Bytes(90, 7)); break;
+        case Aside::SAVE: writeFile(aside(), good); break;
+        case Aside::OTHER_VERSION: writeFile(aside(), saveImage(Bytes(kAreaSize, 1), 7)); break;
+        case Aside::LINK:
+            writeFile(outside / "kept-save", good);
+            std::filesystem::create_symlink(outside / "kept-save", aside());
+            break;
+        case Aside::FOLDER: std::filesystem::create_directory(aside()); break;
+        default: break;
+        }
+        Bytes firstCopy;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("start " + std::to_string(round));
+            // A byte of the first area changed: 1100, then 1200.
+            Bytes damaged = readFile(path());
+            damaged[1000 + 100 * round] ^= 0x10;
+            writeFile(path(), damaged);
+            if (a == Aside::KILLED_COPY && round == 1) writeFile(aside(), damaged);
+            const bool copied = (a == Aside::NOTHING || a == Aside::JUNK) && round == 1;
+            const auto before = testsupport::folderSnapshot(dir);
+            TwoAreas old;
+            std::memcpy(old.second, damaged.data() + 2048, sizeof old.second);
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            {
+                TwoAreas start;
+                EXPECT_TRUE(start.loadGame());
+                EXPECT_TRUE(start.isAreaCleared(0));
+                EXPECT_FALSE(start.isAreaCleared(1));
+                EXPECT_EQ(Bytes(start.first, start.first + 308), Bytes(308, 0xA0)) << "the damaged area's defaults";
+                EXPECT_EQ(Bytes(start.second, start.second + 200), Bytes(old.second, old.second + 200))
+                    << "the undamaged area kept";
+                EXPECT_TRUE(start.isSavingAllowed());
+                std::memset(start.second, 0x50 + round, sizeof start.second);
+                EXPECT_TRUE(start.saveGameNow());
+            }
+            const std::vector<std::string> said = linesOf(::testing::internal::GetCapturedStderr());
+            ::testing::internal::GetCapturedStdout();
+            ASSERT_EQ(said.size(), 1u);
+            const bool copyThere = copied || (a == Aside::KILLED_COPY && round == 1);
+            EXPECT_EQ(said[0].rfind(path() + (copyThere ? ": damaged; a copy is kept as " + aside() + ", "
+                                                        : ": damaged; " + aside() + " "),
+                                    0),
+                      0u)
+                << said[0];
+            EXPECT_NE(said[0].find("what was damaged starts again from its defaults"), std::string::npos) << said[0];
+
+            // What stands aside.
+            const auto after = testsupport::folderSnapshot(dir);
+            if (copied) {
+                firstCopy = damaged;
+                EXPECT_EQ(readFile(aside()), damaged) << "the damaged save copied whole";
+            } else {
+                EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT.bak")) << "left as it was found";
+                if (!firstCopy.empty()) {
+                    EXPECT_EQ(readFile(aside()), firstCopy) << "the first copy kept byte for byte";
+                }
+            }
+            // The progress after the repair, at the next start.
+            TwoAreas next;
+            EXPECT_TRUE(next.loadGame());
+            EXPECT_FALSE(next.isAreaCleared(0));
+            EXPECT_FALSE(next.isAreaCleared(1));
+            EXPECT_EQ(Bytes(next.first, next.first + 308), Bytes(308, 0xA0));
+            EXPECT_EQ(Bytes(next.second, next.second + 200), Bytes(200, std::uint8_t(0x50 + round)));
+        }
+        if (a == Aside::LINK) {
+            EXPECT_EQ(readFile(outside / "kept-save"), good) << "the link's target untouched";
+        }
+    }
+}
+
 // What README tells a parent: the title never reads SAVE.DAT.bak; a save
 // kept there is brought back by renaming it to SAVE.DAT, over the new one,
 // while the title is not running. Here a later version's save, set aside by
