@@ -88,8 +88,9 @@ bool Save::loadGame()
     bool loaded = SaveSlotManager::loadGame();
     if (loaded && !isInRange(record())) {
         // A record that passed its check but holds values no table has rows
-        // for is as unusable as a damaged one: keep the file aside, start
-        // again from the defaults.
+        // for is as unusable as a damaged one: it starts again from the
+        // defaults, repaired in place, a copy of the file kept aside where one
+        // can be.
         // In a folder another title holds, the claim's line is all that is
         // said of the save.
         if (!dslib::playerFolderHeld())
@@ -100,7 +101,7 @@ bool Save::loadGame()
         if (keepDamagedAside()) {
             saveGame(true, SAVE_TYPE_REPAIR, false);
         } else {
-            OSi_Printf("Save: the record could not be kept aside; this run will not save\n");
+            OSi_Printf("Save: the record cannot be repaired; this run will not save\n");
             m_writesBlocked = true;
         }
     }

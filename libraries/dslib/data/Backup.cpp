@@ -379,6 +379,7 @@ struct AsideLook {
     std::string taken;      // why it is left, in words after its name
     struct stat found = {}; // what was read, to tell it again before it is removed
     bool link = false;      // a link stands there, which `taken` names
+    bool save = false;      // a regular file of one name, the title's magic at its head
 };
 
 void (*s_afterAsideLook)() = nullptr;
@@ -446,6 +447,7 @@ AsideLook lookAside(const std::string& aside, std::uint32_t magic)
     ::close(fd);
     const bool save = holdsMagic(bytes);
     if (save) {
+        look.save = true;
         look.taken = "holds a save, which is kept";
     } else if (error) {
         look.taken = std::string("cannot be read (") + std::strerror(error) + "), and is left as it is";
@@ -489,6 +491,14 @@ bool clearAside(const std::string& aside, AsideLook& look, std::string& why)
 void noteLinkSaid(bool link)
 {
     if (link) notePlayerFileLinkTold(Backup::asidePath());
+}
+
+// Whether the regular file of one name at path holds exactly these bytes.
+bool holdsBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> there;
+    bool longer = false;
+    return platform::ReadOwnFile(path, bytes.size(), there, longer) && !longer && there == bytes;
 }
 
 void tellRepair(bool written, const std::string& why)
@@ -539,33 +549,47 @@ bool Backup::keepAside(std::uint32_t magic)
     AsideLook look = lookAside(aside, magic);
     if (s_afterAsideLook) s_afterAsideLook();
     std::string why;
-    if (look.verdict != AsideLook::TAKEN && clearAside(aside, look, why) &&
-        !writePlayerFileQuietly(aside, contents.data(), contents.size(), false, why)) {
-        if (errno == EEXIST)
-            takenSinceTheLook(look, EEXIST);
-        else if (why.empty())
-            why = std::strerror(errno);
+    int error = 0;
+    if (look.verdict != AsideLook::TAKEN) {
+        if (!clearAside(aside, look, why)) {
+            error = errno;
+        } else if (!writePlayerFileQuietly(aside, contents.data(), contents.size(), false, why)) {
+            error = errno;
+            if (error == EEXIST)
+                takenSinceTheLook(look, EEXIST);
+            else if (why.empty())
+                why = std::strerror(error);
+        }
     }
-    if (look.verdict == AsideLook::TAKEN) {
-        // A save is never written over where no copy of it can be kept: the
-        // run plays on what could be read of it and keeps no progress.
-        OSi_Printf("Backup: %s %s; the damaged save is not copied there, and is left as it is\n", aside.c_str(),
-                   look.taken.c_str());
-        tellPlayerFileFailure(path, path + ": damaged; " + aside + " " + look.taken +
-                                        ", so no copy of it can be kept, and it is left as it is" + kNotKept);
-        noteLinkSaid(look.link);
-        return false;
-    }
-    if (!why.empty()) {
+    // A folder that refuses writes takes no repair either: the file stays as
+    // it is, and the run keeps no progress.
+    if (look.verdict != AsideLook::TAKEN && !why.empty() && (error == EACCES || error == EROFS)) {
         OSi_Printf("Backup: cannot keep the old save as %s\n", aside.c_str());
         tellPlayerFileFailure(path, path + ": damaged, and cannot be copied to " + aside + " (" + why +
                                         "), so it is left as it is" + kNotKept);
         return false;
     }
-    OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
-    s_repairedLine =
-        path + ": damaged; a copy is kept as " + aside + ", and what was damaged starts again from its defaults";
-    s_repairFailedBefore = "damaged; a copy is kept as " + aside + ", but the repaired save ";
+    // The repair writes over only what was damaged, so it goes on where no
+    // copy can be kept: what stands at the aside name stays as it is, and a
+    // child whose save was damaged once keeps the progress made after it.
+    std::string said;
+    if (look.verdict == AsideLook::TAKEN && !(look.save && holdsBytes(aside, contents))) {
+        OSi_Printf("Backup: %s %s; the damaged save is repaired without a copy\n", aside.c_str(), look.taken.c_str());
+        said = "damaged; " + aside + " " + look.taken + ", so no copy of this file is kept, and ";
+        noteLinkSaid(look.link);
+    } else if (look.verdict != AsideLook::TAKEN && !why.empty()) {
+        OSi_Printf("Backup: cannot keep the old save as %s; it is repaired without a copy\n", aside.c_str());
+        said = "damaged, and cannot be copied to " + aside + " (" + why + "), so no copy of it is kept, and ";
+    } else {
+        // Copied now, or by a run stopped before its repair was written.
+        OSi_Printf("Backup: the old save was kept as %s\n", aside.c_str());
+        s_repairedLine =
+            path + ": damaged; a copy is kept as " + aside + ", and what was damaged starts again from its defaults";
+        s_repairFailedBefore = "damaged; a copy is kept as " + aside + ", but the repaired save ";
+        return true;
+    }
+    s_repairedLine = path + ": " + said + "what was damaged starts again from its defaults";
+    s_repairFailedBefore = said + "the repaired save ";
     return true;
 }
 
@@ -588,8 +612,10 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     // A file no larger than a save is read to see whether it holds anything.
     const bool keep = size > static_cast<long long>(kMaxSaveSize) || !readWholeFile(contents) || !allZeros(contents);
     // A save of this title, of whatever version or length, is never replaced
-    // or removed: where it cannot go aside, it stays as it is.
-    const bool save = keep && startsWithMagic(magic);
+    // or removed: where it cannot go aside, it stays as it is. Nor is a file
+    // whose head cannot be read, which may be one.
+    std::string unread;
+    const bool save = keep && readHead(magic, unread) != HEAD_OTHER;
     AsideLook look;
     if (keep) {
         look = lookAside(aside, magic);
@@ -660,13 +686,23 @@ bool Backup::setAside(const char* why, std::uint32_t magic)
     return made;
 }
 
-bool Backup::startsWithMagic(std::uint32_t magic)
+Backup::Head Backup::readHead(std::uint32_t magic, std::string& why)
 {
+    why.clear();
     std::vector<std::uint8_t> head;
     bool longer = false;
-    return readPlayerFile(configPath, 4, head, longer) && head.size() == 4 &&
-           (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
-            std::uint32_t(head[3]) << 24) == magic;
+    if (!readPlayerFile(configPath, 4, head, longer)) {
+        const int error = errno;
+        // Nothing there, a link or a file with other names: no save of the
+        // folder's own stands there. Anything else kept the head unread.
+        if (error == ENOENT || error == ELOOP || error == EMLINK) return HEAD_OTHER;
+        why = platform::OwnFileError(error);
+        return HEAD_UNREADABLE;
+    }
+    return head.size() == 4 && (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
+                                std::uint32_t(head[3]) << 24) == magic
+               ? HEAD_MAGIC
+               : HEAD_OTHER;
 }
 
 bool Backup::isBlank()

@@ -87,17 +87,23 @@ public:
     // only what it moved away from the name itself, and only when it is that
     // file), so what appears there after the look stays too.
     static std::string asidePath();
-    // Copies the file to asidePath() before a repair writes over part of it.
-    // A file holding nothing but zeros has nothing to keep and is not copied.
-    // What became of the file is said on stderr in one line by the commit of
-    // the repaired save, once it is so (that it was copied and the save
-    // repaired; or that the repaired save could not be written and the file
-    // is left as it is). False, said in one line, when the file could not be
-    // read, the copy not made, or the aside name is taken (a save is never
-    // written over where no copy of it is kept, and what stands aside is
-    // never lost to a damaged file): the file is then left as it is, and the
-    // run keeps no progress; false, nothing said, in a folder another title
-    // holds (the claim said it).
+    // Copies the file to asidePath() before a repair writes over part of it,
+    // where a copy can be kept there. A file holding nothing but zeros has
+    // nothing to keep and is not copied. Where the aside name is taken (see
+    // asidePath: a save of any version, a link, a folder, a file larger than a
+    // save or that cannot be read...), or the copy cannot be written for any
+    // reason but the folder refusing writes, no copy is kept and the repair
+    // goes on all the same: it writes over only what was damaged, and what
+    // stands aside stays as it is. A file at the aside name that holds these
+    // very bytes (left by a run killed between the copy and the repair) is
+    // the copy, kept. What became of the file is said on stderr in one line
+    // by the commit of the repaired save, once it is so (copied, or not and
+    // why, and repaired; or that the repaired save could not be written and
+    // the file is left as it is). False, said in one line, the file left as
+    // it is and the run keeping no progress, only when the file could not be
+    // read whole, or the folder refuses writes (the repair could not be
+    // written either); false, nothing said, in a folder another title holds
+    // (the claim said it).
     static bool keepAside(std::uint32_t magic);
     // True when the file holds more than a save can (kMaxSaveSize); it is
     // never read, and no save is patched into it.
@@ -113,7 +119,8 @@ public:
     // nothing but zeros has nothing to keep and is replaced only; so is a
     // file without the title's magic at its head whose aside name is taken
     // (see asidePath), which stays as it is. A save of this title, of any
-    // version or length (startsWithMagic), is never replaced or removed:
+    // version or length (readHead), and a file whose head cannot be read, is
+    // never replaced or removed:
     // where its aside name is taken it is left byte for byte, and nothing is
     // made in its place (false: the title plays on without keeping progress).
     // Said once on stderr, in one line, once it is so. False, the file left
@@ -121,10 +128,16 @@ public:
     // made; false, nothing changed or said, in a folder another title holds
     // (the claim said it).
     static bool setAside(const char* why, std::uint32_t magic);
-    // True when the file's first four bytes are magic (the header's first
-    // word): a save of this title, of whatever version or length. Only the
-    // head is read.
-    static bool startsWithMagic(std::uint32_t magic);
+    // What the save file's first four bytes are: the header's first word.
+    enum Head {
+        HEAD_MAGIC,     // magic: a save of this title, of whatever version or length
+        HEAD_OTHER,     // anything else, or no regular file of the folder's own there
+        HEAD_UNREADABLE // the head cannot be read (its rights, say): it may be a save
+    };
+    // Reads the head of the file, only the head; `why` holds the reason in
+    // words when it cannot be read. A link or a file with other names at the
+    // save's name is read through by nothing, and holds no save of its own.
+    static Head readHead(std::uint32_t magic, std::string& why);
     // Called as a load begins: from then on (until the next init) every write
     // of the file takes its name only while the file that stands there now
     // (the one the load reads and judges), or the one the last write made,

@@ -212,7 +212,18 @@ void Persistence::showLoadError()
 bool Persistence::giveUpOnFile(const char* why)
 {
     say("Persistence: %s; the save file is left as it is and this run will not save\n", why);
-    tellProgressNotKept("cannot be read, so it is left as it is", "");
+    // The reason, where a look at the file's head finds it still.
+    std::string reason;
+    Backup::readHead(getMagicNumber(), reason);
+    // This load's one line of the file, whatever an earlier load of the
+    // process said of it.
+    if (!s_notKeptTold && !playerFolderHeld()) {
+        const std::string path = *Backup::getPath() ? Backup::getPath() : "the save file";
+        tellPlayerFileFailure(path, path + ": cannot be read" + (reason.empty() ? "" : " (" + reason + ")") +
+                                        ", so it is left as it is; the title plays on, but the child's progress "
+                                        "is not being kept");
+    }
+    s_notKeptTold = true;
     showLoadError();
     m_writesBlocked = true;
     resetData();
@@ -267,9 +278,13 @@ bool Persistence::loadGame()
 
     // A file larger than a save holds no save this version reads: neither
     // read whole nor written into, it goes aside for a new save (a save of
-    // this title, padded so, only where it can go aside).
+    // this title, padded so, only where it can go aside). One whose head
+    // cannot be read may be a save: it is left as it is.
     if (Backup::isOversized()) {
-        const bool save = Backup::startsWithMagic(getMagicNumber());
+        std::string unread;
+        const Backup::Head head = Backup::readHead(getMagicNumber(), unread);
+        if (head == Backup::HEAD_UNREADABLE) return giveUpOnFile("the save file's head could not be read");
+        const bool save = head == Backup::HEAD_MAGIC;
         say("Persistence: the save file %s; setting it aside for a new save\n",
             save ? "is a save longer than a save can be" : "holds more than a save can");
         return replaceDamagedFile(save ? "a save longer than a save can be" : "larger than a save can be");
@@ -303,8 +318,9 @@ bool Persistence::loadGame()
         if (anyCleared) {
             showLoadError();
             initializeDefaultsOfClearedSlots();
+            // Repaired in place, a copy kept aside where one can be.
             if (!keepDamagedAside()) {
-                say("Persistence: the damaged save could not be kept aside; this run will not save\n");
+                say("Persistence: the damaged save cannot be repaired; this run will not save\n");
                 s_notKeptTold = true; // said by the device with its reason
                 return true;
             }

@@ -134,7 +134,9 @@ protected:
     // words follow the magic and version in index order.
     std::uint32_t checkWord(std::uint32_t index) const;
     void resetData();
-    // Nothing could be read: the run goes on with defaults, the file untouched.
+    // Nothing could be read: the run goes on with defaults, the file untouched
+    // (a file whose head cannot be read may be a save); one line says it
+    // cannot be read, with the reason.
     bool giveUpOnFile(const char* why);
     // The file holds no save this version reads (`why`, what it is): it is
     // set aside and a new save of the defaults takes its place; when it
@@ -142,9 +144,12 @@ protected:
     // aside name is taken), the run goes on with defaults and the file
     // untouched.
     bool replaceDamagedFile(const char* why);
-    // Keeps a damaged save aside before a repair writes over it, never over
-    // a save, of any version, or anything else that is not a file read whole
-    // holding no save, at the aside name (Backup::keepAside).
+    // Keeps a copy of a damaged save aside before a repair writes over it,
+    // never over a save, of any version, or anything else that is not a file
+    // read whole holding no save, at the aside name; where none can be kept
+    // the repair goes on all the same. False only when the repair cannot be
+    // made: the file cannot be read whole, or the folder refuses writes
+    // (Backup::keepAside).
     bool keepDamagedAside() const;
     // The load-error text on the panic screen (which reports and returns).
     static void showLoadError();

@@ -254,21 +254,15 @@ std::vector<std::string> strays(const std::string& dir)
     return names;
 }
 
-// The end of a line that says the run keeps no progress.
-const char* const kNotKeptLine = "; the title plays on, but the child's progress is not being kept";
-
 // Sets a file aside (junk that holds no save) or keeps a copy of one aside
-// (a damaged save, its line said by the commit of the write after it, or,
-// where no copy can be kept, left as it is, which the refusal says); what
-// stderr said.
-std::string putAside(bool copy, const Bytes& file, bool copyKept)
+// (a damaged save, repaired whether or not a copy could be kept: its line is
+// said by the commit of the write after it); what stderr said.
+std::string putAside(bool copy, const Bytes& file)
 {
     ::testing::internal::CaptureStderr();
     if (copy) {
-        EXPECT_EQ(Backup::keepAside(kSaveMagic), copyKept);
-        if (copyKept) {
-            EXPECT_EQ(Backup::write(0, file.data(), 4), 0u);
-        }
+        EXPECT_TRUE(Backup::keepAside(kSaveMagic));
+        EXPECT_EQ(Backup::write(0, file.data(), 4), 0u);
     } else {
         EXPECT_TRUE(Backup::setAside("not a save of this title", kSaveMagic));
         EXPECT_TRUE(Backup::isBlank()) << "a new save takes its place";
@@ -310,17 +304,14 @@ TEST_F(BackupTest, AFileGoesAsideWhateverTheFileSystemRefusesAndNeverOverASaveTh
                 g_appearAt = appears ? aside() : "";
                 Backup::setAfterAsideLook(appears ? &aSaveAppears : nullptr);
                 refuseRenameNoReplaceSteps(r.flag, r.link);
-                const std::string said = putAside(copy, file, !appears);
+                const std::string said = putAside(copy, file);
                 refuseRenameNoReplaceSteps(0, 0);
                 Backup::setAfterAsideLook(nullptr);
                 EXPECT_EQ(readFile(aside()), appears ? aSave() : file);
-                if (copy && appears) {
-                    EXPECT_EQ(readFile(path()), damaged) << "a save with no copy kept is left as it is";
-                }
                 std::string line = copy ? path() + ": damaged; " : path() + ": not a save of this title (5000 bytes); ";
                 if (appears)
                     line += aside() + " appeared after it was looked at, and is kept, so " +
-                            (copy ? "no copy of it can be kept, and it is left as it is" + std::string(kNotKeptLine)
+                            (copy ? "no copy of this file is kept, and what was damaged starts again from its defaults"
                                   : "this file is not kept, and a new save takes its place");
                 else
                     line +=
@@ -348,15 +339,12 @@ TEST_F(BackupTest, TheRemovalNeverTakesASaveSwappedInAfterTheLook)
         writeFile(aside(), pattern(90, 7));
         g_appearAt = aside();
         setBeforeRemoval(&aSaveIsSwappedIn);
-        const std::string said = putAside(copy, file, false);
+        const std::string said = putAside(copy, file);
         setBeforeRemoval(nullptr);
         EXPECT_EQ(readFile(aside()), aSave()) << "the save swapped in is kept";
-        if (copy) {
-            EXPECT_EQ(readFile(path()), damaged) << "a save with no copy kept is left as it is";
-        }
         EXPECT_EQ(said, (copy ? path() + ": damaged; " : path() + ": not a save of this title (5000 bytes); ") +
                             aside() + " changed after it was looked at, and is kept, so " +
-                            (copy ? "no copy of it can be kept, and it is left as it is" + std::string(kNotKeptLine)
+                            (copy ? "no copy of this file is kept, and what was damaged starts again from its defaults"
                                   : "this file is not kept, and a new save takes its place") +
                             "\n");
         EXPECT_EQ(strays(dir), std::vector<std::string>{});

@@ -310,6 +310,7 @@ enum class Aside {
     FIFO,
     APPEARS_AFTER_LOOK,  // nothing when looked at; a save is put there before the move
     REPLACED_AFTER_LOOK, // junk when looked at; a save is renamed over it before the move
+    KILLED_COPY,         // the damaged save's own copy: a run was killed before its repair
 };
 
 // What stands at SAVE.DAT.
@@ -319,26 +320,29 @@ enum class At {
     OTHER_VERSION, // a save of another version
     ZEROS,
     LARGER_THAN_A_SAVE, // junk
-    PADDED_SAVE         // a readable save of this version padded past a save's size
+    PADDED_SAVE,        // a readable save of this version padded past a save's size
+    UNREADABLE_PADDED,  // a save padded past a save's size that the title may not read
 };
 
-// Whether the title's magic heads the file at SAVE.DAT, so that it is never
-// replaced, whatever it holds after.
+// Whether the file at SAVE.DAT is a save this version cannot read (the
+// title's magic at its head), so that it is never replaced, whatever it holds
+// after. A damaged save of this version is repaired in place instead.
 bool isSave(At at)
 {
-    return at == At::DAMAGED || at == At::OTHER_VERSION || at == At::PADDED_SAVE;
+    return at == At::OTHER_VERSION || at == At::PADDED_SAVE;
 }
 
 // How the title runs, in a process of its own: as it is; as another user
-// who may not read the file at the aside name (the superuser, whom rights do
-// not stop, becomes "nobody", whose folder it then is); in a folder it may
+// who may not read the file planted unreadable, at SAVE.DAT or at the aside
+// name (the superuser, whom rights do not stop, becomes "nobody", whose
+// folder it then is, as is every other file); in a folder it may
 // not write (rights; "nobody" in the superuser's folder); on a disk that
 // takes no more (a file-size limit of 1,000 bytes: renames go through, and
 // every file of the folder, 1,024 bytes or more, fails to be written; the
 // lines of standard error still fit).
 // ALONE: as it is, in a process of its own, whose run has said nothing yet
 // (what is said once a run, a link's line, is said there).
-enum class How { PLAIN, ALONE, CANNOT_READ_ASIDE, READ_ONLY_FOLDER, FULL_DISK };
+enum class How { PLAIN, ALONE, ANOTHER_USER, READ_ONLY_FOLDER, FULL_DISK };
 
 constexpr uid_t kNobody = 65534;
 
@@ -415,7 +419,7 @@ Ran loadAndSave(const std::string& logs, How run)
             const struct rlimit limit = {1000, 1000};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
         }
-        if ((run == How::CANNOT_READ_ASIDE || run == How::READ_ONLY_FOLDER) && ::geteuid() == 0 &&
+        if ((run == How::ANOTHER_USER || run == How::READ_ONLY_FOLDER) && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(91);
         const int status = loadAndSave();
@@ -490,8 +494,10 @@ protected:
         readable = readFile(path());
         damaged = readable;
         damaged[1024 + 100] ^= 0x40;
+        // Another damaged save than the one at SAVE.DAT.
+        Bytes damagedElsewhere = readable;
+        damagedElsewhere[1024 + 200] ^= 0x02;
         std::filesystem::remove(path());
-        Bytes bak;
         switch (what) {
         case Aside::NOTHING:
         case Aside::APPEARS_AFTER_LOOK: break;
@@ -500,7 +506,8 @@ protected:
         case Aside::ZEROS: writeFile(aside(), Bytes(1332, 0)); break;
         case Aside::SAVE: writeFile(aside(), readable); break;
         case Aside::OTHER_VERSION: writeFile(aside(), saveImage(Bytes(kAreaSize, 1), 7)); break;
-        case Aside::DAMAGED_SAVE: writeFile(aside(), damaged); break;
+        case Aside::DAMAGED_SAVE: writeFile(aside(), damagedElsewhere); break;
+        case Aside::KILLED_COPY: writeFile(aside(), damaged); break;
         case Aside::PADDED_SAVE:
             writeFile(aside(), readable);
             std::filesystem::resize_file(aside(), dslib::Backup::kMaxSaveSize + 4096);
@@ -513,8 +520,8 @@ protected:
             writeFile(aside(), readable);
             ASSERT_EQ(::chmod(aside().c_str(), 0600), 0);
             if (::geteuid() == 0) {
-                // The folder and SAVE.DAT are nobody's; the file aside
-                // stays the superuser's.
+                // The folder is nobody's; the file aside stays the
+                // superuser's.
                 ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
             } else {
                 ASSERT_EQ(::chmod(aside().c_str(), 0), 0);
@@ -547,17 +554,30 @@ protected:
             std::filesystem::resize_file(path(), dslib::Backup::kMaxSaveSize + 1);
             break;
         case At::PADDED_SAVE:
+        case At::UNREADABLE_PADDED:
             writeFile(path(), readable);
             std::filesystem::resize_file(path(), 2 * dslib::Backup::kMaxSaveSize);
             break;
         }
-        if (what == Aside::UNREADABLE && ::geteuid() == 0) {
+        if (at == At::UNREADABLE_PADDED) {
+            // Read whole, as root may, before the run may not.
+            paddedBefore = readFile(path());
+            ASSERT_EQ(::chmod(path().c_str(), 0600), 0);
+            if (::geteuid() == 0) {
+                // The folder is nobody's; SAVE.DAT stays the superuser's.
+                ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+            } else {
+                ASSERT_EQ(::chmod(path().c_str(), 0), 0);
+            }
+        } else if (what == Aside::UNREADABLE && ::geteuid() == 0) {
             ASSERT_EQ(::chown(path().c_str(), kNobody, kNobody), 0);
         }
         before = testsupport::folderSnapshot(dir);
         // A file larger than a save is told again by its entry alone (its
         // inode, size and head).
-        saveBefore = at != At::LARGER_THAN_A_SAVE && at != At::PADDED_SAVE ? readFile(path()) : Bytes();
+        saveBefore = at != At::LARGER_THAN_A_SAVE && at != At::PADDED_SAVE && at != At::UNREADABLE_PADDED
+                         ? readFile(path())
+                         : Bytes();
         if (what == Aside::LINK) targetBefore = readFile(outside / "kept-save");
     }
 
@@ -572,7 +592,7 @@ protected:
     testsupport::TempDir logs{"glyphmill-save-logs"};
     testsupport::TempDir outsideDir{"glyphmill-outside"};
     const std::filesystem::path outside = outsideDir.path();
-    Bytes readable, damaged, saveBefore, targetBefore;
+    Bytes readable, damaged, saveBefore, targetBefore, paddedBefore;
     std::map<std::string, std::string> before;
 };
 
@@ -597,14 +617,16 @@ std::string whyOf(At at)
 // than a save, a link, a folder, a pipe), is left byte for byte, a link's
 // target untouched; what appears there after the look is never replaced
 // either, and is then taken as a name the look found taken. A save at
-// SAVE.DAT (another version's, one padded past a save's size, a damaged one
-// of this version) is never written over either: where it cannot go aside
-// (nor a copy of a damaged one) it is left byte for byte, and the run keeps
-// no progress; anything else there is replaced and the progress after it
-// kept. Each case says one
-// line on standard error, once it is so, and it is true, naming a link at the
-// aside name too (said on a line of its own only where nothing else names
-// it).
+// SAVE.DAT this version cannot read (another version's, one padded past a
+// save's size) is never written over either: where it cannot go aside it is
+// left byte for byte, and the run keeps no progress; so is one whose head the
+// title may not read, whatever stands aside. A damaged save of this version
+// is repaired in place whatever stands aside, a copy kept there where one can
+// be (the copy a killed run left there counts), and the progress after it is
+// kept; anything else there is replaced and the progress after it kept. Each
+// case says one line on standard error, once it is so, and it is true,
+// naming a link at the aside name too (said on a line of its own only where
+// nothing else names it).
 TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
 {
     const Aside asides[] = {Aside::NOTHING,
@@ -620,53 +642,66 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
                             Aside::FOLDER,
                             Aside::FIFO,
                             Aside::APPEARS_AFTER_LOOK,
-                            Aside::REPLACED_AFTER_LOOK};
-    const At ats[] = {At::JUNK, At::DAMAGED, At::OTHER_VERSION, At::ZEROS, At::LARGER_THAN_A_SAVE, At::PADDED_SAVE};
+                            Aside::REPLACED_AFTER_LOOK,
+                            Aside::KILLED_COPY};
+    const At ats[] = {At::JUNK,        At::DAMAGED,          At::OTHER_VERSION, At::ZEROS, At::LARGER_THAN_A_SAVE,
+                      At::PADDED_SAVE, At::UNREADABLE_PADDED};
     for (const Aside a : asides)
         for (const At at : ats) {
+            // A damaged save's own copy stands aside only beside it.
+            if (a == Aside::KILLED_COPY && at != At::DAMAGED) continue;
             SCOPED_TRACE("aside " + std::to_string(int(a)) + ", at SAVE.DAT " + std::to_string(int(at)));
             clearFolder();
             plant(a, at);
             if (HasFatalFailure()) return;
             const std::uintmax_t size = std::filesystem::file_size(path());
-            const Ran ran = loadAndSave(logs.str(), a == Aside::UNREADABLE ? How::CANNOT_READ_ASIDE
-                                                    : a == Aside::LINK     ? How::ALONE
-                                                                           : How::PLAIN);
-            if (a == Aside::UNREADABLE && ::geteuid() != 0) ::chmod(aside().c_str(), 0600);
+            const bool unreadable = a == Aside::UNREADABLE || at == At::UNREADABLE_PADDED;
+            const Ran ran = loadAndSave(logs.str(), unreadable         ? How::ANOTHER_USER
+                                                    : a == Aside::LINK ? How::ALONE
+                                                                       : How::PLAIN);
+            if (::geteuid() != 0 && a == Aside::UNREADABLE) ::chmod(aside().c_str(), 0600);
+            if (::geteuid() != 0 && at == At::UNREADABLE_PADDED) ::chmod(path().c_str(), 0600);
             ASSERT_TRUE(ran.exited);
             const std::string head = path() + ": " + whyOf(at) + " (" + std::to_string(size) + " bytes";
 
             const bool zeros = at == At::ZEROS;
-            const bool raced = !zeros && (a == Aside::APPEARS_AFTER_LOOK || a == Aside::REPLACED_AFTER_LOOK);
-            const char* taken = takenWords(a);
-            // A save that cannot go aside, nor a copy of it.
-            const bool saveLeft = taken && isSave(at);
+            // Nothing is looked at aside: the file is left as it is.
+            const bool unread = at == At::UNREADABLE_PADDED;
+            const bool repaired = at == At::DAMAGED;
+            const bool raced = !zeros && !unread && (a == Aside::APPEARS_AFTER_LOOK || a == Aside::REPLACED_AFTER_LOOK);
+            // The damaged save's own copy stands there already: it is the copy.
+            const char* taken = a == Aside::KILLED_COPY ? nullptr : takenWords(a);
+            // A save that cannot go aside.
+            const bool saveLeft = unread || (taken && isSave(at));
             std::vector<std::string> expected(1);
-            if (zeros) {
-                expected[0] = head + ", all zeros); a new save takes its place";
+            if (zeros || unread) {
+                expected[0] = zeros
+                                  ? head + ", all zeros); a new save takes its place"
+                                  : path() + ": cannot be read (Permission denied), so it is left as it is" + kNotKept;
                 // Nothing was looked at aside: the link there is said on a
                 // line of its own, once the load is done.
                 if (a == Aside::LINK)
                     expected.push_back(aside() + ": a link, which is not followed: nothing is read or written "
                                                  "through it, and it is left as it is");
-            } else if (saveLeft && at == At::DAMAGED) {
+            } else if (repaired && taken) {
                 expected[0] = path() + ": damaged; " + aside() + " " + taken +
-                              ", so no copy of it can be kept, and it is left as it is" + kNotKept;
+                              ", so no copy of this file is kept, and what was damaged starts again from its defaults";
+            } else if (repaired) {
+                expected[0] = path() + ": damaged; a copy is kept as " + aside() +
+                              ", and what was damaged starts again from its defaults";
             } else if (saveLeft) {
                 expected[0] = head + "); " + aside() + " " + taken +
                               ", so this file cannot go aside and is left as it is" + kNotKept;
             } else if (taken) {
                 expected[0] =
                     head + "); " + aside() + " " + taken + ", so this file is not kept, and a new save takes its place";
-            } else if (at == At::DAMAGED) {
-                expected[0] = path() + ": damaged; a copy is kept as " + aside() +
-                              ", and what was damaged starts again from its defaults";
             } else {
                 expected[0] = head + "); it was moved to " + aside() + ", and a new save takes its place";
             }
             EXPECT_EQ(ran.said, expected);
 
-            // What became of SAVE.DAT, and of the progress after it.
+            // What became of SAVE.DAT, and of the progress after it: a
+            // damaged save repaired, the next save landing on it.
             EXPECT_EQ(ran.allowed, !saveLeft);
             EXPECT_EQ(ran.saved, !saveLeft);
             const auto after = testsupport::folderSnapshot(dir);
@@ -675,15 +710,18 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
                 if (!saveBefore.empty()) {
                     EXPECT_EQ(readFile(path()), saveBefore) << "byte for byte";
                 }
+                if (unread) {
+                    EXPECT_EQ(readFile(path()), paddedBefore) << "byte for byte";
+                }
             } else {
                 expectProgressKept();
             }
             // What became of the aside name.
             if (raced) {
                 EXPECT_EQ(readFile(aside()), readable) << "what appeared after the look is kept";
-            } else if (!zeros && !taken && at == At::DAMAGED) {
+            } else if (!zeros && !unread && !taken && repaired) {
                 EXPECT_EQ(readFile(aside()), saveBefore) << "copied aside whole";
-            } else if (!zeros && !taken) {
+            } else if (!zeros && !unread && !taken) {
                 EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT")) << "moved aside whole, by a rename";
             } else {
                 ASSERT_EQ(after.count("SAVE.DAT.bak"), before.count("SAVE.DAT.bak"));
@@ -698,15 +736,16 @@ TEST_F(SaveAside, WhatStandsAsideIsReplacedOnlyWhenReadWholeHoldingNoSave)
             for (const auto& [name, what] : after)
                 EXPECT_TRUE(name == "SAVE.DAT" || name == "SAVE.DAT.bak")
                     << "no write or removal left part way: " << name;
-            if (a == Aside::UNREADABLE && ::geteuid() == 0) ::chown(dir.c_str(), 0, 0);
+            if (unreadable && ::geteuid() == 0) ::chown(dir.c_str(), 0, 0);
         }
 }
 
 // A readable save kept aside, or nothing there, and a folder the title may
 // not write, or a disk that takes no more: every save found is left byte for
-// byte, SAVE.DAT too unless it could be moved aside, and one line says what
-// was done and what could not be, once it is so, never that a file is not
-// kept while it stands as it was.
+// byte, SAVE.DAT too unless it could be moved aside (a damaged save's repair
+// is tried, and fails), and one line says what was done and what could not
+// be, once it is so, never that a file is not kept while it stands as it
+// was.
 TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
 {
     const How runs[] = {How::READ_ONLY_FOLDER, How::FULL_DISK};
@@ -738,11 +777,17 @@ TEST_F(SaveAside, WhereNothingCanBeWrittenEachLineIsTrueWhenSaid)
                                ", all zeros), and is left as it is: a new save cannot be written in its place (" + why +
                                ")" + kNotKept;
                 } else if (at == At::DAMAGED) {
-                    expected = a == Aside::SAVE
-                                   ? path() + ": damaged; " + taken +
-                                         ", so no copy of it can be kept, and it is left as it is" + kNotKept
+                    // Where no copy can be kept, the repair is tried all the
+                    // same, but not in a folder that refuses writes.
+                    const std::string repairFailed =
+                        "the repaired save cannot be written (" + why + "), so it is left as it is" + kNotKept;
+                    expected = a == Aside::SAVE ? path() + ": damaged; " + taken +
+                                                      ", so no copy of this file is kept, and " + repairFailed
+                               : run == How::READ_ONLY_FOLDER
+                                   ? path() + ": damaged, and cannot be copied to " + aside() + " (" + why +
+                                         "), so it is left as it is" + kNotKept
                                    : path() + ": damaged, and cannot be copied to " + aside() + " (" + why +
-                                         "), so it is left as it is" + kNotKept;
+                                         "), so no copy of it is kept, and " + repairFailed;
                 } else if (a == Aside::SAVE && isSave(at)) {
                     expected = head + "); " + taken + ", so this file cannot go aside and is left as it is" + kNotKept;
                 } else if (a == Aside::SAVE) {
@@ -973,6 +1018,132 @@ TEST_F(SaveAside, ASaveRacingTheLoadAtTheSaveNameIsNeverLost)
             }
     std::printf("a save racing the load at SAVE.DAT: %d lost of %d races\n", lost, races);
     EXPECT_EQ(lost, 0);
+}
+
+namespace {
+
+// A record of two checked areas, each with defaults of its own.
+struct TwoAreas : dslib::Persistence {
+    TwoAreas() : dslib::Persistence(1024, 2)
+    {
+        registerMemAreaHelper(first, sizeof first, AUTOMATIC_OFFSET, true);
+        registerMemAreaHelper(second, sizeof second, AUTOMATIC_OFFSET, true);
+    }
+    void initializeDefaultsOfClearedSlots() override
+    {
+        if (isAreaCleared(0)) std::memset(first, 0xA0, sizeof first);
+        if (isAreaCleared(1)) std::memset(second, 0xB0, sizeof second);
+    }
+    std::uint32_t getBackupVersion() const override { return kVersion; }
+    std::uint32_t getMagicNumber() const override { return kMagic; }
+    const char* getLoadingSpriteLocation() const override { return ""; }
+    // Progress in both areas.
+    void play(std::uint8_t round)
+    {
+        for (std::size_t i = 0; i < sizeof first; ++i)
+            first[i] = static_cast<std::uint8_t>(round + i);
+        for (std::size_t i = 0; i < sizeof second; ++i)
+            second[i] = static_cast<std::uint8_t>(round * 7 + i);
+    }
+    std::uint8_t first[308] = {};
+    std::uint8_t second[200] = {};
+};
+
+} // namespace
+
+// A save of two areas whose first area is damaged, as a parent would meet
+// it twice (a byte changed, the title started, another byte changed, started
+// again), beside each kind of file at SAVE.DAT.bak: each start repairs it in
+// place, only the damaged area from its defaults, the other area as it was,
+// and the progress saved after each repair is there at the next start. Where
+// the aside name is free or holds junk the first damaged save is copied there
+// and stays byte for byte through the second repair; anything else there
+// stays as it was found. Each start says one line.
+TEST_F(SaveAside, EveryStartRepairsADamagedSaveKeepingItsUndamagedAreaWhateverStandsAside)
+{
+    const Aside asides[] = {Aside::NOTHING, Aside::JUNK,   Aside::SAVE,       Aside::OTHER_VERSION,
+                            Aside::LINK,    Aside::FOLDER, Aside::KILLED_COPY};
+    for (const Aside a : asides) {
+        SCOPED_TRACE("aside " + std::to_string(int(a)));
+        clearFolder();
+        {
+            TwoAreas start;
+            start.loadGame();
+            start.play(1);
+            ASSERT_TRUE(start.saveGameNow());
+        }
+        const Bytes good = readFile(path());
+        switch (a) {
+        case Aside::JUNK: writeFile(aside(), Bytes(90, 7)); break;
+        case Aside::SAVE: writeFile(aside(), good); break;
+        case Aside::OTHER_VERSION: writeFile(aside(), saveImage(Bytes(kAreaSize, 1), 7)); break;
+        case Aside::LINK:
+            writeFile(outside / "kept-save", good);
+            std::filesystem::create_symlink(outside / "kept-save", aside());
+            break;
+        case Aside::FOLDER: std::filesystem::create_directory(aside()); break;
+        default: break;
+        }
+        Bytes firstCopy;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("start " + std::to_string(round));
+            // A byte of the first area changed: 1100, then 1200.
+            Bytes damaged = readFile(path());
+            damaged[1000 + 100 * round] ^= 0x10;
+            writeFile(path(), damaged);
+            if (a == Aside::KILLED_COPY && round == 1) writeFile(aside(), damaged);
+            const bool copied = (a == Aside::NOTHING || a == Aside::JUNK) && round == 1;
+            const auto before = testsupport::folderSnapshot(dir);
+            TwoAreas old;
+            std::memcpy(old.second, damaged.data() + 2048, sizeof old.second);
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            {
+                TwoAreas start;
+                EXPECT_TRUE(start.loadGame());
+                EXPECT_TRUE(start.isAreaCleared(0));
+                EXPECT_FALSE(start.isAreaCleared(1));
+                EXPECT_EQ(Bytes(start.first, start.first + 308), Bytes(308, 0xA0)) << "the damaged area's defaults";
+                EXPECT_EQ(Bytes(start.second, start.second + 200), Bytes(old.second, old.second + 200))
+                    << "the undamaged area kept";
+                EXPECT_TRUE(start.isSavingAllowed());
+                std::memset(start.second, 0x50 + round, sizeof start.second);
+                EXPECT_TRUE(start.saveGameNow());
+            }
+            const std::vector<std::string> said = linesOf(::testing::internal::GetCapturedStderr());
+            ::testing::internal::GetCapturedStdout();
+            ASSERT_EQ(said.size(), 1u);
+            const bool copyThere = copied || (a == Aside::KILLED_COPY && round == 1);
+            EXPECT_EQ(said[0].rfind(path() + (copyThere ? ": damaged; a copy is kept as " + aside() + ", "
+                                                        : ": damaged; " + aside() + " "),
+                                    0),
+                      0u)
+                << said[0];
+            EXPECT_NE(said[0].find("what was damaged starts again from its defaults"), std::string::npos) << said[0];
+
+            // What stands aside.
+            const auto after = testsupport::folderSnapshot(dir);
+            if (copied) {
+                firstCopy = damaged;
+                EXPECT_EQ(readFile(aside()), damaged) << "the damaged save copied whole";
+            } else {
+                EXPECT_TRUE(after.at("SAVE.DAT.bak") == before.at("SAVE.DAT.bak")) << "left as it was found";
+                if (!firstCopy.empty()) {
+                    EXPECT_EQ(readFile(aside()), firstCopy) << "the first copy kept byte for byte";
+                }
+            }
+            // The progress after the repair, at the next start.
+            TwoAreas next;
+            EXPECT_TRUE(next.loadGame());
+            EXPECT_FALSE(next.isAreaCleared(0));
+            EXPECT_FALSE(next.isAreaCleared(1));
+            EXPECT_EQ(Bytes(next.first, next.first + 308), Bytes(308, 0xA0));
+            EXPECT_EQ(Bytes(next.second, next.second + 200), Bytes(200, std::uint8_t(0x50 + round)));
+        }
+        if (a == Aside::LINK) {
+            EXPECT_EQ(readFile(outside / "kept-save"), good) << "the link's target untouched";
+        }
+    }
 }
 
 // What README tells a parent: the title never reads SAVE.DAT.bak; a save
