@@ -315,8 +315,21 @@ int copyNoReplace(const char* from, const char* to, struct stat* placed)
         return -1;
     }
     int error = 0;
+    // The head goes last: a copy a kill cut short starts with zeros, so it
+    // never passes for the file it copies (a save, by its magic) and is
+    // judged as the junk it is.
+    char head[16];
+    std::size_t headSize = 0;
+    while (headSize < sizeof head) {
+        const ssize_t n = read(in, head + headSize, sizeof head - headSize);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        headSize += static_cast<std::size_t>(n);
+    }
+    if (!error && lseek(out, static_cast<off_t>(headSize), SEEK_SET) < 0) error = errno;
     char chunk[65536];
-    for (;;) {
+    while (!error) {
         const ssize_t n = read(in, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) error = errno;
@@ -326,6 +339,7 @@ int copyNoReplace(const char* from, const char* to, struct stat* placed)
             break;
         }
     }
+    if (!error && (lseek(out, 0, SEEK_SET) != 0 || !writeAll(out, head, headSize))) error = errno;
     if (!error && fsync(out) != 0) error = errno;
     struct stat made = {};
     if (fstat(out, &made) != 0 && !error) error = errno;

@@ -317,6 +317,46 @@ TEST(AtomicFile, RenameNoReplaceMovesWhateverTheFileSystemRefusesAndReplacesNoth
         }
 }
 
+// Where the move copies, a kill part way leaves the copy short; its head is
+// written last, so such a copy never starts as the file it copies does (a
+// save's magic there would make junk pass for a save), and the file moved
+// stays whole at its old name.
+TEST(AtomicFile, ACopyAKillCutShortNeverStartsAsTheFileItCopies)
+{
+    std::string big(48 << 20, 'x');
+    std::memcpy(big.data(), "KLOM", 4);
+    bool cutShort = false;
+    for (int attempt = 0; attempt < 5 && !cutShort; ++attempt) {
+        TempDir dir;
+        const std::string from = dir / "SAVE.DAT", to = dir / "SAVE.DAT.bak";
+        writeFile(from, big);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            refuseRenameNoReplaceSteps(EINVAL, EPERM);
+            _exit(renameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : 1);
+        }
+        // Killed as soon as the copy has begun and before it is whole.
+        struct stat st;
+        int status = 0;
+        for (;;) {
+            if (lstat(to.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < off_t(big.size())) {
+                kill(child, SIGKILL);
+                cutShort = true;
+                break;
+            }
+            if (waitpid(child, &status, WNOHANG) == child) break;
+        }
+        if (cutShort) waitpid(child, &status, 0);
+        EXPECT_EQ(readFile(from), big) << "the file moved stays whole at its name";
+        if (cutShort && lstat(to.c_str(), &st) == 0) {
+            const std::string copy = readFile(to);
+            EXPECT_EQ(copy.compare(0, 4, std::string(4, '\0')), 0) << "the short copy starts with zeros";
+        }
+    }
+    EXPECT_TRUE(cutShort) << "no copy was caught part way";
+}
+
 std::string g_swapAt;
 
 void swapInAFile(const char* path)

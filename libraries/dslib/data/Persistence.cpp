@@ -256,6 +256,9 @@ bool Persistence::loadGame()
     struct AsideLinkTold {
         ~AsideLinkTold() { tellPlayerFileLinks(); }
     } const asideLink;
+    // What a stopped write left under a private name whose own name was
+    // taken is judged by the title's magic, known here first.
+    settleStrandedLeftovers(getMagicNumber());
     if (m_deviceFailed) {
         if (Backup::foundSaveFile()) {
             say("Persistence: no save device; starting with defaults\n");

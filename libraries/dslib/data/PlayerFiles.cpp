@@ -370,6 +370,14 @@ bool sameBytes(int a, int b)
 // elsewhere already, nothing at all, or something that may be a save.
 enum class Leftover { KEPT_ELSEWHERE, NOTHING, SOMETHING };
 
+// A private name that could not go back to its name (that name taken, or the
+// move refused), until the load judges it.
+struct Stranded {
+    std::string path, home;
+    int error;
+};
+std::vector<Stranded> s_stranded;
+
 Leftover judgeLeftover(const std::string& folder, const std::string& path)
 {
     struct stat st;
@@ -407,6 +415,7 @@ Leftover judgeLeftover(const std::string& folder, const std::string& path)
 
 int clearUnfinishedWrites()
 {
+    s_stranded.clear();
     // What stands part way in a folder another title runs on may be that
     // title's write under way.
     const std::string save = playerFilePath(PlayerFile::SAVE);
@@ -456,14 +465,48 @@ int clearUnfinishedWrites()
             ++removed;
             continue;
         }
+        // Whether it holds a save is told by the title's magic, which the
+        // load knows: it judges this one (settleStrandedLeftovers).
         const int error = errno;
+        s_stranded.push_back({path, home, error});
+    }
+    return removed;
+}
+
+int settleStrandedLeftovers(std::uint32_t magic)
+{
+    int removed = 0;
+    for (const Stranded& left : s_stranded) {
+        // A regular file whose head could be read and is not the magic holds
+        // no save: it goes, as such a file at the aside name would be
+        // replaced. Anything else stays as it is, named.
+        std::uint8_t head[4] = {};
+        ssize_t got = -1;
+        struct stat st;
+        if (::lstat(left.path.c_str(), &st) != 0) {
+            if (errno == ENOENT) continue; // gone since the start looked
+        } else if (S_ISREG(st.st_mode)) {
+            const int fd = ::open(left.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                got = ::pread(fd, head, sizeof head, 0);
+                ::close(fd);
+            }
+        }
+        const std::uint32_t word = std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 |
+                                   std::uint32_t(head[2]) << 16 | std::uint32_t(head[3]) << 24;
+        if (got >= 0 && !(got == 4 && word == magic)) {
+            if (::unlink(left.path.c_str()) == 0) ++removed;
+            continue;
+        }
         std::fprintf(stderr,
                      "%s: left by a write that was stopped, and holds what stood at %s (it may be a save); %s, so "
                      "it is left as it is under this name\n",
-                     path.c_str(), home.c_str(),
-                     error == EEXIST ? (home + " holds another file").c_str()
-                                     : (home + " cannot be brought back (" + std::strerror(error) + ")").c_str());
+                     left.path.c_str(), left.home.c_str(),
+                     left.error == EEXIST
+                         ? (left.home + " holds another file").c_str()
+                         : (left.home + " cannot be brought back (" + std::strerror(left.error) + ")").c_str());
     }
+    s_stranded.clear();
     return removed;
 }
 

@@ -137,8 +137,14 @@ void setPlayerFilesSyncToDisk(bool sync);
 // another name of a player's file, or a copy of one byte for byte, goes
 // (nothing is lost), and so does one that holds nothing or only zeros; one
 // that holds anything else (or cannot be read) may hold a save: it goes
-// back to the name it was taken from where that is free, and else stays,
-// and one line on stderr names it.
+// back to the name it was taken from where that is free, and else stays
+// until settleStrandedLeftovers judges it.
 int clearUnfinishedWrites();
+// Judges the private names the last clearUnfinishedWrites left where they
+// were (their names taken), now that the title's magic is known: one whose
+// head can be read and is not the magic holds no save and is removed; one
+// that holds a save, or cannot be read, stays, and one line on stderr names
+// it. The number removed. Called by the load, before it reads the save.
+int settleStrandedLeftovers(std::uint32_t magic);
 
 } // namespace dslib

@@ -26,6 +26,7 @@
 #include "dslib/core/Math.h"
 #include "dslib/data/FileMan.h"
 #include "dslib/data/Localization.h"
+#include "dslib/data/PlayerFiles.h"
 #include "dslib/data/Strings.h"
 #include "dslib/tools/PanicScreen.h"
 #include "lib/St2Writer.h"
@@ -946,6 +947,7 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
                 ::testing::internal::CaptureStderr();
                 ::testing::internal::CaptureStdout();
                 ASSERT_TRUE(dslib::Backup::init());
+                dslib::settleStrandedLeftovers(kMagic);
                 ::testing::internal::GetCapturedStdout();
                 const std::string next = ::testing::internal::GetCapturedStderr();
                 for (const std::string& name : othersIn(dir))

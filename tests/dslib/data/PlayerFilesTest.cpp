@@ -69,12 +69,13 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
     const Bytes save = {'K', 'L', 'O', 'M', 102, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     const Bytes other = {'K', 'L', 'O', 'M', 7, 0, 0, 0, 9, 9, 9, 9};
     const Bytes junk = {'j', 'u', 'n', 'k'};
+    const std::uint32_t kMagic = 0x4D4F4C4B; // "KLOM" as the header's first word
     enum class Then { GONE, BACK, STAYS_SAID };
     struct Case {
         const char* what;
         const char* leftover;     // the private name
         bool saveThere, bakThere; // what stands at SAVE.DAT and SAVE.DAT.bak (save, other)
-        enum { EMPTY, ZEROS, SAVE, OTHER, JUNK, LINK_TO_BAK, COPY_OF_BAK, LINK_TO_SAVE } holds;
+        enum { EMPTY, ZEROS, SAVE, OTHER, JUNK, SHORT, LINK_TO_BAK, COPY_OF_BAK, LINK_TO_SAVE } holds;
         Then then;
         const char* home; // where it goes back
     };
@@ -89,6 +90,10 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
          Then::BACK, "SAVE.DAT.bak"},
         {"a put-back of a save that found its name taken", "SAVE.DAT.bak.removingAb12Cd", true, true, Case::OTHER,
          Then::STAYS_SAID, "SAVE.DAT.bak"},
+        {"a put-back of junk that found its name taken", "SAVE.DAT.bak.removingAb12Cd", true, true, Case::JUNK,
+         Then::GONE, ""},
+        {"a put-back of a short file that found its name taken", "SAVE.DAT.removingAb12Cd", true, true, Case::SHORT,
+         Then::GONE, ""},
         {"a hard-link move aside, killed in the removal of the old name", "SAVE.DAT.removingZz9Yy8", false, true,
          Case::LINK_TO_BAK, Then::GONE, ""},
         {"a copy move aside, killed in the removal of the old name", "SAVE.DAT.removingZz9Yy8", false, true,
@@ -117,6 +122,7 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
         case Case::SAVE: writeFile(left, save); break;
         case Case::OTHER: writeFile(left, c.bakThere ? save : other); break;
         case Case::JUNK: writeFile(left, junk); break;
+        case Case::SHORT: writeFile(left, Bytes(save.begin(), save.begin() + 3)); break;
         case Case::LINK_TO_BAK: ASSERT_EQ(::link(bak.c_str(), left.c_str()), 0); break;
         case Case::COPY_OF_BAK: writeFile(left, other); break;
         case Case::LINK_TO_SAVE: ASSERT_EQ(::link(save_.c_str(), left.c_str()), 0); break;
@@ -126,7 +132,8 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
         const Bytes atBak = exists(bak) ? readFile(bak) : Bytes();
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        const int cleared = dslib::clearUnfinishedWrites();
+        // The start, then the load, which knows the title's magic.
+        const int cleared = dslib::clearUnfinishedWrites() + dslib::settleStrandedLeftovers(kMagic);
         testing::internal::GetCapturedStdout();
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(exists(left), c.then == Then::STAYS_SAID);
