@@ -492,8 +492,8 @@ int settleStrandedLeftovers(std::uint32_t magic)
                 ::close(fd);
             }
         }
-        const std::uint32_t word = std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 |
-                                   std::uint32_t(head[2]) << 16 | std::uint32_t(head[3]) << 24;
+        const std::uint32_t word = std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
+                                   std::uint32_t(head[3]) << 24;
         if (got >= 0 && !(got == 4 && word == magic)) {
             if (::unlink(left.path.c_str()) == 0) ++removed;
             continue;
