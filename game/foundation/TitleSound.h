@@ -66,8 +66,8 @@ void queueVoice(dslib::BrontSound* sound, const vo::LetterSong& song, bool inter
 // in their speakers' voices and the effects its playSFX took, queues or plays
 // a file by name. Its key is made where it is given, in the call itself: it
 // cannot be copied, so no key is kept or passed on, nor made of bytes (its
-// destructor of its own makes it no trivially copyable type, which
-// std::bit_cast refuses).
+// destructor of its own makes it no trivially copyable type, which a cast
+// of bytes refuses).
 class CutsceneVoiceKey final {
     friend class ics::Cutscene;
     CutsceneVoiceKey() = default;
