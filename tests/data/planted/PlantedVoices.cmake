@@ -4,16 +4,17 @@
 # line "// right") and the plant (after "// planted", to the case's end): the
 # compile must fail, no diagnostic may point into the twin (an error the twin
 # causes in code it shares with the plant names the twin's line too, as
-# "required from here") nor outside the case, and an error in the case must
-# name EXPECT, the planted line, in its message or in the source line it
-# quotes, and say the rule's reason, REASON (a regular expression: the
-# function no voice's line fits, the constructor that is private...).
+# "required from here") nor outside the case, and each planted line that
+# names EXPECT must hold an error (or be where one is required from) that
+# names EXPECT, in its message or in the source line it quotes, and says the
+# rule's reason, REASON (a regular expression of gcc's wording: the function
+# no voice's line fits, the constructor that is private...).
 #   cmake -DCXX=... -DFLAGS=<;-list> -DINCLUDES=<;-list> -DDEFINES=<;-list>
 #         -DSOURCE=... -DPLANT=n [-DEXPECT=line -DREASON=regex] -P PlantedVoices.cmake
-# With -DWITHOUT_LINE=ON -DMKVOICELINES=... -DAUDIO=<data/audio> -DWORK=<dir>,
-# the case is judged against a header made from lines.txt without EXPECT,
-# and must then be refused for its twin: a plant that passes without its line
-# tests no voice.
+# With -DWITHOUT_LINE=ON -DMKVOICELINES=... -DAUDIO=<data/audio> -DMACROS=<the
+# system headers' macros> -DWORK=<dir>, the case is judged against a header
+# made from lines.txt without EXPECT, and must then be refused for its twin:
+# a plant that passes without its line tests no voice.
 set(args ${FLAGS})
 if(WITHOUT_LINE)
   file(STRINGS ${AUDIO}/lines.txt all_lines)
@@ -26,7 +27,7 @@ if(WITHOUT_LINE)
   file(MAKE_DIRECTORY ${WORK}/include/vo)
   file(WRITE ${WORK}/lines.txt "${kept}")
   execute_process(COMMAND ${MKVOICELINES} ${WORK}/lines.txt ${AUDIO}/speakers.txt ${AUDIO}/effects.txt
-    ${AUDIO}/tunes.txt ${WORK}/include/vo/Lines.h ${WORK}/stamp RESULT_VARIABLE made ERROR_VARIABLE why)
+    ${AUDIO}/tunes.txt ${MACROS} ${WORK}/include/vo/Lines.h ${WORK}/stamp RESULT_VARIABLE made ERROR_VARIABLE why)
   if(NOT made EQUAL 0)
     message(FATAL_ERROR "no header without ${EXPECT}: ${why}")
   endif()
