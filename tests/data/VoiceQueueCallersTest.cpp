@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace voice_queue_callers_test {
 
 namespace {
@@ -163,40 +165,34 @@ std::vector<std::string> where(const std::vector<Finding>& found)
     return lines;
 }
 
-class TreeOfItsOwn : public ::testing::Test {
+// A tree of its own, for planted sources.
+class VoiceQueueCallers : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = std::filesystem::path(::testing::TempDir()) / "voice_scan";
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "game/foundation");
-        std::filesystem::create_directories(root / "game/hub");
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    void write(const std::string& relative, const std::string& text) { std::ofstream(root / relative) << text; }
-    std::filesystem::path root;
+    void write(const std::string& relative, const std::string& text) { dir.write(relative, text); }
+    testsupport::TempDir dir{"voice_scan"};
+    const std::filesystem::path& root = dir.path();
 };
 
 } // namespace
 
-TEST(VoiceQueueCallers, NoSourceOfTheTitleTakesAWayAroundTheVoiceTypes)
+TEST_F(VoiceQueueCallers, NoSourceOfTheTitleTakesAWayAroundTheVoiceTypes)
 {
-    const std::filesystem::path root = GLYPHMILL_SOURCE_DIR;
+    const std::filesystem::path tree = GLYPHMILL_SOURCE_DIR;
     // The two files the rules spare still hold what they are spared for, so
     // that a rule is not left guarding a name no longer used.
-    const std::string wrapper = textOf(root / THE_WRAPPER);
+    const std::string wrapper = textOf(tree / THE_WRAPPER);
     for (const char* name : {"queueVO", "SoundGate"})
         EXPECT_NE(wrapper.find(name), std::string::npos) << THE_WRAPPER << " no longer names " << name;
-    const std::string types = textOf(root / THE_TYPES);
+    const std::string types = textOf(tree / THE_TYPES);
     for (const char* name : {"MadeUpSounds", "struct Sings", "class VoiceFamily", "class LetterLine"})
         EXPECT_NE(types.find(name), std::string::npos) << THE_TYPES << " no longer names " << name;
-    for (const Finding& f : scan(root))
+    for (const Finding& f : scan(tree))
         ADD_FAILURE() << f.file << ":" << f.line << ": " << f.why;
 }
 
 // The planted fixture, a source of the title in a tree of its own: each line
 // marked "refused: RULE" is refused for that rule, and no other line is.
-TEST_F(TreeOfItsOwn, EachFormPlantedInTheFixtureIsRefusedNamingItsFileAndLine)
+TEST_F(VoiceQueueCallers, EachFormPlantedInTheFixtureIsRefusedNamingItsFileAndLine)
 {
     const std::filesystem::path fixture =
         std::filesystem::path(GLYPHMILL_SOURCE_DIR) / "tests/data/planted/ScanForms.cc";
@@ -222,7 +218,7 @@ TEST_F(TreeOfItsOwn, EachFormPlantedInTheFixtureIsRefusedNamingItsFileAndLine)
 // What the rules spare: near names that are other calls, the wrapper's and
 // the types' own names in their own files, and bytes copied where no line is
 // named.
-TEST_F(TreeOfItsOwn, NearNamesAndTheFilesThatOwnANameAreSpared)
+TEST_F(VoiceQueueCallers, NearNamesAndTheFilesThatOwnANameAreSpared)
 {
     write(THE_WRAPPER, "class SoundGate {};\nvoid f() { sound->queueVO(file.c_str(), interrupt); }\n");
     write(THE_TYPES, "namespace testsupport { struct MadeUpSounds; }\nnamespace vo {\ntemplate <class L, class V>\n"
