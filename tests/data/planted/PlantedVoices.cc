@@ -3,11 +3,14 @@
 // in code no run reaches: each must fail to compile, the compiler naming the
 // planted line, while its twin, the same line said in its right voice just
 // above it, compiles (tests/data/planted/PlantedVoices.cmake compiles the
-// file once per PLANT with the title's compiler and flags: every error must
-// lie after "// planted" and one must name the line, and none may lie in the
-// twin, after "// right"). A line missing from lines.txt fails its twin, so
-// it fails the case. PLANT 0 holds every form with the right voices and must
-// compile.
+// file once per PLANT with the title's compiler, gcc, and flags: no error may
+// lie in the twin, after "// right", and each planted line naming the line,
+// after "// planted", must hold an error for the case's reason naming it).
+// Each case plants one statement, so that each door around the types (a
+// private call, constructor or step, a missing overload taking a name) is
+// watched by a case of its own. A line missing from lines.txt fails its
+// twin, so it fails the case. PLANT 0 holds every form with the right voices
+// and must compile.
 
 #include "dslib/core/BrontSound.h"
 #include "game/foundation/Cast.h"
