@@ -1,4 +1,3 @@
-#pragma once
 // The system's headers that a source of the title may include beside the
 // voice lines' header <vo/Lines.h>: the C++ standard library's and the
 // system's (POSIX) the tree includes, and a few more of the usual ones. The
