@@ -82,9 +82,11 @@ TEST(VoiceLinesTool, AMalformedLineOrAFamilyOfMixedSpeakersNamesItsFileAndLine)
         {"the header's reader of a line's name", "nameOf Klom Hi!\n", "l.txt:1:"},
         {"a field of <sys/stat.h> that is a macro", "A Klom Hi!\nst_mtime Klom Hi!\n", "l.txt:2:"},
         {"a field of <signal.h> that is a macro", "sa_handler Klom Hi!\n", "l.txt:1:"},
+        {"a macro of a library's header (box2d's)", "b2_pi Klom Hi!\n", "l.txt:1:"},
     };
     const std::set<std::string> macros = systemMacros();
-    ASSERT_TRUE(macros.count("st_mtime") && macros.count("sa_handler")) << "the build lists no system macros";
+    ASSERT_TRUE(macros.count("st_mtime") && macros.count("sa_handler") && macros.count("b2_pi"))
+        << "the build lists no macros of the system's or the libraries' headers";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
@@ -149,30 +151,25 @@ TEST(VoiceLinesTool, AnEffectOrTuneNamedTwiceOrNamedAsAMacroNamesItsFileAndLine)
               (std::vector<std::string>{"Tap.ogg", "Tock.wav"}));
 }
 
-// The system headers whose macros are refused (tools/mkvoicelines/
-// SystemHeaders.h) hold every standard or system header the title and its
-// engine include: a macro of one left out would pass as a name.
-TEST(VoiceLinesTool, TheHeadersWhoseMacrosAreRefusedHoldEveryStandardOrSystemHeaderTheTreeIncludes)
+// The headers whose macros are refused (tools/mkvoicelines/SystemHeaders.h)
+// hold every header the sources that see the voice lines include with <...>:
+// the title's, its engine's and the host bridge's. A macro of one left out
+// would pass as a name.
+TEST(VoiceLinesTool, TheHeadersWhoseMacrosAreRefusedHoldEveryHeaderTheTitlesSourcesInclude)
 {
     const std::filesystem::path root = GLYPHMILL_SOURCE_DIR;
     const std::string listed = textOf(root / "tools/mkvoicelines/SystemHeaders.h");
     ASSERT_FALSE(listed.empty());
-    // The libraries' own headers, which name no system macro in lower case.
-    const std::vector<std::string> libraries = {"boost/",    "glibmm/",    "GLES/",      "EGL/",   "box2d/",
-                                                "valgrind/", "sanitizer/", "vo/",        "zlib.h", "png.h",
-                                                "sndfile.h", "SDL.h",      "emmintrin.h"};
     std::set<std::string> missing;
-    for (const char* folder : {"game", "libraries", "platform", "host"})
+    for (const char* folder : {"game", "libraries", "host"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             if (!entry.is_regular_file()) continue;
             std::istringstream lines(textOf(entry.path()));
             for (std::string line; std::getline(lines, line);) {
                 if (line.rfind("#include <", 0) != 0) continue;
                 const std::string header = line.substr(10, line.find('>') - 10);
-                bool library = false;
-                for (const std::string& l : libraries)
-                    library = library || header.rfind(l, 0) == 0;
-                if (!library && listed.find("#include <" + header + ">") == std::string::npos) missing.insert(header);
+                if (header != "vo/Lines.h" && listed.find("#include <" + header + ">") == std::string::npos)
+                    missing.insert(header);
             }
         }
     EXPECT_EQ(missing, std::set<std::string>{});

@@ -132,7 +132,7 @@ std::string unusableName(const std::string& name, const std::set<std::string>& m
 {
     if (keywords().count(name)) return "a C++ keyword";
     if (lowerCaseMacros().count(name)) return "a macro of the standard library or the system";
-    if (macros.count(name)) return "a macro of the system's headers";
+    if (macros.count(name)) return "a macro of the headers a source includes beside it (the system's, the libraries')";
     if (name.size() > 1 && std::all_of(name.begin(), name.end(), [](char c) {
             return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
                    c == '_';

@@ -29,8 +29,8 @@ struct VoiceLineEntry {
 // Why `name` cannot be a name of the generated header ("" when it can): a
 // C++ keyword or alternative token, a macro of the standard library or the
 // system (names of all capitals, like NULL or EOF, are left to macros), one
-// of `macros` (the macros the system's headers define, as the compiler lists
-// them), a reserved identifier, a name the header itself declares in
+// of `macros` (the macros of the headers a source includes beside the
+// generated one, as the compiler lists them), a reserved identifier, a name the header itself declares in
 // namespace vo, or a member of the type its constant derives from (Voice,
 // name, size), which the name would hide.
 std::string unusableName(const std::string& name, const std::set<std::string>& macros = {});

@@ -1,11 +1,12 @@
-// The system's headers that a source of the title may include beside the
-// voice lines' header <vo/Lines.h>: the C++ standard library's and the
-// system's (POSIX) the tree includes, and a few more of the usual ones. The
-// build preprocesses this file with the title's compiler, listing the macros
-// they define (-dM), and mkvoicelines refuses a name that is one of them
-// (st_mtime, sa_handler): the header's constant would be replaced by the
-// macro's text. test_tools' VoiceLinesTool checks that every standard or
-// system header included under game/, libraries/, platform/ and host/ is
+// The headers that a source seeing the voice lines' header <vo/Lines.h> may
+// include beside it: the C++ standard library's, the system's (POSIX) and the
+// libraries' the title, its engine and the host bridge include, and a few
+// more of the usual system ones. The build preprocesses this file with the
+// title's compiler, include folders and definitions, listing the macros they
+// define (-dM), and mkvoicelines refuses a name that is one of them
+// (st_mtime of <sys/stat.h>, sa_handler of <signal.h>): the header's constant
+// would be replaced by the macro's text. test_tools' VoiceLinesTool checks
+// that every header included with <...> under game/, libraries/ and host/ is
 // listed here.
 
 #include <algorithm>
@@ -123,3 +124,15 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <box2d/box2d.h>
+#include <emmintrin.h>
+#include <glibmm/ustring.h>
+#include <sanitizer/asan_interface.h>
+#include <zlib.h>

@@ -3,8 +3,9 @@
 // in its type). The header is written only when its text changes, so that
 // the sources including it are not compiled again for nothing; STAMP, touched
 // on every run, tells the build that the header is up to date. MACROS lists
-// the macros of the system's headers, as the compiler's -dM -E writes them
-// (made from SystemHeaders.h beside this file): no name may be one of them.
+// the macros of the headers a source includes beside it (the system's, the
+// libraries'), as the compiler's -dM -E writes them for SystemHeaders.h
+// beside this file: no name may be one of them.
 //   mkvoicelines lines.txt speakers.txt effects.txt tunes.txt MACROS OUT.h STAMP
 
 #include "lib/Bytes.h"
