@@ -64,10 +64,18 @@ void queueVoice(dslib::BrontSound* sound, const vo::LetterSong& song, bool inter
 
 // Only the cutscene queue, whose steps keep by name the lines its dialog took
 // in their speakers' voices and the effects its playSFX took, queues or plays
-// a file by name.
-class CutsceneVoiceKey {
+// a file by name. Its key is made where it is given, in the call itself: it
+// cannot be copied, so no key is kept or passed on, nor made of bytes (its
+// destructor of its own makes it no trivially copyable type, which a cast
+// of bytes refuses).
+class CutsceneVoiceKey final {
     friend class ics::Cutscene;
-    constexpr CutsceneVoiceKey() = default;
+    CutsceneVoiceKey() = default;
+
+public:
+    ~CutsceneVoiceKey() {}
+    CutsceneVoiceKey(const CutsceneVoiceKey&) = delete;
+    CutsceneVoiceKey& operator=(const CutsceneVoiceKey&) = delete;
 };
 void queueVoice(dslib::BrontSound* sound, const std::string& file, CutsceneVoiceKey);
 std::int32_t playEffect(dslib::BrontSound* sound, const std::string& file, CutsceneVoiceKey);

@@ -129,6 +129,16 @@ constexpr const VoiceLine<typename L::Voice> plain(const L& line)
     return line;
 }
 
+// The line's name as the line of its voice holds it: the file it plays. A type
+// derived from a line may declare a name() of its own, which hides the
+// line's; code that takes a line of any type reads its name here, so the file
+// played is always that of the line the value was made from.
+template <class L>
+constexpr const char* nameOf(const L& line)
+{
+    return static_cast<const VoiceLine<typename L::Voice>&>(line).name();
+}
+
 // Lines NAME_1 .. NAME_N of one speaker, picked by number at run time. Only
 // the generated header makes one (vo::VX_Nubbo_NewLetter_), from the lines of
 // lines.txt: its names are no aggregate that code of the title could fill.

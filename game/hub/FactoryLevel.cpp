@@ -3,7 +3,6 @@
 #include <boost/make_shared.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "dslib/core/BaseGame.h"
@@ -29,6 +28,7 @@
 #include "game/foundation/Pixels.h"
 #include "game/foundation/Player.h"
 #include "game/foundation/Save.h"
+#include "game/foundation/SpawnParams.h"
 #include "game/foundation/StateIds.h"
 #include "game/foundation/StateParameters.h"
 #include "game/foundation/TitleSound.h"
@@ -71,24 +71,6 @@ dslib::Object* topRoot()
 dslib::ResourceRef<dslib::ResourceData, 0> art(const char* name)
 {
     return the.resourceManager ? the.resourceManager->get(name) : dslib::ResourceRef<dslib::ResourceData, 0>();
-}
-
-// The spawn record's parameter block: integers and string pointers at their
-// natural alignment.
-const char* stringAt(const dslib::SpawnObject* spawn, std::size_t offset)
-{
-    if (!spawn || !spawn->params) return nullptr;
-    const char* text = nullptr;
-    std::memcpy(&text, static_cast<const unsigned char*>(spawn->params) + offset, sizeof(text));
-    return text;
-}
-
-std::int32_t intAt(const dslib::SpawnObject* spawn, std::size_t offset)
-{
-    if (!spawn || !spawn->params) return 0;
-    std::int32_t value = 0;
-    std::memcpy(&value, static_cast<const unsigned char*>(spawn->params) + offset, sizeof(value));
-    return value;
 }
 
 bool newTouch(const dslib::Object* object)
@@ -320,18 +302,19 @@ void FactoryLevel::spawnLevelObjects()
         if (type == 0) {
             if (the.player) the.player->spawnKlomper(spawn, static_cast<std::uint16_t>(m_levelData->width));
         } else if (type == 121) {
-            auto* bront = new Bront(spawn, stringAt(spawn, 8));
+            auto* bront = new Bront(spawn, spawnTextAt(spawn, 8));
             spawnNPC(spawn, bront);
             m_bront = bront;
         } else if (type == 122 || type == 123) {
             // A machine's host, by its key; any other key spawns nothing.
-            const char* key = stringAt(spawn, 0);
+            const char* key = spawnTextAt(spawn, 0);
             const std::string name = key ? key : "";
             const unsigned classId = type == 122 ? Nubbo::CLASS_ID : Fennet::CLASS_ID;
             for (unsigned h = 0; h < MACHINE_HOSTS; ++h) {
                 if (hostClass(HOSTS[h]) != classId || name != HOSTS[h].name) continue;
-                CVActor* host = classId == Nubbo::CLASS_ID ? static_cast<CVActor*>(new Nubbo(spawn, stringAt(spawn, 8)))
-                                                           : new Fennet(spawn, stringAt(spawn, 8));
+                CVActor* host = classId == Nubbo::CLASS_ID
+                                    ? static_cast<CVActor*>(new Nubbo(spawn, spawnTextAt(spawn, 8)))
+                                    : new Fennet(spawn, spawnTextAt(spawn, 8));
                 spawnNPC(spawn, host);
                 m_hosts[h] = {host, at};
                 break;
@@ -353,9 +336,9 @@ void FactoryLevel::spawnLevelObjects()
             if (ms_toyHooks.make)
                 if (Interactable* toy = ms_toyHooks.make(spawn)) m_toys.push_back(toy);
         } else if (type >= 177 && type <= 181) {
-            const char* name = stringAt(spawn, 8);
+            const char* name = spawnTextAt(spawn, 8);
             m_entrances.push_back(
-                new TransitionObject(static_cast<unsigned>(intAt(spawn, 0)), name ? name : "", at, 1, 3));
+                new TransitionObject(static_cast<unsigned>(spawnIntAt(spawn, 0)), name ? name : "", at, 1, 3));
             for (unsigned m = 0; m < std::size(HUM_ENTRANCE_TYPES); ++m)
                 if (type == HUM_ENTRANCE_TYPES[m]) m_machinePos[m] = at;
         } else if (type >= 182 && type <= 240) {
@@ -364,7 +347,7 @@ void FactoryLevel::spawnLevelObjects()
                 if (!g_isKvadra) continue;
                 back = true;
             }
-            const char* name = stringAt(spawn, 0);
+            const char* name = spawnTextAt(spawn, 0);
             auto* sprite =
                 new FactoryWrapSpriteObject(art(name ? name : ""), dslib::NewSpriteObject::TYPE_BILLBOARD, true);
             sprite->setPosition(at);

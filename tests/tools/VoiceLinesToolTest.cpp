@@ -1,7 +1,8 @@
 // The voice lines' constants (mkvoicelines): a malformed line of lines.txt, a
-// name the generated header cannot declare, or a numbered family said by more
-// than one speaker, with a gap or beside a bare line of its name, fails the
-// build naming the file and line; each line becomes a constant of its
+// name the generated header cannot declare (a macro of the system's headers
+// among them), an effect or tune named twice, or a numbered family said by
+// more than one speaker, with a gap or beside a bare line of its name, fails
+// the build naming the file and line; each line becomes a constant of its
 // speaker's type, made by the header's maker alone.
 
 #include "lib/SourceText.h"
@@ -9,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,22 @@ namespace voice_lines_tool_test {
 namespace {
 
 const std::vector<std::string> kSpeakers = {"Nar", "Klom", "Nubbo", "Fennet"};
+
+std::string textOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The macros of the system's headers as this build's compiler lists them,
+// which the build hands mkvoicelines.
+std::set<std::string> systemMacros()
+{
+    return writer::parseMacroNames(
+        textOf(std::filesystem::path(GLYPHMILL_BINARY_DIR) / "game/generated/system-macros.txt"));
+}
 
 } // namespace
 
@@ -54,11 +76,21 @@ TEST(VoiceLinesTool, AMalformedLineOrAFamilyOfMixedSpeakersNamesItsFileAndLine)
         {"a speaker with a '+' and no one after it", "Hooray Klom+ Hooray!\n", "l.txt:1:"},
         {"a speaker with a '+' and no one before it", "Hooray +Klom Hooray!\n", "l.txt:1:"},
         {"a family with a gap", "Foo_1 Klom One.\nFoo_2 Klom Two.\nFoo_4 Klom Four.\n", "l.txt:3:"},
+        {"the line's voice, which the name would hide", "Voice Klom Hi!\n", "l.txt:1:"},
+        {"the line's name", "name Klom Hi!\n", "l.txt:1:"},
+        {"a family's size", "A Klom Hi!\nsize Klom Hi!\n", "l.txt:2:"},
+        {"the header's reader of a line's name", "nameOf Klom Hi!\n", "l.txt:1:"},
+        {"a field of <sys/stat.h> that is a macro", "A Klom Hi!\nst_mtime Klom Hi!\n", "l.txt:2:"},
+        {"a field of <signal.h> that is a macro", "sa_handler Klom Hi!\n", "l.txt:1:"},
+        {"a macro of a library's header (box2d's)", "b2_pi Klom Hi!\n", "l.txt:1:"},
     };
+    const std::set<std::string> macros = systemMacros();
+    ASSERT_TRUE(macros.count("st_mtime") && macros.count("sa_handler") && macros.count("b2_pi"))
+        << "the build lists no macros of the system's or the libraries' headers";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            writer::parseVoiceLines(c.source, "l.txt", kSpeakers);
+            writer::parseVoiceLines(c.source, "l.txt", kSpeakers, macros);
             ADD_FAILURE() << "accepted";
         } catch (const writer::SourceError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
@@ -70,6 +102,77 @@ TEST(VoiceLinesTool, AMalformedLineOrAFamilyOfMixedSpeakersNamesItsFileAndLine)
                 << e.what();
         }
     }
+}
+
+// effects.txt and tunes.txt: a name that is no constant's, or a stem
+// (the name without its extension) named twice, with the same extension or
+// the other, is refused naming the file and line.
+TEST(VoiceLinesTool, AnEffectOrTuneNamedTwiceOrNamedAsAMacroNamesItsFileAndLine)
+{
+    using Parse = std::function<std::vector<std::string>(const std::string&, const std::set<std::string>&)>;
+    const Parse effects = [](const std::string& text, const std::set<std::string>& macros) {
+        return writer::parseVoiceQueueEffects(text, "e.txt", macros);
+    };
+    const Parse tunes = [](const std::string& text, const std::set<std::string>& macros) {
+        return writer::parseTunes(text, "t.txt", macros);
+    };
+    const struct {
+        const char* name;
+        const Parse& parse;
+        const char* source;
+        const char* where;
+    } cases[] = {
+        {"an effect twice", effects, "Tap.ogg synth 0.1 sine 440\n# again\nTap.ogg synth 0.2 sine 880\n", "e.txt:3:"},
+        {"an effect's stem as .ogg and .wav", effects, "Tap.wav synth 0.1 sine 440\nTap.ogg synth 0.1 sine 440\n",
+         "e.txt:2:"},
+        {"an effect named as a system macro", effects, "st_mtime.ogg synth 0.1 sine 440\n", "e.txt:1:"},
+        {"an effect named as an effect's member", effects, "name.wav synth 0.1 sine 440\n", "e.txt:1:"},
+        {"an effect that is no identifier", effects, "Tap-Tap.ogg synth 0.1 sine 440\n", "e.txt:1:"},
+        {"a tune twice", tunes, "tune A.ogg 120 C4\ntune B.ogg 120 C4\ntune A.ogg 100 D4\n", "t.txt:3:"},
+        {"a tune's stem as .wav and .ogg", tunes, "tune A.wav 120 C4\n\ntune A.ogg 120 C4\n", "t.txt:3:"},
+        {"a tune named as a system macro", tunes, "tune sa_handler.ogg 120 C4\n", "t.txt:1:"},
+        {"a tune named as a keyword", tunes, "tune class.ogg 120 C4\n", "t.txt:1:"},
+        {"a tune without an extension", tunes, "tune A 120 C4\n", "t.txt:1:"},
+    };
+    const std::set<std::string> macros = systemMacros();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.parse(c.source, macros);
+            ADD_FAILURE() << "accepted";
+        } catch (const writer::SourceError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.where, 0), 0u) << e.what();
+        }
+    }
+    // One stem each, the same words in both files: no clash.
+    EXPECT_EQ(effects("Tap.ogg synth 0.1 sine 440\nTock.wav synth 0.1 sine 440\n", macros),
+              (std::vector<std::string>{"Tap", "Tock.wav"}));
+    EXPECT_EQ(tunes("tune Tap.ogg 120 C4\ntune Tock.wav 120 C4\n", macros),
+              (std::vector<std::string>{"Tap.ogg", "Tock.wav"}));
+}
+
+// The headers whose macros are refused (tools/mkvoicelines/SystemHeaders.h)
+// hold every header the sources that see the voice lines include with <...>:
+// the title's, its engine's and the host bridge's. A macro of one left out
+// would pass as a name.
+TEST(VoiceLinesTool, TheHeadersWhoseMacrosAreRefusedHoldEveryHeaderTheTitlesSourcesInclude)
+{
+    const std::filesystem::path root = GLYPHMILL_SOURCE_DIR;
+    const std::string listed = textOf(root / "tools/mkvoicelines/SystemHeaders.h");
+    ASSERT_FALSE(listed.empty());
+    std::set<std::string> missing;
+    for (const char* folder : {"game", "libraries", "host"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            if (!entry.is_regular_file()) continue;
+            std::istringstream lines(textOf(entry.path()));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("#include <", 0) != 0) continue;
+                const std::string header = line.substr(10, line.find('>') - 10);
+                if (header != "vo/Lines.h" && listed.find("#include <" + header + ">") == std::string::npos)
+                    missing.insert(header);
+            }
+        }
+    EXPECT_EQ(missing, std::set<std::string>{});
 }
 
 // Numbers that are no family's: the steps of a conversation numbered across

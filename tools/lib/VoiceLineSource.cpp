@@ -113,16 +113,26 @@ const std::set<std::string>& headerNames()
         "voice",   "line",      "family",     "effect",     "fx",          "tune",     "music",
         "Lines",   "VoiceLine", "LetterLine", "letterLine", "WordLine",    "wordLine", "WordMachine",
         "AnyLine", "Sings",     "LineOf",     "plain",      "VoiceFamily", "VoiceId",  "IdOf",
-        "Effect",  "Tune",      "LetterSong", "letterSong", "std",         "game"};
+        "Effect",  "Tune",      "LetterSong", "letterSong", "std",         "game",     "nameOf"};
+    return words;
+}
+
+const std::set<std::string>& memberNames()
+{
+    // What a constant's type inherits and its users read: a line's Voice and
+    // name(), a family's size(). A type of that name would hide them (the
+    // line named Voice would be said in no character's voice).
+    static const std::set<std::string> words = {"Voice", "name", "size"};
     return words;
 }
 
 } // namespace
 
-std::string unusableName(const std::string& name)
+std::string unusableName(const std::string& name, const std::set<std::string>& macros)
 {
     if (keywords().count(name)) return "a C++ keyword";
     if (lowerCaseMacros().count(name)) return "a macro of the standard library or the system";
+    if (macros.count(name)) return "a macro of the headers a source includes beside it (the system's, the libraries')";
     if (name.size() > 1 && std::all_of(name.begin(), name.end(), [](char c) {
             return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
                    c == '_';
@@ -131,7 +141,21 @@ std::string unusableName(const std::string& name)
     if (name[0] == '_' || name.find("__") != std::string::npos)
         return "reserved to the compiler (a leading '_' or a '__')";
     if (headerNames().count(name)) return "a name the generated header itself declares in namespace vo";
+    if (memberNames().count(name)) return "a member of the type its constant derives from, which the name would hide";
     return "";
+}
+
+std::set<std::string> parseMacroNames(const std::string& text)
+{
+    std::set<std::string> names;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string define, name;
+        if (!(words >> define >> name) || define != "#define") continue;
+        names.insert(name.substr(0, name.find('(')));
+    }
+    return names;
 }
 
 std::vector<std::string> parseSpeakerNames(const std::string& text, const std::string& file)
@@ -148,7 +172,8 @@ std::vector<std::string> parseSpeakerNames(const std::string& text, const std::s
 }
 
 std::vector<VoiceLineEntry> parseVoiceLines(const std::string& text, const std::string& file,
-                                            const std::vector<std::string>& speakers)
+                                            const std::vector<std::string>& speakers,
+                                            const std::set<std::string>& macros)
 {
     std::vector<VoiceLineEntry> lines;
     std::map<std::string, int> seen;
@@ -156,7 +181,7 @@ std::vector<VoiceLineEntry> parseVoiceLines(const std::string& text, const std::
         const std::string& name = words[0];
         if (!isIdentifier(name))
             throw SourceError(file, number, "the line name \"" + name + "\" is no identifier (letters, digits, '_')");
-        if (const std::string why = unusableName(name); !why.empty())
+        if (const std::string why = unusableName(name, macros); !why.empty())
             throw SourceError(file, number, "the line name \"" + name + "\" cannot be a constant: " + why);
         if (words.size() < 2) throw SourceError(file, number, name + " has no speaker");
         if (words.size() < 3) throw SourceError(file, number, name + " has no words");
@@ -239,9 +264,13 @@ std::vector<VoiceLineEntry> parseVoiceLines(const std::string& text, const std::
     return lines;
 }
 
-std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const std::string& file)
+std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const std::string& file,
+                                                const std::set<std::string>& macros)
 {
     std::vector<std::string> names;
+    // Each stem is one constant: an effect named twice, or one stem with both
+    // extensions, would declare it twice.
+    std::map<std::string, int> seen;
     for (const auto& [number, words] : wordsOf(text)) {
         const std::string& name = words[0];
         if (name.size() <= 4) continue;
@@ -249,17 +278,24 @@ std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const s
         if (tail != ".ogg" && tail != ".wav") continue;
         const std::string stem = name.substr(0, name.size() - 4);
         if (!isIdentifier(stem)) throw SourceError(file, number, "the effect name \"" + name + "\" is no identifier");
-        if (const std::string why = unusableName(stem); !why.empty())
+        if (const std::string why = unusableName(stem, macros); !why.empty())
             throw SourceError(file, number, "the effect name \"" + name + "\" cannot be a constant: " + why);
+        if (const auto [at, fresh] = seen.emplace(stem, number); !fresh)
+            throw SourceError(file, number,
+                              "the effect " + name + " repeats the effect " + stem + " of line " +
+                                  std::to_string(at->second) + ": one name, one effect");
         // The voice queue plays a bare name as an ".ogg" file.
         names.push_back(tail == ".ogg" ? stem : name);
     }
     return names;
 }
 
-std::vector<std::string> parseTunes(const std::string& text, const std::string& file)
+std::vector<std::string> parseTunes(const std::string& text, const std::string& file,
+                                    const std::set<std::string>& macros)
 {
     std::vector<std::string> names;
+    // Each stem is one constant, as for the effects.
+    std::map<std::string, int> seen;
     for (const auto& [number, words] : wordsOf(text)) {
         if (words[0] != "tune") continue;
         const std::string name = words.size() > 1 ? words[1] : "";
@@ -267,8 +303,12 @@ std::vector<std::string> parseTunes(const std::string& text, const std::string& 
         const std::string stem = name.substr(0, dot);
         if (dot == std::string::npos || !isIdentifier(stem))
             throw SourceError(file, number, "the tune \"" + name + "\" is no file named by an identifier");
-        if (const std::string why = unusableName(stem); !why.empty())
+        if (const std::string why = unusableName(stem, macros); !why.empty())
             throw SourceError(file, number, "the tune \"" + name + "\" cannot be a constant: " + why);
+        if (const auto [at, fresh] = seen.emplace(stem, number); !fresh)
+            throw SourceError(file, number,
+                              "the tune " + name + " repeats the tune " + stem + " of line " +
+                                  std::to_string(at->second) + ": one name, one tune");
         names.push_back(name);
     }
     return names;

@@ -14,6 +14,7 @@
 // by the same numbers) holds each missing number or has the very same
 // numbers. Errors name the file and line.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,20 +28,33 @@ struct VoiceLineEntry {
 
 // Why `name` cannot be a name of the generated header ("" when it can): a
 // C++ keyword or alternative token, a macro of the standard library or the
-// system (names of all capitals, like NULL or EOF, are left to macros), a reserved
-// identifier, or a name the header itself declares in namespace vo.
-std::string unusableName(const std::string& name);
+// system (names of all capitals, like NULL or EOF, are left to macros), one
+// of `macros` (the macros of the headers a source includes beside the
+// generated one, as the compiler lists them), a reserved identifier, a name the header itself declares in
+// namespace vo, or a member of the type its constant derives from (Voice,
+// name, size), which the name would hide.
+std::string unusableName(const std::string& name, const std::set<std::string>& macros = {});
+
+// The names a compiler's list of macros defines (the output of -dM -E: one
+// "#define NAME ..." or "#define NAME(...) ..." a line).
+std::set<std::string> parseMacroNames(const std::string& text);
 
 // speakers.txt: "speaker NAME ..." lines. Throws SourceError.
 std::vector<std::string> parseSpeakerNames(const std::string& text, const std::string& file);
-// Throws SourceError on a malformed line or a family that is refused.
+// Throws SourceError on a malformed line, a name that cannot be a constant
+// (see unusableName) or a family that is refused.
 std::vector<VoiceLineEntry> parseVoiceLines(const std::string& text, const std::string& file,
-                                            const std::vector<std::string>& speakers);
+                                            const std::vector<std::string>& speakers,
+                                            const std::set<std::string>& macros = {});
 // effects.txt: the first word of each ".ogg" or ".wav" line; the ".ogg" ones
-// without it.
-std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const std::string& file);
-// tunes.txt: the file of each "tune FILE ..." line, with its extension.
-std::vector<std::string> parseTunes(const std::string& text, const std::string& file);
+// without it. An effect whose stem (its name without the extension) cannot
+// be a constant or repeats another's is refused.
+std::vector<std::string> parseVoiceQueueEffects(const std::string& text, const std::string& file,
+                                                const std::set<std::string>& macros = {});
+// tunes.txt: the file of each "tune FILE ..." line, with its extension,
+// refused as the effects are.
+std::vector<std::string> parseTunes(const std::string& text, const std::string& file,
+                                    const std::set<std::string>& macros = {});
 
 // The header of constants: vo::NAME of type vo::line::NAME (a VoiceLine of
 // its speaker), vo::PREFIX_ of type vo::family::PREFIX_ for each family

@@ -22,7 +22,9 @@
 //
 // Every line a character says is queued here with the voice that says it: an
 // actor's or a character's line must be a line of its Voice (vo::LineOf, see
-// game/foundation/VoiceLine.h), or the call does not compile; a line with no
+// game/foundation/VoiceLine.h), or the call does not compile, and its file is
+// read through that voice's line type (vo::nameOf), whatever name() a type
+// derived from the line declares; a line with no
 // character on the screen names its voice (dialog(vo::voice::Klom{}, ...)),
 // and the plain voice-line step takes only the narrator's lines and effects.
 
@@ -276,20 +278,20 @@ public:
     void dialog(Voice, const L& line, WaitOrNot wait, int delayBefore)
     {
         leadIn(delayBefore);
-        queueSegment(new SoundSegment(SEGMENT_DIALOG, line.name(), wait, Voice::name), false);
+        queueSegment(new SoundSegment(SEGMENT_DIALOG, vo::nameOf(line), wait, Voice::name), false);
     }
     template <TalkingActor A, vo::LineOf<typename A::Voice> L>
     void dialog(A* actor, const L& line, unsigned talkState, WaitOrNot wait, int delayBefore, bool allowRepeat)
     {
         leadIn(delayBefore);
-        queueSegment(new ActorDialogSegment(actor, &actorOps<A>, line.name(), talkState, wait, A::Voice::name),
+        queueSegment(new ActorDialogSegment(actor, &actorOps<A>, vo::nameOf(line), talkState, wait, A::Voice::name),
                      allowRepeat);
     }
     template <ScriptedCharacter C, vo::LineOf<typename C::Voice> L>
     void dialog(C& character, const L& line, const AnimRef& anim, WaitOrNot wait, int delayBefore)
     {
         leadIn(delayBefore);
-        queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, line.name(), anim, wait), false);
+        queueSegment(new CharacterDialogSegment(&character, &characterOps<C>, vo::nameOf(line), anim, wait), false);
     }
     // An effect, played as the step starts.
     void playSFX(const vo::Effect& effect);

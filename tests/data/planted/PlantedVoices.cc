@@ -3,11 +3,14 @@
 // in code no run reaches: each must fail to compile, the compiler naming the
 // planted line, while its twin, the same line said in its right voice just
 // above it, compiles (tests/data/planted/PlantedVoices.cmake compiles the
-// file once per PLANT with the title's compiler and flags: every error must
-// lie after "// planted" and one must name the line, and none may lie in the
-// twin, after "// right"). A line missing from lines.txt fails its twin, so
-// it fails the case. PLANT 0 holds every form with the right voices and must
-// compile.
+// file once per PLANT with the title's compiler, gcc, and flags: no error may
+// lie in the twin, after "// right", and each planted line naming the line,
+// after "// planted", must hold an error for the case's reason naming it).
+// Each case plants one statement, so that each door around the types (a
+// private call, constructor or step, a missing overload taking a name) is
+// watched by a case of its own. A line missing from lines.txt fails its
+// twin, so it fails the case. PLANT 0 holds every form with the right voices
+// and must compile.
 
 #include "dslib/core/BrontSound.h"
 #include "game/foundation/Cast.h"
@@ -15,6 +18,7 @@
 #include "game/foundation/Mascots.h"
 #include "game/foundation/TitleSound.h"
 #include "game/foundation/ics/Cutscene.h"
+#include <bit>
 #include <vo/Lines.h>
 
 namespace planted_voices {
@@ -169,14 +173,14 @@ void lineOfItsOwn(game::Fennet& fennet, game::Nubbo& nubbo)
     nubbo.say(Mine{}, 7, 20, false);
 }
 #elif PLANT == 11
-// A step of the cutscene queue made and queued by hand, with no speaker.
-void queuedByHand(game::ics::Cutscene& cutscene)
+// A step of the cutscene queue made by hand, with no speaker.
+void madeByHand(game::ics::Cutscene& cutscene)
 {
     using game::ics::Cutscene;
     // right
     cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
     // planted
-    cutscene.queueSegment(new Cutscene::SoundSegment(Cutscene::SEGMENT_DIALOG, "Global_Fennet_Right", NO_WAIT), false);
+    delete new Cutscene::SoundSegment(Cutscene::SEGMENT_DIALOG, "Global_Fennet_Right", NO_WAIT);
 }
 #elif PLANT == 12
 // The line played as the cutscene queue's effect.
@@ -188,27 +192,159 @@ void asTheQueuesEffect(game::ics::Cutscene& cutscene)
     cutscene.playSFX("Global_Fennet_Right");
 }
 #elif PLANT == 13
-// The line played as an effect or as the music by the title's sound calls.
+// The line played as an effect by the title's sound calls.
 void asAnEffect(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
 {
     // right
     cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
     // planted
     game::playEffect(sound, "Global_Fennet_Right.ogg");
-    game::playEffect(sound, "Global_Fennet_Right.ogg", 60);
-    game::playMusic(sound, "Global_Fennet_Right.ogg", 51, false);
 }
 #elif PLANT == 14
-// The line handed to the sound service by file name.
+// The line handed to the sound service's inner call by file name.
 void throughTheEngine(game::ics::Cutscene& cutscene, dslib::BrontSound& sound)
 {
     // right
     cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
     // planted
     sound.playSoundInternal("Global_Fennet_Right.ogg", 80, 1, false);
+}
+#elif PLANT == 15
+// The line played as an effect at a volume of its own, by file name.
+void asAnEffectAtAVolume(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    game::playEffect(sound, "Global_Fennet_Right.ogg", 60);
+}
+#elif PLANT == 16
+// The line played as the music by the title's sound calls.
+void asTheMusic(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    game::playMusic(sound, "Global_Fennet_Right.ogg", 51, false);
+}
+#elif PLANT == 17
+// The line handed to the sound service as an effect.
+void throughTheEnginesEffects(game::ics::Cutscene& cutscene, dslib::BrontSound& sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
     sound.playSFX("Global_Fennet_Right.ogg", 80);
+}
+#elif PLANT == 18
+// The line put on the sound service's voice queue.
+void throughTheEnginesVoiceQueue(game::ics::Cutscene& cutscene, dslib::BrontSound& sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
     sound.queueVO("Global_Fennet_Right.ogg", false);
+}
+#elif PLANT == 19
+// The line handed to the sound service as the music.
+void throughTheEnginesMusic(game::ics::Cutscene& cutscene, dslib::BrontSound& sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
     sound.playMusic("Global_Fennet_Right.ogg", 51, false);
+}
+#elif PLANT == 20
+// An actor's step made by hand: Nubbo saying Fennet's line.
+void actorStepByHand(game::Nubbo& nubbo, game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    delete new Cutscene::ActorDialogSegment(&nubbo, nullptr, "Global_Fennet_Right", 7, NO_WAIT, "Nubbo");
+}
+#elif PLANT == 21
+// A character's step made by hand.
+void characterStepByHand(game::Nubbo& nubbo, game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    delete new Cutscene::CharacterDialogSegment(&nubbo, nullptr, "Global_Fennet_Right", {}, NO_WAIT);
+}
+#elif PLANT == 22
+// A queued step copied, given another file and queued by hand.
+game::ics::Cutscene::SoundSegment* renamed(const game::ics::Cutscene& cutscene, const char* name)
+{
+    using game::ics::Cutscene;
+    auto* step = new Cutscene::SoundSegment(*static_cast<const Cutscene::SoundSegment*>(cutscene.getFrontSegment()));
+    step->name = name;
+    return step;
+}
+void queuedByHand(game::ics::Cutscene& cutscene)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    cutscene.queueSegment(renamed(cutscene, "Global_Fennet_Right"), false);
+}
+#elif PLANT == 23
+// A queued step copied, given another file and started by hand.
+void startedByHand(game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    Cutscene::SoundSegment step(*static_cast<const Cutscene::SoundSegment*>(cutscene.getFrontSegment()));
+    Cutscene::startDialogSegment((step.name = "Global_Fennet_Right", &step));
+}
+#elif PLANT == 24
+// The cutscene queue's key made of a byte, to queue a file by name.
+void keyOfAByte(game::ics::Cutscene& cutscene, dslib::BrontSound* sound)
+{
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    game::queueVoice(sound, "Global_Fennet_Right.ogg", std::bit_cast<game::CutsceneVoiceKey>('\0'));
+}
+#elif PLANT == 25
+// A queued step copied, given a line's file and started as an effect.
+void effectStartedByHand(game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    Cutscene::SoundSegment step(*static_cast<const Cutscene::SoundSegment*>(cutscene.getFrontSegment()));
+    Cutscene::startSFXSegment((step.name = "Global_Fennet_Right", &step));
+}
+#elif PLANT == 26
+// An actor's queued step copied, given another voice's file and started by
+// hand.
+void actorStepStartedByHand(game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    Cutscene::ActorDialogSegment step(*static_cast<const Cutscene::ActorDialogSegment*>(cutscene.getFrontSegment()));
+    Cutscene::startActorDialogSegment((step.line = "Global_Fennet_Right", &step));
+}
+#elif PLANT == 27
+// A character's queued step copied, given another voice's file and started
+// by hand.
+void characterStepStartedByHand(game::ics::Cutscene& cutscene)
+{
+    using game::ics::Cutscene;
+    // right
+    cutscene.dialog(vo::voice::Fennet{}, vo::Global_Fennet_Right, NO_WAIT, 0);
+    // planted
+    Cutscene::CharacterDialogSegment step(
+        *static_cast<const Cutscene::CharacterDialogSegment*>(cutscene.getFrontSegment()));
+    Cutscene::startCharacterDialogSegment((step.line = "Global_Fennet_Right", &step));
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,34 @@ TEST_F(CutsceneEngine, TerminateDropsEveryStepWithoutEndingIt)
     EXPECT_EQ(Cutscene::ms_delayRemaining, 0);
     EXPECT_EQ(talker->getCurrentAnimState(), Cutscene::TALK_STATE) << "no end: the actor keeps talking";
     EXPECT_TRUE(table.brontSound->isVOPlaying("A")) << "the voice already queued plays on";
+}
+
+// A type derived from a line, made from it, with a name() of its own: each
+// dialog takes the file of the line it was made from, never that name.
+TEST_F(CutsceneEngine, ALineTypeDerivedFromALinePlaysTheFileOfTheLineItWasMadeFrom)
+{
+    struct Renamed : Said {
+        Renamed() : Said("A") {}
+        const char* name() const { return "B"; }
+    };
+    const Renamed renamed;
+    ASSERT_STREQ(renamed.name(), "B");
+    Character c;
+    c.idle = c.talk = sprite("char/idle", {2, 2});
+    dslib::NewSpriteObject body(c.idle);
+    c.sprite = &body;
+    const auto heard = [&](const std::function<void()>& say) {
+        engine.terminate();
+        table.brontSound->stopVO();
+        say();
+        EXPECT_FALSE(table.brontSound->isVOPlaying("B"));
+        return table.brontSound->isVOPlaying("A");
+    };
+    EXPECT_TRUE(heard([&] { engine.dialog(talker.get(), renamed, Cutscene::TALK_STATE, WAIT, 0, false); }))
+        << "an actor's line";
+    EXPECT_TRUE(heard([&] { engine.dialog(c, renamed, c.talk, WAIT, 0); })) << "a character's line";
+    EXPECT_TRUE(heard([&] { engine.dialog(cutscenetest::TestVoice{}, renamed, WAIT, 0); }))
+        << "a line said in its voice with no actor";
 }
 
 TEST_F(CutsceneEngine, ACharacterLoopsItsLineAnimationFallsBackToTalkingAndIdlesAtTheEnd)
