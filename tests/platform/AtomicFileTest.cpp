@@ -14,6 +14,7 @@
 
 #include "PlatformFixture.h"
 #include "app/fopenAtomic.h"
+#include "support/MovePaths.h"
 
 namespace atomic_file_test {
 
@@ -411,10 +412,7 @@ TEST(AtomicFile, RemoveIfSameTakesOnlyTheFileLookedAt)
 // takes one step, and nothing comes between.
 TEST(AtomicFile, AMoveWhoseOldNameGetsAnotherFileFails)
 {
-    const struct {
-        int flag, link;
-    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
-    for (const auto& r : refusals) {
+    for (const testsupport::MovePath& r : testsupport::kMovePaths) {
         SCOPED_TRACE(std::to_string(r.flag) + "/" + std::to_string(r.link));
         TempDir dir;
         const std::string from = dir / "SAVE.DAT", to = dir / "SAVE.DAT.bak";
@@ -446,11 +444,8 @@ TEST(AtomicFile, AMoveWhoseOldNameGetsAnotherFileFails)
 // through each of the three ways a file moves.
 TEST(AtomicFile, AWriteInPlaceOfTheFileFoundReplacesNothingElse)
 {
-    const struct {
-        int flag, link;
-    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
     enum Since { NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED };
-    for (const auto& r : refusals)
+    for (const testsupport::MovePath& r : testsupport::kMovePaths)
         for (const Since since : {NOTHING_CHANGED, SWAPPED_IN, WRITTEN, REMOVED}) {
             SCOPED_TRACE(std::to_string(r.flag) + "/" + std::to_string(r.link) + ", " + std::to_string(int(since)));
             TempDir dir;

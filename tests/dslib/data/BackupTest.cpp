@@ -9,6 +9,7 @@
 #include "dslib/core/Math.h"
 #include "dslib/data/BackupStream.h"
 #include "port/Crc32.h"
+#include "support/MovePaths.h"
 
 namespace backup_test {
 
@@ -282,18 +283,10 @@ std::string putAside(bool copy, const Bytes& file)
 // Nothing is left beside the two names.
 TEST_F(BackupTest, AFileGoesAsideWhateverTheFileSystemRefusesAndNeverOverASaveThatAppears)
 {
-    const struct {
-        const char* name;
-        int flag, link; // what the file system refuses, and with what
-    } refusals[] = {
-        {"every step made", 0, 0},
-        {"RENAME_NOREPLACE refused", EINVAL, 0},
-        {"RENAME_NOREPLACE and hard links refused", EINVAL, EPERM},
-    };
     const Bytes junk = pattern(5000, 5);
     Bytes damaged = aSave();
     damaged[1200] ^= 1;
-    for (const auto& r : refusals)
+    for (const testsupport::MovePath& r : testsupport::kMovePaths)
         for (const bool copy : {false, true})
             for (const bool appears : {false, true}) {
                 SCOPED_TRACE(std::string(r.name) + (copy ? ", a copy" : ", a move") +

@@ -32,6 +32,7 @@
 #include "lib/St2Writer.h"
 #include "port/Crc32.h"
 #include "port/Files.h"
+#include "support/MovePaths.h"
 
 namespace persistence_test {
 
@@ -873,16 +874,8 @@ enum class LoadWrites { MOVE, REPAIR, ZEROS, JUNK_ASIDE_TAKEN, BLANK };
 // replace it either. The next start leaves no private name unsaid.
 TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
 {
-    const struct {
-        const char* name;
-        int flag, link;
-    } refusals[] = {
-        {"every step made", 0, 0},
-        {"RENAME_NOREPLACE refused", EINVAL, 0},
-        {"RENAME_NOREPLACE and hard links refused", EINVAL, EPERM},
-    };
     int reached = 0, lost = 0;
-    for (const auto& r : refusals)
+    for (const testsupport::MovePath& r : testsupport::kMovePaths)
         for (const LoadWrites writes :
              {LoadWrites::MOVE, LoadWrites::REPAIR, LoadWrites::ZEROS, LoadWrites::JUNK_ASIDE_TAKEN, LoadWrites::BLANK})
             for (int step = 1;; ++step) {
@@ -966,12 +959,9 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
 // SAVE.DAT or SAVE.DAT.bak byte for byte.
 TEST_F(SaveAside, ASaveRacingTheLoadAtTheSaveNameIsNeverLost)
 {
-    const struct {
-        int flag, link;
-    } refusals[] = {{0, 0}, {EINVAL, 0}, {EINVAL, EPERM}};
     int races = 0, lost = 0;
     for (int round = 0; round < 15; ++round)
-        for (const auto& r : refusals)
+        for (const testsupport::MovePath& r : testsupport::kMovePaths)
             for (const LoadWrites writes :
                  {LoadWrites::MOVE, LoadWrites::REPAIR, LoadWrites::ZEROS, LoadWrites::JUNK_ASIDE_TAKEN}) {
                 clearFolder();
