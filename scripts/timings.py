@@ -13,12 +13,12 @@ slowest steps of each kind follow with -v.
 
 When CTest ran in the folder, it also prints each test program's summed test
 time in CTest's log of the last run there (Testing/Temporary/LastTest.log),
-slowest first, and how many tests that run had; with -v, its ten slowest
-tests. A program whose tests each run in a process of their own pays its
-start-up once per test. scripts/test.sh runs most tests of both builds from
-the sanitizer build's joined/ folder (scripts/jointests.py): that folder's
-run is told with the sanitizer build's (or name it), its programs named after
-their build folders. Nothing in the folders is written.
+slowest first, and how many of the folder's tests that run ran; with -v, its
+ten slowest tests. A program whose tests each run in a process of their own
+pays its start-up once per test. scripts/test.sh runs most tests of both
+builds from the sanitizer build's joined/ folder (scripts/jointests.py): that
+folder's run is told with the sanitizer build's (or name it), its programs
+named after their build folders. Nothing in the folders is written.
 """
 
 import os
@@ -101,7 +101,7 @@ def report_build(build, verbose):
 def last_run(folder):
     """The tests of the last CTest run in FOLDER, from its log of that run
     (Testing/Temporary/LastTest.log): [(name, command, seconds)], and the
-    number of tests the run said it had (None without a log)."""
+    number of tests the folder had then (None without a log)."""
     path = os.path.join(folder, "Testing", "Temporary", "LastTest.log")
     if not os.path.exists(path):
         return [], None
@@ -164,9 +164,8 @@ def report_tests(folder, verbose):
         program = program_of(command, folder)
         summed[program] += seconds
         counts[program] += 1
-    print(f"  the last CTest run in {folder}: {len(tests)} tests")
-    if len(tests) != expected:
-        print(f"  (the run had {expected} tests: the log holds the times of {len(tests)}; was the run cut short?)")
+    # CTest numbers each test among all the folder's tests, run or not.
+    print(f"  the last CTest run in {folder}: {len(tests)} of the folder's {expected} tests")
     if not tests:
         return
     width = max(len(program) for program in summed) + 2
