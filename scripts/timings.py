@@ -12,17 +12,17 @@ linking, the demo data (art, voices, sounds, tables) and the rest. The ten
 slowest steps of each kind follow with -v.
 
 When CTest ran in the folder, it also prints each test program's summed test
-time from CTest's record of the last run (Testing/Temporary/CTestCostData.txt),
-slowest first: a program whose tests each run in a process of their own pays
-its start-up once per test. scripts/test.sh runs most tests of both builds
-from build-test/joined/ (scripts/jointests.py): name that folder too, and its
-programs are named after their build folders. The folders' logs of their last
-runs are left as they were.
+time in CTest's log of the last run there (Testing/Temporary/LastTest.log),
+slowest first, and how many of the folder's tests that run ran; with -v, its
+ten slowest tests. A program whose tests each run in a process of their own
+pays its start-up once per test. scripts/test.sh runs most tests of both
+builds from the sanitizer build's joined/ folder (scripts/jointests.py): that
+folder's run is told with the sanitizer build's (or name it), its programs
+named after their build folders. Nothing in the folders is written.
 """
 
-import json
 import os
-import subprocess
+import re
 import sys
 from collections import defaultdict
 
@@ -98,29 +98,48 @@ def report_build(build, verbose):
                 print(f"    {duration / 1000:8.1f}  {output}")
 
 
-def test_programs(build):
-    """{test name: program} from CTest's own list of the tests."""
-    # CTest writes its log of the last run even when it only lists: the log
-    # of the run this reports on, which tells why a test failed, is put back.
-    log = os.path.join(build, "Testing", "Temporary", "LastTest.log")
-    kept = None
-    if os.path.exists(log):
-        with open(log, "rb") as f:
-            kept = f.read()
-    try:
-        listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
-                                 text=True, check=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        return {}
-    finally:
-        if kept is not None:
-            with open(log, "wb") as f:
-                f.write(kept)
-    programs = {}
-    for test in json.loads(listing).get("tests", []):
-        command = test.get("command") or ["?"]
-        programs[test["name"]] = program_name(command[0], build)
-    return programs
+def last_run(folder):
+    """The tests of the last CTest run in FOLDER, from its log of that run
+    (Testing/Temporary/LastTest.log): [(name, command, seconds)], and the
+    number of tests the folder had then (None without a log)."""
+    path = os.path.join(folder, "Testing", "Temporary", "LastTest.log")
+    if not os.path.exists(path):
+        return [], None
+    # Each test's part of the log starts with "N/M Testing: NAME" and ends
+    # with '"NAME" end time: ...'; between them come its command, its output
+    # and CTest's "Test time =". A test's name may hold any character, spaces
+    # too, and its output may hold lines like CTest's own: within a part the
+    # first command and the last time are CTest's.
+    tests = []
+    expected = None
+    name = command = seconds = None
+    with open(path, errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if name is None:
+                header = re.match(r"(\d+)/(\d+) Testing: (.*)$", line)
+                if header:
+                    expected = int(header.group(2))
+                    name, command, seconds = header.group(3), None, None
+                continue
+            if command is None and line.startswith("Command: "):
+                command = re.findall(r'"([^"]*)"', line[len("Command: "):])
+            elif line.startswith("Test time = "):
+                seconds = float(line.split("=", 1)[1].split()[0])
+            elif line.startswith(f'"{name}" end time:'):
+                tests.append((name, command or [], seconds or 0.0))
+                name = None
+    return tests, expected
+
+
+def program_of(command, folder):
+    """What a test runs: the program's file name; a CMake script's name
+    (cmake -P SCRIPT) for a test that runs one."""
+    if not command or not command[0]:
+        return "(no program found)"
+    if os.path.basename(command[0]) == "cmake" and "-P" in command[:-1]:
+        return "cmake -P " + os.path.basename(command[command.index("-P") + 1])
+    return program_name(command[0], folder)
 
 
 def program_name(path, build):
@@ -135,30 +154,29 @@ def program_name(path, build):
     return os.path.basename(folder) + "/" + name if folder != os.path.dirname(folder) else name
 
 
-def report_tests(build):
-    path = os.path.join(build, "Testing", "Temporary", "CTestCostData.txt")
-    if not os.path.exists(path):
+def report_tests(folder, verbose):
+    tests, expected = last_run(folder)
+    if expected is None:
         return
-    programs = test_programs(build)
     summed = defaultdict(float)
     counts = defaultdict(int)
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) != 3 or parts[0] == "---":
-                continue
-            name, _, cost = parts
-            program = programs.get(name)
-            if program is None:
-                continue
-            summed[program] += float(cost)
-            counts[program] += 1
-    if not summed:
+    for _, command, seconds in tests:
+        program = program_of(command, folder)
+        summed[program] += seconds
+        counts[program] += 1
+    # CTest numbers each test among all the folder's tests, run or not.
+    print(f"  the last CTest run in {folder}: {len(tests)} of the folder's {expected} tests")
+    if not tests:
         return
-    print(f"  {'test program (last run)':<34}{'tests':>7}{'summed s':>11}")
+    width = max(len(program) for program in summed) + 2
+    print(f"  {'test program':<{width}}{'tests':>7}{'summed s':>11}")
     for program, seconds in sorted(summed.items(), key=lambda item: -item[1]):
-        print(f"  {program:<34}{counts[program]:>7}{seconds:>11.1f}")
-    print(f"  {'all':<34}{sum(counts.values()):>7}{sum(summed.values()):>11.1f}")
+        print(f"  {program:<{width}}{counts[program]:>7}{seconds:>11.1f}")
+    print(f"  {'all':<{width}}{len(tests):>7}{sum(summed.values()):>11.1f}")
+    if verbose:
+        print("  slowest tests:")
+        for name, _, seconds in sorted(tests, key=lambda test: -test[2])[:10]:
+            print(f"    {seconds:8.1f}  {name}")
 
 
 def main(argv):
@@ -167,9 +185,15 @@ def main(argv):
     if not builds:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
         return 2
+    given = {os.path.abspath(build) for build in builds}
     for build in builds:
         report_build(build, verbose)
-        report_tests(build)
+        report_tests(build, verbose)
+        # scripts/test.sh runs most tests of both builds from a folder in the
+        # sanitizer build's (scripts/jointests.py): its run is told with it.
+        joined = os.path.join(build, "joined")
+        if os.path.abspath(joined) not in given and os.path.exists(os.path.join(joined, "CTestTestfile.cmake")):
+            report_tests(joined, verbose)
     return 0
 
 
