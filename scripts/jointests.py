@@ -13,7 +13,9 @@ schedules the tests of every build over the one set of processors (-j): two
 CTest runs side by side each keep their own count, and twice as many
 processes as processors cost the machine more than they gain. CTest's record
 of each test's time, by which later runs start the longest first, is kept in
-OUT.
+OUT; CTest reads back a name that holds a space by its first word only, so
+from the second run in a folder such tests lose their place in that order
+(scripts/timings.py reads the log instead).
 
 CTest writes its log of the last run (BUILD/Testing/Temporary/LastTest.log)
 even when it only lists the tests: list a folder before a run there, not
