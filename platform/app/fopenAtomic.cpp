@@ -396,9 +396,9 @@ namespace {
 // it stays under the private name. 0, `taken` the private name, when the
 // file found was taken; -1 otherwise, errno ESTALE when something else stood
 // there, ENOENT when nothing did, or the reason the name could not be moved.
-int takeIfSame(const char* path, const struct stat& found, std::string& taken)
+int takeIfSame(const char* path, const struct stat& found, std::string& taken, const char* suffix = ".removing")
 {
-    taken = std::string(path) + ".removingXXXXXX";
+    taken = std::string(path) + suffix + "XXXXXX";
     const int fd = mkstemp(taken.data());
     if (fd < 0) return -1;
     close(fd);
@@ -421,22 +421,34 @@ int takeIfSame(const char* path, const struct stat& found, std::string& taken)
 }
 
 // The new file at temp takes the target's name only while the file found
-// stands there: that file is taken away to a private name, the new one put
-// at the name by a move that replaces nothing, and only then is the old one
-// removed. A kill part way leaves the old file whole (at the name, or at the
-// private name with the name free, where the next start brings it back),
-// never a name with neither. Where a file appears at the name between the
-// two steps it stays, and so does the old one, under its private name (the
-// next start says what it holds): EEXIST. Where the new file cannot be put
-// there for another reason, the old one goes back.
+// stands there: that file is taken away to a private name of its own kind
+// (".replacing" and six characters), the new one put at the name by a move
+// that replaces nothing, and only then is the old one removed. A kill part
+// way leaves the old file whole: at the name, or at the private name, which
+// the next start brings back where the name is free and removes where the
+// new file took it. Where a file appears at the name between the two steps it
+// stays, and the old one goes to removeIfSame's private name (".removing"),
+// which the next start judges as any file: EEXIST. Where the new file cannot
+// be put there for another reason, the old one goes back.
 int replaceIfSame(const char* temp, const char* target, const struct stat& found, struct stat* placed)
 {
     std::string taken;
-    if (takeIfSame(target, found, taken) != 0) return -1;
+    if (takeIfSame(target, found, taken, ".replacing") != 0) return -1;
     if (moveNoReplace(temp, target, placed) != 0 && errno != ESTALE) {
         const int error = errno;
-        // Where nothing took the name, the old file goes back to it.
-        if (error != EEXIST) renameNoReplace(taken.c_str(), target);
+        if (error == EEXIST) {
+            // Not replaced by this write: the old file is judged at the next
+            // start, as what stood at a name that another file took.
+            std::string kept = std::string(target) + ".removingXXXXXX";
+            const int fd = mkstemp(kept.data());
+            if (fd >= 0) {
+                close(fd);
+                if (rename(taken.c_str(), kept.c_str()) != 0) unlink(kept.c_str());
+            }
+        } else {
+            // Where nothing took the name, the old file goes back to it.
+            renameNoReplace(taken.c_str(), target);
+        }
         errno = error;
         return -1;
     }

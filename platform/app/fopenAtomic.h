@@ -47,9 +47,12 @@ int fcloseAtomicNewAs(std::FILE* stream, int sync, struct stat* made);
 // (it stays as it is), ENOENT where none does, and EEXIST where a file
 // appeared at the name once the file found was taken from it (that file
 // stays, and the one found too, under removeIfSame's private name, which the
-// next start clears). The file found is taken to that private name, the new
-// file put at the name by renameNoReplace, and only then is the old one
-// removed, so a kill part way leaves the old file whole. `made` as above.
+// next start judges). The file found is taken to a private name of its own
+// kind (target + ".replacing" and six characters), the new file put at the
+// name by renameNoReplace, and only then is the old one removed, so a kill
+// part way leaves the old file whole; whoever clears what killed writes left
+// brings such a name back where the target is free, and removes it where the
+// new file took the target. `made` as above.
 int fcloseAtomicInPlaceOf(std::FILE* stream, const struct stat* found, int sync, struct stat* made);
 // Renames from to to, never replacing anything that stands at to (a file, a
 // link, a folder, whenever it appeared): -1 with errno EEXIST then, and

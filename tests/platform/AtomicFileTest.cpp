@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -324,16 +325,27 @@ TEST(AtomicFile, RenameNoReplaceMovesWhateverTheFileSystemRefusesAndReplacesNoth
 // stays whole at its old name.
 TEST(AtomicFile, ACopyAKillCutShortNeverStartsAsTheFileItCopies)
 {
-    std::string big(48 << 20, 'x');
+    std::string big(16 << 20, 'x');
     std::memcpy(big.data(), "KLOM", 4);
     bool cutShort = false;
     for (int attempt = 0; attempt < 5 && !cutShort; ++attempt) {
         TempDir dir;
         const std::string from = dir / "SAVE.DAT", to = dir / "SAVE.DAT.bak";
         writeFile(from, big);
+        // The child copies on this process's one processor at the lowest
+        // priority, so that this process, looking, catches the copy part way
+        // however fast the machine is.
+        cpu_set_t all, one;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (nice(19) == -1) {
+                // Copied all the same, only sooner.
+            }
             refuseRenameNoReplaceSteps(EINVAL, EPERM);
             _exit(renameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : 1);
         }
@@ -349,6 +361,7 @@ TEST(AtomicFile, ACopyAKillCutShortNeverStartsAsTheFileItCopies)
             if (waitpid(child, &status, WNOHANG) == child) break;
         }
         if (cutShort) waitpid(child, &status, 0);
+        sched_setaffinity(0, sizeof all, &all);
         EXPECT_EQ(readFile(from), big) << "the file moved stays whole at its name";
         if (cutShort && lstat(to.c_str(), &st) == 0) {
             const std::string copy = readFile(to);

@@ -428,14 +428,10 @@ AsideLook lookAside(const std::string& aside, std::uint32_t magic)
     }
     // No more than a save and one byte: enough to see the magic at the head
     // of any save, and to know a file read whole.
-    const auto holdsMagic = [magic](const std::vector<std::uint8_t>& head) {
-        return head.size() >= 4 && (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 |
-                                    std::uint32_t(head[2]) << 16 | std::uint32_t(head[3]) << 24) == magic;
-    };
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[16384];
     int error = 0;
-    while (bytes.size() <= Backup::kMaxSaveSize && !holdsMagic(bytes)) {
+    while (bytes.size() <= Backup::kMaxSaveSize && !Backup::startsWithMagic(bytes, magic)) {
         const std::size_t want = std::min<std::size_t>(sizeof chunk, Backup::kMaxSaveSize + 1 - bytes.size());
         const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
@@ -445,7 +441,7 @@ AsideLook lookAside(const std::string& aside, std::uint32_t magic)
     }
     const bool stated = ::fstat(fd, &look.found) == 0;
     ::close(fd);
-    const bool save = holdsMagic(bytes);
+    const bool save = Backup::startsWithMagic(bytes, magic);
     if (save) {
         look.save = true;
         look.taken = "holds a save, which is kept";
@@ -699,10 +695,13 @@ Backup::Head Backup::readHead(std::uint32_t magic, std::string& why)
         why = platform::OwnFileError(error);
         return HEAD_UNREADABLE;
     }
-    return head.size() == 4 && (std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
-                                std::uint32_t(head[3]) << 24) == magic
-               ? HEAD_MAGIC
-               : HEAD_OTHER;
+    return startsWithMagic(head, magic) ? HEAD_MAGIC : HEAD_OTHER;
+}
+
+bool Backup::startsWithMagic(const std::vector<std::uint8_t>& bytes, std::uint32_t magic)
+{
+    return bytes.size() >= 4 && (std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                                 std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24) == magic;
 }
 
 bool Backup::isBlank()

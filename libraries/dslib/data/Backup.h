@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The current player's data folder for this package, ending in a separator.
 // The host fills it at start-up, before the save manager is created.
@@ -138,6 +139,8 @@ public:
     // words when it cannot be read. A link or a file with other names at the
     // save's name is read through by nothing, and holds no save of its own.
     static Head readHead(std::uint32_t magic, std::string& why);
+    // Whether the bytes begin with magic as the header's first word.
+    static bool startsWithMagic(const std::vector<std::uint8_t>& bytes, std::uint32_t magic);
     // Called as a load begins: from then on (until the next init) every write
     // of the file takes its name only while the file that stands there now
     // (the one the load reads and judges), or the one the last write made,

@@ -140,6 +140,31 @@ std::string playerFilePath(PlayerFile file)
     return std::string(g_DOCBASE, folder) + name;
 }
 
+namespace {
+
+// Writes the bytes to a new file beside path and hands it to close, which
+// puts it at the name or removes it. 0 when it is there; else the error, and
+// `atClose` whether the open and the writes went through first.
+template <class Close>
+int writeNewFile(const std::string& path, const void* bytes, std::size_t size, Close close, bool& atClose)
+{
+    atClose = false;
+    errno = 0;
+    std::FILE* stream = fopenAtomic(path.c_str(), "wb");
+    if (!stream) return errno;
+    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
+    const int writeError = written == size ? 0 : errno;
+    // The close puts the new file at the name only when every write and the
+    // flush went through; otherwise it removes it.
+    errno = 0;
+    const int closed = close(stream);
+    if (written != size) return writeError ? writeError : EIO;
+    atClose = true;
+    return closed == 0 ? 0 : errno ? errno : EIO;
+}
+
+} // namespace
+
 bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::size_t size, bool replace,
                             std::string& why)
 {
@@ -150,30 +175,21 @@ bool writePlayerFileQuietly(const std::string& path, const void* bytes, std::siz
     const platform::NotOwn notOwn = notOwnAt(path);
     if (replace && notOwn != platform::NotOwn::NOTHING)
         tellPlayerFileLink(path, notOwn == platform::NotOwn::OTHER_NAMES);
-    errno = 0;
-    std::FILE* stream = fopenAtomic(path.c_str(), "wb");
-    if (!stream) {
-        const int error = errno;
-        why = failureWords(error, notOwn);
-        errno = error;
-        return false;
-    }
-    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
-    const int writeError = written == size ? 0 : errno;
-    // The close renames the new file into place only when every write and
-    // the flush went through (and, not replacing, only where nothing stands
-    // at the name); otherwise it removes it.
-    errno = 0;
-    const int closed = !replace       ? fcloseAtomicNew(stream, s_syncToDisk)
-                       : s_syncToDisk ? fcloseAtomic(stream)
-                                      : fcloseAtomicUnsynced(stream);
-    if (written != size || closed != 0) {
-        const int error = written != size ? writeError : errno;
-        why = failureWords(error, notOwn);
-        errno = error;
-        return false;
-    }
-    return true;
+    // Not replacing, the new file takes the name only where nothing stands
+    // there by then.
+    bool atClose = false;
+    const int error = writeNewFile(
+        path, bytes, size,
+        [replace](std::FILE* stream) {
+            return !replace       ? fcloseAtomicNew(stream, s_syncToDisk)
+                   : s_syncToDisk ? fcloseAtomic(stream)
+                                  : fcloseAtomicUnsynced(stream);
+        },
+        atClose);
+    if (error == 0) return true;
+    why = failureWords(error, notOwn);
+    errno = error;
+    return false;
 }
 
 bool writePlayerFileInPlaceOf(const std::string& path, const void* bytes, std::size_t size, const struct stat* found,
@@ -181,31 +197,23 @@ bool writePlayerFileInPlaceOf(const std::string& path, const void* bytes, std::s
 {
     why.clear();
     if (!mayChange(path)) return false;
-    errno = 0;
-    std::FILE* stream = fopenAtomic(path.c_str(), "wb");
-    if (!stream) {
-        const int error = errno;
+    bool atClose = false;
+    const int error = writeNewFile(
+        path, bytes, size,
+        [found, &made](std::FILE* stream) {
+            return found ? fcloseAtomicInPlaceOf(stream, found, s_syncToDisk, &made)
+                         : fcloseAtomicNewAs(stream, s_syncToDisk, &made);
+        },
+        atClose);
+    if (error == 0) return true;
+    if (atClose && (error == ESTALE || error == EEXIST))
+        why = "another file was put there meanwhile, and it is kept";
+    else if (atClose && error == ENOENT && found)
+        why = "the file it replaces was taken away meanwhile";
+    else
         why = failureWords(error, platform::NotOwn::NOTHING);
-        errno = error;
-        return false;
-    }
-    const std::size_t written = size ? std::fwrite(bytes, 1, size, stream) : 0;
-    const int writeError = written == size ? 0 : errno;
-    errno = 0;
-    const int closed = found ? fcloseAtomicInPlaceOf(stream, found, s_syncToDisk, &made)
-                             : fcloseAtomicNewAs(stream, s_syncToDisk, &made);
-    if (written != size || closed != 0) {
-        const int error = written != size ? writeError : errno;
-        if (error == ESTALE || error == EEXIST)
-            why = "another file was put there meanwhile, and it is kept";
-        else if (error == ENOENT && found)
-            why = "the file it replaces was taken away meanwhile";
-        else
-            why = failureWords(error, platform::NotOwn::NOTHING);
-        errno = error;
-        return false;
-    }
-    return true;
+    errno = error;
+    return false;
 }
 
 bool writePlayerFile(const std::string& path, const void* bytes, std::size_t size)
@@ -291,12 +299,14 @@ void setPlayerFilesSyncToDisk(bool sync)
 
 namespace {
 
-// The suffixes of a private name: ".tmp" (a write's temporary) or
-// ".removing" (removeIfSame's), each with six characters of mkstemp's.
-bool cutSuffix(std::string& name, bool& removing)
+// The suffixes of a private name: ".tmp" (a write's temporary), ".removing"
+// (removeIfSame's) and ".replacing" (the file a write in place of it took
+// the name from), each with six characters of mkstemp's. The suffix cut, or
+// none.
+const char* cutSuffix(std::string& name)
 {
     static const std::size_t kSix = 6;
-    for (const char* suffix : {".tmp", ".removing"}) {
+    for (const char* suffix : {".tmp", ".removing", ".replacing"}) {
         const std::size_t length = std::strlen(suffix) + kSix;
         if (name.size() <= length) continue;
         const std::size_t at = name.size() - length;
@@ -305,64 +315,30 @@ bool cutSuffix(std::string& name, bool& removing)
         for (std::size_t i = name.size() - kSix; i < name.size(); ++i)
             six = six && std::isalnum(static_cast<unsigned char>(name[i]));
         if (!six) continue;
-        removing = removing || suffix[1] == 'r';
         name.resize(at);
-        return true;
+        return suffix;
     }
-    return false;
+    return nullptr;
 }
 
-// The player's file a private name was made from (a ".removing" name,
-// perhaps of a temporary or of another private name), or "" when the name
-// is none of those.
-std::string privateNameOf(const std::string& name)
+// The player's file a private name was made from (a ".removing" or
+// ".replacing" name, perhaps of a temporary or of another private name), or
+// "" when the name is none of those. `replacing`: its last suffix is
+// ".replacing".
+std::string privateNameOf(const std::string& name, bool* replacing = nullptr)
 {
     std::string base = name;
-    bool removing = false;
-    while (cutSuffix(base, removing)) {
+    bool taken = false;
+    bool first = true;
+    while (const char* suffix = cutSuffix(base)) {
+        taken = taken || std::strcmp(suffix, ".tmp") != 0;
+        if (first && replacing) *replacing = std::strcmp(suffix, ".replacing") == 0;
+        first = false;
     }
-    if (!removing) return {};
+    if (!taken) return {};
     for (const char* player : kNames)
         if (base == player) return base;
     return {};
-}
-
-// Whether the regular file open at fd holds nothing but zeros (or nothing).
-bool onlyZeros(int fd)
-{
-    std::uint8_t chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t i = 0; i < n; ++i)
-            if (chunk[i]) return false;
-    }
-}
-
-// Whether the two regular files open at a and b hold the same bytes.
-bool sameBytes(int a, int b)
-{
-    std::uint8_t left[16384], right[16384];
-    if (::lseek(a, 0, SEEK_SET) != 0 || ::lseek(b, 0, SEEK_SET) != 0) return false;
-    for (;;) {
-        ssize_t n = ::read(a, left, sizeof left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        ssize_t got = 0;
-        while (got < n) {
-            const ssize_t m = ::read(b, right + got, static_cast<std::size_t>(n - got));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) return false;
-            got += m;
-        }
-        if (n == 0) {
-            std::uint8_t more;
-            return ::read(b, &more, 1) == 0;
-        }
-        if (std::memcmp(left, right, static_cast<std::size_t>(n)) != 0) return false;
-    }
 }
 
 // What a private name left by a kill (or by a put-back that found its name
@@ -382,33 +358,28 @@ Leftover judgeLeftover(const std::string& folder, const std::string& path)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Leftover::SOMETHING;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return Leftover::SOMETHING; // cannot be read: it may be a save
-    Leftover found = Leftover::SOMETHING;
+    // A second name of a player's file (a hard link the move made): nothing
+    // of it is lost with this name.
     for (const char* player : kNames) {
-        // A second name of a player's file (a hard link the move made), or
-        // a copy of one byte for byte (the copy the move made): nothing of
-        // it is lost with this name.
-        const std::string other = folder + player;
         struct stat kept;
-        if (::lstat(other.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) continue;
-        if (kept.st_dev == st.st_dev && kept.st_ino == st.st_ino) {
-            found = Leftover::KEPT_ELSEWHERE;
-            break;
-        }
-        if (kept.st_size != st.st_size) continue;
-        const int keptFd = ::open(other.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (keptFd < 0) continue;
-        const bool same = sameBytes(fd, keptFd);
-        ::close(keptFd);
-        if (same) {
-            found = Leftover::KEPT_ELSEWHERE;
-            break;
-        }
+        if (::lstat((folder + player).c_str(), &kept) == 0 && S_ISREG(kept.st_mode) && kept.st_dev == st.st_dev &&
+            kept.st_ino == st.st_ino)
+            return Leftover::KEPT_ELSEWHERE;
     }
-    if (found == Leftover::SOMETHING && ::lseek(fd, 0, SEEK_SET) == 0 && onlyZeros(fd)) found = Leftover::NOTHING;
-    ::close(fd);
-    return found;
+    // No more than a save is read of it: a larger file, like one that cannot
+    // be read (or has other names still), may be a save.
+    std::vector<std::uint8_t> bytes;
+    bool longer = false;
+    if (!platform::ReadOwnFile(path, Backup::kMaxSaveSize, bytes, longer) || longer) return Leftover::SOMETHING;
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) return Leftover::NOTHING;
+    // A copy of a player's file byte for byte (the copy the move made).
+    for (const char* player : kNames) {
+        std::vector<std::uint8_t> kept;
+        bool keptLonger = false;
+        if (platform::ReadOwnFile(folder + player, bytes.size(), kept, keptLonger) && !keptLonger && kept == bytes)
+            return Leftover::KEPT_ELSEWHERE;
+    }
+    return Leftover::SOMETHING;
 }
 
 } // namespace
@@ -433,32 +404,56 @@ int clearUnfinishedWrites()
 
     // The private names a removal or a move takes a file to (removeIfSame,
     // renameNoReplace's fallbacks), left by a kill between its steps, or by
-    // a put-back that found the name taken again. One that is only another
-    // name, or a copy, of a player's file, or holds nothing, goes; one that
-    // holds anything else may hold a save: it goes back to the name it was
-    // taken from where that is free, and else stays, and one line names it.
+    // a put-back that found the name taken again, and the old file a write
+    // in place took its name from (fcloseAtomicInPlaceOf). One that is only
+    // another name, or a copy, of a player's file, or holds nothing, goes,
+    // and so does a write in place's old file where its name holds the new
+    // one; one that holds anything else may hold a save: it goes back to the
+    // name it was taken from where that is free, and else stays, judged by
+    // the load.
     if (save.empty()) return removed;
     const std::string folder = save.substr(0, save.size() - std::strlen(kNames[0]));
-    std::vector<std::string> leftovers;
+    struct Found {
+        std::string name;
+        std::int64_t written; // its last write, in nanoseconds
+    };
+    std::vector<Found> leftovers;
     if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (!privateNameOf(e->d_name).empty()) leftovers.push_back(e->d_name);
+        while (const dirent* e = ::readdir(d)) {
+            struct stat st;
+            if (privateNameOf(e->d_name).empty()) continue;
+            const bool seen = ::lstat((folder + e->d_name).c_str(), &st) == 0;
+            leftovers.push_back(
+                {e->d_name, seen ? std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0});
+        }
         ::closedir(d);
     }
     // The longest first: a private name of a private name is looked at
-    // before the one it was taken from could be brought back over it.
-    std::sort(leftovers.begin(), leftovers.end(), [](const std::string& a, const std::string& b) {
-        return a.size() > b.size() || (a.size() == b.size() && a < b);
+    // before the one it was taken from could be brought back over it. Of two
+    // as long, the one last written first: where both were taken from one
+    // name, the newer goes back to it.
+    std::sort(leftovers.begin(), leftovers.end(), [](const Found& a, const Found& b) {
+        if (a.name.size() != b.name.size()) return a.name.size() > b.name.size();
+        return a.written != b.written ? a.written > b.written : a.name < b.name;
     });
-    for (const std::string& name : leftovers) {
+    for (const Found& left : leftovers) {
+        const std::string& name = left.name;
         const std::string path = folder + name;
-        const std::string home = folder + privateNameOf(name);
+        bool replacing = false;
+        const std::string home = folder + privateNameOf(name, &replacing);
         switch (judgeLeftover(folder, path)) {
         case Leftover::KEPT_ELSEWHERE:
         case Leftover::NOTHING:
             if (::unlink(path.c_str()) == 0) ++removed;
             continue;
         case Leftover::SOMETHING: break;
+        }
+        // The old file of a write in place, stopped after the new file took
+        // its name: replaced, as the write meant.
+        struct stat there;
+        if (replacing && ::lstat(home.c_str(), &there) == 0) {
+            if (::unlink(path.c_str()) == 0) ++removed;
+            continue;
         }
         if (renameNoReplace(path.c_str(), home.c_str()) == 0 || errno == ESTALE) {
             OSi_Printf("PlayerFiles: %s was brought back to %s\n", path.c_str(), home.c_str());
@@ -480,23 +475,15 @@ int settleStrandedLeftovers(std::uint32_t magic)
         // A regular file whose head could be read and is not the magic holds
         // no save: it goes, as such a file at the aside name would be
         // replaced. Anything else stays as it is, named.
-        std::uint8_t head[4] = {};
-        ssize_t got = -1;
-        struct stat st;
-        if (::lstat(left.path.c_str(), &st) != 0) {
-            if (errno == ENOENT) continue; // gone since the start looked
-        } else if (S_ISREG(st.st_mode)) {
-            const int fd = ::open(left.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                got = ::pread(fd, head, sizeof head, 0);
-                ::close(fd);
+        std::vector<std::uint8_t> head;
+        bool longer = false;
+        if (platform::ReadOwnFile(left.path, 4, head, longer)) {
+            if (!Backup::startsWithMagic(head, magic)) {
+                if (::unlink(left.path.c_str()) == 0) ++removed;
+                continue;
             }
-        }
-        const std::uint32_t word = std::uint32_t(head[0]) | std::uint32_t(head[1]) << 8 | std::uint32_t(head[2]) << 16 |
-                                   std::uint32_t(head[3]) << 24;
-        if (got >= 0 && !(got == 4 && word == magic)) {
-            if (::unlink(left.path.c_str()) == 0) ++removed;
-            continue;
+        } else if (errno == ENOENT) {
+            continue; // gone since the start looked
         }
         std::fprintf(stderr,
                      "%s: left by a write that was stopped, and holds what stood at %s (it may be a save); %s, so "

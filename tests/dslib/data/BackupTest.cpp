@@ -244,17 +244,6 @@ void aSaveIsSwappedIn(const char* path)
     if (g_appearAt == path) aSaveAppears();
 }
 
-// Every name in the folder, but the two of the save.
-std::vector<std::string> strays(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name != "SAVE.DAT" && name != "SAVE.DAT.bak") names.push_back(name);
-    }
-    return names;
-}
-
 // Sets a file aside (junk that holds no save) or keeps a copy of one aside
 // (a damaged save, repaired whether or not a copy could be kept: its line is
 // said by the commit of the write after it); what stderr said.

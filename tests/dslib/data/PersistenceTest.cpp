@@ -847,17 +847,6 @@ void putASaveBeforeARemoval(const char*)
     putASaveAtTheStep();
 }
 
-// The player's folder's names, but the two of the save.
-std::vector<std::string> othersIn(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name != "SAVE.DAT" && name != "SAVE.DAT.bak") names.push_back(name);
-    }
-    return names;
-}
-
 // What the load finds at SAVE.DAT and SAVE.DAT.bak, each a way the load
 // writes the save's name: a move aside and a new save, a copy aside and a
 // repair, a new save in place of a file of zeros, or of junk that cannot go
@@ -879,7 +868,6 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
         for (const LoadWrites writes :
              {LoadWrites::MOVE, LoadWrites::REPAIR, LoadWrites::ZEROS, LoadWrites::JUNK_ASIDE_TAKEN, LoadWrites::BLANK})
             for (int step = 1;; ++step) {
-                const std::string row = std::string(r.name) + ", writes " + std::to_string(int(writes));
                 SCOPED_TRACE(std::string(r.name) + ", writes " + std::to_string(int(writes)) + ", step " +
                              std::to_string(step));
                 clearFolder();
@@ -924,7 +912,7 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
                 if (s_stepsReached < step) {
                     // The load has no such step (it has one at least), and
                     // with nothing put there the progress is kept.
-                    EXPECT_GT(step, 1) << row;
+                    EXPECT_GT(step, 1);
                     expectProgressKept();
                     break;
                 }
@@ -943,7 +931,7 @@ TEST_F(SaveAside, ASavePutAtTheSaveNameDuringTheLoadIsNeverLost)
                 dslib::settleStrandedLeftovers(kMagic);
                 ::testing::internal::GetCapturedStdout();
                 const std::string next = ::testing::internal::GetCapturedStderr();
-                for (const std::string& name : othersIn(dir))
+                for (const std::string& name : strays(dir))
                     EXPECT_NE(next.find(name), std::string::npos) << name << " left unsaid";
                 EXPECT_TRUE((exists(path()) && readFile(path()) == s_put) ||
                             (exists(aside()) && readFile(aside()) == s_put))

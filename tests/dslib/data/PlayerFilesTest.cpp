@@ -104,10 +104,12 @@ TEST_F(PlayerFiles, APrivateNameAKillLeftIsJudgedAtTheNextStart)
          true, Case::COPY_OF_BAK, Then::GONE, ""},
         {"a hard-link put-back, killed in the removal of the private name", "SAVE.DAT.removingAa1Bb2.removingCc3Dd4",
          true, false, Case::LINK_TO_SAVE, Then::GONE, ""},
-        {"a write in place of the save, killed before the old one went", "SAVE.DAT.removingZz9Yy8", true, false,
-         Case::SAVE, Then::STAYS_SAID, "SAVE.DAT"},
-        {"a write in place of the save, killed with the name free", "SAVE.DAT.removingZz9Yy8", false, false, Case::SAVE,
-         Then::BACK, "SAVE.DAT"},
+        {"a write in place of the save, killed before the old one went", "SAVE.DAT.replacingZz9Yy8", true, false,
+         Case::SAVE, Then::GONE, ""},
+        {"a write in place of the save, killed with the name free", "SAVE.DAT.replacingZz9Yy8", false, false,
+         Case::SAVE, Then::BACK, "SAVE.DAT"},
+        {"a put-back of a save left aside by a write in place", "SAVE.DAT.removingZz9Yy8", true, false, Case::SAVE,
+         Then::STAYS_SAID, "SAVE.DAT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

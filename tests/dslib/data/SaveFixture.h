@@ -43,6 +43,17 @@ inline void writeFile(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Every name in the folder, but the two of the save.
+inline std::vector<std::string> strays(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "SAVE.DAT" && name != "SAVE.DAT.bak") names.push_back(name);
+    }
+    return names;
+}
+
 inline bool exists(const std::string& path)
 {
     struct stat st;
